@@ -17,8 +17,6 @@ namespace {
 
 constexpr int32_t kFirstEditCharacter = 850;
 constexpr int32_t kLastEditCharacter = 2049;
-constexpr int32_t kFirstReceivedSlot = 852;
-constexpr int32_t kLastReceivedSlot = 1157;
 constexpr int32_t kScenarioSlots = 850;
 constexpr int32_t kLastLinkedRow = 849;
 constexpr int32_t kLastReplacedOfficer = 837;
@@ -75,9 +73,9 @@ bool BuildEditOfficerTable(int32_t mode, EditOfficerRecord* table, int32_t count
     const EditDataBlock* stored = GetEditDataBlock();
     if (stored == nullptr) return false;
     if (modeWord != nullptr) *modeWord = mode;
-    for (int32_t slot = 0; slot < kEditModeSlots && slot < count; ++slot) table[slot] = stored->officers[slot];
-    if (count > kEditModeSlots) {
-      EditOfficerRecord& after = table[kEditModeSlots];
+    for (int32_t slot = 0; slot < kEditOfficerCount && slot < count; ++slot) table[slot] = stored->officers[slot];
+    if (count > kEditOfficerCount) {
+      EditOfficerRecord& after = table[kEditOfficerCount];
       if (const CharacterRecord* character = GetCharacterRecord(GetCharacterTable(), kEditWorkLookCharacter)) {
         std::memcpy(&after.appearance, character, sizeof(after.appearance));
       }
@@ -107,11 +105,11 @@ bool CopyRealmEditOfficers(EditOfficerRecord* table, int32_t count) {
   const EditOfficerTable* edit = GetEditOfficerTable();
   const CharacterTable* characters = GetCharacterTable();
   const OfficerTable* officers = GetOfficerTable();
-  if (table == nullptr || count <= kLastReceivedSlot || edit == nullptr || characters == nullptr ||
+  if (table == nullptr || count <= kLastEditPlace || edit == nullptr || characters == nullptr ||
       officers == nullptr) {
     return false;
   }
-  for (int32_t slot = kFirstReceivedSlot; slot <= kLastReceivedSlot; ++slot) {
+  for (int32_t slot = kFirstEditPlace; slot <= kLastEditPlace; ++slot) {
     table[slot] = BuildRealmEntry(*edit, characters, *officers, slot);
   }
   return true;
@@ -206,7 +204,7 @@ void PlaceEditOfficersInRealm(const EditOfficerPlacement& settings, std::span<co
   const size_t entries = std::min(extra.size(), static_cast<size_t>(kPlacementExtraEntries));
   for (size_t j = 0; j < entries; ++j) {
     const int32_t officer = static_cast<int16_t>(extra[j].word2);
-    const int32_t slot = kFirstReceivedSlot + static_cast<int32_t>(j);
+    const int32_t slot = kFirstEditPlace + static_cast<int32_t>(j);
     if (officer < 0 || officer >= kOfficerCount || replaced.test(static_cast<size_t>(officer))) continue;
     if (!IsEditOfficerInUse(&edit->officers[slot])) continue;
     ReplaceOfficerWithEditOfficer(slot, officer);

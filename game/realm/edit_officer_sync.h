@@ -19,11 +19,13 @@ struct EditOfficerRecord;
 struct ScenarioOfficerEntry;
 
 inline constexpr int32_t kRealmEditSlots = 1158;  // slots 0..1157
+// The slots of the officers a realm receives, 852..1157: the places a
+// player-made officer enters at.
+inline constexpr int32_t kFirstEditPlace = 852;
+inline constexpr int32_t kLastEditPlace = 1157;
 // The edit work table's mode word: built for the edit mode or the realm.
 inline constexpr int32_t kEditWorkTableForEdit = 0;
 inline constexpr int32_t kEditWorkTableForRealm = 1;
-// The edit mode's own officers, as the stored edit block keeps them.
-inline constexpr int32_t kEditModeSlots = 850;
 
 // The officer reference that the look part of slot `slot`'s character
 // record carries, when it is 0..2102; -1 otherwise, for a slot outside

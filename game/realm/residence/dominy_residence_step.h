@@ -56,10 +56,9 @@ inline constexpr uint32_t kResidenceFrameFlagScene = 0x2u;
 // shut-down operations, the stage worker stopped, the frame's reference to
 // its scene resource given back (the pointer and its word cleared), the
 // character table's defaults restored (the created officers' characters
-// keep theirs), the
-// frame's scene flag cleared and the residence's scene operations taken
-// out (unless another set has replaced them). Nothing for null. Main
-// thread.
+// keep theirs), the frame's scene flag cleared and the residence's scene
+// operations taken out (unless another set has replaced them). Nothing for
+// null. Main thread.
 void ReleaseResidenceFrame(CDominyResidenceFrame* frame);
 
 // The residence step: the controller made when there is none (a heap

@@ -25,13 +25,13 @@
 #include <cstdint>
 #include <span>
 
+#include "game/realm/edit_officer_sync.h"
+
 struct EditOfficerRecord;
 
 // The flags bit of a place's look part (its officer's character record)
 // once the realm has registered that player-made officer.
 inline constexpr uint32_t kEditEntryRegistered = 0x200u;
-inline constexpr int32_t kFirstEditPlace = 852;
-inline constexpr int32_t kLastEditPlace = 1157;
 inline constexpr int32_t kEditPlaceOfficerOffset = 850;
 // The counters an entering officer starts with.
 inline constexpr uint32_t kEnteringOfficerCounters = 2000;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "game/app/frame.h"
+#include "game/data/state/clamped_counter.h"
 #include "game/data/state/counter_block.h"
 #include "game/data/tables/text_tables.h"
 #include "game/modes/shop/trade_text.h"
@@ -46,6 +47,12 @@ constexpr int32_t kTradeMoneyIcon = 180;
 constexpr int32_t kTradeColourSame = 1;
 constexpr int32_t kTradeColourHigher = 3;
 constexpr int32_t kTradeColourLower = 10;
+
+// Purse amount 0 after a trade of `amount`: a sum above 999,999 becomes
+// 999,999.
+int32_t TradeFirstAfter(int32_t first, int32_t amount) {
+  return static_cast<int32_t>(std::min<int64_t>(int64_t{first} + amount, kCounterMax));
+}
 
 // The shop's close to its owner, when the notice after a trade closes.
 void CloseTradeShop(void* controller) {
@@ -97,7 +104,7 @@ void CTradeWindow::GetRowAmounts(int32_t now[kTradeRows], int32_t after[kTradeRo
   now[0] = purse != nullptr ? purse->counter0 : 0;
   now[1] = purse != nullptr ? purse->counter2 : 0;
   now[2] = purse != nullptr ? purse->counter1 : 0;
-  after[0] = static_cast<int32_t>(std::min<int64_t>(int64_t{now[0]} + amount, kTradeAmountMax));
+  after[0] = TradeFirstAfter(now[0], amount);
   after[1] = now[1] - amount;
   after[2] = now[2];
 }
@@ -147,7 +154,7 @@ void ApplyTrade(CTradeWindow* window) {
     if (steps > 0) {
       const int32_t amount = steps * kTradeStepMoney;
       (void)AddClampedCounterThird(purse, -amount);
-      purse->counter0 = static_cast<int32_t>(std::min<int64_t>(int64_t{purse->counter0} + amount, kTradeAmountMax));
+      purse->counter0 = TradeFirstAfter(purse->counter0, amount);
     }
   }
   window->count = 0;

@@ -31,7 +31,6 @@ struct CounterBlock;
 // count, decide trades, cancel leaves without a trade.
 
 inline constexpr int32_t kTradeStepMoney = 1000;
-inline constexpr int32_t kTradeAmountMax = 999999;
 // System text rows: the greeting when the shop opens, the notice after a
 // trade (its close ends the visit).
 inline constexpr int32_t kTradeShopOpenText = 2228;

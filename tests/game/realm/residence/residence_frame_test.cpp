@@ -1061,10 +1061,6 @@ TEST_F(ResidenceFrameTest, TheLateStepDatesTheActorsReleaseQueueInTheSceneAndWhi
   EXPECT_EQ(GetActorManager(), nullptr);
 }
 
-// Each drawn frame's actor lists start empty: without it the frame's
-// parameter rows run out after a few frames and the actors lose them. The
-// still picture of a quick save holds the scene as it was: its follow
-// lights keep the time they have left, as its actors and effects do.
 // The running scene's late step queues the demo's 2D layers, so the fade
 // the residence starts and a realm event's talk window are drawn; the
 // load phases and the paused picture queue none.
@@ -1094,6 +1090,10 @@ TEST_F(ResidenceFrameTest, TheRunningScenesLateStepQueuesTheDemosFade) {
   DeleteOnProgramHeap(frame);
 }
 
+// Each drawn frame's actor lists start empty: without it the frame's
+// parameter rows run out after a few frames and the actors lose them. The
+// still picture of a quick save holds the scene as it was: its follow
+// lights keep the time they have left, as its actors and effects do.
 TEST_F(ResidenceFrameTest, TheLateStepStartsTheActorsFrameOnlyInTheRunningScene) {
   ActorManager* manager = CreateActorManager();
   ASSERT_NE(manager, nullptr);

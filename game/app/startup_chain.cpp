@@ -49,6 +49,7 @@
 #include "game/data/state/system_option_record.h"
 #include "game/data/tables/message_text_store.h"
 #include "game/data/tables/text_tables.h"
+#include "game/realm/edit_officer_sync.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/font_system.h"
 #include "game/ui/resource_slots.h"
@@ -249,6 +250,16 @@ bool EnableSoftReset(GameSystem&) {
   return true;
 }
 
+// --- the edit officers
+
+// The edit work table starts as the stored edit block's officers, so the
+// edit screens and the realm's first sync see what was saved.
+bool BuildEditWorkOfficers(GameSystem&) {
+  EditTable* edit = GetEditTable();
+  return edit != nullptr && BuildEditOfficerTable(kEditWorkTableForEdit, edit->block.officers,
+                                                  kEditWorkOfficerCount, &edit->block.current[EDIT_CURRENT_EXTRA]);
+}
+
 // --- the worker
 
 constexpr int32_t kFrameStepPriorityIndex = 3;
@@ -294,8 +305,7 @@ StartupChain MakeStartupChain() {
       {"InitSubsystems", &RunInitSubsystems},
       {"InitTimeBase", &RunInitTimeBase},
       {"EnableSoftReset", &EnableSoftReset},
-      // The realm builds its edit officer table (BuildEditOfficerTable) here
-      // once the realm data exists.
+      {"BuildEditOfficerTable", &BuildEditWorkOfficers},
       {"StartFrameStepWorker", &StartFrameStepWorker},
   };
   chain.subsystems = {

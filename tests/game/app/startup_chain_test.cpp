@@ -79,6 +79,7 @@ const std::vector<std::string> kStartupOrder = {
     "LoadEffectTable",
     "ApplyStartupBrightness",
     "EnableSoftReset",
+    "BuildEditOfficerTable",
     "StartFrameStepWorker",
 };
 
@@ -240,6 +241,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, FailingStepTest,
                                            FailCase{"ApplyStartupWindowMode", true},
                                            FailCase{"InitFileSystem", true}, FailCase{"InitGameState", true},
                                            FailCase{"LoadMasterData", true},
+                                           FailCase{"BuildEditOfficerTable", true},
                                            FailCase{"StartFrameStepWorker", true}, FailCase{"InitInput", false},
                                            FailCase{"LoadMainTextTable", false},
                                            FailCase{"LoadParameterTables", false},

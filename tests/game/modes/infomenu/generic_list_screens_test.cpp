@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/frame_timer.h"
+#include "engine/core/pad_state_block.h"
 #include "game/data/state/weapon_record.h"
 #include "game/data/state/weapon_type_record.h"
 #include "game/modes/infomenu/costume_list.h"
@@ -150,6 +151,43 @@ TEST_F(GenericListScreensTest, CostumeCommandListsEveryCostumeAndReportsTheDecid
   command.Draw();
   EXPECT_EQ(Get2DDrawListCount(), before) << "nothing drawn while closed";
   ListCtrlReset(&command.list);
+}
+
+TEST_F(GenericListScreensTest, CostumeCommandTakesThePadThroughItsListThenGoesBackOnCancel) {
+  PadStateBlock* pads = CreatePadStateBlock();
+  ASSERT_NE(pads, nullptr);
+  constexpr uint32_t kDecide = 0x200000;
+  constexpr uint32_t kCancel = 0x400000;
+  SetButtonMasks(pads, kDecide, kCancel);
+  auto press = [&](uint32_t fresh) {
+    pads->pads[0].held = fresh;
+    pads->pads[0].pressed = fresh;
+    pads->pads[0].repeat = fresh;
+  };
+  CInfoComCostume command;
+  int32_t returns = 0;
+  SetWindowCallback(&command, &returns, CountReturns);
+  command.SetUp();
+  command.pad = 0;
+  press(0x40);
+  EXPECT_FALSE(command.Input()) << "closed: no input";
+  command.Open(1, 1, 0);
+  command.Update();
+  EXPECT_TRUE(command.Input());
+  EXPECT_EQ(command.list.cursor, 1u);
+  command.Update();
+  press(kDecide);
+  EXPECT_TRUE(command.Input());
+  EXPECT_EQ(command.decided, 1);
+  EXPECT_EQ(returns, 1);
+  press(kCancel);
+  EXPECT_TRUE(command.Input());
+  EXPECT_EQ(returns, 2);
+  EXPECT_EQ(command.decided, 1) << "cancel keeps the decision";
+  press(0);
+  EXPECT_FALSE(command.Input());
+  ListCtrlReset(&command.list);
+  DestroyPadStateBlock();
 }
 
 // ---------------------------------------------------------------- experience ---

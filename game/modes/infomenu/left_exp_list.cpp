@@ -2,6 +2,10 @@
 
 #include <cstdio>
 
+#include "game/data/state/growth_curve_block.h"
+#include "game/data/state/growth_record.h"
+#include "game/data/state/growth_rules.h"
+
 #include "game/data/tables/text_tables.h"
 #include "game/modes/infomenu/bushou_list.h"
 #include "game/ui/draw_list_2d.h"
@@ -16,6 +20,29 @@ constexpr float kLeftExpValueY = 4.0f;
 constexpr float kLeftExpGlyph = 22.0f;
 
 }  // namespace
+
+int32_t GetOfficerExperienceLeft(int32_t officer) {
+  const GrowthTable* table = GetGrowthTable();
+  const GrowthCurveBlock* curve = GetGrowthCurveBlock();
+  if (table == nullptr || curve == nullptr) return -1;
+  const GrowthRecord* record = GetGrowthRecord(table, officer);
+  if (record == nullptr) return -1;
+  const GrowthLiveBlock* live = GetGrowthLiveBlock(record);
+  const int32_t level = GetGrowthLiveField(live, GROWTH_LIVE_LEVEL);
+  if (level >= kGrowthLevelMax) return 0;
+  const int64_t next = GetGrowthCurveThreshold(curve, level + 1);
+  const int64_t left = next - GetGrowthLiveField(live, GROWTH_LIVE_EXPERIENCE);
+  return left > 0 ? static_cast<int32_t>(left) : 0;
+}
+
+bool FillLeftExpEntry(LeftExpEntry* entry, int32_t officer) {
+  if (entry == nullptr) return false;
+  const int32_t left = GetOfficerExperienceLeft(officer);
+  if (left < 0) return false;
+  entry->officer = officer;
+  entry->experience = left;
+  return true;
+}
 
 void CLeftExpList::Reset() {
   CListCtrl::Reset();

@@ -16,6 +16,15 @@ struct LeftExpEntry {
   int32_t experience = 0;
 };
 
+// The experience officer `officer` still needs for the next level, from
+// its growth record (officers 0..99) and the growth curve: 0 at the last
+// level or past the threshold; -1 for an officer without a growth record
+// or without the curve.
+int32_t GetOfficerExperienceLeft(int32_t officer);
+// The entry of `officer` with that experience; false, the entry left as
+// it was, when there is none to show.
+bool FillLeftExpEntry(LeftExpEntry* entry, int32_t officer);
+
 // The category strip: the list tab control with the caller's tab names.
 class CLeftExpListTab : public CListTabCtrl {
  public:

@@ -11,6 +11,8 @@
 
 #include "engine/core/frame_timer.h"
 #include "engine/core/pad_state_block.h"
+#include "game/data/state/growth_curve_block.h"
+#include "game/data/state/growth_record.h"
 #include "game/data/state/weapon_record.h"
 #include "game/data/state/weapon_type_record.h"
 #include "game/modes/infomenu/costume_list.h"
@@ -239,6 +241,39 @@ TEST_F(GenericListScreensTest, ExperienceListSplitsItsEntriesByTabAndShowsNameAn
   lines[0].Draw();
   EXPECT_EQ(Get2DDrawListCount(), before + 3) << "the pieces, the name and the number";
   ListCtrlReset(&list);
+}
+
+TEST_F(GenericListScreensTest, ExperienceLeftComesFromTheGrowthRecordAndTheCurve) {
+  LeftExpEntry entry{-1, 77};
+  EXPECT_EQ(GetOfficerExperienceLeft(3), -1) << "no growth table";
+  EXPECT_FALSE(FillLeftExpEntry(&entry, 3));
+  ASSERT_TRUE(AllocateGrowthTable());
+  EXPECT_EQ(GetOfficerExperienceLeft(3), -1) << "no growth curve";
+  ASSERT_TRUE(AllocateGrowthCurveBlock());
+  GrowthCurveBlock* curve = GetGrowthCurveBlock();
+  curve->thresholds[5] = 1000;
+  curve->thresholds[6] = 1500;
+  GrowthLiveBlock* live = GetGrowthLiveBlock(GetGrowthRecord(GetGrowthTable(), 3));
+  SetGrowthLiveField(live, GROWTH_LIVE_LEVEL, 4);
+  SetGrowthLiveField(live, GROWTH_LIVE_EXPERIENCE, 400);
+  EXPECT_EQ(GetOfficerExperienceLeft(3), 600) << "to level 5's threshold";
+  SetGrowthLiveField(live, GROWTH_LIVE_LEVEL, 5);
+  SetGrowthLiveField(live, GROWTH_LIVE_EXPERIENCE, 1600);
+  EXPECT_EQ(GetOfficerExperienceLeft(3), 0) << "past the threshold";
+  SetGrowthLiveField(live, GROWTH_LIVE_LEVEL, 98);
+  EXPECT_EQ(GetOfficerExperienceLeft(3), 0) << "the last level";
+  EXPECT_EQ(GetOfficerExperienceLeft(100), -1) << "no growth record past officer 99";
+  EXPECT_EQ(GetOfficerExperienceLeft(-1), -1);
+  EXPECT_FALSE(FillLeftExpEntry(&entry, 100));
+  EXPECT_EQ(entry.experience, 77) << "left as it was";
+  SetGrowthLiveField(live, GROWTH_LIVE_LEVEL, 4);
+  SetGrowthLiveField(live, GROWTH_LIVE_EXPERIENCE, 400);
+  ASSERT_TRUE(FillLeftExpEntry(&entry, 3));
+  EXPECT_EQ(entry.officer, 3);
+  EXPECT_EQ(entry.experience, 600);
+  EXPECT_FALSE(FillLeftExpEntry(nullptr, 3));
+  ReleaseGrowthCurveBlock();
+  ReleaseGrowthTable();
 }
 
 // ------------------------------------------------------------------- weapons ---

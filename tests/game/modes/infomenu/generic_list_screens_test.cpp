@@ -371,6 +371,30 @@ TEST_F(GenericListScreensTest, SelectionCommandMarksDecidedOfficersChosen) {
   EXPECT_EQ(command.CountChosen(), 0) << "a list without its block chose nobody";
 }
 
+TEST_F(GenericListScreensTest, CommandsWithoutRoomInThePoolStayEmptyAndRefuseEveryMove) {
+  // Room for the costume list but not for the officer list after it.
+  SetListElementPool(pool_.data(), kInfoMenuSharedStart + kCostumeIds + 10);
+  CInfoComCostume costume;
+  costume.SetUp();
+  ASSERT_EQ(costume.list.itemCount, 64u);
+  CInfoComSelectBushou select;
+  select.SetUp();
+  EXPECT_EQ(select.list.items, nullptr);
+  int32_t officer = 7;
+  EXPECT_FALSE(select.AddOfficer(0, &officer));
+  select.Open(1, 1, 0);
+  select.Update();
+  select.Draw();
+  EXPECT_FALSE(ListCursorNext(&select.list));
+  EXPECT_FALSE(ListPageDown(&select.list));
+  EXPECT_FALSE(ListDecideCurrent(&select.list));
+  EXPECT_EQ(ListCurrentRecord(&select.list), nullptr);
+  EXPECT_EQ(select.CountChosen(), 0);
+  EXPECT_EQ(select.lines[0].id, -1) << "no line shows an entry";
+  ListCtrlReset(&costume.list);
+  ListCtrlReset(&select.list);
+}
+
 // ---------------------------------------------------------------- the others ---
 
 TEST_F(GenericListScreensTest, OnlineNameWindowListsNamesOnWideLinesAndKeepsItsBlock) {

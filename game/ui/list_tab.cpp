@@ -157,7 +157,11 @@ void CListTabCtrl::CColumn::Clear() { font.Reset(); }
 
 Point2D CListTabCtrl::CColumn::GetSize() const {
   if (owner == nullptr) return Point2D{0.0f, 0.0f};
-  return Point2D{owner->GetTabWidth(), owner->GetGlyphSize().y};
+  return Point2D{owner->GetTabWidth(), GlyphSize().y};
+}
+
+Point2D CListTabCtrl::CColumn::GlyphSize() const {
+  return owner != nullptr ? owner->GetGlyphSize() : Point2D{0.0f, 0.0f};
 }
 
 void CListTabCtrl::CColumn::Draw() {
@@ -166,7 +170,7 @@ void CListTabCtrl::CColumn::Draw() {
   const float width = owner->GetTabWidth();
   TextLayoutContext local{};
   TextLayoutContext* context = SharedTextStyleOr(&local);
-  const Point2D glyph = owner->GetGlyphSize();
+  const Point2D glyph = GlyphSize();
   const int32_t colour = record != nullptr ? record->colour : kTabColourAbsent;
   SetTextStyle(context, TextPoint{x + width * 0.5f, y}, TextPoint{glyph.x, glyph.y}, colour, 0, kTabColourAbsent);
   context->alignment = TEXT_ALIGN_CENTRE;
@@ -181,9 +185,12 @@ void CListTabCtrl::CColumn::Draw() {
 // DrawArrows would be clipped away; reset again now that tabWidth is set.
 CListTabCtrl::CListTabCtrl() { ListTabReset(this); }
 
-void CListTabCtrl::LinkColumns() {
+void CListTabCtrl::LinkColumns() { LinkColumnPair(&ownColumns[0], &ownColumns[1]); }
+
+void CListTabCtrl::LinkColumnPair(CTabColumn* first, CTabColumn* second) {
   const bool wasEmpty = columns == nullptr;
-  for (CColumn& column : ownColumns) ListTabAppendColumn(this, &column);
+  ListTabAppendColumn(this, first);
+  ListTabAppendColumn(this, second);
   if (wasEmpty) current = 0;
   changed = 1;
   style = 0;
@@ -264,6 +271,10 @@ void CListTabCtrl::DrawArrows() {
   PushDrawEntry(&frames[0], &frames[2], kDrawLayerAll);
   PushDrawEntry(&arrows[0], &arrows[2], kDrawLayerAll);
 }
+
+// The base's LinkColumns would chain the base's own pair, whose names use
+// the control's glyph size rather than the row's.
+void CTwoListTabCtrl::LinkColumns() { LinkColumnPair(&rowColumns[0], &rowColumns[1]); }
 
 // ---------------------------------------------------------- changing the tab ---
 

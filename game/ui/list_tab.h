@@ -194,6 +194,8 @@ class CListTabCtrl : public CTabBase {
     void Prepare() override {}
     void Draw() override;
     Point2D GetSize() const override;
+    // The size the name is laid out in: the control's glyph size.
+    virtual Point2D GlyphSize() const;
 
     CPrimFont font;
   };
@@ -239,6 +241,33 @@ class CListTabCtrl : public CTabBase {
   // [0] the frame; [1] kept hidden unless a screen shows it.
   CPrimStretch9 frames[2];
   CPrimSprt arrows[2];
+
+ protected:
+  // LinkColumns over the given pair: a derived control links its own
+  // columns in place of ownColumns.
+  void LinkColumnPair(CTabColumn* first, CTabColumn* second);
+};
+
+// A row of the two-row list (CTwoTabListCtrl): a list tab control whose
+// columns carry their own glyph size, 22 x 22, smaller than the single
+// row's names.
+inline constexpr float kTwoListTabGlyph = 22.0f;
+
+class CTwoListTabCtrl : public CListTabCtrl {
+ public:
+  class CColumn : public CListTabCtrl::CColumn {
+   public:
+    Point2D GlyphSize() const override { return glyphSize; }
+
+    Point2D glyphSize{kTwoListTabGlyph, kTwoListTabGlyph};
+  };
+
+  // Slot 0: links its own two columns (not the base's).
+  void LinkColumns() override;
+  // Slot 11: what the columns carry.
+  Point2D GetGlyphSize() const override { return Point2D{kTwoListTabGlyph, kTwoListTabGlyph}; }
+
+  CColumn rowColumns[2];
 };
 
 // ------------------------------------------------------------- operations ---

@@ -51,17 +51,22 @@ void CBushouList::Reset() {
 
 // --------------------------------------------------------------- the line ---
 
+void LayoutListLineName(CPrimFont* font, float x, float y, uint32_t lineFlags, const char* text, float width,
+                        int32_t colour) {
+  if (font == nullptr) return;
+  const int32_t shown = (lineFlags & kListLineFocused) != 0 ? kBushouLineFocusColour : colour;
+  TextLayoutContext context{};
+  SetTextStyle(&context, TextPoint{x + kNameX, y + kNameY}, TextPoint{kNameGlyph, kNameGlyph}, shown, 0,
+               kBushouLineOutlineColour);
+  font->SetString(&context, text != nullptr ? text : "", true, width);
+  font->SetHidden(false);
+}
+
 void CBushouListLine::SetData(void* record) {
   if (record == nullptr) return;
   int32_t officer = -1;
   std::memcpy(&officer, record, sizeof(officer));
-  const char* text = GetOfficerNameAlt(officer);
-  const int32_t colour = (flags & kListLineFocused) != 0 ? kBushouLineFocusColour : kBushouLineColour;
-  TextLayoutContext context{};
-  SetTextStyle(&context, TextPoint{x + kNameX, y + kNameY}, TextPoint{kNameGlyph, kNameGlyph}, colour, 0,
-               kBushouLineOutlineColour);
-  name.SetString(&context, text != nullptr ? text : "", true, kNameWidth);
-  name.SetHidden(false);
+  LayoutListLineName(&name, x, y, flags, GetOfficerNameAlt(officer), kNameWidth);
 }
 
 void CBushouListLine::Draw() {

@@ -46,6 +46,13 @@ inline constexpr int32_t kBushouLineFocusColour = 14;
 inline constexpr int32_t kBushouLineColour = 1;
 inline constexpr int32_t kBushouLineOutlineColour = 14;
 
+// Lays `text` out as a list line's name: 41 in and 4 down from the line's
+// (x, y), 22-unit glyphs fitted to `width`, in the cursor colour while
+// `lineFlags` has the focus bit and `colour` otherwise, outlined in 14. A
+// null text shows as empty.
+void LayoutListLineName(CPrimFont* font, float x, float y, uint32_t lineFlags, const char* text, float width,
+                        int32_t colour = kBushouLineColour);
+
 class CBushouListLine : public CListLineCtrl {
  public:
   // Slot 2: the base clears the state word.

@@ -374,4 +374,47 @@ TEST_F(ListTabTest, TwoTabListStepsEachRowOnceAndPutsTheUpperRowAbove) {
   ResetInfoMenuShared();
 }
 
+TEST_F(ListTabTest, TwoListRowsLinkTheirOwnColumnsWithTheSmallerGlyphs) {
+  CTwoListTabCtrl row;
+  row.LinkColumns();
+  EXPECT_EQ(row.columns, &row.rowColumns[0]);
+  EXPECT_EQ(row.columnCount, 2);
+  EXPECT_EQ(row.rowColumns[1].id, 1);
+  EXPECT_EQ(row.rowColumns[1].owner, &row);
+  EXPECT_EQ(row.ownColumns[0].owner, nullptr) << "the base's pair stays out of the chain";
+  row.LinkColumns();
+  EXPECT_EQ(row.columnCount, 2) << "each column once";
+  EXPECT_EQ(row.rowColumns[0].GetSize().y, kTwoListTabGlyph);
+  EXPECT_EQ(row.rowColumns[0].GetSize().x, row.GetTabWidth());
+  CListTabCtrl single;
+  single.LinkColumns();
+  EXPECT_EQ(single.ownColumns[0].GetSize().y, 28.0f) << "the single row's names are larger";
+  CTwoListTabCtrl::CColumn loose;
+  EXPECT_EQ(loose.GlyphSize().x, kTwoListTabGlyph) << "the column carries its own size, owner or not";
+
+  // Two such rows over a list: the lower row changes tab on its own.
+  std::vector<CListElement> pool(kInfoMenuSharedStart + 64);
+  SetListElementPool(pool.data(), static_cast<uint32_t>(pool.size()));
+  Line lines[4];
+  CTwoListTabCtrl upper;
+  CTwoListTabCtrl lower;
+  for (CTwoListTabCtrl* tabs : {&upper, &lower}) {
+    tabs->LinkColumns();
+    Fill(tabs, 3, 0x5, 0);
+  }
+  CTwoTabListCtrl list;
+  ListCtrlSetup(&list, 16);
+  for (Line& line : lines) ASSERT_TRUE(ListAddElement(&list, &line));
+  list.tabRows[0] = &upper;
+  list.tabRows[1] = &lower;
+  ListCtrlUpdate(&list);
+  ListTabSelectNext(&lower);
+  EXPECT_EQ(lower.current, 2) << "tab 1 holds no entries";
+  EXPECT_EQ(upper.current, 0);
+  for (int32_t i = 0; i < 4; ++i) ListCtrlUpdate(&list);
+  EXPECT_EQ(lower.tabState, kTabIdle);
+  ListCtrlReset(&list);
+  ResetInfoMenuShared();
+}
+
 }  // namespace

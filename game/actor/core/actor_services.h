@@ -916,6 +916,13 @@ struct ActorServices {
   // call; null without one. Production: the render manager's camera slots
   // (position: the point the slot looks at).
   const ActorCameraSlot* (*cameraSlot)(int32_t player) = [](int32_t) -> const ActorCameraSlot* { return nullptr; };
+  // The view rotation of camera slot 0 or 1 that turns a pad's stick
+  // vector into world space, for the camera-relative pad modules to keep
+  // from their start; null without the slot. Production: the render
+  // manager's camera slot (its inverse view).
+  const hxgl::S_MATRIX44* (*cameraStickMatrix)(int32_t slot) = [](int32_t) -> const hxgl::S_MATRIX44* {
+    return nullptr;
+  };
 
   // ---- the character-resource loader's neighbours
   // Army 0..249's record; false (out untouched) without one or for an army

@@ -7,9 +7,9 @@
 namespace {
 
 // Buttons 0 and 1, pressed and held: the attack buttons.
-constexpr uint64_t kAttackButtonsWord = 0x1800003;
+constexpr uint64_t kSyncAttackButtonsWord = 0x1800003;
 // The action state of a rider who may start or continue an attack string.
-constexpr int32_t kActionStateAttackString = 21;
+constexpr int32_t kSyncRiderStringState = 21;
 
 // Mounts and the ridden arms: their rider's attacks are the rider's own.
 bool IsRiddenKind(int32_t kind) { return kind == 46 || kind == 47 || kind == 48 || kind == 90; }
@@ -30,8 +30,8 @@ void CActModuleInputSync::Update() {
     SetInputWord(master->GetInputWord());
     if (status != nullptr && IsRiddenKind(status->kind)) {
       CActDataBase* rider = status->GetRider();
-      if (rider != nullptr && rider->GetAction()->TestActionState(kActionStateAttackString)) {
-        SetInputWord(master->GetInputWord() & ~kAttackButtonsWord);
+      if (rider != nullptr && rider->GetAction()->TestActionState(kSyncRiderStringState)) {
+        SetInputWord(master->GetInputWord() & ~kSyncAttackButtonsWord);
       }
     }
   }

@@ -8,7 +8,9 @@
 #include "engine/core/math/math_constants.h"
 #include "engine/core/math/matrix44.h"
 #include "engine/core/pad_state_block.h"
+#include "game/actor/core/act_data.h"
 #include "game/actor/core/act_module_status_base.h"
+#include "game/actor/core/actor_frame_phases.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/input/act_module_input_pad_online.h"
@@ -442,6 +444,30 @@ TEST_F(PadModuleTest, RecordCarriesTheSticksAndThePadFlag) {
   EXPECT_EQ(record.stickX, 40);
   EXPECT_EQ(record.stickY, -30);
   EXPECT_EQ(record.reserved, -1);
+}
+
+class PlayerStatusDouble : public CActModuleStatusBase {
+ public:
+  int32_t GetCharaId() override { return 2308; }
+};
+
+using PadActor = CActDataTmpl<CActModuleActionBase, CActModuleCollisionBase, CActModuleInputPad, CActModuleModelBase,
+                              CActModuleMotionBase, CActModulePositionBase, CActModuleEffectBase,
+                              CActModuleBehaviorBase, PlayerStatusDouble>;
+
+TEST_F(PadModuleTest, TheActorsStartAndActionPreStepDriveThePad) {
+  PadActor actor;
+  actor.input.status = &actor.status;
+  StartActorModules(&actor);
+  EXPECT_EQ(actor.input.padIndex, 0);
+  block_->pads[0].logicalMask = Pressed(1) | Held(1);
+  Stick(0, 255, 127);
+  actor.input.EnableRotaryInput();
+  ActorActionPreStep(&actor);
+  EXPECT_EQ(actor.GetInput()->GetPressedButtons(), 1u << 1);
+  EXPECT_EQ(actor.GetInput()->GetMashCount(), 1u);
+  EXPECT_EQ(actor.GetInput()->GetStickX(), 127);
+  EXPECT_EQ(actor.input.rotaryFlags & CActFuncInputRotaryInput::kRotaryVisitedMask, 1 << 1) << "the rotary saw the stick";
 }
 
 // ------------------------------------------------ the camera-relative template

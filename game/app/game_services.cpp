@@ -1216,6 +1216,10 @@ void InstallGameServices(GameSystem* system) {
     return true;
   };
   g_actor.cameraSlot = &ActorCameraSlotOf;
+  g_actor.cameraStickMatrix = [](int32_t slot) -> const hxgl::S_MATRIX44* {
+    const CView* view = CameraSlot(slot);
+    return view != nullptr ? &view->inverseView : nullptr;
+  };
   // The timed effects place no effect point on a square the stage layout
   // closes; the battle snapshot and the object spawn read the item table.
   g_actor.isEffectCellBlocked = &IsEffectSquareBlocked;

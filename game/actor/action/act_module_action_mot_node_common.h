@@ -29,6 +29,7 @@ class CActModuleActionMotNodeCommon : public CActModuleActionBase {
   const float* GetTint(int32_t index) override;       // 34
   void GetFacing(float* out) override;                // 39
   int32_t GetNodeTableSelector() override { return nodeTableSelector; }  // 44
+  uint32_t GetChainCount() override { return chainCount; }
   // Slots 45 to 47 (the framing) are the action base's; from 49 on the
   // neutral answers stand until the derived class or a later step of the
   // machine gives them a body.

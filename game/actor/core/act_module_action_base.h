@@ -108,6 +108,13 @@ class CActModuleActionBase {
   // with (a character whose record takes its weapon from the action reads
   // it); 0 for none.
   virtual int32_t GetWeaponSlot() { return 0; }
+  // The attacks chained in the running attack string; 0 for actions
+  // without strings.
+  virtual uint32_t GetChainCount() { return 0; }
+  // The float value of the current motion node (the first node when none
+  // is current). The node records do not carry it yet, so every action
+  // answers 0 until they do.
+  virtual float GetCurrentNodeValue() { return 0.0f; }
 
   // Links, wired by the spawn: status, input, position, model, behaviour;
   // never owned.

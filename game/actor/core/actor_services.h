@@ -916,6 +916,21 @@ struct ActorServices {
   // call; null without one. Production: the render manager's camera slots
   // (position: the point the slot looks at).
   const ActorCameraSlot* (*cameraSlot)(int32_t player) = [](int32_t) -> const ActorCameraSlot* { return nullptr; };
+  // The view rotation of camera slot 0 or 1 that turns a pad's stick
+  // vector into world space, for the camera-relative pad modules to keep
+  // from their start; null without the slot. Production: the render
+  // manager's camera slot (its inverse view).
+  const hxgl::S_MATRIX44* (*cameraStickMatrix)(int32_t slot) = [](int32_t) -> const hxgl::S_MATRIX44* {
+    return nullptr;
+  };
+  // The automatic combos' string bonus: whether the actor is a player's
+  // actor wielding its officer's own weapon type (IsUsingOwnWeapon), and
+  // the favourite-string byte of player 0's or 1's officer (-1 without
+  // one: no officer, an officer id above 2,359 or a master-row field above
+  // 139). Awaits the battle data's player records and the officer master
+  // rows: no own weapon, no favourite.
+  bool (*isUsingOwnWeapon)(CActDataBase* actor) = [](CActDataBase*) { return false; };
+  int32_t (*favouriteString)(int32_t player) = [](int32_t) -> int32_t { return -1; };
 
   // ---- the character-resource loader's neighbours
   // Army 0..249's record; false (out untouched) without one or for an army

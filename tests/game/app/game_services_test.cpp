@@ -693,7 +693,11 @@ TEST(GameServices, TheActorsEffectSquaresObjectTypesAndCameraSlotsAnswerFromThei
   EXPECT_EQ(slot->rotation.y, 1.5f);
   EXPECT_EQ(slot->facing, 1.5f);
   EXPECT_EQ(actor.cameraSlot(2), nullptr);
+  // The camera-relative pads turn their stick by the slot's inverse view.
+  EXPECT_EQ(actor.cameraStickMatrix(1), &manager->cameraSlots[1].inverseView);
+  EXPECT_EQ(actor.cameraStickMatrix(2), nullptr);
   DestroyRenderMgr();
+  EXPECT_EQ(actor.cameraStickMatrix(0), nullptr) << "no manager";
   RemoveGameServices();
 }
 

@@ -26,6 +26,7 @@
 #include "game/ui/list_model/list_window.h"
 #include "game/ui/list_view.h"
 #include "game/ui/prim_font.h"
+#include "game/ui/simple_tab_weapon_type.h"
 #include "game/ui/ui_index_tmpl.h"
 #include "game/ui/ui_line_tmpl.h"
 #include "game/ui/ui_tab_tmpl.h"
@@ -130,7 +131,7 @@ class CUiSimpleLineExType : public CUiLineTmpl<int32_t> {
   CPrimFont name_;
 };
 
-using EditWeaponTypeList = CListMVCTmpl<kEditWeaponTypeItems, 6, CUiSimpleLineWeaponType, CWeaponTabWeaponType,
+using EditWeaponTypeList = CListMVCTmpl<kEditWeaponTypeItems, 6, CUiSimpleLineWeaponType, CUiSimpleTabWeaponType,
                                         CUiIndexTmpl<0>, CListLayout<24>, EditWeaponTypeFiltering, EditUnsortedSorting>;
 using CUiWeaponTypeListWin = CListWindow<EditWeaponTypeList, int32_t>;
 using ExTypeList = CListMVCTmpl<kExTypeItems, 5, CUiSimpleLineExType, CUiTabTmpl<int32_t>, CUiIndexTmpl<0>,
@@ -151,7 +152,7 @@ class CUiExTypeListWin : public CListWindow<ExTypeList, int32_t> {
   static bool HasSecondInfoPage();
 };
 template <class Filtering>
-using RanbuList = CListMVCTmpl<kRanbuItems, 6, CUiSimpleLineRanbu, CWeaponTabWeaponType, CUiIndexTmpl<0>,
+using RanbuList = CListMVCTmpl<kRanbuItems, 6, CUiSimpleLineRanbu, CUiSimpleTabWeaponType, CUiIndexTmpl<0>,
                                CListLayout<24>, Filtering, EditUnsortedSorting>;
 // A move list: pad bit 20 answers a fresh press.
 template <class Filtering>

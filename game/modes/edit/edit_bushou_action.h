@@ -236,7 +236,7 @@ class CEditBushouActionWin : public CEditPageWin {
   // than one Ex type.
   bool ExTypeOpensList() const;
 
-  CEditSelectTButton itemButtons[kActionItemButtons];
+  CEditSelectWeaponTypeButton itemButtons[kActionItemButtons];
   CEditCompletionButton completionButton;
   EditParamDesc items[kActionItemButtons];
   EditParamDesc completionItem;

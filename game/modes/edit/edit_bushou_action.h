@@ -26,6 +26,7 @@
 #include "game/ui/list_model/list_window.h"
 #include "game/ui/list_view.h"
 #include "game/ui/prim_font.h"
+#include "game/ui/prim_sprt.h"
 #include "game/ui/simple_tab_weapon_type.h"
 #include "game/ui/ui_index_tmpl.h"
 #include "game/ui/ui_line_tmpl.h"
@@ -109,9 +110,18 @@ const char* GetWeaponTypeLineText(int32_t type);
 const char* GetRanbuLineText(int32_t move);
 const char* GetExTypeLineText(int32_t index);
 
+// The weapon type whose icon move line m shows: the move's special-move
+// icon byte for a move 0..467 (-1 past the weapon types), -1 otherwise.
+int32_t GetRanbuLineIconType(int32_t move);
+
+// The weapon type and move lines: the type's icon at (+42, +10) beside
+// the text. The icon group's second and third sprites (the own-weapon
+// mark and the spare) stay hidden: these lines name no officer.
 class CUiSimpleLineWeaponType : public CUiLineTmpl<int32_t> {
  public:
   void Draw() override;
+
+  CPrimSprt icons[3];
 
  private:
   CPrimFont name_;
@@ -119,6 +129,8 @@ class CUiSimpleLineWeaponType : public CUiLineTmpl<int32_t> {
 class CUiSimpleLineRanbu : public CUiLineTmpl<int32_t> {
  public:
   void Draw() override;
+
+  CPrimSprt icons[3];
 
  private:
   CPrimFont name_;

@@ -328,6 +328,16 @@ int32_t GetEditWeaponTypeIconCode(int32_t kind) {
   return WeaponRowIconType(GetRanbuParamByte(GetRanbuParamBlock(), move));
 }
 
+void SetEditWeaponTypeIcon(CPrimSprt* icon, int32_t type, Point2D at) {
+  if (icon == nullptr) return;
+  if (WeaponRowIconType(type) < 0) {
+    icon->SetHidden(true);
+    return;
+  }
+  const int32_t record = kWeaponRowIconRecord + (type < kWeaponRowOwnIcons ? type : 0);
+  SetSheetSprite(icon, WINDOW_SHEET_COMMON, record, at, 1.0f);
+}
+
 void CEditSelectWeaponTypeButton::Update() {
   CEditRowButton::Update();
   const EditParamDesc* item = Active();
@@ -336,13 +346,7 @@ void CEditSelectWeaponTypeButton::Update() {
     valueGlyphs = 0;
     return;
   }
-  const int32_t type = GetEditWeaponTypeIconCode(item->code);
-  if (type >= 0) {
-    const int32_t record = kWeaponRowIconRecord + (type < kWeaponRowOwnIcons ? type : 0);
-    SetSheetSprite(&icon, WINDOW_SHEET_COMMON, record, {x + layout->iconX, y + layout->iconY}, 1.0f);
-  } else {
-    icon.SetHidden(true);
-  }
+  SetEditWeaponTypeIcon(&icon, GetEditWeaponTypeIconCode(item->code), {x + layout->iconX, y + layout->iconY});
   const char* text = item->count != 0 && item->valueText != nullptr ? item->valueText : "";
   valueGlyphs = LayOutText(value, text, {x + layout->valueX, y + layout->valueY}, TextColour(), TEXT_ALIGN_CENTRE);
   if (valueGlyphs > 0) {

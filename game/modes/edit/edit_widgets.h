@@ -197,6 +197,9 @@ struct EditWeaponTypeButtonLayout {
 // kind, without the row, for a move outside 0..467 and for a type of 125
 // or above.
 int32_t GetEditWeaponTypeIconCode(int32_t kind);
+// Shows weapon type `type`'s icon (types 0..91 have their own, 92..124
+// share type 0's) at `at`; hides it for any other value.
+void SetEditWeaponTypeIcon(CPrimSprt* icon, int32_t type, Point2D at);
 
 // The weapon type and special move rows of the officer editor.
 class CEditSelectWeaponTypeButton : public CEditRowButton {

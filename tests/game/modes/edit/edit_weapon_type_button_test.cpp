@@ -125,4 +125,42 @@ TEST_F(EditWeaponTypeButtonTest, TheActionPagesItemRowsAreWeaponTypeRows) {
   }
 }
 
+// The weapon type and move lines show the icon of their weapon type; a
+// move's type comes from its special-move icon byte.
+TEST_F(EditWeaponTypeButtonTest, TheTypeAndMoveLinesShowTheirWeaponTypesIcon) {
+  struct Case {
+    bool ranbu;
+    int32_t item;
+    int32_t type;
+  };
+  const Case cases[] = {{false, 40, 40}, {false, 124, 124}, {false, 125, -1}, {true, 5, 95},
+                        {true, 467, 0},  {true, 6, -1},     {true, 468, -1}, {true, -1, -1}};
+  for (const Case& c : cases) {
+    if (c.ranbu) {
+      EXPECT_EQ(GetRanbuLineIconType(c.item), c.type) << c.item;
+    }
+    CUiSimpleLineWeaponType typeLine;
+    CUiSimpleLineRanbu moveLine;
+    CUiLineBase* line = c.ranbu ? static_cast<CUiLineBase*>(&moveLine) : static_cast<CUiLineBase*>(&typeLine);
+    CPrimSprt* icons = c.ranbu ? moveLine.icons : typeLine.icons;
+    typeLine.item = c.item;
+    moveLine.item = c.item;
+    line->active = true;
+    line->x = 100.0f;
+    line->y = 50.0f;
+    const int32_t before = Get2DDrawListCount();
+    line->Draw();
+    EXPECT_EQ(Get2DDrawListCount() - before, 2) << c.item;
+    EXPECT_EQ(!icons[0].IsHidden(), c.type >= 0) << c.ranbu << " " << c.item;
+    EXPECT_TRUE(icons[1].IsHidden());
+    EXPECT_TRUE(icons[2].IsHidden());
+  }
+  // A line without an item queues nothing.
+  CUiSimpleLineWeaponType idle;
+  idle.item = 40;
+  const int32_t before = Get2DDrawListCount();
+  idle.Draw();
+  EXPECT_EQ(Get2DDrawListCount(), before);
+}
+
 }  // namespace edit_weapon_type_button_test

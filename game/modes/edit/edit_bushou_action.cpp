@@ -11,6 +11,7 @@
 #include "game/data/state/ex_type_block.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/officer_record.h"
+#include "game/data/state/param_block.h"
 #include "game/data/state/record_text_getters.h"
 #include "game/data/state/weapon_type_record.h"
 #include "game/data/tables/text_tables.h"
@@ -18,6 +19,7 @@
 #include "game/modes/edit/edit_officer_look.h"
 #include "game/modes/edit/edit_record_ops.h"
 #include "game/modes/edit/model_viewer_context.h"
+#include "game/ui/draw_list_2d.h"
 #include "game/ui/list_data_base.h"
 #include "game/ui/pad_event.h"
 #include "game/ui/ui_services.h"
@@ -165,11 +167,32 @@ const char* GetExTypeLineText(int32_t index) {
   return ActionInRange(ex, 0, kActionExTypes - 1) ? GetMainTextRow18069(ex) : "";
 }
 
+int32_t GetRanbuLineIconType(int32_t move) {
+  if (!ActionInRange(move, 0, kActionMoves - 1)) return -1;
+  const int32_t type = GetRanbuParamByte(GetRanbuParamBlock(), move);
+  return ActionInRange(type, 0, kActionWeaponTypes - 1) ? type : -1;
+}
+
+namespace {
+
+void DrawActionLineIcon(CPrimSprt icons[3], float x, float y, int32_t type) {
+  SetEditWeaponTypeIcon(&icons[0], type, Point2D{x + 42.0f, y + 10.0f});
+  icons[1].SetHidden(true);
+  icons[2].SetHidden(true);
+  if (!Is2DDrawListFull()) PushDrawEntry(&icons[0], &icons[3], kDrawLayerAll);
+}
+
+}  // namespace
+
 void CUiSimpleLineWeaponType::Draw() {
-  if (active) DrawActionLine(&name_, x, y, disabled, GetWeaponTypeLineText(item));
+  if (!active) return;
+  DrawActionLine(&name_, x, y, disabled, GetWeaponTypeLineText(item));
+  DrawActionLineIcon(icons, x, y, item);
 }
 void CUiSimpleLineRanbu::Draw() {
-  if (active) DrawActionLine(&name_, x, y, disabled, GetRanbuLineText(item));
+  if (!active) return;
+  DrawActionLine(&name_, x, y, disabled, GetRanbuLineText(item));
+  DrawActionLineIcon(icons, x, y, GetRanbuLineIconType(item));
 }
 void CUiSimpleLineExType::Draw() {
   if (active) DrawActionLine(&name_, x, y, disabled, GetExTypeLineText(item));

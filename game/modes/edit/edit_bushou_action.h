@@ -26,6 +26,8 @@
 #include "game/ui/list_model/list_window.h"
 #include "game/ui/list_view.h"
 #include "game/ui/prim_font.h"
+#include "game/ui/prim_sprt.h"
+#include "game/ui/simple_tab_weapon_type.h"
 #include "game/ui/ui_index_tmpl.h"
 #include "game/ui/ui_line_tmpl.h"
 #include "game/ui/ui_tab_tmpl.h"
@@ -108,9 +110,18 @@ const char* GetWeaponTypeLineText(int32_t type);
 const char* GetRanbuLineText(int32_t move);
 const char* GetExTypeLineText(int32_t index);
 
+// The weapon type whose icon move line m shows: the move's special-move
+// icon byte for a move 0..467 (-1 past the weapon types), -1 otherwise.
+int32_t GetRanbuLineIconType(int32_t move);
+
+// The weapon type and move lines: the type's icon at (+42, +10) beside
+// the text. The icon group's second and third sprites (the own-weapon
+// mark and the spare) stay hidden: these lines name no officer.
 class CUiSimpleLineWeaponType : public CUiLineTmpl<int32_t> {
  public:
   void Draw() override;
+
+  CPrimSprt icons[3];
 
  private:
   CPrimFont name_;
@@ -118,6 +129,8 @@ class CUiSimpleLineWeaponType : public CUiLineTmpl<int32_t> {
 class CUiSimpleLineRanbu : public CUiLineTmpl<int32_t> {
  public:
   void Draw() override;
+
+  CPrimSprt icons[3];
 
  private:
   CPrimFont name_;
@@ -130,7 +143,7 @@ class CUiSimpleLineExType : public CUiLineTmpl<int32_t> {
   CPrimFont name_;
 };
 
-using EditWeaponTypeList = CListMVCTmpl<kEditWeaponTypeItems, 6, CUiSimpleLineWeaponType, CWeaponTabWeaponType,
+using EditWeaponTypeList = CListMVCTmpl<kEditWeaponTypeItems, 6, CUiSimpleLineWeaponType, CUiSimpleTabWeaponType,
                                         CUiIndexTmpl<0>, CListLayout<24>, EditWeaponTypeFiltering, EditUnsortedSorting>;
 using CUiWeaponTypeListWin = CListWindow<EditWeaponTypeList, int32_t>;
 using ExTypeList = CListMVCTmpl<kExTypeItems, 5, CUiSimpleLineExType, CUiTabTmpl<int32_t>, CUiIndexTmpl<0>,
@@ -151,7 +164,7 @@ class CUiExTypeListWin : public CListWindow<ExTypeList, int32_t> {
   static bool HasSecondInfoPage();
 };
 template <class Filtering>
-using RanbuList = CListMVCTmpl<kRanbuItems, 6, CUiSimpleLineRanbu, CWeaponTabWeaponType, CUiIndexTmpl<0>,
+using RanbuList = CListMVCTmpl<kRanbuItems, 6, CUiSimpleLineRanbu, CUiSimpleTabWeaponType, CUiIndexTmpl<0>,
                                CListLayout<24>, Filtering, EditUnsortedSorting>;
 // A move list: pad bit 20 answers a fresh press.
 template <class Filtering>
@@ -235,7 +248,7 @@ class CEditBushouActionWin : public CEditPageWin {
   // than one Ex type.
   bool ExTypeOpensList() const;
 
-  CEditSelectTButton itemButtons[kActionItemButtons];
+  CEditSelectWeaponTypeButton itemButtons[kActionItemButtons];
   CEditCompletionButton completionButton;
   EditParamDesc items[kActionItemButtons];
   EditParamDesc completionItem;

@@ -6,7 +6,10 @@
 #include "engine/core/pad_state_block.h"
 #include "game/app/edit_selection.h"
 #include "game/app/edit_table_access.h"
+#include "game/data/state/character_record.h"
 #include "game/data/state/edit_part_cells.h"
+#include "game/data/state/param_block.h"
+#include "game/modes/edit/edit_officer_look.h"
 #include "game/modes/edit/edit_palette_colors.h"
 #include "game/ui/prim.h"
 #include "game/ui/button_manager.h"
@@ -16,6 +19,7 @@
 #include "game/ui/ui_state.h"
 #include "game/ui/widget_frames.h"
 #include "game/ui/widget_marks.h"
+#include "game/ui/window_sheet.h"
 
 namespace {
 
@@ -291,6 +295,69 @@ void CEditCompletionButton::Update() {
   DrawBlinkRowFrame(frames, blink, {x, y}, {row->frameWidth, kRowHeight}, HasFocus());
   LayOutLabel(true, false);
   HideSprites(arrows, 2);
+}
+
+// ====================================================== the weapon-type row
+
+namespace {
+
+constexpr int32_t kWeaponRowTypeKind = 21;
+constexpr int32_t kWeaponRowFirstMoveKind = 23;
+constexpr int32_t kWeaponRowLastMoveKind = 26;
+constexpr int32_t kWeaponRowIconTypes = 125;
+constexpr int32_t kWeaponRowMoves = 468;
+// Sheet records of the type icons: the first 92 types have their own, the
+// others share type 0's.
+constexpr int32_t kWeaponRowIconRecord = 76;
+constexpr int32_t kWeaponRowOwnIcons = 92;
+// The master-row move word of kinds 23..26 (first, second, aerial,
+// awakening).
+constexpr int32_t kWeaponRowMoveWord[kWeaponRowLastMoveKind - kWeaponRowFirstMoveKind + 1] = {0, 2, 1, 3};
+
+int32_t WeaponRowIconType(int32_t type) { return type >= 0 && type < kWeaponRowIconTypes ? type : -1; }
+
+}  // namespace
+
+int32_t GetEditWeaponTypeIconCode(int32_t kind) {
+  const CharacterRecord* record = GetEditOfficerRow(GetSelectedEditOfficer());
+  if (record == nullptr) return -1;
+  if (kind == kWeaponRowTypeKind) return WeaponRowIconType(record->weaponType);
+  if (kind < kWeaponRowFirstMoveKind || kind > kWeaponRowLastMoveKind) return -1;
+  const int32_t move = record->lookWords[kWeaponRowMoveWord[kind - kWeaponRowFirstMoveKind]];
+  if (move < 0 || move >= kWeaponRowMoves) return -1;
+  return WeaponRowIconType(GetRanbuParamByte(GetRanbuParamBlock(), move));
+}
+
+void SetEditWeaponTypeIcon(CPrimSprt* icon, int32_t type, Point2D at) {
+  if (icon == nullptr) return;
+  if (WeaponRowIconType(type) < 0) {
+    icon->SetHidden(true);
+    return;
+  }
+  const int32_t record = kWeaponRowIconRecord + (type < kWeaponRowOwnIcons ? type : 0);
+  SetSheetSprite(icon, WINDOW_SHEET_COMMON, record, at, 1.0f);
+}
+
+void CEditSelectWeaponTypeButton::Update() {
+  CEditRowButton::Update();
+  const EditParamDesc* item = Active();
+  if (layout == nullptr || item == nullptr) {
+    icon.SetHidden(true);
+    valueGlyphs = 0;
+    return;
+  }
+  SetEditWeaponTypeIcon(&icon, GetEditWeaponTypeIconCode(item->code), {x + layout->iconX, y + layout->iconY});
+  const char* text = item->count != 0 && item->valueText != nullptr ? item->valueText : "";
+  valueGlyphs = LayOutText(value, text, {x + layout->valueX, y + layout->valueY}, TextColour(), TEXT_ALIGN_CENTRE);
+  if (valueGlyphs > 0) {
+    SetSpriteAlpha(value, static_cast<uint32_t>(valueGlyphs), item->count < 2 ? kDimAlpha : kFullAlpha);
+  }
+}
+
+void CEditSelectWeaponTypeButton::Draw() {
+  CEditRowButton::Draw();
+  PushDrawEntry(&icon, &icon + 1, kDrawLayerAll);
+  PushGlyphs(value, valueGlyphs);
 }
 
 void CEditColorSelectButton::Update() {

@@ -183,6 +183,43 @@ class CEditCompletionButton : public CEditRowButton {
   void Update() override;
 };
 
+// The weapon-type row: its head, the weapon-type icon and the value text.
+struct EditWeaponTypeButtonLayout {
+  EditRowLayout row;
+  float iconX, iconY;
+  float valueX, valueY;
+};
+
+// The weapon type whose icon item kind `kind` shows for the designed
+// officer's master row: kind 21 the row's weapon type, kinds 23..26 the
+// weapon type its first, second, aerial and awakening move is made for
+// (the special-move icon byte of the move). -1, no icon, for any other
+// kind, without the row, for a move outside 0..467 and for a type of 125
+// or above.
+int32_t GetEditWeaponTypeIconCode(int32_t kind);
+// Shows weapon type `type`'s icon (types 0..91 have their own, 92..124
+// share type 0's) at `at`; hides it for any other value.
+void SetEditWeaponTypeIcon(CPrimSprt* icon, int32_t type, Point2D at);
+
+// The weapon type and special move rows of the officer editor.
+class CEditSelectWeaponTypeButton : public CEditRowButton {
+ public:
+  void SetLayout(const EditWeaponTypeButtonLayout* table) {
+    layout = table;
+    row = table != nullptr ? &table->row : nullptr;
+  }
+  // The row, then the icon of GetEditWeaponTypeIconCode (hidden without
+  // one) and the value text centred on its position, at alpha 128 while
+  // the item has fewer than two choices; no text for an item without any.
+  void Update() override;
+  void Draw() override;
+
+  const EditWeaponTypeButtonLayout* layout = nullptr;
+  CPrimSprt icon;
+  CPrimSprt value[kEditRowGlyphs];
+  int32_t valueGlyphs = 0;
+};
+
 // The colour row: label, arrows, a swatch of colour A (the colour slot's
 // palette colour of the item's kind) unless the record hides it, has no
 // colour count or no colour; the hint icon while focused with `flagB`.

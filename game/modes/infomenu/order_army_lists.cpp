@@ -51,3 +51,15 @@ const char* GetOrderArmyIndexTitle(ORDER_ARMY_INDEX_TITLE title) {
       return GetSystemText(kBasesText);
   }
 }
+
+void CUiOrderArmyIndexBase::FillEntries(ORDER_ARMY_INDEX_TITLE title) {
+  ListIndexEntry& head = entryStore[0];
+  head.framed = true;
+  head.width = 268.0f;
+  ListIndexEntry& label = entryStore[1];
+  label.x = 133.0f;
+  label.y = 6.0f;
+  label.width = 168.0f;
+  label.alignment = TEXT_ALIGN_CENTRE;
+  label.text = GetOrderArmyIndexTitle(title);
+}

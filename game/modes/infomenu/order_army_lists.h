@@ -57,29 +57,35 @@ enum ORDER_ARMY_INDEX_TITLE : int32_t {
 // 786 for the bases.
 const char* GetOrderArmyIndexTitle(ORDER_ARMY_INDEX_TITLE title);
 
-// A 268-wide framed head with its title centred at (133, 6), fitted to
-// 168; the title is read again before every draw, so a side's name that
-// changes during the battle shows at once.
-template <ORDER_ARMY_INDEX_TITLE Title>
-class CUiOrderArmyIndexTmpl : public CUiIndexTmpl<2> {
- public:
-  void SetUp() override {
-    ListIndexEntry& head = entryStore[0];
-    head.framed = true;
-    head.width = 268.0f;
-    ListIndexEntry& label = entryStore[1];
-    label.x = 133.0f;
-    label.y = 6.0f;
-    label.width = 168.0f;
-    label.alignment = TEXT_ALIGN_CENTRE;
-  }
-  void BeforeDraw() override { entryStore[1].text = GetOrderArmyIndexTitle(Title); }
+// The headers of the target lists: a 268-wide framed head with its title
+// centred at (133, 6), fitted to 168. The bases' title never changes, so
+// their headers are filled once when the list is built; an army header is
+// filled again before every draw, so a side's name that changes during the
+// battle shows at once (until its first draw it shows nothing).
+class CUiOrderArmyIndexBase : public CUiIndexTmpl<2> {
+ protected:
+  void FillEntries(ORDER_ARMY_INDEX_TITLE title);
 };
-class CUiOrderArmyOrderArmyIndex : public CUiOrderArmyIndexTmpl<ORDER_ARMY_INDEX_SIDE0> {};
-class CUiOrderAllyArmyIndex : public CUiOrderArmyIndexTmpl<ORDER_ARMY_INDEX_SIDE0> {};
-class CUiOrderArmyEnemyArmyIndex : public CUiOrderArmyIndexTmpl<ORDER_ARMY_INDEX_SIDE1> {};
-class CUiOrderArmyAllyBaseIndex : public CUiOrderArmyIndexTmpl<ORDER_ARMY_INDEX_BASES> {};
-class CUiOrderArmyEnemyBaseIndex : public CUiOrderArmyIndexTmpl<ORDER_ARMY_INDEX_BASES> {};
+class CUiOrderArmyOrderArmyIndex : public CUiOrderArmyIndexBase {
+ public:
+  void BeforeDraw() override { FillEntries(ORDER_ARMY_INDEX_SIDE0); }
+};
+class CUiOrderAllyArmyIndex : public CUiOrderArmyIndexBase {
+ public:
+  void BeforeDraw() override { FillEntries(ORDER_ARMY_INDEX_SIDE0); }
+};
+class CUiOrderArmyEnemyArmyIndex : public CUiOrderArmyIndexBase {
+ public:
+  void BeforeDraw() override { FillEntries(ORDER_ARMY_INDEX_SIDE1); }
+};
+class CUiOrderArmyAllyBaseIndex : public CUiOrderArmyIndexBase {
+ public:
+  void SetUp() override { FillEntries(ORDER_ARMY_INDEX_BASES); }
+};
+class CUiOrderArmyEnemyBaseIndex : public CUiOrderArmyIndexBase {
+ public:
+  void SetUp() override { FillEntries(ORDER_ARMY_INDEX_BASES); }
+};
 
 // --------------------------------------------------------------- the lists
 

@@ -16,7 +16,7 @@ constexpr float kPanelTextX = 24.0f;
 constexpr float kPanelTextY = 14.0f;
 constexpr float kPanelPointsX = 280.0f;
 
-void MenuEvent(void* target, int32_t event) { static_cast<COptPrivikegePointWindow*>(target)->OnMenuEvent(event); }
+void ListEvent(void* target, int32_t event) { static_cast<COptPrivikegePointWindow*>(target)->OnListEvent(event); }
 
 }  // namespace
 
@@ -31,17 +31,17 @@ void CPrivikegePointWindow::DrawContents() {
 // --------------------------------------------------------------- the shop ---
 
 void COptPrivikegePointWindow::SetUp() {
-  menu.x = 97.0f;
-  menu.y = 136.0f;
-  menu.SetUp();
-  menu.eventTarget = this;
-  menu.eventHandler = &MenuEvent;
+  list.x = 97.0f;
+  list.y = 136.0f;
+  list.eventTarget = this;
+  list.eventHandler = &ListEvent;
+  list.SetUp();
   panel.x = 861.0f;
   panel.y = 76.0f;
   ClearChildren();
-  AddChild(&menu);
+  AddChild(&list);
   AddChild(&panel);
-  SetInputChild(&menu);
+  SetInputChild(&list);
   stratagemTrade.SetUp();
   equipTrade.SetUp();
   weaponTrade.SetUp();
@@ -53,12 +53,12 @@ void COptPrivikegePointWindow::Open(int32_t open, int32_t, int32_t) {
   if (open != 0) {
     closed = 0;
     UpdateScreenGuide(kShopGuide, 0);
-    menu.Activate(kTransitionFadeIn);
-    menu.SetFocusWindow(true);
-    SetInputChild(&menu);
+    list.Activate(kTransitionFadeIn);
+    list.SetFocusWindow(true);
+    SetInputChild(&list);
     panel.Activate(kTransitionFadeIn);
   } else {
-    menu.Deactivate(kTransitionFadeOut);
+    list.Deactivate(kTransitionFadeOut);
     panel.Deactivate(kTransitionFadeOut);
   }
 }
@@ -82,12 +82,12 @@ bool COptPrivikegePointWindow::MadePurchase() const {
   return stratagemTrade.purchases > 0 || equipTrade.purchases > 0 || weaponTrade.purchases > 0;
 }
 
-void COptPrivikegePointWindow::OnMenuEvent(int32_t event) {
+void COptPrivikegePointWindow::OnListEvent(int32_t event) {
   if (event == kEventDecide) {
-    const int32_t item = menu.GetCurrentItem();
+    const int32_t item = list.GetCurrentItem();
     CCtrlWindow* chosen = TradeOfItem(item);
     if (chosen == nullptr) return;
-    menu.Deactivate(kTransitionFadeOut);
+    list.Deactivate(kTransitionFadeOut);
     trade = chosen;
     AddCtrlChild(chosen);
     SetWindowCallback(chosen, this, &OnTradeClosed);
@@ -98,7 +98,7 @@ void COptPrivikegePointWindow::OnMenuEvent(int32_t event) {
   }
   if (event == kEventCancel) {
     Open(0, 0, 0);
-    menu.SetFocusWindow(false);
+    list.SetFocusWindow(false);
     closed = 1;
   }
 }
@@ -111,7 +111,7 @@ void COptPrivikegePointWindow::OnTradeClosed(void* object) {
     shop->trade = nullptr;
   }
   UpdateScreenGuide(kShopGuide, 0);
-  shop->menu.Activate(kTransitionFadeIn);
-  shop->menu.SetFocusWindow(true);
-  shop->SetInputChild(&shop->menu);
+  shop->list.Activate(kTransitionFadeIn);
+  shop->list.SetFocusWindow(true);
+  shop->SetInputChild(&shop->list);
 }

@@ -68,4 +68,40 @@ TEST_F(OrderArmyListsTest, TheBaseHeadersNameTheBasesAndEveryHeaderIsAFramedHead
   EXPECT_EQ(std::string(side1.entries[1].text), "");
 }
 
+// The bases' headers are filled once, when their list is built; the army
+// headers wait for their first draw and are refilled before every one.
+TEST_F(OrderArmyListsTest, BaseHeadersAreFilledWhenBuiltAndArmyHeadersBeforeEachDraw) {
+  OrderArmyAllyBaseList allyBases;
+  OrderArmyEnemyBaseList enemyBases;
+  for (CUiIndexBase* index : {static_cast<CUiIndexBase*>(&allyBases.index), static_cast<CUiIndexBase*>(&enemyBases.index)}) {
+    ASSERT_NE(index->entries[1].text, nullptr);
+    EXPECT_EQ(std::string(index->entries[1].text), "S786");
+    EXPECT_TRUE(index->entries[0].framed);
+    // The draw leaves a filled base header as it is.
+    const char* const kept = "kept";
+    index->entries[1].text = kept;
+    index->BeforeDraw();
+    EXPECT_EQ(index->entries[1].text, kept);
+  }
+
+  OrderArmyArmyList armies;
+  OrderArmyAllyArmyList allyArmies;
+  OrderArmyEnemyArmyList enemyArmies;
+  for (CUiIndexBase* index : {static_cast<CUiIndexBase*>(&armies.index), static_cast<CUiIndexBase*>(&allyArmies.index),
+                              static_cast<CUiIndexBase*>(&enemyArmies.index)}) {
+    EXPECT_EQ(index->entries[1].text, nullptr);
+    EXPECT_FALSE(index->entries[0].framed);
+    EXPECT_FLOAT_EQ(index->entries[1].width, 200.0f);
+    index->SetUp();
+    EXPECT_EQ(index->entries[1].text, nullptr);
+    index->BeforeDraw();
+    ASSERT_NE(index->entries[1].text, nullptr);
+    EXPECT_TRUE(index->entries[0].framed);
+    EXPECT_FLOAT_EQ(index->entries[1].width, 168.0f);
+    index->entries[1].text = "stale";
+    index->BeforeDraw();
+    EXPECT_EQ(std::string(index->entries[1].text), "");
+  }
+}
+
 }  // namespace order_army_lists_test

@@ -1,6 +1,6 @@
 // The weapon trade and the shop around the trades: the type list and its
 // price table, the weapon list, buying the last weapon of a type, the skill
-// view, and the shop's menu opening a trade and getting the pad back.
+// view, and the shop's list opening a trade and getting the pad back.
 
 #include "game/modes/shop/weapon_trade_window.h"
 
@@ -148,14 +148,14 @@ TEST_F(WeaponTradeTest, TheSkillViewOpensOnlyForAWeaponWithSkills) {
 
 using ShopTest = ShopFixture;
 
-TEST_F(ShopTest, TheMenuOpensATradeAndGetsThePadBackWhenItCloses) {
+TEST_F(ShopTest, TheListOpensATradeAndGetsThePadBackWhenItCloses) {
   OfferEquipItem(4, 2000);
   COptPrivikegePointWindow shop;
   shop.SetUp();
   shop.Open(1, 0, 0);
   EXPECT_EQ(GetCurFrameGuideEntry(), kShopGuide);
-  shop.menu.m_cursor[0] = 1;
-  shop.OnMenuEvent(1);
+  shop.list.Data()->cursor = 1;
+  shop.OnListEvent(1);
   EXPECT_EQ(shop.trade, &shop.equipTrade);
   EXPECT_EQ(shop.inputChild, &shop.equipTrade);
   EXPECT_TRUE(shop.IsChild(&shop.equipTrade));
@@ -163,11 +163,11 @@ TEST_F(ShopTest, TheMenuOpensATradeAndGetsThePadBackWhenItCloses) {
   shop.equipTrade.OnListEvent(kTradeEventCancel);
   EXPECT_EQ(shop.trade, nullptr);
   EXPECT_FALSE(shop.IsChild(&shop.equipTrade));
-  EXPECT_EQ(shop.inputChild, &shop.menu);
+  EXPECT_EQ(shop.inputChild, &shop.list);
   EXPECT_EQ(GetCurFrameGuideEntry(), kShopGuide);
-  EXPECT_TRUE(IsCurFrameFocusWindow(&shop.menu));
+  EXPECT_TRUE(IsCurFrameFocusWindow(&shop.list));
   EXPECT_EQ(shop.HandleInput(), 0);
-  shop.OnMenuEvent(2);
+  shop.OnListEvent(2);
   EXPECT_EQ(shop.HandleInput(), 1);
 }
 
@@ -185,8 +185,8 @@ TEST_F(ShopTest, EveryPurchaseIsCountedEvenAFreeOne) {
     COptPrivikegePointWindow shop;
     shop.SetUp();
     shop.Open(1, 0, 0);
-    shop.menu.m_cursor[0] = 1;
-    shop.OnMenuEvent(1);
+    shop.list.Data()->cursor = 1;
+    shop.OnListEvent(1);
     shop.equipTrade.OnListEvent(kTradeEventDecide);
     Answer(c.answer);
     CGoodsTradeWin::OnAnswer(&shop.equipTrade);

@@ -1,11 +1,13 @@
 #include "game/realm/direction/strategy_direction_mgr.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "engine/core/format_text.h"
 #include "engine/core/pad_state_block.h"
 #include "game/app/edit_work_accessors.h"
 #include "game/app/frame.h"
+#include "game/data/state/battle_setup.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/tables/message_text_store.h"
@@ -187,6 +189,24 @@ void OpenResultList(CStrategyDirectionMgr* manager, List* list, const DirectionL
   if (!caption.IsOpen()) caption.StartOpening();
 }
 
+// The byte of the battle set-up (its 1,623rd) that says the check's
+// members are prepared already, and the check's show kind.
+constexpr int32_t kCheckPreparedByte = 1;
+static_assert(offsetof(BattleSetup, params) + offsetof(BattleSetupParams, threeBytes) + kCheckPreparedByte == 1623);
+constexpr int32_t kCheckOpenKind = 1;
+
+// The officer check of the line: the scene waits in state 9 until the
+// check's owner callback ends the line.
+void OpenOfficerCheck(CStrategyDirectionMgr* manager) {
+  manager->sceneState = kDirectionOfficerCheck;
+  manager->SetInputChild(&manager->officerCheck);
+  const BattleSetup* setup = GetBattleSetup();
+  if (setup == nullptr || setup->params.threeBytes[kCheckPreparedByte] == 0) {
+    PrepareBattleOfficerCheck(&manager->officerCheck.checkWindow);
+  }
+  manager->officerCheck.Open(kCheckOpenKind, 1, 0);
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ the manager
@@ -208,6 +228,8 @@ void CStrategyDirectionMgr::SetUp() {
   stillWindow.SetUp();
   friendshipList.SetUp();
   incomePanel.SetUp();
+  officerCheck.SetUp();
+  SetWindowCallback(&officerCheck, this, &CStrategyDirectionMgr::OnCheckFinished);
   keyboard.SetUp();
   keyboard.OpenKeyboard(0);
   meritList.SetUp();
@@ -224,6 +246,8 @@ void CStrategyDirectionMgr::SetUp() {
   AddChild(&weaponPanel);
   AddChild(&friendshipList);
   AddChild(&incomePanel);
+  // The check's own windows draw through it.
+  AddCtrlChild(&officerCheck);
   AddChild(&stillWindow);
   AddChild(&meritList);
   AddCtrlChild(&keyboard);
@@ -323,6 +347,13 @@ void CStrategyDirectionMgr::OnListClosed(void* manager, int32_t event) {
 }
 
 void CStrategyDirectionMgr::OnDirectionNameEntered(void* manager) { NameOfficer1700(Self(manager)); }
+
+void CStrategyDirectionMgr::OnCheckFinished(void* manager) {
+  CStrategyDirectionMgr* self = Self(manager);
+  if (self == nullptr) return;
+  if (self->inputChild == &self->officerCheck) self->ClearInputChild();
+  self->sceneState = kDirectionLineDone;
+}
 
 // ------------------------------------------------------- naming officer 1700
 
@@ -482,6 +513,7 @@ void ExecuteDirectionStep(const DirectionLine& line, CStrategyDirectionMgr* mana
   if (panels[kPanelMeritList] != 0) OpenResultList(manager, &manager->meritList, line, request, kDirectionMeritList);
   if (panels[kPanelIncome] != 0) ShowIncome(manager);
   if (panels[kPanelLandMapSecond] != 0) ShowLandMap(manager, line, request, true);
+  if (panels[kPanelOfficerCheck] != 0) OpenOfficerCheck(manager);
 }
 
 const char* GetDirectionText(const DirectionLine& line, const DirectionSceneRequest& request, char* buffer,

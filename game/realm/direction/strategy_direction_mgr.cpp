@@ -226,6 +226,7 @@ void CStrategyDirectionMgr::SetUp() {
   weaponPanel.SetUp();
   weaponPanel.Reset();
   stillWindow.SetUp();
+  battleSummary.SetUp();
   friendshipList.SetUp();
   incomePanel.SetUp();
   officerCheck.SetUp();
@@ -244,6 +245,7 @@ void CStrategyDirectionMgr::SetUp() {
   AddChild(&equipItemPanel);
   AddChild(&stratagemPanel);
   AddChild(&weaponPanel);
+  AddChild(&battleSummary);
   AddChild(&friendshipList);
   AddChild(&incomePanel);
   // The check's own windows draw through it.
@@ -316,6 +318,7 @@ void CStrategyDirectionMgr::SetPanelSelectStates() {
   if (panels[kPanelEquipItem] != 0) ClosePanel(&equipItemPanel);
   if (panels[kPanelStratagem] != 0) stratagemPanel.active = 0;
   if (panels[kPanelStill] != 0) ClosePanel(&stillWindow);
+  if (panels[kPanelBattleSummary] != 0) ClosePanel(&battleSummary);
   if (panels[kPanelIncome] != 0) ClosePanel(&incomePanel);
   if (panels[kPanelFriendshipList] != 0 || panels[kPanelMeritList] != 0) {
     ClosePanel(&friendshipList);
@@ -507,6 +510,7 @@ void ExecuteDirectionStep(const DirectionLine& line, CStrategyDirectionMgr* mana
     manager->stratagemPanel.active = 1;
   }
   if (panels[kPanelStill] != 0) OpenPanel(&manager->stillWindow);
+  if (panels[kPanelBattleSummary] != 0) OpenPanel(&manager->battleSummary);
   if (panels[kPanelFriendshipList] != 0) {
     OpenResultList(manager, &manager->friendshipList, line, request, kDirectionFriendshipList);
   }

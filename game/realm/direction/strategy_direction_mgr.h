@@ -25,6 +25,7 @@
 #include "game/realm/direction/direction_lists.h"
 #include "game/realm/events/direction_scene_request.h"
 #include "game/realm/direction/direction_scene_table.h"
+#include "game/realm/direction/req_btl_detail.h"
 #include "game/realm/direction/strategy_direction_battle_bushou_check.h"
 #include "game/realm/direction/strategy_direction_still_window.h"
 #include "game/realm/screens/dominy_income_and_expenditure.h"
@@ -109,6 +110,7 @@ class CStrategyDirectionMgr : public CCtrlWindow {
   int32_t stratagemPage = 9;
   CWeaponDetail weaponPanel;
   CStrategyDirectionStillWindow stillWindow;
+  CReqBtlDetail_ battleSummary;
   CUiDominyBushouChangeFriendshipListWinDerived friendshipList;
   CDominyIncomeAndExpenditure incomePanel;
   // Gain and loss of each of the three resources, in resource order.

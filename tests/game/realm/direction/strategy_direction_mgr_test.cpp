@@ -205,6 +205,20 @@ TEST_F(DirectionMgrTest, AQuestionAnsweredNoGoesOnTwoLinesLaterAndIsTheScenesRes
   }
 }
 
+// The battle's question shows its summary panel until it is answered.
+TEST_F(DirectionMgrTest, TheBattleSummaryStandsWithItsQuestion) {
+  Line(41, 0) = DirectionSceneLine{1, 12, 0, -1, -1, 3, 255, 0};
+  StartDirectionScene(manager_.get(), DirectionSceneRequest{}, 41);
+  (void)Play();
+  ASSERT_EQ(manager_->sceneState, kDirectionWaitMessage);
+  EXPECT_TRUE(manager_->battleSummary.IsShown());
+  EXPECT_FALSE(Closing(manager_->battleSummary));
+  Answer(kAnswerYes);
+  EXPECT_TRUE(Closing(manager_->battleSummary));
+  (void)Play();
+  EXPECT_FALSE(IsDirectionScenePlaying());
+}
+
 TEST_F(DirectionMgrTest, TalksSpeakForTheRequestsOfficersAndWaitForTheMessage) {
   SetRootOfficerCharacter(10, 40);
   SetRootOfficerCharacter(11, 41);

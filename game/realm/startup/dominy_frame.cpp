@@ -169,6 +169,7 @@ void CDominyFrame::OnEnter() {
   }
   phase = kSetupLoading;
   loadPending = 0;
+  saveLoaded = 0;
   scenario = kScenarioNone;
   playerOfficer = -1;
   heroStart = 0;
@@ -465,7 +466,7 @@ void CDominyFrame::StepLoad() {
   if (loaded) {
     // The realm on hand is the loaded one: the start must keep it rather
     // than set up a new realm over it.
-    SetRealmLoaded(true);
+    saveLoaded = 1;
     BattleRequest* request = GetBattleRequest();
     request->playerOfficer[0] = static_cast<int16_t>(GetPlayerOfficerIndex());
     request->playerOfficer[1] = -1;
@@ -479,7 +480,7 @@ void CDominyFrame::StepLoad() {
 // ----------------------------------------------------------------------- the start
 
 void CDominyFrame::StartRealm() {
-  if (IsRealmLoaded()) {
+  if (IsRealmLoaded() || saveLoaded != 0) {
     AssignLoadedPersonIds();
     return;
   }

@@ -195,6 +195,9 @@ class CDominyFrame : public CFrame {
   // A read of the realm save is running; each Update steps it before the
   // phase is looked at.
   uint8_t loadPending = 0;
+  // The realm save was read: the start keeps that realm, as it does one
+  // loaded before the frame.
+  uint8_t saveLoaded = 0;
 
  private:
   // Phase 0: true once the job is over and the sequence may begin.

@@ -621,7 +621,7 @@ TEST_F(DominyFrameTest, ContinuingReadsTheRealmSaveAndStartsOnlyOnAGoodRead) {
   EXPECT_EQ(frame_->loadPending, 0);
   EXPECT_EQ(frame_->focusWindow, &frame_->startData);
   EXPECT_EQ(frame_->phase, kQuietPhase);
-  EXPECT_FALSE(IsRealmLoaded());
+  EXPECT_EQ(frame_->saveLoaded, 0);
 
   // On an idle manager the read of the realm save begins; one that ends
   // well starts the loaded realm, which the start keeps.
@@ -633,7 +633,8 @@ TEST_F(DominyFrameTest, ContinuingReadsTheRealmSaveAndStartsOnlyOnAGoodRead) {
   manager->done = true;
   frame_->Update();
   EXPECT_EQ(frame_->phase, kSetupStart);
-  EXPECT_TRUE(IsRealmLoaded());
+  EXPECT_EQ(frame_->saveLoaded, 1);
+  EXPECT_FALSE(IsRealmLoaded()) << "the process-wide flag stays the application's";
   EXPECT_FALSE(IsNewRealmCreated());
   frame_->Update();
   EXPECT_EQ(frame_->resultCode.load(), kSetupStarted);

@@ -9,6 +9,7 @@
 //
 // The windows report through the frame's handlers (On...). The scenario
 // select, the edit scenario info control, the game configuration, the
+// start data window (a new game, or the realm save read and kept), the
 // character select and the hero set-up are the frame's own windows; the
 // control is reached back from the configuration
 // of an edit scenario (the edit-scenario save that leads to it from the

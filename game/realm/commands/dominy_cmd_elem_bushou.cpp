@@ -25,6 +25,8 @@ constexpr float kDetailX = 633.0f;
 constexpr float kDetailY = 136.0f;
 constexpr float kDetailWidth = 554.0f;
 constexpr float kDetailHeight = 448.0f;
+constexpr float kHealX = 639.0f;
+constexpr float kHealY = 170.0f;
 // The detail panel's words while it follows the list: pad 0, the shared
 // mode of the officer lists.
 constexpr int32_t kDetailPad = 0;
@@ -80,6 +82,7 @@ void CDominyCmdElemOfficerBase::SetUp() {
   stepWindow.AddChild(&landMap);
   stepWindow.AddChild(&secondLandMap);
   stepWindow.AddChild(&influencePanel);
+  stepWindow.AddChild(&healPanel);
   list->SetUp();
   list->x = kListX;
   list->y = kListY;
@@ -94,6 +97,10 @@ void CDominyCmdElemOfficerBase::SetUp() {
   influencePanel.y = kInfluencePanelY;
   influencePanel.influence = -1;
   influencePanel.rulerName = "";
+  healPanel.SetUp();
+  PlaceDominyWindow(&healPanel, kHealX, kHealY);
+  healPanel.width = kHealInfoWidth;
+  healPanel.height = kHealInfoHeight;
   if (detail != nullptr) {
     CDominyWindowBase* panel = detail->Window();
     stepWindow.AddChild(panel);
@@ -222,6 +229,7 @@ void CDominyCmdElemOfficerBase::StoreChoice() {
     owner->elementResults[stepIndex].officer = chosenOfficer;
   }
   if (detail != nullptr && IsOfficer(chosenOfficer)) detail->ShowOfficer(chosenOfficer, kDetailPad, kDetailMode);
+  healPanel.officer = chosenOfficer;
 }
 
 int32_t CDominyCmdElemOfficerBase::RefusalText() const {
@@ -267,6 +275,7 @@ void CDominyCmdElemOfficerBase::ShowPanelKind(int32_t kind, bool show) {
       windows[0] = &influencePanel;
       windows[1] = &secondLandMap;
       break;
+    case kPanelOfficerHeal: windows[0] = &healPanel; break;
     default: break;
   }
   for (CDominyWindowBase* window : windows) {

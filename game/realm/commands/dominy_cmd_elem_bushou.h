@@ -26,6 +26,7 @@
 
 #include <cstdint>
 
+#include "game/realm/battle/dominy_bushou_heal_info.h"
 #include "game/realm/commands/command_officer_lists.h"
 #include "game/realm/commands/dominy_cmd_elem_base.h"
 #include "game/realm/screens/influence_info_panel.h"
@@ -51,8 +52,8 @@ class CDominyCmdElemOfficerBase : public CDominyCmdElemBase {
   // Gives the detail panel back to the services that made it.
   ~CDominyCmdElemOfficerBase() override;
 
-  // The list, the two land maps, the influence panel and the detail panel
-  // registered and placed.
+  // The list, the two land maps, the influence panel, the detail panel and
+  // the heal panel registered and placed.
   void SetUp() override;
   // The filters by the options, the previous step and the mode; the list
   // rebuilt and its first line taken as the choice.
@@ -70,8 +71,8 @@ class CDominyCmdElemOfficerBase : public CDominyCmdElemBase {
   // RefreshStepPanels.
   void RefreshPanels() override;
   // The panels counted; the land filter and the influence filter's lands
-  // marked on both maps; the influence panel filled; the detail panel on
-  // the chosen officer.
+  // marked on both maps; the influence panel filled; the detail panel and
+  // the heal panel on the chosen officer.
   void RefreshStepPanels();
 
   // The list window's events.
@@ -109,6 +110,9 @@ class CDominyCmdElemOfficerBase : public CDominyCmdElemBase {
   // release.
   IOfficerDetailPanel* detail = nullptr;
   void (*releaseDetail)(IOfficerDetailPanel* panel) = nullptr;
+  // Follows the chosen officer; the change of the injury value it shows
+  // is the command's to set (0 until then).
+  CDominyBushouHealInfo healPanel;
 
  private:
   void ApplySharedModes();

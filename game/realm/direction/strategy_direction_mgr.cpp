@@ -1,11 +1,13 @@
 #include "game/realm/direction/strategy_direction_mgr.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "engine/core/format_text.h"
 #include "engine/core/pad_state_block.h"
 #include "game/app/edit_work_accessors.h"
 #include "game/app/frame.h"
+#include "game/data/state/battle_setup.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/tables/message_text_store.h"
@@ -187,6 +189,24 @@ void OpenResultList(CStrategyDirectionMgr* manager, List* list, const DirectionL
   if (!caption.IsOpen()) caption.StartOpening();
 }
 
+// The byte of the battle set-up (its 1,623rd) that says the check's
+// members are prepared already, and the check's show kind.
+constexpr int32_t kCheckPreparedByte = 1;
+static_assert(offsetof(BattleSetup, params) + offsetof(BattleSetupParams, threeBytes) + kCheckPreparedByte == 1623);
+constexpr int32_t kCheckOpenKind = 1;
+
+// The officer check of the line: the scene waits in state 9 until the
+// check's owner callback ends the line.
+void OpenOfficerCheck(CStrategyDirectionMgr* manager) {
+  manager->sceneState = kDirectionOfficerCheck;
+  manager->SetInputChild(&manager->officerCheck);
+  const BattleSetup* setup = GetBattleSetup();
+  if (setup == nullptr || setup->params.threeBytes[kCheckPreparedByte] == 0) {
+    PrepareBattleOfficerCheck(&manager->officerCheck.checkWindow);
+  }
+  manager->officerCheck.Open(kCheckOpenKind, 1, 0);
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ the manager
@@ -206,8 +226,11 @@ void CStrategyDirectionMgr::SetUp() {
   weaponPanel.SetUp();
   weaponPanel.Reset();
   stillWindow.SetUp();
+  battleSummary.SetUp();
   friendshipList.SetUp();
   incomePanel.SetUp();
+  officerCheck.SetUp();
+  SetWindowCallback(&officerCheck, this, &CStrategyDirectionMgr::OnCheckFinished);
   keyboard.SetUp();
   keyboard.OpenKeyboard(0);
   meritList.SetUp();
@@ -222,8 +245,11 @@ void CStrategyDirectionMgr::SetUp() {
   AddChild(&equipItemPanel);
   AddChild(&stratagemPanel);
   AddChild(&weaponPanel);
+  AddChild(&battleSummary);
   AddChild(&friendshipList);
   AddChild(&incomePanel);
+  // The check's own windows draw through it.
+  AddCtrlChild(&officerCheck);
   AddChild(&stillWindow);
   AddChild(&meritList);
   AddCtrlChild(&keyboard);
@@ -292,6 +318,7 @@ void CStrategyDirectionMgr::SetPanelSelectStates() {
   if (panels[kPanelEquipItem] != 0) ClosePanel(&equipItemPanel);
   if (panels[kPanelStratagem] != 0) stratagemPanel.active = 0;
   if (panels[kPanelStill] != 0) ClosePanel(&stillWindow);
+  if (panels[kPanelBattleSummary] != 0) ClosePanel(&battleSummary);
   if (panels[kPanelIncome] != 0) ClosePanel(&incomePanel);
   if (panels[kPanelFriendshipList] != 0 || panels[kPanelMeritList] != 0) {
     ClosePanel(&friendshipList);
@@ -323,6 +350,13 @@ void CStrategyDirectionMgr::OnListClosed(void* manager, int32_t event) {
 }
 
 void CStrategyDirectionMgr::OnDirectionNameEntered(void* manager) { NameOfficer1700(Self(manager)); }
+
+void CStrategyDirectionMgr::OnCheckFinished(void* manager) {
+  CStrategyDirectionMgr* self = Self(manager);
+  if (self == nullptr) return;
+  if (self->inputChild == &self->officerCheck) self->ClearInputChild();
+  self->sceneState = kDirectionLineDone;
+}
 
 // ------------------------------------------------------- naming officer 1700
 
@@ -476,12 +510,14 @@ void ExecuteDirectionStep(const DirectionLine& line, CStrategyDirectionMgr* mana
     manager->stratagemPanel.active = 1;
   }
   if (panels[kPanelStill] != 0) OpenPanel(&manager->stillWindow);
+  if (panels[kPanelBattleSummary] != 0) OpenPanel(&manager->battleSummary);
   if (panels[kPanelFriendshipList] != 0) {
     OpenResultList(manager, &manager->friendshipList, line, request, kDirectionFriendshipList);
   }
   if (panels[kPanelMeritList] != 0) OpenResultList(manager, &manager->meritList, line, request, kDirectionMeritList);
   if (panels[kPanelIncome] != 0) ShowIncome(manager);
   if (panels[kPanelLandMapSecond] != 0) ShowLandMap(manager, line, request, true);
+  if (panels[kPanelOfficerCheck] != 0) OpenOfficerCheck(manager);
 }
 
 const char* GetDirectionText(const DirectionLine& line, const DirectionSceneRequest& request, char* buffer,

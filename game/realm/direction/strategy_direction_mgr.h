@@ -25,6 +25,8 @@
 #include "game/realm/direction/direction_lists.h"
 #include "game/realm/events/direction_scene_request.h"
 #include "game/realm/direction/direction_scene_table.h"
+#include "game/realm/direction/req_btl_detail.h"
+#include "game/realm/direction/strategy_direction_battle_bushou_check.h"
 #include "game/realm/direction/strategy_direction_still_window.h"
 #include "game/realm/screens/dominy_income_and_expenditure.h"
 #include "game/realm/strategy/land_map.h"
@@ -108,10 +110,14 @@ class CStrategyDirectionMgr : public CCtrlWindow {
   int32_t stratagemPage = 9;
   CWeaponDetail weaponPanel;
   CStrategyDirectionStillWindow stillWindow;
+  CReqBtlDetail_ battleSummary;
   CUiDominyBushouChangeFriendshipListWinDerived friendshipList;
   CDominyIncomeAndExpenditure incomePanel;
   // Gain and loss of each of the three resources, in resource order.
   int32_t incomeFigures[kDirectionIncomeFigures] = {};
+  // The officer check of an event battle's line; its owner callback ends
+  // the line.
+  CStrategyDirectionBattleBushouCheck officerCheck;
   CUiDominyBushouGainMeritListWinDerived meritList;
   CFreeWin narration;
   // --- the scene block
@@ -138,6 +144,8 @@ class CStrategyDirectionMgr : public CCtrlWindow {
   static void OnDirectionMessageAnswer(void* manager);
   static void OnDirectionQuestionAnswer(void* manager);
   static void OnDirectionNameEntered(void* manager);
+  // The officer check's owner callback: the line is done.
+  static void OnCheckFinished(void* manager);
   // Either list's listener: decide (1) or a refused decide (0) closes the
   // list and ends its line; other events do nothing.
   static void OnListClosed(void* manager, int32_t event);

@@ -9,6 +9,7 @@
 #include "game/app/scene_render_systems.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/archive/back_readers.h"
+#include "game/data/save/save_manager.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/created_officer_ops.h"
@@ -137,6 +138,8 @@ CDominyFrame::CDominyFrame() {
   heroSetup.waitMessage = &messageRecord;
   editInfo.acceptListener = {this, [](void* f) { static_cast<CDominyFrame*>(f)->OnEditScenarioInfoDecide(); }};
   editInfo.cancelListener = {this, &CDominyFrame::OnScenarioInfoCtrlClosed};
+  startData.eventTarget = this;
+  startData.eventHandler = &CDominyFrame::OnStartDataEvent;
   g_currentFrame = this;
 }
 
@@ -165,6 +168,8 @@ void CDominyFrame::OnEnter() {
     OpenWindowRecord(&messageRecord, kWindowKindTakesOwner, false);
   }
   phase = kSetupLoading;
+  loadPending = 0;
+  saveLoaded = 0;
   scenario = kScenarioNone;
   playerOfficer = -1;
   heroStart = 0;
@@ -215,6 +220,7 @@ void CDominyFrame::BeginSequence() {
 }
 
 void CDominyFrame::Update() {
+  if (loadPending != 0) StepLoad();
   switch (phase) {
     case kSetupLoading:
       if (IsLoadOver()) BeginSequence();
@@ -239,6 +245,8 @@ void CDominyFrame::Update() {
 void CDominyFrame::OnScenarioChosen(int32_t chosen) {
   if (chosen < 0 || chosen > kLastDlcScenario) {
     phase = kSetupLeave;
+    // It draws nothing: the frame still ends at its next step.
+    OpenStartData();
     return;
   }
   // An edit scenario comes from the edit-scenario save; without its read
@@ -407,10 +415,72 @@ void CDominyFrame::OnHeroSelectClosed(void* object) {
   frame->OnHeroSetupFinished(window.result);
 }
 
+void CDominyFrame::OpenStartData() {
+  if (!FindWindow(&startData)) AttachWindow(&startData);
+  startData.Activate(kSetupWindowOpenKind);
+  focusWindow = &startData;
+}
+
+void CDominyFrame::OnStartDataEvent(void* object, int32_t code) {
+  if (object != nullptr) static_cast<CDominyFrame*>(object)->OnStartDataSelected(code);
+}
+
+void CDominyFrame::OnStartDataSelected(int32_t code) {
+  if (code == 2) {
+    DetachWindow(&startData);
+    if (focusWindow == &startData) focusWindow = nullptr;
+    phase = kSetupLeave;
+    return;
+  }
+  if (code != 1) return;
+  if (startData.choice == kStartDataNewGame) {
+    startData.Deactivate(kSetupWindowCloseKind);
+    DetachWindow(&startData);
+    if (focusWindow == &startData) focusWindow = nullptr;
+    OpenScenarioSelect(kDefaultScenario);
+    return;
+  }
+  if (startData.choice != kStartDataContinue) return;
+  loadPending = 1;
+  // The wait cursor stands while the save is read.
+  messageRecord.state = kUiShown;
+  messageRecord.counter = 0;
+  messageRecord.blink = 0;
+  // A busy manager starts nothing; the load step then sees the other
+  // operation end and, its read not having run, brings the window back.
+  if (SaveManager* manager = GetSaveManager()) {
+    SaveData::BeginOperation(manager, kRealmSaveReadOperation, kRealmSaveType, 0);
+  }
+  DetachWindow(&startData);
+  if (focusWindow == &startData) focusWindow = nullptr;
+}
+
+void CDominyFrame::StepLoad() {
+  SaveManager* manager = GetSaveManager();
+  if (manager != nullptr && SaveData::IsBusy()) return;
+  loadPending = 0;
+  // Only the realm save's own read counts: an operation that was running
+  // when the read was asked for kept it from starting.
+  const bool loaded = manager != nullptr && manager->kind == kRealmSaveReadOperation &&
+                      manager->type == kRealmSaveType && SaveData::GetFlag();
+  if (loaded) {
+    // The realm on hand is the loaded one: the start must keep it rather
+    // than set up a new realm over it.
+    saveLoaded = 1;
+    BattleRequest* request = GetBattleRequest();
+    request->playerOfficer[0] = static_cast<int16_t>(GetPlayerOfficerIndex());
+    request->playerOfficer[1] = -1;
+    phase = kSetupStart;
+    return;
+  }
+  CloseWindowRecord(&messageRecord, true);
+  OpenStartData();
+}
+
 // ----------------------------------------------------------------------- the start
 
 void CDominyFrame::StartRealm() {
-  if (IsRealmLoaded()) {
+  if (IsRealmLoaded() || saveLoaded != 0) {
     AssignLoadedPersonIds();
     return;
   }
@@ -438,6 +508,8 @@ void CDominyFrame::Draw() {
 // ------------------------------------------------------------------------ leaving
 
 void CDominyFrame::OnLeave() {
+  if (FindWindow(&startData)) DetachWindow(&startData);
+  if (focusWindow == &startData) focusWindow = nullptr;
   if (FindWindow(&config)) DetachWindow(&config);
   if (focusWindow == &config) focusWindow = nullptr;
   if (FindWindow(&select)) DetachWindow(&select);

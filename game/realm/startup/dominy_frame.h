@@ -9,6 +9,7 @@
 //
 // The windows report through the frame's handlers (On...). The scenario
 // select, the edit scenario info control, the game configuration, the
+// start data window (a new game, or the realm save read and kept), the
 // character select and the hero set-up are the frame's own windows; the
 // control is reached back from the configuration
 // of an edit scenario (the edit-scenario save that leads to it from the
@@ -35,6 +36,7 @@
 #include "game/realm/startup/scenario_data.h"
 #include "game/realm/startup/scenario_select_window.h"
 #include "game/realm/startup/start_config_window.h"
+#include "game/realm/startup/start_data_select_window.h"
 #include "game/realm/startup/start_record.h"
 #include "game/ui/prim_sprt.h"
 #include "game/ui/tiled_background.h"
@@ -73,6 +75,10 @@ inline constexpr float kSetupFadeSeconds = 0.25f;
 inline constexpr uint32_t kSetupReadPriority = 32;
 inline constexpr int32_t kSetupWindowOpenKind = 0;
 inline constexpr int32_t kSetupWindowCloseKind = 13;
+// The realm save the start data window continues: read with a
+// confirmation, save type 1.
+inline constexpr int32_t kRealmSaveReadOperation = 3;
+inline constexpr int32_t kRealmSaveType = 1;
 
 // ------------------------------------------------------- the realm tables' reset
 
@@ -159,6 +165,12 @@ class CDominyFrame : public CFrame {
   static void OnHeroSelectClosed(void* frame);
   // The hero set-up's answer: an officer 0..2102, otherwise cancelled.
   void OnHeroSetupFinished(int32_t officer);
+  // The start data window's listener: code 2 (cancel) detaches it and
+  // leaves the frame (phase 6); code 1 on row 0 goes to the scenario
+  // select, on row 1 starts the read of the realm save (the frame then
+  // waits in its load step). Other codes and rows do nothing.
+  void OnStartDataSelected(int32_t code);
+  static void OnStartDataEvent(void* frame, int32_t code);
 
   int32_t phase = kSetupLoading;
   // The scenario chosen; -1 before.
@@ -168,6 +180,7 @@ class CDominyFrame : public CFrame {
   // Whether the hero set-up was asked to begin at its character step.
   uint8_t heroStart = 0;
   CDominyStartGameConfigWindow config;
+  CDominyStartDataSelectWindow startData;
   // The scenario select's previews, filled by the background job.
   DlcScenarioTables dlcTables;
   CDominyScenarioSelectWindow select;
@@ -180,10 +193,22 @@ class CDominyFrame : public CFrame {
   CPrimSprt tiles[kTiledBackgroundTiles];
   // The screen's hold on the message owner while it loads.
   WindowOpenRecord messageRecord;
+  // A read of the realm save is running; each Update steps it before the
+  // phase is looked at.
+  uint8_t loadPending = 0;
+  // The realm save was read: the start keeps that realm, as it does one
+  // loaded before the frame.
+  uint8_t saveLoaded = 0;
 
  private:
   // Phase 0: true once the job is over and the sequence may begin.
   bool IsLoadOver();
+  // The running read of the realm save: nothing while the save manager is
+  // busy; once it has ended, a good read starts the loaded realm (phase
+  // 7), a failed or missing one brings the start data window back.
+  void StepLoad();
+  // The start data window attached, opened and current.
+  void OpenStartData();
   void BeginSequence();
   void StartRealm();
   // The windows' openings. The select opens on scenario `on`.

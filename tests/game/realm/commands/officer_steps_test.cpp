@@ -287,4 +287,31 @@ TEST_F(OfficerSteps, TheInfluencePanelShowsTheChosenInfluence) {
   EXPECT_FALSE(IsLandGlowing(&step->landMap.view, 9));
 }
 
+// Panel kind 5: the heal panel, on the officer under the cursor, shown and
+// hidden with its turn like the other panels.
+TEST_F(OfficerSteps, TheHealPanelFollowsTheChosenOfficer) {
+  // Shown and not on its way out (a hidden panel closes over its frames).
+  const auto open = [](const CDominyWindowBase& w) {
+    return w.IsShown() && w.showPart.kind < kTransitionFirstClosing;
+  };
+  CDominyCmdElemOfficerBase* step = Enter(3, 1);
+  step->panelKinds[0] = kPanelOfficerHeal;
+  step->panelKinds[1] = kPanelLandMap;
+  step->panelKinds[2] = -1;
+  EXPECT_EQ(step->healPanel.x, 639.0f);
+  EXPECT_EQ(step->healPanel.y, 170.0f);
+  Point(step, 41);
+  step->Activate();
+  EXPECT_EQ(step->healPanel.officer, 41);
+  EXPECT_TRUE(open(step->healPanel));
+  EXPECT_FALSE(open(step->landMap));
+  step->HandleStepEvent(kStepEventPanelButton);
+  EXPECT_FALSE(open(step->healPanel)) << "the button turns to the next panel";
+  EXPECT_TRUE(open(step->landMap));
+  step->HandleStepEvent(kStepEventPanelButton);
+  EXPECT_TRUE(open(step->healPanel));
+  step->HandleStepEvent(kStepEventDecide);
+  EXPECT_FALSE(open(step->healPanel)) << "a decide hides the shown panel";
+}
+
 }  // namespace

@@ -19,6 +19,8 @@
 #include "engine/core/pad_state_block.h"
 #include "game/app/frame.h"
 #include "game/app/game_system.h"
+#include "game/data/state/battle_request.h"
+#include "game/data/state/battle_setup.h"
 #include "game/data/state/game_state_root.h"
 #include "game/realm/direction/direction_install.h"
 #include "game/realm/direction/direction_services.h"
@@ -201,6 +203,20 @@ TEST_F(DirectionMgrTest, AQuestionAnsweredNoGoesOnTwoLinesLaterAndIsTheScenesRes
     EXPECT_FALSE(IsDirectionScenePlaying());
     EXPECT_EQ(GetDirectionSceneResult(), c.result);
   }
+}
+
+// The battle's question shows its summary panel until it is answered.
+TEST_F(DirectionMgrTest, TheBattleSummaryStandsWithItsQuestion) {
+  Line(41, 0) = DirectionSceneLine{1, 12, 0, -1, -1, 3, 255, 0};
+  StartDirectionScene(manager_.get(), DirectionSceneRequest{}, 41);
+  (void)Play();
+  ASSERT_EQ(manager_->sceneState, kDirectionWaitMessage);
+  EXPECT_TRUE(manager_->battleSummary.IsShown());
+  EXPECT_FALSE(Closing(manager_->battleSummary));
+  Answer(kAnswerYes);
+  EXPECT_TRUE(Closing(manager_->battleSummary));
+  (void)Play();
+  EXPECT_FALSE(IsDirectionScenePlaying());
 }
 
 TEST_F(DirectionMgrTest, TalksSpeakForTheRequestsOfficersAndWaitForTheMessage) {
@@ -482,6 +498,138 @@ namespace {
 // the keyboard as the manager's input, the typed name confirmed, the
 // keyboard given back.
 std::string g_typed;
+
+// ------------------------------------------------------- the officer check
+
+class OfficerCheckTest : public DirectionMgrTest {
+ protected:
+  void SetUp() override {
+    DirectionMgrTest::SetUp();
+    BattleSetup* setup = GetBattleSetup();
+    ASSERT_NE(setup, nullptr);
+    ResetBattleSetup(setup);
+    for (int32_t slot = 0; slot < kBattleSideSlots; ++slot) {
+      GetBattleSlot(setup, 0, slot)->officer = -1;
+      GetBattleSlot(setup, 0, slot)->kind = -1;
+    }
+    // Side 0 as a member list wrote it: officer 12 commands, 13 follows.
+    BattleSlot* first = GetBattleSlot(setup, 0, 0);
+    first->officer = 12;
+    first->firstValue = 300;
+    first->kind = 1;
+    first->flags = kMemberRoleGeneral;
+    BattleSlot* second = GetBattleSlot(setup, 0, 1);
+    second->officer = 13;
+    second->firstValue = 200;
+    second->kind = 0;
+    GetBattleRequest()->pendingFlag = 0;
+    // The scene's only line is the check.
+    Line(71, 0) = DirectionSceneLine{0, 16, 0, -1, -1, 0, 255, 0};
+  }
+  void TearDown() override {
+    GetBattleRequest()->pendingFlag = 0;
+    DirectionMgrTest::TearDown();
+  }
+  // Started and stepped up to the open check.
+  void OpenCheck() {
+    StartDirectionScene(manager_.get(), DirectionSceneRequest{}, 71);
+    for (int32_t i = 0; i < 3; ++i) StepStrategyDirection(manager_.get());
+    ASSERT_EQ(manager_->sceneState, kDirectionOfficerCheck);
+  }
+  CStrategyDirectionBattleBushouCheck& Check() { return manager_->officerCheck; }
+  // The check window's listener, as its pad dispatch calls it.
+  void CheckAnswers(int32_t code) { Check().checkWindow.eventHandler(Check().checkWindow.eventTarget, code); }
+  static int32_t SideKind(int32_t slot) { return GetBattleSlot(GetBattleSetup(), 0, slot)->kind; }
+};
+
+TEST_F(OfficerCheckTest, TheCheckShowsThePreparedMembersAndOnlyAConfirmationEndsItsLine) {
+  OpenCheck();
+  EXPECT_EQ(manager_->inputChild, &Check());
+  EXPECT_EQ(Check().inputChild, &Check().checkWindow);
+  EXPECT_TRUE(Check().checkWindow.IsShown());
+  const BattleMemberRecord& members = Check().checkWindow.members;
+  EXPECT_EQ(members.slots[0].officer, 12);
+  EXPECT_EQ(members.slots[0].troops, 300);
+  EXPECT_EQ(members.slots[0].role, kMemberRoleGeneral);
+  EXPECT_EQ(members.slots[1].officer, 13);
+  EXPECT_EQ(members.slots[2].officer, -1);
+  EXPECT_EQ(Check().checkWindow.totalStrength, 500);
+
+  // Nothing but a decide leaves the line: a direction has no step before.
+  for (const int32_t code : {0, 2, 13, 14}) {
+    CheckAnswers(code);
+    EXPECT_EQ(manager_->sceneState, kDirectionOfficerCheck) << code;
+  }
+  // The check hands on who controls side 0's first eight slots.
+  Check().checkWindow.members.slots[1].playerMark = 2;
+  Check().checkWindow.members.slots[9].playerMark = 2;
+  CheckAnswers(1);
+  EXPECT_EQ(manager_->sceneState, kDirectionLineDone);
+  EXPECT_EQ(manager_->inputChild, nullptr);
+  EXPECT_TRUE(Closing(Check().checkWindow));
+  EXPECT_EQ(SideKind(0), 1);
+  EXPECT_EQ(SideKind(1), 2);
+  EXPECT_EQ(SideKind(9), -1) << "slots past the eighth keep their byte";
+  EXPECT_EQ(Check().committed.slots[1].officer, 13);
+  Play();
+  EXPECT_FALSE(IsDirectionScenePlaying());
+}
+
+TEST_F(OfficerCheckTest, AMarkedSetUpKeepsTheMembersTheCheckWasGiven) {
+  GetBattleSetup()->params.threeBytes[1] = 1;
+  InitBattleMemberRecord(&Check().checkWindow.members);
+  Check().checkWindow.members.slots[0].officer = 40;
+  OpenCheck();
+  EXPECT_EQ(Check().checkWindow.members.slots[0].officer, 40);
+  EXPECT_EQ(Check().checkWindow.members.slots[1].officer, -1);
+}
+
+TEST_F(OfficerCheckTest, AWaitingRequestGoesThroughTheOnlineMenuBeforeItCommits) {
+  GetBattleRequest()->pendingFlag = 1;
+  OpenCheck();
+  CheckAnswers(1);
+  EXPECT_EQ(manager_->sceneState, kDirectionOfficerCheck) << "nothing committed yet";
+  EXPECT_TRUE(Check().onlineMenu.IsShown());
+  EXPECT_EQ(Check().inputChild, &Check().onlineMenu);
+  EXPECT_EQ(SideKind(1), 0);
+
+  // Cancel (and the menu's back) reopen the check with the focus.
+  Check().onlineMenu.eventHandler(Check().onlineMenu.eventTarget, 2);
+  EXPECT_EQ(Check().inputChild, &Check().checkWindow);
+  EXPECT_TRUE(Closing(Check().onlineMenu));
+  CheckAnswers(1);
+  Check().menuBack.Call();
+  EXPECT_EQ(Check().inputChild, &Check().checkWindow);
+
+  // Item 1 starts the online window with its message (state 5), item 0
+  // with the waiting alone (state 3).
+  struct Case {
+    int32_t downs;
+    int32_t state;
+  } const cases[] = {{0, ONLINE_WINDOW_SHOW_WAITING}, {1, ONLINE_WINDOW_SHOW_MESSAGE}};
+  for (const Case& c : cases) {
+    CheckAnswers(1);
+    for (int32_t i = 0; i < c.downs; ++i) Check().onlineMenu.OnDown(true);
+    Check().onlineWindow.state = ONLINE_WINDOW_IDLE;
+    Check().onlineMenu.eventHandler(Check().onlineMenu.eventTarget, 1);
+    EXPECT_EQ(Check().onlineWindow.state, c.state) << c.downs;
+    EXPECT_EQ(Check().inputChild, &Check().onlineWindow) << c.downs;
+    // The online window back to the menu, then back to the check.
+    Check().onlineWindow.cancelListener.Call();
+    EXPECT_EQ(Check().inputChild, &Check().onlineMenu) << c.downs;
+    CallWindowCallback(&Check().onlineWindow);
+    EXPECT_EQ(Check().inputChild, &Check().checkWindow) << c.downs;
+  }
+  EXPECT_EQ(manager_->sceneState, kDirectionOfficerCheck);
+
+  // The online window's end commits and ends the line.
+  Check().checkWindow.members.slots[1].playerMark = 2;
+  Check().onlineWindow.acceptListener.Call();
+  EXPECT_EQ(manager_->sceneState, kDirectionLineDone);
+  EXPECT_EQ(SideKind(1), 2);
+}
+
+TEST(DirectionOfficerCheck, NothingIsPreparedForNoCheck) { PrepareBattleOfficerCheck(nullptr); }
 
 class Officer1700NamingTest : public DirectionMgrTest {
  protected:

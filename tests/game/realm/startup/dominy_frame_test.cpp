@@ -14,6 +14,8 @@
 
 #include "engine/core/pad_state_block.h"
 #include "game/data/archive/back_readers.h"
+#include "game/data/save/save_manager.h"
+#include "game/data/save/save_request_layer.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/edit_officer_record.h"
@@ -384,6 +386,9 @@ TEST_F(DominyFrameTest, CancellingTheScenarioSelectLeavesTheSetUp) {
   EXPECT_EQ(frame_->select.result, kScenarioSelectResultCancelled);
   EXPECT_FALSE(frame_->FindWindow(&frame_->select));
   EXPECT_EQ(frame_->phase, kSetupLeave);
+  // The start data window stands in its place; it draws nothing.
+  EXPECT_TRUE(frame_->FindWindow(&frame_->startData));
+  EXPECT_EQ(frame_->focusWindow, &frame_->startData);
   frame_->Update();
   EXPECT_EQ(frame_->resultCode.load(), kSetupLeft);
 }
@@ -499,6 +504,142 @@ TEST_F(DominyFrameTest, TheSelectPreviewsTheTablesTheJobRegistered) {
   frame_->select.OpenScenarioSelect();
   EXPECT_EQ(frame_->select.mode, kScenarioSelectModeDlc);
   EXPECT_EQ(frame_->select.dlcMapPreview.colours[0], 5);
+}
+
+// ------------------------------------------------------- the start data window
+
+TEST(StartDataSelectWindow, RowsWrapOnlyOnAFreshPress) {
+  struct Case {
+    int32_t from;
+    bool down;
+    bool fresh;
+    bool accepted;
+    int32_t to;
+  } const cases[] = {
+      {0, true, true, true, 1},   {1, true, true, true, 0},  {1, true, false, false, 1},
+      {0, false, true, true, 1},  {1, false, true, true, 0}, {0, false, false, false, 0},
+      {0, true, false, true, 1},  {1, false, false, true, 0},
+      // A choice written from outside its rows comes back into them.
+      {5, false, false, true, 1}, {-3, true, false, true, 0},
+  };
+  for (const Case& c : cases) {
+    CDominyStartDataSelectWindow window;
+    window.choice = c.from;
+    const bool accepted = c.down ? window.OnDown(c.fresh) : window.OnUp(c.fresh);
+    EXPECT_EQ(accepted, c.accepted) << c.from << (c.down ? " down" : " up") << (c.fresh ? " fresh" : " held");
+    EXPECT_EQ(window.choice, c.to) << c.from << (c.down ? " down" : " up") << (c.fresh ? " fresh" : " held");
+  }
+  CDominyStartDataSelectWindow window;
+  EXPECT_TRUE(window.OnDecide());
+  EXPECT_TRUE(window.OnCancel());
+}
+
+// A save layer whose request never ends: the manager stays busy.
+class EndlessSaveLayer : public ISaveRequestLayer {
+ public:
+  void Start(PlatformSaveRequest*) override {}
+  bool IsDone(PlatformSaveRequest*) override { return false; }
+  void Reset(PlatformSaveRequest*) override {}
+};
+
+TEST_F(DominyFrameTest, TheStartDataWindowsCodesLeadOnOrDoNothing) {
+  EnterLoaded();
+  // A phase no step acts on, so that only the answers move it.
+  constexpr int32_t kQuietPhase = 1;
+  struct Case {
+    const char* name;
+    int32_t code;
+    int32_t choice;
+    int32_t phase;
+    bool stillAttached;
+    bool selectOpen;
+  } const cases[] = {
+      {"cancel leaves the frame", 2, 0, kSetupLeave, false, false},
+      {"decide on a new game opens the scenario select", 1, kStartDataNewGame, kSetupScenarioSelect, false, true},
+      {"a code of the further buttons does nothing", 3, 0, kQuietPhase, true, false},
+      {"decide on a row past the two does nothing", 1, 7, kQuietPhase, true, false},
+  };
+  for (const Case& c : cases) {
+    frame_->DetachWindow(&frame_->select);
+    if (!frame_->FindWindow(&frame_->startData)) frame_->AttachWindow(&frame_->startData);
+    frame_->focusWindow = &frame_->startData;
+    frame_->phase = kQuietPhase;
+    frame_->startData.choice = c.choice;
+    // The window's own listener, as its pad dispatch calls it.
+    frame_->startData.eventHandler(frame_->startData.eventTarget, c.code);
+    EXPECT_EQ(frame_->phase, c.phase) << c.name;
+    EXPECT_EQ(frame_->FindWindow(&frame_->startData), c.stillAttached) << c.name;
+    EXPECT_EQ(frame_->focusWindow == &frame_->select, c.selectOpen) << c.name;
+    EXPECT_EQ(frame_->loadPending, 0) << c.name;
+  }
+}
+
+TEST_F(DominyFrameTest, ContinuingReadsTheRealmSaveAndStartsOnlyOnAGoodRead) {
+  // Not entered: the save manager's arena needs the room the entry's
+  // scene would take, and the answers need nothing of it.
+  constexpr int32_t kQuietPhase = 1;
+  auto chooseContinue = [this] {
+    if (!frame_->FindWindow(&frame_->startData)) frame_->AttachWindow(&frame_->startData);
+    frame_->focusWindow = &frame_->startData;
+    frame_->phase = kQuietPhase;
+    frame_->startData.choice = kStartDataContinue;
+    frame_->OnStartDataSelected(1);
+  };
+
+  // Without a save manager nothing is read: the window comes back.
+  ASSERT_EQ(GetSaveManager(), nullptr);
+  chooseContinue();
+  EXPECT_EQ(frame_->loadPending, 1);
+  EXPECT_EQ(frame_->messageRecord.state, kUiShown);
+  EXPECT_FALSE(frame_->FindWindow(&frame_->startData));
+  EXPECT_EQ(frame_->focusWindow, nullptr);
+  frame_->Update();
+  EXPECT_EQ(frame_->loadPending, 0);
+  EXPECT_TRUE(frame_->FindWindow(&frame_->startData));
+  EXPECT_EQ(frame_->focusWindow, &frame_->startData);
+  EXPECT_EQ(frame_->phase, kQuietPhase);
+
+  ASSERT_TRUE(CreateSaveManager());
+  SaveManager* manager = GetSaveManager();
+  EndlessSaveLayer layer;
+  // A busy manager starts no second operation; when its own ends well,
+  // that is no read of the realm save and nothing is taken over.
+  constexpr int32_t kOtherRead = 1;
+  manager->busy = true;
+  manager->kind = kOtherRead;
+  manager->handover = SAVE_HANDOVER_PLATFORM;
+  manager->layer = &layer;
+  chooseContinue();
+  EXPECT_EQ(manager->kind, kOtherRead);
+  frame_->Update();
+  EXPECT_EQ(frame_->loadPending, 1) << "waits while the manager is busy";
+  manager->busy = false;
+  manager->handover = SAVE_HANDOVER_NONE;
+  manager->layer = nullptr;
+  manager->done = true;
+  frame_->Update();
+  EXPECT_EQ(frame_->loadPending, 0);
+  EXPECT_EQ(frame_->focusWindow, &frame_->startData);
+  EXPECT_EQ(frame_->phase, kQuietPhase);
+  EXPECT_EQ(frame_->saveLoaded, 0);
+
+  // On an idle manager the read of the realm save begins; one that ends
+  // well starts the loaded realm, which the start keeps.
+  chooseContinue();
+  EXPECT_EQ(manager->kind, kRealmSaveReadOperation);
+  EXPECT_EQ(manager->type, kRealmSaveType);
+  manager->busy = false;
+  manager->handover = SAVE_HANDOVER_NONE;
+  manager->done = true;
+  frame_->Update();
+  EXPECT_EQ(frame_->phase, kSetupStart);
+  EXPECT_EQ(frame_->saveLoaded, 1);
+  EXPECT_FALSE(IsRealmLoaded()) << "the process-wide flag stays the application's";
+  EXPECT_FALSE(IsNewRealmCreated());
+  frame_->Update();
+  EXPECT_EQ(frame_->resultCode.load(), kSetupStarted);
+  EXPECT_FALSE(IsNewRealmCreated()) << "no new realm is set up over the loaded one";
+  DestroySaveManager();
 }
 
 }  // namespace

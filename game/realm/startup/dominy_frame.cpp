@@ -210,7 +210,7 @@ void CDominyFrame::BeginSequence() {
     tile.header = WithDepthPreset(tile.header, kTileDepthPreset);
     tile.depth = 1.0f;
   }
-  if (GetFadeRecord() != nullptr) SetFadeIn(kSetupFadeSeconds);
+  if (GetScreenFade() != nullptr) SetFadeIn(kSetupFadeSeconds);
   OpenScenarioSelect(kDefaultScenario);
 }
 

@@ -132,7 +132,7 @@ OwnerScreen* g_screen = nullptr;
 class HandOverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    CreateSharedMessageRecord();
+    CreateGuideBar();
     g_screen = &screen_;
     services_->currentMessageOwner = []() { return UiMessageOwner{&g_screen->owned, &g_screen->ownerId}; };
     services_->setCurrentMessageOwner = [](int32_t id, bool immediate) {
@@ -142,7 +142,7 @@ class HandOverTest : public ::testing::Test {
   }
   void TearDown() override {
     g_screen = nullptr;
-    ReleaseSharedMessageRecord();
+    DestroyGuideBar();
   }
 
   OwnerScreen screen_;
@@ -169,7 +169,7 @@ TEST_F(HandOverTest, AKindOneWindowBorrowsTheScreensOwner) {
   };
   for (const Case& c : cases) {
     screen_ = OwnerScreen{c.owned, c.owned != 0 ? 9 : -1};
-    SharedMessageRecord* panel = GetSpeakerPanel();
+    GuideBar* panel = GetGuideBar();
     panel->state = kUiShown;
     WindowOpenRecord record;
     OpenWindowRecord(&record, c.kind, false);

@@ -228,15 +228,15 @@ TEST(SceneEventServicesTest, TheScriptReadsTheRealmBattleSetupsKindAndTwoBytes) 
 TEST(SceneEventServicesTest, TheScriptWaitsWhileTheSharedFadeRuns) {
   InstallSceneEventServices();
   const BattleEventServices& services = GetBattleEventServices();
-  ReleaseFadeRecord();
+  DestroyScreenFade();
   EXPECT_FALSE(services.fadeRunning());  // no fade object
-  ASSERT_TRUE(CreateFadeRecord());
+  ASSERT_TRUE(CreateScreenFade());
   EXPECT_FALSE(services.fadeRunning());
   services.startFade(1);  // the script's quarter-second fade-out
   EXPECT_TRUE(services.fadeRunning());
-  GetFadeRecord()->Update(15);
+  StepScreenFade(15);
   EXPECT_FALSE(services.fadeRunning());  // black stays, but nothing runs
-  ReleaseFadeRecord();
+  DestroyScreenFade();
   RestoreSceneEventServices();
 }
 

@@ -151,7 +151,7 @@ TEST_F(EditFrameTest, TheLoadIsPolledThenTheMenuOpensAndTheSceneRunsOnceTheFadeI
   resets = 0;
   ScopedServices<&GetModeServices, &InstallModeServices> modeServices;
   modeServices->resetEditRealmTables = [] { ++resets; };
-  ASSERT_TRUE(CreateFadeRecord());
+  ASSERT_TRUE(CreateScreenFade());
   frame_.OnEnter();
   EXPECT_EQ(GetBackReadResult(0, &LoadEditFrameResources), kBackReadQueued);
   EXPECT_TRUE(frame_.FindWindow(&frame_.menu));
@@ -167,10 +167,10 @@ TEST_F(EditFrameTest, TheLoadIsPolledThenTheMenuOpensAndTheSceneRunsOnceTheFadeI
   frame_.Update();
   ASSERT_EQ(frame_.resultCode.load(), kFrameRunning);
   EXPECT_EQ(frame_.frameState, EDIT_FRAME_FADING_IN);
-  EXPECT_GT(GetFadeRecord()->remaining, 0);
+  EXPECT_GT(GetScreenFade()->remaining, 0);
   frame_.Update();
   EXPECT_EQ(frame_.frameState, EDIT_FRAME_FADING_IN) << "the fade still runs";
-  GetFadeRecord()->remaining = 0;
+  GetScreenFade()->remaining = 0;
   frame_.Update();
   EXPECT_EQ(frame_.frameState, EDIT_FRAME_RUNNING);
 
@@ -186,7 +186,7 @@ TEST_F(EditFrameTest, TheLoadIsPolledThenTheMenuOpensAndTheSceneRunsOnceTheFadeI
   EXPECT_EQ(second.frameState, EDIT_FRAME_LOADING);
   second.OnLeave();
   EXPECT_EQ(GetBackReadResult(0, &LoadEditFrameResources), kBackReadFree) << "a queued step is given up";
-  ReleaseFadeRecord();
+  DestroyScreenFade();
 }
 
 TEST_F(EditFrameTest, AStepThatEndsWithoutTheLoadedFlagEndsTheFrameTowardsTheMainMenu) {

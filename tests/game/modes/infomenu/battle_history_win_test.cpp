@@ -50,7 +50,7 @@ class BattleHistoryTest : public ::testing::Test {
   void TearDown() override {
     DestroyPadStateBlock();
     ResetInfoMenuShared();
-    Release2DDrawList();
+    DestroyDrawList();
     ReleaseTextArena();
     GetGameModeState()->flagsA.store(0);
   }

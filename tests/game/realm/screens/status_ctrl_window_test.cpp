@@ -53,7 +53,7 @@ class StatusCtrlTest : public ::testing::Test {
     window_.AddChild(&menu_);
     for (RecordingCtrl& c : ctrls_) window_.AddCtrlChild(&c);
   }
-  void TearDown() override { ReleaseScreenGuide(); }
+  void TearDown() override { DestroyScreenGuide(); }
 
   void Choose(int32_t item) {
     window_.hasSelection = 1;
@@ -283,7 +283,7 @@ class StatusCtrlOwnTest : public ::testing::Test {
   }
   void TearDown() override {
     window_.TearDown();
-    ReleaseScreenGuide();
+    DestroyScreenGuide();
     DestroyPadStateBlock();
     ReleaseGameState();
   }

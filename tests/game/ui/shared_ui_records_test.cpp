@@ -197,7 +197,7 @@ TEST_F(FadeDrawTest, StartScreenFadeTakesAnyNonZeroDirectionAsAFadeToBlack) {
     StartScreenFade(c.direction, c.seconds);
     EXPECT_EQ(fade->busySignKind, kDimNone) << c.direction << " " << c.seconds;
     EXPECT_EQ(fade->direction, c.direction);
-    for (int32_t i = 0; i < c.steps; ++i) fade->Update(1);
+    for (int32_t i = 0; i < c.steps; ++i) StepScreenFade(1);
     const FadeDrawn drawn = DrawFadeOnce();
     EXPECT_EQ(drawn.fadeAlpha, c.alpha) << c.direction << " " << c.seconds << " after " << c.steps;
     EXPECT_EQ(drawn.dimAlpha, -1);
@@ -209,10 +209,10 @@ TEST_F(FadeDrawTest, StartScreenFadeTakesAnyNonZeroDirectionAsAFadeToBlack) {
 TEST_F(FadeDrawTest, TwoTickStepsRunTheFadeDownToZero) {
   SetFadeIn(0.25f);
   ScreenFade* fade = GetScreenFade();
-  for (int32_t i = 0; i < 7; ++i) fade->Update(2);
+  for (int32_t i = 0; i < 7; ++i) StepScreenFade(2);
   EXPECT_EQ(fade->remaining, 1);
   EXPECT_EQ(DrawFadeOnce().fadeAlpha, 17);
-  fade->Update(2);
+  StepScreenFade(2);
   EXPECT_EQ(fade->remaining, 0);
   EXPECT_EQ(fade->active, 0);
 }
@@ -242,7 +242,7 @@ TEST_F(FadeDrawTest, TheDimRunsInAndOutUnderTheFade) {
     fade->busySignKind = c.mode;
     fade->busyCounterA = c.length;
     fade->busyCounterB = 0;
-    for (int32_t i = 0; i < c.steps; ++i) fade->Update(1);
+    for (int32_t i = 0; i < c.steps; ++i) StepScreenFade(1);
     EXPECT_EQ(fade->busySignKind, c.modeAfter) << c.name;
     const FadeDrawn drawn = DrawFadeOnce();
     EXPECT_EQ(drawn.dimAlpha, c.alpha) << c.name;
@@ -285,7 +285,7 @@ TEST_F(FadeDrawTest, TheLongestFadesAndDimsKeepTheirAlphasInRange) {
     fade->busySignKind = c.mode;
     fade->busyCounterA = c.length;
     fade->busyCounterB = c.run;
-    if (c.ticks > 0) fade->Update(c.ticks);
+    if (c.ticks > 0) StepScreenFade(c.ticks);
     EXPECT_EQ(fade->busySignKind, c.modeAfter) << c.name;
     EXPECT_GE(fade->busyCounterB, c.run) << c.name;
     EXPECT_EQ(DrawFadeOnce().dimAlpha, c.alpha) << c.name;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/core/math/math_constants.h"
+#include "engine/core/memory/program_heap.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/archive/back_readers.h"
 #include "game/data/dlc/dlc_registry.h"
@@ -40,9 +41,27 @@ struct Slot {
   Record* Get() { return created ? &record : nullptr; }
 };
 
-Slot<ScreenFade> g_fade;
-Slot<GuideBar> g_guideBar;
-Slot<ScreenGuide> g_guide;
+// The start-up objects live on the program heap: made once (nothing when
+// made already), null when the heap has no room for them, and freed back
+// to it at shutdown.
+template <typename Record>
+struct HeapSlot {
+  Record* record = nullptr;
+
+  bool Create() {
+    if (record == nullptr) record = NewOnProgramHeap<Record>();
+    return record != nullptr;
+  }
+  void Destroy() {
+    DeleteOnProgramHeap(record);
+    record = nullptr;
+  }
+  Record* Get() { return record; }
+};
+
+HeapSlot<ScreenFade> g_fade;
+HeapSlot<GuideBar> g_guideBar;
+HeapSlot<ScreenGuide> g_guide;
 Slot<SystemMessageWindow> g_system;
 
 // Truncated toward zero; negative or not-a-number lengths are none, and
@@ -109,7 +128,7 @@ void ScreenFade::Start(int32_t fadeDirection, int32_t ticks) {
 }
 
 bool CreateScreenFade() { return g_fade.Create(); }
-void DestroyScreenFade() { g_fade.created = false; }
+void DestroyScreenFade() { g_fade.Destroy(); }
 ScreenFade* GetScreenFade() { return g_fade.Get(); }
 
 void StartScreenFade(int32_t direction, float seconds) {
@@ -161,7 +180,7 @@ bool IsFadeDone() {
 // ----------------------------------------------------------- the guide bar ---
 
 bool CreateGuideBar() { return g_guideBar.Create(); }
-void DestroyGuideBar() { g_guideBar.created = false; }
+void DestroyGuideBar() { g_guideBar.Destroy(); }
 GuideBar* GetGuideBar() { return g_guideBar.Get(); }
 
 void ShowGuideBar(int32_t id, bool immediate) {
@@ -250,7 +269,7 @@ ScreenGuide::ScreenGuide() {
 }
 
 bool CreateScreenGuide() { return g_guide.Create(); }
-void DestroyScreenGuide() { g_guide.created = false; }
+void DestroyScreenGuide() { g_guide.Destroy(); }
 ScreenGuide* GetScreenGuide() { return g_guide.Get(); }
 
 void ResetScreenGuide() {

@@ -25,6 +25,7 @@
 #include "game/ui/text_arena.h"
 #include "game/ui/texture_slots.h"
 #include "game/ui/window_sheet.h"
+#include "tests/support/scoped_program_heap.h"
 #include "tests/support/test_allocator.h"
 
 namespace {
@@ -32,6 +33,7 @@ namespace {
 class SharedRecordsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(heap_.ok());
     CreateScreenFade();
     CreateScreenGuide();
     CreateSystemMessageWindow();
@@ -43,7 +45,44 @@ class SharedRecordsTest : public ::testing::Test {
     DestroyScreenGuide();
     DestroyScreenFade();
   }
+
+  // The fade and the guide live on the program heap.
+  ScopedProgramHeap heap_{1u << 20};
 };
+
+// A program heap without room leaves the fade, the guide bar and the
+// screen guide unmade: their creators fail, their getters stay null and
+// every operation on them does nothing; a heap with room makes them later.
+TEST(UiSystemObjects, AFullHeapLeavesThemUnmade) {
+  ScopedProgramHeap heap{64u << 10};
+  ASSERT_TRUE(heap.ok());
+  std::vector<void*> taken;
+  while (void* block = GetProgramHeap().heap.AllocObject(64)) taken.push_back(block);
+  EXPECT_FALSE(CreateScreenFade());
+  EXPECT_FALSE(CreateGuideBar());
+  EXPECT_FALSE(CreateScreenGuide());
+  EXPECT_EQ(GetScreenFade(), nullptr);
+  EXPECT_EQ(GetGuideBar(), nullptr);
+  EXPECT_EQ(GetScreenGuide(), nullptr);
+  SetFadeOut(1.0f);
+  StepScreenFade(1);
+  EXPECT_TRUE(IsFadeDone());
+  ShowGuideBar(1, true);
+  UpdateScreenGuide(-1, 1);
+  StepScreenGuide(1);
+  DrawScreenFade();
+  DrawGuideBar();
+  DrawScreenGuide();
+
+  for (void* block : taken) GetProgramHeap().heap.Free(block);
+  EXPECT_TRUE(CreateScreenFade());
+  EXPECT_TRUE(CreateGuideBar());
+  EXPECT_TRUE(CreateScreenGuide());
+  DestroyScreenGuide();
+  DestroyGuideBar();
+  DestroyScreenFade();
+  EXPECT_EQ(GetScreenFade(), nullptr);
+}
 
 TEST_F(SharedRecordsTest, FadesRunTheirTicksAndZeroSecondsFinishAtOnce) {
   SetFadeOut(0.0f);

@@ -24,6 +24,7 @@
 #include "game/ui/shared_ui_records.h"
 #include "tests/support/battle_route_map.h"
 #include "tests/support/scoped_battle_data.h"
+#include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -230,6 +231,8 @@ TEST(SceneEventServicesTest, TheScriptWaitsWhileTheSharedFadeRuns) {
   const BattleEventServices& services = GetBattleEventServices();
   DestroyScreenFade();
   EXPECT_FALSE(services.fadeRunning());  // no fade object
+  ScopedProgramHeap heap{1u << 20};  // the fade lives on the program heap
+  ASSERT_TRUE(heap.ok());
   ASSERT_TRUE(CreateScreenFade());
   EXPECT_FALSE(services.fadeRunning());
   services.startFade(1);  // the script's quarter-second fade-out

@@ -173,6 +173,8 @@ TEST_F(EditFrameTest, TheLoadIsPolledThenTheMenuOpensAndTheSceneRunsOnceTheFadeI
   GetScreenFade()->remaining = 0;
   frame_.Update();
   EXPECT_EQ(frame_.frameState, EDIT_FRAME_RUNNING);
+  // The fade's block goes back to the heap before the heap is counted.
+  DestroyScreenFade();
 
   // The tear-down clears the flag, so a second frame waits for its own step.
   frame_.OnLeave();
@@ -186,7 +188,6 @@ TEST_F(EditFrameTest, TheLoadIsPolledThenTheMenuOpensAndTheSceneRunsOnceTheFadeI
   EXPECT_EQ(second.frameState, EDIT_FRAME_LOADING);
   second.OnLeave();
   EXPECT_EQ(GetBackReadResult(0, &LoadEditFrameResources), kBackReadFree) << "a queued step is given up";
-  DestroyScreenFade();
 }
 
 TEST_F(EditFrameTest, AStepThatEndsWithoutTheLoadedFlagEndsTheFrameTowardsTheMainMenu) {

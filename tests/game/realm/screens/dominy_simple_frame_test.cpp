@@ -18,6 +18,7 @@
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/ui_state.h"
+#include "tests/support/scoped_program_heap.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ BackReadSlot* JobSlot() {
 class SimpleFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(heap_.ok());
     ASSERT_TRUE(Create2DDrawList());
     Reset2DDrawList();
     ASSERT_TRUE(CreateGuideBar());
@@ -66,6 +68,8 @@ class SimpleFrameTest : public ::testing::Test {
     slot->state.store(kBackReadDone);
   }
 
+  // The guide bar lives on the program heap.
+  ScopedProgramHeap heap_{1u << 20};
   TestScreen screen;
 };
 

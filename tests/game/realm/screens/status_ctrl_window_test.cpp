@@ -39,6 +39,7 @@ class RecordingWindow : public CDominyWindowBase {
 class StatusCtrlTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(heap_.ok());
     ASSERT_TRUE(CreateScreenGuide());
     focus_ = nullptr;
     owners_.clear();
@@ -54,6 +55,9 @@ class StatusCtrlTest : public ::testing::Test {
     for (RecordingCtrl& c : ctrls_) window_.AddCtrlChild(&c);
   }
   void TearDown() override { DestroyScreenGuide(); }
+
+  // The screen guide lives on the program heap.
+  ScopedProgramHeap heap_{1u << 20};
 
   void Choose(int32_t item) {
     window_.hasSelection = 1;

@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     device.EndScene();
   }
-  Release2DDrawList();
+  DestroyDrawList();
   if (HasDrawListShaders()) {
     std::fprintf(stderr, "fuzz: the shaders outlived the list\n");
     std::abort();

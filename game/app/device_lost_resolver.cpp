@@ -17,7 +17,7 @@
 #include "game/render/deferred/deferred_lighting_mgr.h"
 #include "game/render/posteffect/post_effect_manager.h"
 #include "game/stage/stage_render_targets.h"
-#include "game/ui/render_target_table.h"
+#include "game/ui/screen_render_textures.h"
 
 namespace g = pf::gfx;
 
@@ -30,7 +30,7 @@ constexpr int32_t kDepthFormatD24S8 = 5;
 constexpr uint32_t kMinAnisotropyAtBestFilter = 4;
 
 // The surface of a table entry's texture, or null.
-hxgl::CDX9Surface* EntrySurface(const RenderTargetEntry2D& entry) {
+hxgl::CDX9Surface* EntrySurface(const ScreenRenderTexture& entry) {
   if (entry.texture == nullptr) return nullptr;
   hxgl::CDX9Surface* surface = entry.texture->LevelSurface(0);
   return surface != nullptr && surface->d3d != nullptr ? surface : nullptr;
@@ -176,11 +176,11 @@ void ReleaseDeviceTargets(CDeviceLostResolver*) {
   ReleasePostEffectTargets();
   ReleaseStageRenderTargets();
   ReleaseDeferredLightingTargets();
-  if (RenderTargetTable2D* table = GetRenderTargetTable()) ReleaseRenderTargets(table);
+  if (ScreenRenderTextures* table = GetScreenRenderTextures()) ReleaseRenderTargets(table);
 }
 
 void RestoreDeviceTargets(CDeviceLostResolver* context) {
-  if (RenderTargetTable2D* table = GetRenderTargetTable()) {
+  if (ScreenRenderTextures* table = GetScreenRenderTextures()) {
     RecreateRenderTargets(table, GetScreenWidth(), GetRenderHeight(), IsFloat16TargetSupported(context));
   }
   // Then the managers that borrow the table's targets: the deferred
@@ -196,12 +196,12 @@ void RestoreDeviceTargets(CDeviceLostResolver* context) {
 
 void SaveRenderTargetContents(CDeviceLostResolver* context) {
   hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
-  RenderTargetTable2D* table = GetRenderTargetTable();
+  ScreenRenderTextures* table = GetScreenRenderTextures();
   if (device == nullptr || table == nullptr || device->GetD3DDevice() == nullptr) return;
   LockRender();
   g::CDevice9* d3dDevice = device->GetD3DDevice();
   const bool float16 = IsFloat16TargetSupported(context);
-  for (int32_t i = 0; i < kRenderTargetTableEntries; ++i) {
+  for (int32_t i = 0; i < kScreenRenderTextureCount; ++i) {
     hxgl::CDX9Surface* surface = EntrySurface(table->entries[i]);
     if (surface == nullptr) continue;
     const bool floatEntry = i == kFloatRenderTargetEntry;
@@ -224,7 +224,7 @@ void SaveRenderTargetContents(CDeviceLostResolver* context) {
 
 bool TakePauseSnapshot(const CDeviceLostResolver* context) {
   hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
-  RenderTargetTable2D* table = GetRenderTargetTable();
+  ScreenRenderTextures* table = GetScreenRenderTextures();
   if (device == nullptr || table == nullptr || device->GetD3DDevice() == nullptr) return false;
   hxgl::S_DX9_GD_TARGET_SET* defaults = device->GetDefaultTargets();
   if (defaults == nullptr || defaults->colorCount == 0) return false;
@@ -245,9 +245,9 @@ bool TakePauseSnapshot(const CDeviceLostResolver* context) {
 
 void ClearRenderTargetTable(CDeviceLostResolver*) {
   hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
-  RenderTargetTable2D* table = GetRenderTargetTable();
+  ScreenRenderTextures* table = GetScreenRenderTextures();
   if (device == nullptr || table == nullptr) return;
-  for (const RenderTargetEntry2D& entry : table->entries) {
+  for (const ScreenRenderTexture& entry : table->entries) {
     hxgl::CDX9Surface* surface = EntrySurface(entry);
     if (surface == nullptr) continue;
     if (!device->BeginScene(hxgl::kClearColorTargets, hxgl::S_DX9_GD_COLOR{}, 1.0f, 0)) continue;
@@ -265,14 +265,14 @@ void ClearRenderTargetTable(CDeviceLostResolver*) {
 }
 
 bool RestoreSavedTargets(CDeviceLostResolver* context) {
-  RenderTargetTable2D* table = GetRenderTargetTable();
+  ScreenRenderTextures* table = GetScreenRenderTextures();
   if (table == nullptr) return true;
   // The device layer's own recovery has rebuilt the table's targets (they
   // are listed render-target textures); only their pictures are missing.
   hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
   g::CDevice9* d3dDevice = device != nullptr ? device->GetD3DDevice() : nullptr;
   if (d3dDevice == nullptr) return false;
-  for (int32_t i = 0; i < kRenderTargetTableEntries; ++i) {
+  for (int32_t i = 0; i < kScreenRenderTextureCount; ++i) {
     hxgl::CDX9Surface* surface = EntrySurface(table->entries[i]);
     if (context->savedTargets[i] == nullptr || surface == nullptr) continue;
     d3dDevice->UpdateSurface(context->savedTargets[i], nullptr, surface->d3d, nullptr);

@@ -36,7 +36,7 @@ void StartSystemMessage(SystemMessageWindow* window) {
   window->progressState = kSystemMessageRunning;
   window->count = 0;
   window->value = 0;
-  if (SharedMessageRecord* panel = GetSpeakerPanel()) {
+  if (GuideBar* panel = GetGuideBar()) {
     panel->ownerId = kSystemMessageSpeaker;
     ShowUiRecord(&panel->state, &panel->counter, false);
   }
@@ -75,7 +75,7 @@ void CFrame::End() {
   ReleaseAndClear(&pictureLock_);
   pictureCount_ = 0;
   CloseScreenGuide(true);
-  if (SharedMessageRecord* panel = GetSpeakerPanel()) panel->state = kUiHidden;
+  if (GuideBar* panel = GetGuideBar()) panel->state = kUiHidden;
   if (SystemMessageWindow* window = GetSystemMessageWindow()) window->transitionState = kUiHidden;
 }
 
@@ -142,9 +142,9 @@ void CFrame::UpdateStep() {
   DispatchIdleInput();
 
   StepScreenGuide(ticks);
-  if (SharedMessageRecord* panel = GetSpeakerPanel()) StepUiOpenClose(&panel->state, &panel->counter, ticks);
+  if (GuideBar* panel = GetGuideBar()) StepUiOpenClose(&panel->state, &panel->counter, ticks);
   if (SystemMessageWindow* window = GetSystemMessageWindow()) window->Update(ticks);
-  if (FadeRecord* fade = GetFadeRecord()) fade->Update(ticks);
+  StepScreenFade(ticks);
 
   StepWindowRecord(&saveIndicator, ticks);
   StepWindowRecord(&infoIndicator, ticks);
@@ -213,7 +213,7 @@ void CFrame::HandBackSpeakerPanel(bool immediate) {
     closeCallbackObject_ = nullptr;
     callback(object);
   } else {
-    ShowSpeakerPanel(messageOwnerId, immediate);
+    ShowGuideBar(messageOwnerId, immediate);
   }
 }
 
@@ -262,14 +262,14 @@ bool CFrame::IsUiBusy() const {
   if (IsAnyWindowBusy()) return true;
   if (IsUiInTransition(CurrentMessageWindow().state)) return true;
   if (const ScreenGuide* guide = GetScreenGuide(); guide != nullptr && IsUiInTransition(guide->state)) return true;
-  if (const SharedMessageRecord* panel = GetSpeakerPanel(); panel != nullptr && IsUiInTransition(panel->state)) {
+  if (const GuideBar* panel = GetGuideBar(); panel != nullptr && IsUiInTransition(panel->state)) {
     return true;
   }
   if (const SystemMessageWindow* window = GetSystemMessageWindow();
       window != nullptr && IsUiInTransition(window->transitionState)) {
     return true;
   }
-  if (const FadeRecord* fade = GetFadeRecord(); fade != nullptr && fade->IsRunning()) return true;
+  if (const ScreenFade* fade = GetScreenFade(); fade != nullptr && fade->IsRunning()) return true;
   return IsUiInTransition(saveIndicator.state) || IsUiInTransition(infoIndicator.state);
 }
 
@@ -318,7 +318,7 @@ void CFrame::PrepareMessageWindow(const char* text, const FrameRect* position, f
   window.Place(frame);
   window.SetText(text);
   if (!inUse && window.state != kUiShown) window.StartOpening();
-  if (owned != 0) CloseSpeakerPanel();
+  if (owned != 0) CloseGuideBar();
   closeCallback_ = nullptr;
   closeCallbackObject_ = nullptr;
 }
@@ -371,7 +371,7 @@ void CFrame::DropMessage(bool immediate) {
 void CFrame::SetMessageOwner(int32_t id, bool immediate) {
   if (id != messageOwnerId) {
     messageOwnerId = id;
-    if (overrideMessageId < 0 || overrideMessageId > 255) ShowSpeakerPanel(id, immediate);
+    if (overrideMessageId < 0 || overrideMessageId > 255) ShowGuideBar(id, immediate);
   }
   owned = 1;
 }
@@ -379,7 +379,7 @@ void CFrame::SetMessageOwner(int32_t id, bool immediate) {
 int32_t CFrame::ReleaseMessage(bool immediate) {
   owned = 0;
   messageOwnerId = -1;
-  if (SharedMessageRecord* panel = GetSpeakerPanel()) {
+  if (GuideBar* panel = GetGuideBar()) {
     if (immediate || panel->state == kUiClosing) {
       panel->state = kUiHidden;
     } else {
@@ -412,7 +412,7 @@ void CFrame::ResetMessageState(bool all) {
     window->flagB = 0;
   }
   CurrentMessageWindow().ResetFrame();
-  if (SharedMessageRecord* panel = GetSpeakerPanel()) panel->state = kUiHidden;
+  if (GuideBar* panel = GetGuideBar()) panel->state = kUiHidden;
   owned = 0;
   messageOwnerId = -1;
   // All: a finished fade-out (black); else a finished fade-in (no fade).
@@ -462,7 +462,7 @@ void CFrame::FinishSystemMessage() {
   if (owned != 0) {
     HandBackSpeakerPanel(false);
   } else {
-    CloseSpeakerPanel();
+    CloseGuideBar();
   }
 }
 
@@ -519,7 +519,7 @@ void CFrame::HideInfoIndicator(bool immediate) { CloseWindowRecord(&infoIndicato
 // -------------------------------------------------------------------- input ---
 
 void CFrame::DispatchIdleInput() {
-  if (const FadeRecord* fade = GetFadeRecord(); fade != nullptr && fade->IsRunning()) return;
+  if (const ScreenFade* fade = GetScreenFade(); fade != nullptr && fade->IsRunning()) return;
   const int32_t save = saveIndicator.state;
   if (!(save == 0 || save == 4 || save > 10)) return;
   if (IsUiInTransition(infoIndicator.state)) return;

@@ -19,7 +19,7 @@
 #include "game/app/window_mode.h"
 #include "game/data/archive/back_readers.h"
 #include "game/ui/draw_list_2d.h"
-#include "game/ui/render_target_table.h"
+#include "game/ui/screen_render_textures.h"
 #include "game/ui/resource_slots.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/text_arena.h"
@@ -69,7 +69,7 @@ void DrawOnMainThread(GameSystem* system, CFrame* frame) {
 // table, the copy of the scene that a pause shows behind its windows. Only
 // the worker's pictures ask for it (their scene's one-shot request).
 void CopyPictureToSceneCopyTarget(hxgl::CDX9GraphicsDevice* device) {
-  hxgl::CDX9Texture* target = RenderTargetTableTexture(kSceneCopyRenderTargetEntry);
+  hxgl::CDX9Texture* target = GetScreenRenderTexture(kSceneCopyRenderTargetEntry);
   hxgl::CDX9Surface* copy = target != nullptr ? target->LevelSurface(0) : nullptr;
   if (copy != nullptr) device->StretchRect(nullptr, copy, nullptr);
 }
@@ -206,7 +206,7 @@ int32_t RunFrame(GameSystem* system, CFrame* frame) {
     if (!keep) break;
   }
 
-  if (const FadeRecord* fade = GetFadeRecord(); fade != nullptr && fade->Shows()) {
+  if (const ScreenFade* fade = GetScreenFade(); fade != nullptr && fade->Shows()) {
     if (PresentBlankFrames(system, kEndBlankFrames)) frame->resultCode.store(kFrameQuit);
   }
   // A worker still finishing the screen's last step must be done with the

@@ -811,7 +811,7 @@ void InstallGameServices(GameSystem* system) {
   // help line that CFrame::SetMessageOwner opens); the edit screens'
   // screen message is the same message on their screens, so it goes too.
   g_realm.clearSharedMessageState = [] {
-    if (SharedMessageRecord* panel = GetSpeakerPanel()) panel->state = kUiHidden;
+    if (GuideBar* panel = GetGuideBar()) panel->state = kUiHidden;
     GetScreenMessageState()->state = kScreenMessageHidden;
   };
   InstallRealmServices(&g_realm);

@@ -42,7 +42,7 @@
 #include "game/ui/free_win.h"
 #include "game/ui/item_picture_viewer.h"
 #include "game/ui/message_window.h"
-#include "game/ui/render_target_table.h"
+#include "game/ui/screen_render_textures.h"
 #include "game/effect/effect_root.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/text_arena.h"
@@ -169,11 +169,11 @@ ShutdownChain MakeShutdownChain() {
       {"ReleaseEditSystems", &CallStep<&ReleaseEditSystems>},
       {"DestroyEditSystems", &CallStep<&DestroyEditSystems>},
       // The UI text work area (the font) first of the 2D layer's objects.
-      {"ReleaseFontSystem", &CallStep<&ReleaseFontSystem>},
+      {"ReleaseFontSystem", &CallStep<&DestroyFontSystem>},
       {"ReleaseSystemMessageWindow", &CallStep<&ReleaseSystemMessageWindow>},
       {"ReleaseItemPictureViewer", &CallStep<&ReleaseItemPictureViewer>},
-      {"ReleaseScreenGuide", &CallStep<&ReleaseScreenGuide>},
-      {"ReleaseSharedMessageRecord", &CallStep<&ReleaseSharedMessageRecord>},
+      {"ReleaseScreenGuide", &CallStep<&DestroyScreenGuide>},
+      {"ReleaseSharedMessageRecord", &CallStep<&DestroyGuideBar>},
       {"ReleaseGlobalMessageWindows", &CallStep<&ReleaseGlobalMessageWindows>},
       // The scenes' dialogue window, created on demand and kept until here.
       {"ReleaseMessageWindow", &CallStep<&ReleaseMessageWindow>},
@@ -181,15 +181,15 @@ ShutdownChain MakeShutdownChain() {
       {"ReleaseTextColourTable", &CallStep<&ReleaseTextColourTable>},
       {"ReleaseUiSpriteSheets", &ReleaseUiSpriteSheets},
       {"ReleaseUiColourTable", &CallStep<&ReleaseUiColourTable>},
-      {"ReleaseFadeRecord", &CallStep<&ReleaseFadeRecord>},
+      {"ReleaseFadeRecord", &CallStep<&DestroyScreenFade>},
       {"ReleaseFontTextCache", &CallStep<&ReleaseTextArena>},
-      {"Release2DDrawList", &CallStep<&Release2DDrawList>},
+      {"Release2DDrawList", &CallStep<&DestroyDrawList>},
       {"ReleaseParameterTables", &CallStep<&ReleaseFixedTables47And49>},
       {"ReleaseMainTextTable", &CallStep<&ReleaseTextTables>},
       {"ReleaseWorkThreadMgr", &CallStep<&DestroyWorkThreadMgr>},
       // The 2D layer's draw-list shaders went earlier, with its draw list.
       {"Release2DShaderRecord", &CallStep<&Release2DShaderRecord>},
-      {"ReleaseRenderTargetTable", &CallStep<&ReleaseRenderTargetTable>},
+      {"ReleaseRenderTargetTable", &CallStep<&DestroyScreenRenderTextures>},
       {"ShutdownFileSystem", &CallStep<&ShutdownFileSystem>},
       // The sound managers go once the file threads are stopped, not before
       // the additional-content texts: the music manager counts announced

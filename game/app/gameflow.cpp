@@ -188,7 +188,7 @@ void CTitle::Run() {
 
 void CMainMenu::Run() {
   nextModeIndex = kModeNone;
-  if (FadeRecord* fade = GetFadeRecord()) fade->Start(kFadeIn, kMainMenuFadeTicks);
+  if (ScreenFade* fade = GetScreenFade()) fade->Start(kFadeIn, kMainMenuFadeTicks);
   RunMainMenuFrame(this);
 }
 

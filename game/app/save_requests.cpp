@@ -45,7 +45,7 @@ class ShellSaveServices final : public ISaveShellServices {
     return std::atomic_ref<uint8_t>(GetSystemMessageAnswer()->open).load(std::memory_order_relaxed) != 0;
   }
   void ClearSaveMessageState() override {
-    if (FadeRecord* fade = GetFadeRecord()) {
+    if (ScreenFade* fade = GetScreenFade()) {
       fade->busySignKind = kDimNone;
       fade->busyCounterA = 0;
       fade->busyCounterB = 0;
@@ -114,7 +114,7 @@ bool StartSaveRequest(int32_t kind, SaveRequest* record, int32_t slot, bool sile
       frame->ShowSaveIndicator(false);
       record->indicatorShown = 1;
     }
-  } else if (FadeRecord* fade = GetFadeRecord()) {
+  } else if (ScreenFade* fade = GetScreenFade()) {
     // A silent request dims the screen at once instead of showing the
     // indicator.
     fade->busySignKind = kDimmed;

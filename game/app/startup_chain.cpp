@@ -56,7 +56,7 @@
 #include "game/ui/texture_slots.h"
 #include "game/ui/free_win.h"
 #include "game/ui/item_picture_viewer.h"
-#include "game/ui/render_target_table.h"
+#include "game/ui/screen_render_textures.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/text_arena.h"
 #include "game/ui/ui_pixel_shader.h"
@@ -279,7 +279,7 @@ bool StartEngineModulesStep(GameSystem&) {
   return true;
 }
 bool RunCreateRenderTargetTable(GameSystem&) {
-  return CreateRenderTargetTable(GetScreenWidth(), GetRenderHeight(), IsFloat16TargetSupported(GetDeviceContext()));
+  return CreateScreenRenderTextures(GetScreenWidth(), GetRenderHeight(), IsFloat16TargetSupported(GetDeviceContext()));
 }
 
 // The options exist once the master data is loaded; their brightness
@@ -325,12 +325,12 @@ StartupChain MakeStartupChain() {
       {"Create2DDrawList", &CallStep<&CreateDrawList>, kIgnoredThenQuitCheck},
       // The per-frame text arenas every laid-out text lives in.
       {"CreateFontTextCache", &CallStep<&CreateTextArena>, kIgnoredThenQuitCheck},
-      {"CreateFadeRecord", &CallStep<&CreateFadeRecord>, kIgnoredThenQuitCheck},
+      {"CreateFadeRecord", &CallStep<&CreateScreenFade>, kIgnoredThenQuitCheck},
       {"LoadColourTablesAndSpriteSheets", &LoadColourTablesAndSpriteSheets, kIgnoredThenQuitCheck},
       // The 2D marker, with its quit check, comes first here with the 2D
       // primitives.
       {"CreateGlobalMessageWindows", &CallStep<&CreateGlobalMessageWindows>, kIgnoredThenQuitCheck},
-      {"CreateSharedMessageRecord", &CallStep<&CreateSharedMessageRecord>, kIgnoredThenQuitCheck},
+      {"CreateSharedMessageRecord", &CallStep<&CreateGuideBar>, kIgnoredThenQuitCheck},
       {"CreateScreenGuide", &CallStep<&CreateScreenGuide>, kIgnoredThenQuitCheck},
       {"CreateItemPictureViewer", &CallStep<&CreateItemPictureViewer>, kIgnoredThenQuitCheck},
       {"CreateSystemMessageWindow", &CallStep<&CreateSystemMessageWindow>, kIgnoredThenQuitCheck},

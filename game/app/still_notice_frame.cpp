@@ -132,7 +132,7 @@ void StillTimeoutCallback(void* object) {
   auto* screen = static_cast<CStillNoticeFrame*>(object);
   if (screen == nullptr) return;
   ClosePartWindow(&screen->window, kMotionFadeOut, false);
-  if (GetFadeRecord() != nullptr) SetFadeOut(kStillFadeOutSeconds);
+  if (GetScreenFade() != nullptr) SetFadeOut(kStillFadeOutSeconds);
   screen->state = kStillTimedOut;
 }
 
@@ -144,7 +144,7 @@ void CStillNoticeFrame::Update() {
       window.SetPicture(g_stillTexture.load());
       SetWindowCallback(&window, this, &StillTimeoutCallback);
       AttachWindow(&window);
-      if (GetFadeRecord() != nullptr) SetFadeIn(kStillFadeInSeconds);
+      if (GetScreenFade() != nullptr) SetFadeIn(kStillFadeInSeconds);
       state = kStillShowing;
       OpenPartWindow(&window, kMotionFadeIn, false);
       openFlags[0] = openFlags[1] = 0;

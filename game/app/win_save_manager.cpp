@@ -236,7 +236,7 @@ void CWINSaveManager::CloseSaveListWindow() {
     if (rememberedOwner_ < 0 || rememberedOwner_ > kMessageOwnerLimit) {
       frame->owned = 0;
       frame->messageOwnerId = -1;
-      CloseSpeakerPanel();
+      CloseGuideBar();
     } else {
       frame->SetMessageOwner(rememberedOwner_, false);
     }

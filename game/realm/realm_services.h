@@ -106,7 +106,7 @@ struct RealmServices {
   bool (*strategyEventLeftScreen)() = [] { return false; };
   // The shared message window's state word set to 0 (no message) when it is
   // not; every strategy-event offer and scene resolution does it first.
-  // Production: the frames' shared message record (GetSpeakerPanel) and
+  // Production: the frames' shared message record (GetGuideBar) and
   // the edit screens' screen message, installed by the shell. Default:
   // nothing.
   void (*clearSharedMessageState)() = [] {};

@@ -102,7 +102,7 @@ bool Create2DDrawList() {
   return true;
 }
 
-void Release2DDrawList() {
+void DestroyDrawList() {
   Reset2DDrawList();
   ReleaseDrawListShaders();
   g_list.created = false;

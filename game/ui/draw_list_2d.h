@@ -122,7 +122,7 @@ DrawList* GetDrawList();
 // The list exists between these two (start-up to shutdown); while it does
 // not, nothing can be queued.
 bool Create2DDrawList();
-void Release2DDrawList();
+void DestroyDrawList();
 bool Is2DDrawListCreated();
 // Start-up: the list (a second call does nothing), then its shaders from
 // the 2D shader file (LoadDrawListShaders) and the base transform. A

@@ -122,7 +122,7 @@ bool InitFontSystem(FontSystem* font) {
   return true;
 }
 
-void ReleaseFontSystem() {
+void DestroyFontSystem() {
   if (g_font == nullptr) return;
   hxgl::HoldTexContext(&g_font->glyphContext, nullptr);
   hxgl::HoldTexContext(&g_font->sheetContext, nullptr);

@@ -104,7 +104,7 @@ struct FontSystem {
 
 // ----------------------------------------------------------------- creation ---
 
-// Null before CreateFontSystem and after ReleaseFontSystem.
+// Null before CreateFontSystem and after DestroyFontSystem.
 FontSystem* GetFontSystem();
 // The font's shared text style, or `local` while no font exists: nothing
 // can show then, but a layout still places its sprites and counts them.
@@ -120,7 +120,7 @@ bool CreateFontSystem();
 // set and text draws nothing.
 bool InitFontSystem(FontSystem* font);
 // Drops both texture contexts and frees the object.
-void ReleaseFontSystem();
+void DestroyFontSystem();
 
 // ------------------------------------------------------- style and lookups ---
 

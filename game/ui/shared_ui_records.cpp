@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/core/math/math_constants.h"
+#include "engine/core/memory/program_heap.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/archive/back_readers.h"
 #include "game/data/dlc/dlc_registry.h"
@@ -18,7 +19,7 @@
 #include "game/ui/texture_slots.h"
 #include "game/ui/window_sheet.h"
 
-// Sections: storage, the fade record, the speaker panel, the screen guide,
+// Sections: storage, the screen fade, the guide bar, the screen guide,
 // the system message window.
 
 namespace {
@@ -40,9 +41,27 @@ struct Slot {
   Record* Get() { return created ? &record : nullptr; }
 };
 
-Slot<FadeRecord> g_fade;
-Slot<SharedMessageRecord> g_speaker;
-Slot<ScreenGuide> g_guide;
+// The start-up objects live on the program heap: made once (nothing when
+// made already), null when the heap has no room for them, and freed back
+// to it at shutdown.
+template <typename Record>
+struct HeapSlot {
+  Record* record = nullptr;
+
+  bool Create() {
+    if (record == nullptr) record = NewOnProgramHeap<Record>();
+    return record != nullptr;
+  }
+  void Destroy() {
+    DeleteOnProgramHeap(record);
+    record = nullptr;
+  }
+  Record* Get() { return record; }
+};
+
+HeapSlot<ScreenFade> g_fade;
+HeapSlot<GuideBar> g_guideBar;
+HeapSlot<ScreenGuide> g_guide;
 Slot<SystemMessageWindow> g_system;
 
 // Truncated toward zero; negative or not-a-number lengths are none, and
@@ -55,7 +74,7 @@ int32_t SecondsToTicks(float seconds) {
 
 }  // namespace
 
-// --------------------------------------------------------- the fade record ---
+// -------------------------------------------------------- the screen fade ---
 
 namespace {
 
@@ -72,25 +91,29 @@ void SetUpFadeSprite(CPrimSprt* sprite) {
 
 }  // namespace
 
-FadeRecord::FadeRecord() {
+ScreenFade::ScreenFade() {
   SetUpFadeSprite(&fadeSprite);
   SetUpFadeSprite(&dimSprite);
 }
 
-void FadeRecord::Update(int32_t ticks) {
-  if (busySignKind == kDimIn || busySignKind == kDimOut) {
+void StepScreenFade(int32_t ticks) {
+  ScreenFade* fade = GetScreenFade();
+  if (fade == nullptr) return;
+  if (fade->busySignKind == kDimIn || fade->busySignKind == kDimOut) {
     // Held at the counter's end so that a dim as long as it can count still
     // ends instead of wrapping back to the start.
-    const int64_t run = static_cast<int64_t>(busyCounterB) + ticks;
-    busyCounterB = run < INT32_MAX ? static_cast<int32_t>(run) : INT32_MAX;
-    if (busyCounterB >= busyCounterA) busySignKind = busySignKind == kDimIn ? kDimmed : kDimNone;
+    const int64_t run = static_cast<int64_t>(fade->busyCounterB) + ticks;
+    fade->busyCounterB = run < INT32_MAX ? static_cast<int32_t>(run) : INT32_MAX;
+    if (fade->busyCounterB >= fade->busyCounterA) {
+      fade->busySignKind = fade->busySignKind == kDimIn ? kDimmed : kDimNone;
+    }
   }
-  if (remaining <= 0) return;
-  remaining = remaining > ticks ? remaining - ticks : 0;
-  if (remaining == 0 && direction == kFadeIn) active = 0;
+  if (fade->remaining <= 0) return;
+  fade->remaining = fade->remaining > ticks ? fade->remaining - ticks : 0;
+  if (fade->remaining == 0 && fade->direction == kFadeIn) fade->active = 0;
 }
 
-void FadeRecord::Start(int32_t fadeDirection, int32_t ticks) {
+void ScreenFade::Start(int32_t fadeDirection, int32_t ticks) {
   busySignKind = kDimNone;
   direction = fadeDirection;
   active = 1;
@@ -104,12 +127,12 @@ void FadeRecord::Start(int32_t fadeDirection, int32_t ticks) {
   }
 }
 
-bool CreateFadeRecord() { return g_fade.Create(); }
-void ReleaseFadeRecord() { g_fade.created = false; }
-FadeRecord* GetFadeRecord() { return g_fade.Get(); }
+bool CreateScreenFade() { return g_fade.Create(); }
+void DestroyScreenFade() { g_fade.Destroy(); }
+ScreenFade* GetScreenFade() { return g_fade.Get(); }
 
 void StartScreenFade(int32_t direction, float seconds) {
-  if (FadeRecord* fade = GetFadeRecord()) fade->Start(direction, SecondsToTicks(seconds));
+  if (ScreenFade* fade = GetScreenFade()) fade->Start(direction, SecondsToTicks(seconds));
 }
 
 void SetFadeOut(float seconds) { StartScreenFade(kFadeOut, seconds); }
@@ -117,9 +140,9 @@ void SetFadeOut(float seconds) { StartScreenFade(kFadeOut, seconds); }
 void SetFadeIn(float seconds) { StartScreenFade(kFadeIn, seconds); }
 
 void DrawScreenFade() {
-  FadeRecord* record = GetFadeRecord();
+  ScreenFade* record = GetScreenFade();
   if (record == nullptr) return;
-  FadeRecord& fade = *record;
+  ScreenFade& fade = *record;
   if (fade.busySignKind != kDimNone) {
     // A dim of no length is taken as one tick long rather than divided by.
     const int32_t length = fade.busyCounterA > 0 ? fade.busyCounterA : 1;
@@ -150,25 +173,25 @@ void DrawScreenFade() {
 }
 
 bool IsFadeDone() {
-  const FadeRecord* fade = GetFadeRecord();
+  const ScreenFade* fade = GetScreenFade();
   return fade == nullptr || fade->remaining <= 0;
 }
 
-// ------------------------------------------------------- the speaker panel ---
+// ----------------------------------------------------------- the guide bar ---
 
-bool CreateSharedMessageRecord() { return g_speaker.Create(); }
-void ReleaseSharedMessageRecord() { g_speaker.created = false; }
-SharedMessageRecord* GetSpeakerPanel() { return g_speaker.Get(); }
+bool CreateGuideBar() { return g_guideBar.Create(); }
+void DestroyGuideBar() { g_guideBar.Destroy(); }
+GuideBar* GetGuideBar() { return g_guideBar.Get(); }
 
-void ShowSpeakerPanel(int32_t id, bool immediate) {
-  SharedMessageRecord* panel = GetSpeakerPanel();
+void ShowGuideBar(int32_t id, bool immediate) {
+  GuideBar* panel = GetGuideBar();
   if (panel == nullptr) return;
   panel->ownerId = id;
   ShowUiRecord(&panel->state, &panel->counter, immediate);
 }
 
-void CloseSpeakerPanel() {
-  SharedMessageRecord* panel = GetSpeakerPanel();
+void CloseGuideBar() {
+  GuideBar* panel = GetGuideBar();
   if (panel == nullptr || panel->state == kUiHidden || panel->state == kUiClosing) return;
   panel->state = kUiClosing;
   panel->counter = 0;
@@ -204,7 +227,7 @@ GuideBarFit FitGuideBarText(const char* text) {
   return GuideBarFit{glyph.x, size.width};
 }
 
-void LayOutGuideBar(SharedMessageRecord* bar, const char* text) {
+void LayOutGuideBar(GuideBar* bar, const char* text) {
   EaseOpenCloseTransforms(&bar->transform, &bar->closing, bar->state, bar->counter, kGuideBarSlide, 1.0f);
   const GuideBarFit fit = FitGuideBarText(text);
   TextLayoutContext context{};
@@ -231,7 +254,7 @@ void LayOutGuideBar(SharedMessageRecord* bar, const char* text) {
 }
 
 void DrawGuideBar() {
-  SharedMessageRecord* bar = GetSpeakerPanel();
+  GuideBar* bar = GetGuideBar();
   if (bar == nullptr || bar->state == kUiHidden) return;
   // The list table reads empty while not loaded.
   LayOutGuideBar(bar, bar->ownerId >= 0 && bar->ownerId < kGuideBarTextRows ? GetListText(bar->ownerId) : "");
@@ -246,7 +269,7 @@ ScreenGuide::ScreenGuide() {
 }
 
 bool CreateScreenGuide() { return g_guide.Create(); }
-void ReleaseScreenGuide() { g_guide.created = false; }
+void DestroyScreenGuide() { g_guide.Destroy(); }
 ScreenGuide* GetScreenGuide() { return g_guide.Get(); }
 
 void ResetScreenGuide() {

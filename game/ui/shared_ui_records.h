@@ -1,12 +1,11 @@
 #pragma once
-// The shared UI records that every screen draws over itself: the fade
-// record, the shared message record with its speaker panel, the screen
-// guide and the system message window. Each is created by the start-up
+// The shared UI records that every screen draws over itself: the screen
+// fade, the guide bar, the screen guide and the system message window. Each is created by the start-up
 // chain and released at shutdown; a getter returns null while its record
 // does not exist, and every operation on an absent record does nothing.
 //
-// Sections: the fade record, the speaker panel, the screen guide, the
-// system message window.
+// Sections: the screen fade, the guide bar, the screen guide, the system
+// message window.
 //
 // Updated only by the thread that steps the screen.
 
@@ -18,7 +17,7 @@
 #include "game/ui/prim_vs_trans_2d.h"
 #include "game/ui/ui_state.h"
 
-// ---------------------------------------------------------- the fade record ---
+// --------------------------------------------------------- the screen fade ---
 // Two full-screen black sprites over everything the screen draws: the fade
 // to black and back between screens, and the half-dark dim behind a modal
 // display (a save in progress). The frame steps the record once a step and
@@ -38,10 +37,10 @@ inline constexpr int32_t kDimmed = 3;
 inline constexpr int32_t kDimAlpha = 128;
 inline constexpr int32_t kFadeAlpha = 255;
 
-struct FadeRecord {
+struct ScreenFade {
   // Both sprites untextured over (0, 0)-(1280, 720), drawn whatever the
   // depth, transparent black until the first draw.
-  FadeRecord();
+  ScreenFade();
 
   CPrimSprt fadeSprite;
   CPrimSprt dimSprite;
@@ -57,9 +56,6 @@ struct FadeRecord {
   int32_t busyCounterA = 0;
   int32_t busyCounterB = 0;
 
-  // One step of `ticks`: the dim runs in or out, then the fade's ticks run
-  // down (stopping at 0); a fade-in that ends is no longer active.
-  void Update(int32_t ticks);
   bool IsRunning() const { return active != 0 && remaining > 0; }
   // Fading, or black after a finished fade-out.
   bool Shows() const { return active != 0 && (remaining > 0 || direction != kFadeIn); }
@@ -68,9 +64,17 @@ struct FadeRecord {
   void Start(int32_t direction, int32_t ticks);
 };
 
-bool CreateFadeRecord();
-void ReleaseFadeRecord();
-FadeRecord* GetFadeRecord();
+// Makes the one fade (direction 2, nothing running, both sprites set up);
+// nothing when it exists already.
+bool CreateScreenFade();
+// Frees the fade; GetScreenFade is null afterwards.
+void DestroyScreenFade();
+ScreenFade* GetScreenFade();
+
+// Once a frame with the frame's `ticks`: the dim runs in or out, then the
+// fade's ticks run down (stopping at 0); a fade-in that ends is no longer
+// active. Nothing without the fade.
+void StepScreenFade(int32_t ticks);
 
 // A fade over seconds x 60 ticks (truncated): from black for direction
 // kFadeIn, to black for any other direction. It ends the dim.
@@ -87,7 +91,7 @@ bool IsFadeDone();
 // them. Nothing without a fade record.
 void DrawScreenFade();
 
-// --------------------------------------------------------- the speaker panel ---
+// ------------------------------------------------------------ the guide bar ---
 // The guide bar: one line of help text at the bottom right of the screen,
 // on a stretched plate that slides in from the right while it opens and
 // out while it closes. It names what the screen's message owner does: the
@@ -97,7 +101,7 @@ void DrawScreenFade();
 // The help text rows the bar can show.
 inline constexpr int32_t kGuideBarTextRows = 512;
 
-struct SharedMessageRecord {
+struct GuideBar {
   int32_t state = kUiHidden;
   int32_t ownerId = -1;  // the help text row shown
   int32_t counter = 0;
@@ -109,15 +113,17 @@ struct SharedMessageRecord {
   CPrimVSTrans2D closing;
 };
 
-bool CreateSharedMessageRecord();
-void ReleaseSharedMessageRecord();
-SharedMessageRecord* GetSpeakerPanel();
+// Makes the one guide bar, hidden; nothing when it exists already.
+bool CreateGuideBar();
+// Frees the bar; GetGuideBar is null afterwards.
+void DestroyGuideBar();
+GuideBar* GetGuideBar();
 
 // Shows `id` in the panel: counter 0, shown at once when immediate, else
 // opening unless shown already.
-void ShowSpeakerPanel(int32_t id, bool immediate);
+void ShowGuideBar(int32_t id, bool immediate);
 // Starts closing unless hidden or closing (counter 0).
-void CloseSpeakerPanel();
+void CloseGuideBar();
 // The glyph width and the measured width of a bar's text: glyph size 22,
 // the width narrowed so that a text wider than 1024 units fits 1024.
 struct GuideBarFit {
@@ -127,7 +133,7 @@ struct GuideBarFit {
 GuideBarFit FitGuideBarText(const char* text);
 // The slide for the bar's state, `text` laid out to end at x = 1180 and the
 // plate under it (DrawGuideBar without the queuing).
-void LayOutGuideBar(SharedMessageRecord* bar, const char* text);
+void LayOutGuideBar(GuideBar* bar, const char* text);
 // Each frame from the screen's draw step; nothing while hidden. Lays the
 // owner's help text out at glyph size 22, narrowed to fit 1024 units when
 // wider, ending at x = 1180 on a plate that runs from 100 units past its
@@ -186,8 +192,11 @@ struct ScreenGuide {
   int32_t spareTail = -1;
 };
 
+// Makes the one screen guide, hidden with no entry; nothing when it exists
+// already.
 bool CreateScreenGuide();
-void ReleaseScreenGuide();
+// Frees the guide; GetScreenGuide is null afterwards.
+void DestroyScreenGuide();
 ScreenGuide* GetScreenGuide();
 // Every field back to its value after creation; the sprites stay.
 void ResetScreenGuide();

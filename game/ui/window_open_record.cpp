@@ -36,7 +36,7 @@ void SaveMessageOwner(int32_t kind, WindowOpenRecord* record) {
   record->savedOwnerId = *screen.ownerId;
   // The window speaks for itself while it is open: the panel naming the
   // screen's speaker goes at once.
-  if (SharedMessageRecord* panel = GetSpeakerPanel()) panel->state = kUiHidden;
+  if (GuideBar* panel = GetGuideBar()) panel->state = kUiHidden;
   *screen.owned = 0;
   *screen.ownerId = -1;
 }

@@ -435,7 +435,7 @@ void CBattleMain::RunEndSequence() {
   // victory plays and the first music set is used.
   in.continued = GetBattleRequest()->secondPlayerHeld != 0;
   if (const PadStateBlock* pads = GetPadStateBlock()) in.padPressed = pads->pads[0].pressed | pads->pads[1].pressed;
-  in.fadeScreenExists = GetFadeRecord() != nullptr;
+  in.fadeScreenExists = GetScreenFade() != nullptr;
   in.frameStep = static_cast<uint32_t>(GetStepTicks());
   if (RunBattleEndSequence(&endSequence, &resultBanner, in, kEndSequenceOutputs)) {
     int32_t running = kFrameRunning;

@@ -79,7 +79,7 @@
 #include "game/stage/stage_env_requests.h"
 #include "game/stage/stage_layout.h"
 #include "game/stage/stage_root.h"
-#include "game/ui/render_target_table.h"
+#include "game/ui/screen_render_textures.h"
 
 namespace {
 
@@ -385,7 +385,7 @@ void InstallSceneOwners() {
   // The cover of a paused battle is the scene copy the frame runner draws
   // the last battle picture into; none before the table or its target.
   g_sceneServices.capturedScenePicture = []() -> const hxgl::S_DX9_GD_TEX_SLOT* {
-    const hxgl::CDX9Texture* copy = RenderTargetTableTexture(kSceneCopyRenderTargetEntry);
+    const hxgl::CDX9Texture* copy = GetScreenRenderTexture(kSceneCopyRenderTargetEntry);
     return copy != nullptr ? &copy->slot : nullptr;
   };
   // The busy test's quit request; the shell keeps no system state word, so

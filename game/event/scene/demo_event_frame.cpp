@@ -38,7 +38,7 @@
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/loading_windows.h"
 #include "game/ui/prim.h"
-#include "game/ui/render_target_table.h"
+#include "game/ui/screen_render_textures.h"
 #include "sound/managers/battle_sound_manager.h"
 
 namespace {
@@ -81,7 +81,7 @@ void CoverScreen(CPrimSprt* sprite) {
 
 // The copy of the scene picture that the held phase shows: the 2D layer's
 // scene-copy target, null before the table or its target exist.
-hxgl::CDX9Texture* SceneCaptureTexture() { return RenderTargetTableTexture(kSceneCopyRenderTargetEntry); }
+hxgl::CDX9Texture* SceneCaptureTexture() { return GetScreenRenderTexture(kSceneCopyRenderTargetEntry); }
 
 // The BGM of the battle request's scenario row, -1 without one.
 int32_t ScenarioBgm() {

@@ -133,7 +133,7 @@ void CEditFrame::PollLoad() {
   }
   if (GetBgmManager() != nullptr) PlayBgm(kEditMusic, 1, nullptr, kEditMusicVolume);
   frameState = EDIT_FRAME_FADING_IN;
-  if (GetFadeRecord() != nullptr) SetFadeIn(kEditFadeSeconds);
+  if (GetScreenFade() != nullptr) SetFadeIn(kEditFadeSeconds);
   menu.Open(1, 0, 0);
   menu.SetFocusWindow(true);
 }

@@ -40,7 +40,7 @@ void CopyScenarioText(char* out, int32_t bytes, const uint8_t* text) {
 }
 
 void SetScenarioSavingDim(bool on) {
-  FadeRecord* fade = GetFadeRecord();
+  ScreenFade* fade = GetScreenFade();
   if (fade == nullptr) return;
   fade->busySignKind = on ? kScenarioSavingDim : 0;
   fade->busyCounterA = 0;

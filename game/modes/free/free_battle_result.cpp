@@ -61,7 +61,7 @@ CDominyWindowBase* PageWindow(CFreeBattleResultCtrl* ctrl, int32_t page) {
 }
 
 bool IsFadeBusy() {
-  const FadeRecord* fade = GetFadeRecord();
+  const ScreenFade* fade = GetScreenFade();
   return fade != nullptr && fade->IsRunning();
 }
 
@@ -219,7 +219,7 @@ void StartFreeResultCtrl(CFreeBattleResultCtrl* ctrl) {
   if (ctrl == nullptr) return;
   ctrl->SetFocusWindow(true);
   ctrl->nextPage = kFreeResultPageAward;
-  const FadeRecord* fade = GetFadeRecord();
+  const ScreenFade* fade = GetScreenFade();
   if (fade != nullptr && fade->Shows()) SetFadeIn(kFadeSeconds);
   UpdateScreenGuide(kResultGuide, 0);
 }

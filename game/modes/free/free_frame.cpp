@@ -34,7 +34,7 @@ constexpr uint32_t kPictureTextureHeight = 256;
 std::atomic<uint8_t> g_menuLoadPending{0};
 
 void StartFade(bool in) {
-  if (GetFadeRecord() == nullptr) return;
+  if (GetScreenFade() == nullptr) return;
   if (in) {
     SetFadeIn(kFreeMenuFadeSeconds);
   } else {

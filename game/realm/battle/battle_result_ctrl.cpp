@@ -162,7 +162,7 @@ void NextCaptiveOrEnd(CDominyBattleResultCtrl* ctrl) {
 }
 
 void Prepare(CDominyBattleResultCtrl* ctrl) {
-  const FadeRecord* fade = GetFadeRecord();
+  const ScreenFade* fade = GetScreenFade();
   if (fade != nullptr && fade->IsRunning()) return;
   const BattleSetup* setup = GetBattleSetup();
   ctrl->captiveCount = CollectCaptives(setup, ctrl->captives);
@@ -528,7 +528,7 @@ void OpenBattleResult(CDominyBattleResultCtrl* ctrl) {
   if (ctrl == nullptr) return;
   ctrl->SetFocusWindow(true);
   ctrl->requestedState = kBattleResultPrepare;
-  const FadeRecord* fade = GetFadeRecord();
+  const ScreenFade* fade = GetScreenFade();
   if (fade != nullptr && fade->Shows()) SetFadeIn(kFadeSeconds);
   UpdateScreenGuide(kGuideResult, 0);
   const BattleSetup* setup = GetBattleSetup();

@@ -143,14 +143,14 @@ void CDominyCommandAppointMinionSel::Open(int32_t open, int32_t, int32_t) {
     help->text = GetSystemText(kMinionHelpText);
     help->Activate(kTransitionFadeIn);
   }
-  ShowSpeakerPanel(kMinionHelpChoose, true);
+  ShowGuideBar(kMinionHelpChoose, true);
 }
 
 void CDominyCommandAppointMinionSel::BackToSlots() {
   list.Deactivate(kListCloseKind);
   slotSel.Unfreeze();
   SetInputChild(&slotSel);
-  ShowSpeakerPanel(kMinionHelpSlots, true);
+  ShowGuideBar(kMinionHelpSlots, true);
 }
 
 void CDominyCommandAppointMinionSel::OnSlotEvent(int32_t code) {
@@ -161,7 +161,7 @@ void CDominyCommandAppointMinionSel::OnSlotEvent(int32_t code) {
     list.Activate(kListOpenKind);
     SetInputChild(&list);
     detail.Show(list.GetCurrentItem(), kDetailMode);
-    ShowSpeakerPanel(kMinionHelpChoose, true);
+    ShowGuideBar(kMinionHelpChoose, true);
   } else if (code == kCodeCancel || code == kCodeDone) {
     list.resultFlag = code == kCodeCancel ? 1 : 0;
     CallWindowCallback(this);

@@ -27,7 +27,7 @@ constexpr int32_t kNameHeadText = 932;
 constexpr int32_t kLastInfluence = 39;
 constexpr int32_t kAppointmentDetailMode = 2;
 
-void ShowHelpAtOnce(int32_t entry) { ShowSpeakerPanel(entry, true); }
+void ShowHelpAtOnce(int32_t entry) { ShowGuideBar(entry, true); }
 
 }  // namespace
 

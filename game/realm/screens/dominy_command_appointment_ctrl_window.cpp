@@ -101,7 +101,7 @@ void CDominyCommandAppointmentCtrlWindow::ShowStepHelp() {
   } else if (step == kAppointmentStepMinions) {
     help = kAppointmentHelpPost;
   }
-  ShowSpeakerPanel(help, true);
+  ShowGuideBar(help, true);
 }
 
 void CDominyCommandAppointmentCtrlWindow::Finish(bool cancelledByPlayer) {

@@ -48,7 +48,7 @@ void CDominyCommandAppointmentLandSel::Open(int32_t open, int32_t, int32_t) {
     const bool target = landStates != nullptr && landStates[land] != kAppointLandForeign;
     SetLandSelectable(&map.view, land, target);
   }
-  ShowSpeakerPanel(kAppointLandHelp, true);
+  ShowGuideBar(kAppointLandHelp, true);
   if (help != nullptr) {
     help->text = GetSystemText(kAppointLandHelpText);
     help->Activate(kTransitionFadeIn);

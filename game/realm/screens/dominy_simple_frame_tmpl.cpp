@@ -105,7 +105,7 @@ void CDominySimpleFrameBase::Update() {
       if (GetBgmManager() != nullptr) PlayBgm(kSimpleFrameMusic, 1, nullptr, kSimpleFrameMusicVolume);
       state = kSimpleFrameRunning;
       ReleaseMessageRecord();
-      if (GetFadeRecord() != nullptr) SetFadeIn(kSimpleFrameFadeInSeconds);
+      if (GetScreenFade() != nullptr) SetFadeIn(kSimpleFrameFadeInSeconds);
       OnStart();
       return;
     }
@@ -113,7 +113,7 @@ void CDominySimpleFrameBase::Update() {
       if (kind_.menuModel) UpdateMenuModelScene(GetModelDispMgr(), GetSceneRenderSystems());
       return;
     case kSimpleFrameFinishing: {
-      const SharedMessageRecord* panel = GetSpeakerPanel();
+      const GuideBar* panel = GetGuideBar();
       if (panel == nullptr || panel->state == kUiHidden) resultCode.store(kSimpleFrameFinished);
       return;
     }

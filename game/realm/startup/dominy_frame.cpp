@@ -215,7 +215,7 @@ void CDominyFrame::BeginSequence() {
     tile.header = WithDepthPreset(tile.header, kTileDepthPreset);
     tile.depth = 1.0f;
   }
-  if (GetFadeRecord() != nullptr) SetFadeIn(kSetupFadeSeconds);
+  if (GetScreenFade() != nullptr) SetFadeIn(kSetupFadeSeconds);
   OpenScenarioSelect(kDefaultScenario);
 }
 

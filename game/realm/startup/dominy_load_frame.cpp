@@ -27,7 +27,7 @@ CDominyLoadFrame::CDominyLoadFrame(BackReadJob job) : job_(job != nullptr ? job 
 void CDominyLoadFrame::Finish() {
   resultCode.store(kDominyLoadFinished);
   CloseWindowRecord(&messageRecord, false);
-  if (GetFadeRecord() != nullptr) SetFadeOut(kDominyLoadFadeSeconds);
+  if (GetScreenFade() != nullptr) SetFadeOut(kDominyLoadFadeSeconds);
 }
 
 void CDominyLoadFrame::Update() {
@@ -38,7 +38,7 @@ void CDominyLoadFrame::Update() {
     (void)RequestBackRead(kLoadReader, job_, nullptr, kDominyLoadReadPriority);
     step = 1;
     OpenWindowRecord(&messageRecord, kWindowKindTakesOwner, false);
-    if (GetFadeRecord() != nullptr) SetFadeIn(kDominyLoadFadeSeconds);
+    if (GetScreenFade() != nullptr) SetFadeIn(kDominyLoadFadeSeconds);
     return;
   }
   const uint32_t state = GetBackReadResult(kLoadReader, job_);

@@ -31,7 +31,7 @@
 #include "game/render/figure/figure_spot.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/frame/shader_from_bytes.h"
-#include "game/ui/render_target_table.h"
+#include "game/ui/screen_render_textures.h"
 
 namespace {
 
@@ -244,9 +244,9 @@ bool CDeferredRenderingBase::CreateTargets(int32_t width, int32_t height) {
     geometryTarget = TakeTarget(device->CreateSurfaceTexture(w, h, 1, geometryFormat, 0, GetGeometryTargetFlag() ? 1 : 0));
     lightTarget = TakeTarget(device->CreateSurfaceTexture(w, h, 1, kDeferredFormatFloat16, 0, 0));
   }
-  overlayTarget = TakeTarget(RenderTargetTableTexture(kDeferredOverlayTableEntry));
-  depthTarget = TakeTarget(RenderTargetTableTexture(kDeferredDepthTableEntry));
-  spareTarget = TakeTarget(RenderTargetTableTexture(kDeferredSpareTableEntry));
+  overlayTarget = TakeTarget(GetScreenRenderTexture(kDeferredOverlayTableEntry));
+  depthTarget = TakeTarget(GetScreenRenderTexture(kDeferredDepthTableEntry));
+  spareTarget = TakeTarget(GetScreenRenderTexture(kDeferredSpareTableEntry));
   return geometryTarget != nullptr && lightTarget != nullptr;
 }
 

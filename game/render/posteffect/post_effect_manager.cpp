@@ -34,7 +34,7 @@
 #include "game/render/posteffect/post_effect_functor_set_vp.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/frame/render_queue.h"
-#include "game/ui/render_target_table.h"
+#include "game/ui/screen_render_textures.h"
 
 namespace {
 
@@ -139,7 +139,7 @@ bool CHXGLPfxManager::Build() {
     return false;
   }
   const RenderFrameServices& services = GetRenderFrameServices();
-  sceneTarget = RenderTargetTableTexture(services.float16Targets() ? kFloatRenderTargetEntry : kSceneCopyRenderTargetEntry);
+  sceneTarget = GetScreenRenderTexture(services.float16Targets() ? kFloatRenderTargetEntry : kSceneCopyRenderTargetEntry);
   // Without the screen's scene target there is nothing to draw the scene
   // into, so the path stays off.
   if (sceneTarget == nullptr) {
@@ -368,7 +368,7 @@ bool RenderTechnique(uint32_t view, CHXGLPfxManager* pfx) {
     if (services.postEffectLevel() != 2) {
       if (services.float16Targets()) {
         // The pause picture and the screens read the 8-bit copy.
-        hxgl::CDX9Surface* copy = FirstSurface(RenderTargetTableTexture(kSceneCopyRenderTargetEntry));
+        hxgl::CDX9Surface* copy = FirstSurface(GetScreenRenderTexture(kSceneCopyRenderTargetEntry));
         if (copy != nullptr) device->StretchRect(nullptr, copy, nullptr);
       }
       if (!(pfx->accessoryExposure[view] > 0.0f)) pfx->accessoryExposure[view] = kMinAccessoryExposure;

@@ -32,7 +32,7 @@
 #include "game/render/posteffect/post_effect_manager.h"
 #include "game/stage/stage_render_targets.h"
 #include "game/ui/draw_list_2d.h"
-#include "game/ui/render_target_table.h"
+#include "game/ui/screen_render_textures.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
@@ -81,7 +81,7 @@ class DeviceContextTest : public hxgl::test::GfxDeviceTest {
     CreateRenderLock();
   }
   void TearDown() override {
-    ReleaseRenderTargetTable();
+    DestroyScreenRenderTextures();
     ReleaseSavedTargets(context_);
     InitDeviceContext(context_);
     DestroyRenderLock();
@@ -91,7 +91,7 @@ class DeviceContextTest : public hxgl::test::GfxDeviceTest {
 
   std::vector<uint32_t> TableSize() {
     std::vector<uint32_t> sizes;
-    for (const RenderTargetEntry2D& entry : GetRenderTargetTable()->entries) {
+    for (const ScreenRenderTexture& entry : GetScreenRenderTextures()->entries) {
       const hxgl::CDX9Surface* s = entry.texture != nullptr ? entry.texture->LevelSurface(0) : nullptr;
       sizes.push_back(s != nullptr ? s->width * 10000 + s->height : 0);
     }
@@ -103,13 +103,13 @@ class DeviceContextTest : public hxgl::test::GfxDeviceTest {
 
 TEST_F(DeviceContextTest, TheResetRebuildsTheTwoDTargetsAtTheNewSize) {
   GetGameSettings().resolution.store(3);
-  ASSERT_TRUE(CreateRenderTargetTable(GetScreenWidth(), GetRenderHeight(), false));
-  const hxgl::CDX9Texture* before = GetRenderTargetTable()->entries[0].texture;
+  ASSERT_TRUE(CreateScreenRenderTextures(GetScreenWidth(), GetRenderHeight(), false));
+  const hxgl::CDX9Texture* before = GetScreenRenderTextures()->entries[0].texture;
   GetGameSettings().resolution.store(2);
   capture_.ClearCalls();
   ASSERT_TRUE(ResetDeviceForDisplayMode(context_));
   EXPECT_EQ(TableSize(), std::vector<uint32_t>(5, 1024 * 10000 + 576));
-  EXPECT_NE(GetRenderTargetTable()->entries[0].texture, before);
+  EXPECT_NE(GetScreenRenderTextures()->entries[0].texture, before);
   // The reset is windowed at the picture's size: 1024 x 576, three back
   // buffers, the interval of Vsync 1.
   const std::vector<std::string> resets = capture_.Calls("Reset");
@@ -135,7 +135,7 @@ TEST_F(DeviceContextTest, TheResetDropsAndRebuildsTheRenderManagersTargets) {
     *h = GetRenderHeight();
   };
   GetGameSettings().resolution.store(3);
-  ASSERT_TRUE(CreateRenderTargetTable(GetScreenWidth(), GetRenderHeight(), false));
+  ASSERT_TRUE(CreateScreenRenderTextures(GetScreenWidth(), GetRenderHeight(), false));
   // The first reset's own lasting allocations are not the managers'.
   ASSERT_TRUE(ResetDeviceForDisplayMode(context_));
   const uint32_t heapFree = GetProgramHeap().heap.GetFreeBytes();
@@ -164,8 +164,8 @@ TEST_F(DeviceContextTest, TheResetDropsAndRebuildsTheRenderManagersTargets) {
   ASSERT_TRUE(ResetDeviceForDisplayMode(context_));
   EXPECT_EQ(shape(deferred->geometryTarget), (std::vector<uint32_t>{1024, 576, kDeferredFormat8Bit}));
   EXPECT_EQ(shape(deferred->lightTarget), (std::vector<uint32_t>{1024, 576, kDeferredFormatFloat16}));
-  EXPECT_EQ(deferred->overlayTarget, GetRenderTargetTable()->entries[kDeferredOverlayTableEntry].texture);
-  EXPECT_EQ(deferred->depthTarget, GetRenderTargetTable()->entries[kDeferredDepthTableEntry].texture);
+  EXPECT_EQ(deferred->overlayTarget, GetScreenRenderTextures()->entries[kDeferredOverlayTableEntry].texture);
+  EXPECT_EQ(deferred->depthTarget, GetScreenRenderTextures()->entries[kDeferredDepthTableEntry].texture);
   EXPECT_EQ(post->pfx.enabled, 0);
   ASSERT_NE(GetStageRenderTargets()->targets[0], nullptr);
   EXPECT_EQ(shape(GetStageRenderTargets()->targets[0]), (std::vector<uint32_t>{512, 256, hxgl::kTexFormatA8R8G8B8}));
@@ -179,7 +179,7 @@ TEST_F(DeviceContextTest, TheResetDropsAndRebuildsTheRenderManagersTargets) {
   ASSERT_LT(stage, calls.size());
   size_t screenSizedBeforeLight = 0;
   for (size_t i = reset; i < light; ++i) screenSizedBeforeLight += calls[i].rfind("CreateTexture 1024 576 ", 0) == 0;
-  EXPECT_GE(screenSizedBeforeLight, static_cast<size_t>(kRenderTargetTableEntries));
+  EXPECT_GE(screenSizedBeforeLight, static_cast<size_t>(kScreenRenderTextureCount));
   EXPECT_LT(light, stage);
   EXPECT_EQ(Find(calls, "CreateTexture 96 96 "), calls.size());
 
@@ -341,7 +341,7 @@ TEST_F(DeviceContextTest, ToggleWindowModeResetsThenShowsABlackPicture) {
 }
 
 TEST_F(DeviceContextTest, ALostDeviceGetsTheTwoDPicturesBack) {
-  ASSERT_TRUE(CreateRenderTargetTable(GetScreenWidth(), GetRenderHeight(), false));
+  ASSERT_TRUE(CreateScreenRenderTextures(GetScreenWidth(), GetRenderHeight(), false));
   SaveRenderTargetContents(context_);
   // Entry 2 is the float target, kept only at PostEffect 0.
   for (int32_t i = 0; i < kSavedTargetCount; ++i) EXPECT_EQ(context_->savedTargets[i] != nullptr, i != 2) << i;
@@ -399,7 +399,7 @@ TEST_F(DeviceContextTest, ALostDeviceRebuildsABuiltPostEffectPath) {
   constexpr uint32_t kHeapBytes = 1u << 20;
   ScopedProgramHeap heap(kHeapBytes);
   ASSERT_TRUE(heap.ok());
-  ASSERT_TRUE(CreateRenderTargetTable(GetScreenWidth(), GetRenderHeight(), false));
+  ASSERT_TRUE(CreateScreenRenderTextures(GetScreenWidth(), GetRenderHeight(), false));
   CPostEffectManager* post = CreatePostEffectManager();
   ASSERT_NE(post, nullptr);
   PostEffectMgr::Setup(post);
@@ -439,9 +439,9 @@ TEST_F(DeviceContextTest, DeactivationSnapshotsTheLetterboxedPictureBeforeSaving
   context_->desktopAspect = kAspect4x3;
   ASSERT_TRUE(ApplyDisplayMode(context_));
   ASSERT_EQ(context_->viewportY, 96);
-  ASSERT_TRUE(CreateRenderTargetTable(GetScreenWidth(), GetRenderHeight(), false));
+  ASSERT_TRUE(CreateScreenRenderTextures(GetScreenWidth(), GetRenderHeight(), false));
   const g::CSurface9* sceneCopy =
-      GetRenderTargetTable()->entries[kSceneCopyRenderTargetEntry].texture->LevelSurface(0)->d3d;
+      GetScreenRenderTextures()->entries[kSceneCopyRenderTargetEntry].texture->LevelSurface(0)->d3d;
   SceneScreen screen;
   screen.flags = 2;
   GetGameSystem()->currentFrame.store(&screen);
@@ -491,7 +491,7 @@ TEST_F(DeviceContextTest, ARunningDemoEventPausesWhenTheWindowIsLost) {
     return (type == 6 && (g_demoPlaying || g_demoAsking)) || (type == 7 && g_demoAsking);
   };
   services->pauseDemoEvent = [] { ++g_demoPauses; };
-  ASSERT_TRUE(CreateRenderTargetTable(GetScreenWidth(), GetRenderHeight(), false));
+  ASSERT_TRUE(CreateScreenRenderTextures(GetScreenWidth(), GetRenderHeight(), false));
   EventScreen screen;
   screen.flags = 2;
   GetGameSystem()->currentFrame.store(&screen);
@@ -545,19 +545,19 @@ TEST(DeviceContextWithoutDeviceTest, ThePauseSnapshotNeedsADeviceAndTheTable) {
   CDeviceLostResolver* context = GetDeviceContext();
   InitDeviceContext(context);
   EXPECT_FALSE(TakePauseSnapshot(context));
-  ASSERT_TRUE(CreateRenderTargetTable(1280, 720, false));
+  ASSERT_TRUE(CreateScreenRenderTextures(1280, 720, false));
   EXPECT_FALSE(TakePauseSnapshot(context));
-  ReleaseRenderTargetTable();
+  DestroyScreenRenderTextures();
 }
 
 TEST(DeviceContextWithoutDeviceTest, TheRestoreWaitsForADevice) {
   CDeviceLostResolver* context = GetDeviceContext();
   InitDeviceContext(context);
-  ASSERT_TRUE(CreateRenderTargetTable(1280, 720, false));
+  ASSERT_TRUE(CreateScreenRenderTextures(1280, 720, false));
   context->resetPending = 1;
   FinishDeviceReset(context);
   EXPECT_EQ(context->resetPending, 1);
-  ReleaseRenderTargetTable();
+  DestroyScreenRenderTextures();
   // Without the table there is nothing to restore.
   FinishDeviceReset(context);
   EXPECT_EQ(context->resetPending, 0);

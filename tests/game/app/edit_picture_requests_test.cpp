@@ -457,9 +457,9 @@ TEST_F(EditPictureTest, ATextEmblemWithItsGlyphPageIsComposedFromItsLabel) {
   uint32_t corner = 0xDEADu;
   std::memcpy(&corner, &pixels[(8u * 256u + 8u) * 4u], 4);
   EXPECT_EQ(corner, 0u);
-  Release2DDrawList();
+  DestroyDrawList();
   font->glyphTexture = nullptr;
-  ReleaseFontSystem();
+  DestroyFontSystem();
   page->Release();
 }
 

@@ -26,7 +26,7 @@
 #include "game/ui/prim_sprt.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/data/archive/back_readers.h"
-#include "game/ui/render_target_table.h"
+#include "game/ui/screen_render_textures.h"
 #include "game/ui/resource_slots.h"
 #include "game/ui/texture_slots.h"
 #include "game/ui/text_arena.h"
@@ -260,7 +260,7 @@ bool IsRedAt(pf::gfx::CSurface9* surface, uint32_t x, uint32_t y) {
 
 // The red of the centre pixel of entry 3 of the 2D render-target table.
 bool SceneCopyIsRed() {
-  hxgl::CDX9Texture* target = GetRenderTargetTable()->entries[kSceneCopyRenderTargetEntry].texture;
+  hxgl::CDX9Texture* target = GetScreenRenderTextures()->entries[kSceneCopyRenderTargetEntry].texture;
   pf::gfx::CSurface9* surface = target->LevelSurface(0)->d3d;
   pf::gfx::SurfaceDesc desc{};
   surface->GetDesc(&desc);
@@ -268,8 +268,8 @@ bool SceneCopyIsRed() {
 }
 
 TEST_F(FrameRunnerTest, TheExtraPassCopiesTheWorkersPictureIntoTheSceneCopyTarget) {
-  ASSERT_TRUE(CreateRenderTargetTable(64, 64, false));
-  ASSERT_NE(GetRenderTargetTable()->entries[kSceneCopyRenderTargetEntry].texture, nullptr);
+  ASSERT_TRUE(CreateScreenRenderTextures(64, 64, false));
+  ASSERT_NE(GetScreenRenderTextures()->entries[kSceneCopyRenderTargetEntry].texture, nullptr);
   StartWorker();
   {
     ExtraPassFrame without(3);
@@ -283,7 +283,7 @@ TEST_F(FrameRunnerTest, TheExtraPassCopiesTheWorkersPictureIntoTheSceneCopyTarge
     EXPECT_TRUE(SceneCopyIsRed());
   }
   system_->frameStepWorker.Stop();
-  ReleaseRenderTargetTable();
+  DestroyScreenRenderTextures();
 }
 
 // A scripted screen stepped by the worker from the start, never handed

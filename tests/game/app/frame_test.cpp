@@ -194,7 +194,7 @@ TEST_F(FrameTest, AutoCloseCountsTheStepsTicksAndClosesOnceElapsed) {
 TEST_F(FrameTest, AWaitingMessageClosesOnAnAnswerAndGivesTheSpeakerBack) {
   frame_.SetMessageOwner(17, true);
   frame_.OpenMessageAndWait("question", 0, 0, nullptr);
-  EXPECT_EQ(GetSpeakerPanel()->state, kUiClosing);
+  EXPECT_EQ(GetGuideBar()->state, kUiClosing);
   Steps(40);
   CFreeWin& window = frame_.CurrentMessageWindow();
   ASSERT_TRUE(window.IsWaiting());  // time 0: the player answers
@@ -202,8 +202,8 @@ TEST_F(FrameTest, AWaitingMessageClosesOnAnAnswerAndGivesTheSpeakerBack) {
   window.result = 2;
   Steps(1);
   EXPECT_EQ(window.state, kUiClosing);
-  EXPECT_EQ(GetSpeakerPanel()->state, kUiOpening);
-  EXPECT_EQ(GetSpeakerPanel()->ownerId, 17);
+  EXPECT_EQ(GetGuideBar()->state, kUiOpening);
+  EXPECT_EQ(GetGuideBar()->ownerId, 17);
 
   // With a close callback the owner is given up instead, once.
   int32_t calls = 0;
@@ -365,7 +365,7 @@ TEST_F(FrameTest, TheConfirmedHelpWindowGoesDownAndTheGuideBarReturnsToItsOwner)
   };
   for (const Case& c : cases) {
     SystemMessageWindow* help = GetSystemMessageWindow();
-    SharedMessageRecord* bar = GetSpeakerPanel();
+    GuideBar* bar = GetGuideBar();
     help->transitionState = c.helpState;
     help->counter = 5;
     help->progressState = kSystemMessageDone;
@@ -416,17 +416,17 @@ TEST_F(FrameTest, TheInfoIndicatorOfKindOneBorrowsTheSpeakerPanel) {
   InstallGameServices(world_.system);
   world_.system->currentFrame.store(&frame_);
   frame_.SetMessageOwner(9, true);
-  EXPECT_EQ(GetSpeakerPanel()->state, kUiShown);
+  EXPECT_EQ(GetGuideBar()->state, kUiShown);
   frame_.ShowInfoIndicator(1, false);
   EXPECT_EQ(frame_.messageOwnerId, -1);
   EXPECT_EQ(frame_.owned, 0);
-  EXPECT_EQ(GetSpeakerPanel()->state, kUiHidden);
+  EXPECT_EQ(GetGuideBar()->state, kUiHidden);
   Steps(kUiOpenTicks);
   EXPECT_EQ(frame_.infoIndicator.state, kUiShown);
   frame_.HideInfoIndicator(true);
   EXPECT_EQ(frame_.messageOwnerId, 9);
   EXPECT_EQ(frame_.owned, 1);
-  EXPECT_EQ(GetSpeakerPanel()->ownerId, 9);
+  EXPECT_EQ(GetGuideBar()->ownerId, 9);
 
   frame_.ReleaseMessage(true);
   frame_.ShowInfoIndicator(1, true);
@@ -473,11 +473,11 @@ TEST_F(FrameTest, TheDrawStepQueuesTheGuidesTheFadeAndTheIndicators) {
       {"suspended", kUiShown, kUiShown, kUiShown, true, kUiShown, kUiShown, true, {}},
   };
   ScreenGuide* guide = GetScreenGuide();
-  SharedMessageRecord* bar = GetSpeakerPanel();
+  GuideBar* bar = GetGuideBar();
   ItemPictureViewer* viewer = GetItemPictureViewer();
   const void* firsts[] = {&guide->sprites[0],
                           &bar->transform,
-                          &GetFadeRecord()->fadeSprite,
+                          &GetScreenFade()->fadeSprite,
                           &frame_.saveIndicator.transform,
                           &frame_.infoIndicator.transform,
                           &viewer->backdrop,

@@ -36,8 +36,8 @@ class FrameWorld {
     pads = CreatePadStateBlock();
     EXPECT_NE(pads, nullptr);
     Create2DDrawList();
-    CreateFadeRecord();
-    CreateSharedMessageRecord();
+    CreateScreenFade();
+    CreateGuideBar();
     CreateScreenGuide();
     CreateItemPictureViewer();
     CreateSystemMessageWindow();
@@ -54,10 +54,10 @@ class FrameWorld {
     ReleaseGlobalMessageWindows();
     ReleaseSystemMessageWindow();
     ReleaseItemPictureViewer();
-    ReleaseScreenGuide();
-    ReleaseSharedMessageRecord();
-    ReleaseFadeRecord();
-    Release2DDrawList();
+    DestroyScreenGuide();
+    DestroyGuideBar();
+    DestroyScreenFade();
+    DestroyDrawList();
     DestroyPadStateBlock();
     DestroyRenderLock();
     SetFrameRate(1);

@@ -349,9 +349,9 @@ TEST(GameServices, TheSharedMessageCommandTypesAndBattleRequestAnswerFromTheirOw
   // message record (CFrame::SetMessageOwner): that is the state a
   // strategy event must find cleared.
   realm.clearSharedMessageState();  // no record: nothing to clear
-  const bool hadPanel = GetSpeakerPanel() != nullptr;
-  ASSERT_TRUE(hadPanel || CreateSharedMessageRecord());
-  SharedMessageRecord* panel = GetSpeakerPanel();
+  const bool hadPanel = GetGuideBar() != nullptr;
+  ASSERT_TRUE(hadPanel || CreateGuideBar());
+  GuideBar* panel = GetGuideBar();
   ASSERT_NE(panel, nullptr);
   const int32_t savedState = panel->state;
   const int32_t savedOwner = panel->ownerId;
@@ -364,7 +364,7 @@ TEST(GameServices, TheSharedMessageCommandTypesAndBattleRequestAnswerFromTheirOw
   }
   panel->state = savedState;
   panel->ownerId = savedOwner;
-  if (!hadPanel) ReleaseSharedMessageRecord();
+  if (!hadPanel) DestroyGuideBar();
 
   EXPECT_EQ(ui.commandStrategyType(7), -1) << "no command definitions";
   ASSERT_TRUE(kWorkRecord220TableOps.allocate());

@@ -105,7 +105,7 @@ class LoadingPictureDrawTest : public ArchiveFixture {
     ReleaseWallpaperTable();
     InitGameModeState();
     InitGameSystem(GetGameSystem());
-    Release2DDrawList();
+    DestroyDrawList();
     while (hxgl::GetGraphicsDevice() != nullptr) hxgl::GetGraphicsDevice()->Release();
   }
 

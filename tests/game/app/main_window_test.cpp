@@ -22,7 +22,7 @@
 #include "game/data/tables/builtin_text_images.h"
 #include "game/data/tables/builtin_text_tables.h"
 #include "game/data/tables/text_tables.h"
-#include "game/ui/render_target_table.h"
+#include "game/ui/screen_render_textures.h"
 #include "pf/com.h"
 #include "pf/input.h"
 #include "platform/testkit/input_script.h"
@@ -303,10 +303,10 @@ class WindowFocusTargetsTest : public hxgl::test::GfxDeviceTest {
     context_->creation = device_->GetCreateParam();
     context_->creation.d3d = device_->GetD3D();
     CreateRenderLock();
-    ASSERT_TRUE(CreateRenderTargetTable(GetScreenWidth(), GetRenderHeight(), false));
+    ASSERT_TRUE(CreateScreenRenderTextures(GetScreenWidth(), GetRenderHeight(), false));
   }
   void TearDown() override {
-    ReleaseRenderTargetTable();
+    DestroyScreenRenderTextures();
     ReleaseSavedTargets(context_);
     InitDeviceContext(context_);
     DestroyRenderLock();

@@ -76,7 +76,7 @@ class MenuBackgroundTest : public hxgl::test::GfxDeviceTest {
   }
   void TearDown() override {
     ReleaseMenuBackgroundCycle(cycle_.get());
-    Release2DDrawList();
+    DestroyDrawList();
     GetGameSettings().texture = savedTexture_;
     GfxDeviceTest::TearDown();
   }

@@ -80,7 +80,7 @@ TEST_F(ShellSaveRequestTest, KindsChooseOperationMessageKindAndIndicator) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.kind << (c.silent ? " silent" : ""));
     frame.saveIndicator = SaveIndicator{};
-    GetFadeRecord()->busySignKind = 0;
+    GetScreenFade()->busySignKind = 0;
     SaveRequest* record = GetSaveRequest();
     ASSERT_TRUE(StartSaveRequest(c.kind, record, 17, c.silent));
     EXPECT_EQ(record->outcome, SAVE_OUTCOME_RUNNING);
@@ -90,7 +90,7 @@ TEST_F(ShellSaveRequestTest, KindsChooseOperationMessageKindAndIndicator) {
     EXPECT_EQ(record->slot, 17);
     EXPECT_EQ(record->indicatorShown, c.silent ? 0 : 1);
     EXPECT_EQ(frame.saveIndicator.state, c.silent ? kUiHidden : kUiOpening);
-    EXPECT_EQ(GetFadeRecord()->busySignKind, c.silent ? 3 : 0);
+    EXPECT_EQ(GetScreenFade()->busySignKind, c.silent ? 3 : 0);
     // Without a save manager the request ends at the next poll.
     EXPECT_FALSE(StepSaveRequest(record));
   }
@@ -111,7 +111,7 @@ TEST_F(ShellSaveRequestTest, ASecondRequestWaitsUntilTheFirstCanEnd) {
   EXPECT_EQ(record->slot, before.slot);
   EXPECT_EQ(record->outcome, before.outcome);
   EXPECT_EQ(world_.pads->saveBusy, 0);
-  EXPECT_EQ(GetFadeRecord()->busySignKind, 0);
+  EXPECT_EQ(GetScreenFade()->busySignKind, 0);
 
   // The save screen tries again each step and goes on once it can.
   CSaveFrame frame;
@@ -123,7 +123,7 @@ TEST_F(ShellSaveRequestTest, ASecondRequestWaitsUntilTheFirstCanEnd) {
   frame.Update();
   EXPECT_EQ(frame.step, 1);
   EXPECT_EQ(record->requestKind, 4);
-  EXPECT_EQ(GetFadeRecord()->busySignKind, 3);
+  EXPECT_EQ(GetScreenFade()->busySignKind, 3);
 }
 
 TEST_F(ShellSaveRequestTest, TheSaveScreenEndsOnlyOnceTheIndicatorHasClosed) {
@@ -158,10 +158,10 @@ TEST_F(ShellSaveRequestTest, TheDebugFlowScreenEndsOnCancelOnly) {
 TEST_F(ShellSaveRequestTest, TheShellClearsWhatAStartLeftSet) {
   ASSERT_TRUE(StartSaveRequest(5, GetSaveRequest(), 0, true));
   ISaveShellServices* shell = GetShellSaveServices();
-  GetFadeRecord()->busyCounterA = 4;
+  GetScreenFade()->busyCounterA = 4;
   shell->ClearSaveMessageState();
-  EXPECT_EQ(GetFadeRecord()->busySignKind, 0);
-  EXPECT_EQ(GetFadeRecord()->busyCounterA, 0);
+  EXPECT_EQ(GetScreenFade()->busySignKind, 0);
+  EXPECT_EQ(GetScreenFade()->busyCounterA, 0);
   EXPECT_EQ(world_.pads->saveBusy, 0);
   EXPECT_FALSE(shell->IsPlatformMessageOpen());
   GetSystemMessageAnswer()->open = 1;
@@ -180,16 +180,16 @@ class ShellSaveRequestOverLayerTest : public SaveFileWorld {
     saveServices_->layer = GetWinSaveManager();
     saveServices_->shell = GetShellSaveServices();
     ASSERT_NE(CreatePadStateBlock(), nullptr);
-    ASSERT_TRUE(CreateFadeRecord());
-    ASSERT_TRUE(CreateSharedMessageRecord());
+    ASSERT_TRUE(CreateScreenFade());
+    ASSERT_TRUE(CreateGuideBar());
     *GetSaveRequest() = SaveRequest{kSaveOutcomeNone, 0, 0, 0, {0, 0}, 0};
   }
   void TearDown() override {
     GetGameSystem()->currentFrame.store(nullptr);
     *GetSaveRequest() = SaveRequest{kSaveOutcomeNone, 0, 0, 0, {0, 0}, 0};
     SaveData::SetSlotInUse(0, false);
-    ReleaseSharedMessageRecord();
-    ReleaseFadeRecord();
+    DestroyGuideBar();
+    DestroyScreenFade();
     DestroyPadStateBlock();
     DestroySaveManager();
     DestroyWinSaveManager();
@@ -281,7 +281,7 @@ TEST_F(ShellSaveRequestOverLayerTest, AStartTheManagerRefusesEndsFailed) {
   EXPECT_FALSE(StepSaveRequest(record));
   EXPECT_EQ(record->outcome, static_cast<uint32_t>(SAVE_OUTCOME_FAILED));
   EXPECT_EQ(GetPadStateBlock()->saveBusy, 0);
-  EXPECT_EQ(GetFadeRecord()->busySignKind, 0);
+  EXPECT_EQ(GetScreenFade()->busySignKind, 0);
 }
 
 }  // namespace

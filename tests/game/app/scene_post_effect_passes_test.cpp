@@ -15,7 +15,7 @@
 #include "game/app/scene_render_systems.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/posteffect/post_effect_manager.h"
-#include "game/ui/render_target_table.h"
+#include "game/ui/screen_render_textures.h"
 #include "tests/game/render/posteffect/post_effect_archive_fixture.h"
 
 namespace {

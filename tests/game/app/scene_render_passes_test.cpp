@@ -33,7 +33,7 @@
 #include "game/render/posteffect/post_effect_manager.h"
 #include "game/stage/stage_lighting.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
-#include "game/ui/render_target_table.h"
+#include "game/ui/screen_render_textures.h"
 #include "tests/game/app/frame_world.h"
 #include "tests/support/scoped_services.h"
 
@@ -376,10 +376,10 @@ TEST_F(ScenePassTest, WithoutALightingMemberThePassesReachTheProcessWideManager)
   struct ReleaseLightingAtEnd {
     ~ReleaseLightingAtEnd() {
       DestroyDeferredLightingMgr();
-      ReleaseRenderTargetTable();
+      DestroyScreenRenderTextures();
     }
   } releaseAtEnd;
-  ASSERT_TRUE(CreateRenderTargetTable(320, 180, false));
+  ASSERT_TRUE(CreateScreenRenderTextures(320, 180, false));
   ASSERT_NE(CreateAndSetupDeferredLightingMgr(), nullptr);
   SceneRenderSystems systems = recorder_->Systems();
   systems.lighting = nullptr;

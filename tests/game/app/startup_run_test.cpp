@@ -63,7 +63,7 @@
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/font_system.h"
 #include "game/ui/item_picture_viewer.h"
-#include "game/ui/render_target_table.h"
+#include "game/ui/screen_render_textures.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/text_arena.h"
 #include "game/ui/texture_slots.h"
@@ -133,7 +133,7 @@ class StartupRunTest : public ::testing::Test {
     ASSERT_TRUE(StartFrameStepLoop(&system_)) << GetFailedChainStep() << ": " << GetStartupProblem();
     EXPECT_NE(hxgl::GetGlobalSystem(), nullptr);
     EXPECT_NE(hxgl::GetGraphicsDevice(), nullptr);
-    EXPECT_NE(GetRenderTargetTable(), nullptr);
+    EXPECT_NE(GetScreenRenderTextures(), nullptr);
     EXPECT_NE(Get2DShaderRecord(), nullptr);
     EXPECT_NE(GetItemPictureViewer(), nullptr);
     EXPECT_EQ(GetEngineModuleCount(0), 1);
@@ -163,7 +163,7 @@ class StartupRunTest : public ::testing::Test {
     ShutdownGame(&system_);
     EXPECT_EQ(hxgl::GetGlobalSystem(), nullptr);
     EXPECT_EQ(hxgl::GetGraphicsDevice(), nullptr);
-    EXPECT_EQ(GetRenderTargetTable(), nullptr);
+    EXPECT_EQ(GetScreenRenderTextures(), nullptr);
     EXPECT_EQ(Get2DShaderRecord(), nullptr);
     EXPECT_EQ(GetItemPictureViewer(), nullptr);
     EXPECT_EQ(GetEngineModuleCount(0), 0);
@@ -206,12 +206,12 @@ TEST_F(StartupRunTest, TheUiSystemObjectsLiveFromStartUpToShutdown) {
     bool (*exists)();
   };
   const UiObject objects[] = {
-      {"render targets", [] { return GetRenderTargetTable() != nullptr; }},
+      {"render targets", [] { return GetScreenRenderTextures() != nullptr; }},
       {"pixel shader record", [] { return Get2DShaderRecord() != nullptr; }},
       {"draw list", [] { return Is2DDrawListCreated(); }},
       {"text arena", [] { return GetTextArena() != nullptr; }},
-      {"fade", [] { return GetFadeRecord() != nullptr; }},
-      {"guide bar", [] { return GetSpeakerPanel() != nullptr; }},
+      {"fade", [] { return GetScreenFade() != nullptr; }},
+      {"guide bar", [] { return GetGuideBar() != nullptr; }},
       {"screen guide", [] { return GetScreenGuide() != nullptr; }},
       {"item picture viewer", [] { return GetItemPictureViewer() != nullptr; }},
       {"font system", [] { return GetFontSystem() != nullptr; }},
@@ -224,8 +224,8 @@ TEST_F(StartupRunTest, TheUiSystemObjectsLiveFromStartUpToShutdown) {
     }
     ASSERT_TRUE(StartFrameStepLoop(&system_)) << GetFailedChainStep() << ": " << GetStartupProblem();
     for (const UiObject& object : objects) EXPECT_TRUE(object.exists()) << object.name;
-    for (int32_t entry = 0; entry < kRenderTargetTableEntries; ++entry) {
-      const hxgl::CDX9Texture* texture = RenderTargetTableTexture(entry);
+    for (int32_t entry = 0; entry < kScreenRenderTextureCount; ++entry) {
+      const hxgl::CDX9Texture* texture = GetScreenRenderTexture(entry);
       ASSERT_NE(texture, nullptr) << "render target " << entry;
       const hxgl::CDX9Surface* surface = texture->LevelSurface(0);
       ASSERT_NE(surface, nullptr);
@@ -235,7 +235,7 @@ TEST_F(StartupRunTest, TheUiSystemObjectsLiveFromStartUpToShutdown) {
 
     ShutdownGame(&system_);
     for (const UiObject& object : objects) EXPECT_FALSE(object.exists()) << object.name;
-    EXPECT_EQ(RenderTargetTableTexture(0), nullptr);
+    EXPECT_EQ(GetScreenRenderTexture(0), nullptr);
     InitGameSystem(&system_);
     ASSERT_TRUE(ValidateBuiltinTextTables());
   }

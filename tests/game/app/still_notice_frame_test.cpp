@@ -93,7 +93,7 @@ class StillNoticeTest : public ArchiveFixture {
     const int32_t ticks = GetCurrentTicksPerFrame();
     screen_->window.Update();
     screen_->Update();
-    if (FadeRecord* fade = GetFadeRecord()) fade->Update(ticks);
+    StepScreenFade(ticks);
   }
 
   TestAllocator allocator_;
@@ -124,7 +124,7 @@ TEST_F(StillNoticeTest, APictureShowsForItsTimeAtEitherRateThenFadesAndEndsWithO
     EXPECT_EQ(screen_->window.state, kWindowOpening);
     EXPECT_EQ(screen_->window.motion, 0) << "a fade in";
     EXPECT_EQ(screen_->window.duration, kWindowOpenTicks);
-    const FadeRecord* fade = GetFadeRecord();
+    const ScreenFade* fade = GetScreenFade();
     EXPECT_EQ(fade->direction, kFadeIn);
     EXPECT_EQ(fade->remaining, 30);
     EXPECT_EQ(screen_->window.textures, GetStillNoticeTexture());

@@ -309,7 +309,7 @@ TEST_F(WinSaveManagerTest, TheLoadListReadsTheChosenSlotOrLeavesWhenEmpty) {
 // screen, and owns the screen's messages (17); its close gives back what
 // was there.
 TEST_F(WinSaveManagerTest, TheListBorrowsTheScreensFocusAndMessageOwner) {
-  ASSERT_TRUE(CreateSharedMessageRecord());
+  ASSERT_TRUE(CreateGuideBar());
   GameSystem* system = GetGameSystem();
   struct Case {
     const char* what;
@@ -323,7 +323,7 @@ TEST_F(WinSaveManagerTest, TheListBorrowsTheScreensFocusAndMessageOwner) {
     CUIWindow before;
     screen.focusWindow = &before;
     if (c.owned) screen.SetMessageOwner(c.owner, true);
-    GetSpeakerPanel()->state = c.owned ? kUiShown : kUiHidden;
+    GetGuideBar()->state = c.owned ? kUiShown : kUiHidden;
     system->currentFrame.store(&screen);
 
     std::vector<uint8_t> payload = Payload(16);
@@ -345,13 +345,13 @@ TEST_F(WinSaveManagerTest, TheListBorrowsTheScreensFocusAndMessageOwner) {
     EXPECT_EQ(screen.messageOwnerId, c.owner);
     EXPECT_EQ(screen.owned, c.owned ? 1 : 0);
     // Without an owner before, the speaker panel is told to go.
-    EXPECT_EQ(GetSpeakerPanel()->state, c.owned ? kUiShown : kUiClosing);
+    EXPECT_EQ(GetGuideBar()->state, c.owned ? kUiShown : kUiClosing);
     ASSERT_TRUE(Finish());
     EXPECT_EQ(GetSaveResult(), 1);
     manager_->Reset(&request_);
     system->currentFrame.store(nullptr);
   }
-  ReleaseSharedMessageRecord();
+  DestroyGuideBar();
 }
 
 // The list is reached only through the screen it opened over. When that

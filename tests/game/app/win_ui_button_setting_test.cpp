@@ -390,7 +390,7 @@ TEST(SetScreenGuide, ShowsTheEntryOnlyWhileAScreenRuns) {
   EXPECT_EQ(GetCurFrameGuideEntry(), 211);
   EXPECT_EQ(GetScreenGuide()->storedValue, 1);
   GetGameSystem()->currentFrame.store(nullptr);
-  ReleaseScreenGuide();
+  DestroyScreenGuide();
 }
 
 }  // namespace

@@ -61,8 +61,8 @@ class OptionSystemDataTest : public TextTableFixture {
     };
     shownMessage_.clear();
     ASSERT_NE(CreatePadStateBlock(), nullptr);
-    ASSERT_TRUE(CreateFadeRecord());
-    ASSERT_TRUE(CreateSharedMessageRecord());
+    ASSERT_TRUE(CreateScreenFade());
+    ASSERT_TRUE(CreateGuideBar());
     ASSERT_TRUE(CreateScreenGuide());
     *GetSaveRequest() = SaveRequest{kSaveOutcomeNone, 0, 0, 0, {0, 0}, 0};
     ClearSystemMessageAnswer();
@@ -73,9 +73,9 @@ class OptionSystemDataTest : public TextTableFixture {
     GetGameSystem()->currentFrame.store(nullptr);
     *GetSaveRequest() = SaveRequest{kSaveOutcomeNone, 0, 0, 0, {0, 0}, 0};
     ClearSystemMessageAnswer();
-    ReleaseScreenGuide();
-    ReleaseSharedMessageRecord();
-    ReleaseFadeRecord();
+    DestroyScreenGuide();
+    DestroyGuideBar();
+    DestroyScreenFade();
     DestroyPadStateBlock();
     DestroySaveManager();
     DestroyWinSaveManager();

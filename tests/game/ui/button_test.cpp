@@ -61,7 +61,7 @@ class ButtonTest : public ProgramHeapArenaTest {
   }
   void TearDown() override {
     manager_.Clear();
-    Release2DDrawList();
+    DestroyDrawList();
     DestroyPadStateBlock();
   }
 

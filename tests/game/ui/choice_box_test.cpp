@@ -46,7 +46,7 @@ class ChoiceBoxDrawTest : public ::testing::Test {
   }
   void TearDown() override {
     Reset2DDrawList();
-    Release2DDrawList();
+    DestroyDrawList();
     ReleaseTextArena();
     GetProgramHeap().heap.Init(nullptr, 0);
   }

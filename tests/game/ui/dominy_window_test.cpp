@@ -268,7 +268,7 @@ class DominyWindowTest : public ProgramHeapArenaTest {
   }
   void TearDown() override {
     Set2DLayerOverride(kDrawLayerAll);
-    Release2DDrawList();
+    DestroyDrawList();
     DestroyPadStateBlock();
     SetFrameRate(1);
   }

@@ -36,7 +36,7 @@ class FrameIndicatorTest : public ::testing::Test {
   }
   void TearDown() override {
     InitGameModeState();
-    Release2DDrawList();
+    DestroyDrawList();
     ReleaseLinkTexSet11();
   }
 

@@ -37,7 +37,7 @@ class FreeWinTest : public ::testing::Test {
     services_->playSystemSe = [](int32_t id, float) { g_sounds.push_back(id); };
   }
   void TearDown() override {
-    Release2DDrawList();
+    DestroyDrawList();
     ReleaseLinkTexSet11();
     DestroyPadStateBlock();
   }

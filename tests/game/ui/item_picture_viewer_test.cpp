@@ -47,7 +47,7 @@ class ItemPictureViewerTest : public ::testing::Test {
     ReleaseItemPictureViewer();
     ReleaseItemPictureTable();
     FreeTextureSlotTableObject();
-    Release2DDrawList();
+    DestroyDrawList();
     DestroyPadStateBlock();
   }
 

@@ -69,7 +69,7 @@ class ListCtrlTest : public ProgramHeapArenaTest {
   void TearDown() override {
     ListCtrlReset(&list_);
     ResetInfoMenuShared();
-    Release2DDrawList();
+    DestroyDrawList();
   }
 
   // `entries` records 0.. (tab 0), `lines` line controls.

@@ -62,7 +62,7 @@ class ListTabTest : public ::testing::Test {
     ASSERT_TRUE(SetFrameRate(1));
     ASSERT_TRUE(Create2DDrawList());
   }
-  void TearDown() override { Release2DDrawList(); }
+  void TearDown() override { DestroyDrawList(); }
   // `count` tabs, those of `enabled` holding entries, current `current`.
   static void Fill(CTabElementCtrl* tabs, int32_t count, uint32_t enabled, int32_t current) {
     for (int32_t i = 0; i < count; ++i) ASSERT_TRUE(ListTabAdd(tabs, "t"));

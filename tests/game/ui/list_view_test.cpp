@@ -121,7 +121,7 @@ class ListViewTest : public ::testing::Test {
   }
   void TearDown() override {
     SetFrameRate(1);
-    Release2DDrawList();
+    DestroyDrawList();
   }
 };
 

@@ -346,7 +346,7 @@ class ListWindowTest : public ProgramHeapArenaTest {
     services_->playSystemSe = [](int32_t id, float) { sounds_.push_back(id); };
   }
   void TearDown() override {
-    Release2DDrawList();
+    DestroyDrawList();
     DestroyPadStateBlock();
     SetFrameRate(1);
   }

@@ -42,7 +42,7 @@ class LoadingWindowsTest : public ::testing::Test {
   void TearDown() override {
     SetProgressWindow(nullptr);
     CloseLoadingWindow();
-    Release2DDrawList();
+    DestroyDrawList();
   }
   ScopedServices<&GetUiServices, &InstallUiServices> services_;
 };
@@ -342,7 +342,7 @@ class LoadingLifeTest : public ::testing::Test {
     CloseLoadingWindow();
     SetModeWords(0, 0);
     SetChosenLoadingBgm(-1);
-    Release2DDrawList();
+    DestroyDrawList();
   }
   // Steps the shown window until its gauge is full; the number of steps.
   static int32_t StepToFull(CLoadingWin* window) {

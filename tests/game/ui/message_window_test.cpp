@@ -37,7 +37,7 @@ class MessageWindowTest : public ::testing::Test {
   }
   void TearDown() override {
     ReleaseMessageWindow();
-    Release2DDrawList();
+    DestroyDrawList();
     Set2DLayerOverride(kDrawLayerAll);
   }
   static void Run(CMessageWindow* w, int32_t frames) {

@@ -54,7 +54,7 @@ class PrimRasterTest : public hxgl::test::GfxDeviceTest {
     ASSERT_NE(white_, nullptr);
   }
   void TearDown() override {
-    Release2DDrawList();
+    DestroyDrawList();
     Set2DNativeCoordinates(false);
     for (hxgl::CDX9Texture* t : textures_) t->Release();
     GfxDeviceTest::TearDown();

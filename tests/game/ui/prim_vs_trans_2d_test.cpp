@@ -138,7 +138,7 @@ class TransformRasterTest : public hxgl::test::GfxDeviceTest {
     shaderFile_ = StandardUiShaderFile();
   }
   void TearDown() override {
-    Release2DDrawList();
+    DestroyDrawList();
     GfxDeviceTest::TearDown();
   }
 
@@ -404,7 +404,7 @@ TEST_F(TransformRasterTest, CustomShaderModesBindTheirShadersOrFallBackToModeZer
 
 TEST_F(TransformRasterTest, WithoutTheShaderFileWindowsDrawUntransformed) {
   // No archive holds file 8 here.
-  Release2DDrawList();
+  DestroyDrawList();
   ASSERT_TRUE(CreateDrawList());
   EXPECT_FALSE(HasDrawListShaders());
   EXPECT_FALSE(LoadDrawListShaders());
@@ -491,7 +491,7 @@ TEST(DrawListLayers, LayerEightDropsAndTheDefaultLayerCanBeSuppressed) {
   EXPECT_EQ(list->transformDepth, 1);
   ASSERT_TRUE(PushDrawEntry(&ranges[1], &ranges[2], 0));
   EXPECT_EQ(FlushDefault2DLayer(0), 1);
-  Release2DDrawList();
+  DestroyDrawList();
 }
 
 TEST_F(TransformRasterTest, TheDeviceStatesOfAPassWithoutTheList) {

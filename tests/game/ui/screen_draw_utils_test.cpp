@@ -452,7 +452,7 @@ TEST_F(ScreenDrawSpinner, QueuesTheQuadAloneUntilTheListIsFull) {
   DrawSpinner(&quad, {0.0f, 0.0f}, 0);
   EXPECT_EQ(list->count, kDrawListCapacity);
   Reset2DDrawList();
-  Release2DDrawList();
+  DestroyDrawList();
 }
 
 TEST(ScreenRotatedQuad, CornersComeInTheirOrderTurnedAboutTheCentre) {

@@ -25,6 +25,7 @@
 #include "game/ui/text_arena.h"
 #include "game/ui/texture_slots.h"
 #include "game/ui/window_sheet.h"
+#include "tests/support/scoped_program_heap.h"
 #include "tests/support/test_allocator.h"
 
 namespace {
@@ -32,7 +33,8 @@ namespace {
 class SharedRecordsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    CreateFadeRecord();
+    ASSERT_TRUE(heap_.ok());
+    CreateScreenFade();
     CreateScreenGuide();
     CreateSystemMessageWindow();
     CreateGlobalMessageWindows();
@@ -40,27 +42,64 @@ class SharedRecordsTest : public ::testing::Test {
   void TearDown() override {
     ReleaseGlobalMessageWindows();
     ReleaseSystemMessageWindow();
-    ReleaseScreenGuide();
-    ReleaseFadeRecord();
+    DestroyScreenGuide();
+    DestroyScreenFade();
   }
+
+  // The fade and the guide live on the program heap.
+  ScopedProgramHeap heap_{1u << 20};
 };
+
+// A program heap without room leaves the fade, the guide bar and the
+// screen guide unmade: their creators fail, their getters stay null and
+// every operation on them does nothing; a heap with room makes them later.
+TEST(UiSystemObjects, AFullHeapLeavesThemUnmade) {
+  ScopedProgramHeap heap{64u << 10};
+  ASSERT_TRUE(heap.ok());
+  std::vector<void*> taken;
+  while (void* block = GetProgramHeap().heap.AllocObject(64)) taken.push_back(block);
+  EXPECT_FALSE(CreateScreenFade());
+  EXPECT_FALSE(CreateGuideBar());
+  EXPECT_FALSE(CreateScreenGuide());
+  EXPECT_EQ(GetScreenFade(), nullptr);
+  EXPECT_EQ(GetGuideBar(), nullptr);
+  EXPECT_EQ(GetScreenGuide(), nullptr);
+  SetFadeOut(1.0f);
+  StepScreenFade(1);
+  EXPECT_TRUE(IsFadeDone());
+  ShowGuideBar(1, true);
+  UpdateScreenGuide(-1, 1);
+  StepScreenGuide(1);
+  DrawScreenFade();
+  DrawGuideBar();
+  DrawScreenGuide();
+
+  for (void* block : taken) GetProgramHeap().heap.Free(block);
+  EXPECT_TRUE(CreateScreenFade());
+  EXPECT_TRUE(CreateGuideBar());
+  EXPECT_TRUE(CreateScreenGuide());
+  DestroyScreenGuide();
+  DestroyGuideBar();
+  DestroyScreenFade();
+  EXPECT_EQ(GetScreenFade(), nullptr);
+}
 
 TEST_F(SharedRecordsTest, FadesRunTheirTicksAndZeroSecondsFinishAtOnce) {
   SetFadeOut(0.0f);
   EXPECT_TRUE(IsFadeDone());
-  EXPECT_TRUE(GetFadeRecord()->Shows());  // black stays
+  EXPECT_TRUE(GetScreenFade()->Shows());  // black stays
   SetFadeIn(0.0f);
   EXPECT_TRUE(IsFadeDone());
-  EXPECT_FALSE(GetFadeRecord()->Shows());
+  EXPECT_FALSE(GetScreenFade()->Shows());
 
   SetFadeIn(0.25f);
-  EXPECT_EQ(GetFadeRecord()->total, 15);
-  for (int i = 0; i < 7; ++i) GetFadeRecord()->Update(2);
+  EXPECT_EQ(GetScreenFade()->total, 15);
+  for (int i = 0; i < 7; ++i) StepScreenFade(2);
   EXPECT_FALSE(IsFadeDone());
-  EXPECT_TRUE(GetFadeRecord()->IsRunning());
-  GetFadeRecord()->Update(2);
+  EXPECT_TRUE(GetScreenFade()->IsRunning());
+  StepScreenFade(2);
   EXPECT_TRUE(IsFadeDone());
-  EXPECT_FALSE(GetFadeRecord()->Shows());
+  EXPECT_FALSE(GetScreenFade()->Shows());
 
   // Lengths the tick counter cannot hold are held at its end; negative and
   // not-a-number lengths are none.
@@ -71,8 +110,8 @@ TEST_F(SharedRecordsTest, FadesRunTheirTicksAndZeroSecondsFinishAtOnce) {
   const Case cases[] = {{1e30f, 2147483520}, {-1.0f, 0}, {__builtin_nanf(""), 0}, {0.5f, 30}};
   for (const Case& c : cases) {
     SetFadeOut(c.seconds);
-    EXPECT_EQ(GetFadeRecord()->remaining, c.ticks) << c.seconds;
-    EXPECT_EQ(GetFadeRecord()->total, c.ticks > 0 ? c.ticks : 1) << c.seconds;
+    EXPECT_EQ(GetScreenFade()->remaining, c.ticks) << c.seconds;
+    EXPECT_EQ(GetScreenFade()->total, c.ticks > 0 ? c.ticks : 1) << c.seconds;
   }
   SetFadeIn(0.0f);
 }
@@ -88,7 +127,7 @@ struct FadeDrawn {
 
 FadeDrawn DrawFadeOnce() {
   Reset2DDrawList();
-  FadeRecord* fade = GetFadeRecord();
+  ScreenFade* fade = GetScreenFade();
   DrawScreenFade();
   FadeDrawn drawn;
   drawn.entries = Get2DDrawListCount();
@@ -111,7 +150,7 @@ class FadeDrawTest : public SharedRecordsTest {
     ASSERT_TRUE(Create2DDrawList());
   }
   void TearDown() override {
-    Release2DDrawList();
+    DestroyDrawList();
     SharedRecordsTest::TearDown();
   }
 };
@@ -119,7 +158,7 @@ class FadeDrawTest : public SharedRecordsTest {
 // Both sprites cover the layout space in untextured black, drawn whatever
 // the depth and never scaled; a new record runs no fade.
 TEST_F(FadeDrawTest, ANewRecordHoldsTwoBlackScreenSpritesAndDrawsNothing) {
-  const FadeRecord* fade = GetFadeRecord();
+  const ScreenFade* fade = GetScreenFade();
   for (const CPrimSprt* sprite : {&fade->fadeSprite, &fade->dimSprite}) {
     EXPECT_EQ(PrimShaderMode(sprite->header), kPrimShaderModeUntextured);
     EXPECT_EQ(PrimDepthPreset(sprite->header), 0u);
@@ -139,10 +178,10 @@ TEST_F(FadeDrawTest, ANewRecordHoldsTwoBlackScreenSpritesAndDrawsNothing) {
   EXPECT_TRUE(IsFadeDone());
   EXPECT_EQ(DrawFadeOnce().entries, 0);
 
-  ReleaseFadeRecord();
+  DestroyScreenFade();
   DrawScreenFade();
   EXPECT_EQ(Get2DDrawListCount(), 0) << "no record, nothing drawn";
-  CreateFadeRecord();
+  CreateScreenFade();
 }
 
 // The fade's alpha follows the ticks left: 255 x left / total (integer
@@ -170,7 +209,7 @@ TEST_F(FadeDrawTest, TheFadeAlphaFollowsTheTicksLeft) {
     } else {
       SetFadeIn(c.seconds);
     }
-    for (int32_t i = 0; i < c.steps; ++i) GetFadeRecord()->Update(1);
+    for (int32_t i = 0; i < c.steps; ++i) StepScreenFade(1);
     const FadeDrawn drawn = DrawFadeOnce();
     EXPECT_EQ(drawn.fadeAlpha, c.alpha) << c.name;
     EXPECT_EQ(drawn.entries, c.alpha < 0 ? 0 : 1) << c.name;
@@ -192,12 +231,12 @@ TEST_F(FadeDrawTest, StartScreenFadeTakesAnyNonZeroDirectionAsAFadeToBlack) {
       {7, 0.0f, 0, 255},  {2, 0.0f, 5, 255},
   };
   for (const Case& c : cases) {
-    FadeRecord* fade = GetFadeRecord();
+    ScreenFade* fade = GetScreenFade();
     fade->busySignKind = kDimmed;
     StartScreenFade(c.direction, c.seconds);
     EXPECT_EQ(fade->busySignKind, kDimNone) << c.direction << " " << c.seconds;
     EXPECT_EQ(fade->direction, c.direction);
-    for (int32_t i = 0; i < c.steps; ++i) fade->Update(1);
+    for (int32_t i = 0; i < c.steps; ++i) StepScreenFade(1);
     const FadeDrawn drawn = DrawFadeOnce();
     EXPECT_EQ(drawn.fadeAlpha, c.alpha) << c.direction << " " << c.seconds << " after " << c.steps;
     EXPECT_EQ(drawn.dimAlpha, -1);
@@ -208,11 +247,11 @@ TEST_F(FadeDrawTest, StartScreenFadeTakesAnyNonZeroDirectionAsAFadeToBlack) {
 // A step of two ticks runs the fade twice as fast and never below 0.
 TEST_F(FadeDrawTest, TwoTickStepsRunTheFadeDownToZero) {
   SetFadeIn(0.25f);
-  FadeRecord* fade = GetFadeRecord();
-  for (int32_t i = 0; i < 7; ++i) fade->Update(2);
+  ScreenFade* fade = GetScreenFade();
+  for (int32_t i = 0; i < 7; ++i) StepScreenFade(2);
   EXPECT_EQ(fade->remaining, 1);
   EXPECT_EQ(DrawFadeOnce().fadeAlpha, 17);
-  fade->Update(2);
+  StepScreenFade(2);
   EXPECT_EQ(fade->remaining, 0);
   EXPECT_EQ(fade->active, 0);
 }
@@ -238,11 +277,11 @@ TEST_F(FadeDrawTest, TheDimRunsInAndOutUnderTheFade) {
   };
   for (const Case& c : cases) {
     SetFadeIn(0.0f);
-    FadeRecord* fade = GetFadeRecord();
+    ScreenFade* fade = GetScreenFade();
     fade->busySignKind = c.mode;
     fade->busyCounterA = c.length;
     fade->busyCounterB = 0;
-    for (int32_t i = 0; i < c.steps; ++i) fade->Update(1);
+    for (int32_t i = 0; i < c.steps; ++i) StepScreenFade(1);
     EXPECT_EQ(fade->busySignKind, c.modeAfter) << c.name;
     const FadeDrawn drawn = DrawFadeOnce();
     EXPECT_EQ(drawn.dimAlpha, c.alpha) << c.name;
@@ -255,7 +294,7 @@ TEST_F(FadeDrawTest, TheDimRunsInAndOutUnderTheFade) {
 // a dim counter close to its end must not wrap past it.
 TEST_F(FadeDrawTest, TheLongestFadesAndDimsKeepTheirAlphasInRange) {
   SetFadeOut(1e30f);
-  FadeRecord* fade = GetFadeRecord();
+  ScreenFade* fade = GetScreenFade();
   ASSERT_EQ(fade->total, 2147483520);
   EXPECT_EQ(DrawFadeOnce().fadeAlpha, 0);
   fade->remaining = fade->total / 2;
@@ -285,7 +324,7 @@ TEST_F(FadeDrawTest, TheLongestFadesAndDimsKeepTheirAlphasInRange) {
     fade->busySignKind = c.mode;
     fade->busyCounterA = c.length;
     fade->busyCounterB = c.run;
-    if (c.ticks > 0) fade->Update(c.ticks);
+    if (c.ticks > 0) StepScreenFade(c.ticks);
     EXPECT_EQ(fade->busySignKind, c.modeAfter) << c.name;
     EXPECT_GE(fade->busyCounterB, c.run) << c.name;
     EXPECT_EQ(DrawFadeOnce().dimAlpha, c.alpha) << c.name;
@@ -297,7 +336,7 @@ TEST_F(FadeDrawTest, TheLongestFadesAndDimsKeepTheirAlphasInRange) {
 // Starting a fade ends the dim.
 TEST_F(FadeDrawTest, ADimDrawsUnderTheFadeOnTheOverrideLayer) {
   SetFadeOut(0.0f);
-  FadeRecord* fade = GetFadeRecord();
+  ScreenFade* fade = GetScreenFade();
   fade->busySignKind = kDimmed;
   const FadeDrawn drawn = DrawFadeOnce();
   EXPECT_EQ(drawn.entries, 2);
@@ -458,7 +497,7 @@ TEST(DrawList2D, HoldsAtMost1023EntriesAndFlushesOneLayerInOrder) {
   EXPECT_EQ(Get2DDrawEntry(1)->layer, 0);
   EXPECT_EQ(Flush2DDrawList(kDrawLayerAll), 0);
   EXPECT_EQ(Flush2DDrawList(0), kDrawListCapacity / 2 + 1);
-  Release2DDrawList();
+  DestroyDrawList();
   EXPECT_FALSE(PushDrawEntry(&kPrims[0], &kPrims[1], 0));
 }
 
@@ -479,7 +518,7 @@ class GuideDrawTest : public ::testing::Test {
     ASSERT_TRUE(Create2DDrawList());
     ASSERT_TRUE(CreateTextArena());
     ASSERT_TRUE(CreateLinkTexSet11());
-    ASSERT_TRUE(CreateSharedMessageRecord());
+    ASSERT_TRUE(CreateGuideBar());
     ASSERT_TRUE(CreateScreenGuide());
     SetFrameRate(1);
     InitGameModeState();
@@ -494,11 +533,11 @@ class GuideDrawTest : public ::testing::Test {
   void TearDown() override {
     GetBackReader(0).busy.store(0);
     InitGameModeState();
-    ReleaseScreenGuide();
-    ReleaseSharedMessageRecord();
+    DestroyScreenGuide();
+    DestroyGuideBar();
     ReleaseLinkTexSet11();
     ReleaseTextArena();
-    Release2DDrawList();
+    DestroyDrawList();
   }
 
   static void PutRecord(int32_t sheet, int32_t index, const SpriteSheetRecord& record) {
@@ -514,7 +553,7 @@ class GuideDrawTest : public ::testing::Test {
 // The bar's block is one run: each primitive follows the one before it in
 // memory, and the last one pops the slide.
 TEST_F(GuideDrawTest, TheGuideBarIsOneRunOfPrimitives) {
-  SharedMessageRecord* bar = GetSpeakerPanel();
+  GuideBar* bar = GetGuideBar();
   EXPECT_EQ(bar->transform.Next(), static_cast<IOverlayPrim*>(&bar->plate));
   EXPECT_EQ(bar->plate.Next(), static_cast<IOverlayPrim*>(&bar->text));
   EXPECT_EQ(bar->text.Next(), static_cast<IOverlayPrim*>(&bar->closing));
@@ -546,7 +585,7 @@ TEST_F(GuideDrawTest, TheGuideBarSlidesInAndOut) {
       {"opening a quarter in", kUiOpening, 3, 1, 0.38268343f, 39.508259f, false},
       {"closing a quarter in", kUiClosing, 2, 1, 0.92387953f, 4.8717102f, false},
   };
-  SharedMessageRecord* bar = GetSpeakerPanel();
+  GuideBar* bar = GetGuideBar();
   for (const Case& c : cases) {
     bar->state = c.state;
     bar->counter = c.counter;
@@ -587,7 +626,7 @@ TEST_F(GuideDrawTest, TheGuideBarFitsItsTextAndItsPlateToIt) {
       {"too wide: narrowed", std::string(100, 'A'), 22.0f * 1024.0f / 1100.0f, 1024.0f, 1280.0f - 1284.0f},
       {"as wide as the screen", std::string(116, 'A'), 22.0f * 1024.0f / 1276.0f, 1024.0f, 1280.0f - 1284.0f},
   };
-  SharedMessageRecord* bar = GetSpeakerPanel();
+  GuideBar* bar = GetGuideBar();
   bar->state = kUiShown;
   for (const Case& c : cases) {
     const GuideBarFit fit = FitGuideBarText(c.text.c_str());
@@ -631,7 +670,7 @@ TEST_F(GuideDrawTest, TheGuideBarFitsItsTextAndItsPlateToIt) {
 // layer (else -1); a text row past the table, or tables not loaded, show
 // an empty text on the shortest plate.
 TEST_F(GuideDrawTest, TheGuideBarQueuesItsBlockWhileNotHidden) {
-  SharedMessageRecord* bar = GetSpeakerPanel();
+  GuideBar* bar = GetGuideBar();
   DrawGuideBar();
   EXPECT_EQ(Get2DDrawListCount(), 0);
   for (int32_t row : {17, 512, -1}) {
@@ -652,9 +691,64 @@ TEST_F(GuideDrawTest, TheGuideBarQueuesItsBlockWhileNotHidden) {
   DrawGuideBar();
   EXPECT_EQ(Get2DDrawEntry(0)->layer, 0);
   Reset2DDrawList();
-  ReleaseSharedMessageRecord();
+  DestroyGuideBar();
   DrawGuideBar();
   EXPECT_EQ(Get2DDrawListCount(), 0);
+}
+
+// The fade, the guide bar and the screen guide come and go whole: a second
+// creation keeps the living object as it is, a destroyed one leaves no
+// object behind that a step, a start or a draw could reach, and the next
+// creation starts from the creation values again.
+TEST_F(GuideDrawTest, TheFadeGuideBarAndGuideComeAndGoWhole) {
+  ASSERT_TRUE(CreateScreenFade());
+  SetFadeOut(0.5f);
+  StepScreenFade(3);
+  ASSERT_TRUE(CreateScreenFade());
+  EXPECT_EQ(GetScreenFade()->remaining, 27) << "a second creation keeps the running fade";
+  GetGuideBar()->state = kUiShown;
+  GetGuideBar()->ownerId = 9;
+  ASSERT_TRUE(CreateGuideBar());
+  EXPECT_EQ(GetGuideBar()->ownerId, 9);
+  UpdateScreenGuide(-1, 1);
+  ASSERT_TRUE(CreateScreenGuide());
+  EXPECT_EQ(GetScreenGuide()->state, kUiShown);
+
+  DestroyScreenFade();
+  DestroyGuideBar();
+  DestroyScreenGuide();
+  EXPECT_EQ(GetScreenFade(), nullptr);
+  EXPECT_EQ(GetGuideBar(), nullptr);
+  EXPECT_EQ(GetScreenGuide(), nullptr);
+  EXPECT_TRUE(IsFadeDone());
+  Reset2DDrawList();
+  SetFadeOut(1.0f);
+  StepScreenFade(1);
+  ShowGuideBar(3, true);
+  UpdateScreenGuide(-1, 1);
+  StepScreenGuide(1);
+  DrawScreenFade();
+  DrawGuideBar();
+  DrawScreenGuide();
+  EXPECT_EQ(Get2DDrawListCount(), 0) << "nothing of the destroyed objects is queued";
+
+  ASSERT_TRUE(CreateScreenFade());
+  ASSERT_TRUE(CreateGuideBar());
+  ASSERT_TRUE(CreateScreenGuide());
+  const ScreenFade& fade = *GetScreenFade();
+  EXPECT_EQ(fade.direction, kFadeUnstarted);
+  EXPECT_EQ(fade.remaining, 0);
+  EXPECT_EQ(fade.total, 1);
+  EXPECT_EQ(fade.active, 0);
+  EXPECT_EQ(fade.busySignKind, kDimNone);
+  EXPECT_EQ(GetGuideBar()->state, kUiHidden);
+  EXPECT_EQ(GetScreenGuide()->state, kUiHidden);
+  EXPECT_EQ(GetScreenGuide()->entry, -1);
+  DrawScreenFade();
+  DrawGuideBar();
+  DrawScreenGuide();
+  EXPECT_EQ(Get2DDrawListCount(), 0) << "new objects draw nothing";
+  DestroyScreenFade();
 }
 
 // A new guide holds its creation values, and reset brings them back

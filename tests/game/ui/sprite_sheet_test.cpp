@@ -218,7 +218,7 @@ class TextureSlotQueueTest : public TextureSlotTest {
   void TearDown() override {
     FreeTextureSlotTableObject();
     DestroyRenderQueue();
-    Release2DDrawList();
+    DestroyDrawList();
     GetProgramHeap().slot.Release();
     TextureSlotTest::TearDown();
   }

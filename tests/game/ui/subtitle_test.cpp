@@ -66,7 +66,7 @@ class SubtitleTest : public ArchiveFixture {
     ui_->officerPosition = &OfficerPosition;
     ASSERT_TRUE(Create2DDrawList());
   }
-  void TearDown() override { Release2DDrawList(); }
+  void TearDown() override { DestroyDrawList(); }
 
   // Scene container 30,180 with `tables` at 0.. (the rest one-row tables),
   // and the system container 7 with `system` at index 10.

@@ -331,9 +331,9 @@ class FontTest : public hxgl::test::GfxDeviceTest {
 
   void TearDown() override {
     ReleaseLinkTexSet11();
-    ReleaseFontSystem();
+    DestroyFontSystem();
     ReleaseTextArena();
-    Release2DDrawList();
+    DestroyDrawList();
     g_failGlyphTexture = false;
     GfxDeviceTest::TearDown();
   }
@@ -374,7 +374,7 @@ TEST_F(FontTest, InitLooksUpItsGlyphsReadsTheCodeTableAndSetsTheDefaultStyle) {
 }
 
 TEST_F(FontTest, AFailedGlyphTextureLeavesTheFontWithoutStyleOrGlyphs) {
-  ReleaseFontSystem();
+  DestroyFontSystem();
   g_failGlyphTexture = true;
   ASSERT_TRUE(CreateFontSystem());
   FontSystem* font = GetFontSystem();

@@ -23,7 +23,7 @@ class TextWindowFixture : public ArchiveFixture {
   static constexpr uint32_t kMainTextTable = 5;
 
   void TearDown() override {
-    Release2DDrawList();
+    DestroyDrawList();
     ReleaseTextArena();
     ReleaseFixedTables47And49();
     ReleaseMessageTextStore();

@@ -117,7 +117,7 @@ TEST_F(TexturePackTest, OnlyAVisiblePackQueuesItsFirstPicture) {
   for (int32_t i = 0; i < kPictureTiles; ++i) EXPECT_EQ(pack_.tiles[i].IsHidden(), i >= 6) << i;
   ReleaseTexturePack(&pack_);
   for (const CPrimSprt& tile : pack_.tiles) EXPECT_TRUE(tile.IsHidden());
-  Release2DDrawList();
+  DestroyDrawList();
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ class IndexTmplTest : public ProgramHeapArenaTest {
     ASSERT_TRUE(Create2DDrawList());
     SetFrameRate(1);
   }
-  void TearDown() override { Release2DDrawList(); }
+  void TearDown() override { DestroyDrawList(); }
 };
 
 template <int32_t K>
@@ -136,7 +136,7 @@ class IndexHeadingTextTest : public ::testing::Test {
   }
   void TearDown() override {
     ReleaseTextArena();
-    Release2DDrawList();
+    DestroyDrawList();
   }
 
   ScopedProgramHeap heap_{16u << 20};

@@ -43,7 +43,7 @@ class WeaponSkillPlateTest : public TextTableFixture {
     GetWeaponSkillRecord(GetWeaponSkillTable(), 4)->bytes[kKindByte] = 2;
   }
   void TearDown() override {
-    Release2DDrawList();
+    DestroyDrawList();
     ReleaseWeaponSkillTable();
     TextTableFixture::TearDown();
   }

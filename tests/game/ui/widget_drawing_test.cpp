@@ -660,6 +660,43 @@ TEST_F(WidgetDrawingTest, SpinningQuadsTurnAboutTheirCentre) {
 
 // --------------------------------------------------------- sheet utilities ---
 
+// Sheet lookups by a bad sheet or record number, or of a record whose
+// texture size is 0, give zero sizes and texture rectangles and no texture:
+// nothing is read past the sheets and nothing is divided by 0.
+TEST_F(WidgetDrawingTest, SheetLookupsWithBadIdsFailCleanly) {
+  struct Case {
+    int32_t sheet, index;
+  };
+  const Case cases[] = {{WINDOW_SHEET_COMMON, -1},     {WINDOW_SHEET_COMMON, kWindowSheetRecords},
+                        {WINDOW_SHEET_MARK, INT32_MAX}, {WINDOW_SHEET_MARK, INT32_MIN},
+                        {2, 7},                         {-1, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sheet << "/" << c.index);
+    SpriteSheetRecord record{1, 1, 1, 1, 1, 1, 1, 1};
+    const hxgl::CDX9TexContext* context = reinterpret_cast<const hxgl::CDX9TexContext*>(&record);
+    EXPECT_FALSE(GetWindowSheetRecord(c.sheet, c.index, &record, &context));
+    EXPECT_EQ(record.width, 0);
+    EXPECT_EQ(context, nullptr);
+    EXPECT_FLOAT_EQ(GetSheetEntrySize(c.sheet, c.index).x, 0.0f);
+    const SheetUVExtent e = CalcSheetUVExtent(c.sheet, c.index);
+    EXPECT_FLOAT_EQ(e.u + e.v + e.width + e.height, 0.0f);
+  }
+  // A bar from a record past the common sheet runs its length with no
+  // texture and no texture size.
+  CPrimStretch3 bar;
+  SetupStretch3FromSheet(kWindowSheetRecords, &bar, LayoutSlices{4.0f, 5.0f, 6.0f, 1}, {10.0f, 20.0f}, 90.0f);
+  EXPECT_EQ(bar.texture, nullptr);
+  EXPECT_FLOAT_EQ(bar.x1 - bar.x0, 90.0f);
+  EXPECT_FLOAT_EQ(bar.y1 - bar.y0, 0.0f);
+  EXPECT_FLOAT_EQ(bar.textureWidth, 0.0f);
+  // A record of no texture size has no texture rectangle.
+  const SpriteSheetRecord flat{0, 0, 8, 8, 16, 16, 0, 64};
+  std::memcpy(GetLinkTexSet(LINK_TEX_SET_11)->dataA + 5 * sizeof(SpriteSheetRecord), &flat, sizeof flat);
+  const SheetUVExtent e = CalcSheetUVExtent(WINDOW_SHEET_COMMON, 5);
+  EXPECT_FLOAT_EQ(e.u + e.v + e.width + e.height, 0.0f);
+  EXPECT_FLOAT_EQ(GetSheetEntrySize(WINDOW_SHEET_COMMON, 5).x, 16.0f);
+}
+
 TEST_F(WidgetDrawingTest, SheetEntrySizeAndExtent) {
   const SpriteSheetRecord r = SheetRecord(WINDOW_SHEET_MARK, 7);
   const Point2D size = GetSheetEntrySize(WINDOW_SHEET_MARK, 7);

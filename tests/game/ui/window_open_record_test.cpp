@@ -7,6 +7,7 @@
 
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/ui_services.h"
+#include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -132,7 +133,8 @@ OwnerScreen* g_screen = nullptr;
 class HandOverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    CreateSharedMessageRecord();
+    ASSERT_TRUE(heap_.ok());
+    ASSERT_TRUE(CreateGuideBar());
     g_screen = &screen_;
     services_->currentMessageOwner = []() { return UiMessageOwner{&g_screen->owned, &g_screen->ownerId}; };
     services_->setCurrentMessageOwner = [](int32_t id, bool immediate) {
@@ -142,9 +144,11 @@ class HandOverTest : public ::testing::Test {
   }
   void TearDown() override {
     g_screen = nullptr;
-    ReleaseSharedMessageRecord();
+    DestroyGuideBar();
   }
 
+  // The guide bar lives on the program heap.
+  ScopedProgramHeap heap_{1u << 20};
   OwnerScreen screen_;
   ScopedServices<&GetUiServices, &InstallUiServices> services_;
 };
@@ -169,7 +173,7 @@ TEST_F(HandOverTest, AKindOneWindowBorrowsTheScreensOwner) {
   };
   for (const Case& c : cases) {
     screen_ = OwnerScreen{c.owned, c.owned != 0 ? 9 : -1};
-    SharedMessageRecord* panel = GetSpeakerPanel();
+    GuideBar* panel = GetGuideBar();
     panel->state = kUiShown;
     WindowOpenRecord record;
     OpenWindowRecord(&record, c.kind, false);

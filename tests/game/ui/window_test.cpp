@@ -178,7 +178,7 @@ TEST(PartWindowDraw, IdleQueuesNothingOtherwiseTheTransformAndItsPopOnTheOverrid
   EXPECT_FLOAT_EQ(window.transform.offsetX, 64.0f);
   EXPECT_FLOAT_EQ(window.transform.fade, 0.0f);
   Set2DLayerOverride(kDrawLayerAll);
-  Release2DDrawList();
+  DestroyDrawList();
 }
 
 // A part window that logs its hooks and queues one sprite as its contents.
@@ -203,7 +203,7 @@ class PartWindowStateTest : public testing::Test {
   void TearDown() override {
     SetFrameRate(1);
     Set2DLayerOverride(kDrawLayerAll);
-    Release2DDrawList();
+    DestroyDrawList();
   }
   // One frame as a screen runs it: update, then draw into a fresh list.
   static void Frame(CPartWindow* window) {

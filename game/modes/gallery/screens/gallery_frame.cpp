@@ -48,7 +48,7 @@ constexpr PictureSlot kPictureSlots[] = {
 };
 
 void StartFadeIn(int32_t ticks) {
-  if (FadeRecord* fade = GetFadeRecord()) fade->Start(kFadeIn, ticks);
+  if (ScreenFade* fade = GetScreenFade()) fade->Start(kFadeIn, ticks);
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ void OpenVoicePlay(CGalleryVoicePlayWin* window, const GalleryVoiceLine* line) {
   // the saved owner back.
   if (CFrame* frame = CurrentFrame()) {
     frame->messageOwnerId = -1;
-    CloseSpeakerPanel();
+    CloseGuideBar();
   }
   const int32_t id = VoiceMessageIdOf(line != nullptr ? line->line : -1, 0, GetSelectedGalleryCharacter());
   if (!IsValidMessageId(id)) {

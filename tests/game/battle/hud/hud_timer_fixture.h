@@ -38,7 +38,7 @@ class HudTimerTest : public ::testing::Test {
     InitGameModeState();
     ReleaseLinkTexSet11();
     Reset2DDrawList();
-    Release2DDrawList();
+    DestroyDrawList();
     SetFrameRate(1);
   }
 

@@ -93,7 +93,7 @@ TEST(HudWindowPartTest, OnlyAVisibleWindowIsQueued) {
   EXPECT_EQ(Get2DDrawListCount(), 1);
   EXPECT_FALSE(QueueWindowPrimitives(nullptr));
   Reset2DDrawList();
-  Release2DDrawList();
+  DestroyDrawList();
 }
 
 TEST(HudWindowPartTest, MasksShowAndGroupsHide) {

@@ -29,7 +29,7 @@ class NoticeWinTest : public ::testing::Test {
   }
   void TearDown() override {
     Reset2DDrawList();
-    Release2DDrawList();
+    DestroyDrawList();
     SetFrameRate(1);
   }
 

@@ -462,7 +462,7 @@ TEST_F(BattleSceneTest, TheWorkerHandsTheSceneBackWhenTheRunningPhaseIsLeft) {
   DeleteOnProgramHeap(scene);
   system->frameStepWorker.Stop();
   InitGameSystem(system);
-  Release2DDrawList();
+  DestroyDrawList();
   DestroyRenderLock();
 }
 
@@ -1566,7 +1566,7 @@ TEST_F(BattleSceneTest, TheEndSequenceEndsTheFrameOnceItsEndByteIsSet) {
 // The dimming after the length runs over the 180 frames left before the
 // close; the close is black at once, since the frame may end on it.
 TEST_F(BattleSceneTest, TheEndSequenceDimsOverItsLastThreeSecondsAndClosesToBlackAtOnce) {
-  ASSERT_TRUE(CreateFadeRecord());
+  ASSERT_TRUE(CreateScreenFade());
   PadStateBlock* pads = CreatePadStateBlock();
   ASSERT_NE(pads, nullptr);
   CBattleMain scene;
@@ -1576,7 +1576,7 @@ TEST_F(BattleSceneTest, TheEndSequenceDimsOverItsLastThreeSecondsAndClosesToBlac
   GetGameModeState()->outcome.store(0);  // 300 frames
   SetFadeIn(0.0f);
   for (int32_t frame = 0; frame <= 301; ++frame) scene.RunEndSequence();
-  const FadeRecord* fade = GetFadeRecord();
+  const ScreenFade* fade = GetScreenFade();
   EXPECT_EQ(fade->direction, kFadeOut);
   EXPECT_EQ(fade->remaining, 180);
   EXPECT_EQ(scene.resultCode.load(), 0);
@@ -1587,7 +1587,7 @@ TEST_F(BattleSceneTest, TheEndSequenceDimsOverItsLastThreeSecondsAndClosesToBlac
   EXPECT_EQ(fade->remaining, 0);
   EXPECT_TRUE(fade->Shows());
   *request = before;
-  ReleaseFadeRecord();
+  DestroyScreenFade();
 }
 
 // A running frame steps the end sequence before the world: the frame's

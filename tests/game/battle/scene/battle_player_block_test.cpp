@@ -24,6 +24,7 @@
 #include "game/ui/shared_ui_records.h"
 #include "tests/support/battle_route_map.h"
 #include "tests/support/scoped_battle_data.h"
+#include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -228,15 +229,17 @@ TEST(SceneEventServicesTest, TheScriptReadsTheRealmBattleSetupsKindAndTwoBytes) 
 TEST(SceneEventServicesTest, TheScriptWaitsWhileTheSharedFadeRuns) {
   InstallSceneEventServices();
   const BattleEventServices& services = GetBattleEventServices();
-  ReleaseFadeRecord();
+  DestroyScreenFade();
   EXPECT_FALSE(services.fadeRunning());  // no fade object
-  ASSERT_TRUE(CreateFadeRecord());
+  ScopedProgramHeap heap{1u << 20};  // the fade lives on the program heap
+  ASSERT_TRUE(heap.ok());
+  ASSERT_TRUE(CreateScreenFade());
   EXPECT_FALSE(services.fadeRunning());
   services.startFade(1);  // the script's quarter-second fade-out
   EXPECT_TRUE(services.fadeRunning());
-  GetFadeRecord()->Update(15);
+  StepScreenFade(15);
   EXPECT_FALSE(services.fadeRunning());  // black stays, but nothing runs
-  ReleaseFadeRecord();
+  DestroyScreenFade();
   RestoreSceneEventServices();
 }
 

@@ -49,7 +49,7 @@
 #include "game/effect/effect_play.h"
 #include "game/stage/gimmick/gimmick_services.h"
 #include "game/stage/stage_env_requests.h"
-#include "game/ui/render_target_table.h"
+#include "game/ui/screen_render_textures.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tests/support/scoped_battle_data.h"
@@ -387,12 +387,12 @@ TEST_F(BattleSceneCoverTest, TheCoverPictureIsTheSceneCopyTarget) {
   ASSERT_NE(picture, nullptr);
   EXPECT_EQ(picture(), nullptr) << "no render-target table yet";
   ASSERT_NE(MakeDevice(), nullptr);
-  ASSERT_TRUE(CreateRenderTargetTable(320, 180, false));
-  const hxgl::CDX9Texture* copy = RenderTargetTableTexture(kSceneCopyRenderTargetEntry);
+  ASSERT_TRUE(CreateScreenRenderTextures(320, 180, false));
+  const hxgl::CDX9Texture* copy = GetScreenRenderTexture(kSceneCopyRenderTargetEntry);
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(picture(), &copy->slot);
-  EXPECT_NE(picture(), &RenderTargetTableTexture(kFloatRenderTargetEntry)->slot);
-  ReleaseRenderTargetTable();
+  EXPECT_NE(picture(), &GetScreenRenderTexture(kFloatRenderTargetEntry)->slot);
+  DestroyScreenRenderTextures();
   EXPECT_EQ(picture(), nullptr);
 }
 

@@ -33,7 +33,7 @@
 #include "game/render/frame/render_queue.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/ui/loading_windows.h"
-#include "game/ui/render_target_table.h"
+#include "game/ui/screen_render_textures.h"
 #include "game/ui/ui_state.h"
 #include "game/ui/ui_services.h"
 #include "tests/engine/core/memory/system_fixture.h"
@@ -463,7 +463,7 @@ class DemoEventFrameDrawTest : public hxgl::test::GfxDeviceTest {
   }
   void TearDown() override {
     DeleteOnProgramHeap(frame_);
-    ReleaseRenderTargetTable();
+    DestroyScreenRenderTextures();
     InitGameModeState();
     world_.reset();
     GfxDeviceTest::TearDown();
@@ -476,9 +476,9 @@ class DemoEventFrameDrawTest : public hxgl::test::GfxDeviceTest {
 TEST_F(DemoEventFrameDrawTest, ThePlayingDrawKeepsTheScenePictureThatTheHoldShows) {
   for (const bool table : {false, true}) {
     if (table) {
-      ASSERT_TRUE(CreateRenderTargetTable(64, 64, false));
+      ASSERT_TRUE(CreateScreenRenderTextures(64, 64, false));
     }
-    const hxgl::CDX9Texture* copy = RenderTargetTableTexture(kSceneCopyRenderTargetEntry);
+    const hxgl::CDX9Texture* copy = GetScreenRenderTexture(kSceneCopyRenderTargetEntry);
     ASSERT_EQ(copy != nullptr, table);
     frame_->SetSceneState(kDemoFramePlaying);
     // As RunFrame draws: the back buffer is the current target.

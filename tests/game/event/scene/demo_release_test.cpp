@@ -161,7 +161,7 @@ TEST(DemoFadeDrawTest, TheVeilIsQueuedBeforeTheBlackOnLayerFive) {
     EXPECT_TRUE(list->entries[i].prims);
   }
   EXPECT_EQ(Get2DLayerOverride(), kDrawLayerAll);
-  Release2DDrawList();
+  DestroyDrawList();
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ class DictListCtrlTest : public ProgramHeapArenaTest {
   void TearDown() override {
     ListCtrlReset(&list_);
     ResetInfoMenuShared();
-    Release2DDrawList();
+    DestroyDrawList();
   }
 
   // `entries` records, `lines` line controls (the last one only slides in).

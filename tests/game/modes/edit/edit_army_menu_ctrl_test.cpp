@@ -216,7 +216,7 @@ TEST_F(EditArmyMenuCtrlTest, AFailedSaveWithoutAQuestionWindowShowsTheMenuAgain)
   EXPECT_EQ(ctrl_.state.asked, 0);
   EXPECT_EQ(GetScreenGuide()->entry, kArmyMenuScreenGuide);
   EXPECT_EQ(world_.ended, 0);
-  ReleaseScreenGuide();
+  DestroyScreenGuide();
   GetGameSystem()->currentFrame.store(nullptr);
 }
 

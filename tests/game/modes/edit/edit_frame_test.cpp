@@ -151,7 +151,7 @@ TEST_F(EditFrameTest, TheLoadIsPolledThenTheMenuOpensAndTheSceneRunsOnceTheFadeI
   resets = 0;
   ScopedServices<&GetModeServices, &InstallModeServices> modeServices;
   modeServices->resetEditRealmTables = [] { ++resets; };
-  ASSERT_TRUE(CreateFadeRecord());
+  ASSERT_TRUE(CreateScreenFade());
   frame_.OnEnter();
   EXPECT_EQ(GetBackReadResult(0, &LoadEditFrameResources), kBackReadQueued);
   EXPECT_TRUE(frame_.FindWindow(&frame_.menu));
@@ -167,12 +167,14 @@ TEST_F(EditFrameTest, TheLoadIsPolledThenTheMenuOpensAndTheSceneRunsOnceTheFadeI
   frame_.Update();
   ASSERT_EQ(frame_.resultCode.load(), kFrameRunning);
   EXPECT_EQ(frame_.frameState, EDIT_FRAME_FADING_IN);
-  EXPECT_GT(GetFadeRecord()->remaining, 0);
+  EXPECT_GT(GetScreenFade()->remaining, 0);
   frame_.Update();
   EXPECT_EQ(frame_.frameState, EDIT_FRAME_FADING_IN) << "the fade still runs";
-  GetFadeRecord()->remaining = 0;
+  GetScreenFade()->remaining = 0;
   frame_.Update();
   EXPECT_EQ(frame_.frameState, EDIT_FRAME_RUNNING);
+  // The fade's block goes back to the heap before the heap is counted.
+  DestroyScreenFade();
 
   // The tear-down clears the flag, so a second frame waits for its own step.
   frame_.OnLeave();
@@ -186,7 +188,6 @@ TEST_F(EditFrameTest, TheLoadIsPolledThenTheMenuOpensAndTheSceneRunsOnceTheFadeI
   EXPECT_EQ(second.frameState, EDIT_FRAME_LOADING);
   second.OnLeave();
   EXPECT_EQ(GetBackReadResult(0, &LoadEditFrameResources), kBackReadFree) << "a queued step is given up";
-  ReleaseFadeRecord();
 }
 
 TEST_F(EditFrameTest, AStepThatEndsWithoutTheLoadedFlagEndsTheFrameTowardsTheMainMenu) {

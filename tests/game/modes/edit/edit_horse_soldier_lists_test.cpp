@@ -34,7 +34,7 @@ class HorseSoldierListsTest : public EditWorkFixture {
     ASSERT_TRUE(Create2DDrawList());
   }
   void TearDown() override {
-    Release2DDrawList();
+    DestroyDrawList();
     FreeImportState();
     ReleaseDlcTextBlock();
     EditWorkFixture::TearDown();

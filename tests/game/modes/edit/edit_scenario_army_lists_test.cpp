@@ -30,7 +30,7 @@ class ScenarioArmyListsTest : public TextTableFixture {
     ASSERT_TRUE(Create2DDrawList());
   }
   void TearDown() override {
-    Release2DDrawList();
+    DestroyDrawList();
     ReleaseEditOfficerTable();
     TextTableFixture::TearDown();
   }

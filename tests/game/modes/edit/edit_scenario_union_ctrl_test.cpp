@@ -401,7 +401,7 @@ TEST_F(EditScenarioUnionCtrl, TheSelectableLineMarksSelectableOfficersAndColours
     EXPECT_TRUE(line.font.IsHidden()) << outside;
     EXPECT_EQ(Get2DDrawListCount(), 0) << outside;
   }
-  Release2DDrawList();
+  DestroyDrawList();
 }
 
 // The scenario officer chooser's line names its officer at (+22, +14) with
@@ -458,7 +458,7 @@ TEST_F(EditScenarioUnionCtrl, TheScenarioOfficerLineSharesTheSelectableLinesColo
   EXPECT_EQ(GetEditOfficerLineColour(852, true, true), 5);
   EXPECT_EQ(GetEditOfficerLineColour(851, true, true), 11);
   ReleaseTextArena();
-  Release2DDrawList();
+  DestroyDrawList();
 }
 
 // Both tab rows keep their frame width whatever a caller left in it.

@@ -262,7 +262,7 @@ TEST_F(EditWidgetsTest, TheEyeTargetCyclesAndChoosesTheColoursStepped) {
   eye.Update();
   EXPECT_TRUE(eye.swatchB.IsHidden());
   eye.Draw();
-  Release2DDrawList();
+  DestroyDrawList();
 }
 
 // ============================================================== the slider
@@ -322,7 +322,7 @@ TEST_F(EditWidgetsTest, ATextRowShowsItsValueDimmedAndItsArrowsWhileFocused) {
   EXPECT_FALSE(button.hintIcon.IsHidden());
   EXPECT_GT(button.hintGlyphs, 0);
   button.Draw();
-  Release2DDrawList();
+  DestroyDrawList();
 }
 
 // ======================================================== the part button
@@ -335,7 +335,7 @@ class EditPartButtonTest : public EditWorkFixture {
     SetSelectedEditOfficer(0);
   }
   void TearDown() override {
-    Release2DDrawList();
+    DestroyDrawList();
     EditWorkFixture::TearDown();
   }
   static void Grey(int32_t partType, int32_t bodyRow, int32_t number) {

@@ -188,7 +188,7 @@ class FreeFrameTest : public state_rules::StateRulesTest {
   void Frame() {
     frame_->mainMenu.Update();
     frame_->Update();
-    if (FadeRecord* fade = GetFadeRecord()) fade->Update(1);
+    StepScreenFade(1);
   }
   // The reader's part played on this thread: the job runs and its slot is
   // given back, as the reader leaves a finished job until its poll.

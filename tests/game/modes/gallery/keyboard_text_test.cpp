@@ -61,7 +61,7 @@ class KeyboardTest : public ProgramHeapArenaTest {
   }
   void TearDown() override {
     ctrl_.reset();
-    Release2DDrawList();
+    DestroyDrawList();
     DestroyPadStateBlock();
   }
 

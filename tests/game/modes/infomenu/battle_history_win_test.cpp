@@ -55,7 +55,7 @@ class BattleHistoryTest : public ::testing::Test {
   void TearDown() override {
     DestroyPadStateBlock();
     ResetInfoMenuShared();
-    Release2DDrawList();
+    DestroyDrawList();
     ReleaseTextArena();
     GetGameModeState()->flagsA.store(0);
   }

@@ -34,7 +34,7 @@ class BushouListTest : public TextTableFixture {
   }
   void TearDown() override {
     ResetInfoMenuShared();
-    Release2DDrawList();
+    DestroyDrawList();
     ReleaseTextArena();
     TextTableFixture::TearDown();
   }

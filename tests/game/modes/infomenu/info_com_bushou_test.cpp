@@ -116,10 +116,10 @@ class OfficerCommandTest : public TextTableFixture {
     GetGameSystem()->currentFrame.store(nullptr);
     SetModeFlags(0);
     InitBattleRequest(GetBattleRequest());
-    ReleaseScreenGuide();
+    DestroyScreenGuide();
     DestroyPadStateBlock();
     ReleaseSystemOptionRecord();
-    Release2DDrawList();
+    DestroyDrawList();
     ReleaseTextArena();
     ReleaseGameState();
     TextTableFixture::TearDown();

@@ -607,7 +607,7 @@ TEST_F(OrderArmyListModelTest, TheOpenListsArePlacedAndDrawn) {
   command.armyList.Deactivate();
   command.orderList.Deactivate();
   EXPECT_LT(drawn(), withArmies) << "closed lists queue nothing";
-  Release2DDrawList();
+  DestroyDrawList();
 }
 
 }  // namespace

@@ -321,7 +321,7 @@ TEST_F(InfoComSelectStratagemTest, TheDetailWindowsDrawTheirStratagemWhileShownI
   EXPECT_EQ(slots.slots[9].resourceId, 28476 + 5);
 
   FreeTextureSlotTableObject();
-  Release2DDrawList();
+  DestroyDrawList();
   ReleaseTextArena();
 }
 

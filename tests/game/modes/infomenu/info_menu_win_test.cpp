@@ -93,7 +93,7 @@ class InfoMenuWinTest : public ::testing::Test {
     DeleteInfoMenuWin();
     GetInfoMenuState() = InfoMenuState{};
     GetGameSystem()->currentFrame.store(nullptr);
-    ReleaseScreenGuide();
+    DestroyScreenGuide();
     DestroyPadStateBlock();
     ReleaseSystemOptionRecord();
     ClearModeFlags();
@@ -638,7 +638,7 @@ TEST_F(InfoMenuWinTest, TheMenuDrawsOnlyWhileOpenAndAFullDrawListDropsIt) {
   EXPECT_EQ(list->count, kDrawListCapacity);
   EXPECT_EQ(list->entries[0].first, &menu_->background);
   Reset2DDrawList();
-  Release2DDrawList();
+  DestroyDrawList();
 }
 
 // ---------------------------------------------------------- attach and detach ---

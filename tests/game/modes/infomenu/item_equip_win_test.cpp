@@ -119,7 +119,7 @@ class ItemEquipWinTest : public ::testing::Test {
   void TearDown() override {
     SetEquipModeFlags(0);
     GetGameSystem()->currentFrame.store(nullptr);
-    ReleaseScreenGuide();
+    DestroyScreenGuide();
     ReleaseGameState();
   }
 
@@ -354,7 +354,7 @@ TEST_F(ItemEquipWinTest, PanelsDrawOnlyWhatTheirIdsHold) {
   Own(3);
   DrawEquipItemExplain(&explain, Point2D{480.0f, 158.0f}, 3);
   EXPECT_FALSE(explain.name.IsHidden());
-  Release2DDrawList();
+  DestroyDrawList();
   ReleaseTextArena();
 }
 

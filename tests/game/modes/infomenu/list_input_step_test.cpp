@@ -60,7 +60,7 @@ class ListInputStepTest : public ::testing::Test {
     ListCtrlReset(&list_);
     ResetInfoMenuShared();
     DestroyPadStateBlock();
-    Release2DDrawList();
+    DestroyDrawList();
   }
   void Pad(uint32_t held, uint32_t fresh, uint32_t repeat) {
     pads_->pads[0].held = held;

@@ -22,7 +22,7 @@ class OrderArmyListsTest : public TextTableFixture {
     ASSERT_TRUE(Create2DDrawList());
   }
   void TearDown() override {
-    Release2DDrawList();
+    DestroyDrawList();
     TextTableFixture::TearDown();
   }
   ScopedProgramHeap heap_{8u << 20};

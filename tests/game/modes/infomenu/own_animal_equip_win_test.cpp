@@ -99,7 +99,7 @@ class AnimalPageTest : public ::testing::Test {
     GetBattleRequest()->playerOfficer[0] = -1;
     DestroyPadStateBlock();
     SetListElementPool(nullptr, 0);
-    Release2DDrawList();
+    DestroyDrawList();
     ReleaseTextArena();
     ReleaseGameState();
   }

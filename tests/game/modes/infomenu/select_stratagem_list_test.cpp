@@ -35,7 +35,7 @@ class SelectStratagemListTest : public TextTableFixture {
   void TearDown() override {
     ReleaseStratagemEffectTable();
     ReleaseStratagemTable();
-    Release2DDrawList();
+    DestroyDrawList();
     ReleaseTextArena();
     TextTableFixture::TearDown();
   }

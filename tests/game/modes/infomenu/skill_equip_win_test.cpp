@@ -120,7 +120,7 @@ class SkillPageTest : public TextTableFixture {
   void TearDown() override {
     GetBattleRequest()->playerOfficer[0] = -1;
     DestroyPadStateBlock();
-    Release2DDrawList();
+    DestroyDrawList();
     ReleaseTextArena();
     ReleaseGameState();
     TextTableFixture::TearDown();

@@ -111,7 +111,7 @@ class WeaponPanelTest : public TextTableFixture {
     GetWeaponSkillRecord(GetWeaponSkillTable(), 4)->index = 60;
   }
   void TearDown() override {
-    Release2DDrawList();
+    DestroyDrawList();
     ReleaseTextArena();
     ReleaseGameState();
     TextTableFixture::TearDown();

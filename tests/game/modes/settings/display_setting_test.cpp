@@ -137,7 +137,7 @@ class SettingDrawTest : public DisplaySettingTest {
     ASSERT_TRUE(Create2DDrawList());
   }
   void TearDown() override {
-    Release2DDrawList();
+    DestroyDrawList();
     DisplaySettingTest::TearDown();
   }
 };

@@ -40,7 +40,7 @@ class SettingsFixture : public ::testing::Test {
   }
   void TearDown() override {
     GetGameSystem()->currentFrame.store(nullptr);
-    ReleaseScreenGuide();
+    DestroyScreenGuide();
     DestroyPadStateBlock();
     ReleaseSystemOptionRecord();
   }

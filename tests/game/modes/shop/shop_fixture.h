@@ -52,7 +52,7 @@ class ShopFixture : public TextTableFixture {
   }
   void TearDown() override {
     GetGameSystem()->currentFrame.store(nullptr);
-    ReleaseScreenGuide();
+    DestroyScreenGuide();
     DestroyPadStateBlock();
     ReleaseWeaponTypeTable();
     ReleaseWeaponTable();

@@ -112,7 +112,7 @@ class BattleResultListsTest : public realm_world::RealmParamWorld {
     SetFrameRate(1);
   }
   void TearDown() override {
-    Release2DDrawList();
+    DestroyDrawList();
     ReleaseWeaponTable();
     RealmParamWorld::TearDown();
   }

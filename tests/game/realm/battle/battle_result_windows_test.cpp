@@ -259,7 +259,7 @@ TEST_F(PurposeStateTexts, PanelsQueueAsOneRangeUntilTheListIsFull) {
   notice.captionShown = 1;
   notice.DrawContents();
   EXPECT_EQ(Get2DDrawListCount(), full);
-  Release2DDrawList();
+  DestroyDrawList();
 }
 
 }  // namespace

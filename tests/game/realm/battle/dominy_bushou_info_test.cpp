@@ -156,7 +156,7 @@ TEST_F(BushouInfoTest, TheSettersAndThePanelsWithoutAnOfficer) {
   EXPECT_EQ(queued(), 1);  // the whole panel as one range
   second.DrawContents();
   EXPECT_EQ(queued(), 1);
-  Release2DDrawList();
+  DestroyDrawList();
 }
 
 }  // namespace

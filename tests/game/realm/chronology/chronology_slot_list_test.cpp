@@ -35,7 +35,7 @@ class ChronologySlotTest : public ::testing::Test {
   }
   void TearDown() override {
     ReleaseTextArena();
-    Release2DDrawList();
+    DestroyDrawList();
     ReleaseGameProgressData();
   }
   ScopedProgramHeap heap_{16u << 20};
@@ -138,7 +138,7 @@ class ChronologyHeadingTest : public TextTableFixture {
   }
   void TearDown() override {
     ReleaseTextArena();
-    Release2DDrawList();
+    DestroyDrawList();
     TextTableFixture::TearDown();
   }
 };

@@ -392,7 +392,7 @@ TEST_F(HandleStep, TheOptionsAreDrawnAsTheCentredChoiceBoxWithTheCursorsRowHighl
   EXPECT_TRUE(w.box.highlights[0][2].IsHidden());
   EXPECT_FALSE(w.box.highlights[1][2].IsHidden()) << "the cursor's row";
   Reset2DDrawList();
-  if (created) Release2DDrawList();
+  if (created) DestroyDrawList();
 }
 
 TEST_F(HandleStep, TheSecondOptionIsOfferedByTheRealmsFlagWord) {

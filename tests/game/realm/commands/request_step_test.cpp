@@ -444,7 +444,7 @@ TEST_F(RequestStep, LineAndInformationAreQueuedAsOneEntryAndNothingWithoutAReque
     EXPECT_EQ(Get2DDrawListCount(), c.queued ? 1 : 0) << c.id;
     EXPECT_EQ(!line.prims.positionIcon.IsHidden(), c.iconShown) << c.id;
   }
-  Release2DDrawList();
+  DestroyDrawList();
 }
 
 }  // namespace request_step_test

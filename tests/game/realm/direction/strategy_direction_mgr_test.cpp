@@ -139,7 +139,7 @@ TEST_F(DirectionMgrTest, TheStratagemPanelDrawsAtItsPlaceOnlyWhileShown) {
   panel.Draw();
   EXPECT_EQ(panel.prims.frame.x0, 332.0f);
   EXPECT_EQ(panel.prims.frame.y0, 256.0f);
-  Release2DDrawList();
+  DestroyDrawList();
 }
 
 TEST_F(DirectionMgrTest, ASceneThatCannotBeReadEndsAtOnceAndGivesTheFocusBack) {

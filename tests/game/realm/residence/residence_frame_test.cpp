@@ -243,7 +243,7 @@ class ResidenceLoadWaitTest : public ResidenceFrameTest {
  protected:
   void TearDown() override {
     CloseLoadingWindow();
-    ReleaseFadeRecord();
+    DestroyScreenFade();
     // The first job's render manager lives on the program heap, which the
     // next test makes again.
     DestroyRenderMgr();
@@ -513,13 +513,13 @@ TEST_F(ResidenceLoadWaitTest, TheFirstLoadShowsAClosedLoadingWindowAndFadesInOnl
                         {kWindowOpening, false}, {kWindowOpen, false}, {kWindowClosing, false}};
   CDominyResidenceFrame* frame = NewFrame();
   for (const Case& c : cases) {
-    ReleaseFadeRecord();
-    ASSERT_TRUE(CreateFadeRecord());
+    DestroyScreenFade();
+    ASSERT_TRUE(CreateScreenFade());
     CLoadingWin* window = MakeLoadingWindow(c.window);
     ASSERT_TRUE(RequestBackRead(0, &ResidenceSetUpJob, nullptr, 32));
     Enter(frame, kResidenceFirstLoad);
     frame->Update();
-    const FadeRecord* fade = GetFadeRecord();
+    const ScreenFade* fade = GetScreenFade();
     EXPECT_EQ(fade->direction == kFadeIn && fade->total == 15, c.fades) << c.window;
     if (window != nullptr) {
       EXPECT_TRUE(IsLoadingShown()) << c.window;
@@ -538,8 +538,8 @@ TEST_F(ResidenceLoadWaitTest, TheFirstLoadShowsAClosedLoadingWindowAndFadesInOnl
 TEST_F(ResidenceLoadWaitTest, AMissingJobEndsTheFrameWithoutTouchingTheLoadingWindowOrTheFade) {
   CDominyResidenceFrame* frame = NewFrame();
   for (const int32_t phase : {kResidenceFirstLoad, kResidenceSecondLoad}) {
-    ReleaseFadeRecord();
-    ASSERT_TRUE(CreateFadeRecord());
+    DestroyScreenFade();
+    ASSERT_TRUE(CreateScreenFade());
     CLoadingWin* window = MakeLoadingWindow(kWindowClosed);
     window->target = 0.25f;
     frame->resultCode.store(kFrameRunning);
@@ -548,7 +548,7 @@ TEST_F(ResidenceLoadWaitTest, AMissingJobEndsTheFrameWithoutTouchingTheLoadingWi
     EXPECT_EQ(frame->resultCode.load(), kResidenceJobMissing) << phase;
     EXPECT_EQ(window->state, kWindowClosed) << phase;
     EXPECT_EQ(window->target, 0.25f) << phase;
-    EXPECT_NE(GetFadeRecord()->direction, kFadeIn) << phase;
+    EXPECT_NE(GetScreenFade()->direction, kFadeIn) << phase;
   }
   DeleteOnProgramHeap(frame);
 }
@@ -647,8 +647,8 @@ TEST_F(ResidenceLoadWaitTest, TheBeginsLoadingWindowFillsInTheFramesSlotsAndClos
     CloseLoadingWindow();
     InitGameModeState();
     SetGameFlags(c.flags, 0);
-    ReleaseFadeRecord();
-    ASSERT_TRUE(CreateFadeRecord());
+    DestroyScreenFade();
+    ASSERT_TRUE(CreateScreenFade());
     GetModeServices().allocFrontWorkArea();
     CLoadingWin* window = GetLoadingWindow();
     ASSERT_NE(window, nullptr);
@@ -702,7 +702,7 @@ TEST_F(ResidenceLoadWaitTest, ALoadJobMissingHidesTheLoadingWindowItShowed) {
   ScopedServices<&GetUiServices, &InstallUiServices> ui;
   ui->attachFrameWindow = [](CWindow* window) { return g_windowFrame->AttachWindow(window) < kFrameWindowSlots; };
   ui->detachFrameWindow = [](CWindow* window) { g_windowFrame->DetachWindow(window); };
-  ASSERT_TRUE(CreateFadeRecord());
+  ASSERT_TRUE(CreateScreenFade());
   const struct {
     int32_t phase;
     void (*job)();

@@ -645,7 +645,7 @@ TEST_F(ResidenceTurnTest, TheStrategyControlsListenerCallTakesThePlayerPhaseOn) 
   EXPECT_EQ(strategy.inputChild, nullptr);
   c->windows.strategy = nullptr;
   c->windows.information = nullptr;
-  ReleaseScreenGuide();
+  DestroyScreenGuide();
 }
 
 TEST_F(ResidenceTurnTest, TheViewStepCyclesTheFiveViews) {

@@ -65,7 +65,7 @@ class CommunityInfoTest : public realm_world::RealmWorld {
   }
   void TearDown() override {
     window_.TearDown();
-    ReleaseScreenGuide();
+    DestroyScreenGuide();
     DestroyPadStateBlock();
     RealmWorld::TearDown();
   }

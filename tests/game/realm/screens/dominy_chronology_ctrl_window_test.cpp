@@ -238,7 +238,7 @@ TEST_F(ChronologyCtrlTest, TheScreenFinishesWhenTheControlEnds) {
   EXPECT_TRUE(frame.control.display.IsShown());
   EXPECT_EQ(GetScreenGuide()->entry, kChronologyGuideEntry);
   EXPECT_NE(GetScreenGuide()->state, kUiHidden);
-  ReleaseScreenGuide();
+  DestroyScreenGuide();
   EXPECT_EQ(tutorials_, (std::vector<int32_t>{kChronologyTutorialContext}));
   asked_.clear();
   frame.control.OnChronologyDecided(kDecide);

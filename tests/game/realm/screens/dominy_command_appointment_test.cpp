@@ -567,7 +567,7 @@ TEST_F(AppointmentWindow, EventsOutsideTheirStepDoNothing) {
 // and what each later step asks for.
 TEST_F(AppointmentWindow, TheHelpLineFollowsTheStepAndThePostRow) {
   Start();
-  ASSERT_TRUE(CreateSharedMessageRecord());
+  ASSERT_TRUE(CreateGuideBar());
   struct Case {
     int32_t step;
     int32_t row;
@@ -583,15 +583,15 @@ TEST_F(AppointmentWindow, TheHelpLineFollowsTheStepAndThePostRow) {
   for (const Case& c : cases) {
     window.step = c.step;
     window.positionSel.cursorRow = c.row;
-    GetSpeakerPanel()->ownerId = -1;
+    GetGuideBar()->ownerId = -1;
     window.ShowStepHelp();
-    EXPECT_EQ(GetSpeakerPanel()->ownerId, c.help) << "step " << c.step << " row " << c.row;
+    EXPECT_EQ(GetGuideBar()->ownerId, c.help) << "step " << c.step << " row " << c.row;
   }
   window.step = kAppointmentStepCancelQuestion;
-  GetSpeakerPanel()->ownerId = -1;
+  GetGuideBar()->ownerId = -1;
   window.ShowStepHelp();
-  EXPECT_EQ(GetSpeakerPanel()->ownerId, -1) << "the cancel question keeps the line it has";
-  ReleaseSharedMessageRecord();
+  EXPECT_EQ(GetGuideBar()->ownerId, -1) << "the cancel question keeps the line it has";
+  DestroyGuideBar();
 }
 
 // The panel beside a candidate list follows its cursor and closes with it;

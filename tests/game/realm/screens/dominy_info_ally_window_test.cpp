@@ -96,7 +96,7 @@ class AllyWindowTest : public ::testing::Test {
     InstallResidenceSceneOps(nullptr);
     delete panel_;
     panel_ = nullptr;
-    ReleaseScreenGuide();
+    DestroyScreenGuide();
     DestroyPadStateBlock();
     ReleaseGameState();
   }

@@ -91,7 +91,7 @@ class SystemWindowTest : public ::testing::Test {
     GetGameSystem()->currentFrame.store(nullptr);
     DestroySaveManager();
     *GetSaveRequest() = SaveRequest{kSaveOutcomeNone, 0, 0, 0, {0, 0}, 0};
-    ReleaseScreenGuide();
+    DestroyScreenGuide();
     DestroyPadStateBlock();
     ReleaseGameState();
   }

@@ -18,6 +18,7 @@
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/ui_state.h"
+#include "tests/support/scoped_program_heap.h"
 
 namespace {
 
@@ -45,9 +46,10 @@ BackReadSlot* JobSlot() {
 class SimpleFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(heap_.ok());
     ASSERT_TRUE(Create2DDrawList());
     Reset2DDrawList();
-    ASSERT_TRUE(CreateSharedMessageRecord());
+    ASSERT_TRUE(CreateGuideBar());
   }
   void TearDown() override {
     CancelBackRead(0, &TestLoadJob);
@@ -55,7 +57,7 @@ class SimpleFrameTest : public ::testing::Test {
       slot->state.store(kBackReadFree);
       slot->job.store(nullptr);
     }
-    ReleaseSharedMessageRecord();
+    DestroyGuideBar();
     Reset2DDrawList();
   }
   // The reader ran the job (or not) and reports it done.
@@ -66,6 +68,8 @@ class SimpleFrameTest : public ::testing::Test {
     slot->state.store(kBackReadDone);
   }
 
+  // The guide bar lives on the program heap.
+  ScopedProgramHeap heap_{1u << 20};
   TestScreen screen;
 };
 
@@ -96,9 +100,9 @@ TEST_F(SimpleFrameTest, SetUpQueuesTheJobHoldsTheMessageOwnerAndHidesAMissingBac
 }
 
 TEST_F(SimpleFrameTest, AQueuedOrRunningJobKeepsTheScreenLoadingWithoutFade) {
-  ASSERT_TRUE(CreateFadeRecord());
+  ASSERT_TRUE(CreateScreenFade());
   screen.OnEnter();
-  const int32_t fadeBefore = GetFadeRecord()->remaining;
+  const int32_t fadeBefore = GetScreenFade()->remaining;
   for (uint32_t slotState : {kBackReadQueued, kBackReadRunning}) {
     JobSlot()->state.store(slotState);
     // Even with the flag already set: the job has not finished.
@@ -107,13 +111,13 @@ TEST_F(SimpleFrameTest, AQueuedOrRunningJobKeepsTheScreenLoadingWithoutFade) {
     EXPECT_EQ(screen.state, kSimpleFrameLoading) << slotState;
   }
   EXPECT_EQ(screen.calls, "setup ");
-  EXPECT_EQ(GetFadeRecord()->remaining, fadeBefore);
+  EXPECT_EQ(GetScreenFade()->remaining, fadeBefore);
   EXPECT_FALSE(screen.IsDone());
-  ReleaseFadeRecord();
+  DestroyScreenFade();
 }
 
 TEST_F(SimpleFrameTest, AFinishedLoadStartsTheScreenOnce) {
-  ASSERT_TRUE(CreateFadeRecord());
+  ASSERT_TRUE(CreateScreenFade());
   screen.OnEnter();
   FinishJob(true);
   screen.Update();
@@ -121,13 +125,13 @@ TEST_F(SimpleFrameTest, AFinishedLoadStartsTheScreenOnce) {
   EXPECT_EQ(screen.calls, "setup loaded start ");
   EXPECT_EQ(GetBackReadResult(0, &TestLoadJob), 0u);  // taken off the reader
   EXPECT_EQ(screen.messageRecord.state, kUiClosing);  // the owner given back
-  EXPECT_EQ(GetFadeRecord()->remaining, 15);          // 0.25 s
+  EXPECT_EQ(GetScreenFade()->remaining, 15);          // 0.25 s
   EXPECT_FALSE(screen.IsDone());
   // Running: nothing more happens until the control window finishes.
   for (int32_t i = 0; i < 3; ++i) screen.Update();
   EXPECT_EQ(screen.calls, "setup loaded start ");
   EXPECT_EQ(screen.resultCode.load(), 0);
-  ReleaseFadeRecord();
+  DestroyScreenFade();
 }
 
 TEST_F(SimpleFrameTest, LoadsThatCannotCompleteEndTheScreenWithTwo) {
@@ -156,12 +160,12 @@ TEST_F(SimpleFrameTest, FinishingWaitsForTheSpeakerPanelAndAbortingEndsAtOnce) {
   screen.OnEnter();
   FinishJob(true);
   screen.Update();
-  GetSpeakerPanel()->state = kUiClosing;
+  GetGuideBar()->state = kUiClosing;
   CDominySimpleFrameBase::SetFrameFinishing(&screen);
   EXPECT_EQ(screen.state, kSimpleFrameFinishing);
   screen.Update();
   EXPECT_FALSE(screen.IsDone());
-  GetSpeakerPanel()->state = kUiHidden;
+  GetGuideBar()->state = kUiHidden;
   screen.Update();
   EXPECT_EQ(screen.resultCode.load(), kSimpleFrameFinished);
 

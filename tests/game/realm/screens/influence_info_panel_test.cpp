@@ -69,7 +69,7 @@ TEST_F(InfluencePanelTest, ThePanelDrawsWhatItsOwnerStoredAndNothingWithoutAnInf
   panel.influence = -1;
   panel.DrawContents();
   EXPECT_EQ(queued(), 0);
-  Release2DDrawList();
+  DestroyDrawList();
 }
 
 TEST_F(InfluencePanelTest, TheSelectionLineNamesInfluencesAndGreysDisabledOnes) {

@@ -38,7 +38,7 @@ class InfluenceInfoTest : public realm_world::RealmWorld {
     ui_->setCurrentMessageOwner = [](int32_t id, bool) { owners_.push_back(id); };
   }
   void TearDown() override {
-    ReleaseScreenGuide();
+    DestroyScreenGuide();
     DestroyPadStateBlock();
     RealmWorld::TearDown();
   }
@@ -281,7 +281,7 @@ TEST_F(InfluenceOverviewTest, PagesDrawOnlyAnInfluenceWithTheirData) {
   for (int32_t i = 0; i < 12; ++i) window_.Update();
   window_.Draw();
   EXPECT_GT(queued(), 40);
-  Release2DDrawList();
+  DestroyDrawList();
 }
 
 // With no influence in the list the pages get -1 and the map lights no
@@ -313,7 +313,7 @@ TEST_F(InfluenceOverviewTest, ReopeningOnAnEmptyListBlanksTheRelationsPage) {
   drawn = 0;
   Flush2DDrawList(0, [](const DrawEntry2D&) { ++drawn; });
   EXPECT_EQ(drawn, 0);
-  Release2DDrawList();
+  DestroyDrawList();
 }
 
 }  // namespace

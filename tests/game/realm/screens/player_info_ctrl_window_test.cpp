@@ -86,7 +86,7 @@ class PlayerInfoCtrlTest : public ::testing::Test {
     InstallResidenceSceneOps(nullptr);
     delete pages_;
     pages_ = nullptr;
-    ReleaseScreenGuide();
+    DestroyScreenGuide();
     DestroyPadStateBlock();
     ReleaseGameState();
   }

@@ -39,6 +39,7 @@ class RecordingWindow : public CDominyWindowBase {
 class StatusCtrlTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(heap_.ok());
     ASSERT_TRUE(CreateScreenGuide());
     focus_ = nullptr;
     owners_.clear();
@@ -53,7 +54,10 @@ class StatusCtrlTest : public ::testing::Test {
     window_.AddChild(&menu_);
     for (RecordingCtrl& c : ctrls_) window_.AddCtrlChild(&c);
   }
-  void TearDown() override { ReleaseScreenGuide(); }
+  void TearDown() override { DestroyScreenGuide(); }
+
+  // The screen guide lives on the program heap.
+  ScopedProgramHeap heap_{1u << 20};
 
   void Choose(int32_t item) {
     window_.hasSelection = 1;
@@ -283,7 +287,7 @@ class StatusCtrlOwnTest : public ::testing::Test {
   }
   void TearDown() override {
     window_.TearDown();
-    ReleaseScreenGuide();
+    DestroyScreenGuide();
     DestroyPadStateBlock();
     ReleaseGameState();
   }

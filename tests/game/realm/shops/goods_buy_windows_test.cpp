@@ -123,7 +123,7 @@ TEST_F(StratagemShop, ThePanelBesideTheListShowsTheCurrentStratagemAndAsksForIts
   for (int32_t frame = 0; frame < 120 && panel.IsShown(); ++frame) shop_.panel.Update();
   EXPECT_FALSE(panel.IsShown());
   FreeTextureSlotTableObject();
-  Release2DDrawList();
+  DestroyDrawList();
   ReleaseTextArena();
 }
 
@@ -156,7 +156,7 @@ TEST_F(StratagemShop, TheHeaderIsAPlateUnderTheCaption) {
   EXPECT_TRUE(index.entryStore[0].label.IsHidden());
   EXPECT_FALSE(index.entryStore[1].label.IsHidden());
   EXPECT_EQ(std::string(index.entryStore[1].text), Row(762));
-  Release2DDrawList();
+  DestroyDrawList();
   ReleaseTextArena();
 }
 

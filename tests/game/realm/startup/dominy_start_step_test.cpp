@@ -47,7 +47,7 @@ TEST_F(LoadFrameTest, TheFirstStepQueuesTheJobAndTheScreenWaitsWhileItRuns) {
   EXPECT_EQ(frame.step, 1);
   EXPECT_EQ(GetBackReadResult(0, &TestInitJob), kBackReadQueued);
   EXPECT_EQ(frame.messageRecord.state, kUiOpening);
-  EXPECT_EQ(GetFadeRecord()->remaining, 15) << "a 0.25 s fade in";
+  EXPECT_EQ(GetScreenFade()->remaining, 15) << "a 0.25 s fade in";
   for (uint32_t state : {kBackReadQueued, kBackReadRunning, kBackReadQueued}) {
     HeldJobSlot(&TestInitJob)->state.store(state);
     frame.Update();

@@ -466,7 +466,7 @@ TEST_F(HeroSetupTest, OpeningShowsTheGuideEntryAndTheHelpLineAfterTheFirstStep) 
     EXPECT_EQ(owners.back(), kHeroSetupHelpOwner) << int{skipType};
     window_->Close();
   }
-  ReleaseScreenGuide();
+  DestroyScreenGuide();
 }
 
 TEST_F(HeroSetupTest, TheHeroListPreviewsTheOfficerTheCursorRestsOn) {

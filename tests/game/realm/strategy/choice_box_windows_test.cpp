@@ -27,7 +27,7 @@ class ChoiceBoxWindows : public realm_world::RealmTextWorld {
   }
   void TearDown() override {
     Reset2DDrawList();
-    if (created_) Release2DDrawList();
+    if (created_) DestroyDrawList();
     RealmTextWorld::TearDown();
   }
 

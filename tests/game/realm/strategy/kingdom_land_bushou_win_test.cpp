@@ -47,7 +47,7 @@ class LandOfficerTest : public residence_panels::ResidencePanelWorld {
   }
   void TearDown() override {
     SetFrameRate(1);
-    Release2DDrawList();
+    DestroyDrawList();
     ResidencePanelWorld::TearDown();
   }
   // Officer `officer` in play in `land` at `position`, serving `influence`.

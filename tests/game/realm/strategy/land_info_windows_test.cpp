@@ -54,7 +54,7 @@ class LandInfoTest : public residence_panels::ResidencePanelWorld {
     std::memcpy(GetRealmTable2Record(GetRealmTable2(), kLand)->head, values, sizeof values);
   }
   void TearDown() override {
-    Release2DDrawList();
+    DestroyDrawList();
     ResidencePanelWorld::TearDown();
   }
   static LandRecord* Land() { return GetLandRecord(kLand); }

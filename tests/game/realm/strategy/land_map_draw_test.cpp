@@ -40,7 +40,7 @@ class LandMapDrawTest : public ::testing::Test {
   }
   void TearDown() override {
     ReleaseLinkTexSet27();
-    Release2DDrawList();
+    DestroyDrawList();
     GetProgramHeap().heap.Init(nullptr, 0);
   }
 

@@ -117,7 +117,7 @@ class StrategyCtrlTest : public realm_world::RealmWorld {
     GetGameSystem()->currentFrame.store(nullptr);
     InstallStrategyCommandRules(nullptr);
     InitGameModeState();
-    ReleaseScreenGuide();
+    DestroyScreenGuide();
     DestroyPadStateBlock();
     RealmWorld::TearDown();
   }

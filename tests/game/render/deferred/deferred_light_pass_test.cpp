@@ -35,7 +35,7 @@
 #include "game/render/light/light_manager.h"
 #include "game/render/light/light_services.h"
 #include "game/render/manager/render_mgr.h"
-#include "game/ui/render_target_table.h"
+#include "game/ui/screen_render_textures.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
@@ -61,7 +61,7 @@ class LightPassTest : public hxgl::test::GfxDeviceTest {
     };
     g_lightPassAmbientKind = -1;
     services_->stageAmbientKind = [] { return g_lightPassAmbientKind; };
-    ASSERT_TRUE(CreateRenderTargetTable(320, 180, false));
+    ASSERT_TRUE(CreateScreenRenderTextures(320, 180, false));
     manager_ = CreateAndSetupDeferredLightingMgr();
     ASSERT_NE(manager_, nullptr);
     queue_ = CreateRenderQueue();
@@ -91,7 +91,7 @@ class LightPassTest : public hxgl::test::GfxDeviceTest {
     DestroyRenderMgr();
     DestroyRenderQueue();
     DestroyDeferredLightingMgr();
-    ReleaseRenderTargetTable();
+    DestroyScreenRenderTextures();
     GfxDeviceTest::TearDown();
   }
 

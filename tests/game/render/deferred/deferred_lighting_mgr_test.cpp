@@ -23,7 +23,7 @@
 #include "game/render/accessory/lighting_accessories.h"
 #include "game/render/figure/figure_spot.h"
 #include "game/render/frame/render_frame_services.h"
-#include "game/ui/render_target_table.h"
+#include "game/ui/screen_render_textures.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/engine/gfx/test_shader.h"
 #include "tests/support/scoped_program_heap.h"
@@ -64,13 +64,13 @@ class DeferredLightingMgrTest : public hxgl::test::GfxDeviceTest {
     };
     g_deferredWidth = 320;
     g_deferredHeight = 180;
-    ASSERT_TRUE(CreateRenderTargetTable(320, 180, false));
+    ASSERT_TRUE(CreateScreenRenderTextures(320, 180, false));
     heapFree_ = GetProgramHeap().heap.GetFreeBytes();
     systemBlocks_ = hxgl::GetSystemAllocator()->GetUsedBlockCount();
   }
   void TearDown() override {
     DestroyDeferredLightingMgr();
-    ReleaseRenderTargetTable();
+    DestroyScreenRenderTextures();
     GfxDeviceTest::TearDown();
   }
 
@@ -97,7 +97,7 @@ TEST_F(DeferredLightingMgrTest, SetupMakesTheFiguresAndTargetsAndBorrowsTheScree
   EXPECT_NE(manager->box, nullptr);
   EXPECT_EQ(ShapeOf(manager->geometryTarget), (TargetShape{320, 180, kDeferredFormat8Bit}));
   EXPECT_EQ(ShapeOf(manager->lightTarget), (TargetShape{320, 180, kDeferredFormatFloat16}));
-  RenderTargetTable2D* table = GetRenderTargetTable();
+  ScreenRenderTextures* table = GetScreenRenderTextures();
   EXPECT_EQ(manager->overlayTarget, table->entries[4].texture);
   EXPECT_EQ(manager->depthTarget, table->entries[0].texture);
   EXPECT_EQ(manager->spareTarget, table->entries[1].texture);
@@ -131,11 +131,11 @@ TEST_F(DeferredLightingMgrTest, AResetReleasesAndRecreatesTheTargetsAtTheNewSize
   ReleaseDeferredLightingTargets();
   g_deferredWidth = 640;
   g_deferredHeight = 360;
-  ASSERT_TRUE(RecreateRenderTargets(GetRenderTargetTable(), 640, 360, false));
+  ASSERT_TRUE(RecreateRenderTargets(GetScreenRenderTextures(), 640, 360, false));
   ASSERT_TRUE(RecreateDeferredLightingTargets());
   EXPECT_EQ(ShapeOf(manager->geometryTarget), (TargetShape{640, 360, kDeferredFormat8Bit}));
   EXPECT_EQ(ShapeOf(manager->lightTarget), (TargetShape{640, 360, kDeferredFormatFloat16}));
-  EXPECT_EQ(manager->overlayTarget, GetRenderTargetTable()->entries[4].texture);
+  EXPECT_EQ(manager->overlayTarget, GetScreenRenderTextures()->entries[4].texture);
 
   DestroyDeferredLightingMgr();
   ExpectNothingHeld();

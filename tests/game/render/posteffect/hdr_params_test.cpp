@@ -18,7 +18,7 @@
 #include "engine/scene/posteffect/post_effect_file.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/posteffect/post_effect_manager.h"
-#include "game/ui/render_target_table.h"
+#include "game/ui/screen_render_textures.h"
 #include "pf/gfx.h"
 #include "tests/game/render/posteffect/post_effect_archive_fixture.h"
 #include "tools/data_writers/spq_writer.h"
@@ -69,7 +69,7 @@ class HdrParamsTest : public PostEffectArchiveFixture {
     for (int32_t k = 0; k < 3; ++k) writer.AddStored(kPostEffectTechniqueFile + k, HdrTechnique(k));
     ASSERT_TRUE(WriteArchive(writer));
     ASSERT_TRUE(InitFileSystem());
-    ASSERT_TRUE(CreateRenderTargetTable(320, 180, false));
+    ASSERT_TRUE(CreateScreenRenderTextures(320, 180, false));
     render_->renderSize = [](int32_t* w, int32_t* h) {
       *w = 1280;
       *h = 720;

@@ -12,7 +12,7 @@
 #include "engine/gfx/dx9_graphics_device.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/posteffect/post_effect_manager.h"
-#include "game/ui/render_target_table.h"
+#include "game/ui/screen_render_textures.h"
 #include "platform/testkit/gfx_capture.h"
 #include "tests/engine/gfx/recording_test_device.h"
 #include "tests/engine/scene/posteffect/post_effect_system_fixture.h"
@@ -31,11 +31,11 @@ class PostEffectArchiveFixture : public ArchiveFixture {
     for (int32_t k = 0; k < 3; ++k) writer.AddStored(kPostEffectTechniqueFile + k, technique);
     ASSERT_TRUE(WriteArchive(writer));
     ASSERT_TRUE(InitFileSystem());
-    ASSERT_TRUE(CreateRenderTargetTable(320, 180, false));
+    ASSERT_TRUE(CreateScreenRenderTextures(320, 180, false));
   }
   void TearDown() override {
     DestroyPostEffectManager();
-    ReleaseRenderTargetTable();
+    DestroyScreenRenderTextures();
     if (device_ != nullptr) device_->Release();
   }
 

@@ -17,7 +17,7 @@
 #include "engine/scene/posteffect/post_effect_system.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/posteffect/post_effect_manager.h"
-#include "game/ui/render_target_table.h"
+#include "game/ui/screen_render_textures.h"
 #include "tests/game/render/posteffect/post_effect_archive_fixture.h"
 
 namespace {
@@ -64,7 +64,7 @@ TEST_F(PostEffectManagerArchiveTest, ASetUpBuildsBothViewsAndAResetRebuildsTheSa
   }
   // The views' techniques are apart: one per view from the same file.
   EXPECT_NE(pfx.techniques[0][0], pfx.techniques[1][0]);
-  hxgl::CDX9Texture* scene = GetRenderTargetTable()->entries[kSceneCopyRenderTargetEntry].texture;
+  hxgl::CDX9Texture* scene = GetScreenRenderTextures()->entries[kSceneCopyRenderTargetEntry].texture;
   EXPECT_EQ(pfx.sceneTarget, scene);
   EXPECT_EQ(pfx.sceneTargetHeld, 1);
   EXPECT_EQ(PfxShapeOf(pfx.luminanceTarget), (PfxTargetShape{4, 3, 1}));
@@ -118,7 +118,7 @@ TEST_F(PostEffectManagerArchiveTest, AViewIsDrawnIntoTheSceneTargetAndItsTechniq
 
 TEST_F(PostEffectManagerArchiveTest, WithoutTheScreensSceneTargetTheBuildFailsAndThePathStaysOff) {
   // The table's scene copy is missing (taken out here, put back below).
-  hxgl::CDX9Texture*& entry = GetRenderTargetTable()->entries[kSceneCopyRenderTargetEntry].texture;
+  hxgl::CDX9Texture*& entry = GetScreenRenderTextures()->entries[kSceneCopyRenderTargetEntry].texture;
   hxgl::CDX9Texture* const kept = std::exchange(entry, nullptr);
   CPostEffectManager* manager = CreatePostEffectManager();
   ASSERT_NE(manager, nullptr);

@@ -13,7 +13,7 @@
 #include "engine/gfx/tone_map_accessory.h"
 #include "engine/scene/posteffect/post_effect_system.h"
 #include "game/render/frame/render_frame_services.h"
-#include "game/ui/render_target_table.h"
+#include "game/ui/screen_render_textures.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
@@ -28,13 +28,13 @@ class PostEffectManagerTest : public hxgl::test::GfxDeviceTest {
     GfxDeviceTest::SetUp();
     ASSERT_NE(MakeDevice(), nullptr);
     ASSERT_TRUE(heap_.ok());
-    ASSERT_TRUE(CreateRenderTargetTable(320, 180, false));
+    ASSERT_TRUE(CreateScreenRenderTextures(320, 180, false));
     heapFree_ = GetProgramHeap().heap.GetFreeBytes();
     systemBlocks_ = hxgl::GetSystemAllocator()->GetUsedBlockCount();
   }
   void TearDown() override {
     DestroyPostEffectManager();
-    ReleaseRenderTargetTable();
+    DestroyScreenRenderTextures();
     GfxDeviceTest::TearDown();
   }
   void ExpectNothingHeld() {
@@ -64,7 +64,7 @@ TEST_F(PostEffectManagerTest, ASetupWithoutTechniqueFilesLeavesThePathDisabledAn
   EXPECT_NE(manager->toneMapAccessory, nullptr);
   // The failed build keeps what it made until the release; the scene
   // target is the 2D table's 8-bit scene copy.
-  EXPECT_EQ(manager->pfx.sceneTarget, GetRenderTargetTable()->entries[kSceneCopyRenderTargetEntry].texture);
+  EXPECT_EQ(manager->pfx.sceneTarget, GetScreenRenderTextures()->entries[kSceneCopyRenderTargetEntry].texture);
 
   // Not enabled: the tone map falls back to a neutral white level and
   // exposure.
@@ -131,7 +131,7 @@ TEST_F(PostEffectManagerTest, TheDeviceLossPairReleasesAnUnbuiltManagerAndRebuil
 TEST_F(PostEffectManagerTest, ReleasingTheSceneTargetGivesItsReferenceBackOnce) {
   CPostEffectManager* manager = CreatePostEffectManager();
   ASSERT_NE(manager, nullptr);
-  hxgl::CDX9Texture* scene = GetRenderTargetTable()->entries[kSceneCopyRenderTargetEntry].texture;
+  hxgl::CDX9Texture* scene = GetScreenRenderTextures()->entries[kSceneCopyRenderTargetEntry].texture;
   ASSERT_NE(scene, nullptr);
   const int32_t tableCount = scene->GetRefCount();
   PostEffectMgr::Setup(manager);

@@ -49,7 +49,7 @@ TEST(GalleryVoiceWinTest, PlayingALineTakesTheGuideBarDownAndKeepsItsOwner) {
   world.Run(frame.get());
   ASSERT_TRUE(CreateTextureSlotTableObject());
   frame->SetMessageOwner(kGalleryVoiceMessage, true);
-  ASSERT_EQ(GetSpeakerPanel()->state, kUiShown);
+  ASSERT_EQ(GetGuideBar()->state, kUiShown);
   auto play = std::make_unique<CGalleryVoicePlayWin>();
   int32_t ended = 0;
   SetWindowCallback(play.get(), &ended, [](void* count) { ++*static_cast<int32_t*>(count); });
@@ -58,7 +58,7 @@ TEST(GalleryVoiceWinTest, PlayingALineTakesTheGuideBarDownAndKeepsItsOwner) {
   EXPECT_EQ(ended, 1) << "a line without a message ends at once";
   EXPECT_EQ(play->savedOwner, kGalleryVoiceMessage);
   EXPECT_EQ(frame->messageOwnerId, -1);
-  EXPECT_EQ(GetSpeakerPanel()->state, kUiClosing);
+  EXPECT_EQ(GetGuideBar()->state, kUiClosing);
   FreeTextureSlotTableObject();
 }
 

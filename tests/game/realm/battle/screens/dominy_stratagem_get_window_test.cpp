@@ -62,7 +62,7 @@ TEST_F(StratagemGetTest, ItDrawsTheStratagemsPanelWithItsPictureInTheStylesSlot)
   EXPECT_FALSE(window.detail.frame.IsHidden());
   EXPECT_FALSE(window.detail.description.IsHidden());
   FreeTextureSlotTableObject();
-  Release2DDrawList();
+  DestroyDrawList();
   ReleaseTextArena();
 }
 

@@ -1,4 +1,4 @@
-#include "game/ui/render_target_table.h"
+#include "game/ui/screen_render_textures.h"
 
 #include "engine/core/memory/render_lock.h"
 #include "engine/gfx/dx9_format_table.h"
@@ -9,41 +9,50 @@ namespace {
 
 constexpr uint32_t kFloat16FormatCode = 3;  // A16B16G16R16F
 
-RenderTargetTable2D g_tableStorage;
-RenderTargetTable2D* g_table = nullptr;
+ScreenRenderTextures g_tableStorage;
+ScreenRenderTextures* g_table = nullptr;
 
 }  // namespace
 
-RenderTargetTable2D* GetRenderTargetTable() { return g_table; }
+ScreenRenderTextures* GetScreenRenderTextures() { return g_table; }
 
-hxgl::CDX9Texture* RenderTargetTableTexture(int32_t entry) {
-  if (g_table == nullptr || entry < 0 || entry >= kRenderTargetTableEntries) return nullptr;
+hxgl::CDX9Texture* GetScreenRenderTexture(int32_t entry) {
+  if (g_table == nullptr || entry < 0 || entry >= kScreenRenderTextureCount) return nullptr;
   return g_table->entries[entry].texture;
 }
 
-bool CreateRenderTargetTable(int32_t width, int32_t height, bool float16) {
+bool CreateScreenRenderTextures(int32_t width, int32_t height, bool float16) {
   if (g_table == nullptr) {
-    g_tableStorage = RenderTargetTable2D{};
+    g_tableStorage = ScreenRenderTextures{};
     g_table = &g_tableStorage;
   }
   if (hxgl::GetGraphicsDevice() != nullptr) RecreateRenderTargets(g_table, width, height, float16);
   return true;
 }
 
-void ReleaseRenderTargetTable() {
+void DestroyScreenRenderTextures() {
   if (g_table == nullptr) return;
   ReleaseRenderTargets(g_table);
   g_table = nullptr;
 }
 
-void ReleaseRenderTargets(RenderTargetTable2D* table) {
-  for (RenderTargetEntry2D& entry : table->entries) {
-    if (entry.texture != nullptr) entry.texture->Release();
-    entry.texture = nullptr;
+namespace {
+
+void DropReference(hxgl::CDX9Texture*& texture) {
+  if (texture != nullptr) texture->Release();
+  texture = nullptr;
+}
+
+}  // namespace
+
+void ReleaseRenderTargets(ScreenRenderTextures* table) {
+  for (ScreenRenderTexture& entry : table->entries) {
+    DropReference(entry.texture);
+    for (hxgl::CDX9Texture*& companion : entry.companions) DropReference(companion);
   }
 }
 
-bool RecreateRenderTargets(RenderTargetTable2D* table, int32_t width, int32_t height, bool float16) {
+bool RecreateRenderTargets(ScreenRenderTextures* table, int32_t width, int32_t height, bool float16) {
   ReleaseRenderTargets(table);
   // Made under the render lock like every render texture (CreateRenderTexture);
   // the lock is recursive, so a device reset that holds it may call this.
@@ -51,7 +60,7 @@ bool RecreateRenderTargets(RenderTargetTable2D* table, int32_t width, int32_t he
   hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
   if (device == nullptr || width < 1 || height < 1) return false;
   bool all = true;
-  for (int32_t i = 0; i < kRenderTargetTableEntries; ++i) {
+  for (int32_t i = 0; i < kScreenRenderTextureCount; ++i) {
     const uint32_t format =
         i == kFloatRenderTargetEntry && float16 ? kFloat16FormatCode : hxgl::kTexFormatA8R8G8B8;
     table->entries[i].texture = device->CreateSurfaceTexture(static_cast<uint32_t>(width),

@@ -32,7 +32,7 @@ constexpr const char* kPlayRow = "%d h %02d m";
 class DataJointlyPanelTest : public TextTableFixture {
  protected:
   void TearDown() override {
-    Release2DDrawList();
+    DestroyDrawList();
     ReleaseTextArena();
     ReleaseEditDataBlock();
     ReleaseGameProgressData();

@@ -12,7 +12,7 @@ namespace {
 class OptionDataJointlyListTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(Create2DDrawList()); }
-  void TearDown() override { Release2DDrawList(); }
+  void TearDown() override { DestroyDrawList(); }
 };
 
 TEST_F(OptionDataJointlyListTest, TheNinePiecesAreQueuedAsOneRange) {

@@ -40,7 +40,7 @@ class EditWeaponTypeButtonTest : public edit_pages::EditPageTest<8> {
   }
   void TearDown() override {
     if (ownsRanbu_) ReleaseRanbuParamBlock();
-    Release2DDrawList();
+    DestroyDrawList();
     EditPageTest::TearDown();
   }
   bool ownsRanbu_ = false;

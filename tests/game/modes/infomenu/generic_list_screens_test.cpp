@@ -59,7 +59,7 @@ class GenericListScreensTest : public TextTableFixture {
   }
   void TearDown() override {
     ResetInfoMenuShared();
-    Release2DDrawList();
+    DestroyDrawList();
     ReleaseTextArena();
     TextTableFixture::TearDown();
   }

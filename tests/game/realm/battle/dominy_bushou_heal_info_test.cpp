@@ -122,7 +122,7 @@ TEST_F(BushouHealInfoTest, WithoutAnOfficerNothingIsDrawnNotEvenTheFrame) {
   EXPECT_EQ(panel.change, 400) << "stored as given";
   panel.DrawContents();
   EXPECT_EQ(queued(), 1) << "the whole panel as one range";
-  Release2DDrawList();
+  DestroyDrawList();
 }
 
 }  // namespace

@@ -175,7 +175,7 @@ TEST_F(TradeShop, TheWindowShowsTheAmountAndEachRowBeforeAndAfter) {
   Window().DrawContents();
   EXPECT_TRUE(Window().arrows[0].IsHidden()) << "the arrows blink off for the second half";
   EXPECT_TRUE(Window().arrows[1].IsHidden());
-  Release2DDrawList();
+  DestroyDrawList();
   ReleaseTextArena();
 
   struct Case {

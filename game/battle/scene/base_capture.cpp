@@ -262,7 +262,9 @@ int32_t FindCapturingPlayer(int32_t base, int32_t side) {
 namespace {
 
 // The army credited with the capture: the player's, else the first army of
-// the side in play with an officer whose current group stands on the base.
+// the side in play whose officer row names an officer and whose current
+// group stands on the base. A detachment or garrison row (an officer id
+// past the officers') cannot be named in the notice.
 int32_t CapturingArmy(const BattleDataBlock& block, int32_t base, int32_t side, int32_t player) {
   if (player >= 0) {
     const BattlePlayerBlock* players = GetCurrentBattlePlayerBlock();
@@ -270,7 +272,7 @@ int32_t CapturingArmy(const BattleDataBlock& block, int32_t base, int32_t side, 
   }
   for (int32_t a = 0; a < kBattleArmies; ++a) {
     const BattleArmyRecord& army = block.armies[a];
-    if (army.side != side || (army.flags & kArmyOutOfPlay) != 0 || army.officer < 0) continue;
+    if (army.side != side || (army.flags & kArmyOutOfPlay) != 0 || !ArmyHasOfficer(army)) continue;
     if (ArmyOnBase(block, a, base)) return a;
   }
   return kBattleNoArmy;

@@ -621,9 +621,12 @@ bool SendToFrontierBaseEffect(StratagemBoard* board, int32_t index, int32_t entr
   if (!Open(board, index, entry, &c) || !IsSide(c.record->side)) return false;
   const int32_t side = c.record->side;
   const int32_t enemy = 1 - side;
+  // A front base is one joined to its holder's lines (its connected byte),
+  // as the capture step weighs a headquarters' links; the flag word's
+  // 0x200 is another matter (the bases a reinforcement of mode 3 reaches).
   const auto isFront = [&](int32_t b, int32_t owner) {
     const BattleBaseRecord& base = c.block->bases[b];
-    return base.owner == owner && IsBaseValid(base) && (base.baseFlags & kBaseFront) != 0;
+    return base.owner == owner && IsBaseValid(base) && base.connected != 0;
   };
   int32_t candidates[kBattleBases];
   int32_t count = 0;

@@ -78,8 +78,8 @@ bool BoostCurrentBase(StratagemBoard* board, int32_t record, int32_t entry);
 bool OrderFarthestEnemyToCaster(StratagemBoard* board, int32_t record, int32_t entry);
 
 // Kind 19: the caster is moved to a free cell of an enemy front base (one
-// exposed to the enemy beside an exposed base of the casting side), chosen
-// at random; without one, the enemy's main base.
+// joined to the enemy's lines, linked to a base of the casting side joined
+// to its own), chosen at random; without one, the enemy's main base.
 bool SendToFrontierBaseEffect(StratagemBoard* board, int32_t record, int32_t entry);
 // Kind 22: the caster is moved to a free cell of its side's main base's
 // route node (a player's army by its warp request).

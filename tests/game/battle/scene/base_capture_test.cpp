@@ -591,6 +591,7 @@ TEST_F(BaseCaptureTest, CapturingArmyWithADamagedGroupListIsPassedOver) {
   data_->armies[30].groupList[0] = -100000000;
   FieldArmy(31, 0, 61);
   data_->armies[31].officer = 77;
+  data_->armies[31].masterRow = 77;
   StandOnBase(61, 21, 1);
   const int32_t counts[2] = {2, 0};
   ASSERT_EQ(ResolveBaseCapture(events_.system(), 1, counts), 0);
@@ -598,6 +599,44 @@ TEST_F(BaseCaptureTest, CapturingArmyWithADamagedGroupListIsPassedOver) {
   ASSERT_EQ(words.size(), 14u);
   EXPECT_EQ(words[4], kNoticeBaseTakenByArmy);
   EXPECT_EQ(words[8], 77) << "the army whose group stands on the base";
+}
+
+// Only an army whose officer row names an officer takes the credit: one
+// earlier in the armies that stands on the base with a row past the
+// officers, or an officer past the last one, is passed over.
+TEST_F(BaseCaptureTest, CapturingArmyMustHaveAnOfficer) {
+  struct Case {
+    const char* name;
+    int32_t masterRow;
+    int32_t officer;
+  };
+  const Case cases[] = {
+      {"no master row", -1, 5},
+      {"row past the officers' rows", kArmyMostMasterRow + 1, 5},
+      {"officer past the last officer", 5, kArmyMostOfficer + 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BattleEventFixture events;
+    BuildLine(1);
+    data_->bases[1].strength = 0;
+    FieldArmy(30, 0, 60);
+    data_->armies[30].masterRow = c.masterRow;
+    data_->armies[30].officer = c.officer;
+    StandOnBase(60, 20, 1);
+    FieldArmy(31, 0, 61);
+    data_->armies[31].masterRow = 90;
+    data_->armies[31].officer = 77;
+    StandOnBase(61, 21, 1);
+    const int32_t counts[2] = {2, 0};
+    ASSERT_EQ(ResolveBaseCapture(events.system(), 1, counts), 0);
+    const std::vector<std::vector<int32_t>> notices = QueuedEventCommands(events.system(), kNoticeIdSide);
+    ASSERT_EQ(notices.size(), 1u);
+    ASSERT_EQ(notices[0].size(), 14u);
+    EXPECT_EQ(notices[0][4], kNoticeBaseTakenByArmy);
+    EXPECT_EQ(notices[0][8], 77);
+    for (BattleBaseRecord& b : data_->bases) b = data_->bases[19];
+  }
 }
 
 TEST_F(BaseCaptureTest, BadBaseIndexIsRefused) {

@@ -734,7 +734,7 @@ TEST_F(StratagemEffectsTest, SingleCandidateChoicesLeaveTheGeneratorAlone) {
   // The frontier move: one enemy front base (3) beside an own one (2).
   PlaceBase(2, 0, 2500.0f, 9500.0f);
   PlaceBase(3, 1, 3500.0f, 9500.0f);
-  data_->bases[2].baseFlags = data_->bases[3].baseFlags = 0x200u;
+  data_->bases[2].connected = data_->bases[3].connected = 1;
   data_->bases[3].neighbours[0] = 2;
   data_->bases[3].routeNode = 3;
   data_->routeNodes[3].position[0] = 3500.0f;
@@ -972,7 +972,10 @@ TEST_F(StratagemEffectsTest, FrontierMoveTakesAnEnemyFrontBaseBesideAnOwnOneElse
   PlaceBase(4, 1, 4500.0f, 9500.0f);
   PlaceBase(5, 1, 5500.0f, 9500.0f);
   PlaceBase(6, 0, 6500.0f, 9500.0f);
-  data_->bases[2].baseFlags = data_->bases[3].baseFlags = data_->bases[4].baseFlags = 0x200u;
+  // Front: joined to the holder's lines. Base 6 carries the flag word's
+  // 0x200, which does not make it a front base.
+  data_->bases[2].connected = data_->bases[3].connected = data_->bases[4].connected = 1;
+  data_->bases[6].baseFlags = 0x200u;
   data_->bases[3].neighbours[0] = 2;
   data_->bases[4].neighbours[0] = 6;
   data_->sides[1].homeBase = 5;
@@ -987,8 +990,10 @@ TEST_F(StratagemEffectsTest, FrontierMoveTakesAnEnemyFrontBaseBesideAnOwnOneElse
   Run(19);
   EXPECT_EQ(data_->armies[2].position[0], 3500.0f);
   EXPECT_EQ(data_->armies[2].position[2], 9500.0f);
-  // No front pair: the enemy's main base.
-  data_->bases[2].baseFlags = 0;
+  // No front pair: the enemy's main base, even with the flag word's 0x200
+  // on the own base beside the enemy's front base.
+  data_->bases[2].connected = 0;
+  data_->bases[2].baseFlags = 0x200u;
   Run(19);
   EXPECT_EQ(data_->armies[2].position[0], 5500.0f);
   // And without one, nobody moves.

@@ -116,6 +116,13 @@ constexpr float kLeastFlinchShare = 0.05f;
 // victim whose reaction a master's hit handed over.
 constexpr uint32_t kRowMarksVictimOnHit = 0x400;
 constexpr uint64_t kActionMarkedOnHit = uint64_t{0x20000} << 32;  // A.hi
+// Row word B 0x2000000 aims the master's jump (its weapon target, valid
+// while A.hi 0x200 is set) above a chased officer within reach.
+constexpr uint32_t kRowAimsMasterJump = 0x2000000;
+constexpr uint64_t kActionAimsJump = uint64_t{0x200} << 32;  // A.hi
+constexpr int32_t kLastUnchasedOfficer = 127;
+constexpr float kJumpTargetRaise = 100.0f;
+constexpr float kJumpTargetReach = 2000.0f;  // flat distance
 // Row word B's sign bit marks the victim whose reaction the hit decided.
 constexpr uint32_t kRowMarksReactingVictim = 0x80000000u;
 constexpr uint64_t kActionMarkedReacting = uint64_t{0x1000000} << 32;  // A.hi
@@ -992,7 +999,24 @@ void CActCollideDamageNoMasterObj2Unit::ApplyHitReaction() {
 void CActCollideDamageObj2Unit::ApplyHitReaction() {
   CActCollideDamageNoMasterObj2Unit::ApplyHitReaction();
   if (targetAction == nullptr || attackRecord == nullptr) return;
+  AimMasterJumpAtVictim();
   if ((AttackRowWord1(attackRecord) & kRowMarksVictimOnHit) != 0) targetAction->actionFlags |= kActionMarkedOnHit;
+}
+
+void CActCollideDamageObj2Unit::AimMasterJumpAtVictim() {
+  if (masterAction == nullptr || master == nullptr || target == nullptr || attackRecord == nullptr) return;
+  if ((AttackRowWord1(attackRecord) & kRowAimsMasterJump) == 0) return;
+  // Officers past 127 are the ones the jump may chase. (The realm class
+  // rule that also admits lower officers has no class table to read yet.)
+  if (target->GetStatus()->GetCharaId() <= kLastUnchasedOfficer) return;
+  hxgl::S_VECTOR4 point = target->GetPosition()->Position;
+  point.y += kJumpTargetRaise;
+  const hxgl::S_VECTOR4& at = master->GetPosition()->Position;
+  const float dx = point.x - at.x;
+  const float dz = point.z - at.z;
+  if (!(std::sqrt(dx * dx + dz * dz) < kJumpTargetReach)) return;
+  masterAction->weaponTarget = point;
+  masterAction->actionFlags |= kActionAimsJump;
 }
 
 bool CActCollideDamageObj2Unit::BreaksGuard() {

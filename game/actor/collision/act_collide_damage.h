@@ -215,10 +215,10 @@ class CActCollideDamageBase {
 //   master action's group filter with the victim's group outside the
 //   master's group mask (the actions keep neither the byte nor the mask).
 // - The with-master reaction hand-over's master steps beyond the victim's
-//   flag for row word B 0x400: the master action told of its hit, the
-//   jump target of row word B 0x2000000 and the follow-up source of row
-//   word B 0x20000000 (the actions keep none of them, and the records no
-//   follow-up id).
+//   flag for row word B 0x400 and the jump target: the master action told
+//   of its hit, the follow-up source of row word B 0x20000000 (the actions
+//   keep neither, and the records no follow-up id) and the realm class
+//   rule that lets the jump chase officers of 127 and below.
 // - Receivers that still answer neutrally: no input module overrides
 //   SignalHit, no status overrides GetStoredValue/AddStoredValue (a value
 //   effect ends the pair with nothing added) or OnPlayerContact, and
@@ -483,7 +483,8 @@ class CActCollideDamageObj2Unit : public CActCollideDamageNoMasterObj2Unit {
   // target's reflection; true when any applied.
   bool TryHitEffects() override;  // 13
   // The shot-without-master reaction hand-over, then the master's steps:
-  // row word B 0x400 marks the victim action (its high flag 0x20000).
+  // the jump aimed at the victim (AimMasterJumpAtVictim), and row word B
+  // 0x400 marks the victim action (its high flag 0x20000).
   void ApplyHitReaction() override;  // 14
   // A hit that selects targets hands the hit target to a master that takes
   // targets (unless it prefers its current one); the master turns for 8
@@ -553,6 +554,10 @@ class CActCollideDamageObj2Unit : public CActCollideDamageNoMasterObj2Unit {
   // As the shot without a master, and also a hit of a player master on an
   // officer whose affinity its side's relation table rates 0.
   bool IsForcedReaction() override;  // 34
+  // Row word B 0x2000000 on an officer past 127: the master's weapon
+  // target becomes the point 100 above the victim (with A.hi 0x200) when
+  // it lies within 2000 of the master in the x-z plane.
+  void AimMasterJumpAtVictim();
   // The row's two command values, the master's yaw and handle handed to
   // the target's action with its command bit; the hit recorded. Only
   // while the hit window is open and the master is known.

@@ -887,6 +887,67 @@ TEST_F(DamageSideEffectsTest, AMastersHandOverMarksTheVictimForRowWordB0x400) {
   SetWord(kPlainRow, 4, 0);
 }
 
+TEST_F(DamageSideEffectsTest, AMastersHandOverAimsItsJumpAtAnOfficerPast127ForRowWordB0x2000000) {
+  constexpr uint64_t kAiming = uint64_t{0x200} << 32;
+  static int32_t victimCharacter = -1;
+  services_->unitRecord = [](int32_t unit, ActorUnitRecord* out) {
+    if (unit != 3) return false;
+    out->character = victimCharacter;
+    return true;
+  };
+  struct Case {
+    const char* name;
+    uint32_t wordB;
+    int32_t character;
+    hxgl::S_VECTOR4 victimAt;
+    bool aims;
+  };
+  const Case kCases[] = {
+      {"an officer past 127 within reach", 0x2000000, 128, {300.0f, 40.0f, 400.0f, 1.0f}, true},
+      {"reach is measured flat: far above still aims", 0x2000000, 500, {0.0f, 5000.0f, 1999.0f, 1.0f}, true},
+      {"2000 away is out of reach", 0x2000000, 128, {1200.0f, 0.0f, 1600.0f, 1.0f}, false},
+      {"officer 127 is not aimed at", 0x2000000, 127, {300.0f, 40.0f, 400.0f, 1.0f}, false},
+      {"without the bit", 0, 128, {300.0f, 40.0f, 400.0f, 1.0f}, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Renew());
+    SetWord(kPlainRow, 4, c.wordB);
+    victimCharacter = c.character;
+    DamageOfficer* master = Officer(0, 0);
+    DamageCommander* victim = Commander(3, 1);
+    ASSERT_TRUE(master && victim);
+    victim->position.Position = c.victimAt;
+    DamageShot* shot = Shot(1252, -1, master);
+    ASSERT_NE(shot, nullptr);
+    CActCollideDamageObj2Unit collision(shot, victim);
+    collision.reactionIndex = 3;
+    collision.ApplyHitReaction();
+    EXPECT_EQ((master->action.actionFlags & kAiming) != 0, c.aims);
+    if (c.aims) {
+      EXPECT_FLOAT_EQ(master->action.weaponTarget.x, c.victimAt.x);
+      EXPECT_FLOAT_EQ(master->action.weaponTarget.y, c.victimAt.y + 100.0f);
+      EXPECT_FLOAT_EQ(master->action.weaponTarget.z, c.victimAt.z);
+    } else {
+      EXPECT_FLOAT_EQ(master->action.weaponTarget.y, 0.0f);
+    }
+  }
+  // A shot without a master aims nobody.
+  ASSERT_TRUE(Renew());
+  SetWord(kPlainRow, 4, 0x2000000);
+  victimCharacter = 128;
+  DamageOfficer* owner = Officer(0, 0);
+  DamageCommander* victim = Commander(3, 1);
+  ASSERT_TRUE(owner && victim);
+  DamageShot* shot = Shot(1252, 1, nullptr);
+  ASSERT_NE(shot, nullptr);
+  CActCollideDamageNoMasterObj2Unit plain(shot, victim);
+  plain.reactionIndex = 3;
+  plain.ApplyHitReaction();
+  EXPECT_EQ(owner->action.actionFlags & kAiming, 0u);
+  SetWord(kPlainRow, 4, 0);
+}
+
 // ----------------------------------------------------------------- the pass
 
 TEST_F(DamageSideEffectsTest, AnOrdinaryHitRunsTheSideEffectsInOrderAndReachesTheHitMarker) {

@@ -73,7 +73,9 @@ bool GetDataJointlyPanelTexts(bool noData, const DataJointlyFigures& figures, Da
 
 void CDataJointlyInfoBase::Draw() {
   SetupSheetSprite152(&frame, Point2D{x, y}, Point2D{kDataJointlyPanelWidth, kDataJointlyPanelHeight});
-  GetDataJointlyPanelTexts(noData != 0, GetDataJointlyFigures(), &texts_);
+  // A panel without data shows no figure: the clock and the tables are
+  // read only for the other.
+  GetDataJointlyPanelTexts(noData != 0, noData != 0 ? DataJointlyFigures{} : GetDataJointlyFigures(), &texts_);
   for (int32_t line = 0; line < kDataJointlyLines; ++line) {
     const float lineY = y + kDataJointlyLineY + kDataJointlyLinePitch * static_cast<float>(line);
     LayFontText(&labels[line], x + kDataJointlyLabelX, lineY, kDataJointlyGlyph, kDataJointlyLabelStyle,

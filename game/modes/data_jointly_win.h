@@ -7,9 +7,9 @@
 // States: 0 set up, 1 opening, 2 waiting for decide or cancel, 4 and 5
 // ending linked, 6 and 7 ending not linked.
 //
-// Drawn: nothing while ending unlinked (6, 7); while opening, the waiting
-// icon alone; else the 528 x 392 frame at (376, 164) and both panels over
-// it.
+// Drawn: nothing while ending unlinked (6, 7) or opening (1: the waiting
+// icon's place, the icon itself still hidden); else the 528 x 392 frame at
+// (376, 164) and both panels over it.
 //
 // Threads: the thread that steps the screen.
 

@@ -231,13 +231,15 @@ uint8_t ClassOfPart(const StageObjectSet* set, const StageObjectEntry* part, int
   if (lodClass < 0) lodClass = 0;
   // Written so that a distance or margin that is no number is beyond.
   if (set == nullptr) return kStagePartViewSkipped;
-  if (!(distance <= set->distances[lodClass] + margin + part->radius)) return kStagePartViewSkipped;
+  // The part's radius field holds its local box's whole diagonal.
+  const float reach = part->radius * 0.5f;
+  if (!(distance <= set->distances[lodClass] + margin + reach)) return kStagePartViewSkipped;
   const hxgl::S_CAMERA* camera = GetStageServices().viewCamera(view);
   if (camera == nullptr) return kStagePartViewFadedA;
   ViewFrustumPlanes planes;
   ExtractFrustumPlanes(&camera->viewProjection, &planes);
-  if (!IsSphereInFrustum(&part->centre, &planes, part->radius)) return kStagePartViewFadedA;
-  if (StageOcclusionTest(&part->centre, view, part->radius)) return kStagePartViewFadedB;
+  if (!IsSphereInFrustum(&part->centre, &planes, reach)) return kStagePartViewFadedA;
+  if (StageOcclusionTest(&part->centre, view, reach)) return kStagePartViewFadedB;
   // The renderer's visibility bits are kept per object, by its 16-bit index.
   if (part->owner == nullptr) return 0;
   return GetStageServices().objectSeenInView(view, part->owner->id & 0xFFFF) ? 0 : kStagePartViewFadedA;

@@ -142,9 +142,10 @@ void RegisterStageViewObjects(int32_t view);
 //     9 or more, or when it passes every test below;
 //   1 (kStagePartViewSkipped) beyond its drawing distance: `distance` above
 //     the set's distance of its class (0..8) + `margin` + half its size
-//     (its radius); also for a null set, which has no distances, and for
-//     a distance or margin that is no number;
-//   2 (kStagePartViewFadedA) its sphere outside the view camera's frustum
+//     (half its radius, which holds the local box's diagonal); also for a
+//     null set, which has no distances, and for a distance or margin that
+//     is no number;
+//   2 (kStagePartViewFadedA) its sphere (of that half size) outside the view camera's frustum
 //     (a view without a camera sees nothing), or the renderer reports its
 //     object unseen in the view (StageServices::objectSeenInView);
 //   3 (kStagePartViewFadedB) hidden by the active layout's occluder of the

@@ -3,8 +3,10 @@
 // info menu's history page shows the entry's markers in the map's ten
 // army marker slots and its route points in the eight unit marker slots,
 // each pulsing by the page's blink counter, and hides the slots the entry
-// does not use. The map's history layout (2) shows these instead of its
-// group, ping and base layers.
+// does not use. The map's history layout (2) is no marker layout: its
+// group, ping and base layers stay cleared there. The slots keep each
+// mark's map point and pulse boxes; nothing in the map window queues
+// primitives for them.
 
 #include <cstdint>
 

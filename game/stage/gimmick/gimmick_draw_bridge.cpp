@@ -5,6 +5,7 @@
 
 #include "engine/core/math/easing.h"
 #include "engine/core/math/math_constants.h"
+#include "game/stage/gimmick/gimmick_entry_motion.h"
 #include "game/stage/gimmick/gimmick_gate_basic.h"
 #include "game/stage/gimmick/gimmick_parts.h"
 #include "game/stage/gimmick/gimmick_services.h"
@@ -130,8 +131,6 @@ void CGimmickDrawBridge::PoseDeck(float x) {
   const float r = std::clamp(x, 0.0f, 1.0f);
   const float angle = -EaseOutFactor(r) * kLoweredAngle;
   deck->rotation = TurnAboutLocalX(deckRestRotation, angle);
-  RebuildPartMatrix(deck);
-  UpdatePartBounds(deck);
-  SyncPartCollision(deck, &deck->worldMatrix);
+  RebuildEntryMatrix(deck, true);
   UpdateObjectBounds(owner);
 }

@@ -2,6 +2,7 @@
 
 #include "engine/core/math/quaternion.h"
 #include "game/stage/gimmick/gimmick_break.h"
+#include "game/stage/gimmick/gimmick_entry_motion.h"
 #include "game/stage/gimmick/gimmick_hits.h"
 #include "game/stage/gimmick/gimmick_parts.h"
 #include "game/stage/gimmick/gimmick_services.h"
@@ -202,8 +203,6 @@ void RotateDynamicBase(IGimmickDynamicBase* base, const hxgl::S_VECTOR4* angles)
 void RebuildDynamicBaseEntries(IGimmickDynamicBase* base) {
   if (base == nullptr || base->owner == nullptr) return;
   for (int32_t i = 0; StageObjectPart* p = GetGimmickPart(base, i); ++i) {
-    RebuildPartMatrix(p);
-    UpdatePartBounds(p);
-    SyncPartCollision(p, &p->worldMatrix);
+    RebuildEntryMatrix(p, true);
   }
 }

@@ -5,6 +5,7 @@
 
 #include "engine/core/math/math_constants.h"
 #include "engine/core/math/quaternion.h"
+#include "game/stage/gimmick/gimmick_entry_motion.h"
 #include "game/stage/gimmick/gimmick_parts.h"
 #include "game/stage/gimmick/gimmick_services.h"
 
@@ -215,9 +216,7 @@ void CGimmickGateBasic::SetPoseRatio(float visualRatio, float collisionRatio) {
     StageObjectPart* leaf = Leaf(i);
     if (leaf == nullptr) continue;
     PoseLeaf(i, r, &leaf->position, &leaf->rotation);
-    RebuildPartMatrix(leaf);
-    UpdatePartBounds(leaf);
-    if (together) SyncPartCollision(leaf, &leaf->worldMatrix);
+    RebuildEntryMatrix(leaf, together);
   }
   if (SwitchesLeafCollision()) {
     const bool closed = std::fabs(c - 1.0f) <= kGimmickReachEpsilon;

@@ -4,6 +4,7 @@
 
 #include "engine/core/math/quaternion.h"
 #include "game/stage/gimmick/gimmick_base_flag.h"
+#include "game/stage/gimmick/gimmick_entry_motion.h"
 #include "game/stage/gimmick/gimmick_parts.h"
 #include "game/stage/gimmick/gimmick_services.h"
 #include "game/stage/stage_gimmick_set.h"
@@ -92,9 +93,7 @@ void MoveFlagObject(StageObjectGroup* object, const S_VECTOR4& point) {
   for (int32_t i = 0; i < object->entryCount && object->firstEntry != nullptr; ++i) {
     StageObjectPart* part = &object->firstEntry[i];
     part->position = point;
-    RebuildPartMatrix(part);
-    UpdatePartBounds(part);
-    SyncPartCollision(part, &part->worldMatrix);
+    RebuildEntryMatrix(part, true);
   }
   UpdateObjectBounds(object);
 }

@@ -472,8 +472,10 @@ TEST_F(StageObjectSubmitTest, TimedObjectsCountAgainstTheFramesItems) {
 
 // ---------------------------------------------------------- the per-view classes
 
-// One part of class 5 (drawing distance 20000) and radius 80 in front of
-// view 0's camera; view 1 has no camera. The renderer's answer and the
+// One part of class 5 (drawing distance 20000) in front of view 0's
+// camera, its local box 160 across the diagonal: half of that, 80, is its
+// reach for the distance, frustum and occluder tests. View 1 has no
+// camera. The renderer's answer and the
 // game-mode flags are the test's.
 struct ClassFakes {
   uint32_t modeFlags = 0;
@@ -501,7 +503,7 @@ class StageObjectClassTest : public ::testing::Test {
     group_.id = 0x30007;
     part_.owner = &group_;
     part_.centre = {0, 0, 1000, 1};
-    part_.radius = 80.0f;
+    part_.radius = 160.0f;
     definition_.lodClass = 5;
     part_.definition = &definition_;
     part_.draw = &draw_;
@@ -526,7 +528,7 @@ TEST_F(StageObjectClassTest, APartIsClassedByDistanceFrustumAndTheRenderersAnswe
   };
   const Case cases[] = {
       {"near and seen", 5, 1000, 1000, 0, 0, true, 0},
-      {"at its distance plus its radius", 5, 1000, 20080, 0, 0, true, 0},
+      {"at its distance plus half its diagonal", 5, 1000, 20080, 0, 0, true, 0},
       {"beyond it", 5, 1000, 20081, 0, 0, true, kStagePartViewSkipped},
       {"the margin reaches it", 5, 1000, 20100, 50, 0, true, 0},
       {"a distance that is no number", 5, 1000, std::nanf(""), 0, 0, true, kStagePartViewSkipped},

@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/memory/program_heap.h"
+#include "engine/core/shared_random.h"
 #include "game/battle/ai/vision_map_set.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/event_slot_table.h"
@@ -128,6 +130,48 @@ TEST_F(BattleDataSetupTest, ASetUpCutShortAtAnyStepIsReleasedWithoutALeakOrADoub
   for (uint32_t k = 1; k <= 8; ++k) budgets.push_back(full - 16 * k);
   for (uint32_t budget : budgets) EXPECT_LE(RunWithBudget(budget), budget);
   EXPECT_EQ(RunWithBudget(full), full);
+}
+
+// Construction gives every record its none values; the set-up numbers the
+// units and groups by their place, keeps the generator's state as the
+// battle's seed, and keeps the route-table state and the work block it
+// took the first time.
+TEST_F(BattleDataSetupTest, TheSetUpNumbersTheRecordsKeepsTheSeedAndReusesItsWorkObjects) {
+  BattleDataBlock* block = AllocBattleData();
+  ASSERT_NE(block, nullptr);
+  for (const BattleGridCell& cell : block->grid) {
+    uint32_t first = 0;
+    std::memcpy(&first, &cell, sizeof first);
+    ASSERT_EQ(first, 0x8080u);
+    ASSERT_EQ(cell.kind, 6);
+  }
+  for (const BattleGroupRecord& group : block->groups) ASSERT_EQ(group.army, kBattleNoArmy);
+  for (const BattleUnitRecord& unit : block->units) ASSERT_EQ(unit.index, kBattleNoUnit);
+  for (const void* buffer : block->workBuffers) EXPECT_EQ(buffer, nullptr);
+  EXPECT_EQ(block->smallWork, nullptr);
+
+  SetRandomSeed(0x1234u);
+  SetupBattleData(block);
+  EXPECT_EQ(block->seed, 0x1234u);
+  for (int32_t i = 0; i < kBattleUnits; ++i) ASSERT_EQ(block->units[i].index, i);
+  for (int32_t i = 0; i < kBattleGroups; ++i) ASSERT_EQ(block->groups[i].index, i);
+  for (int32_t i = 0; i < 64; ++i) ASSERT_EQ(block->permutation[i], i);
+  EXPECT_EQ(block->permutationCount, 2);
+  EXPECT_EQ(block->tallies.id, -1);
+  for (const RouteZoneList& zone : block->routeZones) EXPECT_EQ(zone.value, 3);
+  const RouteBuildState* state = GetRouteTableState();
+  const void* work = GetBattleWorkBlock();
+  ASSERT_NE(state, nullptr);
+  ASSERT_NE(work, nullptr);
+
+  // A set-up again (a battle reset) takes nothing new.
+  block->permutation[3] = 9;
+  const uint32_t free = Heap().GetFreeBytes();
+  SetupBattleData(block);
+  EXPECT_EQ(Heap().GetFreeBytes(), free);
+  EXPECT_EQ(GetRouteTableState(), state);
+  EXPECT_EQ(GetBattleWorkBlock(), work);
+  EXPECT_EQ(block->permutation[3], 3);
 }
 
 // Without a block the set-up makes nothing of its own, and the release of

@@ -77,6 +77,7 @@ void SetupBattleData(BattleDataBlock* block) {
   // given back) or the static buffer with the last battle's messages, and
   // a battle whose files do not load never reaches the records' reset.
   ResetBattleMessageTable(GetBattleMessageTable());
+  if (BattleEventSystem* events = AllocBattleEventSystem()) ResetBattleEventSystem(events);
   // The formation records and the zone lists, the tallies and the task
   // phase; the map record's run-time part (missions, marks, link edits)
   // back to its new-battle values, what the battle files give it kept
@@ -109,7 +110,6 @@ void SetupBattleData(BattleDataBlock* block) {
     if (memory != nullptr) g_baseRouteWork = new (memory) BaseRouteWork{};
   }
   CreateSmallScratch();
-  if (BattleEventSystem* events = AllocBattleEventSystem()) ResetBattleEventSystem(events);
   // A request left by the last battle (pushed while it ended) names its
   // armies, not this battle's.
   ResetAiMessageQueue(GetAiMessageQueue());
@@ -133,17 +133,20 @@ void ReleaseBlockTablesAndBuffers(BattleDataBlock* block) {
 
 }  // namespace
 
+// The reverse of the set-up's order: the scratch blocks taken last go
+// first, the simulation block after the event system that was made after
+// it, and the block's own buffers at the end.
 void ReleaseBattleWork(BattleDataBlock* block) {
-  FreeSimBlock();
   ReleaseSmallScratch();
-  ReleasePlayerScratch();
   ReleaseRouteBuildState();
   void* hops = g_baseRouteWork;
   g_baseRouteWork = nullptr;
   ReleaseHeapGlobal(&hops);
-  ClearCurrentBattlePlayerBlock();
+  ReleasePlayerScratch();
   ReleaseBattleEventSystem();
   ReleaseBattleMessageTable(GetBattleMessageTable());
+  FreeSimBlock();
+  ClearCurrentBattlePlayerBlock();
   ReleaseBlockTablesAndBuffers(block);
 }
 

@@ -52,9 +52,11 @@ BattleDataBlock* AllocBattleData();
 // 32-byte work block taken when absent, and in a resumed battle (game-mode
 // flag 0x20000) the simulation given its saved records (RestoreSimBlock).
 void SetupBattleData(BattleDataBlock* block);
-// Frees the simulation block, returns what SetupBattleData took (the event
-// system with its queues among it) and forgets the current player block.
-// Tolerates absent objects.
+// Returns what SetupBattleData took, last made first: the scratch blocks
+// and route state, the event system with its queues, the message table's
+// owned table, the simulation block, the current player block (forgotten),
+// then the block's tables and its own buffers. Tolerates absent objects,
+// so a set-up the heap cut short at any step is released whole, once.
 void ReleaseBattleWork(BattleDataBlock* block);
 // The block's allocation and the set-up (the simulation block with it), then
 // the sort worker's record, the node action table, the vision map set

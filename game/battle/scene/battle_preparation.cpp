@@ -26,6 +26,7 @@
 #include "game/battle/scene/opening_deployment.h"
 #include "game/battle/scene/route_preparation.h"
 #include "game/battle/script/battle_tables.h"
+#include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/army_deployment.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/data/state/battle_request.h"
@@ -518,11 +519,11 @@ void PlaceBattleCameras(BattleDataBlock* block) {
     PlaceCamerasBehindSavedUnits(*players);
   } else {
     if (players->playerCount == 1 && !TestGameModeFlags(kSoloWithoutWithdraw, 0)) {
-      // Army 1 leaves play. The runtime flag the withdrawal clears in the
-      // simulation block's army record is not cleared here.
+      // Army 1 leaves play, and the simulation stops driving it.
       WithdrawArmy(block, 1, true);
       RemoveFromRegularList(&block->sides[0], 1);
       block->armies[1].side = kBattleNoSide;
+      if (BattleSimBlock* simulation = GetBattleSimBlock()) simulation->armies[1].flags &= ~kArmyAiActive;
     }
     PlaceCameraBehindArmy(0, block->armies[0]);
     if (players->playerCount == 2) {

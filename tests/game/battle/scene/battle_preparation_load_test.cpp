@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -289,6 +290,47 @@ TEST_F(PreparationLoadTest, ABattleWithoutItsMapStopsAfterThePlayersReset) {
   EXPECT_EQ(GetSideHostileMask(0), 0u);
   EXPECT_EQ(block->sides[0].commanderArmy, -1);
   EXPECT_EQ(GetCurrentBattlePlayerBlock()->playerCount, 0);
+}
+
+// Map and battle numbers outside what the archive holds (negative, past
+// the last map, past any file id) fail the load cleanly: the records stay
+// as constructed, and the good numbers load afterwards.
+TEST_F(PreparationLoadTest, BadMapOrBattleNumbersFailThePreparationAndLeaveTheRecordsConstructed) {
+  datawriters::BattleFilesWriter files;
+  files.sideRows[0] = {0, 0, 1, 2, 3, 4, 300};
+  datawriters::LinkDataArchiveWriter archive;
+  files.AddTo(&archive, kLoadMap, kLoadBattle);
+  ASSERT_TRUE(WriteArchive(archive));
+  ASSERT_TRUE(InitFileSystem());
+  AllocBattleSystems();
+  BattleDataBlock* block = GetBattleDataBlock();
+  ASSERT_NE(block, nullptr);
+  struct Case {
+    const char* name;
+    int32_t map;
+    int32_t battle;
+  };
+  const Case cases[] = {
+      {"negative map", -1, kLoadBattle},         {"map far past the last", 1 << 20, kLoadBattle},
+      {"lowest map", INT32_MIN, kLoadBattle},    {"negative battle", kLoadMap, -1},
+      {"battle far past the last", kLoadMap, 1 << 20}, {"highest battle", kLoadMap, INT32_MAX},
+      {"battle the archive lacks", kLoadMap, kLoadBattle + 1},
+  };
+  GameModeState* mode = GetGameModeState();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mode->stageId.store(c.map);
+    mode->battleId.store(c.battle);
+    EXPECT_FALSE(PrepareBattleData(block));
+    EXPECT_FALSE(AreBattleFilesLoaded());
+    EXPECT_EQ(block->sides[0].commanderArmy, -1);
+    EXPECT_EQ(GetCurrentBattlePlayerBlock()->playerCount, 0);
+  }
+  mode->stageId.store(kLoadMap);
+  mode->battleId.store(kLoadBattle);
+  EXPECT_TRUE(PrepareBattleData(block));
+  EXPECT_TRUE(AreBattleFilesLoaded());
+  EXPECT_EQ(block->sides[0].commanderArmy, 0);
 }
 
 TEST_F(PreparationLoadTest, TheBattleCharactersStepReadsTheAiParametersIntoTheSimulation) {

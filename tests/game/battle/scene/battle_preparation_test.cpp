@@ -25,6 +25,7 @@
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/opening_deployment.h"
 #include "game/battle/scene/spawn_point_checks.h"
+#include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/sort_group_unit_work.h"
 #include "game/data/state/battle_request.h"
@@ -1119,6 +1120,39 @@ TEST_F(CameraPlacementTest, CamerasGoBehindTheArmiesOutsideAResumedBattle) {
     EXPECT_EQ(data_->sides[0].stratagemLevels[0], 0);
   }
   ReleaseStratagemEffectTable();
+}
+
+// Army 1 of a battle of one player leaves play altogether: the simulation
+// stops driving it too. With a second player it stays driven.
+TEST_F(CameraPlacementTest, ArmyOneOfAOnePlayerBattleIsNoLongerDrivenByTheSimulation) {
+  struct Case {
+    const char* name;
+    int16_t second;
+    bool driven;
+  };
+  const Case cases[] = {{"one player", -1, false}, {"two players", 40, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(AllocSimBlock(), nullptr);
+    BattleSimBlock* simulation = GetBattleSimBlock();
+    ConstructBattleData(data_.get());
+    ResetBattlePlayerRecords(players_, false);
+    data_->armies[0].side = 0;
+    data_->armies[1].side = 0;
+    data_->sides[0].regularArmies.Add(1);
+    simulation->armies[0].flags |= kArmyAiActive;
+    simulation->armies[1].flags |= kArmyAiActive | kArmyAiEngaged;
+    GetGameModeState()->flagsA.store(0);
+    GetBattleRequest()->playerOfficer[0] = 12;
+    GetBattleRequest()->playerOfficer[1] = c.second;
+    GetBattleRequest()->playerCount = c.second >= 0 ? 2 : 1;
+    PlaceBattleCameras(data_.get());
+    EXPECT_EQ((simulation->armies[1].flags & kArmyAiActive) != 0, c.driven);
+    // Only that bit changes, and only army 1's.
+    EXPECT_NE(simulation->armies[1].flags & kArmyAiEngaged, 0u);
+    EXPECT_NE(simulation->armies[0].flags & kArmyAiActive, 0u);
+    FreeSimBlock();
+  }
 }
 
 // The preparation adds the side set-up bonuses after the garrison rolls

@@ -9,7 +9,6 @@
 #include "game/data/state/record_text_getters.h"
 #include "game/data/state/side_leader_queries.h"
 #include "game/data/tables/text_tables.h"
-#include "game/realm/battle/dominy_bushou_info.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_record_routines.h"
 #include "game/ui/draw_list_2d.h"

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "engine/core/format_text.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/officer_stat_scaling.h"
 #include "game/data/state/record_text_getters.h"
@@ -19,10 +18,6 @@
 
 namespace {
 
-constexpr int32_t kHealPlatePartner = 60;
-constexpr int32_t kHealPlatePartnerWord = 61;
-constexpr int32_t kHealPlateOther = 59;
-constexpr int32_t kHealGenderIcons[2] = {22, 23};
 constexpr int32_t kHealFirstPositionIcon = 6;
 constexpr int32_t kHealLastPosition = 9;
 constexpr int32_t kHealLevelMark = 5;
@@ -34,7 +29,6 @@ constexpr float kHealExperienceFull = 999999.0f;
 constexpr int32_t kHealLabelRows[kHealInfoAbilities] = {160, 161, 162, 400, 156};
 constexpr int32_t kHealExperienceRow = 717;
 constexpr int32_t kHealColourLabel = 2;
-constexpr int32_t kHealShadowColour = 14;
 constexpr int32_t kHealLayer = 0;
 
 float HealFraction(float value, float full) { return std::clamp(value / full, 0.0f, 1.0f); }
@@ -59,13 +53,8 @@ BushouHealValues GetBushouHealValues(int32_t officer, int32_t change) {
   const OfficerRecord* record = GetRealmOfficer(officer);
   if (record == nullptr) return v;
   v.shown = true;
-  if (IsPlayerPartnerOfficer(officer)) {
-    v.plate = kHealPlatePartner;
-  } else {
-    v.plate = officer == GetPlayerPartnerOfficer() ? kHealPlatePartnerWord : kHealPlateOther;
-  }
-  const int32_t gender = record->master.byteD;
-  v.genderIcon = gender == 0 || gender == 1 ? kHealGenderIcons[gender] : -1;
+  v.plate = GetOfficerRelationshipPlate(officer);
+  v.genderIcon = GetOfficerGenderIcon(record->master.byteD);
   const int32_t position = GetOfficerPosition(officer);
   v.positionIcon = position >= 0 && position <= kHealLastPosition ? kHealFirstPositionIcon + position : -1;
   v.name = GetOfficerName(record);
@@ -93,22 +82,6 @@ BushouHealValues GetBushouHealValues(int32_t officer, int32_t change) {
 // ---------------------------------------------------------------- laying out
 
 namespace {
-
-void HealText(CPrimFont* font, float x, float y, float glyph, int32_t colour, const char* text,
-              TEXT_ALIGN_ID align = TEXT_ALIGN_LEFT, float fit = 0.0f) {
-  TextLayoutContext context{};
-  SetTextStyle(&context, TextPoint{x, y}, TextPoint{glyph, glyph}, colour, 0, kHealShadowColour);
-  context.alignment = align;
-  font->SetString(&context, text != nullptr ? text : "", false, fit);
-  font->SetHidden(false);
-}
-
-void HealNumber(CPrimFont* font, float x, float y, float glyph, int32_t colour, const char* format, int32_t value,
-                TEXT_ALIGN_ID align) {
-  char text[16];
-  FormatText(text, sizeof text, format, value);
-  HealText(font, x, y, glyph, colour, text, align);
-}
 
 void HealGauge(CDominyBushouHealInfo::Gauge* gauge, float x, float y, float width, float fill, float marker) {
   gauge->frame.SetHidden(false);
@@ -145,29 +118,31 @@ void CDominyBushouHealInfo::DrawContents() {
   for (int32_t column = 0; column < 2; ++column) {
     for (int32_t i = 0; i < kHealInfoAbilities; ++i) {
       const float fit = i == kHealInfoAbilities - 1 ? 88.0f : 66.0f;
-      HealText(&p->labels[column][i], ox + kColumns[column], oy + 79.0f + kRowPitch * static_cast<float>(i), 22.0f,
-               kHealColourLabel, GetSystemText(kHealLabelRows[i]), TEXT_ALIGN_LEFT, fit);
+      PlaceOfficerPanelText(&p->labels[column][i], ox + kColumns[column],
+                            oy + 79.0f + kRowPitch * static_cast<float>(i), 22.0f, kHealColourLabel,
+                            GetSystemText(kHealLabelRows[i]), TEXT_ALIGN_LEFT, fit);
     }
   }
-  HealText(&p->experienceLabel, ox + 404.0f, oy + 27.0f, 20.0f, kHealColourLabel, GetSystemText(kHealExperienceRow),
-           TEXT_ALIGN_LEFT, 40.0f);
+  PlaceOfficerPanelText(&p->experienceLabel, ox + 404.0f, oy + 27.0f, 20.0f, kHealColourLabel,
+                        GetSystemText(kHealExperienceRow), TEXT_ALIGN_LEFT, 40.0f);
   HealSprite(&p->arrow, WINDOW_SHEET_MARK, kHealArrowMark, ox + 280.0f, oy + 163.0f);
 
   HealSprite(&p->plate, WINDOW_SHEET_COMMON, v.plate, ox + 260.0f, oy + 22.0f);
   HealSprite(&p->gender, WINDOW_SHEET_COMMON, v.genderIcon, ox + 297.0f, oy + 29.0f);
   HealSprite(&p->position, WINDOW_SHEET_MARK, v.positionIcon, ox + 22.0f, oy + 21.0f);
-  HealText(&p->name, ox + 90.0f, oy + 25.0f, 28.0f, kHealColourFull, v.name, TEXT_ALIGN_LEFT, 168.0f);
-  HealNumber(&p->level, ox + 364.0f, oy + 31.0f, 24.0f, kHealColourFull, "%2d", v.level, TEXT_ALIGN_LEFT);
-  HealNumber(&p->experience, ox + 531.0f, oy + 27.0f, 20.0f, kHealColourFull, "%d", v.experience, TEXT_ALIGN_RIGHT);
+  PlaceOfficerPanelText(&p->name, ox + 90.0f, oy + 25.0f, 28.0f, kHealColourFull, v.name, TEXT_ALIGN_LEFT, 168.0f);
+  PlaceOfficerPanelNumber(&p->level, ox + 364.0f, oy + 31.0f, 24.0f, kHealColourFull, "%2d", v.level, TEXT_ALIGN_LEFT);
+  PlaceOfficerPanelNumber(&p->experience, ox + 531.0f, oy + 27.0f, 20.0f, kHealColourFull, "%d", v.experience,
+                          TEXT_ALIGN_RIGHT);
   HealGauge(&p->experienceGauge, ox + 404.0f, oy + 48.0f, 126.0f, v.experienceFill, 0.0f);
 
   for (int32_t i = 0; i < kHealInfoAbilities; ++i) {
     const float rowY = kRowPitch * static_cast<float>(i);
-    HealNumber(&p->values[0][i], ox + 244.0f, oy + 77.0f + rowY, 24.0f, v.nowColour[i], "%3d", v.now[i],
-               TEXT_ALIGN_RIGHT);
+    PlaceOfficerPanelNumber(&p->values[0][i], ox + 244.0f, oy + 77.0f + rowY, 24.0f, v.nowColour[i], "%3d",
+                            v.now[i], TEXT_ALIGN_RIGHT);
     HealGauge(&p->gauges[0][i], ox + 33.0f, oy + 101.0f + rowY, 208.0f, v.nowFill[i], v.marker[i]);
-    HealNumber(&p->values[1][i], ox + 524.0f, oy + 77.0f + rowY, 24.0f, v.afterColour[i], "%3d", v.after[i],
-               TEXT_ALIGN_RIGHT);
+    PlaceOfficerPanelNumber(&p->values[1][i], ox + 524.0f, oy + 77.0f + rowY, 24.0f, v.afterColour[i], "%3d",
+                            v.after[i], TEXT_ALIGN_RIGHT);
     HealGauge(&p->gauges[1][i], ox + 312.0f, oy + 101.0f + rowY, 208.0f, v.afterFill[i], v.marker[i]);
   }
   // The whole member range as one entry; a full list drops the panel.

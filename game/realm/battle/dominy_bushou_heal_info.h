@@ -15,11 +15,7 @@
 
 #include <cstdint>
 
-#include "game/ui/dominy_window.h"
-#include "game/ui/prim_font.h"
-#include "game/ui/prim_sprt.h"
-#include "game/ui/prim_stretch3.h"
-#include "game/ui/prim_stretch9.h"
+#include "game/realm/battle/dominy_bushou_info.h"
 
 // ---------------------------------------------------------- the shown values
 
@@ -77,10 +73,7 @@ class CDominyBushouHealInfo : public CDominyWindowBase {
   // Nothing, not even the frame, unless the officer is 0..2102.
   void DrawContents() override;
 
-  struct Gauge {
-    CPrimStretch3 frame;
-    CPrimSprt layers[3];
-  };
+  using Gauge = BushouInfoGauge;
   struct Prims {
     CPrimStretch9 frame;
     CPrimStretch9 panels[2];

@@ -54,14 +54,16 @@ int32_t LevelCount(int32_t level, int32_t cap, int32_t (*read)(const GrowthCurve
   return std::min(read(GetGrowthCurveBlock(), level), cap);
 }
 
-int32_t RelationshipPlate(int32_t officer) {
+}  // namespace
+
+// ---------------------------------------------------------- the shown values
+
+int32_t GetOfficerRelationshipPlate(int32_t officer) {
   if (IsPlayerPartnerOfficer(officer)) return kPlatePartner;
   return officer == GetPlayerPartnerOfficer() ? kPlatePartnerWord : kPlateOther;
 }
 
-}  // namespace
-
-// ---------------------------------------------------------- the shown values
+int32_t GetOfficerGenderIcon(int32_t gender) { return gender == 0 || gender == 1 ? kGenderIcons[gender] : -1; }
 
 int32_t RatingPipCount(int32_t value) {
   for (int32_t i = 0; i < kBushouInfoRatingPips; ++i) {
@@ -75,10 +77,9 @@ BushouInfoValues GetBushouInfoValues(int32_t officer) {
   const OfficerRecord* record = GetRealmOfficer(officer);
   if (record == nullptr) return values;
   values.shown = true;
-  values.plate = RelationshipPlate(officer);
+  values.plate = GetOfficerRelationshipPlate(officer);
   values.name = GetOfficerName(record);
-  const int32_t gender = record->master.byteD;
-  values.genderIcon = gender == 0 || gender == 1 ? kGenderIcons[gender] : -1;
+  values.genderIcon = GetOfficerGenderIcon(record->master.byteD);
   const int32_t level = record->live.level;
   values.level = level + 1;
   values.experience = static_cast<int32_t>(std::min<uint32_t>(record->live.total, 999999u));
@@ -108,10 +109,8 @@ BushouInfoValues GetBushouInfoValues(int32_t officer) {
 
 // ---------------------------------------------------------------- laying out
 
-namespace {
-
-void PlaceText(CPrimFont* font, float x, float y, float glyph, int32_t colour, const char* text,
-               TEXT_ALIGN_ID align = TEXT_ALIGN_LEFT, float fit = 0.0f) {
+void PlaceOfficerPanelText(CPrimFont* font, float x, float y, float glyph, int32_t colour, const char* text,
+                           TEXT_ALIGN_ID align, float fit) {
   TextLayoutContext context{};
   SetTextStyle(&context, TextPoint{x, y}, TextPoint{glyph, glyph}, colour, 0, kShadowColour);
   context.alignment = align;
@@ -119,11 +118,18 @@ void PlaceText(CPrimFont* font, float x, float y, float glyph, int32_t colour, c
   font->SetHidden(false);
 }
 
-void PlaceNumber(CPrimFont* font, float x, float y, float glyph, const char* format, int32_t value,
-                 TEXT_ALIGN_ID align) {
+void PlaceOfficerPanelNumber(CPrimFont* font, float x, float y, float glyph, int32_t colour, const char* format,
+                             int32_t value, TEXT_ALIGN_ID align) {
   char text[16];
   FormatText(text, sizeof text, format, value);
-  PlaceText(font, x, y, glyph, kColourValue, text, align);
+  PlaceOfficerPanelText(font, x, y, glyph, colour, text, align);
+}
+
+namespace {
+
+void PlaceNumber(CPrimFont* font, float x, float y, float glyph, const char* format, int32_t value,
+                 TEXT_ALIGN_ID align) {
+  PlaceOfficerPanelNumber(font, x, y, glyph, kColourValue, format, value, align);
 }
 
 void HideGauge(BushouInfoGauge* gauge) {
@@ -167,7 +173,7 @@ void LayOutProfile(BushouInfoPrims* p, Point2D o, const BushouInfoValues& v, boo
     SetupSheetSprite142(&p->panels[i], Point2D{o.x + 16.0f, o.y + panels[i].y}, Point2D{262.0f, panels[i].height});
   }
   SetSheetSprite(&p->plate, WINDOW_SHEET_COMMON, v.plate, Point2D{o.x + 22.0f, o.y + 22.0f}, 1.0f);
-  PlaceText(&p->name, o.x + 57.0f, o.y + 25.0f, 28.0f, kColourValue, v.name);
+  PlaceOfficerPanelText(&p->name, o.x + 57.0f, o.y + 25.0f, 28.0f, kColourValue, v.name);
   if (v.genderIcon >= 0) {
     SetSheetSprite(&p->gender, WINDOW_SHEET_COMMON, v.genderIcon, Point2D{o.x + 229.0f, o.y + 29.0f}, 1.0f);
   } else {
@@ -175,7 +181,8 @@ void LayOutProfile(BushouInfoPrims* p, Point2D o, const BushouInfoValues& v, boo
   }
   SetSheetSprite(&p->levelMark, WINDOW_SHEET_MARK, kLevelMark, Point2D{o.x + 26.0f, o.y + 68.0f}, 1.0f);
   PlaceNumber(&p->level, o.x + 62.0f, o.y + 68.0f, 24.0f, "%2d", v.level, TEXT_ALIGN_LEFT);
-  PlaceText(&p->experienceLabel, o.x + 138.0f, o.y + 64.0f, 20.0f, kColourLabel, GetSystemText(kExperienceLabelRow));
+  PlaceOfficerPanelText(&p->experienceLabel, o.x + 138.0f, o.y + 64.0f, 20.0f, kColourLabel,
+                        GetSystemText(kExperienceLabelRow));
   PlaceNumber(&p->experience, o.x + 264.0f, o.y + 65.0f, 20.0f, "%5d", v.experience, TEXT_ALIGN_RIGHT);
   PlaceGauge(&p->experienceGauge, o.x + 138.0f, o.y + 85.0f, 126.0f, v.experienceFill);
 
@@ -183,14 +190,16 @@ void LayOutProfile(BushouInfoPrims* p, Point2D o, const BushouInfoValues& v, boo
   constexpr float kRowPitch = 30.0f;
   for (int32_t i = 0; i < kBushouInfoAbilities; ++i) {
     const float rowY = top + kRowPitch * static_cast<float>(i);
-    PlaceText(&p->abilityLabels[i], o.x + 26.0f, rowY, 22.0f, kColourLabel, GetSystemText(kAbilityLabelRows[i]));
+    PlaceOfficerPanelText(&p->abilityLabels[i], o.x + 26.0f, rowY, 22.0f, kColourLabel,
+                          GetSystemText(kAbilityLabelRows[i]));
     PlaceNumber(&p->abilityValues[i], o.x + 150.0f, rowY, 22.0f, "%3d", v.abilities[i], TEXT_ALIGN_RIGHT);
     PlaceGauge(&p->abilityGauges[i], o.x + 158.0f, rowY + 8.0f, 104.0f, v.abilityFills[i]);
   }
   const float countsY = top + kRowPitch * kBushouInfoAbilities;
-  PlaceText(&p->countALabel, o.x + 26.0f, countsY, 22.0f, kColourLabel, GetSystemText(kCountALabelRow));
+  PlaceOfficerPanelText(&p->countALabel, o.x + 26.0f, countsY, 22.0f, kColourLabel, GetSystemText(kCountALabelRow));
   PlacePipRow(p->countAPips, kBushouInfoCountAPips, o.x + 158.0f, countsY + 8.0f, 22.0f, v.countA, v.countA);
-  PlaceText(&p->countBLabel, o.x + 26.0f, countsY + kRowPitch, 22.0f, kColourLabel, GetSystemText(kCountBLabelRow));
+  PlaceOfficerPanelText(&p->countBLabel, o.x + 26.0f, countsY + kRowPitch, 22.0f, kColourLabel,
+                        GetSystemText(kCountBLabelRow));
   PlacePipRow(p->countBPips, kBushouInfoCountBPips, o.x + 90.0f, countsY + kRowPitch + 8.0f, 22.0f, v.countB,
               v.countB);
 }
@@ -231,12 +240,12 @@ void CDominyBushouInfo::DrawContents() {
   LayOutProfile(p, o, v, false);
   HideWayOfLife(p);
   const float top = o.y + 114.0f + 30.0f * (kBushouInfoAbilities + 2);
-  PlaceText(&p->ratingTitle, o.x + 26.0f, top, 22.0f, kColourTitle, GetSystemText(kRatingTitleRow));
+  PlaceOfficerPanelText(&p->ratingTitle, o.x + 26.0f, top, 22.0f, kColourTitle, GetSystemText(kRatingTitleRow));
   const char* labels[kBushouInfoRatings] = {GetSystemText(265), GetSystemText(266), GetMainTextRow13165(),
                                             GetSystemText(267)};
   for (int32_t i = 0; i < kBushouInfoRatings; ++i) {
     const float rowY = top + 30.0f * static_cast<float>(i + 1);
-    PlaceText(&p->ratingLabels[i], o.x + 26.0f, rowY, 22.0f, kColourLabel, labels[i]);
+    PlaceOfficerPanelText(&p->ratingLabels[i], o.x + 26.0f, rowY, 22.0f, kColourLabel, labels[i]);
     PlacePipRow(p->ratingPips[i], kBushouInfoRatingPips, o.x + 158.0f, rowY + 8.0f, 22.0f, v.ratingFilled[i],
                 v.ratingShown[i]);
   }
@@ -257,14 +266,14 @@ void CDominyBushouInfo_2::DrawContents() {
   LayOutProfile(p, o, v, true);
   HideRatings(p);
   for (int32_t i = 0; i < 2; ++i) {
-    PlaceText(&p->wayLabels[i], o.x + 26.0f, o.y + 115.0f + 48.0f * static_cast<float>(i), 24.0f, kColourTitle,
-              GetSystemText(kWayLabelRows[i]), TEXT_ALIGN_LEFT, kWayLabelFits[i]);
+    PlaceOfficerPanelText(&p->wayLabels[i], o.x + 26.0f, o.y + 115.0f + 48.0f * static_cast<float>(i), 24.0f,
+                          kColourTitle, GetSystemText(kWayLabelRows[i]), TEXT_ALIGN_LEFT, kWayLabelFits[i]);
   }
   if (v.wayOfLife >= 0) {
-    PlaceText(&p->wayTexts[0], o.x + 120.0f, o.y + 115.0f, 24.0f, kColourValue, GetMainTextRow22286(v.wayOfLife),
-              TEXT_ALIGN_LEFT, 144.0f);
-    PlaceText(&p->wayTexts[1], o.x + 120.0f, o.y + 163.0f, 24.0f, kColourValue,
-              v.wayOfLifeKindRow >= 0 ? GetSystemText(v.wayOfLifeKindRow) : "", TEXT_ALIGN_LEFT, 96.0f);
+    PlaceOfficerPanelText(&p->wayTexts[0], o.x + 120.0f, o.y + 115.0f, 24.0f, kColourValue,
+                          GetMainTextRow22286(v.wayOfLife), TEXT_ALIGN_LEFT, 144.0f);
+    PlaceOfficerPanelText(&p->wayTexts[1], o.x + 120.0f, o.y + 163.0f, 24.0f, kColourValue,
+                          v.wayOfLifeKindRow >= 0 ? GetSystemText(v.wayOfLifeKindRow) : "", TEXT_ALIGN_LEFT, 96.0f);
   } else {
     for (CPrimFont& font : p->wayTexts) font.SetHidden(true);
   }

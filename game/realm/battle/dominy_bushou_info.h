@@ -64,6 +64,20 @@ struct BushouInfoValues {
 // Nothing shown for an officer outside 0..2102 or without a record.
 BushouInfoValues GetBushouInfoValues(int32_t officer);
 
+// The header entries these panels share with the heal panel: the
+// relationship plate of an officer and the gender icon of a record's
+// gender byte, as above.
+int32_t GetOfficerRelationshipPlate(int32_t officer);
+int32_t GetOfficerGenderIcon(int32_t gender);
+
+// Text as the officer panels lay it: square glyphs of `glyph` with the
+// panels' shadow, fitted into `fit` (0: no fit), shown. A number goes
+// through `format` (at most 15 characters).
+void PlaceOfficerPanelText(CPrimFont* font, float x, float y, float glyph, int32_t colour, const char* text,
+                           TEXT_ALIGN_ID align = TEXT_ALIGN_LEFT, float fit = 0.0f);
+void PlaceOfficerPanelNumber(CPrimFont* font, float x, float y, float glyph, int32_t colour, const char* format,
+                             int32_t value, TEXT_ALIGN_ID align);
+
 // ---------------------------------------------------------------- the panels
 
 struct BushouInfoGauge {

@@ -64,15 +64,15 @@ class CDominyCmdElemOfficerBase : public CDominyCmdElemBase {
 
   CDominyWindowBase* StepListWindow() override { return ListWindow(); }
   // The line under the cursor becomes the chosen officer and the officer
-  // of the step's element result.
+  // of the step's element result; the detail panel (for an officer) and
+  // the heal panel follow it.
   void StoreChoice() override;
   int32_t RefusalText() const override;
   void ShowPanel(bool show) override;
   // RefreshStepPanels.
   void RefreshPanels() override;
   // The panels counted; the land filter and the influence filter's lands
-  // marked on both maps; the influence panel filled; the detail panel and
-  // the heal panel on the chosen officer.
+  // marked on both maps; the influence panel filled.
   void RefreshStepPanels();
 
   // The list window's events.

@@ -189,7 +189,7 @@ void OpenResultList(CStrategyDirectionMgr* manager, List* list, const DirectionL
   if (!caption.IsOpen()) caption.StartOpening();
 }
 
-// The byte of the battle set-up (its 1,623rd) that says the check's
+// The byte of the battle set-up (at offset 1,623) that says the check's
 // members are prepared already, and the check's show kind.
 constexpr int32_t kCheckPreparedByte = 1;
 static_assert(offsetof(BattleSetup, params) + offsetof(BattleSetupParams, threeBytes) + kCheckPreparedByte == 1623);

@@ -1,5 +1,6 @@
 #include "game/realm/screens/line_dominy_bushou.h"
 
+#include "game/data/state/officer_record.h"
 #include "game/data/tables/text_tables.h"
 #include "game/realm/realm_accessors.h"
 #include "game/ui/draw_list_2d.h"
@@ -8,7 +9,6 @@
 
 namespace {
 
-constexpr int32_t kLineLastOfficer = 2102;
 constexpr int32_t kLineLastPosition = 9;
 constexpr int32_t kLineFirstPositionRecord = 6;
 constexpr float kLineNameGlyph = 24.0f;
@@ -26,7 +26,7 @@ int32_t CUiLineDominyBushou::NameColour() const {
 
 void CUiLineDominyBushou::Draw() {
   const int32_t officer = static_cast<int32_t>(item);
-  if (officer < 0 || officer > kLineLastOfficer) return;
+  if (!IsOfficer(officer)) return;
   TextLayoutContext context{};
   SetTextStyle(&context, TextPoint{x + 110.0f, y + 12.0f}, TextPoint{kLineNameGlyph, kLineNameGlyph}, NameColour(), 0,
                kLineNameShadow);

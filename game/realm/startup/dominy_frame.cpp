@@ -203,10 +203,7 @@ void CDominyFrame::BeginSequence() {
   if (GetBgmManager() != nullptr) PlayBgm(kSetupMusic, 1, nullptr, kSetupMusicVolume);
   if (messageRecord.state == kUiOpening || messageRecord.state == kUiShown) CloseWindowRecord(&messageRecord, false);
   if (IsRealmLoaded()) {
-    BattleRequest* request = GetBattleRequest();
-    request->playerOfficer[0] = static_cast<int16_t>(GetPlayerOfficerIndex());
-    request->playerOfficer[1] = -1;
-    phase = kSetupStart;
+    StartLoadedRealm();
     return;
   }
   phase = kSetupScenarioSelect;
@@ -415,6 +412,18 @@ void CDominyFrame::OnHeroSelectClosed(void* object) {
   frame->OnHeroSetupFinished(window.result);
 }
 
+void CDominyFrame::DetachStartData() {
+  if (FindWindow(&startData)) DetachWindow(&startData);
+  if (focusWindow == &startData) focusWindow = nullptr;
+}
+
+void CDominyFrame::StartLoadedRealm() {
+  BattleRequest* request = GetBattleRequest();
+  request->playerOfficer[0] = static_cast<int16_t>(GetPlayerOfficerIndex());
+  request->playerOfficer[1] = -1;
+  phase = kSetupStart;
+}
+
 void CDominyFrame::OpenStartData() {
   if (!FindWindow(&startData)) AttachWindow(&startData);
   startData.Activate(kSetupWindowOpenKind);
@@ -427,16 +436,14 @@ void CDominyFrame::OnStartDataEvent(void* object, int32_t code) {
 
 void CDominyFrame::OnStartDataSelected(int32_t code) {
   if (code == 2) {
-    DetachWindow(&startData);
-    if (focusWindow == &startData) focusWindow = nullptr;
+    DetachStartData();
     phase = kSetupLeave;
     return;
   }
   if (code != 1) return;
   if (startData.choice == kStartDataNewGame) {
     startData.Deactivate(kSetupWindowCloseKind);
-    DetachWindow(&startData);
-    if (focusWindow == &startData) focusWindow = nullptr;
+    DetachStartData();
     OpenScenarioSelect(kDefaultScenario);
     return;
   }
@@ -451,8 +458,7 @@ void CDominyFrame::OnStartDataSelected(int32_t code) {
   if (SaveManager* manager = GetSaveManager()) {
     SaveData::BeginOperation(manager, kRealmSaveReadOperation, kRealmSaveType, 0);
   }
-  DetachWindow(&startData);
-  if (focusWindow == &startData) focusWindow = nullptr;
+  DetachStartData();
 }
 
 void CDominyFrame::StepLoad() {
@@ -467,10 +473,7 @@ void CDominyFrame::StepLoad() {
     // The realm on hand is the loaded one: the start must keep it rather
     // than set up a new realm over it.
     saveLoaded = 1;
-    BattleRequest* request = GetBattleRequest();
-    request->playerOfficer[0] = static_cast<int16_t>(GetPlayerOfficerIndex());
-    request->playerOfficer[1] = -1;
-    phase = kSetupStart;
+    StartLoadedRealm();
     return;
   }
   CloseWindowRecord(&messageRecord, true);
@@ -508,8 +511,7 @@ void CDominyFrame::Draw() {
 // ------------------------------------------------------------------------ leaving
 
 void CDominyFrame::OnLeave() {
-  if (FindWindow(&startData)) DetachWindow(&startData);
-  if (focusWindow == &startData) focusWindow = nullptr;
+  DetachStartData();
   if (FindWindow(&config)) DetachWindow(&config);
   if (focusWindow == &config) focusWindow = nullptr;
   if (FindWindow(&select)) DetachWindow(&select);

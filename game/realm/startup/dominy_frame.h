@@ -209,6 +209,11 @@ class CDominyFrame : public CFrame {
   void StepLoad();
   // The start data window attached, opened and current.
   void OpenStartData();
+  // The start data window detached (when attached) and no longer current.
+  void DetachStartData();
+  // A realm already on hand (loaded before the frame or read by the load
+  // step) is started: the player's officer into the battle request, phase 7.
+  void StartLoadedRealm();
   void BeginSequence();
   void StartRealm();
   // The windows' openings. The select opens on scenario `on`.

@@ -59,7 +59,7 @@ TEST_F(LineDominyBushouTest, AnOfficerQueuesNameAndIconAndOtherItemsQueueNothing
   EXPECT_EQ(GetOfficerPosition(8), 10);
 }
 
-TEST_F(LineDominyBushouTest, ALineStartsWithoutAnItemLinkOrShownPrimitives) {
+TEST_F(LineDominyBushouTest, ALineStartsOnItemZeroUnlinkedAndInactive) {
   CUiLineDominyBushou line;
   EXPECT_EQ(static_cast<int32_t>(line.item), 0);
   EXPECT_EQ(line.next, nullptr);

@@ -205,7 +205,8 @@ TEST_F(Campaigns, TheChanceSpreadsTheClassRowOverTheLandHoldingInfluences) {
   };
   // Rows: 134 = 20, 135 = 10, 136 = 5, cap 137 = 50.
   for (const Case& c : {Case{"class 3, six holders", 3, 6, 40}, Case{"class 0 row 134 capped", 0, 6, 50},
-                        Case{"class 5 row 136", 5, 6, 20}, Case{"a class past the last", 9, 12, 20},
+                        Case{"class 5 row 136", 5, 6, 20}, Case{"a class past the last takes row 135 unspread", 9, 12, 10},
+                        Case{"a class past the last, one holder", 6, 1, 10},
                         Case{"one holder, capped", 2, 1, 50}, Case{"no holder", 2, 0, 10}}) {
     for (int32_t land = 0; land < kLands; ++land) GetLandRecord(land)->rulingOfficer = -1;
     for (int32_t k = 0; k < c.holders; ++k) {

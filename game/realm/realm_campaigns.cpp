@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "engine/core/shared_random.h"
 #include "game/data/state/influence_record.h"
@@ -9,6 +10,7 @@
 #include "game/data/state/master_data_load.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/officer_start_values.h"
+#include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/influence_power.h"
 #include "game/realm/month_end_rules.h"
@@ -123,7 +125,7 @@ void RevalidateInfluenceCampaign(int32_t i) {
   campaign.value = static_cast<uint32_t>(std::clamp<int64_t>(troops, 0, kCampaignTroopsMax));
 }
 
-void RefreshInfluenceCampaigns() {
+void RevalidateCampaignArmies() {
   for (int32_t i = 0; i < kInfluenceCount; ++i) RevalidateInfluenceCampaign(i);
 }
 
@@ -529,10 +531,14 @@ int32_t ScheduleRequestedCampaign(int32_t i, int32_t target) {
 int32_t GetCampaignChance() {
   int32_t holding = 0;
   for (int32_t i = 0; i < kInfluenceCount; ++i) holding += CountInfluenceLands(i) > 0 ? 1 : 0;
-  // GetTurnLengthClass reads a class past the last one as the middle
-  // class, whose row is the one the other cases use.
-  const int32_t chance = holding > 0 ? GetParameterAInt(kChanceRows[GetTurnLengthClass()]) * kChanceInfluences / holding
-                                     : GetParameterAInt(kParamCampaignChanceMiddle);
+  // The stored class, not GetTurnLengthClass: a class past the last one
+  // (or no calendar) takes the middle row as it stands, not spread over
+  // the land holders.
+  const RealmCalendarBlock* calendar = GetRealmCalendarBlock();
+  const int32_t c = calendar != nullptr ? calendar->setting : -1;
+  const bool known = c >= 0 && c < static_cast<int32_t>(std::size(kChanceRows));
+  const int32_t chance = holding > 0 && known ? GetParameterAInt(kChanceRows[c]) * kChanceInfluences / holding
+                                              : GetParameterAInt(kParamCampaignChanceMiddle);
   return std::min(chance, GetParameterAInt(kParamCampaignChanceCap));
 }
 

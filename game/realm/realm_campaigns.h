@@ -43,7 +43,7 @@ bool ClearLandFacilityKind7(int32_t land);
 // Nothing for another influence.
 void RevalidateInfluenceCampaign(int32_t influence);
 // RevalidateInfluenceCampaign for every influence.
-void RefreshInfluenceCampaigns();
+void RevalidateCampaignArmies();
 
 // The siege gain of one step of `campaign`, with the troops it costs the
 // attacker (the leader's influence) and the defender (the influence of
@@ -149,8 +149,9 @@ bool PlanInfluenceCampaign(int32_t influence, int32_t chance);
 int32_t ScheduleRequestedCampaign(int32_t influence, int32_t target);
 
 // The percent chance every influence plans with: with n land-holding
-// influences row (134, 134, 135, 135, 136, 136)[turn-length class] x 24 / n,
-// row 135 without any, at most row 137.
+// influences row (134, 134, 135, 135, 136, 136)[turn-length class] x 24 / n;
+// row 135 itself without any, or when the stored class is not 0..5 (or
+// there is no calendar); at most row 137.
 int32_t GetCampaignChance();
 
 // The planning pass of the phase: the influences in a shuffled order, the

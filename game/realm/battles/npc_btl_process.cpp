@@ -298,7 +298,7 @@ const char* CNpcBtlProcess::LastMessage() const {
 void StartNpcBattles(CNpcBtlProcess* process) {
   if (process == nullptr) return;
   process->ctrlState = kNpcBtlRequested;
-  RefreshInfluenceCampaigns();
+  RevalidateCampaignArmies();
 }
 
 bool TryAdvanceNpcSiege(CNpcBtlProcess* process, int32_t influence) {

@@ -78,7 +78,7 @@ class CNpcBtlProcess : public CCtrlWindow {
 
 // ---------------------------------------------------------- the sweep's rules
 // Starts a sweep: state 0, and every influence's campaign refreshed
-// (RefreshInfluenceCampaigns). Nothing for a null process.
+// (RevalidateCampaignArmies). Nothing for a null process.
 void StartNpcBattles(CNpcBtlProcess* process);
 // Influence `influence` (0..39) with a ruler and a campaign advances its
 // siege; true when the siege completed in this step. False, without a

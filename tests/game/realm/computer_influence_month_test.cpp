@@ -22,6 +22,7 @@
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/realm_table2_record.h"
 #include "game/data/state/realm_work_tables.h"
+#include "game/data/state/strategy_event_record.h"
 #include "game/realm/player_purse.h"
 #include "game/realm/realm_accessors.h"
 #include "tests/game/realm/realm_param_world.h"
@@ -85,6 +86,50 @@ TEST_F(ComputerMonth, RecruitingStopsUnderTooManyEvaluatedOfficersForTheLands) {
       }
     }
     EXPECT_EQ(recruited, c.mayRecruit);
+  }
+}
+
+// Only recruiting and the three levies can apply here, so the third draw
+// (after the levy land's and the recruit land's) against the sum of their
+// four weights says whether the influence recruited. The ruler's way of
+// life replaces the base weights: recruiting by its recruit trait, the
+// levies by its ruling trait, each trait read as at most 5.
+TEST_F(ComputerMonth, TheRulersTraitsWeighRecruitingAgainstTheLevies) {
+  const struct {
+    const char* name;
+    int32_t way;  // the ruler's way of life
+    uint8_t recruitTrait, rulingTrait;
+    int32_t recruitWeight, levyWeight;
+  } cases[] = {{"no way of life", 120, 5, 5, 50, 50},
+               {"traits 5 and 4", 9, 5, 4, 75, 60},
+               {"traits 2 and 3", 9, 2, 3, 60, 55},
+               {"traits past 5 read as 5", 9, 7, 9, 75, 65},
+               {"traits 0", 9, 0, 0, 50, 50}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StrategyEventRecord& row = GetRealmTable0()->records[9];
+    row.bytes[2] = c.recruitTrait;
+    row.bytes[3] = c.rulingTrait;
+    GetRealmOfficer(20)->master.byteG = static_cast<int8_t>(c.way);
+    const uint32_t sum = static_cast<uint32_t>(c.recruitWeight + 3 * c.levyWeight);
+    int32_t recruits = 0;
+    for (uint32_t seed = 0; seed < 200; ++seed) {
+      GetRealmTable2Record(GetRealmTable2(), 4)->byte12 = 0;  // no facility to build
+      SetLandAdjustment(GetLandRecord(4), 0);                 // no order to raise
+      SetLandTrailingByte(GetLandRecord(4), 0);               // no development to spend
+      SetCounterBlock(GetInfluencePurse(2), -1, 0, 0);        // nothing to pay officers with
+      InfluencePlan plan = PlanOf(4);
+      ASSERT_EQ(plan.lands.build, -1);
+      uint32_t x = seed;
+      for (int32_t step = 0; step < 3; ++step) x = x * 1103515245u + 12345u;
+      const bool recruits_expected = (x >> 16) % sum < static_cast<uint32_t>(c.recruitWeight);
+      SetRandomSeed(seed);
+      ASSERT_TRUE(ChooseInfluenceAction(&plan, 0));
+      EXPECT_EQ(plan.recruitCount == 1, recruits_expected) << "seed " << seed;
+      recruits += plan.recruitCount;
+    }
+    EXPECT_GT(recruits, 0);
+    EXPECT_LT(recruits, 200);
   }
 }
 

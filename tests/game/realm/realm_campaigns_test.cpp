@@ -149,6 +149,31 @@ TEST_F(Campaigns, RevalidationTouchesOnlyTheInfluenceAskedFor) {
   RevalidateInfluenceCampaign(-1);
 }
 
+TEST_F(Campaigns, TheArmiesOfAllInfluencesAreRevalidatedWithinTheirTroops) {
+  const struct {
+    int32_t troops;
+    uint32_t strength;
+  } cases[] = {{5000, static_cast<uint32_t>(kOwnTroops + kBanded)}, {10, 10u}, {-5, 0u}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.troops);
+    Influence(0)->resources.counter1 = c.troops;
+    Front(0, -1, -1, 0, 1);
+    Campaign(0).stateOfficer = 100;
+    Campaign(0).officers[0] = 102;
+    Campaign(0).officers[1] = 201;  // of the other side
+    Front(1, -1, -1, 0, 1);
+    Campaign(1).stateOfficer = 200;
+    Campaign(1).value = 700;
+    realm_world::OfficerAt(200)->live.state = 0;  // the commander is out of play
+    RevalidateCampaignArmies();
+    EXPECT_EQ(Campaign(0).officers[0], 102);
+    EXPECT_EQ(Campaign(0).officers[1], -1);
+    EXPECT_EQ(Campaign(0).value, c.strength);
+    EXPECT_TRUE(IsCleared(Campaign(1)));
+    realm_world::OfficerAt(200)->live.state = 1;
+  }
+}
+
 // --------------------------------------------------------------- war and power
 
 TEST_F(Campaigns, WarIsAnActiveCampaignOnALandOfTheOther) {
@@ -205,7 +230,8 @@ TEST_F(Campaigns, TheChanceSpreadsTheClassRowOverTheLandHoldingInfluences) {
   };
   // Rows: 134 = 20, 135 = 10, 136 = 5, cap 137 = 50.
   for (const Case& c : {Case{"class 3, six holders", 3, 6, 40}, Case{"class 0 row 134 capped", 0, 6, 50},
-                        Case{"class 5 row 136", 5, 6, 20}, Case{"a class past the last", 9, 12, 20},
+                        Case{"class 5 row 136", 5, 6, 20}, Case{"a class past the last takes row 135 unspread", 9, 12, 10},
+                        Case{"a class past the last, one holder", 6, 1, 10},
                         Case{"one holder, capped", 2, 1, 50}, Case{"no holder", 2, 0, 10}}) {
     for (int32_t land = 0; land < kLands; ++land) GetLandRecord(land)->rulingOfficer = -1;
     for (int32_t k = 0; k < c.holders; ++k) {

@@ -57,6 +57,7 @@ set(PROJECT_THREADLESS_SUITES_engine_collision_test
     ShapeDataSize
     ShapeRecordFunctions
     Shapes/RayCastTable
+    SphereCastTest
     SpherePairObjectsTest
     SpherePairTest
     SphereSurfacePoint
@@ -91,6 +92,7 @@ set(PROJECT_THREADLESS_SOURCES_engine_collision_test
     tests/engine/collision/pairs/ray_casts_test.cpp
     tests/engine/collision/pairs/segment_box_test.cpp
     tests/engine/collision/pairs/shape_record_functions_test.cpp
+    tests/engine/collision/pairs/sphere_casts_test.cpp
     tests/engine/collision/pairs/sphere_pairs_test.cpp
     tests/engine/collision/pairs/support_mappings_test.cpp
     tests/engine/collision/pairs/triangle_pairs_test.cpp
@@ -405,39 +407,64 @@ set(PROJECT_THREADLESS_SOURCES_engine_scene_nature_test
     )
 set(PROJECT_THREADLESS_SUITES_game_actor_action_test
     ActionQueriesTest
+    ActionSequenceTest
     ActionServicesTest
     ActionStateQueryTest
+    ActorActionTest
     AddStateClassTest
+    AddedStateEffectsTest
+    AddedStateEventsTest
     AttackRowTest
     CharacterClassTest
+    ChooseAttackEffect
+    CloneActionTest
     DamageScalingTest
     DirectionClassTest
     EffectRecordTest
     LaunchAngleTest
+    LaunchTrackTest
     MotNodeAddedStatesTest
+    MotNodeAngleSteps
+    MotNodeEventWindowTest
     MotNodeFallTest
+    MotNodeGroundKeeping
+    MotNodeLaunchFrameTest
     MotNodeLifecycleTest
     MotNodeLookupTest
+    MotNodePairEventsTest
+    MotNodePointRequest
+    MotNodePositionStageBTest
     MotNodeRestartTest
+    MotNodeSlopeSpeed
     MotNodeTransitionTest
     NodeTransitionTest
     ParallelVectorsTest
     PoseLayerResetTest
     PoseLayerTest
+    PurlerWalkTest
     RateControllerTest
+    ScaleRecordTest
+    ScriptedPadSourceTest
     ShotHitTest
     ShotLifeTest
     TransitionConditionTest
+    UnitEffectSyncTest
     )
 set(PROJECT_THREADLESS_SOURCES_game_actor_action_test
+    tests/game/actor/action/act_act_seq_test.cpp
     tests/game/actor/action/act_module_action_aad_test.cpp
+    tests/game/actor/action/act_module_action_actor_test.cpp
     tests/game/actor/action/action_queries_test.cpp
     tests/game/actor/action/action_services_test.cpp
     tests/game/actor/action/action_state_query_test.cpp
+    tests/game/actor/action/attack_effect_choice_test.cpp
+    tests/game/actor/action/clone_actions_test.cpp
     tests/game/actor/action/damage_scaling_test.cpp
     tests/game/actor/action/effect_record_test.cpp
+    tests/game/actor/action/mot_node_added_state_effects_test.cpp
     tests/game/actor/action/mot_node_added_states_test.cpp
     tests/game/actor/action/mot_node_lifecycle_test.cpp
+    tests/game/actor/action/mot_node_position_steps_test.cpp
     tests/game/actor/action/mot_node_transition_conditions_test.cpp
     tests/game/actor/action/mot_node_transitions_test.cpp
     tests/game/actor/action/rate_controller_test.cpp
@@ -452,9 +479,12 @@ set(PROJECT_THREADLESS_SUITES_game_actor_core_test
     ActorContactsTest
     ActorDespawnTest
     ActorDrawListsTest
+    ActorDrawLoopTest
+    ActorDrawSetRunTest
     ActorDrawSetTest
     ActorEffectEmittersTest
     ActorEffectSlotTest
+    ActorEventListsTest
     ActorFrameParams
     ActorFrameTest
     ActorHandleTest
@@ -476,7 +506,9 @@ set(PROJECT_THREADLESS_SUITES_game_actor_core_test
     ActorPrimDrawTest
     ActorQueriesTest
     ActorQueryHelpersTest
+    ActorRenderBlockTest
     ActorRenderParamsTest
+    ActorRopePoolTest
     ActorScaleCacheTest
     ActorSequenceTest
     ActorShaderEntriesTest
@@ -486,6 +518,7 @@ set(PROJECT_THREADLESS_SUITES_game_actor_core_test
     ActorSpawnPointTest
     ActorSpawnTest
     ActorTimedEffectsTest
+    ActorTimerDefaultsTest
     ActorWorkMemoryConstruction
     ActorWorkMemoryTest
     Cases/ActorDrawListTable
@@ -516,7 +549,9 @@ set(PROJECT_THREADLESS_SOURCES_game_actor_core_test
     tests/game/actor/core/actor_budgets_test.cpp
     tests/game/actor/core/actor_contacts_test.cpp
     tests/game/actor/core/actor_draw_set_test.cpp
+    tests/game/actor/core/actor_draw_sets_test.cpp
     tests/game/actor/core/actor_effect_emitters_test.cpp
+    tests/game/actor/core/actor_event_lists_test.cpp
     tests/game/actor/core/actor_frame_params_test.cpp
     tests/game/actor/core/actor_frame_phases_test.cpp
     tests/game/actor/core/actor_kind_choice_test.cpp
@@ -527,26 +562,61 @@ set(PROJECT_THREADLESS_SOURCES_game_actor_core_test
     tests/game/actor/core/actor_queries_test.cpp
     tests/game/actor/core/actor_removal_test.cpp
     tests/game/actor/core/actor_render_params_test.cpp
+    tests/game/actor/core/actor_rope_pool_test.cpp
     tests/game/actor/core/actor_scale_cache_test.cpp
     tests/game/actor/core/actor_shader_entries_test.cpp
     tests/game/actor/core/actor_snapshot_test.cpp
     tests/game/actor/core/actor_spawn_objects_test.cpp
     tests/game/actor/core/actor_spawn_test.cpp
     tests/game/actor/core/actor_timed_effects_test.cpp
+    tests/game/actor/core/actor_timer_defaults_test.cpp
     tests/game/actor/core/fb_ik_work_area_test.cpp
     tests/game/actor/core/player_links_test.cpp
     )
 set(PROJECT_THREADLESS_SUITES_game_actor_model_test
     ActorModelServices
+    AdjustDeltaSlotsTest
+    AdjustDeltaTest
+    EditLookRequests
+    EditLookScaleTest
+    EditModelScaleArrayTest
+    EyeLineTest
+    FbIkHorseTurnTest
+    FbIkLookTest
+    FbIkObjectTest
+    FbIkPoolClassTest
+    IkModuleRecordTest
+    JiggleApplyTest
+    JiggleStepTest
+    LegIkGroundProbeTest
+    LoopingMotionTest
     ModelCommonTest
+    ModelLookQueriesTest
+    ModelModifyTest
     ModelNodeQueryTest
     ModelPoseSharingTest
+    ModelVariantsTest
+    ReinsTest
     RtRigRequestBase
+    WeaponGripTest
+    WeaponRopeModelTest
+    WeaponRopeTest
     )
 set(PROJECT_THREADLESS_SOURCES_game_actor_model_test
+    tests/game/actor/model/act_func_model_adjust_test.cpp
+    tests/game/actor/model/act_func_model_fb_ik_test.cpp
+    tests/game/actor/model/act_func_model_ik_test.cpp
+    tests/game/actor/model/act_func_model_rope_test.cpp
     tests/game/actor/model/act_module_model_common_test.cpp
+    tests/game/actor/model/act_module_model_modify_tmpl_test.cpp
     tests/game/actor/model/act_module_model_nodes_test.cpp
+    tests/game/actor/model/act_module_model_variants_test.cpp
     tests/game/actor/model/actor_model_services_test.cpp
+    tests/game/actor/model/edit_look_scale_test.cpp
+    tests/game/actor/model/edit_model_scale_array_test.cpp
+    tests/game/actor/model/ik_module_record_test.cpp
+    tests/game/actor/model/model_look_queries_test.cpp
+    tests/game/actor/model/model_pose_support_test.cpp
     )
 set(PROJECT_THREADLESS_SUITES_game_actor_resource_test
     ActorRscReleaseStepTest
@@ -594,19 +664,25 @@ set(PROJECT_THREADLESS_SUITES_game_actor_skeleton_test
     )
 set(PROJECT_THREADLESS_SUITES_game_app_test
     AchievementTest
+    ActorDrawServicesTest
+    ActorModelViewAnswersTest
+    ActorWorldServicesTest
     AspectClassTest
     AutoFetchTest
     BrightnessDeviceTest
     BrightnessTest
+    ButtonCaptureTest
     ButtonSettingTest
     Cases/CloseTest
     Cases/EditTableAccessorTest
     Cases/LetterboxTest
     ChainOrderTest
     CharaPosingTest
+    ColourTableTexturesTest
     CompanyLogoTest
     CurrentFrameWrappers
     DesignSpaceTest
+    DetailSettingTest
     DeviceContextTest
     DeviceContextWithoutDeviceTest
     DisplayModesTest
@@ -622,6 +698,7 @@ set(PROJECT_THREADLESS_SUITES_game_app_test
     GameServices
     GameSettingsTest
     GameflowTest
+    GraphicSettingTest
     Ids/RealmConditions
     InputEvaluation
     InputMapFiles
@@ -635,7 +712,9 @@ set(PROJECT_THREADLESS_SUITES_game_app_test
     ModelDisplayTest
     ModelPresetParts
     MovieRowTest
+    OfficerModelAnswersTest
     OnlineRoom
+    PersonMessageTest
     PlatformMessage
     PlatformPaths
     PlatformWrappers
@@ -646,6 +725,7 @@ set(PROJECT_THREADLESS_SUITES_game_app_test
     RealmEventsReachTheTracker
     SaveFileLayout
     ScenePassTest
+    SceneReinitTest
     SceneWorldStepPhasesTest
     SetScreenGuide
     Setters/SetterTest
@@ -653,6 +733,10 @@ set(PROJECT_THREADLESS_SUITES_game_app_test
     ShellPadDevices
     ShellSaveRequestTest
     ShellStaticsTest
+    StageAreaEffectObjectTest
+    StageOwnerServices
+    StagePlayerPositionTest
+    StageViewAnswersTest
     StartupBrightnessTest
     SteamAchievementsTest
     Steps/FailingStepTest
@@ -660,6 +744,7 @@ set(PROJECT_THREADLESS_SUITES_game_app_test
     StoreDateTime
     StoreWorld
     TextureFilterSetting
+    UiSpriteSheetHolderTest
     Values/GameSettingsLoadTest
     Values/GameSettingsSaveTest
     Values/OutOfRangeItemTest
@@ -669,8 +754,11 @@ set(PROJECT_THREADLESS_SUITES_game_app_test
     )
 set(PROJECT_THREADLESS_SOURCES_game_app_test
     tests/game/app/achievement_conditions_test.cpp
+    tests/game/app/actor_draw_services_test.cpp
+    tests/game/app/actor_world_services_test.cpp
     tests/game/app/brightness_test.cpp
     tests/game/app/chara_posing_test.cpp
+    tests/game/app/colour_table_textures_test.cpp
     tests/game/app/company_logo_test.cpp
     tests/game/app/device_context_test.cpp
     tests/game/app/display_modes_test.cpp
@@ -682,22 +770,26 @@ set(PROJECT_THREADLESS_SOURCES_game_app_test
     tests/game/app/loading_pictures_test.cpp
     tests/game/app/main_window_test.cpp
     tests/game/app/model_display_test.cpp
+    tests/game/app/person_message_test.cpp
     tests/game/app/platform_utilities_test.cpp
     tests/game/app/quality_technique_test.cpp
+    tests/game/app/scene_reinit_test.cpp
     tests/game/app/scene_render_passes_test.cpp
     tests/game/app/scene_world_step_test.cpp
     tests/game/app/shell_statics_test.cpp
+    tests/game/app/stage_view_answers_test.cpp
     tests/game/app/startup_chain_test.cpp
     tests/game/app/steam_achievements_test.cpp
     tests/game/app/store_services_test.cpp
     tests/game/app/texture_quality_test.cpp
-    tests/game/app/win_ui_button_setting_test.cpp
+    tests/game/app/win_ui_graphic_setting_test.cpp
     )
 set(PROJECT_THREADLESS_SUITES_game_battle_mode_test
     ArmyClampedSettersTest
     ArmyCurrentGroupTest
     ArmyFlagTableTest
     ArmyGroupIdAtTest
+    ArmyOnFieldTest
     BaseIndexFromArmyTest
     BaseReferenceTest
     BattleEndSequenceTest
@@ -712,18 +804,23 @@ set(PROJECT_THREADLESS_SUITES_game_battle_mode_test
     BattleRecordHousekeepingTest
     BattleRecordLookupTest
     BattleRecordTablesTest
+    BattleRingsTest
     BattleSetupQueriesTest
     BattleSetupUnitKindTest
     BattleTimersTest
     BattleValueHelpersTest
     CellLinkMaskTest
+    EntryTableSnapshotTest
     ExtraArmyValueTest
     FixedContainersTest
     GameModeMarksTest
     GameModeStateTest
     GridSurfaceTest
     HudRecordsTest
+    IndexRingTest
     ItemEffectTest
+    LayoutEntriesTest
+    LoadedTableCopiesTest
     MapViewModeTest
     OfficerMasterRowsTest
     RandomRowTest
@@ -738,10 +835,13 @@ set(PROJECT_THREADLESS_SUITES_game_battle_mode_test
     SideEscapesTest
     SideKindRemapTest
     SideLevelTest
+    SixPartRecordTest
+    SlotQueue8Test
     SlotSettingCopyTest
     SortedIdTest
     StageSubDataRequestTest
     StratagemCardLayout
+    SummonPoolTest
     TallyOfCurrentTest
     UnitAssignmentTest
     WeaponQueryTest
@@ -762,6 +862,7 @@ set(PROJECT_THREADLESS_SOURCES_game_battle_mode_test
     tests/game/battle/mode/battle_record_housekeeping_test.cpp
     tests/game/battle/mode/battle_record_tables_test.cpp
     tests/game/battle/mode/battle_save_entries_test.cpp
+    tests/game/battle/mode/battle_snapshot_copies_test.cpp
     tests/game/battle/mode/battle_text_services_test.cpp
     tests/game/battle/mode/battle_value_helpers_test.cpp
     tests/game/battle/mode/fixed_containers_test.cpp
@@ -775,6 +876,7 @@ set(PROJECT_THREADLESS_SOURCES_game_battle_mode_test
     tests/game/battle/mode/side_level_test.cpp
     tests/game/battle/mode/stage_sub_data_request_test.cpp
     tests/game/battle/mode/stratagem_card_layout_test.cpp
+    tests/game/battle/mode/summon_pool_test.cpp
     )
 set(PROJECT_THREADLESS_SUITES_game_battle_scene_test
     ArmyHealthBoundTest
@@ -794,12 +896,17 @@ set(PROJECT_THREADLESS_SUITES_game_battle_scene_test
     BattleItemTest
     BattleLatchTest
     BattleLayoutLoadingTest
+    BattleMessageTableTest
     BattleNoticeListsTest
     BattlePhaseDecision
     BattlePositionBoundsTest
     BattleRecordResetTest
     BattleReliefTest
     BattleRequestSetupTest
+    BattleSceneCoverTest
+    BattleSceneInstallScope
+    BattleSceneMembersTest
+    BattleScenePlayerServicesTest
     BattleSeedWindowTest
     BattleStageNumberTest
     BattleStepOpsTest
@@ -810,11 +917,18 @@ set(PROJECT_THREADLESS_SUITES_game_battle_scene_test
     CellBaseTest
     CellsToBasesTest
     CharacterTableTest
+    DefeatFlagsTest
+    DefeatedOfficerListTest
     DefeatedUnitRemovalTest
     DeploymentTasksTest
+    EventEnvironmentTest
+    EventKnockOutTest
+    EventMessageWindowTest
+    EventMessageWithoutHudTest
     GarrisonDeploymentTest
     GarrisonSourcesTest
     MarkedArmyTest
+    OfficerDefeatTest
     OfficerStatScalingTest
     PlayerBlockTest
     PlayerFinderTest
@@ -844,17 +958,22 @@ set(PROJECT_THREADLESS_SOURCES_game_battle_scene_test
     tests/game/battle/scene/army_task_rules_test.cpp
     tests/game/battle/scene/army_task_test.cpp
     tests/game/battle/scene/battle_begin_step_test.cpp
+    tests/game/battle/scene/battle_event_services_test.cpp
     tests/game/battle/scene/battle_event_stage_objects_test.cpp
     tests/game/battle/scene/battle_hud_services_test.cpp
     tests/game/battle/scene/battle_layout_loading_test.cpp
+    tests/game/battle/scene/battle_message_table_test.cpp
     tests/game/battle/scene/battle_phase_test.cpp
     tests/game/battle/scene/battle_player_block_test.cpp
     tests/game/battle/scene/battle_preparation_test.cpp
     tests/game/battle/scene/battle_request_setup_test.cpp
+    tests/game/battle/scene/battle_scene_members_test.cpp
+    tests/game/battle/scene/battle_scene_player_services_test.cpp
     tests/game/battle/scene/battle_start_test.cpp
     tests/game/battle/scene/battle_step_ops_test.cpp
     tests/game/battle/scene/battle_tallies_test.cpp
     tests/game/battle/scene/battle_task_schedule_test.cpp
+    tests/game/battle/scene/officer_defeat_test.cpp
     tests/game/battle/scene/officer_stat_scaling_test.cpp
     tests/game/battle/scene/opening_deployment_test.cpp
     tests/game/battle/scene/route_preparation_test.cpp
@@ -1011,12 +1130,15 @@ set(PROJECT_THREADLESS_SUITES_game_data_state_test
     OfficerStartTest
     OfficerTableTest
     OfficerWorkEntry
+    OutcomeKind
+    OutcomeRoll
     PlayerBlockTest
     PlayerForceTest
     PlayerSlotTest
     Predicates/CharacterPredicateTest
     ProgressCopyTest
     ProgressStateTest
+    Purse
     ReaderStreamOrderTest
     Readers/ReaderTableTest
     RealmCalendarBlockTest
@@ -1093,6 +1215,7 @@ set(PROJECT_THREADLESS_SOURCES_game_data_state_test
     tests/game/data/state/officer_picks_test.cpp
     tests/game/data/state/officer_record_test.cpp
     tests/game/data/state/officer_start_values_test.cpp
+    tests/game/data/state/outcome_roll_test.cpp
     tests/game/data/state/player_block_test.cpp
     tests/game/data/state/realm_master_readers_test.cpp
     tests/game/data/state/realm_officer_slots_test.cpp
@@ -1142,6 +1265,7 @@ set(PROJECT_THREADLESS_SUITES_game_effect_test
     BattleFxSoundLookupTest
     BattleFxSoundTablesTest
     EffFixedSizeAllocatorTest
+    EffectDirectorHelpersTest
     EffectGroundTest
     EffectHandleTableTest
     EffectHandlesTest
@@ -1150,6 +1274,7 @@ set(PROJECT_THREADLESS_SUITES_game_effect_test
     EffectOperationsTest
     EffectPackFiles
     EffectPackKeys
+    EffectRequestRingTest
     EffectRootTest
     EffectStagePackFile
     EffectTableFiles
@@ -1162,10 +1287,12 @@ set(PROJECT_THREADLESS_SUITES_game_effect_test
 set(PROJECT_THREADLESS_SOURCES_game_effect_test
     tests/game/effect/action_effect_manager_test.cpp
     tests/game/effect/eff_fixed_size_allocator_test.cpp
+    tests/game/effect/effect_director_helpers_test.cpp
     tests/game/effect/effect_ground_test.cpp
     tests/game/effect/effect_handles_test.cpp
     tests/game/effect/effect_id_remap_test.cpp
     tests/game/effect/effect_operations_test.cpp
+    tests/game/effect/effect_request_ring_test.cpp
     tests/game/effect/effect_root_test.cpp
     tests/game/effect/normal_effect_object_test.cpp
     tests/game/effect/player_effect_slots_test.cpp
@@ -1179,6 +1306,8 @@ set(PROJECT_THREADLESS_SUITES_game_event_demo_test
     DemoActorReleaseTest
     DemoCameraTrackTest
     DemoChannelTest
+    DemoCharaLoaderSteps
+    DemoCharaLoaderStepsTest
     DemoCorrectionObject
     DemoCorrectionScales
     DemoCorrectionTest
@@ -1188,9 +1317,11 @@ set(PROJECT_THREADLESS_SUITES_game_event_demo_test
     DemoEntryReleaseTest
     DemoEntryStartTest
     DemoEntryStop
+    DemoEventEffectsTest
     DemoEventObjectListTest
     DemoEventSceneQueries
     DemoEventTableTest
+    DemoEventWeapons
     DemoFadeSeconds
     DemoFadeTest
     DemoFinderTest
@@ -1204,6 +1335,7 @@ set(PROJECT_THREADLESS_SUITES_game_event_demo_test
     DemoLightingTrackTest
     DemoLightingWeightTest
     DemoObjectAttachTest
+    DemoPostEffectRestoreTest
     DemoRegistryTest
     DemoSceneEntryState
     DemoSceneFile
@@ -1225,6 +1357,7 @@ set(PROJECT_THREADLESS_SOURCES_game_event_demo_test
     tests/game/event/demo/demo_entry_play_test.cpp
     tests/game/event/demo/demo_entry_release_test.cpp
     tests/game/event/demo/demo_entry_start_test.cpp
+    tests/game/event/demo/demo_event_effects_test.cpp
     tests/game/event/demo/demo_fade_test.cpp
     tests/game/event/demo/demo_lighting_track_test.cpp
     tests/game/event/demo/demo_resource_registry_test.cpp
@@ -1233,25 +1366,42 @@ set(PROJECT_THREADLESS_SOURCES_game_event_demo_test
     tests/game/event/demo/demo_wrappers_test.cpp
     )
 set(PROJECT_THREADLESS_SUITES_game_modes_test
+    CreditTextRecord
     CursorRecord
+    DataJointlySelectTest
+    DataJointlyWinTest
     DictCharaPanelTest
     DictCharaYearsTest
     MainMenuTest
+    OnlineJoinCtrlWinTest
     OnlineJoinFileListTest
+    OnlineJoinFrameTest
+    OnlineJoinListsTest
+    OnlineJoinMatchingSettingWinTest
+    OnlineLobbyOfficerStatsTest
     OptionFrameTest
+    OptionSideWindowsTest
     OptionsNeedSave
     )
 set(PROJECT_THREADLESS_SOURCES_game_modes_test
+    tests/game/modes/credit_text_record_test.cpp
     tests/game/modes/cursor_record_test.cpp
+    tests/game/modes/data_jointly_win_test.cpp
     tests/game/modes/dict_chara_panel_test.cpp
+    tests/game/modes/online_join_ctrl_win_test.cpp
     tests/game/modes/online_join_file_list_test.cpp
+    tests/game/modes/online_join_frame_test.cpp
+    tests/game/modes/option_data_jointly_select_win_test.cpp
     tests/game/modes/option_frame_test.cpp
+    tests/game/modes/option_side_windows_test.cpp
     )
 set(PROJECT_THREADLESS_SUITES_game_realm_commands_test
     BattleStepTable
+    CommandBooking
     CommandConditions
     CommandFramework
     CommandPoolWithoutRoom
+    CommandResultEvents
     CommandResults
     CommandSelection
     CommandStepProtocol
@@ -1259,7 +1409,6 @@ set(PROJECT_THREADLESS_SUITES_game_realm_commands_test
 set(PROJECT_THREADLESS_SOURCES_game_realm_commands_test
     tests/game/realm/commands/command_conditions_test.cpp
     tests/game/realm/commands/command_framework_test.cpp
-    tests/game/realm/commands/command_results_test.cpp
     tests/game/realm/commands/dominy_cmd_select_test.cpp
     )
 set(PROJECT_THREADLESS_SUITES_game_render_frame_test
@@ -1300,11 +1449,156 @@ set(PROJECT_THREADLESS_SUITES_game_render_posteffect_test
     HdrToneCurve
     PostEffectFunctorSetVP
     PostEffectManagerTest
+    PostEffectSettingsTest
     SetVPPassTest
     )
 set(PROJECT_THREADLESS_SOURCES_game_render_posteffect_test
     tests/game/render/posteffect/post_effect_functor_set_vp_test.cpp
     tests/game/render/posteffect/post_effect_manager_test.cpp
+    tests/game/render/posteffect/post_effect_settings_test.cpp
+    )
+set(PROJECT_THREADLESS_SUITES_game_stage_test
+    StageAmbientTest
+    StageAreaEffectsTest
+    StageAreaIndexRecord
+    StageAreaIndexTest
+    StageAreaTrackingTest
+    StageBoxBatchTest
+    StageCloudPhaseTest
+    StageCollisionHeightsTest
+    StageColourTest
+    StageCoordinatorDrawTest
+    StageCoordinatorTest
+    StageDeployTest
+    StageDrawArenaTest
+    StageDrawEnvironmentTest
+    StageDrawListsReleaseTest
+    StageDynamicBuffersTest
+    StageDynamicModelTest
+    StageEnvCtrlTest
+    StageEnvMapTest
+    StageEnvParamHeaderTest
+    StageEnvRequestsTables
+    StageEnvRequestsTest
+    StageEnvResourcesTest
+    StageEnvTablesTest
+    StageEnvironmentTest
+    StageFilesTest
+    StageFlagTexturesTest
+    StageFrameSetTest
+    StageGroundMapsTest
+    StageGroundSoundsTest
+    StageHeightClamp
+    StageHeightsTest
+    StageHelpersAttackTest
+    StageHelpersBaseTest
+    StageHelpersFrameBuffers
+    StageHelpersGameTest
+    StageHelpersGeometry
+    StageHelpersRecords
+    StageHelpersSets
+    StageJobHandOverTest
+    StageJobQueueTest
+    StageLayoutLoadTest
+    StageLayoutTest
+    StageLightGroupsTest
+    StageLightHandoverTest
+    StageLighting
+    StageMapCameraTest
+    StageModelLookupTest
+    StageModelObjectModelTest
+    StageModelObjectPoolTest
+    StageModelObjectTest
+    StageModelSetLoadTest
+    StageModelSetTest
+    StageObjectBounds
+    StageObjectClassTest
+    StageObjectDataRuns
+    StageObjectDataTest
+    StageObjectDrawReleaseTest
+    StageObjectEffects
+    StageObjectEntryArray
+    StageObjectLodDefaults
+    StageObjectLodTest
+    StageObjectShadingTest
+    StagePieceGroupPoolTest
+    StagePieceGroupsTest
+    StagePieceLookupTest
+    StagePieceReleaseTest
+    StageRenderTargetsTest
+    StageRequestRingTest
+    StageRootTest
+    StageShaderAccessoryTest
+    StageShaderTest
+    StageSharedSettingsTest
+    StageSkyObjectsTest
+    StageSoundPointsTest
+    StageStencilTagTest
+    StageSunLightTest
+    StageSupportLayoutTest
+    StageSupportLightTest
+    StageSupportTest
+    StageSupportWaterFlowTest
+    StageSupportWeightTest
+    StageTerrainFileTest
+    StageTerrainResourcesTest
+    StageTextureBlockTest
+    StageTexturePoolTest
+    StageTextureQualityTest
+    StageTraceTest
+    StageWallIndex
+    StageWallSweepTest
+    StageWalls
+    StageWindLookups
+    StageWindTest
+    StageWindUpdateTest
+    StageWindWeatherTest
+    SwappableModelTest
+    ViewAreaGroupsTest
+    )
+set(PROJECT_THREADLESS_SOURCES_game_stage_test
+    tests/game/stage/stage_area_effects_test.cpp
+    tests/game/stage/stage_box_batch_test.cpp
+    tests/game/stage/stage_coordinators_test.cpp
+    tests/game/stage/stage_draw_environment_test.cpp
+    tests/game/stage/stage_dynamic_buffers_test.cpp
+    tests/game/stage/stage_dynamic_model_test.cpp
+    tests/game/stage/stage_env_ctrl_test.cpp
+    tests/game/stage/stage_env_requests_test.cpp
+    tests/game/stage/stage_env_tables_test.cpp
+    tests/game/stage/stage_environment_test.cpp
+    tests/game/stage/stage_files_test.cpp
+    tests/game/stage/stage_flag_textures_test.cpp
+    tests/game/stage/stage_ground_maps_test.cpp
+    tests/game/stage/stage_ground_sounds_test.cpp
+    tests/game/stage/stage_heights_test.cpp
+    tests/game/stage/stage_helpers_test.cpp
+    tests/game/stage/stage_job_queue_test.cpp
+    tests/game/stage/stage_layout_load_test.cpp
+    tests/game/stage/stage_layout_test.cpp
+    tests/game/stage/stage_light_groups_test.cpp
+    tests/game/stage/stage_light_handover_test.cpp
+    tests/game/stage/stage_lighting_test.cpp
+    tests/game/stage/stage_material_shading_test.cpp
+    tests/game/stage/stage_model_object_test.cpp
+    tests/game/stage/stage_model_set_load_test.cpp
+    tests/game/stage/stage_object_data_test.cpp
+    tests/game/stage/stage_object_lod_test.cpp
+    tests/game/stage/stage_object_set_test.cpp
+    tests/game/stage/stage_render_handover_test.cpp
+    tests/game/stage/stage_render_targets_test.cpp
+    tests/game/stage/stage_request_ring_test.cpp
+    tests/game/stage/stage_shader_test.cpp
+    tests/game/stage/stage_shared_settings_test.cpp
+    tests/game/stage/stage_sky_objects_test.cpp
+    tests/game/stage/stage_support_test.cpp
+    tests/game/stage/stage_swappable_model_test.cpp
+    tests/game/stage/stage_terrain_resources_test.cpp
+    tests/game/stage/stage_texture_pool_test.cpp
+    tests/game/stage/stage_wall_sweep_test.cpp
+    tests/game/stage/stage_walls_test.cpp
+    tests/game/stage/stage_wind_test.cpp
+    tests/game/stage/stage_wind_update_test.cpp
     )
 set(PROJECT_THREADLESS_SUITES_game_ui_test
     ArmourListFilter
@@ -1312,13 +1606,15 @@ set(PROJECT_THREADLESS_SUITES_game_ui_test
     ButtonTest
     CastlePictures
     CharacterHandOverTest
+    ChoiceBoxDrawTest
+    ChoiceBoxRectTest
     CommandMenuDrawingTest
     CommandMenuIndexSteps
     CommandMenuTest
     CommandMenusTest
     CommonSheetSprites
     CtrlWindow
-    CtrlWindowDepth
+    CtrlWindowLayer
     DispatchTest
     DominyWindowTest
     DrawList2D
@@ -1332,10 +1628,12 @@ set(PROJECT_THREADLESS_SUITES_game_ui_test
     GuideDrawTest
     GuidePictureTest
     HandOverTest
+    IndexHeadingTextTest
     IndexTmplTest
     ItemPictureViewerAbsent
     ItemPictureViewerTest
     KeyTrack
+    LandMapSelection
     ListBits
     ListConfigurationTemplates
     ListCtrlTest
@@ -1362,6 +1660,7 @@ set(PROJECT_THREADLESS_SUITES_game_ui_test
     LoadingLifeTest
     LoadingProgressStep
     LoadingWindowsTest
+    MapColourTables
     MessageBoxLayout
     MessageWindowTest
     PadEventTest
@@ -1409,7 +1708,6 @@ set(PROJECT_THREADLESS_SUITES_game_ui_test
     TextureSlotTest
     TransformPrimitive
     TransformRasterTest
-    TransitionPart
     TwoTabTest
     UiGlyphPageSlots
     UiGlyphPages
@@ -1417,6 +1715,7 @@ set(PROJECT_THREADLESS_SUITES_game_ui_test
     UiResourceSlotRequests
     UiShaderFile
     WidgetDrawingTest
+    WindowAnim
     WindowChain
     WindowIdle
     WindowOpenRecord
@@ -1424,6 +1723,7 @@ set(PROJECT_THREADLESS_SUITES_game_ui_test
     )
 set(PROJECT_THREADLESS_SOURCES_game_ui_test
     tests/game/ui/button_test.cpp
+    tests/game/ui/choice_box_test.cpp
     tests/game/ui/command_menu_drawing_test.cpp
     tests/game/ui/command_menu_window_test.cpp
     tests/game/ui/command_menus_test.cpp
@@ -1432,6 +1732,7 @@ set(PROJECT_THREADLESS_SOURCES_game_ui_test
     tests/game/ui/free_win_test.cpp
     tests/game/ui/item_picture_viewer_test.cpp
     tests/game/ui/key_track_test.cpp
+    tests/game/ui/land_map_selection_test.cpp
     tests/game/ui/list_ctrl_test.cpp
     tests/game/ui/list_data_base_test.cpp
     tests/game/ui/list_filter_predicates_test.cpp
@@ -1439,6 +1740,7 @@ set(PROJECT_THREADLESS_SOURCES_game_ui_test
     tests/game/ui/list_view_test.cpp
     tests/game/ui/list_window_test.cpp
     tests/game/ui/loading_windows_test.cpp
+    tests/game/ui/map_colour_tables_test.cpp
     tests/game/ui/message_window_test.cpp
     tests/game/ui/pad_event_test.cpp
     tests/game/ui/prim_kinds_test.cpp

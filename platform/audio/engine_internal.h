@@ -2,6 +2,7 @@
 // The engine's private state, shared by the voice graph (engine.cpp) and
 // the source voices and mixer (mixer.cpp).
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -66,12 +67,17 @@ struct VoiceAccess {
       return;
     }
     // Calls are applied in call order: what this voice already has
-    // committed comes first, so it cannot land later over this call.
-    std::vector<CEngine::Impl::Pending> earlier;
-    std::vector<CEngine::Impl::Pending> rest;
-    for (CEngine::Impl::Pending& p : impl.committed) (p.voice == voice ? earlier : rest).push_back(std::move(p));
-    impl.committed = std::move(rest);
-    ApplyInCallOrder(earlier);
+    // committed comes first, so it cannot land later over this call. The
+    // list is only split when it holds some of this voice's calls: until the
+    // next pass it grows with every committed call of every voice.
+    const auto mine = [voice](const CEngine::Impl::Pending& p) { return p.voice == voice; };
+    if (std::any_of(impl.committed.begin(), impl.committed.end(), mine)) {
+      std::vector<CEngine::Impl::Pending> earlier;
+      std::vector<CEngine::Impl::Pending> rest;
+      for (CEngine::Impl::Pending& p : impl.committed) (mine(p) ? earlier : rest).push_back(std::move(p));
+      impl.committed = std::move(rest);
+      ApplyInCallOrder(earlier);
+    }
     apply();
   }
   static void ApplyInCallOrder(std::vector<CEngine::Impl::Pending>& due) {

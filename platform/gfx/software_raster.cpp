@@ -729,10 +729,21 @@ void RasterDraw(const DeviceState& s, const DrawCall& draw) {
 
 // --- 4. The backend's calls ---
 
+// Every frame clears whole targets through here, so the first row is filled
+// by doubling the run it already holds and the other rows are copies of it.
 void FillRect(Image& image, const ClipRect& r, const uint8_t* pixel, uint32_t bytes) {
-  for (int32_t y = r.top; y < r.bottom; ++y) {
-    uint8_t* row = image.Row(static_cast<uint32_t>(y)) + size_t{static_cast<uint32_t>(r.left)} * bytes;
-    for (int32_t x = r.left; x < r.right; ++x, row += bytes) std::memcpy(row, pixel, bytes);
+  if (r.Empty()) return;
+  const size_t left = size_t{static_cast<uint32_t>(r.left)} * bytes;
+  const size_t span = size_t{static_cast<uint32_t>(r.right - r.left)} * bytes;
+  uint8_t* first = image.Row(static_cast<uint32_t>(r.top)) + left;
+  std::memcpy(first, pixel, bytes);
+  for (size_t done = bytes; done < span;) {
+    const size_t step = std::min(done, span - done);
+    std::memcpy(first + done, first, step);
+    done += step;
+  }
+  for (int32_t y = r.top + 1; y < r.bottom; ++y) {
+    std::memcpy(image.Row(static_cast<uint32_t>(y)) + left, first, span);
   }
 }
 
@@ -758,6 +769,12 @@ void ClearDepth(Image& image, const ClipRect& r, uint32_t flags, float z, uint32
   }
   if (image.format != kFmtD24S8) return;
   const uint32_t depth = static_cast<uint32_t>(std::lround(z * 16777215.0f)) << 8;
+  if ((flags & kClearZBuffer) && (flags & kClearStencil)) {
+    // Both parts of the word change: nothing of the old word is kept.
+    const uint32_t word = depth | (stencil & 0xFF);
+    FillRect(image, r, reinterpret_cast<const uint8_t*>(&word), 4);
+    return;
+  }
   for (int32_t y = r.top; y < r.bottom; ++y) {
     uint8_t* row = image.Row(static_cast<uint32_t>(y));
     for (int32_t x = r.left; x < r.right; ++x) {

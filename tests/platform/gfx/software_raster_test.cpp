@@ -640,6 +640,56 @@ TEST_F(RasterTest, ClearsFillTheViewportAndTheRectanglesInsideIt) {
   EXPECT_EQ(Pixel(3, 3), 0xFF112233u);
 }
 
+// A rectangle of an odd width and away from the corner: depth and stencil
+// cleared together, then stencil alone over a column, then colour; each
+// row's span checked against what is left around it.
+TEST_F(RasterTest, ClearsOfPartOfTheTargetsLeaveTheRestAsItWas) {
+  Target(7, 5);
+  CSurface9* depth = nullptr;
+  ASSERT_EQ(device_->CreateDepthStencilSurface(7, 5, kFmtD24S8, kMultisampleNone, 0, false, &depth), S_OK);
+  objects_.push_back(depth);
+  ASSERT_EQ(device_->SetDepthStencilSurface(depth), S_OK);
+  ASSERT_EQ(device_->Clear(0, nullptr, kClearZBuffer | kClearStencil, 0, 1.0f, 0x11), S_OK);
+  const wnd::Rect inner{1, 1, 6, 4};
+  ASSERT_EQ(device_->Clear(1, &inner, kClearZBuffer | kClearStencil, 0, 0.0f, 0x5A), S_OK);
+  const wnd::Rect column{3, 0, 4, 5};
+  ASSERT_EQ(device_->Clear(1, &column, kClearStencil, 0, 1.0f, 0x22), S_OK);
+  ASSERT_EQ(device_->SetTextureStageState(0, kTssColorOp, kTopDisable), S_OK);
+  ASSERT_EQ(device_->SetRenderState(kRsStencilEnable, 1), S_OK);
+  ASSERT_EQ(device_->SetRenderState(kRsStencilFunc, 3), S_OK);  // equal
+  ASSERT_EQ(device_->SetRenderState(kRsStencilRef, 0x5A), S_OK);
+  Quad(0, 0, 7, 5, 0xFFFFFFFFu);
+  for (uint32_t y = 0; y < 5; ++y) {
+    SCOPED_TRACE(y);
+    const bool inside = y >= 1 && y < 4;
+    EXPECT_EQ(Covered(y, 0, 7), inside ? 4 : 0);
+    EXPECT_EQ(Pixel(0, y), 0xFF000000u);
+    EXPECT_EQ(Pixel(3, y), 0xFF000000u) << "the stencil-only clear kept no old byte";
+    EXPECT_EQ(Pixel(6, y), 0xFF000000u);
+  }
+  // Around them the first clear's byte is left.
+  ASSERT_EQ(device_->Clear(0, nullptr, kClearTarget, 0xFF000000u, 1.0f, 0), S_OK);
+  ASSERT_EQ(device_->SetRenderState(kRsStencilRef, 0x11), S_OK);
+  Quad(0, 0, 7, 5, 0xFFFFFFFFu);
+  for (uint32_t y = 0; y < 5; ++y) {
+    SCOPED_TRACE(y);
+    EXPECT_EQ(Covered(y, 0, 7), y >= 1 && y < 4 ? 2 : 6);
+  }
+  // Colour over a rectangle of the same shape.
+  ASSERT_EQ(device_->SetRenderState(kRsStencilEnable, 0), S_OK);
+  ASSERT_EQ(device_->Clear(0, nullptr, kClearTarget, 0xFF000000u, 1.0f, 0), S_OK);
+  ASSERT_EQ(device_->Clear(1, &inner, kClearTarget, 0xFF445566u, 1.0f, 0), S_OK);
+  for (uint32_t y = 0; y < 5; ++y) {
+    SCOPED_TRACE(y);
+    const bool inside = y >= 1 && y < 4;
+    EXPECT_EQ(Covered(y, 0, 7), inside ? 5 : 0);
+    if (inside) {
+      EXPECT_EQ(Pixel(5, y), 0xFF445566u);
+    }
+  }
+  ASSERT_EQ(device_->SetDepthStencilSurface(nullptr), S_OK);
+}
+
 TEST_F(RasterTest, ScaledAndConvertingStretchRect) {
   Target(2, 2);
   ASSERT_EQ(device_->Clear(0, nullptr, kClearTarget, 0xFFFF0000u, 1.0f, 0), S_OK);

@@ -5,6 +5,7 @@
 // renders passes, so a started sound stays playing.
 
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -67,7 +68,10 @@ class SoundDeviceFixture : public ArchiveFixture {
 
   // A bank file (a container of the "_HBW" and "_DBW" files) of `cues`
   // cues, each one layer of a steady 16-bit wave.
-  static Bytes SoundBankFile(int cues) {
+  // Every case's archive holds the same few banks: each is built once.
+  static const Bytes& SoundBankFile(int cues) {
+    static std::map<int, Bytes> built;
+    if (const auto found = built.find(cues); found != built.end()) return found->second;
     datawriters::SeBankImage image;
     for (int i = 0; i < cues; ++i) {
       datawriters::SeCueImage cue;
@@ -80,7 +84,7 @@ class SoundDeviceFixture : public ArchiveFixture {
     datawriters::LinkDataContainerWriter writer(0);
     writer.Add(datawriters::BuildSeBankFile("_HBW", blocks.header))
         .Add(datawriters::BuildSeBankFile("_DBW", blocks.data));
-    return writer.Build();
+    return built.emplace(cues, writer.Build()).first->second;
   }
 
   ScopedSoundServices soundServices_;

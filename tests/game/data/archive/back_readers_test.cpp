@@ -97,8 +97,12 @@ class BackReadersTest : public ArchiveFixture {
  protected:
   void SetUp() override {
     ArchiveFixture::SetUp();
-    datawriters::LinkDataArchiveWriter writer;
-    writer.AddStored(kSmallId, MixedBytes(300, 2)).AddCompressed(kPackedId, MixedBytes(kPackedBytes, 3), 0x8000);
+    // The same archive for every case, compressed once.
+    static const datawriters::LinkDataArchiveWriter writer = [] {
+      datawriters::LinkDataArchiveWriter w;
+      w.AddStored(kSmallId, MixedBytes(300, 2)).AddCompressed(kPackedId, MixedBytes(kPackedBytes, 3), 0x8000);
+      return w;
+    }();
     ASSERT_TRUE(WriteArchive(writer));
     ASSERT_TRUE(InitFileSystem());
     for (int i = 0; i < kJobCount; ++i) {

@@ -31,17 +31,36 @@ class LinkDataArchiveTest : public ArchiveFixture {
  protected:
   void SetUp() override {
     ArchiveFixture::SetUp();
-    small_ = MixedBytes(100, 3);
-    large_ = MixedBytes(0x280000, 4);
-    packed_ = MixedBytes(300000, 5);
-    writer_.AddStored(kSmall, small_)
-        .AddStored(kLarge, large_)
-        .AddCompressed(kPacked, packed_, 0x8000)
-        .AddRaw(kEmpty, {}, 0, false)
-        .AddStored(kLast, small_);
-    Bytes bad = datawriters::BuildCompressedEntry(packed_, 0x8000);
-    bad[bad.size() / 2] ^= 0x5A;
-    writer_.AddRaw(kBadBlock, bad, packed_.size(), true);
+    const Files& files = BuiltFiles();
+    small_ = files.small;
+    large_ = files.large;
+    packed_ = files.packed;
+    writer_ = files.writer;
+  }
+
+  // Every case starts from the same archive, which cases may add to: its
+  // files are made and compressed once, and each case takes a copy.
+  struct Files {
+    Bytes small, large, packed;
+    LinkDataArchiveWriter writer;
+  };
+  static const Files& BuiltFiles() {
+    static const Files files = [] {
+      Files f;
+      f.small = MixedBytes(100, 3);
+      f.large = MixedBytes(0x280000, 4);
+      f.packed = MixedBytes(300000, 5);
+      f.writer.AddStored(kSmall, f.small)
+          .AddStored(kLarge, f.large)
+          .AddCompressed(kPacked, f.packed, 0x8000)
+          .AddRaw(kEmpty, {}, 0, false)
+          .AddStored(kLast, f.small);
+      Bytes bad = datawriters::BuildCompressedEntry(f.packed, 0x8000);
+      bad[bad.size() / 2] ^= 0x5A;
+      f.writer.AddRaw(kBadBlock, bad, f.packed.size(), true);
+      return f;
+    }();
+    return files;
   }
 
   void Start() {

@@ -96,11 +96,10 @@ int32_t GetEquippedItem(int32_t place) {
 }
 
 void SetEquippedItem(int32_t place, int32_t item) {
-  RealmPlayerRecord* player = GetRealmPlayerRecord();
   if (place == kEquipPlaceAnimal) {
-    SetIdByte(player, item);
+    SetPlayerSupportAnimalItem(item);
   } else if (place > kEquipPlaceAnimal && place < kEquipPlaceCount) {
-    SetByteListEntry(player, place - 1, item);
+    SetPlayerEquipItem(item, place - 1);
   }
 }
 

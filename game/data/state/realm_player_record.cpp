@@ -428,6 +428,10 @@ bool IsInByteList(int32_t value, const RealmPlayerRecord* record) {
   return false;
 }
 
+void SetPlayerSupportAnimalItem(int32_t value) { SetIdByte(GetRealmPlayerRecord(), value); }
+
+void SetPlayerEquipItem(int32_t value, int32_t place) { SetByteListEntry(GetRealmPlayerRecord(), place, value); }
+
 float GetByteAreaRatio(const RealmPlayerRecord* record, int32_t i) {
   if (record == nullptr || !InRange(i, 100)) return 0.0f;
   return static_cast<float>(static_cast<double>(record->byteArea[i]) / 10.0);

@@ -237,6 +237,12 @@ void SetByteListEntry(RealmPlayerRecord* record, int32_t i, int32_t value);
 // True when a byte of the list equals the value, read either as a byte
 // (0..255) or as a signed byte: 255 and -1 both find an empty entry.
 bool IsInByteList(int32_t value, const RealmPlayerRecord* record);
+// The equipment of the current realm player record (GetRealmPlayerRecord):
+// the support-animal item is the id byte, item place 0..5 the byte list's
+// entry. Both take 0..127 or -1 (empty); any other value or place, or no
+// record, changes nothing.
+void SetPlayerSupportAnimalItem(int32_t value);
+void SetPlayerEquipItem(int32_t value, int32_t place);
 // Byte i (0..99) / 10 as a float; 0 outside.
 float GetByteAreaRatio(const RealmPlayerRecord* record, int32_t i);
 void SetByteAreaByte(RealmPlayerRecord* record, int32_t i, uint8_t value);

@@ -96,11 +96,10 @@ int32_t GetEquippedItem(int32_t place) {
 }
 
 void SetEquippedItem(int32_t place, int32_t item) {
-  RealmPlayerRecord* player = GetRealmPlayerRecord();
   if (place == kEquipPlaceAnimal) {
-    SetIdByte(player, item);
+    SetPlayerSupportAnimalItem(item);
   } else if (place > kEquipPlaceAnimal && place < kEquipPlaceCount) {
-    SetByteListEntry(player, place - 1, item);
+    SetPlayerEquipItem(item, place - 1);
   }
 }
 
@@ -381,9 +380,20 @@ void CEquipItemControlWindow::SelectEvent(int32_t code) {
   }
 }
 
+bool CEquipItemControlWindow::CanEquip(int32_t item) const {
+  const bool animalPlace = select.cursor == kEquipPlaceAnimal;
+  const bool ofKindAndOwned = animalPlace ? UiFilteringFunc::IsEquipArmorID(item, 0)
+                                          : UiFilteringFunc::IsEquipItemID(item, 0);
+  return ofKindAndOwned && !IsDisableEquipItem(item);
+}
+
 void CEquipItemControlWindow::ListEvent(int32_t code) {
   if (CurrentFrame() == nullptr) return;
   if (code == kEventDecide) {
+    // The list refuses these lines itself; a decide that reaches here
+    // anyway (a list left over from before the owned set changed) must
+    // neither empty the place nor equip what the player lacks.
+    if (!CanEquip(ListItem())) return;
     SetCurFrameMessageOwner(kHelpChangeable, false);
     if (equipEnabled == 0) return;
     const int32_t item = ListItem();

@@ -232,6 +232,9 @@ class CEquipItemControlWindow : public CCtrlWindow {
   // The status panel follows `item` on the support-animal place; on an
   // item place it shows no animal.
   void ShowAnimalOf(int32_t item);
+  // `item` is owned, of the kind the place under the cursor takes, and
+  // not already equipped.
+  bool CanEquip(int32_t item) const;
 };
 
 // ------------------------------------------------------------ the sub-menu

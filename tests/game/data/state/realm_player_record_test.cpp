@@ -96,6 +96,42 @@ TEST_F(RealmPlayerSingletonTest, CreatorAndResetGiveTheInitialRecord) {
   EXPECT_EQ(GetPlayerOfficerIndex(), -1);
 }
 
+TEST_F(RealmPlayerSingletonTest, EquipmentWritersTakeOnlyItemIdsOrEmptyAndNeedTheRecord) {
+  // Without the record nothing is written and nothing breaks.
+  SetPlayerSupportAnimalItem(5);
+  SetPlayerEquipItem(5, 0);
+  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_REALM_PLAYER_RECORD));
+  RealmPlayerRecord* live = GetRealmPlayerRecord();
+  struct Case {
+    int32_t value;
+    int32_t place;
+    int32_t animalAfter;
+    int32_t placeAfter;  // of place 3
+  };
+  SetPlayerSupportAnimalItem(40);
+  SetPlayerEquipItem(9, 3);
+  const Case cases[] = {
+      {127, 3, 127, 127}, {-1, 3, -1, -1},     {128, 3, 40, 9},  {-2, 3, 40, 9},
+      {255, 3, 40, 9},    {0x10000 + 7, 3, 40, 9}, {0, 3, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    SetPlayerSupportAnimalItem(40);
+    SetPlayerEquipItem(9, 3);
+    SetPlayerSupportAnimalItem(c.value);
+    SetPlayerEquipItem(c.value, c.place);
+    EXPECT_EQ(GetIdByte(live), c.animalAfter);
+    EXPECT_EQ(GetByteListEntry(live, 3), c.placeAfter);
+  }
+  // Places outside 0..5 leave all six alone; an emptied place stores 255.
+  for (int32_t place = 0; place < 6; ++place) SetPlayerEquipItem(place, place);
+  SetPlayerEquipItem(20, -1);
+  SetPlayerEquipItem(20, 6);
+  for (int32_t place = 0; place < 6; ++place) EXPECT_EQ(GetByteListEntry(live, place), place);
+  SetPlayerEquipItem(-1, 5);
+  EXPECT_EQ(static_cast<uint8_t>(live->byteList[5]), 255);
+}
+
 // --------------------------------------------------------------- owned bits
 
 struct BitCase {

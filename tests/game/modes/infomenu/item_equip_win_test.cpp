@@ -217,6 +217,39 @@ TEST_F(ItemEquipWinTest, DecidingEquipsAndGivesTheSelectorTheFocusBack) {
   EXPECT_EQ(GetRealmPlayerRecord()->idByte, 40);
 }
 
+TEST_F(ItemEquipWinTest, ADecideThatSlipsPastTheListNeverEquipsWhatCannotBeWorn) {
+  Own(3);
+  Own(9);
+  SetEquippedItem(2, 9);
+  SetEquippedItem(4, 3);
+  page_.Open(1, 0, 1);
+
+  // The item under the cursor was given up after the list was built.
+  ChoosePlace(5);
+  ASSERT_EQ(Control().ListItem(), 3);
+  SetEquippedItem(4, -1);
+  SetProgressFlag(Progress(), PROGRESS_SET_EQUIP_ITEM, 3, false);
+  ListEvent(kDecide);
+  EXPECT_EQ(GetEquippedItem(5), -1);
+  EXPECT_EQ(Control().inputChild, &Control().list) << "a refused decide leaves the list up";
+  ListEvent(kCancel);
+
+  // Already in place 2: not a second time.
+  ChoosePlace(5);
+  ASSERT_EQ(Control().ListItem(), 9);
+  ListEvent(kDecide);
+  EXPECT_EQ(GetEquippedItem(5), -1);
+  EXPECT_EQ(GetEquippedItem(2), 9);
+  ListEvent(kCancel);
+
+  // An empty list must not empty the place it was opened from.
+  SetEquippedItem(0, 3);  // an ordinary item left in the animal place
+  ChoosePlace(0);
+  ASSERT_EQ(Control().ListItem(), -1);
+  ListEvent(kDecide);
+  EXPECT_EQ(GetEquippedItem(0), 3);
+}
+
 TEST_F(ItemEquipWinTest, WithoutTheEquipFlagTheListOnlyBrowses) {
   Own(3);
   Control().equipEnabled = 0;

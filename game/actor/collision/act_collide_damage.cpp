@@ -1007,7 +1007,8 @@ void CActCollideDamageObj2Unit::AimMasterJumpAtVictim() {
   if (masterAction == nullptr || master == nullptr || target == nullptr || attackRecord == nullptr) return;
   if ((AttackRowWord1(attackRecord) & kRowAimsMasterJump) == 0) return;
   // Officers past 127 are the ones the jump may chase. (The realm class
-  // rule that also admits lower officers has no class table to read yet.)
+  // rule that also admits lower officers needs the officer records' class
+  // byte, which the actor services do not reach yet.)
   if (target->GetStatus()->GetCharaId() <= kLastUnchasedOfficer) return;
   hxgl::S_VECTOR4 point = target->GetPosition()->Position;
   point.y += kJumpTargetRaise;

@@ -26,7 +26,7 @@ struct BattleEventServices {
   // scenes (InstallDemoSystem); default false.
   bool (*demoType12OrKind014)() = [] { return false; };
   // The shared fade object exists and a fade still has ticks to run. The
-  // battle scene installs the fade record's test.
+  // battle scene installs the screen fade's test.
   bool (*fadeRunning)() = [] { return false; };
   // The message sequence's step, then the talk system's step (the talk
   // line of the current side and, unless game-mode flag 0x400000, the unit

@@ -558,9 +558,9 @@ bool RoutEnemyArmies(StratagemBoard* board, int32_t index, int32_t entry) {
 namespace {
 
 constexpr int32_t kFirstDefendingArmy = 120;
-constexpr uint32_t kBaseFront = 0x200u;
+constexpr uint32_t kBaseExposed = 0x200u;
 constexpr int32_t kBaseModeOne = 2;
-constexpr int32_t kBaseModeFront = 3;
+constexpr int32_t kBaseModeExposed = 3;
 constexpr int32_t kBaseModeEvery = 5;
 constexpr uint8_t kGroupLeft = 0x4u;
 constexpr int32_t kSeizeAchievement = 36;
@@ -682,10 +682,10 @@ bool ReinforceBasesEffect(StratagemBoard* board, int32_t index, int32_t entry) {
     if (b >= 0 && b < kBattleBases) Reinforce(side, kind, c.block->bases[b]);
     return false;
   }
-  if (mode != kBaseModeFront && mode != kBaseModeEvery) return false;
+  if (mode != kBaseModeExposed && mode != kBaseModeEvery) return false;
   for (const BattleBaseRecord& base : c.block->bases) {
     if (base.owner != side || !IsBaseValid(base)) continue;
-    if (mode == kBaseModeFront && (base.baseFlags & kBaseFront) == 0) continue;
+    if (mode == kBaseModeExposed && (base.baseFlags & kBaseExposed) == 0) continue;
     Reinforce(side, kind, base);
   }
   return false;

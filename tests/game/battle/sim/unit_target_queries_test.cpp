@@ -275,6 +275,70 @@ TEST_F(UnitTargetQueriesTest, RolesAgainstTheArmyAi) {
   EXPECT_EQ(RoleCodeForAction(nullptr), 137);
 }
 
+TEST_F(UnitTargetQueriesTest, RoleCodeNeedsAnActiveTarget) {
+  struct Case {
+    uint8_t role;
+    int32_t code;
+  } const cases[] = {{0, 72}, {5, 72}, {8, 72}, {10, 72}, {11, 72}, {1, 93}, {4, 93},
+                     {7, 101}, {12, 101}, {2, 0}, {3, 0}, {6, 0}, {9, 0}, {13, 0}, {22, 0}};
+  UnitRuntimeRecord* target = GetUnitRuntimeRecord(9);
+  unit_->target = target;
+  target->flags = kUnitRuntimeActive;
+  for (const Case& c : cases) {
+    unit_->role = c.role;
+    EXPECT_EQ(GetTargetRoleCode(unit_), c.code) << int(c.role);
+  }
+  unit_->role = 1;
+  target->flags = 0;
+  EXPECT_EQ(GetTargetRoleCode(unit_), 0) << "an inactive target";
+  unit_->target = nullptr;
+  EXPECT_EQ(GetTargetRoleCode(unit_), 0);
+  EXPECT_EQ(GetTargetRoleCode(nullptr), 0);
+}
+
+TEST_F(UnitTargetQueriesTest, Type9OrderWithoutTheUnitsHoldFlag) {
+  army_.order = 9;
+  EXPECT_TRUE(IsType9Unflagged(unit_));
+  unit_->flags |= 0x800000u;
+  EXPECT_FALSE(IsType9Unflagged(unit_));
+  unit_->flags = kUnitRuntimeActive;
+  army_.order = 17;
+  EXPECT_FALSE(IsType9Unflagged(unit_));
+  group_.army = nullptr;
+  EXPECT_FALSE(IsType9Unflagged(unit_)) << "no army AI record";
+  EXPECT_FALSE(IsType9Unflagged(nullptr));
+}
+
+// The battle object a unit acts against: only an object held by the other
+// side answers false; an index past the table never reaches the table.
+TEST_F(UnitTargetQueriesTest, TargetEntryOnTheUnitsOwnSide) {
+  static int32_t reads = 0;
+  reads = 0;
+  simServices_->battleObject = [](int32_t object, SimBattleObject* out) {
+    ++reads;
+    if (object < 0 || object >= 40) return false;
+    out->use = object == 3 ? -1 : 1;
+    out->side = object == 5 ? 1 : 0;
+    return true;
+  };
+  data_->units[4].side = 0;
+  struct Case {
+    uint8_t point;
+    bool own;
+  } const cases[] = {{40, true}, {255, true}, {3, true}, {7, true}, {5, false}};
+  for (const Case& c : cases) {
+    unit_->targetPoint = c.point;
+    EXPECT_EQ(IsTargetEntryOwnSide(unit_), c.own) << int(c.point);
+  }
+  EXPECT_EQ(reads, 3) << "indices of 40 and above are not read";
+  data_->units[4].side = 1;
+  EXPECT_TRUE(IsTargetEntryOwnSide(unit_));
+  simServices_->battleObject = [](int32_t, SimBattleObject*) { return false; };
+  data_->units[4].side = 0;
+  EXPECT_TRUE(IsTargetEntryOwnSide(unit_)) << "an entry the table cannot give is free";
+  EXPECT_FALSE(IsTargetEntryOwnSide(nullptr));
+}
+
 TEST_F(UnitTargetQueriesTest, ArmySlotsOfArmies100To139) {
   EXPECT_TRUE(IsArmySlotClosed(unit_)) << "the slot starts inactive";
   EXPECT_FALSE(IsArmySlotOpenOr17(unit_));

@@ -225,6 +225,18 @@ bool IsRoleInSetWhenFlagged(const UnitRuntimeRecord* record) {
   return ai != nullptr && (ai->flags & kArmyAiHoldsGuard) != 0 && RoleIn(record, {0, 7, 11, 12});
 }
 
+bool IsNodeStrongAndFree(const UnitRuntimeRecord* record) {
+  constexpr uint32_t kArmyAiNodeHeld = 0x2000000u;
+  if (record == nullptr) return false;
+  const int32_t nodeIndex = record->node < kBattleRouteNodes ? record->node : 0;
+  const BattleRouteNodeRecord* node = GetRouteNodeRecord(nodeIndex);
+  if (node == nullptr || node->area >= kBattleAreas) return false;
+  const UnitRuntimeRecord* target = record->target;
+  if (IsActive(target) && (target->flags & kUnitRuntimeActorBound) != 0) return false;
+  const ArmyAiRecord* ai = ArmyAiOf(record);
+  return ai != nullptr && ai->order != 9 && (ai->flags & kArmyAiNodeHeld) == 0;
+}
+
 bool IsType9Unflagged(const UnitRuntimeRecord* record) {
   constexpr uint32_t kUnitHoldsOrder = 0x800000u;
   return record != nullptr && ArmyOrderOf(record) == 9 && (record->flags & kUnitHoldsOrder) == 0;

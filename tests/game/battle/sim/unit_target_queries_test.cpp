@@ -342,6 +342,44 @@ TEST_F(UnitTargetQueriesTest, RoleCodeNeedsAnActiveTarget) {
   EXPECT_EQ(GetTargetRoleCode(nullptr), 0);
 }
 
+// The node byte is bounded before the node table is read: 128 and above
+// read node 0, never a record past the table.
+TEST_F(UnitTargetQueriesTest, NodeStrongAndFreeNeedsEveryCondition) {
+  for (BattleRouteNodeRecord& node : data_->routeNodes) node.area = kBattleAreas;
+  data_->routeNodes[0].area = 3;
+  data_->routeNodes[5].area = 23;
+  army_.order = 4;
+  army_.flags = kArmyAiActive;
+  UnitRuntimeRecord* target = GetUnitRuntimeRecord(9);
+  target->flags = kUnitRuntimeActive;
+  unit_->target = target;
+  struct Case {
+    uint8_t node;
+    bool strong;
+  } const cases[] = {{5, true}, {0, true}, {128, true}, {255, true}, {6, false}, {127, false}};
+  for (const Case& c : cases) {
+    unit_->node = c.node;
+    EXPECT_EQ(IsNodeStrongAndFree(unit_), c.strong) << int(c.node);
+  }
+  unit_->node = 5;
+  data_->routeNodes[5].area = 24;
+  EXPECT_FALSE(IsNodeStrongAndFree(unit_));
+  data_->routeNodes[5].area = 23;
+  target->flags = kUnitRuntimeActive | kUnitRuntimeActorBound;
+  EXPECT_FALSE(IsNodeStrongAndFree(unit_)) << "an actor-bound target";
+  target->flags = kUnitRuntimeActorBound;
+  EXPECT_TRUE(IsNodeStrongAndFree(unit_)) << "an inactive target binds nothing";
+  army_.order = 9;
+  EXPECT_FALSE(IsNodeStrongAndFree(unit_));
+  army_.order = 4;
+  army_.flags |= 0x2000000u;
+  EXPECT_FALSE(IsNodeStrongAndFree(unit_));
+  army_.flags = kArmyAiActive;
+  group_.army = nullptr;
+  EXPECT_FALSE(IsNodeStrongAndFree(unit_)) << "no army AI record";
+  EXPECT_FALSE(IsNodeStrongAndFree(nullptr));
+}
+
 TEST_F(UnitTargetQueriesTest, Type9OrderWithoutTheUnitsHoldFlag) {
   army_.order = 9;
   EXPECT_TRUE(IsType9Unflagged(unit_));

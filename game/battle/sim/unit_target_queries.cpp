@@ -225,42 +225,6 @@ bool IsRoleInSetWhenFlagged(const UnitRuntimeRecord* record) {
   return ai != nullptr && (ai->flags & kArmyAiHoldsGuard) != 0 && RoleIn(record, {0, 7, 11, 12});
 }
 
-bool IsNodeStrongAndFree(const UnitRuntimeRecord* record) {
-  constexpr uint32_t kArmyAiNodeHeld = 0x2000000u;
-  if (record == nullptr) return false;
-  const int32_t nodeIndex = record->node < kBattleRouteNodes ? record->node : 0;
-  const BattleRouteNodeRecord* node = GetRouteNodeRecord(nodeIndex);
-  if (node == nullptr || node->area >= kBattleAreas) return false;
-  const UnitRuntimeRecord* target = record->target;
-  if (IsActive(target) && (target->flags & kUnitRuntimeActorBound) != 0) return false;
-  const ArmyAiRecord* ai = ArmyAiOf(record);
-  return ai != nullptr && ai->order != 9 && (ai->flags & kArmyAiNodeHeld) == 0;
-}
-
-bool IsType9Unflagged(const UnitRuntimeRecord* record) {
-  constexpr uint32_t kUnitHoldsOrder = 0x800000u;
-  return record != nullptr && ArmyOrderOf(record) == 9 && (record->flags & kUnitHoldsOrder) == 0;
-}
-
-int32_t GetTargetRoleCode(const UnitRuntimeRecord* record) {
-  if (record == nullptr || !IsActive(record->target)) return 0;
-  if (RoleIn(record, {0, 5, 8, 10, 11})) return 72;
-  if (RoleIn(record, {1, 4})) return 93;
-  if (RoleIn(record, {7, 12})) return 101;
-  return 0;
-}
-
-bool IsTargetEntryOwnSide(const UnitRuntimeRecord* record) {
-  constexpr int32_t kFreeEntry = -1;
-  if (record == nullptr) return false;
-  if (record->targetPoint >= kUnitNoTargetPoint) return true;
-  SimBattleObject object;
-  // An entry the table cannot give is treated as free: nothing stands
-  // there for the other side.
-  if (!GetBattleSimServices().battleObject(record->targetPoint, &object) || object.use == kFreeEntry) return true;
-  return object.side == GetTargetUnitSide(record);
-}
-
 // ------------------------------------------------------- army slots, planes
 
 bool IsArmySlotClosed(const UnitRuntimeRecord* record) {

@@ -97,21 +97,6 @@ bool IsRoleWithArmyType16(const UnitRuntimeRecord* record);
 bool IsRoleWithArmyType17(const UnitRuntimeRecord* record);
 // The army AI's hold-guard flag (0x800000) and role byte 0, 7, 11 or 12.
 bool IsRoleInSetWhenFlagged(const UnitRuntimeRecord* record);
-// True only when all hold: the route node under the unit (a node byte of
-// 128 or more reads node 0) has an area byte below 24, the unit's target
-// is not an active record bound to an actor, and the unit's army AI
-// record exists with an order other than 9 and without flag 0x2000000.
-bool IsNodeStrongAndFree(const UnitRuntimeRecord* record);
-// The army AI order is 9 and the unit lacks flag 0x800000.
-bool IsType9Unflagged(const UnitRuntimeRecord* record);
-// With an active target, the kind the unit's role byte answers with: 72
-// for roles 0, 5, 8, 10, 11; 93 for 1 and 4; 101 for 7 and 12; else 0.
-int32_t GetTargetRoleCode(const UnitRuntimeRecord* record);
-// The battle object the unit acts against (its target point) is no
-// obstacle to its side: true for no object (40 or more), a free entry
-// or one held by the unit's own side; false for an object of another
-// side and for a null record.
-bool IsTargetEntryOwnSide(const UnitRuntimeRecord* record);
 // ------------------------------------------------------- army slots, planes
 
 // The army slot of armies 100..139 is their escort record (record army -

@@ -173,6 +173,17 @@ void InitUnitParamDefaults(UnitParamRecord* record) {
 
 void InitUnitParamDefaultsB(UnitParamRecord* record) { InitUnitParamDefaults(record); }
 
+void InitFormationRecord(FormationRecord* record) {
+  if (record == nullptr) return;
+  *record = FormationRecord{};
+  SetPoint(record->position, 0.0f, 0.0f, 0.0f, 1.0f);
+  record->side = 2;
+  record->group = 600;
+  for (int32_t& unit : record->units) unit = 150;
+  record->leader = 150;
+  record->spacing = 512;
+}
+
 void InitBattleWorkTables(BattleWorkTables* tables) {
   if (tables == nullptr) return;
   for (auto& row : tables->rows) {

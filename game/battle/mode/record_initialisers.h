@@ -194,6 +194,26 @@ struct UnitParamRecord {
 void InitUnitParamDefaults(UnitParamRecord* record);
 void InitUnitParamDefaultsB(UnitParamRecord* record);
 
+// A formation: its point, side (2 none) and group (600 none), the units in
+// its 22 slots (150 empty; slot i stands at formation slot offset i) with a
+// byte each, the unit that leads it (150 none) and its spacing value.
+inline constexpr int32_t kFormationRecordSlots = 22;
+struct FormationRecord {
+  float position[4];
+  int32_t side;   // 2
+  int32_t group;  // 600
+  int32_t word0;
+  int32_t units[kFormationRecordSlots];  // 150
+  uint8_t unitBytes[kFormationRecordSlots];
+  int32_t word1;
+  int32_t leader;  // 150
+  int32_t word2;
+  uint16_t spacing;  // 512
+};
+// Every field its start value; the point (0, 0, 0, 1). Nothing for a null
+// record.
+void InitFormationRecord(FormationRecord* record);
+
 // The battle data's work tables: two rows of seven words, 20 entries of 15
 // words (the first a kind, the third an id) and 120 entries of seven words
 // (the first four ids).

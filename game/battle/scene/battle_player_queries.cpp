@@ -5,6 +5,8 @@
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/officer_master_rows.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/mount_record.h"
 
 namespace {
 
@@ -55,6 +57,19 @@ bool GetPlayerBasePosition(int32_t player, float out[4]) {
   out[1] = base->position[1];
   out[2] = base->position[2];
   out[3] = 1.0f;
+  return true;
+}
+
+bool GetPlayerLinkedActorPosition(int32_t player, float outPosition[4], float* outValue) {
+  const BattlePlayerRecord* record = GetTakingPartPlayerRecord(player);
+  if (record == nullptr || outPosition == nullptr || outValue == nullptr) return false;
+  const MountRecord* mount = GetMountRecord(record->mount);
+  if (mount == nullptr || (mount->flags & kMountMayTakeOwner) == 0) return false;
+  outPosition[0] = mount->position.x;
+  outPosition[1] = mount->position.y;
+  outPosition[2] = mount->position.z;
+  outPosition[3] = mount->position.w;
+  *outValue = mount->facing;
   return true;
 }
 

@@ -27,6 +27,12 @@ bool AnyPlayerAtBase(int32_t base);
 // `out` (x, y, z, w 1) = the position of the home base of the player's
 // side; false, `out` untouched, without a side or a valid home base.
 bool GetPlayerBasePosition(int32_t player, float out[4]);
+// The position and the facing of the mount record the player is linked to
+// (its mount index below 150), while that record's position holds for the
+// player (flag 0x8000): true. False, leaving the outs alone, for no link,
+// a record without the flag, a player not taking part or no simulation
+// block.
+bool GetPlayerLinkedActorPosition(int32_t player, float outPosition[4], float* outValue);
 // Bit `bit` (0..31) of the relation mask of the player's side; false
 // without a side.
 bool TestPlayerSideBit(int32_t player, int32_t bit);

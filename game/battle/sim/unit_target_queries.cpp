@@ -168,6 +168,19 @@ bool IsUnitTypeCode205(int32_t unit) { return UnitTypeCode(unit) == 205; }
 
 bool IsUnitTypeCode183(int32_t unit) { return UnitTypeCode(unit) == 183; }
 
+bool IsHostGroupArmyActive(const UnitRuntimeRecord* record) {
+  constexpr uint8_t kGroupGone = kGroupOut | kGroupEmpty;
+  if (record == nullptr) return false;
+  if (!IsActive(record)) return true;
+  const GroupAiRecord* host = record->group;
+  if (host == nullptr || (host->flags & kGroupAiActive) == 0) return false;
+  const BattleGroupRecord* group = GetGroupRecord(host->group);
+  if (group == nullptr || !InRange(group->army, 0, kBattleArmies - 1) || (group->flags & kGroupGone) != 0) {
+    return false;
+  }
+  return host->army != nullptr && (host->army->flags & kArmyAiActive) != 0;
+}
+
 // --------------------------------------------------------- action kinds, roles
 
 bool IsActionKindSetA(const UnitRuntimeRecord* record) {

@@ -65,6 +65,13 @@ bool IsUnitTypeCode198To204Or208To217(int32_t unit);
 bool IsUnitTypeCode205(int32_t unit);
 bool IsUnitTypeCode183(int32_t unit);
 
+// Whether the record's host group still stands in the battle: true for an
+// inactive record; for an active one, its group AI record is active, that
+// group's battle record (group below 600) belongs to an army below 250
+// and is neither out nor empty (bits 0x5), and the group's army AI record
+// is active. False for a null record or an active one without a host.
+bool IsHostGroupArmyActive(const UnitRuntimeRecord* record);
+
 // --------------------------------------------------------- action kinds, roles
 
 // The unit's behaviour kind is in the set:

@@ -119,6 +119,27 @@ TEST(RecordInitialisersTest, UnitParamFormsGiveTheSameStartValues) {
   }
 }
 
+// A reused formation keeps nothing of its last battle: every slot empty,
+// no side, group or leader, the spacing back at its start value.
+TEST(RecordInitialisersTest, FormationRecordStartsEmpty) {
+  FormationRecord record;
+  std::memset(&record, 0x5A, sizeof(record));
+  InitFormationRecord(&record);
+  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(record.position[i], i == 3 ? 1.0f : 0.0f) << i;
+  EXPECT_EQ(record.side, 2);
+  EXPECT_EQ(record.group, 600);
+  for (int32_t i = 0; i < kFormationRecordSlots; ++i) {
+    EXPECT_EQ(record.units[i], 150) << i;
+    EXPECT_EQ(record.unitBytes[i], 0) << i;
+  }
+  EXPECT_EQ(record.leader, 150);
+  EXPECT_EQ(record.spacing, 512);
+  EXPECT_EQ(record.word0, 0);
+  EXPECT_EQ(record.word1, 0);
+  EXPECT_EQ(record.word2, 0);
+  InitFormationRecord(nullptr);
+}
+
 TEST(RecordInitialisersTest, WorkTablesStartEmptyAndRefuseBadIndices) {
   BattleWorkTables tables;
   std::memset(&tables, 0x5A, sizeof(tables));

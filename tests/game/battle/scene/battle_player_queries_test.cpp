@@ -13,6 +13,8 @@
 
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/mount_record.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/game_state_root.h"
 #include "tests/support/scoped_battle_data.h"
@@ -257,6 +259,70 @@ TEST_F(PlayerUnitLinkTest, BadIndicesLinkNothing) {
   EXPECT_EQ(players_->players[0].linkUnit, kBattleNoUnit);
   EXPECT_EQ(players_->players[1].linkUnit, kBattleNoUnit);
   EXPECT_FALSE(LinkPlayerToUnit(4, 7, nullptr));
+}
+
+// The mount a player is linked to gives its position only while the mount
+// record holds it for the player; a link past the mount table never reads
+// a record.
+class PlayerLinkedMountTest : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kHeapBytes = 16u << 20;
+
+  void SetUp() override {
+    ASSERT_TRUE(heap_.ok());
+    ASSERT_NE(AllocSimBlock(), nullptr);
+    players_ = UseStaticPlayerBlock();
+    ResetBattlePlayerRecords(players_, false);
+    players_->playerCount = 1;
+    players_->players[0].state = 1;
+    players_->players[1].state = 1;
+  }
+  void TearDown() override {
+    ResetBattlePlayerRecords(players_, false);
+    ClearCurrentBattlePlayerBlock();
+    FreeSimBlock();
+  }
+
+  ScopedBattleData data_;
+  ScopedProgramHeap heap_{kHeapBytes};
+  BattlePlayerBlock* players_ = nullptr;
+};
+
+TEST_F(PlayerLinkedMountTest, PositionAndFacingOfAHeldMount) {
+  MountRecord* mount = GetMountRecord(6);
+  ASSERT_NE(mount, nullptr);
+  InitMountRecord(6, mount);
+  mount->position = {10.0f, 20.0f, 30.0f, 1.0f};
+  mount->facing = 0.5f;
+  players_->players[0].mount = 6;
+
+  float position[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+  float value = -1.0f;
+  EXPECT_FALSE(GetPlayerLinkedActorPosition(0, position, &value)) << "the record lacks 0x8000";
+  EXPECT_EQ(position[0], -1.0f);
+  EXPECT_EQ(value, -1.0f);
+
+  mount->flags |= kMountMayTakeOwner;
+  ASSERT_TRUE(GetPlayerLinkedActorPosition(0, position, &value));
+  EXPECT_EQ(position[0], 10.0f);
+  EXPECT_EQ(position[1], 20.0f);
+  EXPECT_EQ(position[2], 30.0f);
+  EXPECT_EQ(position[3], 1.0f);
+  EXPECT_EQ(value, 0.5f);
+
+  // Links that name no mount record, and players that take no part.
+  for (const int32_t link : {150, 151, -1, 255, 1 << 30}) {
+    players_->players[0].mount = link;
+    EXPECT_FALSE(GetPlayerLinkedActorPosition(0, position, &value)) << link;
+  }
+  players_->players[1].mount = 6;
+  EXPECT_FALSE(GetPlayerLinkedActorPosition(1, position, &value)) << "beyond the player count";
+  EXPECT_FALSE(GetPlayerLinkedActorPosition(-1, position, &value));
+  players_->players[0].mount = 6;
+  EXPECT_FALSE(GetPlayerLinkedActorPosition(0, nullptr, &value));
+  EXPECT_FALSE(GetPlayerLinkedActorPosition(0, position, nullptr));
+  FreeSimBlock();
+  EXPECT_FALSE(GetPlayerLinkedActorPosition(0, position, &value)) << "no simulation block";
 }
 
 }  // namespace

@@ -275,6 +275,52 @@ TEST_F(UnitTargetQueriesTest, RolesAgainstTheArmyAi) {
   EXPECT_EQ(RoleCodeForAction(nullptr), 137);
 }
 
+// The host test reads the group record through the host's group index and
+// the army through the group record: an index out of range answers false.
+TEST_F(UnitTargetQueriesTest, HostGroupAndArmyStillInTheBattle) {
+  data_->groups[7].army = 120;
+  data_->groups[7].flags = 0;
+  EXPECT_TRUE(IsHostGroupArmyActive(unit_));
+  struct Case {
+    const char* what;
+    uint32_t hostFlags;
+    int32_t hostGroup;
+    int32_t groupArmy;
+    uint8_t groupFlags;
+    uint32_t armyFlags;
+  } const cases[] = {
+      {"an inactive host", 0, 7, 120, 0, kArmyAiActive},
+      {"a host group past the table", kGroupAiActive, 600, 120, 0, kArmyAiActive},
+      {"a negative host group", kGroupAiActive, -1, 120, 0, kArmyAiActive},
+      {"a group of no army", kGroupAiActive, 7, 250, 0, kArmyAiActive},
+      {"a group of a negative army", kGroupAiActive, 7, -1, 0, kArmyAiActive},
+      {"a group out", kGroupAiActive, 7, 120, 0x1, kArmyAiActive},
+      {"an empty group", kGroupAiActive, 7, 120, 0x4, kArmyAiActive},
+      {"an inactive army AI record", kGroupAiActive, 7, 120, 0, 0},
+  };
+  for (const Case& c : cases) {
+    group_.flags = c.hostFlags;
+    group_.group = c.hostGroup;
+    data_->groups[7].army = c.groupArmy;
+    data_->groups[7].flags = c.groupFlags;
+    army_.flags = c.armyFlags;
+    EXPECT_FALSE(IsHostGroupArmyActive(unit_)) << c.what;
+  }
+  group_.flags = kGroupAiActive;
+  group_.group = 7;
+  data_->groups[7].army = 120;
+  data_->groups[7].flags = 0x2;
+  army_.flags = kArmyAiActive;
+  EXPECT_TRUE(IsHostGroupArmyActive(unit_)) << "only bits 0x5 take the group out";
+  group_.army = nullptr;
+  EXPECT_FALSE(IsHostGroupArmyActive(unit_));
+  unit_->group = nullptr;
+  EXPECT_FALSE(IsHostGroupArmyActive(unit_));
+  unit_->flags = 0;
+  EXPECT_TRUE(IsHostGroupArmyActive(unit_)) << "an inactive record";
+  EXPECT_FALSE(IsHostGroupArmyActive(nullptr));
+}
+
 TEST_F(UnitTargetQueriesTest, ArmySlotsOfArmies100To139) {
   EXPECT_TRUE(IsArmySlotClosed(unit_)) << "the slot starts inactive";
   EXPECT_FALSE(IsArmySlotOpenOr17(unit_));

@@ -34,6 +34,11 @@ void SetOfficerLinkOfficer(int32_t officer, int32_t link) {
   if (record != nullptr) SetOfficerLink(&record->live, link);
 }
 
+CounterBlock* GetOfficerSubRecord(int32_t officer) {
+  OfficerRecord* record = GetRealmOfficer(officer);
+  return record != nullptr ? GetOfficerCounters(&record->live) : nullptr;
+}
+
 bool IsInfluenceRelationSet(int32_t a, int32_t b) { return GetInfluenceRelationValue(a, b) != 0; }
 
 bool IsRankedBelow(int32_t a, int32_t b) {

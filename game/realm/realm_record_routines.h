@@ -13,9 +13,15 @@
 
 #include <cstdint>
 
+struct CounterBlock;
+
 // Stores `link` as the officer's linked officer (the officer it follows)
 // when link is -1 or 0..2102; nothing for another link or officer.
 void SetOfficerLinkOfficer(int32_t officer, int32_t link);
+
+// The officer's funds record (the counter block of its live part, whose
+// amount 1 is its troops); null outside 0..2102 or without the table.
+CounterBlock* GetOfficerSubRecord(int32_t officer);
 
 // Influence a's relation byte towards b (RelationEntry::relation, the byte
 // a scenario sets per pair) is non-zero; false for a or b outside 0..39 or

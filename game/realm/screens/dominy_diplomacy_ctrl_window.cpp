@@ -88,6 +88,17 @@ int32_t GetNegotiationBonus(int32_t kind, int32_t grade) {
   return static_cast<int32_t>(std::trunc(rate * kBases[grade]));
 }
 
+void BuildNegotiationBonusList(CDominyStrategyStratagemSelectWin* window, int32_t grade) {
+  if (window == nullptr) return;
+  window->ResetCards();
+  for (int32_t kind = 0; kind < kNegotiationItems; ++kind) {
+    if (GetNegotiationBonus(kind, grade) == -1) continue;
+    if (kind == 5 || kind == 7 || kind == 9 || kind == 11) continue;
+    if (grade == 2 && kind <= 3) continue;
+    window->AddCard(kind);
+  }
+}
+
 int32_t GetNegotiationItemCost(int32_t item, int32_t kind) {
   if (kind < 0 || kind > 2) return 0;
   if (item == 3) return GetParameterAInt(kFirstCostRow + 3);

@@ -42,6 +42,11 @@ inline constexpr int32_t kDiplomacyHelpItems = 18;
 // square roots of its two experience sums (/ 500). 0 for any other kind
 // or grade, and the officer's values read 0 without one.
 int32_t GetNegotiationBonus(int32_t kind, int32_t grade);
+// The bonus list of `window` rebuilt for `grade`: emptied, then every
+// kind 0..11 added in increasing order except a kind without a bonus at
+// the grade (-1), the stronger forms 5, 7, 9 and 11, and, at grade 2, the
+// four base kinds 0..3. Nothing for a null window.
+void BuildNegotiationBonusList(CDominyStrategyStratagemSelectWin* window, int32_t grade);
 // Amount `kind` (0..2) of what item `item` costs: item 0 realm parameter
 // row 46 in amount 0, item 1 row 47 in amount 1, item 2 row 48 in amount
 // 2, item 3 row 49 in each; 0 otherwise.

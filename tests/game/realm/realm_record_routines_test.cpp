@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "game/data/state/battle_setup.h"
+#include "game/data/state/counter_block.h"
 #include "game/data/state/influence_record.h"
 #include "game/realm/realm_accessors.h"
 #include "tests/game/realm/realm_world.h"
@@ -42,6 +43,15 @@ TEST_F(RealmRecordRoutines, RankedBelowTreatsMarshalAndStrategistAlike) {
   EXPECT_FALSE(IsRankedBelow(2103, 2));
   EXPECT_FALSE(IsRankedBelow(-1, 2));
   EXPECT_FALSE(IsRankedBelow(1, 2103));
+}
+
+TEST_F(RealmRecordRoutines, SubRecordIsTheOfficersOwnFundsAndNoneOutsideTheTable) {
+  CounterBlock* funds = GetOfficerSubRecord(12);
+  ASSERT_NE(funds, nullptr);
+  EXPECT_EQ(funds, &Officer(12)->live.counters);
+  EXPECT_NE(GetOfficerSubRecord(13), funds);
+  EXPECT_EQ(GetOfficerSubRecord(2102), &Officer(2102)->live.counters);
+  for (const int32_t bad : {-1, 2103, 65535, -2147483647 - 1}) EXPECT_EQ(GetOfficerSubRecord(bad), nullptr) << bad;
 }
 
 TEST_F(RealmRecordRoutines, LinkSetterKeepsItsRange) {

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/state/edit_officer_table.h"
 #include "game/data/state/force_slot_record.h"
@@ -91,6 +95,59 @@ TEST_F(ClearRealmStateTest, EveryPlacementTableGoesBackToTheEmptyMap) {
   // clears their table.
   EXPECT_EQ(edit->flags, 1);
   EXPECT_EQ(edit->reference, 850);
+}
+
+// The bytes of every table ClearRealmState empties, taken whole so a
+// field the reset forgets shows up whatever its name.
+std::vector<uint8_t> PlacementBytes() {
+  std::vector<uint8_t> bytes;
+  auto add = [&bytes](const auto* table) {
+    ASSERT_NE(table, nullptr);
+    const auto* first = reinterpret_cast<const uint8_t*>(table);
+    bytes.insert(bytes.end(), first, first + sizeof(*table));
+  };
+  add(GetRealmCalendarBlock());
+  add(GetInfluenceTable());
+  add(GetRealmOfficerSlotTable());
+  add(GetLandTable());
+  add(GetOfficerTable());
+  add(GetForceSlotTable());
+  return bytes;
+}
+
+TEST_F(ClearRealmStateTest, AResetAfterAPlayedRealmEqualsAResetFreshStart) {
+  // Every record knows its own position once the master data is in; the
+  // reset keeps that, and play never changes it.
+  for (int32_t officer = 0; officer < kOfficerCount; ++officer) OfficerAt(officer)->index = officer;
+  ClearRealmState();
+  const std::vector<uint8_t> fresh = PlacementBytes();
+
+  // A few months of play over every table the reset owns.
+  RuleFrom(3, 10, 4);
+  RuleFrom(7, 20, 9);
+  JoinAs(11, 3, 5, 4, 10);
+  JoinAs(21, 7, 4, 9, 20);
+  OfficerAt(21)->live.state = 255;
+  OfficerAt(22)->live.state = 0;
+  OfficerAt(20)->master.wordA = 5;
+  SetLandHolder(10, 21);
+  SetLandState(GetLandRecord(10), 1, 7);
+  AddLandAdjustment(GetLandRecord(9), -12);
+  GetLandRecord(23)->bytes[0] = 40;
+  SetSlotOfficer(&GetRealmOfficerSlotTable()->slots[19], 20);
+  GetRealmOfficerSlotTable()->slots[4].officer = 4000;
+  SetForceSlotOfficer(GetForceSlotRecord(GetForceSlotTable(), 39), 1, 11);
+  Calendar()->monthCount = 77;
+  Calendar()->slots[23][7].words[0] = 3;
+  InfluenceAt(7)->leader = 21;
+
+  ClearRealmState();
+
+  const std::vector<uint8_t> again = PlacementBytes();
+  ASSERT_EQ(again.size(), fresh.size());
+  size_t firstDifference = 0;
+  while (firstDifference < fresh.size() && fresh[firstDifference] == again[firstDifference]) ++firstDifference;
+  EXPECT_EQ(firstDifference, fresh.size()) << "first differing byte of the placement tables";
 }
 
 }  // namespace scenario_placement

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "game/data/state/counter_block.h"
 #include "game/data/tables/text_tables.h"
@@ -68,6 +69,33 @@ TEST_F(DiplomacyWindow, EachItemsBonusFollowsThePlayersOfficerAndTheGrade) {
   GetRealmPlayerRecord()->playerOfficer = -1;
   EXPECT_EQ(GetNegotiationBonus(7, 0), 0) << "no officer reads 0";
   EXPECT_EQ(GetNegotiationBonus(3, 0), 16);
+}
+
+TEST_F(DiplomacyWindow, TheBonusListLeavesOutStrongFormsAndAtGrade2TheBaseKinds) {
+  struct Case {
+    int32_t grade;
+    std::vector<int32_t> kinds;
+  };
+  const Case cases[] = {
+      {0, {0, 1, 2, 3, 4, 6, 8, 10}},
+      {1, {0, 1, 2, 3, 4, 6, 8, 10}},
+      {2, {4, 6, 8, 10}},
+      {3, {0, 1, 2, 3, 4, 6, 8, 10}},
+  };
+  CDominyStrategyStratagemSelectWin list;
+  for (const Case& c : cases) {
+    // A list left over from another grade must not survive the rebuild.
+    list.ResetCards();
+    for (int32_t k = 0; k < kNegotiationItems; ++k) list.cards[k] = k;
+    list.cardCount = kNegotiationItems;
+    list.cardCursor = 7;
+    BuildNegotiationBonusList(&list, c.grade);
+    const std::vector<int32_t> got(list.cards, list.cards + list.cardCount);
+    EXPECT_EQ(got, c.kinds) << "grade " << c.grade;
+    EXPECT_EQ(list.cardCursor, 0) << "grade " << c.grade;
+    for (int32_t k = list.cardCount; k < kStratagemCardSlots; ++k) EXPECT_EQ(list.cards[k], -1) << k;
+  }
+  BuildNegotiationBonusList(nullptr, 0);
 }
 
 TEST_F(DiplomacyWindow, TheRateIsBaseAndBonusLimitedTo0Through100) {

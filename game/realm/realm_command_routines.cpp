@@ -45,11 +45,6 @@ bool IsInfluence(int32_t influence) {
 // The table checks the index and answers null without a table.
 InfluenceRecord* Influence(int32_t influence) { return GetInfluenceRecord(GetInfluenceTable(), influence); }
 
-const CounterBlock* OfficerPurse(int32_t officer) {
-  const OfficerRecord* record = GetRealmOfficer(officer);
-  return record != nullptr ? &record->live.counters : nullptr;
-}
-
 bool PurseFull(const CounterBlock* purse) {
   return purse->counter0 >= kPurseFull && purse->counter1 >= kPurseFull && purse->counter2 >= kPurseFull;
 }
@@ -81,12 +76,12 @@ void ReplaceWord(int16_t* word, int32_t key, int32_t replacement) {
 // ------------------------------------------------------------------ purses
 
 bool IsOfficerPurseKind2Full(int32_t officer) {
-  const CounterBlock* purse = OfficerPurse(officer);
+  const CounterBlock* purse = GetOfficerSubRecord(officer);
   return purse != nullptr && GetCounterByType(purse, 2) >= kPurseFull;
 }
 
 bool IsOfficerPurseFull(int32_t officer) {
-  const CounterBlock* purse = OfficerPurse(officer);
+  const CounterBlock* purse = GetOfficerSubRecord(officer);
   return purse != nullptr && PurseFull(purse);
 }
 

@@ -23,6 +23,8 @@ class CActModuleInput : public CActModuleInputBase {
   static constexpr int32_t kLastDirectionButton = 25;
   static constexpr uint32_t kFullStrength = 14400;    // 120 squared
   static constexpr uint32_t kHalfStrength = 3600;     // 60 squared
+  // Buttons 0 and 1 (the attack buttons), pressed and held.
+  static constexpr uint64_t kAttackButtonsWord = 0x1800003;
 
   // TestInput kinds.
   enum InputTestKind : int32_t {

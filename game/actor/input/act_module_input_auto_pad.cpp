@@ -9,7 +9,6 @@
 namespace {
 
 constexpr uint64_t kAttackPresses = 0x3;          // buttons 0 and 1 pressed
-constexpr uint64_t kAttackButtonsWord = 0x1800003;  // ... pressed and held
 constexpr uint64_t kButton0 = 0x1;
 constexpr uint64_t kButton1 = 0x2;
 constexpr uint64_t kCounterButton = 0x10;  // button 4

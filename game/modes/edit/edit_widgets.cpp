@@ -6,10 +6,8 @@
 #include "engine/core/pad_state_block.h"
 #include "game/app/edit_selection.h"
 #include "game/app/edit_table_access.h"
-#include "game/data/state/character_record.h"
 #include "game/data/state/edit_part_cells.h"
-#include "game/data/state/param_block.h"
-#include "game/modes/edit/edit_officer_look.h"
+#include "game/modes/edit/edit_bushou_action.h"
 #include "game/modes/edit/edit_palette_colors.h"
 #include "game/ui/prim.h"
 #include "game/ui/button_manager.h"
@@ -302,30 +300,24 @@ void CEditCompletionButton::Update() {
 namespace {
 
 constexpr int32_t kWeaponRowTypeKind = 21;
+// Kinds 23..26 show the moves of the action page's lists 0..3 (first,
+// second, aerial, awakening).
 constexpr int32_t kWeaponRowFirstMoveKind = 23;
 constexpr int32_t kWeaponRowLastMoveKind = 26;
 constexpr int32_t kWeaponRowIconTypes = 125;
-constexpr int32_t kWeaponRowMoves = 468;
 // Sheet records of the type icons: the first 92 types have their own, the
 // others share type 0's.
 constexpr int32_t kWeaponRowIconRecord = 76;
 constexpr int32_t kWeaponRowOwnIcons = 92;
-// The master-row move word of kinds 23..26 (first, second, aerial,
-// awakening).
-constexpr int32_t kWeaponRowMoveWord[kWeaponRowLastMoveKind - kWeaponRowFirstMoveKind + 1] = {0, 2, 1, 3};
 
 int32_t WeaponRowIconType(int32_t type) { return type >= 0 && type < kWeaponRowIconTypes ? type : -1; }
 
 }  // namespace
 
 int32_t GetEditWeaponTypeIconCode(int32_t kind) {
-  const CharacterRecord* record = GetEditOfficerRow(GetSelectedEditOfficer());
-  if (record == nullptr) return -1;
-  if (kind == kWeaponRowTypeKind) return WeaponRowIconType(record->weaponType);
+  if (kind == kWeaponRowTypeKind) return GetActionWeaponType();
   if (kind < kWeaponRowFirstMoveKind || kind > kWeaponRowLastMoveKind) return -1;
-  const int32_t move = record->lookWords[kWeaponRowMoveWord[kind - kWeaponRowFirstMoveKind]];
-  if (move < 0 || move >= kWeaponRowMoves) return -1;
-  return WeaponRowIconType(GetRanbuParamByte(GetRanbuParamBlock(), move));
+  return GetRanbuLineIconType(GetActionMove(kind - kWeaponRowFirstMoveKind));
 }
 
 void SetEditWeaponTypeIcon(CPrimSprt* icon, int32_t type, Point2D at) {

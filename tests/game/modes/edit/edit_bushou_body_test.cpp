@@ -13,6 +13,7 @@
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
 #include "game/data/state/edit_officer_record.h"
+#include "game/modes/edit/edit_officer_look.h"
 #include "game/modes/edit/model_viewer_context.h"
 #include "game/ui/ui_services.h"
 #include "tests/game/app/edit_work_fixture.h"

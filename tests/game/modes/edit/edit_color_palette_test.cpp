@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/modes/edit/edit_palette_colors.h"
 #include "game/modes/edit/model_viewer_context.h"
 
 namespace {

@@ -112,7 +112,7 @@ class EditDesignFilesTest : public EditWorkFixture {
   RecordingOwner owner_;
 };
 
-constexpr int32_t kKinds[] = {EDIT_KIND_SOLDIER, EDIT_KIND_HORSE, EDIT_KIND_FLAG};
+constexpr int32_t kDesignKinds[] = {EDIT_KIND_SOLDIER, EDIT_KIND_HORSE, EDIT_KIND_FLAG};
 
 // ================================================================ the slots
 
@@ -177,7 +177,7 @@ TEST_F(EditDesignFilesTest, LinesShowTheMarkAndTheFirstPick) {
 }
 
 TEST_F(EditDesignFilesTest, CopyDeleteAndMarkKeepTheirRules) {
-  for (const int32_t kind : kKinds) {
+  for (const int32_t kind : kDesignKinds) {
     MakeDesign(kind, 1, 7);
     MakeDesign(kind, 2, 9);
     ASSERT_TRUE(SetEditFileMark(GetEditTable(), kind, 2, true, true));
@@ -317,7 +317,7 @@ TEST_F(EditDesignFilesTest, DecideOpensTheDesignerAfterTheArmyWarning) {
 TEST_F(EditDesignFilesTest, SlotsOutsideTheKindsFilesOpenAndPreviewNothing) {
   // The table holds built-in designs past each kind's files; -1 names the
   // current record to the accessors.
-  for (const int32_t kind : kKinds) {
+  for (const int32_t kind : kDesignKinds) {
     const EditDesignFileKind& k = *GetEditDesignFileKind(kind);
     for (const int32_t slot : {-1, k.slots}) {
       SCOPED_TRACE(testing::Message() << "kind " << kind << " slot " << slot);

@@ -23,6 +23,7 @@
 #include "game/data/state/edit_scenario_header.h"
 #include "game/data/tables/builtin_text_images.h"
 #include "game/data/tables/builtin_text_tables.h"
+#include "game/data/tables/text_tables.h"
 #include "pf/store.h"
 #include "pf/store/backend.h"
 #include "platform/testkit/sandbox.h"
@@ -154,7 +155,7 @@ TEST(EditExchangeTagTest, ArmyTagControllersEndThroughTheirOwnerWithTheirTag) {
 // ============================================================ the world
 
 // What the machines asked of the file list, one line each.
-class RecordingOwner : public IEditExchangeOwner {
+class ExchangeRecordingOwner : public IEditExchangeOwner {
  public:
   void ShowExchangeWait(bool shown) override { waitShown = shown; }
   void ShowExchangeText(int32_t text) override { log.push_back("text " + std::to_string(text)); }
@@ -274,7 +275,7 @@ class EditExchangeTest : public EditWorkFixture {
   StoreScript script_;  // outlives the sandbox
   pf::testkit::Sandbox sandbox_;
   EditExchangeMachine machine_;
-  RecordingOwner owner_;
+  ExchangeRecordingOwner owner_;
 };
 
 // ================================================================ officers

@@ -26,7 +26,12 @@ constexpr int32_t kSecondStickAxisY = 1;
 constexpr int32_t kMoveAxisX = 2;
 constexpr int32_t kMoveAxisY = 3;
 
-int16_t StickValue(float v) { return static_cast<int16_t>(std::clamp(v, -127.0f, 127.0f)); }
+// A turned stick is a product of the camera matrix; a broken matrix gives
+// NaN, which reads as the stick at rest rather than an undefined cast.
+int16_t StickValue(float v) {
+  if (std::isnan(v)) return 0;
+  return static_cast<int16_t>(std::clamp(v, -127.0f, 127.0f));
+}
 
 float AxisOffset(const PadStateBlock* block, int32_t pad, int32_t axis) {
   return static_cast<float>(GetAxis(block, pad, axis)) - static_cast<float>(kAxisRest);

@@ -664,7 +664,7 @@ TEST_F(RasterTest, ClearsOfPartOfTheTargetsLeaveTheRestAsItWas) {
     const bool inside = y >= 1 && y < 4;
     EXPECT_EQ(Covered(y, 0, 7), inside ? 4 : 0);
     EXPECT_EQ(Pixel(0, y), 0xFF000000u);
-    EXPECT_EQ(Pixel(3, y), 0xFF000000u) << "the stencil-only clear kept no old byte";
+    EXPECT_EQ(Pixel(3, y), 0xFF000000u) << "the stencil-only clear replaced the stencil byte";
     EXPECT_EQ(Pixel(6, y), 0xFF000000u);
   }
   // Around them the first clear's byte is left.
@@ -674,6 +674,19 @@ TEST_F(RasterTest, ClearsOfPartOfTheTargetsLeaveTheRestAsItWas) {
   for (uint32_t y = 0; y < 5; ++y) {
     SCOPED_TRACE(y);
     EXPECT_EQ(Covered(y, 0, 7), y >= 1 && y < 4 ? 2 : 6);
+  }
+  // The stencil-only clear kept the depth under it (0 inside the rectangle,
+  // the first clear's 1.0 around it) and every word took its own stencil.
+  const internal::Image& words = depth->Pixels();
+  for (uint32_t y = 0; y < 5; ++y) {
+    for (uint32_t x = 0; x < 7; ++x) {
+      SCOPED_TRACE(testing::Message() << x << "," << y);
+      const bool inRect = y >= 1 && y < 4 && x >= 1 && x < 6;
+      uint32_t word;
+      std::memcpy(&word, words.Row(y) + size_t{x} * 4, 4);
+      EXPECT_EQ(word >> 8, inRect ? 0u : 0xFFFFFFu);
+      EXPECT_EQ(word & 0xFF, x == 3 ? 0x22u : inRect ? 0x5Au : 0x11u);
+    }
   }
   // Colour over a rectangle of the same shape.
   ASSERT_EQ(device_->SetRenderState(kRsStencilEnable, 0), S_OK);

@@ -31,15 +31,12 @@ class LinkDataArchiveTest : public ArchiveFixture {
  protected:
   void SetUp() override {
     ArchiveFixture::SetUp();
-    const Files& files = BuiltFiles();
-    small_ = files.small;
-    large_ = files.large;
-    packed_ = files.packed;
-    writer_ = files.writer;
+    writer_ = BuiltFiles().writer;
   }
 
   // Every case starts from the same archive, which cases may add to: its
-  // files are made and compressed once, and each case takes a copy.
+  // files are made and compressed once, and each case takes a copy of the
+  // writer (the files themselves are only read).
   struct Files {
     Bytes small, large, packed;
     LinkDataArchiveWriter writer;
@@ -79,7 +76,9 @@ class LinkDataArchiveTest : public ArchiveFixture {
   }
 
   LinkDataArchiveWriter writer_;
-  Bytes small_, large_, packed_;
+  const Bytes& small_ = BuiltFiles().small;
+  const Bytes& large_ = BuiltFiles().large;
+  const Bytes& packed_ = BuiltFiles().packed;
 };
 
 struct ReadCase {

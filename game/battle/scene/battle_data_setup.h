@@ -46,11 +46,12 @@ BattleDataBlock* AllocBattleData();
 // The block prepared for a new battle: the seed stored, the work buffers
 // taken (a pointer stays null when the heap has no room), the static player
 // block made current, the simulation block made when absent and set up
-// (its player slots' two draws are the set-up's first), the map record's
-// run-time part and the records set up, the route-table state, the base
-// hop and distance tables, the battle event system (set up afresh) and the
-// 32-byte work block taken when absent, and in a resumed battle (game-mode
-// flag 0x20000) the simulation given its saved records (RestoreSimBlock).
+// (its player slots' two draws are the set-up's first), the message table
+// and the battle event system set up afresh, the map record's run-time
+// part and the records set up, the route-table state, the base hop and
+// distance tables and the 32-byte work block taken when absent, and in a
+// resumed battle (game-mode flag 0x20000) the simulation given its saved
+// records (RestoreSimBlock).
 void SetupBattleData(BattleDataBlock* block);
 // Returns what SetupBattleData took, last made first: the scratch blocks
 // and route state, the event system with its queues, the message table's
@@ -60,12 +61,14 @@ void SetupBattleData(BattleDataBlock* block);
 void ReleaseBattleWork(BattleDataBlock* block);
 // The block's allocation and the set-up (the simulation block with it), then
 // the sort worker's record, the node action table, the vision map set
-// (made and initialised), the emplacement and reinforcement tables and the
-// vision marker pool, as the scene's enter runs them.
+// (made and initialised), the emplacement and reinforcement tables, the
+// vision marker pool, the stratagem board, the battle object table and the
+// event slot table, as the scene's enter runs them.
 void AllocBattleSystems();
-// The vision marker pool, the reinforcement and emplacement tables, the
-// vision map set and the node action table released, the sort worker
-// stopped and its record freed, then ReleaseBattleDataBlock(true).
+// The event slot table, the battle object table, the stratagem board, the
+// vision marker pool, the reinforcement and emplacement tables, the vision
+// map set and the node action table released, the sort worker stopped and
+// its record freed, then ReleaseBattleDataBlock(true).
 void ReleaseBattleSystems();
 // The battle data block freed on the program heap and its pointer cleared,
 // its tables and its own buffers released first; with `withWork`,

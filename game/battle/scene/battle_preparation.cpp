@@ -523,7 +523,7 @@ void PlaceBattleCameras(BattleDataBlock* block) {
       WithdrawArmy(block, 1, true);
       RemoveFromRegularList(&block->sides[0], 1);
       block->armies[1].side = kBattleNoSide;
-      if (BattleSimBlock* simulation = GetBattleSimBlock()) simulation->armies[1].flags &= ~kArmyAiActive;
+      if (ArmyAiRecord* simulated = GetArmyAiRecord(1)) simulated->flags &= ~kArmyAiActive;
     }
     PlaceCameraBehindArmy(0, block->armies[0]);
     if (players->playerCount == 2) {

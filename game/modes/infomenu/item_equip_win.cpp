@@ -393,10 +393,10 @@ void CEquipItemControlWindow::ListEvent(int32_t code) {
     // The list refuses these lines itself; a decide that reaches here
     // anyway (a list left over from before the owned set changed) must
     // neither empty the place nor equip what the player lacks.
-    if (!CanEquip(ListItem())) return;
+    const int32_t item = ListItem();
+    if (!CanEquip(item)) return;
     SetCurFrameMessageOwner(kHelpChangeable, false);
     if (equipEnabled == 0) return;
-    const int32_t item = ListItem();
     SetEquippedItem(select.cursor, item);
     ReturnToSelector();
     explain.item = item;

@@ -162,6 +162,15 @@ bool PrepareStageObjectSet(StageObjectSet* set) {
     ReleaseStageObjectSet(set);
     return false;
   }
+  // A battle stage numbers the flag objects' parts after the loaded ones
+  // (GetObjectEntry); their table lives as long as the set's block.
+  if (IsBattleStage()) {
+    set->extraEntries = AllocateStageObjectEntries(kStageExtraEntryCount, set->allocator);
+    if (set->extraEntries == nullptr) {
+      ReleaseStageObjectSet(set);
+      return false;
+    }
+  }
   InitStageObjectSetDistances(set);
   set->lodTimer = -1.0f;
   return true;
@@ -172,6 +181,7 @@ void ReleaseStageObjectSet(StageObjectSet* set) {
   // DetachObjects gives the draw lists back first: their blocks come from
   // the set's heap, which goes below.
   set->DetachObjects();
+  ReleaseStageObjectEntryArray(&set->extraEntries, kStageExtraEntryCount, &set->heap);
   // After the objects: their parts give their cloth objects back first.
   ReleaseStageObjectSetPools(set);
   if (set->timedSlots != nullptr) ReleaseAndClear(&set->timedSlots->lock);

@@ -333,7 +333,8 @@ struct StageObjectSet {
   int32_t groupCapacity = 0;
   // Large stages number kStageExtraEntryCount further entries from
   // extraEntryBase on (0: no such table); extraEntryCount is the group
-  // count there.
+  // count there. The table itself is made with the set's block on a battle
+  // stage (PrepareStageObjectSet) and goes with it.
   int32_t extraEntryCount = 0;
   int32_t extraEntryBase = 0;
   StageObjectEntry* extraEntries = nullptr;
@@ -394,8 +395,9 @@ inline constexpr uint32_t kStageObjectHeapBytes = 1536000;
 // binned heap over it, which becomes the set's allocator; from it the
 // object data record, the area index (empty), the sixteen timed object
 // slots and the sixteen piece groups (free, each with a lock of its own
-// when the engine system object can make one). False, with nothing held, when the program heap or the block
-// has no room.
+// when the engine system object can make one), and on a battle stage the
+// table of kStageExtraEntryCount extra entries, each at its initial state.
+// False, with nothing held, when the program heap or the block has no room.
 bool PrepareStageObjectSet(StageObjectSet* set);
 // Every object detached (DetachObjects), then what PrepareStageObjectSet
 // made given back with the block; the set is empty. Nothing for a set that

@@ -701,6 +701,49 @@ TEST_F(StageLifeCycleTest, TheObjectSetsHeapIsSizedByTheKindOfStage) {
   EXPECT_EQ(Heap().GetFreeBytes(), freeOnce);
 }
 
+TEST_F(StageLifeCycleTest, ABattleStagesObjectSetCarriesTheExtraEntryTableForItsLifetime) {
+  StageRoot::Create(1);
+  StageRoot* root = GetStageRoot();
+  ASSERT_NE(root, nullptr);
+  ASSERT_TRUE(root->LoadSet(kGoodStage, 0));
+  EXPECT_EQ(root->sets[0].objectSet->extraEntries, nullptr) << "only a battle stage numbers extra entries";
+
+  ASSERT_TRUE(root->LoadSet(kOtherStage, 0));
+  StageObjectSet* objects = root->sets[0].objectSet;
+  ASSERT_NE(objects->extraEntries, nullptr);
+  for (int32_t i : {0, kStageExtraEntryCount - 1}) {
+    const StageObjectEntry& extra = objects->extraEntries[i];
+    EXPECT_EQ(extra.displayIndex, -1) << i;
+    EXPECT_EQ(extra.clothObject, -1) << i;
+    EXPECT_EQ(extra.definition, nullptr) << i;
+  }
+  // Reached through the numbers after the loaded entries, and no further.
+  StageObjectEntry loaded[3];
+  StageObjectEntry* const ownEntries = objects->entries;
+  const int32_t ownCount = objects->entryCount;
+  const int32_t ownBase = objects->extraEntryBase;
+  objects->entries = loaded;
+  objects->entryCount = 3;
+  objects->extraEntryBase = 3;
+  EXPECT_EQ(GetObjectEntry(objects, 2), &loaded[2]);
+  EXPECT_EQ(GetObjectEntry(objects, 3), &objects->extraEntries[0]);
+  EXPECT_EQ(GetObjectEntry(objects, 3 + kStageExtraEntryCount - 1), &objects->extraEntries[kStageExtraEntryCount - 1]);
+  EXPECT_EQ(GetObjectEntry(objects, 3 + kStageExtraEntryCount), nullptr);
+  EXPECT_EQ(GetObjectEntry(objects, -1), nullptr);
+  objects->entries = ownEntries;
+  objects->entryCount = ownCount;
+  objects->extraEntryBase = ownBase;
+
+  // The table goes with the block, once: preparing again holds no more.
+  const uint32_t freeOnce = Heap().GetFreeBytes();
+  ASSERT_TRUE(PrepareStageObjectSet(objects));
+  EXPECT_EQ(Heap().GetFreeBytes(), freeOnce);
+  ASSERT_NE(objects->extraEntries, nullptr);
+  ReleaseStageObjectSet(objects);
+  EXPECT_EQ(objects->extraEntries, nullptr);
+  ReleaseStageObjectSet(objects);
+}
+
 TEST_F(StageLifeCycleTest, TheLastStagesGimmicksAreReleasedFromTheObjectHeapTheyCameFrom) {
   ScopedStageServices services;
   CountGimmickCalls(services);

@@ -250,7 +250,10 @@ void FreeApproach(MountRecord* mount, const MountStepOps& /*ops*/) {
       HorizontalDistance(mount->position, owner->position) <= kApproachNear) {
     return StopAndFinish(mount);
   }
-  if (MovePlain(mount, owner->position, owner->node)) return;
+  // The long approach probes the ground ahead, so the record turns before a
+  // wall rather than walking into it; the shorter moves of the other kinds
+  // go without the probe.
+  if (MoveFreeActorToward(mount, owner->position, owner->node, kMountArrive)) return;
   Stop(mount);
 }
 

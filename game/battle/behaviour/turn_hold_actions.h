@@ -30,9 +30,8 @@ inline constexpr int32_t kActorStateBusy = 15;
 
 // What these handlers call of owners not built here.
 struct TurnHoldOps {
-  // Stands the unit down (its actor leaves its stance; a linked free actor
-  // gets its flag 0x400).
-  void (*standDown)(UnitRuntimeRecord* unit) = nullptr;
+  // Stands the unit down (a linked free actor gets its flag 0x400).
+  void (*standDown)(UnitRuntimeRecord* unit) = &StandDown;
 };
 TurnHoldOps& GetTurnHoldOps();
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/math/math_constants.h"
 #include "game/actor/core/act_module_action_base.h"
+#include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/group_ai_record.h"
 #include "game/battle/sim/unit_runtime_record.h"
@@ -133,6 +134,11 @@ void KeepBehaviour4(UnitRuntimeRecord* record) { Keep(record, 0x10u); }
 void ResetBehaviourStateF(UnitRuntimeRecord* record) { Keep(record, 0x20u); }
 void KeepBehaviour5(UnitRuntimeRecord* record) { Keep(record, 0x20u); }
 void KeepBehaviour5Copy(UnitRuntimeRecord* record) { Keep(record, 0x20u); }
+
+void StandDown(UnitRuntimeRecord* record) {
+  if (record == nullptr || record->mount >= kUnitNoMount) return;
+  if (MountRecord* mount = GetMountRecord(record->mount)) mount->flags |= kMountRequestState8;
+}
 void KeepBehaviour3And4(UnitRuntimeRecord* record) { KeepClearingScratch(record, 0x18u); }
 void KeepBehaviour13(UnitRuntimeRecord* record) { Keep(record, 0x2000u); }
 void KeepBehaviour14(UnitRuntimeRecord* record) { Keep(record, 0x4000u); }

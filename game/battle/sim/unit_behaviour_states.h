@@ -116,6 +116,11 @@ void KeepBehaviour14WithAngle(UnitRuntimeRecord* record, float angle);
 // 0x2000.
 void KeepBehaviour13UnlessHeld(UnitRuntimeRecord* record, float angle);
 
+// The unit stands down from its mount: the mount it rides (its mount index
+// below 150) is asked to go back, the request its state choice reads as
+// flag 0x400. A unit without a mount changes nothing.
+void StandDown(UnitRuntimeRecord* record);
+
 // ---------------------------------------------------------------- the turns
 
 // TurnKeep with a fixed set; the 3 forms also clear the kind scratch byte.

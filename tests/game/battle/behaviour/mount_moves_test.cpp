@@ -309,6 +309,31 @@ TEST_F(MountMovesTest, ApproachNodeAndReturnRules) {
   EXPECT_TRUE(Done());
 }
 
+// The approach to a far owner is the one free-actor move that probes the
+// ground ahead: a wall there turns the record instead of walking it on,
+// where the other kinds' plain moves would walk.
+TEST_F(MountMovesTest, ApproachTurnsBeforeAWallAheadWhereTheOtherKindsWalk) {
+  GetMountMoveOps().nextPathPoint = nullptr;
+  GetMountMoveOps().avoidCollision = nullptr;
+  OwnerAt(20500.0f, 40000.0f);
+  for (const bool walled : {false, true}) {
+    Fresh();
+    mount_->facing = 0.2f;
+    Walled() = walled;
+    Run(4);
+    EXPECT_FALSE(Done()) << "walled " << walled;
+    EXPECT_EQ(Walking(), !walled) << "walled " << walled;
+    EXPECT_EQ(Turning(), walled) << "walled " << walled;
+  }
+  // The same wall ahead does not stop a plain move toward the node's point.
+  Fresh();
+  mount_->facing = 0.2f;
+  Walled() = true;
+  RouteNode(3).area = 3;
+  Run(7);
+  EXPECT_TRUE(Walking());
+}
+
 // To the base of a gate or wall node: the base's point when a base owns
 // the node, else a free point near the node; with neither it stops short
 // of done. To a free cell: only while the cell test holds; a free cell is

@@ -10,6 +10,8 @@
 #include "game/battle/behaviour/target_services.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/mount_record.h"
 #include "tests/support/battle_target_fixture.h"
 
 namespace {
@@ -204,6 +206,26 @@ TEST_F(TurnHoldActionsTest, TurningAsideEndsAndStandsDown) {
   Step(K::Action15RandomTurn);
   EXPECT_EQ(stoodDown, 1);
   EXPECT_EQ(unit_->flags & kBehaviourPhase, 0u);
+}
+
+// Without a stand-in the stand-down is the real one: the mount the unit
+// rides is asked to go back (its flag 0x400), no other mount is touched,
+// and a unit without a mount changes nothing.
+TEST_F(TurnHoldActionsTest, StandingDownAsksTheRiddenMountToGoBack) {
+  for (const uint8_t mount : {uint8_t{7}, kUnitNoMount}) {
+    for (MountRecord& m : block_->mounts) m.flags = 0;
+    Fresh();
+    unit_->mount = mount;
+    unit_->flags2 = kUnitStandsDown;
+    Accept(kUnit, kActorStateReady);
+    SetRandomSeed(SeedWhoseDrawIs([](uint32_t v) { return v % 100u < 20u; }));
+    Step(K::Action15RandomTurn);
+    EXPECT_EQ(unit_->flags & kBehaviourPhase, 0u) << int{mount};
+    for (int32_t i = 0; i < kSimMounts; ++i) {
+      const bool asked = (block_->mounts[i].flags & kMountRequestState8) != 0;
+      EXPECT_EQ(asked, mount == 7 && i == 7) << int{mount} << " mount " << i;
+    }
+  }
 }
 
 TEST_F(TurnHoldActionsTest, BriefHoldAndLookingAround) {

@@ -18,7 +18,10 @@
 #include "engine/effect/effect_random.h"
 #include "engine/effect/param_block.h"
 #include "engine/effect/particle_set.h"
+#include "engine/effect/effect_data.h"
 #include "tests/engine/effect/effect_node_arena.h"
+#include "tests/engine/effect/effect_test_files.h"
+#include "tests/support/test_allocator.h"
 #include "tools/data_writers/xf1g_writer.h"
 
 namespace hxgl {
@@ -534,6 +537,78 @@ TEST(ForceFieldLawTest, EveryLawAgreesWithItsDefinitionAtSampledPositions) {
         EXPECT_GE(RefDot3(got, d) * f.S, -tolerance);
       }
     }
+  }
+}
+
+// ------------------------------------------------------ loading the fields ---
+
+// A set whose list D holds the last of `nodes`.
+datawriters::Xf1gSet FieldSet(std::vector<Xf1gNode> nodes) {
+  datawriters::Xf1gSet set;
+  set.lists[3] = {static_cast<uint32_t>(nodes.size() - 1)};
+  set.nodes = std::move(nodes);
+  return set;
+}
+
+// Every count and link a field record holds is followed at run time: the
+// load takes only those that stay inside the set block and name records
+// of the right kind and size.
+TEST(ForceFieldLoadTest, FieldsLoadAndRefuseCountsAndLinksOutsideTheirBlock) {
+  const Xf1gNode uniform = datawriters::ForceFieldNode(1, {0, 0, 0, 0, 1, 0, 0, 0});
+  const auto with = [](Xf1gNode node, uint32_t at, uint32_t value) {
+    datawriters::PutNodeWord(&node, at, value);
+    return node;
+  };
+  const auto moved = [](Xf1gNode node, size_t link, uint32_t by) {
+    node.links[link].offset += by;
+    return node;
+  };
+  Xf1gNode followed = datawriters::CompoundFieldNode(0, {1});
+  datawriters::SetFieldTransform(&followed, 0);
+  const Xf1gNode transform = datawriters::FollowingTransformNode(datawriters::kXf1gIdentity);
+  const struct Case {
+    const char* name;
+    datawriters::Xf1gSet set;
+    XF1G_FAULT_ID fault;
+  } cases[] = {
+      {"a uniform field", FieldSet({uniform}), XF1G_OK},
+      {"a compound of two fields", FieldSet({uniform, Point(1, 1), datawriters::CompoundFieldNode(0, {0, 1})}), XF1G_OK},
+      {"a compound in a transform", FieldSet({transform, uniform, followed}), XF1G_OK},
+      {"kind 20", FieldSet({with(uniform, 4, 20)}), XF1G_BAD_NODE},
+      {"a negative kind", FieldSet({with(uniform, 4, 0xFFFFFFFFu)}), XF1G_BAD_NODE},
+      {"a child count past the block",
+       FieldSet({uniform, with(datawriters::CompoundFieldNode(0, {0}), ForceField::kChildCount, 0x40000000u)}),
+       XF1G_BAD_NODE},
+      {"a child link past the block", FieldSet({uniform, moved(datawriters::CompoundFieldNode(0, {0}), 0, 0x100000)}),
+       XF1G_BAD_NODE},
+      {"a compound that names itself",
+       FieldSet({uniform, [] {
+                   Xf1gNode self = datawriters::CompoundFieldNode(0, {0});
+                   self.links[0].target = 1;
+                   return self;
+                 }()}),
+       XF1G_BAD_NODE},
+      {"a compound with operators", FieldSet({uniform, with(datawriters::CompoundFieldNode(0, {0}), 20, 1)}),
+       XF1G_BAD_NODE},
+      {"an operator count past the block", FieldSet({with(uniform, 20, 0x40000000u)}), XF1G_BAD_NODE},
+      {"a weight link past the block", FieldSet({with(uniform, 28, 0x100000u)}), XF1G_BAD_NODE},
+      {"a weight link before the block", FieldSet({with(uniform, 28, static_cast<uint32_t>(-0x1000))}),
+       XF1G_BAD_NODE},
+      {"a transform link past the block", FieldSet({transform, uniform, moved(followed, 1, 0x100000)}), XF1G_BAD_NODE},
+      {"a transform link off its alignment", FieldSet({transform, uniform, moved(followed, 1, 4)}), XF1G_BAD_NODE},
+      {"a set header link that misses the header", FieldSet({transform, uniform, moved(followed, 2, 4)}),
+       XF1G_BAD_NODE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    datawriters::Xf1gFile file = test::EffectFileOf({1});
+    file.groups[0].emitters[0].set = c.set;
+    TestAllocator allocator;
+    XF1G_FAULT_ID fault = XF1G_OK;
+    CEffectData* data = test::LoadEffectBytes(datawriters::BuildXf1g(file), &allocator, &fault);
+    EXPECT_EQ(fault, c.fault);
+    EXPECT_EQ(data != nullptr, c.fault == XF1G_OK);
+    if (data != nullptr) data->Release();
   }
 }
 

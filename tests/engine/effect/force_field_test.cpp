@@ -1,12 +1,14 @@
 // Force fields: the laws of the line, line dipole, dipole core and whirl
 // kinds on small cases, zero cores, turbulence octaves and time, the
-// weighted compound in its own frame, and parameter events, which only a
-// compound with a transform takes.
+// weighted compound in its own frame, every law against its definition at
+// sampled positions, and parameter events, which only a compound with a
+// transform takes.
 
 #include "engine/effect/force_field.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -16,7 +18,10 @@
 #include "engine/effect/effect_random.h"
 #include "engine/effect/param_block.h"
 #include "engine/effect/particle_set.h"
+#include "engine/effect/effect_data.h"
 #include "tests/engine/effect/effect_node_arena.h"
+#include "tests/engine/effect/effect_test_files.h"
+#include "tests/support/test_allocator.h"
 #include "tools/data_writers/xf1g_writer.h"
 
 namespace hxgl {
@@ -357,6 +362,253 @@ TEST(ForceFieldEventTest, AFieldOtherThanACompoundNeverFollowsItsVectorAsALink) 
     ForceFieldListEvent(field, (kParticleEventAllElements << 24) | 6, Argument(&block));
     ForceField::SetParameter(field, Argument(&block));
     EXPECT_EQ(std::memcmp(before.data(), arena.Node(0), before.size()), 0);
+  }
+}
+
+}  // namespace
+}  // namespace hxgl
+
+namespace hxgl {
+namespace {
+
+// ------------------------------------------------ laws at sampled positions ---
+
+// The laws again, in doubles and written from their definitions, checked
+// over a spread of positions: off-centre fields, an oblique axis and
+// moment, both signs of strength, positions inside and outside the core
+// and with a w of their own, which the four-component laws carry through.
+struct Ref4 {
+  double x, y, z, w;
+};
+Ref4 operator-(const Ref4& a, const Ref4& b) { return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; }
+Ref4 operator+(const Ref4& a, const Ref4& b) { return {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w}; }
+Ref4 operator*(double k, const Ref4& a) { return {k * a.x, k * a.y, k * a.z, k * a.w}; }
+double RefDot3(const Ref4& a, const Ref4& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Ref4 RefCross3(const Ref4& a, const Ref4& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0.0};
+}
+// The offset with its part along the unit axis removed, w kept.
+Ref4 OffAxisRef(const Ref4& d, const Ref4& a) {
+  const double along = RefDot3(d, a);
+  return {d.x - along * a.x, d.y - along * a.y, d.z - along * a.z, d.w};
+}
+Ref4 ToRef(const S_VECTOR4& v) { return {v.x, v.y, v.z, v.w}; }
+
+struct SampledField {
+  const char* name;
+  uint32_t kind;
+  Ref4 C, a, m;
+  double R, S, P, Q;
+};
+
+// The field's record with these values as its defaults (Reset makes them
+// current), laid out as the kind's table says.
+Xf1gNode SampledNode(const SampledField& f) {
+  const auto v = [](const Ref4& r) {
+    return std::vector<float>{static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.z),
+                              static_cast<float>(r.w)};
+  };
+  std::vector<float> values(28, 0.0f);
+  const auto put = [&](uint32_t byteAt, const std::vector<float>& xs) {
+    for (size_t i = 0; i < xs.size(); ++i) values[(byteAt - 32) / 4 + i] = xs[i];
+  };
+  const float R = static_cast<float>(f.R), S = static_cast<float>(f.S);
+  switch (f.kind) {
+    case 2: put(48, v(f.C)), put(72, {R, S}); break;
+    case 3: put(64, v(f.C)), put(80, v(f.m)), put(104, {R, S}); break;
+    case 4:
+    case 6: put(64, v(f.C)), put(80, v(f.a)), put(104, {R, S}); break;
+    case 5: put(80, v(f.C)), put(96, v(f.a)), put(112, v(f.m)), put(136, {R, S}); break;
+    case 9:
+      put(64, v(f.C)), put(80, v(f.a));
+      put(112, {R, S, static_cast<float>(f.P), static_cast<float>(f.Q)});
+      break;
+    default: break;
+  }
+  values.resize(kForceFieldKindBytes[f.kind] / 4 - 8);
+  return datawriters::ForceFieldNode(f.kind, values);
+}
+
+Ref4 SampledLaw(const SampledField& f, const Ref4& p) {
+  const Ref4 d = p - f.C;
+  switch (f.kind) {
+    case 2: {
+      const double r2 = RefDot3(d, d);
+      const double k = r2 <= f.R * f.R ? f.S / (f.R * f.R * f.R) : f.S / (std::sqrt(r2) * r2);
+      return k * d;
+    }
+    case 3: {
+      const double r2 = RefDot3(d, d), t = RefDot3(d, f.m);
+      if (r2 > f.R * f.R) {
+        const double k = f.S / (r2 * std::sqrt(r2));
+        return (3.0 * k * t / r2) * d - k * f.m;
+      }
+      return (2.0 * f.S * std::sqrt(f.R * f.R - r2 + t * t) / std::pow(f.R, 4)) * f.m;
+    }
+    case 4: {
+      const Ref4 e = OffAxisRef(d, f.a);
+      const double r2 = RefDot3(e, e);
+      return (r2 <= f.R ? f.S / f.R : f.S / r2) * e;
+    }
+    case 5: {
+      const Ref4 e = OffAxisRef(d, f.a);
+      const double r2 = RefDot3(e, e), t = RefDot3(e, f.m);
+      if (r2 > f.R) {
+        const double k = f.S / r2;
+        return (2.0 * k * t / r2) * e - k * f.m;
+      }
+      return (2.0 * f.S * std::sqrt((t * t - r2) / f.R + 1.0) / f.R) * f.m;
+    }
+    case 6: {
+      const Ref4 v = RefCross3(f.a, d);
+      const double r2 = RefDot3(v, v);
+      return (r2 <= f.R ? f.S / f.R : f.S / r2) * v;
+    }
+    case 9: {
+      const Ref4 e = OffAxisRef(d, f.a);
+      const double r2 = RefDot3(e, e);
+      const double w = 1.0 / std::max(r2, f.R);
+      return (f.S * w) * RefCross3(f.a, d) + (f.P * w) * e + (f.Q * w * std::sqrt(r2)) * f.a;
+    }
+    default: return {0, 0, 0, 0};
+  }
+}
+
+TEST(ForceFieldLawTest, EveryLawAgreesWithItsDefinitionAtSampledPositions) {
+  // Axis (1, 2, 2) / 3 and moment (2, -1, 2) / 3: unit, oblique, with a w
+  // that only the four-component sums see.
+  const Ref4 C = {0.5, -0.25, 1.0, 0.75};
+  const Ref4 a = {1.0 / 3, 2.0 / 3, 2.0 / 3, 0.5};
+  const Ref4 m = {2.0 / 3, -1.0 / 3, 2.0 / 3, -0.25};
+  const SampledField fields[] = {
+      {"point attracting", 2, C, {}, {}, 1.0, -1.5, 0, 0},
+      {"point repelling", 2, C, {}, {}, 0.5, 2.0, 0, 0},
+      {"dipole", 3, C, {}, m, 1.0, 1.25, 0, 0},
+      {"dipole, negative", 3, C, {}, m, 0.75, -2.0, 0, 0},
+      {"line", 4, C, a, {}, 0.5, 1.5, 0, 0},
+      {"line, negative", 4, C, a, {}, 0.25, -0.5, 0, 0},
+      {"line dipole", 5, C, a, m, 0.5, 1.0, 0, 0},
+      {"line dipole, negative", 5, C, a, m, 0.25, -1.75, 0, 0},
+      {"vortex", 6, C, a, {}, 0.5, 2.0, 0, 0},
+      {"vortex, negative", 6, C, a, {}, 0.25, -1.0, 0, 0},
+      {"whirl", 9, C, a, {}, 0.5, 2.0, -1.0, 0.5},
+      {"whirl, reversed", 9, C, a, {}, 1.5, -1.0, 0.75, -2.0},
+  };
+  // Far and near, on and off the axis, inside the cores, with and
+  // without a w of their own.
+  const Ref4 positions[] = {
+      {3.0, 1.0, -2.0, 0.5},   {0.7, -0.1, 0.9, 1.0},  {-1.5, 2.0, 0.5, -2.0},     {0.55, -0.55, 1.2, 0.0},
+      {4.0, -3.0, 1.0, 2.0},   {0.5 + 1.0 / 3, -0.25 + 2.0 / 3, 1.0 + 2.0 / 3, 0.75},  // on the axis
+      {0.5, -0.25, 1.6, 3.0},  {-6.0, 5.0, 8.0, -1.0},
+  };
+  for (const SampledField& f : fields) {
+    NodeArena arena({SampledNode(f)});
+    ForceField* field = arena.As<ForceField>(0);
+    ForceField::Reset(field);
+    for (const Ref4& p : positions) {
+      SCOPED_TRACE(testing::Message() << f.name << " at (" << p.x << ", " << p.y << ", " << p.z << ", " << p.w
+                                      << ")");
+      const S_VECTOR4 at = {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z),
+                            static_cast<float>(p.w)};
+      S_VECTOR4 out;
+      ForceField::Evaluate(field, &out, &at);
+      const Ref4 want = SampledLaw(f, ToRef(at));
+      const double scale = std::sqrt(RefDot3(want, want) + want.w * want.w);
+      const double tolerance = 1e-4 * scale + 1e-5;
+      EXPECT_NEAR(out.x, want.x, tolerance);
+      EXPECT_NEAR(out.y, want.y, tolerance);
+      EXPECT_NEAR(out.z, want.z, tolerance);
+      EXPECT_NEAR(out.w, want.w, tolerance);
+      const Ref4 got = ToRef(out);
+      const Ref4 d = ToRef(at) - C;
+      if (f.kind == 4) {
+        // A line source pushes straight away from (or toward) its axis.
+        EXPECT_NEAR(RefDot3(got, a), 0.0, tolerance);
+        EXPECT_GE(RefDot3(got, OffAxisRef(d, a)) * f.S, -tolerance);
+      }
+      if (f.kind == 6) {
+        // A vortex turns about its axis: across both axis and offset.
+        EXPECT_NEAR(RefDot3(got, a), 0.0, tolerance);
+        EXPECT_NEAR(RefDot3(got, d), 0.0, tolerance);
+        EXPECT_EQ(out.w, 0.0f);
+      }
+      if (f.kind == 2) {
+        // Positive strength pushes away from the centre, negative pulls.
+        EXPECT_GE(RefDot3(got, d) * f.S, -tolerance);
+      }
+    }
+  }
+}
+
+// ------------------------------------------------------ loading the fields ---
+
+// A set whose list D holds the last of `nodes`.
+datawriters::Xf1gSet FieldSet(std::vector<Xf1gNode> nodes) {
+  datawriters::Xf1gSet set;
+  set.lists[3] = {static_cast<uint32_t>(nodes.size() - 1)};
+  set.nodes = std::move(nodes);
+  return set;
+}
+
+// Every count and link a field record holds is followed at run time: the
+// load takes only those that stay inside the set block and name records
+// of the right kind and size.
+TEST(ForceFieldLoadTest, FieldsLoadAndRefuseCountsAndLinksOutsideTheirBlock) {
+  const Xf1gNode uniform = datawriters::ForceFieldNode(1, {0, 0, 0, 0, 1, 0, 0, 0});
+  const auto with = [](Xf1gNode node, uint32_t at, uint32_t value) {
+    datawriters::PutNodeWord(&node, at, value);
+    return node;
+  };
+  const auto moved = [](Xf1gNode node, size_t link, uint32_t by) {
+    node.links[link].offset += by;
+    return node;
+  };
+  Xf1gNode followed = datawriters::CompoundFieldNode(0, {1});
+  datawriters::SetFieldTransform(&followed, 0);
+  const Xf1gNode transform = datawriters::FollowingTransformNode(datawriters::kXf1gIdentity);
+  const struct Case {
+    const char* name;
+    datawriters::Xf1gSet set;
+    XF1G_FAULT_ID fault;
+  } cases[] = {
+      {"a uniform field", FieldSet({uniform}), XF1G_OK},
+      {"a compound of two fields", FieldSet({uniform, Point(1, 1), datawriters::CompoundFieldNode(0, {0, 1})}), XF1G_OK},
+      {"a compound in a transform", FieldSet({transform, uniform, followed}), XF1G_OK},
+      {"kind 20", FieldSet({with(uniform, 4, 20)}), XF1G_BAD_NODE},
+      {"a negative kind", FieldSet({with(uniform, 4, 0xFFFFFFFFu)}), XF1G_BAD_NODE},
+      {"a child count past the block",
+       FieldSet({uniform, with(datawriters::CompoundFieldNode(0, {0}), ForceField::kChildCount, 0x40000000u)}),
+       XF1G_BAD_NODE},
+      {"a child link past the block", FieldSet({uniform, moved(datawriters::CompoundFieldNode(0, {0}), 0, 0x100000)}),
+       XF1G_BAD_NODE},
+      {"a compound that names itself",
+       FieldSet({uniform, [] {
+                   Xf1gNode self = datawriters::CompoundFieldNode(0, {0});
+                   self.links[0].target = 1;
+                   return self;
+                 }()}),
+       XF1G_BAD_NODE},
+      {"a compound with operators", FieldSet({uniform, with(datawriters::CompoundFieldNode(0, {0}), 20, 1)}),
+       XF1G_BAD_NODE},
+      {"an operator count past the block", FieldSet({with(uniform, 20, 0x40000000u)}), XF1G_BAD_NODE},
+      {"a weight link past the block", FieldSet({with(uniform, 28, 0x100000u)}), XF1G_BAD_NODE},
+      {"a weight link before the block", FieldSet({with(uniform, 28, static_cast<uint32_t>(-0x1000))}),
+       XF1G_BAD_NODE},
+      {"a transform link past the block", FieldSet({transform, uniform, moved(followed, 1, 0x100000)}), XF1G_BAD_NODE},
+      {"a transform link off its alignment", FieldSet({transform, uniform, moved(followed, 1, 4)}), XF1G_BAD_NODE},
+      {"a set header link that misses the header", FieldSet({transform, uniform, moved(followed, 2, 4)}),
+       XF1G_BAD_NODE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    datawriters::Xf1gFile file = test::EffectFileOf({1});
+    file.groups[0].emitters[0].set = c.set;
+    TestAllocator allocator;
+    XF1G_FAULT_ID fault = XF1G_OK;
+    CEffectData* data = test::LoadEffectBytes(datawriters::BuildXf1g(file), &allocator, &fault);
+    EXPECT_EQ(fault, c.fault);
+    EXPECT_EQ(data != nullptr, c.fault == XF1G_OK);
+    if (data != nullptr) data->Release();
   }
 }
 

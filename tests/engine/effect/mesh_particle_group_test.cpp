@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include <cstring>
@@ -194,6 +195,45 @@ TEST_F(MeshParticleGroupTest, SelectModesPickTheirMeshes) {
   ASSERT_EQ(collector_.items.size(), 1u);
   EXPECT_EQ(collector_.items[0].first, reinterpret_cast<uint8_t*>(particles[0]) + 32);
   EXPECT_EQ(DrawPartOf(particles[0]), container_->DrawPart(1));
+}
+
+// A cycled value that no threshold lies above (a ratio over a zero slot
+// cycles to NaN) keeps the mesh the previous particle of the same cull
+// chose, not the first level's. Particles are visited in the group's
+// list order, which the registrations show.
+TEST_F(MeshParticleGroupTest, ACycledValueBelowNoThresholdKeepsThePreviousParticlesMesh) {
+  LiveParticleSet live(MeshSetOf(4, {1, 2, 3}, {0, 1, 2}), &allocator_, nullptr);
+  OpsOf(live.group()).SetMeshContainer(live.group(), container_);
+  const struct Case {
+    float slotA, slotB;
+    int32_t part;  // -1: no threshold lies above the value
+  } cases[] = {{5, 2, 2}, {1, 0, -1}, {1, 2, 0}, {0, 0, -1}, {3, 2, 1}, {-3, 0, -1}, {5, 2, 2}};
+  std::vector<Particle*> particles;
+  for (const Case& c : cases) {
+    particles.push_back(live.Spawn());
+    PlaceMesh(particles.back(), -10);
+    SetParticleValue(particles.back(), 176, c.slotA);
+    SetParticleValue(particles.back(), 180, c.slotB);
+  }
+  Cull(&live);
+  ASSERT_EQ(collector_.items.size(), std::size(cases));
+  uint32_t previous = 0;  // the first level's mesh before any choice
+  bool kept = false;
+  for (const auto& item : collector_.items) {
+    const auto* particle = reinterpret_cast<Particle*>(static_cast<uint8_t*>(item.first) - 32);
+    const size_t i = static_cast<size_t>(std::find(particles.begin(), particles.end(), particle) - particles.begin());
+    ASSERT_LT(i, particles.size());
+    SCOPED_TRACE(i);
+    if (cases[i].part >= 0) {
+      previous = static_cast<uint32_t>(cases[i].part);
+    } else {
+      kept = kept || previous != 0;
+    }
+    EXPECT_EQ(DrawPartOf(particles[i]), container_->DrawPart(previous));
+  }
+  // In either order some value without a level follows a particle that
+  // chose another mesh than the first level's.
+  EXPECT_TRUE(kept);
 }
 
 TEST_F(MeshParticleGroupTest, ACopyHoldsItsOwnReferenceToTheContainer) {

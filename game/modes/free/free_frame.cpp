@@ -62,6 +62,7 @@ void CFreeFrame::OnEnter() {
   frameStepCounter = 0;
   (void)RequestFreeMenuResources();
   frameState = kFreeFrameLoading;
+  OpenWindowRecord(&loadRecord, kWindowKindTakesOwner, false);
   // The user's created officers can be chosen like the others.
   ApplyEditOfficers();
 }
@@ -70,6 +71,7 @@ void CFreeFrame::OnLeave() {
   if (resultCode.load() == kFreeFrameLeave) InitBattleRequest(GetBattleRequest());
   ReleaseModelDispMgr();
   if (GetBgmManager() != nullptr) StopBgm(kFreeMenuMusicFadeMs);
+  if (loadRecord.state != kUiHidden) CloseWindowRecord(&loadRecord, false);
   mainMenu.TearDown();
   ClearWindowCallback(&mainMenu);
   DetachWindow(&mainMenu);
@@ -88,6 +90,7 @@ void CFreeFrame::ShowMenu() {
   AttachWindow(&mainMenu);
   StartFade(true);
   frameState = kFreeFrameMenu;
+  if (IsMessageOpen()) CloseWindowRecord(&loadRecord, false);
   background.Open(1, 0, 0);
   mainMenu.SetFocusWindow(true);
   mainMenu.Open(1, 0, 1);

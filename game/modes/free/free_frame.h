@@ -19,6 +19,7 @@
 #include "game/app/frame.h"
 #include "game/modes/free/free_bg_win.h"
 #include "game/modes/free/free_main_menu_window.h"
+#include "game/ui/window_open_record.h"
 
 enum FREE_FRAME_STATE_ID : int32_t {
   kFreeFrameLoading = 0,
@@ -71,6 +72,10 @@ class CFreeFrame : public CFrame {
   CFreeBgWin background;
   int32_t frameState = kFreeFrameConstructed;
   int32_t frameStepCounter = 0;
+  // Holds the screen's message owner while the pictures load: opened on
+  // entering, closed when the menu shows over an open message window, and
+  // on leaving in any case, so a load that fails hands the owner back too.
+  WindowOpenRecord loadRecord;
 
  private:
   void ShowMenu();

@@ -290,6 +290,41 @@ TEST_F(FreeFrameTest, ALoadThatEndsWithoutItsDataLeavesFreeMode) {
   EXPECT_EQ(GetBattleRequest()->requestKind, kBattleRequestKindNone);
 }
 
+// The loading record opens with the screen, closes when the menu shows over
+// an open message window, and is closed by the leaving in every other case:
+// a load without data, or a menu shown with no message window open.
+TEST_F(FreeFrameTest, TheLoadingRecordIsClosedOnEveryWayOut) {
+  struct Case {
+    bool loads;
+    bool messageOpen;
+    int32_t stateAtMenu;
+  } cases[] = {
+      {true, true, kUiClosing},
+      {true, false, kUiOpening},
+      {false, false, kUiOpening},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.loads << c.messageOpen);
+    frame_ = std::make_unique<CFreeFrame>();
+    frame_->Begin();
+    EXPECT_EQ(frame_->loadRecord.state, kUiOpening);
+    EXPECT_EQ(frame_->loadRecord.kind, kWindowKindTakesOwner);
+    if (c.messageOpen) frame_->CurrentMessageWindow().state = 3;
+    if (c.loads) {
+      RunReadJob();
+    } else {
+      CancelBackRead(0, &LoadFreeMenuResources);
+    }
+    Frame();
+    EXPECT_EQ(frame_->frameState, c.loads ? kFreeFrameMenu : kFreeFrameLoading);
+    EXPECT_EQ(frame_->loadRecord.state, c.stateAtMenu);
+    frame_->CurrentMessageWindow().state = 0;
+    frame_->End();
+    EXPECT_TRUE(frame_->loadRecord.state == kUiHidden || frame_->loadRecord.state == kUiClosing)
+        << frame_->loadRecord.state;
+  }
+}
+
 TEST_F(FreeFrameTest, ReleasingWhileThePicturesLoadLeavesNeitherReaderStopped) {
   // The pictures' job runs on reader 0 while reader 1 is busy with another
   // job: the stop reaches both, and both must read again afterwards.

@@ -22,16 +22,8 @@ constexpr int32_t kHealFirstPositionIcon = 6;
 constexpr int32_t kHealLastPosition = 9;
 constexpr int32_t kHealLevelMark = 5;
 constexpr int32_t kHealArrowMark = 3;
-constexpr float kHealAbilityFull = 1000.0f;
-constexpr float kHealFifthAbilityFull = 500.0f;
-constexpr float kHealExperienceFull = 999999.0f;
-
-constexpr int32_t kHealLabelRows[kHealInfoAbilities] = {160, 161, 162, 400, 156};
-constexpr int32_t kHealExperienceRow = 717;
 constexpr int32_t kHealColourLabel = 2;
 constexpr int32_t kHealLayer = 0;
-
-float HealFraction(float value, float full) { return std::clamp(value / full, 0.0f, 1.0f); }
 
 // The five abilities in row order at injury value `injury`.
 void HealAbilities(int32_t officer, uint32_t injury, int32_t out[kHealInfoAbilities]) {
@@ -60,7 +52,7 @@ BushouHealValues GetBushouHealValues(int32_t officer, int32_t change) {
   v.name = GetOfficerName(record);
   v.level = record->live.level + 1;
   v.experience = static_cast<int32_t>(std::min<uint32_t>(record->live.total, 999999u));
-  v.experienceFill = HealFraction(static_cast<float>(record->live.total), kHealExperienceFull);
+  v.experienceFill = BushouGaugeFill(static_cast<float>(record->live.total), kBushouExperienceFull);
   v.injuryNow = record->live.band;
   // Widened first: a change near the int32 limits must not wrap.
   const int64_t after = static_cast<int64_t>(v.injuryNow) + change;
@@ -69,12 +61,12 @@ BushouHealValues GetBushouHealValues(int32_t officer, int32_t change) {
   HealAbilities(officer, static_cast<uint32_t>(v.injuryNow), v.now);
   HealAbilities(officer, static_cast<uint32_t>(v.injuryAfter), v.after);
   for (int32_t i = 0; i < kHealInfoAbilities; ++i) {
-    const float full = i == kHealInfoAbilities - 1 ? kHealFifthAbilityFull : kHealAbilityFull;
+    const float full = i == kHealInfoAbilities - 1 ? kBushouFifthAbilityFull : kBushouAbilityFull;
     v.nowColour[i] = v.now[i] == v.base[i] ? kHealColourFull : kHealColourLowered;
     v.afterColour[i] = v.after[i] == v.base[i] ? kHealColourFull : kHealColourLowered;
-    v.nowFill[i] = HealFraction(static_cast<float>(v.now[i]), full);
-    v.afterFill[i] = HealFraction(static_cast<float>(v.after[i]), full);
-    v.marker[i] = HealFraction(static_cast<float>(v.base[i]), full);
+    v.nowFill[i] = BushouGaugeFill(static_cast<float>(v.now[i]), full);
+    v.afterFill[i] = BushouGaugeFill(static_cast<float>(v.after[i]), full);
+    v.marker[i] = BushouGaugeFill(static_cast<float>(v.base[i]), full);
   }
   return v;
 }
@@ -120,11 +112,11 @@ void CDominyBushouHealInfo::DrawContents() {
       const float fit = i == kHealInfoAbilities - 1 ? 88.0f : 66.0f;
       PlaceOfficerPanelText(&p->labels[column][i], ox + kColumns[column],
                             oy + 79.0f + kRowPitch * static_cast<float>(i), 22.0f, kHealColourLabel,
-                            GetSystemText(kHealLabelRows[i]), TEXT_ALIGN_LEFT, fit);
+                            GetSystemText(kBushouAbilityLabelRows[i]), TEXT_ALIGN_LEFT, fit);
     }
   }
   PlaceOfficerPanelText(&p->experienceLabel, ox + 404.0f, oy + 27.0f, 20.0f, kHealColourLabel,
-                        GetSystemText(kHealExperienceRow), TEXT_ALIGN_LEFT, 40.0f);
+                        GetSystemText(kBushouExperienceLabelRow), TEXT_ALIGN_LEFT, 40.0f);
   HealSprite(&p->arrow, WINDOW_SHEET_MARK, kHealArrowMark, ox + 280.0f, oy + 163.0f);
 
   HealSprite(&p->plate, WINDOW_SHEET_COMMON, v.plate, ox + 260.0f, oy + 22.0f);

@@ -26,15 +26,10 @@ constexpr int32_t kPlateOther = 59;
 constexpr int32_t kGenderIcons[2] = {22, 23};
 constexpr int32_t kLevelMark = 5;
 constexpr int32_t kFifthAbilityStat = 7;
-constexpr float kAbilityFull = 1000.0f;
-constexpr float kFifthAbilityFull = 500.0f;
-constexpr float kExperienceFull = 999999.0f;
 constexpr int32_t kLastWayOfLife = 99;
 constexpr int32_t kLastWayOfLifeKind = 99;
 constexpr int32_t kWayOfLifeKindRow = 2690;
 
-constexpr int32_t kAbilityLabelRows[kBushouInfoAbilities] = {160, 161, 162, 400, 156};
-constexpr int32_t kExperienceLabelRow = 717;
 constexpr int32_t kCountALabelRow = 163;
 constexpr int32_t kCountBLabelRow = 718;
 constexpr int32_t kRatingTitleRow = 260;
@@ -46,8 +41,6 @@ constexpr int32_t kColourLabel = 2;
 constexpr int32_t kColourTitle = 7;
 constexpr int32_t kShadowColour = 14;
 constexpr int32_t kPanelLayer = 0;
-
-float Fraction(float value, float full) { return std::clamp(value / full, 0.0f, 1.0f); }
 
 int32_t LevelCount(int32_t level, int32_t cap, int32_t (*read)(const GrowthCurveBlock*, int32_t)) {
   if (level < 0 || level >= kGrowthCurveLevels) return 1;
@@ -64,6 +57,8 @@ int32_t GetOfficerRelationshipPlate(int32_t officer) {
 }
 
 int32_t GetOfficerGenderIcon(int32_t gender) { return gender == 0 || gender == 1 ? kGenderIcons[gender] : -1; }
+
+float BushouGaugeFill(float value, float full) { return std::clamp(value / full, 0.0f, 1.0f); }
 
 int32_t RatingPipCount(int32_t value) {
   for (int32_t i = 0; i < kBushouInfoRatingPips; ++i) {
@@ -83,15 +78,15 @@ BushouInfoValues GetBushouInfoValues(int32_t officer) {
   const int32_t level = record->live.level;
   values.level = level + 1;
   values.experience = static_cast<int32_t>(std::min<uint32_t>(record->live.total, 999999u));
-  values.experienceFill = Fraction(static_cast<float>(record->live.total), kExperienceFull);
+  values.experienceFill = BushouGaugeFill(static_cast<float>(record->live.total), kBushouExperienceFull);
   const int32_t words[4] = {record->live.statW1, record->live.statW2, record->live.statW3, record->live.statW4};
   for (int32_t i = 0; i < 4; ++i) {
     values.abilities[i] = words[i];
-    values.abilityFills[i] = Fraction(static_cast<float>(words[i]), kAbilityFull);
+    values.abilityFills[i] = BushouGaugeFill(static_cast<float>(words[i]), kBushouAbilityFull);
   }
   const CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), GetRootOfficerCharacter(officer));
   values.abilities[4] = row != nullptr ? GetCharacterStat(row, kFifthAbilityStat) : 0;
-  values.abilityFills[4] = Fraction(static_cast<float>(values.abilities[4]), kFifthAbilityFull);
+  values.abilityFills[4] = BushouGaugeFill(static_cast<float>(values.abilities[4]), kBushouFifthAbilityFull);
   values.countA = LevelCount(level, kBushouInfoCountAPips, &GetGrowthCurveRank);
   values.countB = LevelCount(level, kBushouInfoCountBPips, &GetGrowthCurveC);
   for (int32_t i = 0; i < kBushouInfoRatings; ++i) {
@@ -182,7 +177,7 @@ void LayOutProfile(BushouInfoPrims* p, Point2D o, const BushouInfoValues& v, boo
   SetSheetSprite(&p->levelMark, WINDOW_SHEET_MARK, kLevelMark, Point2D{o.x + 26.0f, o.y + 68.0f}, 1.0f);
   PlaceNumber(&p->level, o.x + 62.0f, o.y + 68.0f, 24.0f, "%2d", v.level, TEXT_ALIGN_LEFT);
   PlaceOfficerPanelText(&p->experienceLabel, o.x + 138.0f, o.y + 64.0f, 20.0f, kColourLabel,
-                        GetSystemText(kExperienceLabelRow));
+                        GetSystemText(kBushouExperienceLabelRow));
   PlaceNumber(&p->experience, o.x + 264.0f, o.y + 65.0f, 20.0f, "%5d", v.experience, TEXT_ALIGN_RIGHT);
   PlaceGauge(&p->experienceGauge, o.x + 138.0f, o.y + 85.0f, 126.0f, v.experienceFill);
 
@@ -191,7 +186,7 @@ void LayOutProfile(BushouInfoPrims* p, Point2D o, const BushouInfoValues& v, boo
   for (int32_t i = 0; i < kBushouInfoAbilities; ++i) {
     const float rowY = top + kRowPitch * static_cast<float>(i);
     PlaceOfficerPanelText(&p->abilityLabels[i], o.x + 26.0f, rowY, 22.0f, kColourLabel,
-                          GetSystemText(kAbilityLabelRows[i]));
+                          GetSystemText(kBushouAbilityLabelRows[i]));
     PlaceNumber(&p->abilityValues[i], o.x + 150.0f, rowY, 22.0f, "%3d", v.abilities[i], TEXT_ALIGN_RIGHT);
     PlaceGauge(&p->abilityGauges[i], o.x + 158.0f, rowY + 8.0f, 104.0f, v.abilityFills[i]);
   }

@@ -30,6 +30,17 @@ inline constexpr int32_t kBushouInfoRatingPips = 4;
 inline constexpr int32_t kBushouInfoCountAPips = 3;
 inline constexpr int32_t kBushouInfoCountBPips = 8;
 
+// The ability gauges both officer panels draw (this one and the healing
+// panel): the labels' text rows, in ability order, and the values that
+// fill a gauge.
+inline constexpr int32_t kBushouAbilityLabelRows[kBushouInfoAbilities] = {160, 161, 162, 400, 156};
+inline constexpr int32_t kBushouExperienceLabelRow = 717;
+inline constexpr float kBushouAbilityFull = 1000.0f;
+inline constexpr float kBushouFifthAbilityFull = 500.0f;
+inline constexpr float kBushouExperienceFull = 999999.0f;
+// How full a gauge of `value` stands against `full`, 0..1.
+float BushouGaugeFill(float value, float full);
+
 // A rating's pips: 1 + the index of the first threshold at least the value.
 inline constexpr int32_t RatingPipThresholds[kBushouInfoRatingPips] = {33, 66, 99, 100};
 // 0..33 give 1, 34..66 give 2, 67..99 give 3, 100 and above give 4.

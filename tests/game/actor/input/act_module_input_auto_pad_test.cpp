@@ -11,7 +11,7 @@
 #include "game/actor/input/act_module_input_pad_view_tmpl.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/system_option_record.h"
-#include "tests/support/scoped_program_heap.h"
+#include "tests/game/actor/input/pad_options_fixture.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -45,25 +45,20 @@ constexpr uint32_t State(int32_t code) { return 1u << code; }
 
 // Player 0's actor on pad 0 with the automatic combos on; the random seed,
 // the pad block and the options on a heap of their own.
-class AutoPadTest : public ::testing::Test {
+class AutoPadTest : public PadOptionsFixture {
  protected:
-  AutoPadTest() : heap_(1u << 20), savedSeed_(GetRandomSeed()) {}
+  AutoPadTest() : savedSeed_(GetRandomSeed()) {}
   void SetUp() override {
-    ASSERT_TRUE(heap_.ok());
-    block_ = CreatePadStateBlock();
-    ASSERT_NE(block_, nullptr);
-    ResetPads(block_);
-    ASSERT_TRUE(AllocateSystemOptionRecord());
+    PadOptionsFixture::SetUp();
+    if (HasFatalFailure()) return;
     GetSystemOptionRecord()->padMaps[0].bytes[4] = 1;
-    GetGameModeState()->flagsA.store(0);
     actor_.status.owner = &actor_;
     actor_.input.status = &actor_.status;
     actor_.input.Start();
   }
   void TearDown() override {
     SetRandomSeed(savedSeed_);
-    ReleaseSystemOptionRecord();
-    DestroyPadStateBlock();
+    PadOptionsFixture::TearDown();
   }
   uint64_t Filter(uint64_t word) { return actor_.input.FilterPadWord(word); }
   // A seed whose first draw gives `r` mod 100.
@@ -73,9 +68,7 @@ class AutoPadTest : public ::testing::Test {
     }
   }
 
-  ScopedProgramHeap heap_;
   uint32_t savedSeed_;
-  PadStateBlock* block_ = nullptr;
   AutoActor actor_;
   ScopedServices<&GetActorServices, &InstallActorServices> services_;
 };

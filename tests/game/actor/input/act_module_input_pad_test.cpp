@@ -18,7 +18,7 @@
 #include "game/actor/input/actor_input_record.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/system_option_record.h"
-#include "tests/support/scoped_program_heap.h"
+#include "tests/game/actor/input/pad_options_fixture.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -156,24 +156,15 @@ class OwnerDouble : public CActModuleStatusBase {
 
 // A pad state block at rest and the system options on a heap of their own,
 // the game-mode flags and the frame rate put back afterwards.
-class PadModuleTest : public ::testing::Test {
+class PadModuleTest : public PadOptionsFixture {
  protected:
-  PadModuleTest() : heap_(1u << 20), savedTicks_(GetBaseTicksPerFrame()), savedFactor_(GetActorSystemGlobals().stepFactor) {
+  PadModuleTest() : savedTicks_(GetBaseTicksPerFrame()), savedFactor_(GetActorSystemGlobals().stepFactor) {
     SetFrameRate(1);
     GetActorSystemGlobals().stepFactor = 1.0f;
   }
-  void SetUp() override {
-    ASSERT_TRUE(heap_.ok());
-    block_ = CreatePadStateBlock();
-    ASSERT_NE(block_, nullptr);
-    ResetPads(block_);
-    ASSERT_TRUE(AllocateSystemOptionRecord());
-    GetGameModeState()->flagsA.store(0);
-  }
   void TearDown() override {
     GetGameModeState()->flagsA.store(0);
-    ReleaseSystemOptionRecord();
-    DestroyPadStateBlock();
+    PadOptionsFixture::TearDown();
     if (savedTicks_ >= 1) SetFrameRate(savedTicks_);
     GetActorSystemGlobals().stepFactor = savedFactor_;
   }
@@ -190,10 +181,8 @@ class PadModuleTest : public ::testing::Test {
     pad.Start();
   }
 
-  ScopedProgramHeap heap_;
   int32_t savedTicks_;
   float savedFactor_;
-  PadStateBlock* block_ = nullptr;
   OwnerDouble owner_;
 };
 

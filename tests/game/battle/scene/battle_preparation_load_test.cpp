@@ -61,6 +61,17 @@ class PreparationLoadTest : public ArchiveFixture {
     mode->battleId.store(0);
     *GetBattleRequest() = savedRequest_;
   }
+  // Writes and mounts the archive holding `files` as the test's map and
+  // battle, then allocates the battle systems; `block` is their data block.
+  void MountBattleFiles(const datawriters::BattleFilesWriter& files, BattleDataBlock** block) {
+    datawriters::LinkDataArchiveWriter archive;
+    files.AddTo(&archive, kLoadMap, kLoadBattle);
+    ASSERT_TRUE(WriteArchive(archive));
+    ASSERT_TRUE(InitFileSystem());
+    AllocBattleSystems();
+    *block = GetBattleDataBlock();
+    ASSERT_NE(*block, nullptr);
+  }
   BattleRequest savedRequest_ = *GetBattleRequest();
 };
 
@@ -80,14 +91,8 @@ TEST_F(PreparationLoadTest, ABattlesFilesLoadAndThePreparationDeploysItsSidesAnd
     words[kOrderWordZ] = 20;
     words[kOrderWordDirection] = 0;
   }
-  datawriters::LinkDataArchiveWriter archive;
-  files.AddTo(&archive, kLoadMap, kLoadBattle);
-  ASSERT_TRUE(WriteArchive(archive));
-  ASSERT_TRUE(InitFileSystem());
-
-  AllocBattleSystems();
-  BattleDataBlock* block = GetBattleDataBlock();
-  ASSERT_NE(block, nullptr);
+  BattleDataBlock* block = nullptr;
+  ASSERT_NO_FATAL_FAILURE(MountBattleFiles(files, &block));
   ASSERT_TRUE(PrepareBattleData(block));
 
   EXPECT_EQ(GetSideHostileMask(0), 0x2u);
@@ -144,14 +149,8 @@ TEST_F(PreparationLoadTest, ALoadedBattleRunsTheRoutePreparationAndTheOpeningOwn
   files.baseRoutes[1].nodes[0] = 8;
   // A switch: the stage object table is the battle's switch table.
   files.stageObjects[2].links = {4, 6, 0, 1, 255, 255, 255, 255};
-  datawriters::LinkDataArchiveWriter archive;
-  files.AddTo(&archive, kLoadMap, kLoadBattle);
-  ASSERT_TRUE(WriteArchive(archive));
-  ASSERT_TRUE(InitFileSystem());
-
-  AllocBattleSystems();
-  BattleDataBlock* block = GetBattleDataBlock();
-  ASSERT_NE(block, nullptr);
+  BattleDataBlock* block = nullptr;
+  ASSERT_NO_FATAL_FAILURE(MountBattleFiles(files, &block));
   ASSERT_TRUE(PrepareBattleData(block));
 
   const BattleRouteNodeRecord& three = block->routeNodes[3];
@@ -198,14 +197,8 @@ TEST_F(PreparationLoadTest, StartSidesAndDefenceCountsChooseTheMainBasesAndTheGu
   files.sideRows[1] = {1, 1, 0, 5, 6, 7, 400};
   for (auto& row : files.baseRows) row.x = row.z = 2000;
   for (int32_t b = 0; b < 4; ++b) files.baseRows[size_t(b)].x = files.baseRows[size_t(b)].z = uint16_t(105 + 100 * b);
-  datawriters::LinkDataArchiveWriter archive;
-  files.AddTo(&archive, kLoadMap, kLoadBattle);
-  ASSERT_TRUE(WriteArchive(archive));
-  ASSERT_TRUE(InitFileSystem());
-
-  AllocBattleSystems();
-  BattleDataBlock* block = GetBattleDataBlock();
-  ASSERT_NE(block, nullptr);
+  BattleDataBlock* block = nullptr;
+  ASSERT_NO_FATAL_FAILURE(MountBattleFiles(files, &block));
   ASSERT_TRUE(LoadBattleData(block, kLoadMap, kLoadBattle));
   const struct {
     int32_t startSide, defenceCount;
@@ -298,13 +291,8 @@ TEST_F(PreparationLoadTest, ABattleWithoutItsMapStopsAfterThePlayersReset) {
 TEST_F(PreparationLoadTest, BadMapOrBattleNumbersFailThePreparationAndLeaveTheRecordsConstructed) {
   datawriters::BattleFilesWriter files;
   files.sideRows[0] = {0, 0, 1, 2, 3, 4, 300};
-  datawriters::LinkDataArchiveWriter archive;
-  files.AddTo(&archive, kLoadMap, kLoadBattle);
-  ASSERT_TRUE(WriteArchive(archive));
-  ASSERT_TRUE(InitFileSystem());
-  AllocBattleSystems();
-  BattleDataBlock* block = GetBattleDataBlock();
-  ASSERT_NE(block, nullptr);
+  BattleDataBlock* block = nullptr;
+  ASSERT_NO_FATAL_FAILURE(MountBattleFiles(files, &block));
   struct Case {
     const char* name;
     int32_t map;
@@ -366,13 +354,8 @@ TEST_F(PreparationLoadTest, TheReducedStepRunsTheBattleStepsOnlyOnceTheStageSubD
   g_reducedSteps.clear();
   datawriters::BattleFilesWriter files;
   files.SetGridCell(0, 0, {9, 8, 0, 0, 5, 24, 20, 20, 20, 20, 20, 20});
-  datawriters::LinkDataArchiveWriter archive;
-  files.AddTo(&archive, kLoadMap, kLoadBattle);
-  ASSERT_TRUE(WriteArchive(archive));
-  ASSERT_TRUE(InitFileSystem());
-  AllocBattleSystems();
-  BattleDataBlock* block = GetBattleDataBlock();
-  ASSERT_NE(block, nullptr);
+  BattleDataBlock* block = nullptr;
+  ASSERT_NO_FATAL_FAILURE(MountBattleFiles(files, &block));
 
   // A stage without its map container: only the players' step runs.
   GetGameModeState()->stageId.store(kLoadMap + 1);

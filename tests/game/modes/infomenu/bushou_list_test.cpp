@@ -15,31 +15,16 @@
 #include "game/ui/font_system.h"
 #include "game/ui/list_ctrl.h"
 #include "game/ui/text_arena.h"
-#include "tests/game/data/tables/text_table_fixture.h"
+#include "tests/game/modes/infomenu/info_menu_list_fixture.h"
 
 namespace {
 
-class BushouListTest : public TextTableFixture {
+class BushouListTest : public InfoMenuListFixture {
  protected:
   void SetUp() override {
-    TextTableFixture::SetUp();
-    LoadNumberedTextTables({4, 4, 4, 4, 4, 600, 4, 4, 4});
-    ASSERT_TRUE(CreateTextArena());
-    ASSERT_TRUE(Create2DDrawList());
-    ASSERT_TRUE(SetFrameRate(1));
     // Officer 7 is person 20 (main row 532); officer 8 has none.
-    tablesServices_->officerPerson = [](int32_t officer) { return officer == 7 ? 20 : (officer == 8 ? 2270 : -1); };
-    pool_.resize(kInfoMenuSharedStart + 64);
-    SetListElementPool(pool_.data(), static_cast<uint32_t>(pool_.size()));
+    SetUpListScreens(600, [](int32_t officer) { return officer == 7 ? 20 : (officer == 8 ? 2270 : -1); }, 64);
   }
-  void TearDown() override {
-    ResetInfoMenuShared();
-    DestroyDrawList();
-    ReleaseTextArena();
-    TextTableFixture::TearDown();
-  }
-
-  std::vector<CListElement> pool_;
 };
 
 TEST_F(BushouListTest, TheTabStandsAboveTheListWithItsFixedSizes) {

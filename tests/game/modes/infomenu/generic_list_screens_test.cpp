@@ -26,7 +26,7 @@
 #include "game/ui/font_system.h"
 #include "game/ui/list_ctrl.h"
 #include "game/ui/text_arena.h"
-#include "tests/game/data/tables/text_table_fixture.h"
+#include "tests/game/modes/infomenu/info_menu_list_fixture.h"
 
 namespace {
 
@@ -43,28 +43,13 @@ bool LaidOutInColour(const CPrimFont& font, int32_t colour) {
 
 void CountReturns(void* count) { ++*static_cast<int32_t*>(count); }
 
-class GenericListScreensTest : public TextTableFixture {
+class GenericListScreensTest : public InfoMenuListFixture {
  protected:
   void SetUp() override {
-    TextTableFixture::SetUp();
-    // Main rows up to the costume names (16,577 and on).
-    LoadNumberedTextTables({4, 4, 4, 4, 4, 16700, 4, 4, 4});
-    ASSERT_TRUE(CreateTextArena());
-    ASSERT_TRUE(Create2DDrawList());
-    ASSERT_TRUE(SetFrameRate(1));
-    // Officer 7 is person 20 (main row 532), officer 9 person 21.
-    tablesServices_->officerPerson = [](int32_t officer) { return officer == 7 ? 20 : (officer == 9 ? 21 : -1); };
-    pool_.resize(kInfoMenuSharedStart + 512);
-    SetListElementPool(pool_.data(), static_cast<uint32_t>(pool_.size()));
+    // Main rows up to the costume names (16,577 and on). Officer 7 is
+    // person 20 (main row 532), officer 9 person 21.
+    SetUpListScreens(16700, [](int32_t officer) { return officer == 7 ? 20 : (officer == 9 ? 21 : -1); }, 512);
   }
-  void TearDown() override {
-    ResetInfoMenuShared();
-    DestroyDrawList();
-    ReleaseTextArena();
-    TextTableFixture::TearDown();
-  }
-
-  std::vector<CListElement> pool_;
 };
 
 // ------------------------------------------------------------------ costumes ---

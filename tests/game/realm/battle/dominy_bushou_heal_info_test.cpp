@@ -16,6 +16,7 @@
 #include "game/realm/realm_accessors.h"
 #include "game/ui/draw_list_2d.h"
 #include "tests/game/realm/realm_param_world.h"
+#include "tests/support/flushed_2d_entries.h"
 
 namespace {
 
@@ -107,21 +108,15 @@ TEST_F(BushouHealInfoTest, WithoutAnOfficerNothingIsDrawnNotEvenTheFrame) {
   EXPECT_EQ(panel.officer, -1);
   EXPECT_EQ(panel.change, 0);
   ASSERT_TRUE(Create2DDrawList());
-  static int32_t drawn = 0;
-  const auto queued = [] {
-    drawn = 0;
-    Flush2DDrawList(0, [](const DrawEntry2D&) { ++drawn; });
-    return drawn;
-  };
   panel.DrawContents();
-  EXPECT_EQ(queued(), 0);
+  EXPECT_EQ(CountFlushed2DEntries(), 0);
   panel.SetOfficerAndChange(-5, 10);
   panel.DrawContents();
-  EXPECT_EQ(queued(), 0);
+  EXPECT_EQ(CountFlushed2DEntries(), 0);
   panel.SetOfficerAndChange(kOfficer, 400);
   EXPECT_EQ(panel.change, 400) << "stored as given";
   panel.DrawContents();
-  EXPECT_EQ(queued(), 1) << "the whole panel as one range";
+  EXPECT_EQ(CountFlushed2DEntries(), 1) << "the whole panel as one range";
   DestroyDrawList();
 }
 

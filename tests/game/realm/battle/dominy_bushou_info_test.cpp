@@ -17,6 +17,7 @@
 #include "game/realm/realm_record_routines.h"
 #include "game/ui/draw_list_2d.h"
 #include "tests/game/realm/realm_world.h"
+#include "tests/support/flushed_2d_entries.h"
 
 namespace {
 
@@ -143,19 +144,13 @@ TEST_F(BushouInfoTest, TheSettersAndThePanelsWithoutAnOfficer) {
   EXPECT_EQ(second.officer, 20);
 
   ASSERT_TRUE(Create2DDrawList());
-  static int32_t drawn = 0;
-  const auto queued = [] {
-    drawn = 0;
-    Flush2DDrawList(0, [](const DrawEntry2D&) { ++drawn; });
-    return drawn;
-  };
   info.DrawContents();
-  EXPECT_EQ(queued(), 0);
+  EXPECT_EQ(CountFlushed2DEntries(), 0);
   info.SetOfficer(20);
   info.DrawContents();
-  EXPECT_EQ(queued(), 1);  // the whole panel as one range
+  EXPECT_EQ(CountFlushed2DEntries(), 1);  // the whole panel as one range
   second.DrawContents();
-  EXPECT_EQ(queued(), 1);
+  EXPECT_EQ(CountFlushed2DEntries(), 1);
   DestroyDrawList();
 }
 

@@ -13,6 +13,7 @@
 #include "game/realm/screens/realm_text_lookups.h"
 #include "game/ui/draw_list_2d.h"
 #include "tests/game/realm/realm_world.h"
+#include "tests/support/flushed_2d_entries.h"
 
 namespace {
 
@@ -58,17 +59,11 @@ TEST_F(InfluencePanelTest, ThePanelDrawsWhatItsOwnerStoredAndNothingWithoutAnInf
   EXPECT_STREQ(panel.rulerName, "");
 
   ASSERT_TRUE(Create2DDrawList());
-  static int32_t drawn = 0;
-  const auto queued = [] {
-    drawn = 0;
-    Flush2DDrawList(0, [](const DrawEntry2D&) { ++drawn; });
-    return drawn;
-  };
   panel.DrawContents();
-  EXPECT_EQ(queued(), 2 + 4 + 3 + 3 + 4);
+  EXPECT_EQ(CountFlushed2DEntries(), 2 + 4 + 3 + 3 + 4);
   panel.influence = -1;
   panel.DrawContents();
-  EXPECT_EQ(queued(), 0);
+  EXPECT_EQ(CountFlushed2DEntries(), 0);
   DestroyDrawList();
 }
 

@@ -21,6 +21,7 @@
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/ui_services.h"
 #include "tests/game/realm/realm_world.h"
+#include "tests/support/flushed_2d_entries.h"
 
 namespace {
 
@@ -248,30 +249,24 @@ TEST_F(InfluenceOverviewTest, DecideIsIgnoredCancelTellsTheOwnerAndThePageSurviv
 // ally slot.
 TEST_F(InfluenceOverviewTest, PagesDrawOnlyAnInfluenceWithTheirData) {
   ASSERT_TRUE(Create2DDrawList());
-  static int32_t drawn = 0;
-  const auto queued = [] {
-    drawn = 0;
-    Flush2DDrawList(0, [](const DrawEntry2D&) { ++drawn; });
-    return drawn;
-  };
   CDominyAllianceInfo063& economy = window_.economyPage;
   economy.influence = 2;
   economy.DrawContents();
-  EXPECT_EQ(queued(), 0) << "no income table";
+  EXPECT_EQ(CountFlushed2DEntries(), 0) << "no income table";
   economy.incomeTable = window_.incomeTable;
   economy.DrawContents();
-  EXPECT_EQ(queued(), 40);
+  EXPECT_EQ(CountFlushed2DEntries(), 40);
   economy.influence = 40;
   economy.DrawContents();
-  EXPECT_EQ(queued(), 0);
+  EXPECT_EQ(CountFlushed2DEntries(), 0);
 
   CDominyAllianceInfo064& relations = window_.relationsPage;
   relations.DrawContents();
-  EXPECT_EQ(queued(), 0) << "not loaded";
+  EXPECT_EQ(CountFlushed2DEntries(), 0) << "not loaded";
   Entry(5, 2)->byte2 = 12;
   relations.Load(2);
   relations.DrawContents();
-  EXPECT_EQ(queued(), 4 + 9 + 3 + 3 + 5 + 6);
+  EXPECT_EQ(CountFlushed2DEntries(), 4 + 9 + 3 + 3 + 5 + 6);
   EXPECT_FALSE(relations.allyTerms[0].IsHidden());
   EXPECT_TRUE(relations.allyTerms[1].IsHidden());
   EXPECT_TRUE(relations.allyUnits[1].IsHidden());
@@ -280,7 +275,7 @@ TEST_F(InfluenceOverviewTest, PagesDrawOnlyAnInfluenceWithTheirData) {
   window_.Open(1, 0, 0);
   for (int32_t i = 0; i < 12; ++i) window_.Update();
   window_.Draw();
-  EXPECT_GT(queued(), 40);
+  EXPECT_GT(CountFlushed2DEntries(), 40);
   DestroyDrawList();
 }
 
@@ -309,10 +304,7 @@ TEST_F(InfluenceOverviewTest, ReopeningOnAnEmptyListBlanksTheRelationsPage) {
   EXPECT_EQ(window_.relationsPage.influence, -1);
   Flush2DDrawList(0, [](const DrawEntry2D&) {});
   window_.relationsPage.DrawContents();
-  static int32_t drawn = 0;
-  drawn = 0;
-  Flush2DDrawList(0, [](const DrawEntry2D&) { ++drawn; });
-  EXPECT_EQ(drawn, 0);
+  EXPECT_EQ(CountFlushed2DEntries(), 0);
   DestroyDrawList();
 }
 

@@ -227,7 +227,7 @@ void DemoResourceLoadDone(uint32_t code, uint32_t) {
   CancelBackRead(0, DemoResourceLoadJob);
 }
 
-bool QueueDemoResourceLoad(DemoSceneEntry* entry) {
+bool KickDemoEntryLoad(DemoSceneEntry* entry) {
   if (entry == nullptr) return false;
   // A job the reader still holds is left in its slot, a finished run not
   // yet reported included.

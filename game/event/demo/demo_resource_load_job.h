@@ -39,7 +39,7 @@ void DemoResourceLoadDone(uint32_t code, uint32_t waited);
 // (queued, running, or finished and not yet reported).
 // True when the reader holds the job afterwards.
 struct DemoSceneEntry;
-bool QueueDemoResourceLoad(DemoSceneEntry* entry);
+bool KickDemoEntryLoad(DemoSceneEntry* entry);
 
 // ---------------------------------------------------------- the passes
 

@@ -480,7 +480,7 @@ void ApplyMoveTo(RealmEventRecord* record, const EventMoveEntry& move, EventCast
     SetActorHeadTurnLimits(actor, -1.0f);
   } else if (move.look == kStopLooking) {
     CallActorModel55(actor);
-  } else if (const EventCastEntry* target = FindCastById(record, move.look)) {
+  } else if (const EventCastEntry* target = FindCastEntryById(record, move.look)) {
     SetActorHeadTurnLimits(actor, static_cast<float>(target->head.actorIndex));
   }
 }
@@ -522,7 +522,7 @@ void ApplyEventMove(RealmEventRecord* record, int32_t move) {
   if (record == nullptr || !InRange(move, 0, kEventMoveCount - 1)) return;
   const EventMoveEntry& entry = record->tables.moves[move];
   if (entry.target < kGroupTargetBase) {
-    if (EventCastEntry* member = FindCastById(record, entry.target)) ApplyMoveTo(record, entry, member);
+    if (EventCastEntry* member = FindCastEntryById(record, entry.target)) ApplyMoveTo(record, entry, member);
     return;
   }
   for (int32_t i = 0; record->cast != nullptr && i < record->castCount; ++i) {
@@ -644,7 +644,7 @@ bool HasCastId(const EventCastEntry& entry, int32_t id) {
   return chosen >= 0 && entry.source.substitute == chosen;
 }
 
-EventCastEntry* FindCastById(RealmEventRecord* record, int32_t id) {
+EventCastEntry* FindCastEntryById(RealmEventRecord* record, int32_t id) {
   if (record == nullptr || record->cast == nullptr || id < 0) return nullptr;
   for (int32_t i = 0; i < record->castCount; ++i) {
     if (HasCastId(record->cast[i], id)) return &record->cast[i];

@@ -112,8 +112,8 @@ void UpdateGroupReach(RealmEventRecord* record);
 // ------------------------------------------------------------ lookups
 // The member with cast id `id` (70: the chosen substitute slot's member);
 // null when none.
-EventCastEntry* FindCastById(RealmEventRecord* record, int32_t id);
-// True when `entry` answers to cast id `id` as FindCastById matches it;
+EventCastEntry* FindCastEntryById(RealmEventRecord* record, int32_t id);
+// True when `entry` answers to cast id `id` as FindCastEntryById matches it;
 // false for a negative id.
 bool HasCastId(const EventCastEntry& entry, int32_t id);
 // The member bound to demo actor `actor`, in the cast (or the snapshot's

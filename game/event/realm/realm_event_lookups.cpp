@@ -38,12 +38,12 @@ RealmEventRecord* CurrentRecord() { return CurrentOf(gDemoRequest); }
 // ------------------------------------------------------ lookups by cast id
 
 int32_t GetCastRowById(RealmEventRecord* record, int32_t castId) {
-  const EventCastEntry* member = FindCastById(record, castId);
+  const EventCastEntry* member = FindCastEntryById(record, castId);
   return member != nullptr ? member->head.characterRow : -1;
 }
 
 int32_t GetCastActorById(RealmEventRecord* record, int32_t castId) {
-  EventCastEntry* member = FindCastById(record, castId);
+  EventCastEntry* member = FindCastEntryById(record, castId);
   if (member == nullptr) return -1;
   BindEventCastEntry(member, GetDemoEntryHost());
   return member->head.actorIndex;
@@ -59,13 +59,13 @@ int32_t GetCurrentCastActorById(int32_t castId) { return GetCastActorById(Curren
 
 int32_t GetCastMotionViaId(RealmEventRecord* record, int32_t actorIndex) {
   const int32_t castId = GetCastIdForActor(record, actorIndex);
-  const EventCastEntry* member = castId >= 0 ? FindCastById(record, castId) : nullptr;
+  const EventCastEntry* member = castId >= 0 ? FindCastEntryById(record, castId) : nullptr;
   return member != nullptr ? member->motion : -1;
 }
 
 hxgl::S_VECTOR4 GetCastPositionViaId(RealmEventRecord* record, int32_t actorIndex) {
   const int32_t castId = GetCastIdForActor(record, actorIndex);
-  const EventCastEntry* member = castId >= 0 ? FindCastById(record, castId) : nullptr;
+  const EventCastEntry* member = castId >= 0 ? FindCastEntryById(record, castId) : nullptr;
   return member != nullptr ? member->head.position : hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
 }
 
@@ -104,7 +104,7 @@ bool IsRequestCastTurning(DemoRequest* request, int32_t actorIndex) {
   const EventCastEntry* member = FindCastByActor(record, actorIndex);
   if (member == nullptr || member->turnCounter != kTurnedOnce) return false;
   const EventTalkEntry& talk = record->tables.talks[current];
-  return member == FindCastById(record, talk.speaker) || member != FindCastById(record, talk.listener);
+  return member == FindCastEntryById(record, talk.speaker) || member != FindCastEntryById(record, talk.listener);
 }
 
 float GetRequestCastFacing(DemoRequest* request, int32_t actorIndex) {

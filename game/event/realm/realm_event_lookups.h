@@ -19,7 +19,7 @@ struct DemoRequest;
 struct RealmEventRecord;
 
 // ------------------------------------------------------ lookups by cast id
-// The member is found as FindCastById finds it (cast id 70: the member of
+// The member is found as FindCastEntryById finds it (cast id 70: the member of
 // the player's chosen substitute slot).
 
 // The member's officer row; -1 without one.

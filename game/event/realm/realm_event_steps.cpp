@@ -55,7 +55,7 @@ const EventStepLink* LinkAt(const RealmEventRecord* record, int32_t key) {
 // The speaker's officer row for the message window; -1 when the speaker
 // is not in the cast or the record holds no event.
 int32_t SpeakerRow(RealmEventRecord* record, const EventTalkEntry& talk) {
-  const EventCastEntry* speaker = FindCastById(record, talk.speaker);
+  const EventCastEntry* speaker = FindCastEntryById(record, talk.speaker);
   if (speaker == nullptr || !InRange(record->slot, 0, kRealmEventSlotCount - 1)) return -1;
   return speaker->head.characterRow;
 }
@@ -64,7 +64,7 @@ int32_t SpeakerRow(RealmEventRecord* record, const EventTalkEntry& talk) {
 void ShowDelayedTalk(RealmEventRecord* record) {
   const EventTalkEntry& talk = *record->talk.pending;
   GetRealmEventServices().prepareTalkMessage(SpeakerRow(record, talk), talk.text + kEventDelayedTalkTextBase, 1);
-  if (EventCastEntry* speaker = FindCastById(record, talk.speaker)) speaker->talkState = 2;
+  if (EventCastEntry* speaker = FindCastEntryById(record, talk.speaker)) speaker->talkState = 2;
   record->talk.pending = nullptr;
   record->talk.pendingDelay = 0.0f;
 }
@@ -77,8 +77,8 @@ void AdvanceTurn(EventCastEntry* member) { member->turnCounter = member->turnCou
 void FaceTalkers(RealmEventRecord* record) {
   const EventTalkEntry* talk = TalkAt(record, record->talk.current);
   if (talk == nullptr || record->cast == nullptr) return;
-  const EventCastEntry* look = FindCastById(record, talk->look);
-  const EventCastEntry* listener = FindCastById(record, talk->listener);
+  const EventCastEntry* look = FindCastEntryById(record, talk->look);
+  const EventCastEntry* listener = FindCastEntryById(record, talk->listener);
   for (int32_t i = 0; i < record->castCount; ++i) {
     EventCastEntry& member = record->cast[i];
     if (look != nullptr && HasCastId(member, talk->speaker)) {
@@ -164,7 +164,7 @@ void StartEventStep(RealmEventRecord* record, int32_t key) {
       found = true;
       const bool flush = record->playState == kEventPlayFastForward;
       if (const EventTalkEntry* talk = step.talk != -1 ? TalkAt(record, step.talk) : nullptr) {
-        if (EventCastEntry* speaker = FindCastById(record, talk->speaker)) {
+        if (EventCastEntry* speaker = FindCastEntryById(record, talk->speaker)) {
           OpenEventTalk(record, step.talk);
           speaker->talkState = 2;
           if (flush) FlushEventTalk(record);

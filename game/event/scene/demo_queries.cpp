@@ -144,7 +144,7 @@ void KickDemoSceneReads() {
   if (!IsDemoSceneRunning(gDemoEventScene)) return;
   DemoSceneEntry* entry = DemoSceneCurrentEntry(scene);
   if (entry != nullptr && (scene->state == kDemoScenePreparing || DemoResourcesWanted.load() != 0)) {
-    (void)QueueDemoResourceLoad(entry);
+    (void)KickDemoEntryLoad(entry);
   }
   KickDemoSceneReload(scene);
 }

@@ -175,6 +175,14 @@ class ScriptedModel : public CActModuleModelBase {
   void SetReinsEvent(bool on, int32_t value) override { reins.emplace_back(on, value); }
   const hxgl::S_MATRIX44* GetBoundingBox() override { return &shadow; }
   void GetHeadAngles(hxgl::S_VECTOR4* out) override { *out = headAngles; }
+  // A drawable model answers its node matrices; node 12 is scripted.
+  bool IsLoaded() override { return drawable; }
+  bool IsDrawRequested() override { return drawable; }
+  const hxgl::S_MATRIX44* GetNodeMatrix(int32_t node) override {
+    return drawable && node == 12 ? &node12 : CActModuleModelBase::GetNodeMatrix(node);
+  }
+  bool drawable = false;
+  hxgl::S_MATRIX44 node12{};
   hxgl::S_MATRIX44 shadow{};
   hxgl::S_VECTOR4 headAngles{0.0f, 0.0f, 0.0f, 0.0f};
   std::vector<std::pair<bool, int32_t>> reins;

@@ -92,7 +92,7 @@ class DemoResourceLoadJobTest : public ArchiveFixture {
   // the job has run and left its slot.
   bool RunJob() {
     RequestDemoEntryLoad(&entries_[0]);
-    if (!QueueDemoResourceLoad(&entries_[0])) return false;
+    if (!KickDemoEntryLoad(&entries_[0])) return false;
     return WaitFor([] {
       PollBackReaders();
       return !HasBackReadRequest(0, DemoResourceLoadJob);
@@ -189,7 +189,7 @@ TEST_F(DemoResourceLoadJobTest, HandOversDuringRunningJobsAreNeitherLostNorLoade
   for (int32_t frame = 0; frame < 40; ++frame) {
     TickDemoResources(&r(), 1.0f);
     if (HandOverDemoResources(&r())) RequestDemoEntryLoad(&entries_[0]);
-    QueueDemoResourceLoad(&entries_[0]);
+    KickDemoEntryLoad(&entries_[0]);
     PollBackReaders();
   }
   ASSERT_TRUE(WaitFor([this] {
@@ -197,7 +197,7 @@ TEST_F(DemoResourceLoadJobTest, HandOversDuringRunningJobsAreNeitherLostNorLoade
     if (HasBackReadRequest(0, DemoResourceLoadJob)) return false;
     if (!HandOverDemoResources(&r())) return true;
     RequestDemoEntryLoad(&entries_[0]);
-    QueueDemoResourceLoad(&entries_[0]);
+    KickDemoEntryLoad(&entries_[0]);
     return false;
   }));
   EXPECT_EQ(r().listA.usedCount, 40u);
@@ -215,7 +215,7 @@ TEST_F(DemoResourceLoadJobTest, AFinishedRunStillInItsSlotIsNotQueuedAgain) {
   }));
 
   RequestDemoEntryLoad(&entries_[0]);
-  EXPECT_TRUE(QueueDemoResourceLoad(&entries_[0]));
+  EXPECT_TRUE(KickDemoEntryLoad(&entries_[0]));
   EXPECT_EQ(GetBackReadResultLocked(0, DemoResourceLoadJob), kBackReadDone);
 }
 

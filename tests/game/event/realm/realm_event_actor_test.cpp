@@ -5,10 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "game/actor/resource/actor_rsc_set.h"
+#include "game/actor/resource/actor_rsc_tables.h"
+#include "game/data/state/character_record.h"
+#include "game/data/state/game_state_root.h"
+#include "game/event/realm/realm_event_camera.h"
 #include "game/event/realm/realm_event_cast.h"
 #include "game/event/realm/realm_event_player.h"
 #include "tests/game/actor/core/scripted_actor.h"
@@ -29,6 +35,8 @@ class RealmEventActorTest : public ScriptedActorTest {
     pack.moves[3] = {-1, -1, 0, 1, -1, -1, -1, -1, 9, -1};    // look at nobody
     pack.moves[4] = {400, 0, 0, 1, -1, -1, -1, 0, -1, -1};    // walk
     pack.moves[5] = {0, 400, 0, 2, -1, -1, -1, 1, -1, -1};    // run
+    // entry, point, start anchor, end anchor, duration, kind, delay, group
+    pack.cameras[0] = {0, 2, 1, 2, 30, 7, 4, -1};
     NameSources(&pack, 0, 5, -1);
     pack.sourceTables = {Rows({{1, 100}, {2, 101}})};
     ASSERT_TRUE(world_->Attach(0, pack));
@@ -80,3 +88,55 @@ TEST_F(RealmEventActorTest, WalksSteerTheActorAndStopItWhenDone) {
 }
 
 }  // namespace
+
+TEST_F(RealmEventActorTest, CameraAnchorsCarryThePointsToTheirMembersActors) {
+  RealmEventCameraAnchor& point = world_->request->cameraAnchors[2];
+  for (int32_t i = 0; i < 12; ++i) point.values[i] = 10 * (i + 1);
+  actor_[0]->position.Position = hxgl::S_VECTOR4{500.0f, 20.0f, -300.0f, 1.0f};
+  actor_[1]->position.Position = hxgl::S_VECTOR4{-40.0f, 0.0f, 80.0f, 1.0f};
+
+  StartEventCamera(record(), 0);
+  const EventPendingCamera& pending = record()->pendingCamera;
+  ASSERT_EQ(pending.entry, &record()->tables.cameras[0]);
+  // Start: member 1 (actor 300); end: member 2 (actor 301).
+  EXPECT_FLOAT_EQ(pending.startEye.x, 510.0f);
+  EXPECT_FLOAT_EQ(pending.startEye.y, 40.0f);
+  EXPECT_FLOAT_EQ(pending.startEye.z, -270.0f);
+  EXPECT_FLOAT_EQ(pending.startTarget.x, 540.0f);
+  EXPECT_FLOAT_EQ(pending.startTarget.z, -240.0f);
+  EXPECT_FLOAT_EQ(pending.endEye.x, 30.0f);
+  EXPECT_FLOAT_EQ(pending.endEye.z, 170.0f);
+  EXPECT_FLOAT_EQ(pending.endTarget.y, 110.0f);
+  EXPECT_FLOAT_EQ(pending.endTarget.w, 1.0f);
+}
+
+// Shots are framed for a standard body: a member half that height moves
+// both points by (2 - 0.5)(1 - 0.5) of its anchor node's offset first.
+TEST_F(RealmEventActorTest, CameraAnchorsAllowForTheMembersBodyHeight) {
+  ASSERT_TRUE(InitGameState());
+  ASSERT_TRUE(CreateActorRscSet());
+  constexpr int32_t kCharacter = 70;
+  constexpr int32_t kBody = 7;
+  SetRootOfficerCharacter(record()->cast[0].head.characterRow, kCharacter);
+  GetCharacterRecord(GetCharacterTable(), kCharacter)->kind = kBody;
+  const int16_t percent = 50;
+  std::memcpy(GetActorRscSet()->tables.bytes + GetActorRscTableLayout(2).offset + kBody * 22, &percent, 2);
+  RealmEventCameraAnchor& point = world_->request->cameraAnchors[2];
+  for (int32_t i = 0; i < 12; ++i) point.values[i] = 10 * (i + 1);
+  actor_[0]->position.Position = hxgl::S_VECTOR4{500.0f, 20.0f, -300.0f, 1.0f};
+  actor_[0]->model.drawable = true;
+  actor_[0]->model.node12.m[3][0] = 540.0f;  // 40 to the side
+  actor_[0]->model.node12.m[3][1] = 120.0f;  // 100 up
+  actor_[0]->model.node12.m[3][2] = -300.0f;
+  actor_[0]->model.node12.m[3][3] = 1.0f;
+
+  StartEventCamera(record(), 0);
+  const EventPendingCamera& pending = record()->pendingCamera;
+  ASSERT_EQ(pending.entry, &record()->tables.cameras[0]);
+  EXPECT_FLOAT_EQ(pending.startEye.x, 10.0f - 30.0f + 500.0f);
+  EXPECT_FLOAT_EQ(pending.startEye.y, 20.0f - 75.0f + 20.0f);
+  EXPECT_FLOAT_EQ(pending.startEye.z, 30.0f - 300.0f);
+  EXPECT_FLOAT_EQ(pending.startTarget.y, 50.0f - 75.0f + 20.0f);
+  EXPECT_FLOAT_EQ(pending.endEye.x, 70.0f) << "member 2's model is not drawn: its node is its position";
+  DestroyActorRscSet();
+}

@@ -302,11 +302,11 @@ TEST_F(RealmEventCastTest, GroupReachIsTheNearestMemberAndLookupsFindTheirMember
   EXPECT_FLOAT_EQ(record()->groupReach[3], 50.0f);
   EXPECT_FLOAT_EQ(record()->groupReach[0], FLT_MAX) << "an empty group";
 
-  EXPECT_EQ(FindCastById(record(), 2), &member(1));
-  EXPECT_EQ(FindCastById(record(), 9), nullptr);
-  EXPECT_EQ(FindCastById(record(), kChosenCastId), nullptr) << "no slot chosen";
+  EXPECT_EQ(FindCastEntryById(record(), 2), &member(1));
+  EXPECT_EQ(FindCastEntryById(record(), 9), nullptr);
+  EXPECT_EQ(FindCastEntryById(record(), kChosenCastId), nullptr) << "no slot chosen";
   world_->request->chosenSlot = 4;
-  EXPECT_EQ(FindCastById(record(), kChosenCastId), &member(2)) << "70 names the chosen slot's member";
+  EXPECT_EQ(FindCastEntryById(record(), kChosenCastId), &member(2)) << "70 names the chosen slot's member";
 
   member(1).head.actorIndex = 305;
   member(1).head.indexAssigned = 1;

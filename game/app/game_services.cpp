@@ -663,6 +663,7 @@ void InstallGameServices(GameSystem* system) {
   g_sound.optionVolume = &GetSettingsVolume;
   g_sound.gameModeFlags = &TestGameModeFlags;
   g_sound.dlcFilePath = [](int32_t id, char* path) { return GetDlcRegistry().FormatPath(id, path); };
+  g_sound.setDlcProgress = [](float value) { GetDlcRegistry().SetProgress(value); };
   // The battle sound's view of the game-mode state, the main object, the
   // camera slots, the actors and the character, stage and edit data. The
   // players' units and positions are the battle scene's (it installs them

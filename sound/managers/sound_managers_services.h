@@ -33,6 +33,10 @@ struct SoundManagersServices {
   // Marks music number n as heard in the game progress data. Production:
   // waits for the progress data's heard-music set. Default: nothing.
   void (*markBgmHeard)(int32_t n) = [](int32_t) {};
+  // Sets the additional-content registry's load progress (0..1), which the
+  // voice-pack tables' reading carries from 0.8 towards 1.0. Production:
+  // the registry's progress value. Default: nothing.
+  void (*setDlcProgress)(float value) = [](float) {};
   // What the battle sound manager reads of the battle, actors, cameras,
   // stage and event scenes. Default: a battle without any of them.
   BattleSoundQueries battle;

@@ -13,6 +13,7 @@
 #include "sound/managers/dlc_item_query.h"
 #include "sound/managers/se_manager.h"
 #include "sound/managers/sound_manager.h"
+#include "sound/managers/sound_managers_services.h"
 
 // Sections: voice ids, the manager (tables, loads, channels, the frame
 // update), the process's manager, free functions.
@@ -165,9 +166,15 @@ void CVoiceManager::Shutdown() {
 bool CVoiceManager::LoadDlcVoicePacks() {
   for (int32_t k = 0; k < kVoicePackCount; ++k) {
     LinkDataContainer& pack = packs_[k];
-    if (pack.IsLoaded() || !IsDlcItemRegistered(kVoicePackFirstItem + static_cast<uint32_t>(k))) continue;
-    if (!pack.LoadOffsetTable(kVoicePackFirstFile + k, nullptr)) return false;
-    packReady_[k].store(true, std::memory_order_release);
+    if (!pack.IsLoaded() && IsDlcItemRegistered(kVoicePackFirstItem + static_cast<uint32_t>(k))) {
+      if (!pack.LoadOffsetTable(kVoicePackFirstFile + k, nullptr)) return false;
+      packReady_[k].store(true, std::memory_order_release);
+    }
+    // The packs are the registry's last step: they carry its progress from
+    // 0.8 to 1.0, one step per pack whether it had anything to read.
+    if (const auto progress = GetSoundManagersServices().setDlcProgress) {
+      progress(0.8f + static_cast<float>(k + 1) * 0.2f / static_cast<float>(kVoicePackCount));
+    }
   }
   return true;
 }

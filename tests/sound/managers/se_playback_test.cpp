@@ -699,6 +699,112 @@ TEST_F(SePlaybackTest, GroupFadesSpareTheSystemSounds) {
   EXPECT_EQ(manager_->Slot(manager_->FindSlot(other)).FadeTotal(), 0u);
 }
 
+// The battle's group fade leaves the system sounds and the ambient loops
+// alone, fades a protected sound to silence and keeps it, ends the others;
+// its restore gives the faded sounds their fade back but leaves the
+// ambient loops' own state, which the general restore does not.
+TEST_F(SePlaybackTest, BattleGroupFadesKeepProtectedSoundsAndSpareAmbientLoops) {
+  OpenBanks();
+  ASSERT_TRUE(SetFrameRate(1));
+  int32_t system = 0, plain = 0, ambient = 0, guarded = 0;
+  ASSERT_TRUE(PlaySe(2, &system, 0, 1.0f, 0.0f, 0.0f));
+  ASSERT_TRUE(PlaySe(50, &plain, 0, 1.0f, 0.0f, 0.0f));
+  ASSERT_TRUE(PlaySe(830, &ambient, 0, 1.0f, 0.0f, 0.0f));
+  ASSERT_TRUE(PlaySe(64, &guarded, 0, 1.0f, 0.0f, 0.0f));  // a protected id
+  ASSERT_TRUE(manager_->SetSlotFade(manager_->FindSlot(ambient), 10, true));
+  auto slot = [this](int32_t handle) -> const SeVoiceSlot& { return manager_->Slot(manager_->FindSlot(handle)); };
+
+  FadeOutBattleSe();
+  struct Case {
+    const char* what;
+    int32_t* handle;
+    uint32_t total;
+    bool keep;
+  };
+  const Case afterFade[] = {{"system", &system, 0, false},
+                            {"plain", &plain, 30, false},
+                            {"ambient", &ambient, 10, true},
+                            {"protected", &guarded, 30, true}};
+  for (const Case& c : afterFade) {
+    EXPECT_EQ(slot(*c.handle).FadeTotal(), c.total) << c.what;
+    EXPECT_EQ((slot(*c.handle).state & kSeSlotKeep) != 0, c.keep) << c.what;
+  }
+  for (int frame = 0; frame < 31; ++frame) Frame();
+  EXPECT_EQ(manager_->FindSlot(plain), -1) << "the plain sound ended with its fade";
+  ASSERT_NE(manager_->FindSlot(guarded), -1) << "the protected one stays, silent";
+  EXPECT_EQ(slot(guarded).FadeRemaining(), 0u);
+  // A second battle fade never stops a protected sound.
+  FadeOutBattleSe();
+  ASSERT_NE(manager_->FindSlot(guarded), -1);
+
+  RestoreBattleSeVolumes();
+  EXPECT_EQ(slot(guarded).FadeTotal(), 0u);
+  EXPECT_EQ(slot(guarded).state & kSeSlotKeep, 0u);
+  EXPECT_EQ(slot(ambient).FadeTotal(), 10u) << "the battle restore leaves the loops";
+  MuteSe();
+  EXPECT_EQ(slot(guarded).FadeTotal(), 0u) << "muting keeps the state";
+  RestoreSeVolumes();
+  EXPECT_EQ(slot(ambient).FadeTotal(), 0u);
+  EXPECT_EQ(slot(ambient).state & kSeSlotKeep, 0u);
+}
+
+bool g_onlyInterfaceSounds = false;
+
+// Under game-mode flag 8 only the interface and officer sounds pass; the
+// others count as handled without a sound.
+TEST_F(SePlaybackTest, GameModeFlag8LetsOnlyInterfaceAndOfficerSoundsThrough) {
+  soundServices_->gameModeFlags = [](uint32_t a, uint32_t) { return g_onlyInterfaceSounds && (a & 8) != 0; };
+  OpenBanks();
+  g_onlyInterfaceSounds = true;
+  struct Case {
+    int32_t id;
+    bool sounds;
+  };
+  const Case cases[] = {{3, true}, {50, false}, {830, false}, {868 + 120 * 28 + 2, true}};
+  for (const Case& c : cases) {
+    int32_t handle = 7;
+    EXPECT_TRUE(PlaySe(c.id, &handle, kSeForced, 1.0f, 0.0f, 0.0f)) << c.id;
+    EXPECT_EQ(handle != 0, c.sounds) << c.id;
+  }
+  g_onlyInterfaceSounds = false;
+  int32_t handle = 0;
+  EXPECT_TRUE(PlaySe(50, &handle, 0, 1.0f, 0.0f, 0.0f));
+  EXPECT_NE(handle, 0);
+}
+
+// The handle calls reach only a sound the manager follows; a sound placed
+// at the listener follows it.
+TEST_F(SePlaybackTest, HandleCallsFindTheirSlotAndListenerSoundsFollowIt) {
+  OpenBanks();
+  int32_t handle = 0;
+  ASSERT_TRUE(PlaySe(60, &handle, 0, 0.5f, 0.0f, 0.0f));
+  EXPECT_FALSE(SetSeVolume(0, 1.0f)) << "handle 0 is no sound";
+  EXPECT_FALSE(SetSePosition(0, {1.0f, 2.0f, 3.0f, 1.0f}));
+  ASSERT_TRUE(SetSeVolume(handle, 0.25f));
+  EXPECT_FLOAT_EQ(manager_->Slot(manager_->FindSlot(handle)).volume, 0.25f);
+  EXPECT_FLOAT_EQ(manager_->Slot(manager_->FindSlot(handle)).factor, kSeDefaultFactor);
+
+  SeRequest request;
+  request.id = 61;
+  request.flags = kSeAtListener;
+  request.position = {50.0f, 0.0f, 50.0f, 1.0f};
+  int32_t listener = 0;
+  request.outHandle = &listener;
+  ASSERT_TRUE(manager_->PlayPositional(request));
+  ASSERT_NE(listener, 0);
+  const SeVoiceSlot& follows = manager_->Slot(manager_->FindSlot(listener));
+  EXPECT_EQ(follows.state & (kSeSlotPositional | kSeSlotFollowsListener), kSeSlotPositional | kSeSlotFollowsListener);
+  EXPECT_FLOAT_EQ(follows.position.x, 0.0f) << "placed at the listener, not at the request's position";
+  ASSERT_TRUE(SetSePosition(listener, {4.0f, 5.0f, 6.0f, 1.0f}));
+  EXPECT_FLOAT_EQ(manager_->Slot(manager_->FindSlot(listener)).position.z, 6.0f);
+  // An infinite velocity fails the play and takes no slot.
+  request.id = 62;
+  request.flags = 0;
+  request.velocity = {std::numeric_limits<float>::infinity(), 0.0f, 0.0f, 0.0f};
+  EXPECT_FALSE(manager_->PlayPositional(request));
+  EXPECT_EQ(manager_->CountPlaying(62), 0);
+}
+
 TEST_F(SePlaybackTest, TheMasterVolumeReachesTheLibrary) {
   OpenBanks();
   SetSeMasterVolume(0.4f);

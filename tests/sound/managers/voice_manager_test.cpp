@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tests/sound/managers/registered_items.h"
@@ -85,6 +86,40 @@ TEST_F(VoiceManagerTest, TablesOfRegisteredPacksAreRead) {
   EXPECT_EQ(manager->GetPackTable(0), first);
   ASSERT_NE(manager->GetPackTable(1), nullptr);
   EXPECT_EQ(manager->GetPackTable(1)->GetSubFileCount(), 3u);
+}
+
+std::vector<float>& ProgressSeen() {
+  static std::vector<float> seen;
+  return seen;
+}
+
+// The pack reading is the registry's last step: every pack, read or not,
+// moves its progress one fortieth of the way from 0.8 to 1.0; a bad pack
+// stops it where it is.
+TEST_F(VoiceManagerTest, PackReadingCarriesTheRegistryProgress) {
+  Bytes longCount = PackFile(1);
+  longCount[0] = 200;  // a table longer than the file
+  datawriters::LinkDataArchiveWriter writer;
+  writer.AddStored(kVoicePackFirstFile, PackFile(1)).AddStored(kVoicePackFirstFile + 5, longCount);
+  ASSERT_TRUE(WriteArchive(writer));
+  ASSERT_TRUE(InitFileSystem());
+  soundServices_->setDlcProgress = [](float value) { ProgressSeen().push_back(value); };
+  CVoiceManager* manager = GetVoiceManager();
+
+  RegisteredItems() = {kVoicePackFirstItem};
+  ProgressSeen().clear();
+  ASSERT_TRUE(LoadDlcSoundTables(manager));
+  ASSERT_EQ(ProgressSeen().size(), static_cast<size_t>(kVoicePackCount));
+  for (int32_t k = 0; k < kVoicePackCount; ++k) {
+    EXPECT_FLOAT_EQ(ProgressSeen()[k], 0.8f + static_cast<float>(k + 1) * 0.005f) << k;
+  }
+  EXPECT_FLOAT_EQ(ProgressSeen().back(), 1.0f);
+
+  RegisteredItems() = {kVoicePackFirstItem, kVoicePackFirstItem + 5};
+  ProgressSeen().clear();
+  EXPECT_FALSE(LoadDlcSoundTables(manager));
+  ASSERT_EQ(ProgressSeen().size(), 5u);
+  EXPECT_FLOAT_EQ(ProgressSeen().back(), 0.825f);
 }
 
 TEST_F(VoiceManagerTest, ReadingStopsAtTheFirstBadPack) {

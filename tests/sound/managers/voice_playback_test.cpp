@@ -8,6 +8,7 @@
 #include "sound/hxsl/hxsl_device_core.h"
 #include "sound/hxsl/hxsl_memory_stream_manager.h"
 #include "sound/managers/sound_manager.h"
+#include "sound/managers/se_manager.h"
 #include "sound/managers/voice_manager.h"
 #include "tests/sound/managers/sound_device_fixture.h"
 #include "tools/data_writers/stream_file_writer.h"
@@ -157,6 +158,14 @@ TEST_F(VoicePlaybackTest, APositionalVoicePlaysOnChannelOneAtItsPlace) {
   EXPECT_FLOAT_EQ(Entry(1).emitter.minDistance, 400.0f);
   SetVoiceChannelPosition(1, {5.0f, 0.0f, 5.0f, 1.0f});
   EXPECT_NE(Entry(1).pending & hxsl::kEntry3DUpdate, 0u);
+  // A playing positional channel is scaled by the sound-effect volume; the
+  // channel keeps its own level, and the voice volume leaves it alone.
+  SetSeMasterVolume(0.5f);
+  SetVoiceChannelVolume(1, 0.5f);
+  EXPECT_FLOAT_EQ(Entry(1).volume, 0.5f * 0.5f * 0.59f);
+  EXPECT_FLOAT_EQ(manager_->channels[1].volume, 1.0f);
+  SetVoiceVolume(0.25f);
+  EXPECT_FLOAT_EQ(Entry(1).volume, 0.5f * 0.5f * 0.59f);
   PauseVoicePlayer(true);
   EXPECT_TRUE(Entry(1).pause);
   EXPECT_EQ(GetVoiceChannelState(1) & kVoicePaused, 0u) << "the channel's state is left alone";

@@ -94,6 +94,14 @@ int32_t TakeVehicleActorIndex(int32_t player, int32_t slot) {
   return TakeFromPool(GetActorManager(), 1);
 }
 
+int32_t TakeEventActorIndex(ActorManager* manager, int32_t kind) {
+  if (manager == nullptr || kind < 67 || kind > 90) return -1;
+  EnterLockOrGlobal(manager->lock);
+  const int32_t index = TakeFromPool(manager, PoolForKind(kind));
+  LeaveLockOrGlobal(manager->lock);
+  return index;
+}
+
 int32_t TakeActorIndexForKind(ActorManager* manager, int32_t kind) {
   if (manager == nullptr || kind < 91 || kind > 126) return -1;
   EnterLockOrGlobal(manager->lock);

@@ -46,3 +46,7 @@ int32_t TakeVehicleActorIndex(int32_t player, int32_t slot);
 // or 9 for kinds 91-93, 94-106, 107-121 or 122-126; -1 for other kinds or
 // an empty ring.
 int32_t TakeActorIndexForKind(ActorManager* manager, int32_t kind);
+// Under the manager lock, the next free index of the ring of pool 3, 4 or 5
+// for the kinds motion events spawn: clones 67-86, summons 87-89 and the
+// carrier 90; -1 for other kinds or an empty ring.
+int32_t TakeEventActorIndex(ActorManager* manager, int32_t kind);

@@ -68,6 +68,7 @@ void ResetOwnFields(ActorManager* manager) {
   ResetActorBucketLists(&manager->bucketLists);
   memset(manager->generations, 0, sizeof manager->generations);
   ResetSpawnQueues(manager);
+  ResetActorLinkTable(&manager->links);
   manager->unitListFreeze = 0;
   for (ActorIndexRing& ring : manager->indexRings) ReleaseActorIndexRing(&ring);
   for (ActorPool& pool : manager->pools) ReleaseActorPool(&pool);
@@ -439,6 +440,7 @@ void ClearAllActors() {
     ProcessDeferredDeletions(manager);
     DestroyAllActors(manager);
     ClearSpawnQueues(manager);
+    ResetActorLinkTable(&manager->links);
     ClearPairRequests(&manager->pairs);
   }
   GetActorServices().unbindCharaRscHolders();

@@ -25,6 +25,7 @@
 #include "game/actor/core/actor_event_lists.h"
 #include "game/actor/core/actor_frame_block.h"
 #include "game/actor/core/actor_link.h"
+#include "game/actor/core/actor_link_table.h"
 #include "game/actor/core/fb_ik_pool.h"
 #include "game/actor/core/fb_ik_work_area.h"
 #include "game/actor/core/actor_timed_effects.h"
@@ -131,6 +132,9 @@ struct ActorManager {
   hxgl::CDX9CriticalSection* addedStateLock;
   ActorTimedEffects timedEffects;                            // 27
   PlayerLinkRecords playerLinks;                             // 28
+  // The summon area's links of spawned actors to their owners, under the
+  // manager's lock.
+  ActorLinkTable links;
   UnitGroupBlock unitGroups;                                 // 29
   CActActSeqBase* actionSequences[3];                        // 30: null-terminated, two at most
   // Two sequences of each kind, built in this storage when the manager is

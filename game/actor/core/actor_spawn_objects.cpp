@@ -2,6 +2,7 @@
 
 #include "engine/core/memory/dx9_critical_section.h"
 #include "game/actor/core/actor_factory.h"
+#include "game/actor/core/actor_link_table.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/actor_snapshot.h"
@@ -43,6 +44,16 @@ void FillObjectRequest(ObjectSpawnRequest* request, int32_t kind, int32_t index,
 void GiveIndexBack(ActorManager* manager, int32_t kind, int32_t index) {
   EnterLockOrGlobal(manager->lock);
   ReturnRefusedIndex(manager, kind, index);
+  LeaveLockOrGlobal(manager->lock);
+}
+
+// The variant is found from its weapon through a link in group 0.
+void LinkVariant(ActorManager* manager, int32_t weaponIndex, int32_t variantIndex) {
+  ActorLinkRecord link;
+  EnterLockOrGlobal(manager->lock);
+  InitLinkRecord(manager, &link, weaponIndex, kLinkObjectActor);
+  SetLinkSpawned(manager, &link, variantIndex);
+  AppendLink(&manager->links, 0, link);
   LeaveLockOrGlobal(manager->lock);
 }
 
@@ -96,7 +107,7 @@ int32_t SpawnObjectActor(int32_t type, const hxgl::S_VECTOR4* position, float va
     if (second >= 0) {
       // The variant keeps the first's placement, type and value; no side.
       FillObjectRequest(&request, variant, second, type, position, value, -1);
-      QueueObjectRequest(manager, request);
+      if (QueueObjectRequest(manager, request) != 0) LinkVariant(manager, index, second);
     }
   }
   return result;

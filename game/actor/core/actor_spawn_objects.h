@@ -33,8 +33,7 @@ int32_t QueueObjectRequest(ActorManager* manager, const ObjectSpawnRequest& requ
 // off the stepping thread). Returns the immediate spawn's result (zero when
 // no actor was made) or the queue's count; 0, taking nothing, for a type
 // outside 0..82, when the object ring has no free index or when the queue
-// is full. The link record that ties a weapon to its variant awaits the
-// actor link groups, which are not built yet.
+// is full. A queued variant is linked to its weapon in link group 0.
 int32_t SpawnObjectActor(int32_t type, const hxgl::S_VECTOR4* position, float value, int32_t extra, int32_t force);
 
 // The battle's item drop: item `item` (an object type) at `position`

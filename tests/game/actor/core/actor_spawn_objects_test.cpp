@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "game/actor/core/actor_factory.h"
+#include "game/actor/core/actor_link_table.h"
+#include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_snapshot.h"
 #include "game/actor/core/spawn_request.h"
 #include "game/data/state/weapon_record.h"
@@ -189,6 +191,37 @@ TEST_F(ActorObjectSpawnTest, TheWeaponStandIsTypeElevenAtTheOrigin) {
   EXPECT_EQ(request.itemFloat, kFullCircleRange);
   EXPECT_EQ(request.base.position[0], 0.0f);
   EXPECT_EQ(request.base.position[3], 1.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ActorObjectSpawnTest, AQueuedVariantIsLinkedToItsWeaponInGroupZero) {
+  const int32_t first = 1702 + (100 - RingCount());
+  manager_->generations[first] = 3;
+  ASSERT_EQ(SpawnObjectActor(21, &point_, 0.0f, -1, 0), 1);
+  ASSERT_EQ(manager_->links.groups[0].count, 1);
+  const ActorLinkRecord& link = manager_->links.groups[0].records[0];
+  EXPECT_EQ(link.linkKind, kLinkObjectActor);
+  EXPECT_EQ(link.owner, (3u << 24) | static_cast<uint32_t>(first));
+  EXPECT_EQ(link.spawnedIndex, first + 1);
+  EXPECT_EQ(link.spawned, 0xFFFFFFFFu);  // object indices are not looked up by id
+  for (int32_t g = 1; g < kActorLinkGroupCount; ++g) EXPECT_EQ(manager_->links.groups[g].count, 0);
+
+  // Items and variant-less weapons link nothing; a variant that could not
+  // be queued is not linked either.
+  SpawnObjectActor(5, &point_, 0.0f, -1, 1);
+  SpawnObjectActor(20, &point_, 0.0f, -1, 0);
+  ClearSpawnQueues(manager_);
+  ObjectSpawnRequest filler;
+  InitObjectSpawnRequest(&filler);
+  for (int32_t i = 0; i < 100; ++i) AppendObjectSpawnRequest(manager_, filler);
+  ASSERT_EQ(SpawnObjectActor(21, &point_, 0.0f, -1, 0), 1);
+  EXPECT_EQ(manager_->links.groups[0].count, 1);
+
+  ClearAllActors();
+  EXPECT_EQ(manager_->links.groups[0].count, 0);
 }
 
 }  // namespace

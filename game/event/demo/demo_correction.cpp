@@ -71,6 +71,11 @@ bool BodyHeight(int32_t officer, const CharacterRecord** character, float* heigh
 
 }  // namespace
 
+bool DemoOfficerBodyHeight(int32_t officer, float* height) {
+  const CharacterRecord* character = nullptr;
+  return BodyHeight(officer, &character, height);
+}
+
 float DemoSlotHeightScale(int32_t slot) {
   DemoSceneEntry* entry = GetDemoCurrentEntry();
   if (!IsDemoSceneRunning(gDemoEventScene) || entry == nullptr || !IsPerDemoId(DemoRequestedDemoId)) return 1.0f;

@@ -50,6 +50,10 @@ class CDemoCorrection {
 // The scale of cast slot `slot`'s body, 1.0 unless a scene plays with a
 // current entry, DemoRequestedDemoId is 0..39 and the slot's actor is shown.
 float DemoSlotHeightScale(int32_t slot);
+// The body height of officer row `officer` as a fraction of the standard
+// one (its character's body-row height percentage / 100); false, `height`
+// untouched, without a character or a body height for it.
+bool DemoOfficerBodyHeight(int32_t officer, float* height);
 // The mean of two slots' scales (the one set when the other is -1),
 // widened by 1.1 when one is above 1 and the other below; `scaleA` and
 // `scaleB` are the slots' scales.

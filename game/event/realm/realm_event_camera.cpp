@@ -5,9 +5,7 @@
 #include "engine/core/math/vector4.h"
 #include "engine/core/shared_random.h"
 #include "game/actor/core/actor_queries.h"
-#include "game/actor/resource/chara_model_table.h"
-#include "game/data/state/character_record.h"
-#include "game/data/state/game_state_root.h"
+#include "game/event/demo/demo_correction.h"
 #include "game/event/demo/demo_entry_host.h"
 #include "game/event/demo/demo_object_tables.h"
 #include "game/event/realm/realm_event_cast.h"
@@ -27,20 +25,6 @@ hxgl::S_VECTOR4 Point(const int32_t* values) {
   return {static_cast<float>(values[0]), static_cast<float>(values[1]), static_cast<float>(values[2]), 1.0f};
 }
 
-constexpr int32_t kLastOfficerRow = 2359;
-constexpr int32_t kBodyRowCount = 2918;
-
-// The officer's body height as a fraction of the standard one; false
-// without a character or a body height for it.
-bool OfficerBodyHeight(int32_t row, float* height) {
-  const CharacterRecord* character = GetCharacterRecord(GetCharacterTable(), GetRootOfficerCharacter(row));
-  if (character == nullptr || !InRange(character->kind, 0, kBodyRowCount - 1)) return false;
-  int16_t percent = 0;
-  if (!CharaModelHeightPercent(character->kind, &percent)) return false;
-  *height = static_cast<float>(percent) / 100.0f;
-  return true;
-}
-
 // Moves both points of one camera by the cast member `anchor` names: -1
 // leaves them, a member with a demo actor adds its position, anything else
 // puts them at the origin. Shots are framed for a standard body: for a
@@ -58,7 +42,7 @@ void Anchor(RealmEventRecord* record, int32_t anchor, hxgl::S_VECTOR4* eye, hxgl
   }
   const hxgl::S_VECTOR4& at = *GetActorPosition(actor);
   float height = 1.0f;
-  if (InRange(member->head.characterRow, 0, kLastOfficerRow) && OfficerBodyHeight(member->head.characterRow, &height)) {
+  if (InRange(member->head.characterRow, 0, kLastEventCastRow) && DemoOfficerBodyHeight(member->head.characterRow, &height)) {
     const hxgl::S_VECTOR4& node = *GetActorNode12Point(actor);
     const float lift = (2.0f - height) * (1.0f - height);
     for (hxgl::S_VECTOR4* p : {eye, target}) {

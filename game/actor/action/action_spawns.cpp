@@ -47,9 +47,6 @@ SpawnRequest RequestAtActor(CActDataBase* actor, int32_t kind, int32_t index) {
   return request;
 }
 
-// Takes an index of the kind's ring; -1 when it is empty.
-int32_t TakeIndex(ActorManager* manager, int32_t kind) { return TakeEventActorIndex(manager, kind); }
-
 // Queues the request and links it to its owner, in one hold of the lock.
 // A full queue gives the index back and links nothing: false.
 bool QueueAndLink(ActorManager* manager, const SpawnRequest& request, CActDataBase* owner, uint8_t linkKind,
@@ -112,7 +109,7 @@ void SpawnEventObjects(CActDataBase* actor, const uint8_t* event) {
       return;
   }
   for (int32_t i = 0; i < count; ++i) {
-    const int32_t index = TakeIndex(manager, kind);
+    const int32_t index = TakeEventActorIndex(manager, kind);
     if (index < 0) return;  // the ring is spent: the rest would be refused too
     SpawnRequest request = RequestAtActor(actor, kind, index);
     request.parameter[3] = linkKind == kLinkEventObjects ? i : parameter;
@@ -161,14 +158,14 @@ void SpawnEventSummons(CActDataBase* actor, const uint8_t* event) {
 
   int32_t carrier = -1;
   if (carrierKind >= 0) {
-    const int32_t index = TakeIndex(manager, carrierKind);
+    const int32_t index = TakeEventActorIndex(manager, carrierKind);
     if (index >= 0 && QueueAndLink(manager, RequestAtActor(actor, carrierKind, index), actor, kLinkSummon, event)) {
       carrier = index;
       if (announce) AnnounceCarrier(manager, actor, carrier);
     }
   }
-  if (mainKind < 0 || mainKind > 130) return;
-  const int32_t index = TakeIndex(manager, mainKind);
+  if (mainKind < 0) return;
+  const int32_t index = TakeEventActorIndex(manager, mainKind);
   if (index < 0) return;
   SpawnRequest request = RequestAtActor(actor, mainKind, index);
   request.parameter[4] = value < 29 ? value : -1;

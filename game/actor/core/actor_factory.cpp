@@ -21,6 +21,16 @@ int32_t TakeFromPool(ActorManager* manager, int32_t pool) {
   return ring != nullptr ? ring->Take() : -1;
 }
 
+// The next free index of the kind's ring under the manager lock, for kinds
+// first..last; -1 for other kinds.
+int32_t TakeLockedForKind(ActorManager* manager, int32_t kind, int32_t first, int32_t last) {
+  if (manager == nullptr || kind < first || kind > last) return -1;
+  EnterLockOrGlobal(manager->lock);
+  const int32_t index = TakeFromPool(manager, PoolForKind(kind));
+  LeaveLockOrGlobal(manager->lock);
+  return index;
+}
+
 }  // namespace
 
 bool SetUpActorPools(ActorManager* manager) {
@@ -94,18 +104,8 @@ int32_t TakeVehicleActorIndex(int32_t player, int32_t slot) {
   return TakeFromPool(GetActorManager(), 1);
 }
 
-int32_t TakeEventActorIndex(ActorManager* manager, int32_t kind) {
-  if (manager == nullptr || kind < 67 || kind > 90) return -1;
-  EnterLockOrGlobal(manager->lock);
-  const int32_t index = TakeFromPool(manager, PoolForKind(kind));
-  LeaveLockOrGlobal(manager->lock);
-  return index;
-}
+int32_t TakeEventActorIndex(ActorManager* manager, int32_t kind) { return TakeLockedForKind(manager, kind, 67, 90); }
 
 int32_t TakeActorIndexForKind(ActorManager* manager, int32_t kind) {
-  if (manager == nullptr || kind < 91 || kind > 126) return -1;
-  EnterLockOrGlobal(manager->lock);
-  const int32_t index = TakeFromPool(manager, PoolForKind(kind));
-  LeaveLockOrGlobal(manager->lock);
-  return index;
+  return TakeLockedForKind(manager, kind, 91, 126);
 }

@@ -16,7 +16,6 @@
 namespace {
 
 constexpr int32_t kEventKindByte = 2;
-constexpr int32_t kEventA = 6;
 constexpr int32_t kEventB = 7;
 constexpr int32_t kEventC = 9;
 constexpr int32_t kEventD = 11;

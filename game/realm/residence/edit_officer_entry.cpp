@@ -14,6 +14,7 @@
 #include "game/data/state/master_data_load.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/officer_start_values.h"
+#include "game/data/state/realm_player_record.h"
 #include "game/data/state/weapon_id_lookup_hook.h"
 #include "game/realm/edit_officer_sync.h"
 #include "game/realm/realm_accessors.h"

@@ -13,6 +13,7 @@
 #include "game/realm/event_battle_preparation.h"
 #include "game/realm/player_purse.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/realm_record_routines.h"
 
 namespace {
 
@@ -48,8 +49,7 @@ CounterBlock* PayingPurse(int32_t officer, bool playerSide) {
   if (influence >= 0 && influence <= kLastPayingInfluence) return GetInfluencePurse(influence);
   if (influence >= 0 && influence <= kLastScoredInfluence) return nullptr;
   if (!playerSide || officer != GetPlayerOfficerIndex()) return nullptr;
-  OfficerRecord* record = GetRealmOfficer(officer);
-  return record != nullptr ? GetOfficerCounters(&record->live) : nullptr;
+  return GetOfficerSubRecord(officer);
 }
 
 void CopyLoadout(BattleSlot* slot, const int8_t* loadout) {

@@ -1,8 +1,9 @@
 #pragma once
 // The shared UI records that every screen draws over itself: the screen
-// fade, the guide bar, the screen guide and the system message window. Each is created by the start-up
-// chain and released at shutdown; a getter returns null while its record
-// does not exist, and every operation on an absent record does nothing.
+// fade, the guide bar, the screen guide and the system message window.
+// Each is created by the start-up chain and released at shutdown; a getter
+// returns null while its record does not exist, and every operation on an
+// absent record does nothing.
 //
 // Sections: the screen fade, the guide bar, the screen guide, the system
 // message window.
@@ -84,11 +85,11 @@ void StartScreenFade(int32_t direction, float seconds);
 void SetFadeOut(float seconds);
 // A fade from black; 0 seconds ends every fade at once.
 void SetFadeIn(float seconds);
-// No fade ticks remain (also without a fade record).
+// No fade ticks remain (also without the fade).
 bool IsFadeDone();
-// Sets both alphas of the fade record and queues the dim, then the fade,
+// Sets both alphas of the fade and queues the dim, then the fade,
 // each as its own entry on the layer override (else -1); a full list drops
-// them. Nothing without a fade record.
+// them. Nothing without the fade.
 void DrawScreenFade();
 
 // ------------------------------------------------------------ the guide bar ---

@@ -116,7 +116,7 @@ TEST_F(SharedRecordsTest, FadesRunTheirTicksAndZeroSecondsFinishAtOnce) {
   SetFadeIn(0.0f);
 }
 
-// What one draw of the fade record queued: the alpha of each queued
+// What one draw of the screen fade queued: the alpha of each queued
 // sprite, -1 for a sprite not queued, and the entries' layers.
 struct FadeDrawn {
   int32_t dimAlpha = -1;

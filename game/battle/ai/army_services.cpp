@@ -385,6 +385,18 @@ int32_t FindFreeSideEntry() {
   return found;
 }
 
+void GetSetupEntryOfBase(ArmyAiRecord* record) {
+  constexpr int32_t kLastSlotStratagem = 127;
+  const SideSetupEntry* entry = record != nullptr ? GetSideSetupEntry(record->army) : nullptr;
+  if (entry == nullptr) return;
+  for (int32_t slot = 0; slot < kSideSetupItemSlots; ++slot) {
+    const int32_t stratagem = entry->itemSlots[slot];
+    if (stratagem < 0 || stratagem > kLastSlotStratagem) continue;
+    record->itemSlot = static_cast<int8_t>(slot);
+    return;
+  }
+}
+
 void CycleUnitFormation(int32_t player, int32_t unit) {
   // Entry [d][idx]: 0 where class d is the one after idx in the cycle.
   static constexpr int32_t kFormationTable[3][3] = {{1, 0, 2}, {2, 1, 0}, {0, 2, 1}};

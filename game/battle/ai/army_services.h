@@ -142,6 +142,10 @@ int32_t FindArmyOfOfficer(int32_t row);
 // set-up entry (below 42) and whose master row names an officer; 250 when
 // none.
 int32_t FindFreeSideEntry();
+// The record's item slot becomes the first of its army's six set-up item
+// slots (GetSideSetupEntry) that holds a stratagem (0..127). Nothing when
+// none does, for an army without a set-up entry or a null record.
+void GetSetupEntryOfBase(ArmyAiRecord* record);
 // Player p's unit `unit` cycles its formation: from the player's weapon
 // affinity class idx (0..2) the next class d whose entry [d][idx] of the
 // 3 x 3 table (1 0 2 / 2 1 0 / 0 2 1) is 0, tried at most three times; the

@@ -84,6 +84,25 @@ void SetUnitFlagBits(BattleUnitRecord* unit, uint8_t bits, bool on) {
   unit->flags = static_cast<uint8_t>(on ? unit->flags | bits : unit->flags & ~bits);
 }
 
+float ClampUnitStrengthValue(float value, float maximum) {
+  if (maximum <= value) return maximum;
+  return value >= 1.0f ? value : 0.0f;
+}
+
+float AddUnitStrengthClamped(BattleUnitRecord* unit, float amount) {
+  if (unit == nullptr) return 0.0f;
+  unit->strength = ClampUnitStrengthValue(unit->strength + amount, unit->maximumStrength);
+  return unit->strength;
+}
+
+void SetUnitStrengthClamped(BattleUnitRecord* unit, float value) {
+  if (unit != nullptr) unit->strength = ClampUnitStrengthValue(value, unit->maximumStrength);
+}
+
+void SetUnitPreviousStrengthClamped(BattleUnitRecord* unit, float value) {
+  if (unit != nullptr) unit->previousStrength = ClampUnitStrengthValue(value, unit->maximumStrength);
+}
+
 // ----------------------------------------------------------------- tallies
 
 int32_t GetTallyCurrentIndex(const BattleTallies* tallies) {

@@ -5,7 +5,8 @@
 // counter, the extra armies' work-record table, and the checked setters
 // that keep a field within the values its readers expect.
 //
-// Sections: sides, armies, units, tallies, extra armies, base references.
+// Sections: sides, armies, units (with their strength rule), tallies,
+// extra armies, base references.
 //
 // Every operation takes the record it acts on; a null record or an index
 // out of range gives the stated none value and writes nothing. They hold
@@ -68,6 +69,20 @@ void SetArmyLineVoice(BattleArmyRecord* army, int32_t which, int32_t voice);
 bool IsUnitAssigned(const BattleUnitRecord* unit);
 // Sets or clears the unit flag bits `bits` (kUnitFlag...).
 void SetUnitFlagBits(BattleUnitRecord* unit, uint8_t bits, bool on);
+// The unit's strength rule: a value not below the maximum becomes the
+// maximum (tested first, so a maximum below 1 is still reached exactly),
+// any other value below 1 becomes 0, so a unit never holds a fraction of
+// a man; a value that is not a number is none as well. These take the
+// maximum alone as the bound: an army's percentage cap, where it applies,
+// is the caller's (unit_strength.h).
+float ClampUnitStrengthValue(float value, float maximum);
+// Adds `amount` (signed) to the current strength under that rule and
+// returns the new strength; 0 for no unit.
+float AddUnitStrengthClamped(BattleUnitRecord* unit, float amount);
+// Stores `value` as the current strength, or as the previous strength,
+// under the same rule; nothing for no unit.
+void SetUnitStrengthClamped(BattleUnitRecord* unit, float value);
+void SetUnitPreviousStrengthClamped(BattleUnitRecord* unit, float value);
 
 // ----------------------------------------------------------------- tallies
 // The tally being counted (the index word, 0..28); -1 outside.

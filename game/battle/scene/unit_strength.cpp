@@ -7,6 +7,7 @@
 #include "engine/core/math/scalar_math.h"
 #include "game/battle/ai/group_results_contact.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/battle_record_accessors.h"
 
 namespace {
 
@@ -23,18 +24,8 @@ float UnitStrengthCap(const BattleUnitRecord& record) {
   return std::max(maximum - maximum * static_cast<float>(army->capPercent) / 100.0f, 1.0f);
 }
 
-// The maximum is tested first so that a maximum below 1 is still reached
-// exactly; any other remainder below 1 is none, so a unit never holds a
-// fraction of a man. A value that is not a number is none as well.
-float ClampUnitStrength(float value, float maximum) {
-  if (maximum <= value) return maximum;
-  return value >= 1.0f ? value : 0.0f;
-}
-
 // The strength before a change, as the same bounds read it.
-void KeepPreviousStrength(BattleUnitRecord* record) {
-  record->previousStrength = ClampUnitStrength(record->strength, record->maximumStrength);
-}
+void KeepPreviousStrength(BattleUnitRecord* record) { SetUnitPreviousStrengthClamped(record, record->strength); }
 
 // A strength in whole men. A value that is not a number or not above 0
 // counts none, and one past the 32-bit range the most, so the reduction's
@@ -48,7 +39,7 @@ float AddUnitStrength(int32_t unit, float amount) {
   if (record == nullptr) return 0.0f;
   KeepPreviousStrength(record);
   const float value = std::min(record->strength + amount, UnitStrengthCap(*record));
-  record->strength = ClampUnitStrength(value, record->maximumStrength);
+  SetUnitStrengthClamped(record, value);
   return record->strength;
 }
 
@@ -56,7 +47,7 @@ void SetUnitStrength(int32_t unit, float value) {
   BattleUnitRecord* record = GetLiveUnitRecord(unit);
   if (record == nullptr) return;
   KeepPreviousStrength(record);
-  record->strength = ClampUnitStrength(std::min(value, UnitStrengthCap(*record)), record->maximumStrength);
+  SetUnitStrengthClamped(record, std::min(value, UnitStrengthCap(*record)));
 }
 
 void ReduceUnitStrengthByPercent(int32_t unit, int32_t percent) {
@@ -71,6 +62,6 @@ void ReduceUnitStrengthByPercent(int32_t unit, int32_t percent) {
   // Bounded by the maximum only: the army's cap of a capped unit would
   // take it below the floor just kept.
   KeepPreviousStrength(record);
-  record->strength = ClampUnitStrength(static_cast<float>(target), record->maximumStrength);
+  SetUnitStrengthClamped(record, static_cast<float>(target));
   if (leader && record->group >= 0 && record->group < kBattleGroups) StepGroupAfterLoss(record->group);
 }

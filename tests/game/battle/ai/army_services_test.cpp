@@ -449,6 +449,30 @@ TEST_F(ArmyServicesTest, TheFreeSideEntryIsTheLastEligibleArmyOfSideOnesList) {
 }
 
 
+TEST_F(ArmyServicesTest, TheSetupItemSlotIsTheFirstHoldingAStratagem) {
+  ArmyAiRecord record{};
+  record.army = 7;
+  record.itemSlot = -1;
+  SideSetupEntry& entry = data_->sideSetup[7];
+  for (int16_t& slot : entry.itemSlots) slot = -1;
+  GetSetupEntryOfBase(&record);
+  EXPECT_EQ(record.itemSlot, -1) << "no slot holds a stratagem: the record keeps its slot";
+  entry.itemSlots[1] = 128;  // past the stratagem ids
+  entry.itemSlots[3] = 0;
+  entry.itemSlots[5] = 127;
+  GetSetupEntryOfBase(&record);
+  EXPECT_EQ(record.itemSlot, 3);
+  entry.itemSlots[2] = 127;
+  GetSetupEntryOfBase(&record);
+  EXPECT_EQ(record.itemSlot, 2);
+  // An army with no set-up entry (42 on) and a null record change nothing.
+  record.army = 42;
+  record.itemSlot = 4;
+  GetSetupEntryOfBase(&record);
+  EXPECT_EQ(record.itemSlot, 4);
+  GetSetupEntryOfBase(nullptr);
+}
+
 TEST(SpawnSpotTickets, QueuesHandOutTheirNumbersUntilEmptyAndStampTheTick) {
   SpawnSpot spot{};
   spot.firstRequestCount = 2;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 
 #include "game/battle/mode/battle_data_block.h"
 #include "tests/support/scoped_battle_data.h"
@@ -258,6 +259,53 @@ TEST(UnitAssignmentTest, FlagBitsSetAndClearOnlyTheirBits) {
   EXPECT_EQ(unit.flags, kUnitFlagDefeated | kUnitFlagCapped | kUnitFlagFixed);
   SetUnitFlagBits(&unit, kUnitFlagCapped | kUnitFlagDefeated, false);
   EXPECT_EQ(unit.flags, kUnitFlagFixed);
+}
+
+TEST(UnitStrengthClampTest, AddKeepsTheMaximumAndDropsAFractionOfAMan) {
+  struct Case {
+    const char* name;
+    float current;
+    float maximum;
+    float amount;
+    float expected;
+  };
+  const Case cases[] = {
+      {"0.5 left is none", 10.0f, 50.0f, -9.5f, 0.0f},
+      {"exactly 1 is kept", 10.0f, 50.0f, -9.0f, 1.0f},
+      {"past the maximum is the maximum", 10.0f, 50.0f, 45.0f, 50.0f},
+      {"a maximum below 1 is still reached", 0.0f, 0.5f, 0.75f, 0.5f},
+      {"below 0 is none", 3.0f, 50.0f, -8.0f, 0.0f},
+      {"inside the bounds is the sum", 10.0f, 50.0f, 2.5f, 12.5f},
+  };
+  for (const Case& c : cases) {
+    BattleUnitRecord unit{};
+    unit.strength = c.current;
+    unit.previousStrength = 7.0f;
+    unit.maximumStrength = c.maximum;
+    EXPECT_FLOAT_EQ(AddUnitStrengthClamped(&unit, c.amount), c.expected) << c.name;
+    EXPECT_FLOAT_EQ(unit.strength, c.expected) << c.name;
+    // The previous strength has a setter of its own; adding leaves it.
+    EXPECT_FLOAT_EQ(unit.previousStrength, 7.0f) << c.name;
+  }
+  EXPECT_FLOAT_EQ(AddUnitStrengthClamped(nullptr, 5.0f), 0.0f);
+}
+
+TEST(UnitStrengthClampTest, SettersOfCurrentAndPreviousShareTheRule) {
+  BattleUnitRecord unit{};
+  unit.maximumStrength = 40.0f;
+  SetUnitStrengthClamped(&unit, 0.9f);
+  EXPECT_FLOAT_EQ(unit.strength, 0.0f);
+  SetUnitStrengthClamped(&unit, 41.0f);
+  EXPECT_FLOAT_EQ(unit.strength, 40.0f);
+  SetUnitStrengthClamped(&unit, std::numeric_limits<float>::quiet_NaN());
+  EXPECT_FLOAT_EQ(unit.strength, 0.0f) << "not a number is none";
+  SetUnitPreviousStrengthClamped(&unit, 0.5f);
+  EXPECT_FLOAT_EQ(unit.previousStrength, 0.0f);
+  SetUnitPreviousStrengthClamped(&unit, 60.0f);
+  EXPECT_FLOAT_EQ(unit.previousStrength, 40.0f);
+  EXPECT_FLOAT_EQ(unit.strength, 0.0f) << "the previous setter leaves the current";
+  SetUnitStrengthClamped(nullptr, 3.0f);
+  SetUnitPreviousStrengthClamped(nullptr, 3.0f);
 }
 
 // ---------------------------------------------------------------- tallies

@@ -1,6 +1,7 @@
 // A unit's strength reduced by a share of its maximum: whole men, the
 // member's and the leader's floors, only real reductions written, and the
-// group's after-loss step for a leader.
+// group's after-loss step for a leader; and its strength added to or set
+// within its bounds.
 
 #include "game/battle/scene/unit_strength.h"
 
@@ -111,6 +112,46 @@ TEST(UnitStrengthReductionTest, UnitsWithoutARecordOrAGroupAreSafe) {
   EXPECT_FLOAT_EQ(battle->units[6].strength, 100.0f);
   ReduceUnitStrengthByPercent(150, 50);
   ReduceUnitStrengthByPercent(-1, 50);
+}
+
+// Adding and setting by unit index: the strength before is kept under the
+// same rule, a capped unit stops at its army's share below the maximum,
+// and a remainder below one man is none.
+TEST(UnitStrengthChangeTest, AddAndSetKeepTheRuleTheCapAndThePreviousStrength) {
+  struct Case {
+    const char* name;
+    bool capped;
+    bool set;  // SetUnitStrength instead of AddUnitStrength
+    float current;
+    float value;
+    float strength;
+  } const cases[] = {
+      {"an add inside the bounds", false, false, 40.0f, 10.0f, 50.0f},
+      {"an add past the maximum", false, false, 90.0f, 30.0f, 100.0f},
+      {"an add leaving half a man", false, false, 10.0f, -9.5f, 0.0f},
+      {"a capped add stops at the army's share", true, false, 10.0f, 50.0f, 20.0f},
+      {"a set past the maximum", false, true, 10.0f, 150.0f, 100.0f},
+      {"a capped set stops at the army's share", true, true, 10.0f, 90.0f, 20.0f},
+      {"a set below one man", false, true, 10.0f, 0.75f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedBattleData battle;
+    battle->groups[kGroup].army = 2;
+    battle->armies[2].capPercent = 80;
+    BattleUnitRecord& unit = LiveUnit(battle, 3, kGroup, c.current, 100.0f);
+    unit.flags = c.capped ? kUnitFlagCapped : 0;
+    if (c.set) {
+      SetUnitStrength(kUnit, c.value);
+    } else {
+      EXPECT_FLOAT_EQ(AddUnitStrength(kUnit, c.value), c.strength);
+    }
+    EXPECT_FLOAT_EQ(unit.strength, c.strength);
+    EXPECT_FLOAT_EQ(unit.previousStrength, c.current);
+  }
+  ScopedBattleData battle;
+  EXPECT_FLOAT_EQ(AddUnitStrength(150, 5.0f), 0.0f);
+  SetUnitStrength(-1, 5.0f);
 }
 
 }  // namespace

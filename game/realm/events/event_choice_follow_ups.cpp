@@ -1,5 +1,6 @@
 #include "game/realm/events/event_choice_follow_ups.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "game/data/state/achievement_hook.h"
@@ -513,7 +514,7 @@ void RebelWithBattle(StrategyEventContext* context, int32_t) {
   if (OfficerRecord* record = GetRealmOfficer(rebel)) {
     AddClampedScore(&record->live.score, ReadEffectRow(kRowUsurpation).bandGain);
     const int32_t level = static_cast<int32_t>(record->live.rank) + GetParameterAInt(kParamRebelLevel);
-    record->live.rank = static_cast<uint8_t>(level < kLevelMin ? kLevelMin : level > kLevelMaxValue ? kLevelMaxValue : level);
+    record->live.rank = static_cast<uint8_t>(std::clamp(level, kLevelMin, kLevelMaxValue));
   }
   // The rebels take their head-count share of the purse they leave; with
   // nobody counted on either side (or no new record) nothing moves.

@@ -315,13 +315,15 @@ void COnlineJoinMatchingSettingCtrl::OnSettingEvent(int32_t event) {
 }
 
 void COnlineJoinRoomSelCtrl::SetUp() {
-  chosenRoom = -1;
+  // The room chosen last stays readable until the list decides again.
+  ctrlState = 0;
   if (!IsChild(&list)) AddChild(&list);
+  // Even with every child entry taken the list takes the input.
+  SetInputChild(&list);
   list.SetUp();
   PlaceDominyWindow(&list, kOjRoomListX, kOjRoomListY);
   list.eventTarget = this;
   list.eventHandler = [](void* self, int32_t event) { static_cast<COnlineJoinRoomSelCtrl*>(self)->OnRoomListEvent(event); };
-  SetInputChild(&list);
 }
 
 void COnlineJoinRoomSelCtrl::TearDown() {

@@ -150,8 +150,9 @@ class COnlineJoinMatchingSettingCtrl : public CCtrlWindow {
 // which the next update carries out (the control is busy until then).
 class COnlineJoinRoomSelCtrl : public CCtrlWindow {
  public:
-  // Slot 14: no room chosen, the list the current child, set up and placed
-  // at (341, 146), its events here.
+  // Slot 14: not open, the list added and the current child (also when no
+  // child entry is free), set up and placed at (341, 146), its events
+  // here; the room chosen before is kept.
   void SetUp() override;
   void TearDown() override;
   void Open(int32_t open, int32_t, int32_t) override;

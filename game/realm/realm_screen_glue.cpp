@@ -171,6 +171,9 @@ void SetPurseAmount2(CounterBlock* purse, int32_t amount) {
 void OnStrategyStepChange(int32_t newStep, int32_t oldStep) {
   if (newStep == oldStep || newStep != kStrategyStepCommandMenu) return;
   if (WeaponIndexBlock* index = GetWeaponIndex()) BuildCommandSets(index);
+  // A selection left from the previous visit would preselect a command
+  // the rebuilt sets may no longer hold.
+  ResetRealmUiSelection();
 }
 
 // ---------------------------------------------------- the event presentation

@@ -81,7 +81,8 @@ void SetPurseAmount2(CounterBlock* purse, int32_t amount);
 inline constexpr int32_t kStrategyStepCommandMenu = 6;
 // The strategy control moved from `oldStep` to `newStep`: entering the
 // command menu rebuilds the weapon index's command sets (the side may have
-// changed since), when the index exists. Any other change does nothing.
+// changed since), when the index exists, and resets the realm screens'
+// selection record (ResetRealmUiSelection). Any other change does nothing.
 void OnStrategyStepChange(int32_t newStep, int32_t oldStep);
 
 // ---------------------------------------------------- the event presentation

@@ -1,5 +1,6 @@
 #include "game/realm/events/event_choice_follow_ups.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "game/data/state/achievement_hook.h"
@@ -14,6 +15,7 @@
 #include "game/data/state/work_record220.h"
 #include "game/realm/command_definition.h"
 #include "game/realm/command_membership.h"
+#include "game/realm/event_battle_preparation.h"
 #include "game/realm/events/scene_rules_residence.h"
 #include "game/realm/events/strategy_event_actions.h"
 #include "game/realm/events/strategy_event_table.h"
@@ -31,6 +33,9 @@ constexpr int32_t kPositionHead = 1;
 constexpr int32_t kPositionSenior = 5;
 constexpr int32_t kPositionJunior = 6;
 constexpr int32_t kPositionBandRuler = 7;
+constexpr int32_t kPositionBandMember = 8;
+constexpr int32_t kFirstCompanionSlot = 2;
+constexpr int32_t kLastCompanionSlot = 7;
 constexpr int32_t kLandSlot = 10;
 constexpr int8_t kStateRetired = 3;
 constexpr int32_t kRetirementAchievement = 16;
@@ -45,9 +50,11 @@ constexpr int32_t kParamAcceptedCounter = 62;
 constexpr int32_t kParamAllianceMerit = 64;
 constexpr int32_t kParamLevelFromEvent = 109;
 constexpr int32_t kParamSplitRelation = 122;
+constexpr int32_t kParamRebelLevel = 213;
 // Command definition rows used as effect records.
 constexpr int32_t kRowInfluenceEffect = 14;
 constexpr int32_t kRowLandEffect = 24;
+// Row 46 also gives the band gain of a rebel.
 constexpr int32_t kRowUsurpation = 46;
 constexpr int32_t kRowSplit = 53;
 
@@ -190,6 +197,7 @@ constexpr FollowUpRow kFollowUpRows[] = {
     {267, 269, 30, 0, &ReleaseSecondOfficer},
     {270, 272, 31, 0, &MoveSecondOfficerToTargetInfluence},
     {275, 275, 86, 0, &AllyWithPlayerInfluence},
+    {77, 77, 141, 0, &RebelWithBattle},
     {278, 278, 208, 0, &PayEventRewards},
     {322, 322, 90, 0, &ApplyInfluenceEffectRow14},
     {324, 324, 92, 0, &ApplyLandEffectRow24},
@@ -487,6 +495,40 @@ void SplitOffLandInfluence(StrategyEventContext* context, int32_t) {
   }
   SetInfluenceSecondRelation(parent, founded, GetParameterAInt(kParamSplitRelation));
   AddBandInPlay(founder, ReadEffectRow(kRowSplit).bandGain);
+}
+
+void RebelWithBattle(StrategyEventContext* context, int32_t) {
+  const int32_t rebel = GetEventOfficerSlot(context, 0);
+  if (!IsOfficer(rebel)) return;
+  const int32_t land = GetOfficerLand(rebel);
+  const int32_t left = GetRealmPersonOfficer(rebel) != nullptr ? GetOfficerInfluence(rebel) : -1;
+  const int32_t founded = CreateInfluenceForOfficer(rebel);
+  ChangeOfficerInfluence(rebel, founded, kPositionBandRuler);
+  if (IsRealmLand(land)) SetOfficerLand(rebel, land);
+  SetOfficerPosition(rebel, kPositionBandRuler);
+  for (int32_t slot = kFirstCompanionSlot; slot <= kLastCompanionSlot; ++slot) {
+    const int32_t companion = GetEventOfficerSlot(context, slot);
+    if (!IsOfficer(companion)) break;
+    ChangeOfficerInfluence(companion, founded, kPositionBandMember);
+  }
+  if (OfficerRecord* record = GetRealmOfficer(rebel)) {
+    AddClampedScore(&record->live.score, ReadEffectRow(kRowUsurpation).bandGain);
+    const int32_t level = static_cast<int32_t>(record->live.rank) + GetParameterAInt(kParamRebelLevel);
+    record->live.rank = static_cast<uint8_t>(std::clamp(level, kLevelMin, kLevelMaxValue));
+  }
+  // The rebels take their head-count share of the purse they leave; with
+  // nobody counted on either side (or no new record) nothing moves.
+  CounterBlock* from = GetInfluencePurse(left);
+  CounterBlock* to = GetInfluencePurse(founded);
+  const int32_t rebels = CountInfluenceOfficers(founded);
+  const int32_t stayers = CountInfluenceOfficers(left);
+  if (from != nullptr && to != nullptr && from != to && rebels + stayers > 0) {
+    const float share = static_cast<float>(rebels) / static_cast<float>(stayers + rebels);
+    const int32_t taken = static_cast<int32_t>(static_cast<float>(from->counter1) * share);
+    AddMoney(&to->counter1, taken);
+    AddMoney(&from->counter1, -taken);
+  }
+  (void)PrepareEventBattle(rebel, GetEventOfficerSlot(context, 1));
 }
 
 void FoundInfluenceForPair(StrategyEventContext* context, int32_t) {

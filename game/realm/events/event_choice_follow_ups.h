@@ -104,6 +104,13 @@ void UsurpInfluence(StrategyEventContext* context, int32_t answer);
 // officers of slot 1's influence standing there; the two influences' second
 // relation byte becomes parameter row 122; slot 0 gains row 53's band gain.
 void SplitOffLandInfluence(StrategyEventContext* context, int32_t answer);
+// Slot 0 rises against slot 1: a new influence of position 7 on slot 0's
+// land with the companions of slots 2..7 (position 8, up to the first
+// empty slot), slot 0's band value gains row 46's band gain and its level
+// parameter row 213 (within 1..10); the new influence takes its head-count
+// share of amount 1 of the influence slot 0 left; then the battle between
+// slot 0 and slot 1 is prepared.
+void RebelWithBattle(StrategyEventContext* context, int32_t answer);
 // Slot 0 founds a new influence (position 7) and slot 1 joins it.
 void FoundInfluenceForPair(StrategyEventContext* context, int32_t answer);
 // Slot 0 takes the land of slot 10 (its order value falls by 50, not below

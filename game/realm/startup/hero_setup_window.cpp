@@ -880,7 +880,10 @@ void CDominyScenarioEiyuuSelectWindow::OnMinionResult() {
 
 void CDominyScenarioEiyuuSelectWindow::OnLandResult() {
   if (land.done != 0) {
-    Finish(GetPlayerOfficerIndex());
+    // The owner reads the result once the land window is gone.
+    result = GetPlayerOfficerIndex();
+    land.Close();
+    Report();
     return;
   }
   if (typeWin.choice == kHeroTypeEditArmy) {

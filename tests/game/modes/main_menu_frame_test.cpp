@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/frame_timer.h"
+#include "engine/core/pad_state_block.h"
 #include "game/app/gameflow.h"
 #include "platform/testkit/sandbox.h"
 #include "game/ui/ui_services.h"
@@ -139,6 +140,36 @@ TEST_F(MainMenuTest, ThePreviewFollowsTheRingAndScalesItsPanels) {
   CMainMenuCmdWindow empty;
   image.FollowRing(empty, false);
   for (int32_t item : image.items) EXPECT_EQ(item, kMainMenuCancelItem);
+}
+
+TEST_F(MainMenuTest, TheCategoryButtonsDoNothingOnTheRing) {
+  CMainMenuCmdWindow ring;
+  ring.ResetContents(0);
+  ring.active = 1;
+  ring.OnActivate();
+  int32_t events = 0;
+  ring.eventTarget = &events;
+  ring.eventHandler = [](void* count, int32_t) { ++*static_cast<int32_t*>(count); };
+  PadStateBlock* pads = GetPadStateBlock();
+  ASSERT_NE(pads, nullptr);
+  // Pressed afresh and only repeating, previous and next.
+  for (const bool fresh : {true, false}) {
+    for (const uint32_t bit : {0x40000u, 0x80000u}) {
+      pads->pads[0].pressed = fresh ? bit : 0;
+      pads->pads[0].repeat = bit;
+      EXPECT_FALSE(ring.DispatchPadInput()) << bit << " " << fresh;
+      EXPECT_FALSE(ring.OnPrevCategory(fresh));
+      EXPECT_FALSE(ring.OnNextCategory(fresh));
+    }
+  }
+  EXPECT_EQ(events, 0);
+  EXPECT_EQ(Ring(ring), (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6}));
+  // The same dispatch reports a button the ring takes.
+  pads->pads[0].pressed = kPadUp;
+  pads->pads[0].repeat = 0;
+  EXPECT_TRUE(ring.DispatchPadInput());
+  EXPECT_EQ(events, 1);
+  pads->pads[0].pressed = 0;
 }
 
 TEST_F(MainMenuTest, TheStartCursorWrapsOnlyOnAFreshPress) {

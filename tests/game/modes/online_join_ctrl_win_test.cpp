@@ -266,6 +266,38 @@ TEST_F(OnlineJoinCtrlWinTest, TheRoomListWaitsOneUpdateAndChoosesNothing) {
   EXPECT_EQ(ctrl_->lobbyState, ONLINE_LOBBY_MATCHING_SETTINGS);
 }
 
+TEST_F(OnlineJoinCtrlWinTest, TheRoomSelectSetUpKeepsTheChosenRoomAndTakesTheListEvenWithEveryEntryTaken) {
+  COnlineJoinRoomSelCtrl room;
+  std::vector<std::unique_ptr<CWindow>> fillers;
+  for (int32_t i = 0; i < kCtrlChildSlots; ++i) {
+    fillers.push_back(std::make_unique<CWindow>());
+    room.AddChild(fillers.back().get());
+  }
+  room.chosenRoom = 5;
+  room.ctrlState = 2;
+  room.SetUp();
+  EXPECT_FALSE(room.IsChild(&room.list));
+  EXPECT_EQ(room.inputChild, &room.list);
+  EXPECT_FLOAT_EQ(room.list.x, 341.0f);
+  EXPECT_FLOAT_EQ(room.list.y, 146.0f);
+  EXPECT_EQ(room.chosenRoom, 5);
+  EXPECT_EQ(room.ctrlState, 0);
+  // The list's events reach the control: a cancel after the kept choice.
+  int32_t reported = 0;
+  SetWindowCallback(&room, &reported, [](void* count) { ++*static_cast<int32_t*>(count); });
+  ASSERT_NE(room.list.eventHandler, nullptr);
+  room.list.eventHandler(room.list.eventTarget, kListCancel);
+  EXPECT_EQ(room.chosenRoom, -1);
+  EXPECT_EQ(reported, 1);
+  for (const int32_t code : {0, 3, 5, 6}) {
+    room.chosenRoom = 7;
+    room.OnRoomListEvent(code);
+    EXPECT_EQ(room.chosenRoom, 7) << code;
+  }
+  EXPECT_EQ(reported, 1);
+  for (auto& filler : fillers) room.RemoveChild(filler.get());
+}
+
 TEST_F(OnlineJoinCtrlWinTest, WithoutARequestAClosedChildClosesTheLobby) {
   ctrl_->request = nullptr;
   ctrl_->fileSelect.OnLobbyFileListEvent(kListCancel);

@@ -27,6 +27,7 @@
 #include "game/realm/command_selection_rules.h"
 #include "game/realm/dominy_cmd_base.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/realm_screen_values.h"
 #include "game/realm/realm_table_values.h"
 #include "game/realm/weapon_index.h"
 #include "tests/game/realm/commands/command_row_writer.h"
@@ -247,14 +248,28 @@ TEST_F(ScreenGlue, ACategoryIsOpenWhenAnUnlockedCommandOfItServesThePosition) {
 TEST_F(ScreenGlue, EnteringTheCommandMenuRebuildsTheSets) {
   Way(kTrait)->tail[0] = 5;
   WeaponIndexBlock* index = GetWeaponIndex();
+  RealmUiSelection* selection = GetRealmUiSelection();
+  const auto leaveSelection = [selection] {
+    selection->state = 0;
+    selection->remembered = 4;
+    SetSelectionBit(3);
+  };
+  leaveSelection();
   OnStrategyStepChange(6, 6);
   OnStrategyStepChange(5, 6);
   EXPECT_FALSE(IsCommandBitSet(index, 5)) << "no entry into step 6";
+  EXPECT_EQ(selection->remembered, 4) << "no entry into step 6";
+  EXPECT_TRUE(IsSelectionBitSet(3));
   OnStrategyStepChange(6, 2);
   EXPECT_TRUE(IsCommandBitSet(index, 5));
+  EXPECT_EQ(selection->state, kRealmSelectionIdle);
+  EXPECT_EQ(selection->remembered, -1);
+  EXPECT_FALSE(IsSelectionBitSet(3));
   DestroyWeaponIndex();
+  leaveSelection();
   OnStrategyStepChange(6, 2);
   EXPECT_EQ(GetWeaponIndex(), nullptr) << "no index is made for it";
+  EXPECT_EQ(selection->remembered, -1) << "the selection is reset without the index too";
 }
 
 // ------------------------------------------------------------------ officers

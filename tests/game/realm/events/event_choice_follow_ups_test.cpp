@@ -4,7 +4,7 @@
 //
 // The realm: influence 1 ruled by officer 10 from land 5, influence 2 by
 // officer 20 from land 8; the player's officer is 50. Parameters 6, 62,
-// 64, 109 and 122 are 3, 7, 5, 4 and 9 (whole units).
+// 64, 109, 122 and 213 are 3, 7, 5, 4, 9 and 7 (whole units).
 
 #include "game/realm/events/event_choice_follow_ups.h"
 
@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "game/data/state/battle_setup.h"
 #include "game/data/state/counter_block.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
@@ -39,7 +40,7 @@ class FollowUps : public realm_world::RealmParamWorld {
  protected:
   void SetUp() override {
     RealmParamWorld::SetUp();
-    Start({{6, 3000}, {62, 7000}, {64, 5000}, {109, 4000}, {122, 9000}});
+    Start({{6, 3000}, {62, 7000}, {64, 5000}, {109, 4000}, {122, 9000}, {213, 7000}});
     ClearLordTable();
     RuleFrom(1, 10, 5);
     RuleFrom(2, 20, 8);
@@ -417,12 +418,65 @@ TEST_F(FollowUps, JoiningNeedsTwoDifferentInfluences) {
   }
 }
 
+TEST_F(FollowUps, ARebelFoundsABandWithItsCompanionsTakesItsShareOfThePurseAndFacesItsRuler) {
+  // Row 46: band gain 30.
+  auto* row = reinterpret_cast<uint8_t*>(GetWorkRecord220(GetWorkRecord220Table(), 46));
+  const int32_t band = 30;
+  std::memcpy(row + 136, &band, 4);
+  struct Case {
+    const char* name;
+    int32_t companions;  // in slots 2.., then an empty slot, then officer 36
+    int32_t rebelAmount, stayerAmount;
+  };
+  // Influence 1 keeps its ruler 10 and officer 36: with two companions the
+  // rebels are 3 of 5 and take 600 of 1,000; alone 1 of 3, 333.
+  const Case cases[] = {{"two companions", 2, 600, 400}, {"no companion", 0, 333, 667}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BattleSetup* setup = GetBattleSetup();
+    ASSERT_NE(setup, nullptr);
+    ResetBattleSetup(setup);
+    for (int32_t officer = 31; officer <= 36; ++officer) JoinAs(officer, 1, 6, 5, 10);
+    OfficerAt(31)->live.score = 9990;
+    OfficerAt(31)->live.rank = 5;
+    InfluenceAt(1)->resources = CounterBlock{0, 1000, 0};
+    context_ = script_.StandAt(77, 0, 1, 141);
+    context_->state.officers[0] = 31;
+    context_->state.officers[1] = 10;
+    for (int32_t i = 0; i < c.companions; ++i) context_->state.officers[2 + i] = 32 + i;
+    context_->state.officers[3 + c.companions] = 36;
+    // Officers 32.. that are not companions leave influence 1 first.
+    for (int32_t officer = 32 + c.companions; officer <= 35; ++officer) ReleaseOfficerFromInfluence(officer);
+    RunChoiceFollowUp(context_, 0);
+    const int32_t founded = GetOfficerInfluence(31);
+    ASSERT_TRUE(IsRealmInfluence(founded));
+    EXPECT_NE(founded, 1);
+    EXPECT_EQ(GetOfficerPosition(31), 7);
+    EXPECT_EQ(GetOfficerLand(31), 5);
+    for (int32_t i = 0; i < c.companions; ++i) {
+      EXPECT_EQ(GetOfficerInfluence(32 + i), founded);
+      EXPECT_EQ(GetOfficerPosition(32 + i), 8);
+    }
+    EXPECT_EQ(GetOfficerInfluence(36), 1);
+    EXPECT_EQ(OfficerAt(31)->live.score, 9999);
+    EXPECT_EQ(OfficerAt(31)->live.rank, 10);
+    EXPECT_EQ(InfluenceAt(founded)->resources.counter1, c.rebelAmount);
+    EXPECT_EQ(InfluenceAt(1)->resources.counter1, c.stayerAmount);
+    EXPECT_EQ(GetSideOfficer(setup, 0), 10);
+    EXPECT_EQ(GetSideOfficer(setup, 1), 31);
+    // Undo the rebellion for the next case.
+    for (int32_t officer = 31; officer <= 36; ++officer) ReleaseOfficerFromInfluence(officer);
+    DestroyInfluence(founded);
+  }
+}
+
 TEST_F(FollowUps, TheFollowUpsSkipMissingOfficers) {
   const CounterBlock before = InfluenceAt(1)->resources;
   Slots(-1, 3000);
   for (const EventFollowUp followUp :
        {&AllyWithPlayerInfluence, &ApplyInfluenceEffectRow14, &ApplyLandEffectRow24, &UsurpInfluence,
-        &SplitOffLandInfluence, &FoundInfluenceForPair, &GrantLandToMainOfficer, &AnswerCompanionOffer}) {
+        &SplitOffLandInfluence, &FoundInfluenceForPair, &GrantLandToMainOfficer, &AnswerCompanionOffer,
+        &RebelWithBattle}) {
     followUp(context_, 1);
   }
   EXPECT_EQ(InfluenceAt(1)->resources.counter0, before.counter0);

@@ -229,8 +229,24 @@ TEST_F(HeroSetupTest, AnOfficerWithoutInfluenceStartsInTheChosenLand) {
   EXPECT_TRUE(reports_.results.empty());
   EXPECT_EQ(window_->land.confirming, 1);
   PressLand(kStartButton);
+  // The owner is called with the result stored and the land window closed.
+  struct Seen {
+    CDominyScenarioEiyuuSelectWindow* window;
+    std::vector<int32_t> results;
+    int32_t mapKind = -100;
+  };
+  Seen seen{window_.get(), {}};
+  const int32_t openKind = window_->land.map.showPart.kind;
+  window_->owner = &seen;
+  window_->onResult = [](void* owner) {
+    auto* s = static_cast<Seen*>(owner);
+    s->results.push_back(s->window->result);
+    s->mapKind = s->window->land.map.showPart.kind;
+  };
   Answer(2);
-  EXPECT_EQ(reports_.results, std::vector<int32_t>{4});
+  EXPECT_EQ(seen.results, std::vector<int32_t>{4});
+  EXPECT_NE(seen.mapKind, openKind) << "the land window is closed before the owner is called";
+  EXPECT_EQ(window_->step, kHeroStepLand);
   EXPECT_FALSE(UndoNewRealmSetup()) << "a confirmed start is not undone";
 }
 

@@ -471,6 +471,9 @@ struct BattleUnitRecord {
 // (the players' units have a step of their own). Bit 4: capped by its
 // army's percentage.
 inline constexpr uint8_t kUnitFlagDefeated = 0x01;
+// Bit 1: the unit is held where it stands with its group (SetArmyHold on
+// the group's leader).
+inline constexpr uint8_t kUnitFlagHeld = 0x02;
 inline constexpr uint8_t kUnitFlagFixed = 0x08;
 inline constexpr uint8_t kUnitFlagCapped = 0x10;
 // Bits 6 and 7: the unit's drop is reserved for player 0, player 1.

@@ -1064,6 +1064,13 @@ bool SetArmyHold(int32_t army, bool on) {
   BattleGroupRecord* group = GetGroupRecord(GetArmyCurrentGroup(*record));
   if (group == nullptr) return false;
   group->flags = static_cast<uint8_t>(on ? group->flags | kGroupHeld : group->flags & ~kGroupHeld);
+  // The leader stands with the group only while its slot (slot 0) holds a
+  // soldier that is a unit.
+  if ((group->occupiedMask & group->boundMask & 0x1u) != 0) {
+    if (BattleUnitRecord* leader = GetUnitRecord(group->unit)) {
+      leader->flags = static_cast<uint8_t>(on ? leader->flags | kUnitFlagHeld : leader->flags & ~kUnitFlagHeld);
+    }
+  }
   return true;
 }
 

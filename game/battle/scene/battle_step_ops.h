@@ -363,8 +363,10 @@ void WalkSideArmyLists(int32_t side, void (*visit)(int32_t army, int32_t value),
 inline constexpr uint32_t kArmySkipsBlockedGroups = 0x10u;
 inline constexpr uint8_t kGroupHeld = 0x8u;
 // Unless army `army` is out of play (first flags 0x1, 0x2, 0x4): sets (or
-// with `on` false clears) the held flag 0x8 of its current group. False
-// when nothing was changed.
+// with `on` false clears) the held flag 0x8 of its current group and, while
+// the group's leader slot is occupied and bound (bit 0 of both slot
+// masks), the held flag 0x2 of its leader unit. False when nothing was
+// changed.
 bool SetArmyHold(int32_t army, bool on);
 // For an army with flag 0x10 whose current group is empty (group flag
 // 0x4): its list position moves to the first group of its list that is

@@ -1508,6 +1508,33 @@ TEST_F(BattleStepOpsTest, ArmyHoldMarksTheCurrentGroupOfAnArmyInPlay) {
   EXPECT_FALSE(SetArmyHold(250, true));
 }
 
+TEST_F(BattleStepOpsTest, ArmyHoldHoldsTheLeaderUnitOnlyWhileItsSlotIsOccupiedAndBound) {
+  struct Case {
+    uint32_t occupied, bound;
+    bool leaderHeld;
+  };
+  for (const Case& c : {Case{0x1u, 0x1u, true}, Case{0x1u, 0x0u, false}, Case{0x0u, 0x1u, false},
+                        Case{0x6u, 0x6u, false}}) {
+    SCOPED_TRACE(testing::Message() << c.occupied << " " << c.bound);
+    Army(6, 0, 1, 0.0f, 0.0f);
+    BattleGroupRecord& group = battle_->groups[6];
+    group.unit = 12;
+    group.occupiedMask = c.occupied;
+    group.boundMask = c.bound;
+    battle_->units[12].flags = 0x10u;
+    EXPECT_TRUE(SetArmyHold(6, true));
+    EXPECT_EQ(battle_->units[12].flags, c.leaderHeld ? 0x12u : 0x10u);
+    battle_->units[12].flags |= kUnitFlagHeld;
+    EXPECT_TRUE(SetArmyHold(6, false));
+    EXPECT_EQ(battle_->units[12].flags, c.leaderHeld ? 0x10u : 0x12u);
+  }
+  // A leader slot naming no unit holds nothing and breaks nothing.
+  battle_->groups[6].unit = 150;
+  battle_->groups[6].occupiedMask = battle_->groups[6].boundMask = 0x1u;
+  EXPECT_TRUE(SetArmyHold(6, true));
+  EXPECT_NE(battle_->groups[6].flags & kGroupHeld, 0);
+}
+
 TEST_F(BattleStepOpsTest, BlockedGroupIsSkippedForTheNextGroupWithMembers) {
   BattleArmyRecord& army = Army(8, 0, 1, 100.0f, 100.0f);
   AddGroup(8, 20);

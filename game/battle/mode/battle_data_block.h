@@ -350,6 +350,20 @@ struct BattleArmyRecord {
   // under. No writer yet: 0 from construction; not saved.
   int32_t compareLimit;
   int32_t compareValue;
+  // The army's mood (StepArmyMood): the mood it rests at (0..4), five
+  // modifier timers (frames each still runs; 0 stopped) that push it up
+  // (+2, +1) or down (-1, -1, -2), the length the fourth restarts with,
+  // the counter pair (a count and the limit it climbs to) that keeps the
+  // fourth running while the army stays on hostile ground, the group sum
+  // it last stored, and the mood shown. 0 from construction; not saved.
+  struct Mood {
+    int32_t stored;
+    int32_t modifiers[5];
+    int32_t length;
+    int32_t counterPair[2];
+    int32_t groupSum;
+    int32_t displayed;
+  } mood;
 };
 // The army is on the field: on side 0 or 1, with none of the out-of-play
 // bits (gone, held back, withdrawn) set.
@@ -457,6 +471,9 @@ struct BattleUnitRecord {
 // (the players' units have a step of their own). Bit 4: capped by its
 // army's percentage.
 inline constexpr uint8_t kUnitFlagDefeated = 0x01;
+// Bit 1: the unit is held where it stands with its group (SetArmyHold on
+// the group's leader).
+inline constexpr uint8_t kUnitFlagHeld = 0x02;
 inline constexpr uint8_t kUnitFlagFixed = 0x08;
 inline constexpr uint8_t kUnitFlagCapped = 0x10;
 // Bits 6 and 7: the unit's drop is reserved for player 0, player 1.

@@ -1,6 +1,7 @@
 #include "game/battle/mode/battle_record_accessors.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 
 // ----------------------------------------------------------------- sides
@@ -70,6 +71,21 @@ void SetArmyFormationClamped(BattleArmyRecord* army, int32_t formation) {
 void SetArmyLineVoice(BattleArmyRecord* army, int32_t which, int32_t voice) {
   if (army == nullptr || static_cast<uint32_t>(which) >= 2u) return;
   army->lineWords[which] = static_cast<uint32_t>(voice) < static_cast<uint32_t>(kArmyNoLineVoice) ? voice : kArmyNoLineVoice;
+}
+
+void StepArmyCounterPair(BattleArmyRecord* army) {
+  if (army != nullptr && army->mood.counterPair[0] < army->mood.counterPair[1]) ++army->mood.counterPair[0];
+}
+
+int32_t SumArmyGroupStrength(const BattleDataBlock* block, const BattleArmyRecord& army) {
+  if (block == nullptr) return 0;
+  int64_t sum = 0;
+  const int32_t count = std::clamp(army.groupCount, 0, kArmyGroupListCapacity);
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t group = army.groupList[i];
+    if (group >= 0 && group < kBattleGroups) sum += block->groups[group].strength;
+  }
+  return static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
 }
 
 // ------------------------------------------------------------------ units

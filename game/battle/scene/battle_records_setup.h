@@ -34,10 +34,10 @@
 // after the simulation block's reset.
 //
 // Not built, so not run: the map's setting call and the map record's grid
-// overrides, the side order area's order values, the static message
-// table, the stage record applied to the map record, the mini-map
-// picture, and in ResetBattleForRequest the battle map window entry, the
-// character loader's reset and the scene draw object.
+// overrides, the side order area's order values, the stage record applied
+// to the map record, the mini-map picture, and in ResetBattleForRequest
+// the battle map window entry, the character loader's reset and the scene
+// draw object.
 
 #include <cstdint>
 

@@ -14,7 +14,9 @@
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/runtime_battle_events.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/battle_record_accessors.h"
 #include "game/battle/mode/field_object_settings.h"
+#include "game/battle/mode/officer_master_rows.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/base_ownership.h"
 #include "game/battle/scene/battle_data_setup.h"
@@ -504,6 +506,58 @@ bool MissionTargetBaseOther(int32_t player, MissionTarget* out) {
   return NearestMissionBase(player, out, [](int32_t b, const BattleBaseRecord&) {
     return SideHasArmyAtBase(1, b) && !SideHasArmyAtBase(0, b);
   });
+}
+
+namespace {
+
+// Whether `candidate` stands within reach of an army of side `side`'s list.
+bool NearListedArmy(int32_t side, const BattleArmyRecord& candidate) {
+  const float range = static_cast<float>(TuningParameter(kMissionUnitRangeParameter)) / 1000.0f;
+  const bool specialKind = GetBattleSetupKind() == kMissionUnitSpecialBattleKind;
+  bool near = false;
+  ForEachListedArmy(side, [&](int32_t army) {
+    const BattleArmyRecord* listed = GetArmyRecord(army);
+    if (listed == nullptr || !IsArmyOnField(*listed)) return false;
+    const bool special = specialKind && army >= kFirstExtraArmy && army < kFirstExtraArmy + kExtraArmies;
+    near = HorizontalDistance(listed->position, candidate.position) <= (special ? kMissionUnitSpecialRange : range);
+    return near;
+  });
+  return near;
+}
+
+}  // namespace
+
+bool MissionTargetUnit(int32_t player, MissionTarget* out) {
+  const BattlePlayerRecord* record = Player(player);
+  const BattleDataBlock* block = GetBattleDataBlock();
+  const BattleArmyRecord* own = record != nullptr ? GetArmyRecord(record->army) : nullptr;
+  if (out == nullptr || block == nullptr || own == nullptr || !IsSide(own->side)) return false;
+  const int32_t from = ArmyNode(*own);
+  if (from == kBattleNoRouteNode) return false;
+  const RouteBuildState* routes = GetRouteTableState();
+  int32_t chosen = kBattleNoArmy;
+  uint32_t best = 0;
+  ForEachListedArmy(1 - own->side, [&](int32_t army) {
+    const BattleArmyRecord* candidate = GetArmyRecord(army);
+    if (candidate == nullptr || !IsArmyOnField(*candidate) || !IsMasterRowType189(candidate->masterRow) ||
+        candidate->strengthWords[1] < kMissionUnitStrength || !NearListedArmy(own->side, *candidate)) {
+      return false;
+    }
+    const int32_t node = ArmyNode(*candidate);
+    if (node == kBattleNoRouteNode) return false;
+    const uint32_t distance = GetRouteNodeTableEntry(block, routes, from, node);
+    if (chosen == kBattleNoArmy || distance < best) {
+      chosen = army;
+      best = distance;
+    }
+    return false;
+  });
+  if (chosen == kBattleNoArmy) return false;
+  out->kind = 0;
+  out->army = chosen;
+  out->base = kBattleNoBase;
+  out->timeLimit = LimitFrames(TuningParameter(kOrderLimitParameter));
+  return true;
 }
 
 // ------------------------------------------------------------- route tables
@@ -1010,6 +1064,13 @@ bool SetArmyHold(int32_t army, bool on) {
   BattleGroupRecord* group = GetGroupRecord(GetArmyCurrentGroup(*record));
   if (group == nullptr) return false;
   group->flags = static_cast<uint8_t>(on ? group->flags | kGroupHeld : group->flags & ~kGroupHeld);
+  // The leader stands with the group only while its slot (slot 0) holds a
+  // soldier that is a unit.
+  if ((group->occupiedMask & group->boundMask & 0x1u) != 0) {
+    if (BattleUnitRecord* leader = GetUnitRecord(group->unit)) {
+      leader->flags = static_cast<uint8_t>(on ? leader->flags | kUnitFlagHeld : leader->flags & ~kUnitFlagHeld);
+    }
+  }
   return true;
 }
 
@@ -1087,6 +1148,49 @@ void GroupDisplayPosition(int32_t group, float out[4]) {
     }
   }
   for (int32_t k = 0; k < 4; ++k) out[k] = record->position[k];
+}
+
+int32_t StepArmyMood(int32_t army) {
+  BattleDataBlock* block = GetBattleDataBlock();
+  if (block == nullptr || army < 0 || army >= kBattleArmies) return -1;
+  BattleArmyRecord& record = block->armies[army];
+  BattleArmyRecord::Mood& mood = record.mood;
+  constexpr uint32_t kMoodFrozen = kArmyOutOfPlay | 0x8u;
+  if ((record.flags & kMoodFrozen) != 0) return mood.displayed;
+
+  const BattleSideRecord* side = GetSideRecord(record.side);
+  const int32_t node = ArmyNode(record);
+  if (side != nullptr && node != kBattleNoRouteNode) {
+    const int32_t control = block->routeNodes[node].control;
+    const bool hostileGround = control == 0 || (control > 0 && side->sideIndex == 0) ||
+                               (control < 0 && side->sideIndex != 0);
+    if (hostileGround) {
+      StepArmyCounterPair(&record);
+      if (mood.counterPair[0] == mood.counterPair[1]) {
+        mood.modifiers[3] = std::min(mood.length, kArmyMoodLongestLength);
+      }
+    }
+  }
+  const ArmyAiRecord* ai = GetArmyAiRecord(army);
+  const bool engaged = ai != nullptr && (ai->flags & kArmyAiEngaged) != 0;
+  const bool lifted = mood.modifiers[0] > 0 || mood.modifiers[1] > 0;
+  if (lifted || (!engaged && SumArmyGroupStrength(block, record) == mood.groupSum)) mood.counterPair[0] = 0;
+
+  bool ran[kArmyMoodModifiers] = {};
+  int32_t value = mood.stored;
+  for (int32_t m = 0; m < kArmyMoodModifiers; ++m) {
+    if (mood.modifiers[m] <= 0) continue;
+    ran[m] = true;
+    value += kArmyMoodSteps[m];
+    --mood.modifiers[m];
+  }
+  value = std::clamp(value, 0, kArmyMoodHighest);
+  if (value != mood.stored) {
+    if (value == kArmyMoodHighest && !ran[0]) value = kArmyMoodHighest - 1;
+    if (value == 0 && !ran[kArmyMoodModifiers - 1]) value = 1;
+  }
+  mood.displayed = value;
+  return value;
 }
 
 void ResolveEntryUnits(EntryUnitsRecord entries[kResolvedEntries]) {

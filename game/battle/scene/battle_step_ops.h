@@ -155,6 +155,25 @@ bool MissionTargetBase(int32_t player, MissionTarget* out);
 // has none.
 bool MissionTargetBaseOther(int32_t player, MissionTarget* out);
 
+// The target of a unit mission: an army whose officer row is of unit kind
+// 189 with a deployed strength word (strengthWords[1], its soldiers x 100)
+// of 100 or more.
+inline constexpr int32_t kMissionUnitKind = 189;
+inline constexpr int32_t kMissionUnitStrength = 100;
+// The battle tuning parameter (thousandths of world units) of how near to
+// one of the player's side's armies such an army must stand, and the
+// reach that replaces it around the special armies 242..249 in battles of
+// kind 1.
+inline constexpr int32_t kMissionUnitRangeParameter = 88;
+inline constexpr float kMissionUnitSpecialRange = 336.0f;
+inline constexpr int32_t kMissionUnitSpecialBattleKind = 1;
+// The nearest (by route distance from the player's army's node) army in
+// play of the enemy side's list that is a unit mission's target and stands
+// within range (x/z) of an army of the player's side's list: kind 0, that
+// army, the time limit of MissionTargetOfficer. False, `out` untouched,
+// when none qualifies.
+bool MissionTargetUnit(int32_t player, MissionTarget* out);
+
 // ------------------------------------------------------------- route tables
 
 // The nearest bases the build records per node (the node's linked bases).
@@ -344,8 +363,10 @@ void WalkSideArmyLists(int32_t side, void (*visit)(int32_t army, int32_t value),
 inline constexpr uint32_t kArmySkipsBlockedGroups = 0x10u;
 inline constexpr uint8_t kGroupHeld = 0x8u;
 // Unless army `army` is out of play (first flags 0x1, 0x2, 0x4): sets (or
-// with `on` false clears) the held flag 0x8 of its current group. False
-// when nothing was changed.
+// with `on` false clears) the held flag 0x8 of its current group and, while
+// the group's leader slot is occupied and bound (bit 0 of both slot
+// masks), the held flag 0x2 of its leader unit. False when nothing was
+// changed.
 bool SetArmyHold(int32_t army, bool on);
 // For an army with flag 0x10 whose current group is empty (group flag
 // 0x4): its list position moves to the first group of its list that is
@@ -376,6 +397,32 @@ int32_t UpdateGroupStrengthPermille(int32_t group);
 // below 2); else the group's own position. (0, 0, 0, 1) for a group
 // outside 0..599 or without a battle.
 void GroupDisplayPosition(int32_t group, float out[4]);
+
+// The army's mood. The mood shown runs 0..4; the fourth modifier runs at
+// most 180 frames from one restart.
+inline constexpr int32_t kArmyMoodModifiers = 5;
+inline constexpr int32_t kArmyMoodHighest = 4;
+inline constexpr int32_t kArmyMoodLongestLength = 180;
+inline constexpr int32_t kArmyMoodSteps[kArmyMoodModifiers] = {2, 1, -1, -1, -2};
+// One frame of army `army`'s mood (BattleArmyRecord::mood), for an army in
+// play (none of the first flags 0x1, 0x2, 0x4, 0x8):
+// - standing on neutral ground (its current group's route node has control
+//   0) or on ground the other side holds (control above 0 for the side
+//   whose first word is 0, below 0 for the other), its counter pair steps
+//   (StepArmyCounterPair); a pair whose two words read equal restarts the
+//   fourth modifier with the army's length, at most 180 frames;
+// - the pair's count is cleared while the first or second modifier runs,
+//   or while the army is not engaged (AI flag 0x2 clear) and its group sum
+//   (SumArmyGroupStrength) is the one it stored;
+// - the mood starts from the stored mood; each modifier that runs adds
+//   +2, +1, -1, -1 or -2 and counts down by one; the sum is held in 0..4.
+//   A mood that leaves the stored one reads 3 instead of 4 unless the
+//   first modifier ran, and 1 instead of 0 unless the last ran: only the
+//   strongest push reaches an end.
+// The mood shown is stored and returned. An army out of play is not
+// stepped and answers the mood it shows; -1 for an army out of range or
+// without a battle.
+int32_t StepArmyMood(int32_t army);
 
 // An entry of the table ResolveEntryUnits works on: its done word (0 while
 // it waits) and four member slots, each naming a group (600 none), the

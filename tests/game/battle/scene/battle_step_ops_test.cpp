@@ -539,6 +539,88 @@ TEST_F(BattleStepOpsTest, OfficerMissionTargetsTheNearestNamedEnemyByRoute) {
   EXPECT_FALSE(MissionTargetOfficer(0, nullptr));
 }
 
+TEST_F(BattleStepOpsTest, UnitMissionTargetsTheNearestStrongKind189EnemyNearThePlayersSide) {
+  ASSERT_TRUE(AllocateCharacterTable());
+  constexpr int32_t kKindRow = 900;
+  constexpr int32_t kOtherRow = 901;
+  GetCharacterRecord(GetCharacterTable(), kKindRow)->typeCode = 189;
+  GetCharacterRecord(GetCharacterTable(), kOtherRow)->typeCode = 190;
+  ai_->tuningParameter = [](int32_t entry, int32_t* out) {
+    *out = entry == 88 ? 3000000 : (entry == 73 ? 30000 : 0);  // reach 3,000 units
+    return true;
+  };
+  Army(0, 0, 1, 1000.0f, 1000.0f);
+  players_->players[0].army = 0;
+  Army(5, 0, 2, 50000.0f, 50000.0f);  // a second army of the player's side
+  const auto Candidate = [&](int32_t army, int32_t node, float x, float z) {
+    BattleArmyRecord& record = Army(army, 1, node, x, z);
+    record.masterRow = kKindRow;
+    record.strengthWords[1] = 100;
+    Distance(1, node, 0x7FFF);
+    return &record;
+  };
+  MissionTarget target;
+  EXPECT_FALSE(MissionTargetUnit(0, &target));
+
+  Candidate(30, 10, 52000.0f, 50000.0f);  // near army 5
+  Candidate(31, 11, 3500.0f, 1000.0f);    // near the player's own army
+  Candidate(32, 12, 20000.0f, 20000.0f);  // near no army of the side
+  Candidate(33, 13, 1000.0f, 2000.0f)->masterRow = kOtherRow;
+  Candidate(34, 14, 1000.0f, 2000.0f)->strengthWords[1] = 99;
+  Distance(1, 10, 700);
+  Distance(1, 11, 300);
+  Distance(1, 12, 10);
+  Distance(1, 13, 10);
+  Distance(1, 14, 10);
+  ASSERT_TRUE(MissionTargetUnit(0, &target));
+  EXPECT_EQ(target.kind, 0);
+  EXPECT_EQ(target.army, 31);
+  EXPECT_EQ(target.base, 20);
+  EXPECT_EQ(target.timeLimit, 30 * 60);
+  battle_->armies[31].flags = 0x4u;
+  ASSERT_TRUE(MissionTargetUnit(0, &target));
+  EXPECT_EQ(target.army, 30);
+  // Army 5 out of play: nothing stands near army 30 any more.
+  battle_->armies[5].flags = 0x1u;
+  target = MissionTarget{};
+  EXPECT_FALSE(MissionTargetUnit(0, &target));
+  EXPECT_EQ(target.army, 250);
+  EXPECT_FALSE(MissionTargetUnit(1, &target));
+  EXPECT_FALSE(MissionTargetUnit(0, nullptr));
+  ReleaseCharacterTable();
+}
+
+TEST_F(BattleStepOpsTest, UnitMissionReachOfTheSpecialArmiesHoldsInKindOneBattles) {
+  ASSERT_TRUE(AllocateCharacterTable());
+  GetCharacterRecord(GetCharacterTable(), 900)->typeCode = 189;
+  ai_->tuningParameter = [](int32_t entry, int32_t* out) {
+    *out = entry == 88 ? 100000 : 0;  // reach 100 units
+    return true;
+  };
+  if (GetBattleSetup() == nullptr) {
+    ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+  }
+  Army(0, 0, 1, 1000.0f, 1000.0f);
+  players_->players[0].army = 0;
+  Army(242, 0, 2, 50000.0f, 50000.0f);
+  BattleArmyRecord& candidate = Army(30, 1, 10, 50300.0f, 50000.0f);  // 300 units from army 242
+  candidate.masterRow = 900;
+  candidate.strengthWords[1] = 500;
+  Distance(1, 10, 40);
+  MissionTarget target;
+  struct Case {
+    int32_t battleKind;
+    bool found;
+  };
+  for (const Case& c : {Case{1, true}, Case{0, false}, Case{2, false}}) {
+    SCOPED_TRACE(c.battleKind);
+    GetBattleSetup()->params.battleType = static_cast<uint8_t>(c.battleKind);
+    EXPECT_EQ(MissionTargetUnit(0, &target), c.found);
+  }
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+  ReleaseCharacterTable();
+}
+
 TEST_F(BattleStepOpsTest, BaseMissionTargetsTheNearestMarkedActiveBaseByRoute) {
   // The player's army on node 1; bases 2, 3 and 4 on nodes 20, 30 and 40,
   // each marked, active and beside base 9.
@@ -723,6 +805,120 @@ TEST_F(BattleStepOpsTest, SideAreaComesFromTheClaimableBaseOfTheHighestPriority)
   }
   EXPECT_EQ(PickSideArea(2), kBattleNoRouteNode);
   EXPECT_EQ(PickSideArea(-1), kBattleNoRouteNode);
+}
+
+// An army whose counter pair cannot step (side 0 on ground its own side
+// holds), so only the modifiers move its mood.
+TEST_F(BattleStepOpsTest, ArmyMoodAddsTheRunningModifiersAndReachesAnEndOnlyByTheStrongestPush) {
+  struct Case {
+    const char* name;
+    int32_t stored;
+    int32_t modifiers[5];
+    int32_t shown;
+  };
+  const Case cases[] = {
+      {"at rest", 2, {0, 0, 0, 0, 0}, 2},
+      {"first modifier lifts to the top", 2, {5, 0, 0, 0, 0}, 4},
+      {"second alone stops below the top", 3, {0, 1, 0, 0, 0}, 3},
+      {"pushes cancel", 2, {0, 1, 1, 0, 0}, 2},
+      {"last modifier sinks to the bottom", 2, {0, 0, 0, 0, 3}, 0},
+      {"a weak push stops above the bottom", 1, {0, 0, 1, 0, 0}, 1},
+      {"resting at the bottom stays", 0, {0, 0, 0, 0, 0}, 0},
+      {"resting at the top stays", 4, {0, 0, 0, 0, 0}, 4},
+      {"two weak pushes down", 4, {0, 0, 1, 1, 0}, 2},
+      {"both pushes up", 0, {1, 1, 0, 0, 0}, 3},
+      {"held at the top", 4, {1, 1, 0, 0, 0}, 4},
+      {"held at the bottom", 0, {0, 0, 0, 1, 1}, 0},
+      {"the bottom without the last", 2, {0, 0, 2, 2, 0}, 1},
+  };
+  battle_->sides[0].sideIndex = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BattleArmyRecord& army = Army(40, 0, 5, 1000.0f, 1000.0f);
+    battle_->routeNodes[5].control = -50;
+    army.mood = {};
+    army.mood.stored = c.stored;
+    for (int32_t m = 0; m < 5; ++m) army.mood.modifiers[m] = c.modifiers[m];
+    EXPECT_EQ(StepArmyMood(40), c.shown);
+    EXPECT_EQ(army.mood.displayed, c.shown);
+    EXPECT_EQ(army.mood.stored, c.stored);
+    for (int32_t m = 0; m < 5; ++m) EXPECT_EQ(army.mood.modifiers[m], std::max(c.modifiers[m] - 1, 0)) << m;
+  }
+}
+
+TEST_F(BattleStepOpsTest, ArmyMoodCounterStepsOnHostileGroundAndRestartsTheFourthModifier) {
+  battle_->sides[0].sideIndex = 0;
+  battle_->sides[1].sideIndex = 1;
+  struct Case {
+    const char* name;
+    int32_t side;
+    int32_t control;
+    bool steps;
+  };
+  const Case cases[] = {
+      {"neutral ground", 0, 0, true},         {"side 1's ground for side 0", 0, 40, true},
+      {"own ground of side 0", 0, -40, false}, {"side 0's ground for side 1", 1, -40, true},
+      {"own ground of side 1", 1, 40, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BattleArmyRecord& army = Army(40, c.side, 5, 1000.0f, 1000.0f);
+    battle_->routeNodes[5].control = c.control;
+    sim_->armies[40].flags |= kArmyAiEngaged;
+    army.mood = {};
+    army.mood.stored = 2;
+    army.mood.counterPair[1] = 3;
+    army.mood.length = 500;
+    StepArmyMood(40);
+    StepArmyMood(40);
+    EXPECT_EQ(army.mood.counterPair[0], c.steps ? 2 : 0);
+    EXPECT_EQ(army.mood.modifiers[3], 0);
+    EXPECT_EQ(StepArmyMood(40), c.steps ? 1 : 2);
+    // The third step makes the pair equal: the fourth modifier restarts at
+    // its longest and runs this frame.
+    EXPECT_EQ(army.mood.modifiers[3], c.steps ? 179 : 0);
+  }
+}
+
+TEST_F(BattleStepOpsTest, ArmyMoodCounterClearsWhenLiftedOrWhenTheArmyIsIdleAndUnhurt) {
+  battle_->sides[0].sideIndex = 0;
+  BattleArmyRecord& army = Army(40, 0, 5, 1000.0f, 1000.0f);
+  battle_->routeNodes[5].control = 0;
+  battle_->groups[40].strength = 40;
+  const auto Reset = [&](bool engaged, int32_t storedSum) {
+    sim_->armies[40].flags = engaged ? kArmyAiEngaged : 0u;
+    army.mood = {};
+    army.mood.counterPair[1] = 10;
+    army.mood.groupSum = storedSum;
+  };
+  Reset(false, 40);  // idle and the groups as strong as stored
+  StepArmyMood(40);
+  EXPECT_EQ(army.mood.counterPair[0], 0);
+  Reset(false, 90);  // idle but the groups have lost strength
+  StepArmyMood(40);
+  EXPECT_EQ(army.mood.counterPair[0], 1);
+  Reset(true, 40);  // fighting
+  StepArmyMood(40);
+  EXPECT_EQ(army.mood.counterPair[0], 1);
+  for (int32_t lift : {0, 1}) {
+    Reset(true, 90);
+    army.mood.modifiers[lift] = 2;
+    StepArmyMood(40);
+    EXPECT_EQ(army.mood.counterPair[0], 0) << lift;
+  }
+  // An army held (flag 0x8) or out of play is not stepped; it answers the
+  // mood it shows.
+  for (uint32_t flag : {0x1u, 0x2u, 0x4u, 0x8u}) {
+    Reset(true, 90);
+    army.mood.displayed = 3;
+    army.mood.modifiers[4] = 5;
+    army.flags = flag;
+    EXPECT_EQ(StepArmyMood(40), 3) << flag;
+    EXPECT_EQ(army.mood.modifiers[4], 5);
+    EXPECT_EQ(army.mood.counterPair[0], 0);
+  }
+  EXPECT_EQ(StepArmyMood(-1), -1);
+  EXPECT_EQ(StepArmyMood(250), -1);
 }
 
 TEST_F(BattleStepOpsTest, UnitRuntimeStateIsOneForAMemberOfALiveGroup) {
@@ -1310,6 +1506,33 @@ TEST_F(BattleStepOpsTest, ArmyHoldMarksTheCurrentGroupOfAnArmyInPlay) {
   EXPECT_FALSE(SetArmyHold(6, true));
   EXPECT_EQ(battle_->groups[6].flags & kGroupHeld, 0);
   EXPECT_FALSE(SetArmyHold(250, true));
+}
+
+TEST_F(BattleStepOpsTest, ArmyHoldHoldsTheLeaderUnitOnlyWhileItsSlotIsOccupiedAndBound) {
+  struct Case {
+    uint32_t occupied, bound;
+    bool leaderHeld;
+  };
+  for (const Case& c : {Case{0x1u, 0x1u, true}, Case{0x1u, 0x0u, false}, Case{0x0u, 0x1u, false},
+                        Case{0x6u, 0x6u, false}}) {
+    SCOPED_TRACE(testing::Message() << c.occupied << " " << c.bound);
+    Army(6, 0, 1, 0.0f, 0.0f);
+    BattleGroupRecord& group = battle_->groups[6];
+    group.unit = 12;
+    group.occupiedMask = c.occupied;
+    group.boundMask = c.bound;
+    battle_->units[12].flags = 0x10u;
+    EXPECT_TRUE(SetArmyHold(6, true));
+    EXPECT_EQ(battle_->units[12].flags, c.leaderHeld ? 0x12u : 0x10u);
+    battle_->units[12].flags |= kUnitFlagHeld;
+    EXPECT_TRUE(SetArmyHold(6, false));
+    EXPECT_EQ(battle_->units[12].flags, c.leaderHeld ? 0x10u : 0x12u);
+  }
+  // A leader slot naming no unit holds nothing and breaks nothing.
+  battle_->groups[6].unit = 150;
+  battle_->groups[6].occupiedMask = battle_->groups[6].boundMask = 0x1u;
+  EXPECT_TRUE(SetArmyHold(6, true));
+  EXPECT_NE(battle_->groups[6].flags & kGroupHeld, 0);
 }
 
 TEST_F(BattleStepOpsTest, BlockedGroupIsSkippedForTheNextGroupWithMembers) {

@@ -35,18 +35,14 @@ class DictCharaListWindowTest : public ProgramHeapArenaTest {
     ProgramHeapArenaTest::TearDown();
   }
 
-  // A window whose list shows the one enabled entry `entry`.
+  // A window with its cursor on entry `entry`: not set up, the list shows
+  // its item table in id order, every entry enabled.
   template <class W>
   std::unique_ptr<W> Make(int32_t entry) {
     auto window = std::make_unique<W>();
     CUiListBase* data = window->Data();
     EXPECT_NE(data, nullptr);
-    if (data != nullptr) {
-      data->sequence[0] = entry;
-      data->count = 1;
-      data->cursor = 0;
-      data->top = 0;
-    }
+    if (data != nullptr) data->cursor = entry;
     window->eventTarget = &codes_;
     window->eventHandler = [](void* target, int32_t code) { static_cast<std::vector<int32_t>*>(target)->push_back(code); };
     return window;
@@ -86,6 +82,7 @@ TEST_F(DictCharaListWindowTest, OnlyTheEditModeFormReportsDecideAndCancel) {
     std::unique_ptr<CDictCharaListWindow> window =
         c.dictionaryPage ? std::unique_ptr<CDictCharaListWindow>(Make<CDictDictCharaListWindow>(7))
                          : Make<CDictCharaListWindow>(7);
+    ASSERT_EQ(static_cast<int32_t>(window->GetCurrentItem()), 7);
     const uint32_t bits = c.decide ? GetButtonMaskA(pads_) : GetButtonMaskB(pads_);
     EXPECT_EQ(Press(window.get(), bits), c.code);
     if (c.sound >= 0) {
@@ -103,7 +100,7 @@ TEST_F(DictCharaListWindowTest, AnEmptyListRefusesDecideInBothForms) {
   auto page = Make<CDictDictCharaListWindow>(7);
   for (CDictCharaListWindow* window : {edit.get(), static_cast<CDictCharaListWindow*>(page.get())}) {
     window->Data()->count = 0;
-    window->Data()->sequence[0] = -1;
+    window->Data()->cursor = 0;
     EXPECT_EQ(Press(window, GetButtonMaskA(pads_)), 0);
     EXPECT_EQ(g_sounds, std::vector<int32_t>{7});
   }

@@ -88,6 +88,34 @@ TEST_F(EditListWindowAnswersTest, TheArmyFileListsIgnoreTheirSideButtons) {
   Expect(officers.get(), "officers", {{Bit(3), true, -1, -1}, {Bit(0), true, -1, -1}});
 }
 
+// The soldier, horse and flag lists take decide on a file in use, with the
+// decide sound, and let decide on an unused file pass unheard: nothing is
+// refused there, so no refusal sound either.
+TEST_F(EditListWindowAnswersTest, TheDesignListsDecideOnAUsedFileWithTheDecideSound) {
+  GetEditTableSoldier(3)->word |= 1;
+  GetEditTableHorse(3)->look.word |= 1;
+  GetEditTableFlag(3)->word |= 1;
+  auto soldiers = std::make_unique<CUiEditArmySoldierFileSelListWin>();
+  auto horses = std::make_unique<CUiEditArmyHorseFileSelListWin>();
+  auto flags = std::make_unique<CUiEditArmyFlagFileSelListWin>();
+  const struct {
+    const char* name;
+    CDominyWindowBase* window;
+    CUiListBase* data;
+  } lists[] = {{"soldiers", soldiers.get(), soldiers->Data()},
+               {"horses", horses.get(), horses->Data()},
+               {"flags", flags.get(), flags->Data()}};
+  // Not set up, a list shows its item table in id order: position n holds
+  // file n.
+  for (const auto& list : lists) {
+    ASSERT_NE(list.data, nullptr) << list.name;
+    list.data->cursor = 3;
+    Expect(list.window, list.name, {{GetButtonMaskA(pads_), true, 1, 3}});
+    list.data->cursor = 4;
+    Expect(list.window, list.name, {{GetButtonMaskA(pads_), true, -1, -1}});
+  }
+}
+
 // The armour set list: the category keys and button 20 report on a fresh
 // press only, button 3 always.
 TEST_F(EditListWindowAnswersTest, TheArmourListAnswersItsButtonsOnAFreshPress) {

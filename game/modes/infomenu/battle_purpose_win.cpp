@@ -81,9 +81,12 @@ void CUiLineBattlePurpose::Draw() {
 
 // ------------------------------------------------------------------ the lists
 
+// A set-up starts the marker's blink again, so a reopened screen does not
+// carry the phase of its last showing.
 void CUiBattlePurposeListWinDerived::SetUp() {
   CListWindow::SetUp();
   RebuildList();
+  blink = 0;
 }
 
 void CUiBattlePurposeListWinDerived::OnUpdate() {
@@ -96,6 +99,7 @@ void CUiBattlePurposeListWinDerived::OnUpdate() {
 void CUiCandidateBattlePurposeListWinDerived::SetUp() {
   CListWindow::SetUp();
   RebuildList();
+  blink = 0;
 }
 
 void CUiCandidateBattlePurposeListWinDerived::OnUpdate() {

@@ -76,6 +76,7 @@ class CUiBattlePurposeListWinDerived : public CListWindow<OwnPurposeList, int32_
   bool OnPadBit20(bool) override { return InPreparation(); }
   bool OnPadBit23(bool) override { return false; }
 
+  // Frame ticks since the last set-up.
   int32_t blink = 0;
 };
 
@@ -84,6 +85,7 @@ class CUiCandidateBattlePurposeListWinDerived : public CListWindow<CandidatePurp
   void SetUp() override;
   void OnUpdate() override;
 
+  // Frame ticks since the last set-up.
   int32_t blink = 0;
 };
 

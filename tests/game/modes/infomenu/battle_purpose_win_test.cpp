@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "engine/core/frame_timer.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "tests/support/scoped_battle_data.h"
@@ -81,6 +82,29 @@ TEST_F(BattlePurposeWinTest, MovingOverTheCandidatesKeepsTheCursorWhereItWent) {
   EXPECT_EQ(command_.detail.record[kPurposeWordKind], 42);
   CBattlePurposeWin::OnCandidateListEvent(&command_, 1);
   EXPECT_EQ(GetOwnBattlePurpose(0)[kPurposeWordKind], 42);
+}
+
+}  // namespace
+
+namespace {
+
+// Both lists count the frame's ticks while they update, and a new set-up
+// (the screen opened again) starts the count from 0.
+TEST_F(BattlePurposeWinTest, EachListsBlinkCountsTicksAndRestartsOnSetUp) {
+  ASSERT_TRUE(SetFrameRate(2));
+  for (int32_t i = 0; i < 3; ++i) {
+    command_.own.OnUpdate();
+    command_.candidates.OnUpdate();
+  }
+  EXPECT_EQ(command_.own.blink, 6);
+  EXPECT_EQ(command_.candidates.blink, 6);
+  command_.own.SetUp();
+  command_.candidates.SetUp();
+  EXPECT_EQ(command_.own.blink, 0);
+  EXPECT_EQ(command_.candidates.blink, 0);
+  command_.own.OnUpdate();
+  EXPECT_EQ(command_.own.blink, 2);
+  SetFrameRate(1);
 }
 
 }  // namespace

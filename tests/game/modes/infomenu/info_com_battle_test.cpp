@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/pad_state_block.h"
 #include "game/battle/mode/battle_data_block.h"
@@ -250,3 +251,46 @@ TEST_F(InfoComBattleTest, ThePurposePageOpensOnItsButtonAndGoesBackOrLeaves) {
   EXPECT_EQ(returns_, 1);
   DestroyPadStateBlock();
 }
+
+namespace {
+
+// The information list is only looked at: decide and button 23 report
+// nothing, while the history button reports 3 once the battle has begun.
+TEST_F(InfoComBattleTest, TheListReportsNoDecideAndItsHistoryButtonOnlyInBattle) {
+  CBattleInfoListWin& list = command_.list;
+  CUiListBase* data = list.Data();
+  ASSERT_NE(data, nullptr);
+  data->sequence[0] = 0;
+  data->count = 1;
+  data->cursor = data->top = 0;
+  std::vector<int32_t> codes;
+  list.eventTarget = &codes;
+  list.eventHandler = [](void* target, int32_t code) { static_cast<std::vector<int32_t>*>(target)->push_back(code); };
+  list.padEnabled[0] = 1;
+  list.padEnabled[1] = 0;
+  ScopedProgramHeap heap{1u << 20};
+  ASSERT_TRUE(heap.ok());
+  PadStateBlock* pads = CreatePadStateBlock();
+  ASSERT_NE(pads, nullptr);
+  struct Case {
+    bool preparation;
+    uint32_t bits;
+    int32_t code;  // -1: nothing reported
+  };
+  const Case cases[] = {
+      {false, GetButtonMaskA(pads), -1}, {false, 1u << 23, -1}, {false, 1u << 20, 3},
+      {true, GetButtonMaskA(pads), -1},  {true, 1u << 20, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "bits 0x" << std::hex << c.bits << (c.preparation ? " preparing" : ""));
+    GetGameModeState()->flagsA.store(c.preparation ? kModePreparation : 0);
+    codes.clear();
+    pads->pads[0].pressed = c.bits;
+    list.DispatchPadInput();
+    pads->pads[0].pressed = 0;
+    EXPECT_EQ(codes, c.code >= 0 ? std::vector<int32_t>{c.code} : std::vector<int32_t>{});
+  }
+  DestroyPadStateBlock();
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include "game/battle/scene/battle_missions.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
+#include "game/data/state/battle_snapshot_block.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/info_menu_hook.h"
 #include "game/data/tables/text_tables.h"
@@ -343,8 +344,10 @@ bool CInfoMenuWin::Input() {
     if (StepSaveRequest(GetSaveRequest())) return true;
     quickSave = 0;
     saving = 0;
-    // The battle snapshot's first byte is cleared here with its owner.
     ReturnToTopMenu(false, false);
+    // The save has taken the suspended battle with it: the snapshot in
+    // memory no longer stands for one.
+    if (BattleSnapshotBlock* snapshot = GetBattleSnapshotBlock()) snapshot->valid = 0;
     return true;
   }
   if (!InPreparation() && (joinPending != 0 || TestGameModeFlags(kModeCloseRequest, 0))) {

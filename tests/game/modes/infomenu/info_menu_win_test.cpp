@@ -24,6 +24,7 @@
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
+#include "game/data/state/battle_snapshot_block.h"
 #include "game/data/state/equipment_predicates.h"
 #include "game/data/state/info_menu_hook.h"
 #include "game/data/state/officer_record.h"
@@ -502,7 +503,11 @@ TEST_F(InfoMenuWinTest, AFinishedSaveGivesTheTopMenuBackWithTheCursorOnTheSaveCo
   GetSaveRequest()->outcome = SAVE_OUTCOME_SUCCEEDED;
   GetSaveRequest()->request = 0;
   screen_.focusWindow = nullptr;
+  BattleSnapshotBlock* snapshot = GetBattleSnapshotBlock();
+  ASSERT_NE(snapshot, nullptr);
+  snapshot->valid = 1;
   EXPECT_TRUE(menu_->Input());
+  EXPECT_EQ(snapshot->valid, 0) << "the saved battle's snapshot is spent";
   *GetSaveRequest() = kept;
   EXPECT_EQ(menu_->saving, 0);
   EXPECT_EQ(menu_->quickSave, 0);

@@ -4,6 +4,7 @@
 #include "game/app/edit_table.h"
 #include "game/app/portrait_camera.h"
 #include "game/data/state/master_data_load.h"
+#include "game/realm/edit_officer_sync.h"
 
 bool CreateEditSystems() {
   const bool table = CreateEditTable();
@@ -38,4 +39,10 @@ void DestroyEditSystems() {
   DestroyPortraitCamera();
   DestroyPictureRequests();
   DestroyEditTable();
+}
+
+bool RebuildEditWorkOfficers() {
+  EditTable* edit = GetEditTable();
+  return edit != nullptr && BuildEditOfficerTable(kEditWorkTableForEdit, edit->block.officers,
+                                                  kEditWorkOfficerCount, &edit->block.current[EDIT_CURRENT_EXTRA]);
 }

@@ -254,11 +254,7 @@ bool EnableSoftReset(GameSystem&) {
 
 // The edit work table starts as the stored edit block's officers, so the
 // edit screens and the realm's first sync see what was saved.
-bool BuildEditWorkOfficers(GameSystem&) {
-  EditTable* edit = GetEditTable();
-  return edit != nullptr && BuildEditOfficerTable(kEditWorkTableForEdit, edit->block.officers,
-                                                  kEditWorkOfficerCount, &edit->block.current[EDIT_CURRENT_EXTRA]);
-}
+bool BuildEditWorkOfficers(GameSystem&) { return RebuildEditWorkOfficers(); }
 
 // --- the worker
 

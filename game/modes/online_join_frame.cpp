@@ -23,6 +23,7 @@
 #include "game/data/state/officer_start_values.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/shared_ui_records.h"
+#include "game/ui/window_open_record.h"
 #include "sound/managers/bgm_manager.h"
 
 namespace {
@@ -137,6 +138,9 @@ void SetUpOnlineLobbyFrame(COnlineJoinFrame* frame, OnlineJoinRequest* request) 
   frame->background = nullptr;
   frame->lobbyReady = 0;
   frame->frameState = ONLINE_LOBBY_FRAME_LOADING;
+  // While the lobby loads, the screen's message owner is the loading
+  // record's.
+  OpenWindowRecord(&frame->loadRecord, kWindowKindTakesOwner, false);
   frame->lobbyReady = 1;
   (void)frame->AttachWindow(&frame->ctrl);
   frame->ctrl.request = request;
@@ -160,5 +164,8 @@ void ReleaseOnlineLobbyFrame(COnlineJoinFrame* frame) {
   ReleaseOnlineLobbyResources();
   ReleaseModelDispMgr();
   if (GetBgmManager() != nullptr) StopBgm(kOjMusicFadeMs);
+  // A loading record still open gives the owner back (a hidden or closing
+  // one has done so already).
+  CloseWindowRecord(&frame->loadRecord, false);
   frame->ResetMessageState(false);
 }

@@ -110,3 +110,13 @@ void UpdateMissions(BattleMapRecord* map, const MissionRuleInputs& inputs) {
     StepMission(&mission, map->missionCounters, inputs);
   }
 }
+
+int32_t CountMapRecordEntries(const BattleMapRecord* map) {
+  if (map == nullptr) return 0;
+  constexpr int32_t kLastEntryWord = 99;
+  int32_t count = 0;
+  for (const BattleMissionEntry& mission : map->missions) {
+    if (mission.kind >= 0 && mission.kind <= kLastEntryWord) ++count;
+  }
+  return count;
+}

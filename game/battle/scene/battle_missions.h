@@ -29,3 +29,8 @@ struct MissionRuleInputs {
 // Every mission of `map` whose kind is 0..22 and whose state is neither
 // achieved nor failed. Nothing for a null map.
 void UpdateMissions(BattleMapRecord* map, const MissionRuleInputs& inputs);
+
+// The missions of `map` whose kind word is 0..99 (an entry the battle set
+// up): a battle that has one starts from its preparation without asking
+// first. 0 for a null map.
+int32_t CountMapRecordEntries(const BattleMapRecord* map);

@@ -7,6 +7,7 @@
 #include "engine/gfx/dx9_tex_context.h"
 #include "game/actor/resource/chara_rsc_loader.h"
 #include "game/app/edit_selection.h"
+#include "game/app/edit_systems.h"
 #include "game/app/front_end_resources.h"
 #include "game/app/mode_services.h"
 #include "game/app/scene_menu_model.h"
@@ -27,6 +28,7 @@
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/ui_services.h"
+#include "game/ui/window_open_record.h"
 #include "sound/managers/bgm_manager.h"
 #include "sound/managers/se_manager.h"
 
@@ -68,6 +70,12 @@ void CEditFrame::OnEnter() {
   }
   frameState = EDIT_FRAME_LOADING;
   g_loaded.store(0);
+  // While the step loads, the screen's message owner is the loading
+  // record's.
+  OpenWindowRecord(&loadRecord, kWindowKindTakesOwner, false);
+  // The officers shown are the saved ones, also after a realm built the
+  // table for itself.
+  (void)RebuildEditWorkOfficers();
   (void)CreateEditWorkHeap();
   // The officer's context is the shared selection record: a new edit mode
   // starts with no officer selected, also over a record the realm left.
@@ -120,6 +128,7 @@ void CEditFrame::OnLeave() {
   ReleaseEditWorkHeap();
   ReleaseDictionaryData();
   if (GetBgmManager() != nullptr) StopBgm(kMusicFadeMs);
+  if (loadRecord.state != kUiHidden) CloseWindowRecord(&loadRecord, false);
   ResetMessageState(false);
 }
 
@@ -127,6 +136,7 @@ void CEditFrame::PollLoad() {
   const uint32_t state = GetBackReadResult(kLoadReader, &LoadEditFrameResources);
   if (state == kBackReadQueued || state == kBackReadRunning) return;
   if (state == kBackReadDone) CancelBackRead(kLoadReader, &LoadEditFrameResources);
+  CloseWindowRecord(&loadRecord, false);
   if (g_loaded.load() == 0) {
     resultCode.store(kEditFrameMainMenu);
     return;

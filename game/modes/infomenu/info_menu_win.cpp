@@ -4,10 +4,15 @@
 #include "engine/core/pad_state_block.h"
 #include "game/app/frame.h"
 #include "game/app/save_requests.h"
+#include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/battle_setup_queries.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_list_predicates.h"
+#include "game/battle/scene/battle_missions.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
+#include "game/data/state/battle_snapshot_block.h"
+#include "game/data/state/game_state_root.h"
 #include "game/data/state/info_menu_hook.h"
 #include "game/data/tables/text_tables.h"
 #include "game/modes/infomenu/info_menu_pause.h"
@@ -53,6 +58,10 @@ constexpr int32_t kEndBattleText = 1357;
 constexpr int32_t kEndSpecialBattleText = 1358;
 constexpr int32_t kEndSecondWordBattleText = 1356;
 constexpr uint32_t kModeBEndQuestion = 0x200;
+// The end types of a battle ended from the menu: an ordinary end, and the
+// end of a battle-type scene under second-word flag 0x200.
+constexpr int32_t kEndTypeEnded = 3;
+constexpr int32_t kEndTypeSecondWord = 5;
 constexpr int32_t kAnswerYes = 2;
 constexpr int32_t kAnswerNo = 3;
 
@@ -118,7 +127,13 @@ void OnSaveAnswer(void* object) {
   // Battles of other request kinds cannot be saved from here; a request
   // the save manager cannot start yet is not waited for either: the top
   // menu comes back in both cases.
-  if (kind < 0 || kind > 2 || !StartSaveRequest(kind == 2 ? 0 : 1, GetSaveRequest(), 0, false)) {
+  if (kind < 0 || kind > 2) {
+    menu->ReturnToTopMenu(false, false);
+    return;
+  }
+  // The save is written from the saved state: the live state becomes it.
+  SaveCurrentState();
+  if (!StartSaveRequest(kind == 2 ? 0 : 1, GetSaveRequest(), 0, false)) {
     menu->ReturnToTopMenu(false, false);
     return;
   }
@@ -133,9 +148,14 @@ void OnEndBattleAnswer(void* object) {
   if (answer == kAnswerNo) {
     GiveBackTopMenu(menu);
   } else if (answer == kAnswerYes && CurrentFrame() != nullptr) {
-    // The end state, the settlement and the end type join here with the
-    // battle rules; the flag starts the battle's end.
+    // The players' end state and the settlement join here with the battle
+    // rules; the flag starts the battle's end, and the end type is lowered
+    // to the one of an end from the menu (the set-up's result byte with
+    // it).
+    const bool secondWord = TestGameModeFlags(0, kModeBEndQuestion);
+    const int32_t endType = IsBattleSceneType() && secondWord ? kEndTypeSecondWord : kEndTypeEnded;
     SetGameFlags(kModeBattleEnding, 0);
+    SetBattleOutcome(GetGameModeState(), endType);
   }
 }
 
@@ -183,8 +203,10 @@ void StartBattle(CInfoMenuWin* menu, int32_t pad) {
   menu->padReady[pad] = 1;
   menu->rememberedCursor[pad] = -1;
   if (!InfoMenuAllPlayersDone(menu)) return;
-  // The battle map's entries join the test with the battle map record.
-  if (!IsStandardBattle()) {
+  // A battle that does not ask, or one whose map record has an entry,
+  // starts at once.
+  const BattleDataBlock* block = GetBattleDataBlock();
+  if (!IsStandardBattle() || CountMapRecordEntries(block != nullptr ? &block->map : nullptr) > 0) {
     CloseWithLastCommand(menu, kInfoComStartBattle);
   } else {
     AskInfoMenu(menu, kStartBattleText, OnStartBattleAnswer);
@@ -322,8 +344,10 @@ bool CInfoMenuWin::Input() {
     if (StepSaveRequest(GetSaveRequest())) return true;
     quickSave = 0;
     saving = 0;
-    // The battle snapshot's first byte is cleared here with its owner.
     ReturnToTopMenu(false, false);
+    // The save has taken the suspended battle with it: the snapshot in
+    // memory no longer stands for one.
+    if (BattleSnapshotBlock* snapshot = GetBattleSnapshotBlock()) snapshot->valid = 0;
     return true;
   }
   if (!InPreparation() && (joinPending != 0 || TestGameModeFlags(kModeCloseRequest, 0))) {

@@ -13,6 +13,8 @@
 #include "game/data/state/battle_request.h"
 #include "game/modes/front_end_screens.h"
 #include "game/modes/online_join_frame.h"
+#include "game/ui/ui_services.h"
+#include "game/ui/window_open_record.h"
 #include "tests/support/menu_scene_heap.h"
 #include "tests/support/scoped_services.h"
 
@@ -57,6 +59,32 @@ TEST_F(OnlineJoinFrameSetUpTest, TheSetUpAttachesTheLobbyAndTheReleaseGivesEvery
     EXPECT_EQ(GetModelDispMgr(), nullptr);
     EXPECT_FALSE(IsOnlineLobbyResourceFlagSet());
     EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), scene_.FreeAtStart());
+  }
+}
+
+// The loading record holds the screen's message owner from the set-up and
+// gives it back at the release.
+uint8_t g_owned = 0;
+int32_t g_ownerId = -1;
+int32_t g_givenBack = -2;
+
+TEST_F(OnlineJoinFrameSetUpTest, TheLoadingRecordHoldsTheMessageOwnerUntilTheRelease) {
+  ScopedServices<&GetUiServices, &InstallUiServices> ui;
+  ui->currentMessageOwner = [] { return UiMessageOwner{&g_owned, &g_ownerId}; };
+  ui->setCurrentMessageOwner = [](int32_t id, bool) { g_givenBack = id; };
+  for (int32_t visit = 0; visit < 2; ++visit) {
+    SCOPED_TRACE(visit);
+    g_owned = 1;
+    g_ownerId = 57;
+    g_givenBack = -2;
+    SetUpOnlineLobbyFrame(frame_.get(), &request_);
+    EXPECT_EQ(frame_->loadRecord.state, kUiOpening);
+    EXPECT_EQ(g_owned, 0) << "the screen is left without an owner while loading";
+    EXPECT_EQ(g_ownerId, -1);
+    EXPECT_EQ(g_givenBack, -2);
+    ReleaseOnlineLobbyFrame(frame_.get());
+    EXPECT_EQ(frame_->loadRecord.state, kUiClosing);
+    EXPECT_EQ(g_givenBack, 57);
   }
 }
 

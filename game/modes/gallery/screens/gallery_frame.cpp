@@ -5,6 +5,7 @@
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "game/actor/resource/chara_rsc_loader.h"
+#include "game/app/edit_systems.h"
 #include "game/app/save_requests.h"
 #include "game/app/scene_menu_model.h"
 #include "game/app/scene_render_systems.h"
@@ -80,6 +81,8 @@ void CGalleryFrame::OnEnter() {
   LoadMenuBackground(backgroundSprites, &background, kGalleryBackgroundFile);
   SetSpriteAlpha(backgroundSprites, kTiledBackgroundTiles, 255);
   SetListElementPool(listPool, kGalleryListPoolSize);
+  // The gallery's officer lists show the saved edit officers.
+  (void)RebuildEditWorkOfficers();
 
   AttachWindow(&mainWin);
   mainWin.ResetWindowState(kWindowClosed);

@@ -50,7 +50,8 @@ class CGalleryFrame : public CFrame {
   // Slot 4: the menu model scene, layer 7, the character loader's job.
   void Draw() override;
   // Slot 22: the shared state reset, the tables, texture slots and
-  // background loaded, the list pool lent, the main window linked and
+  // background loaded, the list pool lent, the edit work table's officers
+  // rebuilt from the stored edit block, the main window linked and
   // opened, the music and the fade-in started.
   void OnEnter() override;
   // Slot 23: everything the set-up made given back.

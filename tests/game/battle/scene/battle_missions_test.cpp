@@ -126,4 +126,14 @@ TEST_F(BattleMissionsTest, TimedEndsRunOnceAndFinishedMissionsStay) {
   UpdateMissions(nullptr, bare);
 }
 
+TEST_F(BattleMissionsTest, OnlyEntriesWithAKindWordBelowAHundredCount) {
+  EXPECT_EQ(CountMapRecordEntries(&map_), 0) << "an emptied record has none";
+  EXPECT_EQ(CountMapRecordEntries(nullptr), 0);
+  const int32_t kinds[kBattleMissions] = {0, 99, 100, -2};
+  for (int32_t i = 0; i < kBattleMissions; ++i) map_.missions[i].kind = kinds[i];
+  EXPECT_EQ(CountMapRecordEntries(&map_), 2);
+  map_.missions[2].kind = 22;
+  EXPECT_EQ(CountMapRecordEntries(&map_), 3);
+}
+
 }  // namespace

@@ -12,11 +12,14 @@
 #include "game/actor/core/actor_services.h"
 #include "game/actor/resource/actor_rsc_set.h"
 #include "game/app/edit_selection.h"
+#include "game/app/edit_table.h"
 #include "game/app/mode_services.h"
 #include "game/app/scene_menu_model.h"
 #include "game/app/gameflow.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/archive/back_readers.h"
+#include "game/data/state/edit_data_block.h"
+#include "game/data/state/edit_officer_record.h"
 #include "game/data/state/link_tex_set.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/modes/dictionary/dictionary_data.h"
@@ -203,6 +206,32 @@ TEST_F(EditFrameTest, AStepThatEndsWithoutTheLoadedFlagEndsTheFrameTowardsTheMai
   EXPECT_EQ(frame_.resultCode.load(), kEditFrameMainMenu);
   EXPECT_EQ(frame_.frameState, EDIT_FRAME_LOADING);
   EXPECT_EQ(GetBackReadResult(0, &LoadEditFrameResources), kBackReadFree) << "the finished step was given back";
+}
+
+// The set-up shows the saved officers, whatever a realm left in the work
+// table, and the loading record holds the screen's message owner until the
+// load step is over.
+TEST_F(EditFrameTest, SetUpRebuildsTheOfficersFromTheSavedBlockAndHoldsTheLoadingRecordWhileLoading) {
+  Start(64u << 20);
+  ASSERT_TRUE(CreateEditTable());
+  ASSERT_TRUE(AllocateEditDataBlock());
+  EditTable* table = GetEditTable();
+  GetEditDataBlock()->officers[3].data.flags = 0x5;
+  table->block.officers[3].data.flags = 0x2;
+  table->block.current[EDIT_CURRENT_EXTRA] = 1;  // built for a realm
+  frame_.OnEnter();
+  EXPECT_EQ(table->block.officers[3].data.flags, 0x5);
+  EXPECT_EQ(table->block.current[EDIT_CURRENT_EXTRA], 0);
+  EXPECT_EQ(frame_.loadRecord.state, kUiOpening);
+  EXPECT_EQ(frame_.loadRecord.kind, kWindowKindTakesOwner);
+  frame_.Update();
+  EXPECT_EQ(frame_.loadRecord.state, kUiOpening) << "the step is still queued";
+  RunLoadStep();
+  frame_.Update();
+  EXPECT_EQ(frame_.loadRecord.state, kUiClosing);
+  frame_.OnLeave();
+  ReleaseEditDataBlock();
+  DestroyEditTable();
 }
 
 // A picture import an earlier visit left browsing starts over idle, on no

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "engine/core/pad_state_block.h"
@@ -18,10 +19,12 @@
 #include "game/app/game_system.h"
 #include "game/app/save_requests.h"
 #include "game/data/save/save_request.h"
+#include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
+#include "game/data/state/battle_snapshot_block.h"
 #include "game/data/state/equipment_predicates.h"
 #include "game/data/state/info_menu_hook.h"
 #include "game/data/state/officer_record.h"
@@ -31,6 +34,7 @@
 #include "game/data/state/link_tex_set.h"
 #include "game/data/state/state_services.h"
 #include "game/data/state/system_option_record.h"
+#include "game/data/state/table13_record.h"
 #include "game/modes/infomenu/info_menu_pause.h"
 #include "game/modes/infomenu/info_menu_state.h"
 #include "game/ui/draw_list_2d.h"
@@ -401,6 +405,64 @@ TEST_F(InfoMenuWinTest, TheEndAndSaveQuestionsActOnYesAndGiveTheTopMenuBackOnNo)
   EXPECT_TRUE(IsCurFrameFocusWindow(menu_));
 }
 
+TEST_F(InfoMenuWinTest, EndingTheBattleFromTheMenuLowersTheEndTypeByTheScene) {
+  struct Case {
+    const char* name;
+    uint8_t battleType;
+    uint32_t secondWord;
+    int32_t endType;
+  };
+  const Case cases[] = {
+      {"ordinary end", 0, 0, 3},
+      {"battle-type scene, second-word flag 0x200", 2, 0x200, 5},
+      {"odd scene type, second-word flag 0x200", 1, 0x200, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearModeFlags();
+    SetModeFlags(0, c.secondWord);
+    GetBattleSetup()->params.battleType = c.battleType;
+    GetGameModeState()->outcome.store(8);
+    menu_->open = 0;
+    menu_->closeStage = kInfoMenuCloseNone;
+    screen_.CurrentMessageWindow().callback = nullptr;
+    OpenMenu(false);
+    ASSERT_TRUE(PointAt(kInfoComEndBattle, 0));
+    Press(menu_, Decide());
+    Answer(3);
+    EXPECT_EQ(GetGameModeState()->outcome.load(), 8) << "no leaves the end type";
+    Press(menu_, Decide());
+    Answer(2);
+    EXPECT_EQ(GetGameModeState()->outcome.load(), c.endType);
+    // A lower end type already set stays.
+    GetGameModeState()->outcome.store(2);
+    Press(menu_, Decide());
+    Answer(2);
+    EXPECT_EQ(GetGameModeState()->outcome.load(), 2);
+  }
+  GetGameModeState()->outcome.store(8);
+}
+
+TEST_F(InfoMenuWinTest, ASaveFromTheMenuWritesTheLiveStateIntoTheSavedState) {
+  GetBattleRequest()->requestKind = 0;
+  OpenMenu(false);
+  ASSERT_TRUE(PointAt(kInfoComSave, 0));
+  Table13Table* classes = GetTable13Table();
+  ASSERT_NE(classes, nullptr);
+  classes->records[0].state = 5;
+  classes->records[0].savedState = 0xFF;
+  GetGameStateRoot()->DataVersionStamp = 0;
+  // A question answered no saves nothing.
+  Press(menu_, Decide());
+  Answer(3);
+  EXPECT_EQ(classes->records[0].savedState, 0xFF);
+  EXPECT_EQ(GetGameStateRoot()->DataVersionStamp, 0u);
+  Press(menu_, Decide());
+  Answer(2);
+  EXPECT_EQ(classes->records[0].savedState, 5) << "the live state saved before the save request";
+  EXPECT_EQ(GetGameStateRoot()->DataVersionStamp, kDataVersionStamp);
+}
+
 TEST_F(InfoMenuWinTest, AForcedCloseTakesTheMenusQuestionAndGuideDown) {
   for (const bool immediate : {true, false}) {
     SCOPED_TRACE(immediate);
@@ -441,7 +503,11 @@ TEST_F(InfoMenuWinTest, AFinishedSaveGivesTheTopMenuBackWithTheCursorOnTheSaveCo
   GetSaveRequest()->outcome = SAVE_OUTCOME_SUCCEEDED;
   GetSaveRequest()->request = 0;
   screen_.focusWindow = nullptr;
+  BattleSnapshotBlock* snapshot = GetBattleSnapshotBlock();
+  ASSERT_NE(snapshot, nullptr);
+  snapshot->valid = 1;
   EXPECT_TRUE(menu_->Input());
+  EXPECT_EQ(snapshot->valid, 0) << "the saved battle's snapshot is spent";
   *GetSaveRequest() = kept;
   EXPECT_EQ(menu_->saving, 0);
   EXPECT_EQ(menu_->quickSave, 0);
@@ -487,6 +553,30 @@ TEST_F(InfoMenuWinTest, TheStartBattleCommandClosesAtOnceOnlyForABattleThatDoesN
     RunMenu(3);
     EXPECT_EQ(menu_->open, 0);
   }
+}
+
+TEST_F(InfoMenuWinTest, AStandardBattleWithAMapRecordEntryStartsWithoutAsking) {
+  auto block = std::make_unique<BattleDataBlock>();
+  SetupBattleMapRecord(&block->map);
+  BattleDataBlock* before = GetBattleDataBlock();
+  SetBattleDataBlock(block.get());
+  for (const int32_t kind : {-1, 100, 7}) {
+    SCOPED_TRACE(kind);
+    block->map.missions[2].kind = kind;
+    const bool asks = kind != 7;
+    ClearModeFlags();
+    SetModeFlags(kPreparation, 0);
+    menu_->open = 0;
+    menu_->closeStage = kInfoMenuCloseNone;
+    screen_.CurrentMessageWindow().callback = nullptr;
+    OpenMenu(false);
+    ASSERT_TRUE(PointAt(kInfoComStartBattle, 0));
+    Press(menu_, Decide());
+    EXPECT_EQ(Asked(), asks);
+    EXPECT_EQ(menu_->closeStage, asks ? kInfoMenuCloseNone : kInfoMenuCloseWaiting);
+    if (asks) Answer(3);
+  }
+  SetBattleDataBlock(before);
 }
 
 TEST_F(InfoMenuWinTest, ATwoPadBattleStartsOnlyOnceBothPadsChoseIt) {

@@ -11,9 +11,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "game/app/edit_table.h"
 #include "game/app/mode_services.h"
 #include "game/app/save_requests.h"
 #include "game/data/save/save_services.h"
+#include "game/data/state/edit_data_block.h"
+#include "game/data/state/edit_officer_record.h"
 #include "game/data/state/game_progress_data.h"
 #include "game/modes/gallery/screens/gallery_event_cast.h"
 #include "game/modes/gallery/screens/gallery_frame.h"
@@ -334,6 +337,24 @@ TEST(GalleryFrameTest, TheScreenWaitsForTheFadeBeforeItRuns) {
   frame->OnLeave();
   EXPECT_FALSE(frame->FindWindow(&frame->mainWin));
   EXPECT_EQ(frame->mainWin.state, kWindowIdle);
+}
+
+TEST(GalleryFrameTest, TheScreensSetUpShowsTheSavedEditOfficers) {
+  GalleryWorld world;
+  ASSERT_TRUE(CreateEditTable());
+  ASSERT_TRUE(AllocateEditDataBlock());
+  EditTable* table = GetEditTable();
+  GetEditDataBlock()->officers[7].data.flags = 0x1;
+  table->block.officers[7].data.flags = 0x3;
+  table->block.current[EDIT_CURRENT_EXTRA] = 1;  // built for a realm
+  auto frame = std::make_unique<CGalleryFrame>();
+  world.Run(frame.get());
+  frame->OnEnter();
+  EXPECT_EQ(table->block.officers[7].data.flags, 0x1);
+  EXPECT_EQ(table->block.current[EDIT_CURRENT_EXTRA], 0);
+  frame->OnLeave();
+  ReleaseEditDataBlock();
+  DestroyEditTable();
 }
 
 // ---------------------------------------------------------- the services ---

@@ -74,7 +74,10 @@ struct RealmServices {
   bool (*officerSceneBusy)() = [] { return false; };
   // Starts the execution event of captive `officer` in the strategy-event
   // context, and steps that context: true once it is idle (the diplomacy
-  // mission waits on it for its own events too). Default: no event runs.
+  // mission waits on it for its own events too). Production
+  // (InstallStrategyEvents): it steps the event startAftermathEvent
+  // started; an event only offered to the context is not played. Default:
+  // no event runs.
   void (*startCaptiveExecution)(int32_t officer) = [](int32_t) {};
   bool (*stepStrategyEventContext)() = [] { return true; };
   // The points byte of the request kind of the finished request battle's
@@ -101,7 +104,8 @@ struct RealmServices {
   // Starts strategy event `id` with three parameter words in the
   // strategy-event context (stepped by stepStrategyEventContext), and
   // whether the running event has moved the game to another screen.
-  // Default: no event starts.
+  // Production: the residence's strategy events (InstallStrategyEvents),
+  // which play it on a runner of their own. Default: no event starts.
   void (*startAftermathEvent)(int32_t id, const int32_t* parameters) = [](int32_t, const int32_t*) {};
   bool (*strategyEventLeftScreen)() = [] { return false; };
   // The shared message window's state word set to 0 (no message) when it is

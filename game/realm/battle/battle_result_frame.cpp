@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/gfx/dx9_tex_context.h"
 #include "game/app/game_system.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/master_data_load.h"
@@ -10,6 +11,7 @@
 #include "game/data/tables/text_tables.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_services.h"
+#include "game/ui/draw_list_2d.h"
 #include "game/ui/ui_services.h"
 
 namespace {
@@ -209,13 +211,23 @@ void UpdateOfficerAffinityAfterBattle() {
 
 // ------------------------------------------------------------------ the frame ---
 
+CDominyBattleResultFrame::~CDominyBattleResultFrame() { hxgl::HoldTexContext(&background, nullptr); }
+
 void CDominyBattleResultFrame::OnEnter() {
   ctrl.SetUp();
   info.SetUp();
   AttachWindow(&ctrl);
   AttachWindow(&info);
+  if (background == nullptr) LoadMenuBackground(backgroundSprites, &background, kResultFrameBackgroundFile);
   frameState = kResultFrameStart;
 }
+
+void CDominyBattleResultFrame::PrepareDraw() {
+  // A full list takes nothing more (PushDrawEntry refuses).
+  (void)PushDrawEntry(&backgroundSprites[0], &backgroundSprites[kTiledBackgroundTiles], kResultFrameLayer);
+}
+
+void CDominyBattleResultFrame::Draw() { Flush2DDrawList(kResultFrameLayer); }
 
 void CDominyBattleResultFrame::OnLeave() {
   ctrl.TearDown();

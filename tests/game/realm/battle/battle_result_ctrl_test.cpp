@@ -20,6 +20,7 @@
 #include "game/realm/battle/battle_result_info_ctrl.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_services.h"
+#include "game/ui/draw_list_2d.h"
 #include "game/ui/ui_services.h"
 #include "tests/game/realm/realm_param_world.h"
 #include "tests/game/realm/realm_world.h"
@@ -713,6 +714,24 @@ TEST_F(BattleResultStepsTest, TheFrameAttachesItsControlsRunsTheStepsAndEnds) {
   frame->End();
   EXPECT_FALSE(frame->FindWindow(&frame->ctrl));
   EXPECT_FALSE(frame->FindWindow(&frame->info));
+}
+
+TEST_F(BattleResultStepsTest, TheFrameDrawsItsBackgroundTilesOnItsLayer) {
+  ASSERT_TRUE(CreateDrawList());
+  Reset2DDrawList();
+  auto frame = std::make_unique<CDominyBattleResultFrame>();
+  frame->Begin();
+  EXPECT_EQ(frame->background, nullptr) << "no archive in the tests";
+  frame->PrepareDraw();
+  ASSERT_EQ(Get2DDrawListCount(), 1);
+  const DrawEntry2D* entry = Get2DDrawEntry(0);
+  EXPECT_EQ(entry->layer, kResultFrameLayer);
+  EXPECT_EQ(entry->first, &frame->backgroundSprites[0]);
+  EXPECT_EQ(entry->end, &frame->backgroundSprites[kTiledBackgroundTiles]);
+  frame->Draw();
+  EXPECT_EQ(Get2DDrawListCount(), 0) << "its layer flushed";
+  frame->End();
+  Reset2DDrawList();
 }
 
 TEST(BattleResultAffinity, EachAdditionStaysWithinOneToTen) {

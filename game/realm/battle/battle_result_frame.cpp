@@ -12,6 +12,7 @@
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_services.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/message_window.h"
 #include "game/ui/ui_services.h"
 
 namespace {
@@ -211,9 +212,20 @@ void UpdateOfficerAffinityAfterBattle() {
 
 // ------------------------------------------------------------------ the frame ---
 
-CDominyBattleResultFrame::~CDominyBattleResultFrame() { hxgl::HoldTexContext(&background, nullptr); }
+CDominyBattleResultFrame::~CDominyBattleResultFrame() {
+  ReleaseOwnMessageWindow();
+  hxgl::HoldTexContext(&background, nullptr);
+}
+
+void CDominyBattleResultFrame::ReleaseOwnMessageWindow() {
+  if (ownsMessageWindow_ == 0) return;
+  ReleaseMessageWindow();
+  ownsMessageWindow_ = 0;
+}
 
 void CDominyBattleResultFrame::OnEnter() {
+  // Another screen's window is left to that screen.
+  if (ownsMessageWindow_ == 0 && ResetMessageWindowState(CreateMessageWindow()) != nullptr) ownsMessageWindow_ = 1;
   ctrl.SetUp();
   info.SetUp();
   AttachWindow(&ctrl);
@@ -225,14 +237,19 @@ void CDominyBattleResultFrame::OnEnter() {
 void CDominyBattleResultFrame::PrepareDraw() {
   // A full list takes nothing more (PushDrawEntry refuses).
   (void)PushDrawEntry(&backgroundSprites[0], &backgroundSprites[kTiledBackgroundTiles], kResultFrameLayer);
+  if (CMessageWindow* window = GetMessageWindow()) window->Draw();
 }
 
-void CDominyBattleResultFrame::Draw() { Flush2DDrawList(kResultFrameLayer); }
+void CDominyBattleResultFrame::Draw() {
+  Flush2DDrawList(kResultFrameLayer);
+  Flush2DDrawList(kMsgDrawLayer);
+}
 
 void CDominyBattleResultFrame::OnLeave() {
   ctrl.TearDown();
   DetachWindow(&ctrl);
   DetachWindow(&info);
+  ReleaseOwnMessageWindow();
 }
 
 void CDominyBattleResultFrame::Update() {
@@ -245,4 +262,5 @@ void CDominyBattleResultFrame::Update() {
       break;
     default: ended_ = 1; break;
   }
+  if (CMessageWindow* window = GetMessageWindow()) window->Update();
 }

@@ -85,17 +85,20 @@ class CDominyBattleResultFrame : public CFrame {
   ~CDominyBattleResultFrame() override;
 
   // Frame 0 starts the steps (2 when that fails), 1 steps them until done,
-  // 2 ends the frame.
+  // 2 ends the frame; then the shared message window's update.
   void Update() override;
-  // The background tiles queued on their layer while the list has room.
+  // The background tiles queued on their layer while the list has room,
+  // then the shared message window queued.
   void PrepareDraw() override;
   bool IsDone() override { return ended_ != 0 || resultCode.load() != kFrameRunning; }
-  // The background's layer flushed.
+  // The background's layer flushed, then the message window's.
   void Draw() override;
-  // Both controls set up and attached, the background picture loaded over
-  // its tiles (kept across re-entries), frame state 0.
+  // The shared message window made (when no screen holds one yet) in its
+  // first state, both controls set up and attached, the background
+  // picture loaded over its tiles (kept across re-entries), frame state 0.
   void OnEnter() override;
-  // The controller torn down, both controls detached.
+  // The controller torn down, both controls detached, the message window
+  // released when this screen made it.
   void OnLeave() override;
 
   int32_t frameState = kResultFrameStart;
@@ -106,5 +109,8 @@ class CDominyBattleResultFrame : public CFrame {
   CPrimSprt backgroundSprites[kTiledBackgroundTiles];
 
  private:
+  void ReleaseOwnMessageWindow();
+
   uint8_t ended_ = 0;
+  uint8_t ownsMessageWindow_ = 0;
 };

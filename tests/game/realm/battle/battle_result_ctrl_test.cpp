@@ -21,6 +21,7 @@
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_services.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/message_window.h"
 #include "game/ui/ui_services.h"
 #include "tests/game/realm/realm_param_world.h"
 #include "tests/game/realm/realm_world.h"
@@ -732,6 +733,29 @@ TEST_F(BattleResultStepsTest, TheFrameDrawsItsBackgroundTilesOnItsLayer) {
   EXPECT_EQ(Get2DDrawListCount(), 0) << "its layer flushed";
   frame->End();
   Reset2DDrawList();
+}
+
+TEST_F(BattleResultStepsTest, TheFrameMakesTheMessageWindowOnlyWhenNoScreenHoldsOne) {
+  ASSERT_EQ(GetMessageWindow(), nullptr);
+  {
+    auto frame = std::make_unique<CDominyBattleResultFrame>();
+    frame->Begin();
+    CMessageWindow* made = GetMessageWindow();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->msgState, kMsgClosed);
+    frame->Update();
+    frame->End();
+    EXPECT_EQ(GetMessageWindow(), nullptr) << "released with the screen that made it";
+  }
+  CMessageWindow* held = CreateMessageWindow();
+  ASSERT_NE(held, nullptr);
+  {
+    auto frame = std::make_unique<CDominyBattleResultFrame>();
+    frame->Begin();
+    frame->End();
+  }
+  EXPECT_EQ(GetMessageWindow(), held) << "another screen's window stays";
+  ReleaseMessageWindow();
 }
 
 TEST(BattleResultAffinity, EachAdditionStaysWithinOneToTen) {

@@ -108,6 +108,10 @@ struct RealmServices {
   // which play it on a runner of their own. Default: no event starts.
   void (*startAftermathEvent)(int32_t id, const int32_t* parameters) = [](int32_t, const int32_t*) {};
   bool (*strategyEventLeftScreen)() = [] { return false; };
+  // Drops what is left of an aftermath event: one that took the game to a
+  // battle is not played on when the result screen comes back. The result
+  // screen calls it whenever it starts. Default: nothing.
+  void (*dropAftermathEvent)() = [] {};
   // The shared message window's state word set to 0 (no message) when it is
   // not; every strategy-event offer and scene resolution does it first.
   // Production: the frames' shared message record (GetGuideBar) and

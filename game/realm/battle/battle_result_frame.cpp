@@ -83,6 +83,7 @@ bool StartBattleResultSteps(BattleResultStepRecord* record, CDominyBattleResultC
   if (record == nullptr || ctrl == nullptr || info == nullptr) return false;
   record->ctrl = ctrl;
   record->info = info;
+  GetRealmServices().dropAftermathEvent();
   if (g_resumeMarker == 0) {
     record->state = kResultStepNextItem;
     g_resumeMarker = -1;

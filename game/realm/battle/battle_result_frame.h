@@ -47,8 +47,10 @@ struct BattleResultStepRecord {
   CDominyBattleResultInfoCtrl* info = nullptr;
 };
 
-// False without the controller or the info control. Stores both; starts at
-// step 3 (the marker set to -1) when the resume marker is 0, else at 0.
+// False without the controller or the info control. Stores both, drops
+// what an earlier screen's aftermath event left (dropAftermathEvent);
+// starts at step 3 (the marker set to -1) when the resume marker is 0,
+// else at 0.
 bool StartBattleResultSteps(BattleResultStepRecord* record, CDominyBattleResultCtrl* ctrl,
                             CDominyBattleResultInfoCtrl* info);
 // One step; true once every item is presented.

@@ -142,6 +142,12 @@ bool StepAftermathEvent() {
   return ended;
 }
 
+void DropAftermathEvent() {
+  g_aftermathRunner.running = 0;
+  g_aftermathRunner.phase = kEventPhaseFinished;
+  g_aftermathRunner.outcome = kEventOutcomeNone;
+}
+
 // An event that enters a battle takes the game to the battle's screens.
 bool AftermathEventLeftScreen() {
   return g_aftermathRunner.running != 0 && g_aftermathRunner.outcome == kEventOutcomeBattle;
@@ -179,6 +185,7 @@ void InstallStrategyEvents() {
   g_eventRealm.startAftermathEvent = &StartAftermathEvent;
   g_eventRealm.stepStrategyEventContext = &StepAftermathEvent;
   g_eventRealm.strategyEventLeftScreen = &AftermathEventLeftScreen;
+  g_eventRealm.dropAftermathEvent = &DropAftermathEvent;
   InstallRealmServices(&g_eventRealm);
   g_eventTurnRules = GetResidenceTurnRules();
   g_eventTurnRules.chooseTurnEvent = &ChooseEvent;

@@ -535,6 +535,20 @@ TEST_F(BattleResultStepsTest, WithNoItemsTheStepsEndRightAfterTheController) {
   EXPECT_EQ(record_.state, kResultStepDone);
 }
 
+TEST_F(BattleResultStepsTest, EveryStartDropsWhatAnEarlierAftermathEventLeft) {
+  static int32_t drops;
+  drops = 0;
+  realm_->dropAftermathEvent = [] { ++drops; };
+  EXPECT_FALSE(StartBattleResultSteps(&record_, nullptr, &info_));
+  EXPECT_EQ(drops, 0) << "nothing starts without the controller";
+  ASSERT_TRUE(StartBattleResultSteps(&record_, &ctrl_, &info_));
+  SetBattleResultResumeMarker(0);
+  BattleResultStepRecord resumed;
+  ASSERT_TRUE(StartBattleResultSteps(&resumed, &ctrl_, &info_));
+  EXPECT_EQ(resumed.state, kResultStepNextItem);
+  EXPECT_EQ(drops, 2) << "a fresh start and a resumed one";
+}
+
 TEST_F(BattleResultStepsTest, ItemsArePresentedInItemOrder) {
   realm_->settleRequestBattle = [](BattleAftermathItems* items) {
     items->kinds[0] = kAftermathItemMessage;

@@ -408,6 +408,11 @@ TEST_F(StrategyEventInstallTest, AnAftermathEventThatEntersABattleLeavesTheScree
   services.startAftermathEvent(kEvent, words);
   EXPECT_FALSE(services.stepStrategyEventContext());
   EXPECT_TRUE(services.strategyEventLeftScreen());
+  // The screen that comes back after the battle does not play it on.
+  services.dropAftermathEvent();
+  EXPECT_FALSE(services.strategyEventLeftScreen());
+  EXPECT_TRUE(services.stepStrategyEventContext());
+  EXPECT_FALSE(Happened(kEvent));
 }
 
 TEST_F(StrategyEventInstallTest, AnAftermathEventWithoutAScriptEndsAtOnce) {

@@ -117,9 +117,8 @@ constexpr int32_t kAftermathParameterWords = 3;
 
 // The context reset and forced to the event (every earlier offer dropped),
 // the item's three words in its first parameter block (the block marked
-// as the event's), the runner started
-// at the event's priority (the default one for an id without a
-// definition).
+// as the event's), the runner started at the event's priority (the
+// default one for an id without a definition).
 void StartAftermathEvent(int32_t id, const int32_t* parameters) {
   StrategyEventContext* context = GetStrategyEventContext();
   if (context == nullptr) return;

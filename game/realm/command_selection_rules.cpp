@@ -32,7 +32,9 @@ constexpr int32_t kLastInfluencePost = 3;
 constexpr int32_t kPositionLord = 4;
 constexpr int32_t kEffectSlots = 3;
 
-bool IsCompanionInPlay() { return HasPartnerInPlay() || IsPlayerSecondOfficerInPlay() || IsOfficer1700InPlay(); }
+// A partner, the second officer or officer 1700 is in play.
+bool HasCompanionInPlay() { return HasPartnerInPlay() || IsPlayerSecondOfficerInPlay() || IsOfficer1700InPlay(); }
+bool HasNoCompanionInPlay() { return !HasCompanionInPlay(); }
 
 // An officer of the player's influence follows the player, or a companion
 // is in play.
@@ -47,7 +49,7 @@ bool HasFollowersOrCompanion() {
       }
     }
   }
-  return IsCompanionInPlay();
+  return HasCompanionInPlay();
 }
 
 // The player's influence has no relation towards the influence holding the
@@ -74,7 +76,7 @@ bool HasRemoteLandOfInfluence() {
 // A companion is in play, or an officer in play of the player's influence
 // has a level (its rank byte) of at least parameter row 59.
 bool HasCompanionOrSkilledOfficer() {
-  if (IsCompanionInPlay()) return true;
+  if (HasCompanionInPlay()) return true;
   const int32_t influence = GetPlayerOfficerValue();
   if (influence < 0) return false;
   int32_t officers[kSideOfficers];
@@ -151,6 +153,10 @@ bool HasEffectKind(int32_t kind) {
   return false;
 }
 
+bool HasEffectKind16() { return HasEffectKind(16); }
+bool HasEffectKind17() { return HasEffectKind(17); }
+bool HasEffectKind18() { return HasEffectKind(18); }
+
 // The player has no second officer and some officer may receive a
 // confession.
 bool CanSeekSecondOfficer() {
@@ -207,11 +213,11 @@ bool CheckEventCondition(int32_t kind) {
     case 11: return CanFindPartnerCandidate();
     case 8: return HasCompanionOrSkilledOfficer();
     case 9: return HasCompanionList();
-    case 12: return IsCompanionInPlay();
-    case 13: return !IsCompanionInPlay();
-    case 2: return HasEffectKind(16);
-    case 3: return HasEffectKind(17);
-    case 4: return HasEffectKind(18);
+    case 12: return HasCompanionInPlay();
+    case 13: return HasNoCompanionInPlay();
+    case 2: return HasEffectKind16();
+    case 3: return HasEffectKind17();
+    case 4: return HasEffectKind18();
     case 10: return CanSeekSecondOfficer();
     default: return true;
   }

@@ -74,7 +74,10 @@ struct RealmServices {
   bool (*officerSceneBusy)() = [] { return false; };
   // Starts the execution event of captive `officer` in the strategy-event
   // context, and steps that context: true once it is idle (the diplomacy
-  // mission waits on it for its own events too). Default: no event runs.
+  // mission waits on it for its own events too). Production
+  // (InstallStrategyEvents): it steps the event startAftermathEvent
+  // started; an event only offered to the context is not played. Default:
+  // no event runs.
   void (*startCaptiveExecution)(int32_t officer) = [](int32_t) {};
   bool (*stepStrategyEventContext)() = [] { return true; };
   // The points byte of the request kind of the finished request battle's
@@ -101,9 +104,14 @@ struct RealmServices {
   // Starts strategy event `id` with three parameter words in the
   // strategy-event context (stepped by stepStrategyEventContext), and
   // whether the running event has moved the game to another screen.
-  // Default: no event starts.
+  // Production: the residence's strategy events (InstallStrategyEvents),
+  // which play it on a runner of their own. Default: no event starts.
   void (*startAftermathEvent)(int32_t id, const int32_t* parameters) = [](int32_t, const int32_t*) {};
   bool (*strategyEventLeftScreen)() = [] { return false; };
+  // Drops what is left of an aftermath event: one that took the game to a
+  // battle is not played on when the result screen comes back. The result
+  // screen calls it whenever it starts. Default: nothing.
+  void (*dropAftermathEvent)() = [] {};
   // The shared message window's state word set to 0 (no message) when it is
   // not; every strategy-event offer and scene resolution does it first.
   // Production: the frames' shared message record (GetGuideBar) and

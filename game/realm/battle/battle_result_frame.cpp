@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/gfx/dx9_tex_context.h"
 #include "game/app/game_system.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/master_data_load.h"
@@ -10,6 +11,8 @@
 #include "game/data/tables/text_tables.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_services.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/message_window.h"
 #include "game/ui/ui_services.h"
 
 namespace {
@@ -80,6 +83,7 @@ bool StartBattleResultSteps(BattleResultStepRecord* record, CDominyBattleResultC
   if (record == nullptr || ctrl == nullptr || info == nullptr) return false;
   record->ctrl = ctrl;
   record->info = info;
+  GetRealmServices().dropAftermathEvent();
   if (g_resumeMarker == 0) {
     record->state = kResultStepNextItem;
     g_resumeMarker = -1;
@@ -209,18 +213,44 @@ void UpdateOfficerAffinityAfterBattle() {
 
 // ------------------------------------------------------------------ the frame ---
 
+CDominyBattleResultFrame::~CDominyBattleResultFrame() {
+  ReleaseOwnMessageWindow();
+  hxgl::HoldTexContext(&background, nullptr);
+}
+
+void CDominyBattleResultFrame::ReleaseOwnMessageWindow() {
+  if (ownsMessageWindow_ == 0) return;
+  ReleaseMessageWindow();
+  ownsMessageWindow_ = 0;
+}
+
 void CDominyBattleResultFrame::OnEnter() {
+  // Another screen's window is left to that screen.
+  if (ownsMessageWindow_ == 0 && ResetMessageWindowState(CreateMessageWindow()) != nullptr) ownsMessageWindow_ = 1;
   ctrl.SetUp();
   info.SetUp();
   AttachWindow(&ctrl);
   AttachWindow(&info);
+  if (background == nullptr) LoadMenuBackground(backgroundSprites, &background, kResultFrameBackgroundFile);
   frameState = kResultFrameStart;
+}
+
+void CDominyBattleResultFrame::PrepareDraw() {
+  // A full list takes nothing more (PushDrawEntry refuses).
+  (void)PushDrawEntry(&backgroundSprites[0], &backgroundSprites[kTiledBackgroundTiles], kResultFrameLayer);
+  if (CMessageWindow* window = GetMessageWindow()) window->Draw();
+}
+
+void CDominyBattleResultFrame::Draw() {
+  Flush2DDrawList(kResultFrameLayer);
+  Flush2DDrawList(kMsgDrawLayer);
 }
 
 void CDominyBattleResultFrame::OnLeave() {
   ctrl.TearDown();
   DetachWindow(&ctrl);
   DetachWindow(&info);
+  ReleaseOwnMessageWindow();
 }
 
 void CDominyBattleResultFrame::Update() {
@@ -233,4 +263,5 @@ void CDominyBattleResultFrame::Update() {
       break;
     default: ended_ = 1; break;
   }
+  if (CMessageWindow* window = GetMessageWindow()) window->Update();
 }

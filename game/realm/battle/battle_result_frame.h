@@ -19,6 +19,12 @@
 #include "game/app/frame.h"
 #include "game/realm/battle/battle_result_ctrl.h"
 #include "game/realm/battle/battle_result_info_ctrl.h"
+#include "game/ui/prim_sprt.h"
+#include "game/ui/tiled_background.h"
+
+namespace hxgl {
+class CDX9TexContext;
+}  // namespace hxgl
 
 // The resume marker of the realm's turn flow: 0 when the result screen is
 // to resume at its aftermath items, -1 otherwise.
@@ -41,8 +47,10 @@ struct BattleResultStepRecord {
   CDominyBattleResultInfoCtrl* info = nullptr;
 };
 
-// False without the controller or the info control. Stores both; starts at
-// step 3 (the marker set to -1) when the resume marker is 0, else at 0.
+// False without the controller or the info control. Stores both, drops
+// what an earlier screen's aftermath event left (dropAftermathEvent);
+// starts at step 3 (the marker set to -1) when the resume marker is 0,
+// else at 0.
 bool StartBattleResultSteps(BattleResultStepRecord* record, CDominyBattleResultCtrl* ctrl,
                             CDominyBattleResultInfoCtrl* info);
 // One step; true once every item is presented.
@@ -64,6 +72,10 @@ int32_t AddAffinityDelta(int32_t affinity, int32_t delta);
 // The outcome rule (0..6) of event battle `number`; -1 for none.
 int32_t EventBattleRuleOf(int32_t number);
 
+// The background picture's archive file and the 2D layer it is drawn on.
+inline constexpr int32_t kResultFrameBackgroundFile = 26392;
+inline constexpr int32_t kResultFrameLayer = 7;
+
 inline constexpr int32_t kResultFrameStart = 0;
 inline constexpr int32_t kResultFrameStepping = 1;
 inline constexpr int32_t kResultFrameEnded = 2;
@@ -71,24 +83,36 @@ inline constexpr int32_t kResultFrameEnded = 2;
 class CDominyBattleResultFrame : public CFrame {
  public:
   CDominyBattleResultFrame() = default;
-  ~CDominyBattleResultFrame() override = default;
+  // The background picture released.
+  ~CDominyBattleResultFrame() override;
 
   // Frame 0 starts the steps (2 when that fails), 1 steps them until done,
-  // 2 ends the frame.
+  // 2 ends the frame; then the shared message window's update.
   void Update() override;
-  void PrepareDraw() override {}
+  // The background tiles queued on their layer while the list has room,
+  // then the shared message window queued.
+  void PrepareDraw() override;
   bool IsDone() override { return ended_ != 0 || resultCode.load() != kFrameRunning; }
-  void Draw() override {}
-  // Both controls set up and attached, frame state 0.
+  // The background's layer flushed, then the message window's.
+  void Draw() override;
+  // The shared message window made (when no screen holds one yet) in its
+  // first state, both controls set up and attached, the background
+  // picture loaded over its tiles (kept across re-entries), frame state 0.
   void OnEnter() override;
-  // The controller torn down, both controls detached.
+  // The controller torn down, both controls detached, the message window
+  // released when this screen made it.
   void OnLeave() override;
 
   int32_t frameState = kResultFrameStart;
   BattleResultStepRecord steps;
   CDominyBattleResultCtrl ctrl;
   CDominyBattleResultInfoCtrl info;
+  hxgl::CDX9TexContext* background = nullptr;
+  CPrimSprt backgroundSprites[kTiledBackgroundTiles];
 
  private:
+  void ReleaseOwnMessageWindow();
+
   uint8_t ended_ = 0;
+  uint8_t ownsMessageWindow_ = 0;
 };

@@ -10,6 +10,7 @@
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/command_definition.h"
+#include "game/realm/commands/shop_commands.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_command_routines.h"
 #include "game/realm/realm_command_rules.h"
@@ -316,6 +317,17 @@ void StartSelection(CDominyCmdSelect* selection, int32_t k, void* owner, void (*
 void TakeSelection(const CDominyCmdSelect* selection, CDominyCmdBase* command) {
   if (selection == nullptr || command == nullptr) return;
   for (int32_t i = 0; i < kCommandSteps; ++i) command->elementResults[i] = selection->elementResults[i];
+  if (command->kind == kCommandKindBuildPlant) {
+    // The facility build reads its own fields, not the element results:
+    // the land of step 0, the location slot of step 1 and the plant of
+    // step 2, for the influence the player serves. Each setter keeps only
+    // a value in its range.
+    auto* build = static_cast<CDominyCmdBuildPlant*>(command);
+    build->SetFacilityLand(selection->elementResults[0].land);
+    build->SetFacilitySlot(selection->elementResults[1].extraIds[0]);
+    build->SetFacilityKind(selection->elementResults[2].extraIds[1]);
+    if (IsOfficerInPlay(GetPlayerOfficerIndex())) build->SetFacilityInfluence(GetPlayerOfficerValue());
+  }
   (void)command->RollSuccess(selection->rateValue);
   for (int32_t i = 0; i < kCommandPurseAmounts; ++i) command->ownReward[i] = selection->selectionReward[i];
   command->useOwnReward = 1;

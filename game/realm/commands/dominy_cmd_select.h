@@ -94,5 +94,7 @@ void StartSelection(CDominyCmdSelect* selection, int32_t k, void* owner, void (*
                     void (*cancelled)(void*));
 // What the owner hands the command it built after a decided selection: the
 // three element results, the success roll with the selection's rate and
-// the selection's reward as the command's own.
+// the selection's reward as the command's own; a facility build also takes
+// its land (step 0), location slot (step 1), plant (step 2) and the
+// player's influence into its own fields.
 void TakeSelection(const CDominyCmdSelect* selection, CDominyCmdBase* command);

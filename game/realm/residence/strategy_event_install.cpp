@@ -109,6 +109,49 @@ void StartEvent(StrategyEventRunner* runner, int32_t eventId) {
   FollowStrategyEventRunner(runner);
 }
 
+// The runner of the events started away from the turn: the battle
+// result's aftermath items, played on the result screen while the
+// residence's own runner stands still.
+StrategyEventRunner g_aftermathRunner;
+constexpr int32_t kAftermathParameterWords = 3;
+
+// The context reset and forced to the event (every earlier offer dropped),
+// the item's three words in its first parameter block (the block marked
+// as the event's), the runner started at the event's priority (the
+// default one for an id without a definition).
+void StartAftermathEvent(int32_t id, const int32_t* parameters) {
+  StrategyEventContext* context = GetStrategyEventContext();
+  if (context == nullptr) return;
+  (void)OfferStrategyEvent(-1, context, id, true);
+  context->state.eventId = id;
+  if (parameters != nullptr) {
+    for (int32_t w = 0; w < kAftermathParameterWords; ++w) context->paramSlots[0].words[w] = parameters[w];
+  }
+  // The parameter block is the event's: its actors are read from it.
+  context->genericMode = 1;
+  StartStrategyEvent(&g_aftermathRunner, Script(), &g_handlers, id, GetStrategyEventPriority(context, id));
+  FollowStrategyEventRunner(&g_aftermathRunner);
+}
+
+// Nothing to step leaves the context as the other starters left it.
+bool StepAftermathEvent() {
+  if (g_aftermathRunner.running == 0) return true;
+  const bool ended = ResidenceTurnStep(&g_aftermathRunner);
+  FollowStrategyEventRunner(&g_aftermathRunner);
+  return ended;
+}
+
+void DropAftermathEvent() {
+  g_aftermathRunner.running = 0;
+  g_aftermathRunner.phase = kEventPhaseFinished;
+  g_aftermathRunner.outcome = kEventOutcomeNone;
+}
+
+// An event that enters a battle takes the game to the battle's screens.
+bool AftermathEventLeftScreen() {
+  return g_aftermathRunner.running != 0 && g_aftermathRunner.outcome == kEventOutcomeBattle;
+}
+
 bool ChooseEvent(StrategyEventRunner* runner) {
   if (runner == nullptr || !SelectRealmStrategyEvent()) return false;
   StartEvent(runner, GetStrategyEventContext()->state.pendingEvent);
@@ -138,6 +181,10 @@ void InstallStrategyEvents() {
   g_eventRealm = GetRealmServices();
   g_eventRealm.runResidenceSceneRule = &RunResidenceSceneRule;
   g_eventRealm.countOfficer1700Retirement = [] { CountOfficer1700Retirement(); };
+  g_eventRealm.startAftermathEvent = &StartAftermathEvent;
+  g_eventRealm.stepStrategyEventContext = &StepAftermathEvent;
+  g_eventRealm.strategyEventLeftScreen = &AftermathEventLeftScreen;
+  g_eventRealm.dropAftermathEvent = &DropAftermathEvent;
   InstallRealmServices(&g_eventRealm);
   g_eventTurnRules = GetResidenceTurnRules();
   g_eventTurnRules.chooseTurnEvent = &ChooseEvent;

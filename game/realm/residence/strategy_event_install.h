@@ -21,7 +21,11 @@
 struct StrategyEventHandlers;
 struct StrategyEventRunner;
 
-// The turn rules chooseTurnEvent and startStrategyEvent installed over the
+// The realm services' aftermath event (startAftermathEvent,
+// stepStrategyEventContext, strategyEventLeftScreen, dropAftermathEvent: a
+// runner of its own, which leaves the screen when the event enters a
+// battle) and
+// the turn rules chooseTurnEvent and startStrategyEvent installed over the
 // set installed before, whose other members are kept.
 void InstallStrategyEvents();
 

@@ -20,6 +20,8 @@
 #include "game/realm/battle/battle_result_info_ctrl.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_services.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/message_window.h"
 #include "game/ui/ui_services.h"
 #include "tests/game/realm/realm_param_world.h"
 #include "tests/game/realm/realm_world.h"
@@ -533,6 +535,20 @@ TEST_F(BattleResultStepsTest, WithNoItemsTheStepsEndRightAfterTheController) {
   EXPECT_EQ(record_.state, kResultStepDone);
 }
 
+TEST_F(BattleResultStepsTest, EveryStartDropsWhatAnEarlierAftermathEventLeft) {
+  static int32_t drops;
+  drops = 0;
+  realm_->dropAftermathEvent = [] { ++drops; };
+  EXPECT_FALSE(StartBattleResultSteps(&record_, nullptr, &info_));
+  EXPECT_EQ(drops, 0) << "nothing starts without the controller";
+  ASSERT_TRUE(StartBattleResultSteps(&record_, &ctrl_, &info_));
+  SetBattleResultResumeMarker(0);
+  BattleResultStepRecord resumed;
+  ASSERT_TRUE(StartBattleResultSteps(&resumed, &ctrl_, &info_));
+  EXPECT_EQ(resumed.state, kResultStepNextItem);
+  EXPECT_EQ(drops, 2) << "a fresh start and a resumed one";
+}
+
 TEST_F(BattleResultStepsTest, ItemsArePresentedInItemOrder) {
   realm_->settleRequestBattle = [](BattleAftermathItems* items) {
     items->kinds[0] = kAftermathItemMessage;
@@ -713,6 +729,47 @@ TEST_F(BattleResultStepsTest, TheFrameAttachesItsControlsRunsTheStepsAndEnds) {
   frame->End();
   EXPECT_FALSE(frame->FindWindow(&frame->ctrl));
   EXPECT_FALSE(frame->FindWindow(&frame->info));
+}
+
+TEST_F(BattleResultStepsTest, TheFrameDrawsItsBackgroundTilesOnItsLayer) {
+  ASSERT_TRUE(CreateDrawList());
+  Reset2DDrawList();
+  auto frame = std::make_unique<CDominyBattleResultFrame>();
+  frame->Begin();
+  EXPECT_EQ(frame->background, nullptr) << "no archive in the tests";
+  frame->PrepareDraw();
+  ASSERT_EQ(Get2DDrawListCount(), 1);
+  const DrawEntry2D* entry = Get2DDrawEntry(0);
+  EXPECT_EQ(entry->layer, kResultFrameLayer);
+  EXPECT_EQ(entry->first, &frame->backgroundSprites[0]);
+  EXPECT_EQ(entry->end, &frame->backgroundSprites[kTiledBackgroundTiles]);
+  frame->Draw();
+  EXPECT_EQ(Get2DDrawListCount(), 0) << "its layer flushed";
+  frame->End();
+  Reset2DDrawList();
+}
+
+TEST_F(BattleResultStepsTest, TheFrameMakesTheMessageWindowOnlyWhenNoScreenHoldsOne) {
+  ASSERT_EQ(GetMessageWindow(), nullptr);
+  {
+    auto frame = std::make_unique<CDominyBattleResultFrame>();
+    frame->Begin();
+    CMessageWindow* made = GetMessageWindow();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->msgState, kMsgClosed);
+    frame->Update();
+    frame->End();
+    EXPECT_EQ(GetMessageWindow(), nullptr) << "released with the screen that made it";
+  }
+  CMessageWindow* held = CreateMessageWindow();
+  ASSERT_NE(held, nullptr);
+  {
+    auto frame = std::make_unique<CDominyBattleResultFrame>();
+    frame->Begin();
+    frame->End();
+  }
+  EXPECT_EQ(GetMessageWindow(), held) << "another screen's window stays";
+  ReleaseMessageWindow();
 }
 
 TEST(BattleResultAffinity, EachAdditionStaysWithinOneToTen) {

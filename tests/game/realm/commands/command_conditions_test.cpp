@@ -139,6 +139,32 @@ TEST_F(CommandConditions, EffectSlotKinds) {
   }
 }
 
+TEST_F(CommandConditions, ACompanionInPlayHoldsTwelveAndFailsThirteen) {
+  // A partner, the second officer or officer 1700 in play is a companion;
+  // one out of play is not.
+  constexpr int32_t kCompanion = 80;
+  struct Case {
+    const char* what;
+    int32_t partner;
+    int32_t second;
+    bool officer1700;
+    int8_t state;
+    bool inPlay;
+  };
+  for (const Case& c : {Case{"nobody", -1, -1, false, 1, false}, Case{"a partner", kCompanion, -1, false, 1, true},
+                        Case{"a partner out of play", kCompanion, -1, false, 0, false},
+                        Case{"the second officer", -1, kCompanion, false, 1, true},
+                        Case{"officer 1700", -1, -1, true, 1, true}}) {
+    Serve(kCompanion, kInfluence, c.state);
+    Serve(1700, kInfluence, c.officer1700 ? 1 : 0);
+    Player()->officerPair[0] = static_cast<int16_t>(c.partner);
+    Player()->officerPair[1] = -1;
+    SetSecondOfficer(Player(), static_cast<int16_t>(c.second));
+    EXPECT_EQ(CheckEventCondition(12), c.inPlay) << c.what;
+    EXPECT_EQ(CheckEventCondition(13), !c.inPlay) << c.what;
+  }
+}
+
 TEST_F(CommandConditions, SeekingASecondOfficerNeedsAConfessionCandidate) {
   Officer(kPlayer)->master.byteD = 0;
   Officer(kOwnOfficer)->master.byteD = 1;

@@ -20,6 +20,7 @@
 #include "game/data/state/officer_record.h"
 #include "game/data/state/work_record220.h"
 #include "game/realm/command_definition.h"
+#include "game/realm/commands/shop_commands.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_turn_commands.h"
 #include "tests/game/realm/commands/random_draw.h"
@@ -294,6 +295,42 @@ TEST_F(CommandSelection, TheBuiltCommandTakesTheResultsTheRollAndTheReward) {
   EXPECT_EQ(command.ownReward[0], 5);
   EXPECT_EQ(command.ownReward[2], 7);
   EXPECT_EQ(command.useOwnReward, 1);
+}
+
+TEST_F(CommandSelection, AFacilityBuildTakesItsLandSlotPlantAndInfluence) {
+  // Land of step 0, location slot of step 1, plant of step 2; each kept
+  // only within its range, the influence only while the player is in play.
+  struct Case {
+    int32_t land;
+    int32_t slot;
+    int32_t plant;
+    bool playerInPlay;
+    int32_t wantLand;
+    int32_t wantSlot;
+    int32_t wantPlant;
+    int32_t wantInfluence;
+  };
+  const Case cases[] = {
+      {5, 1, 3, true, 5, 1, 3, 3},
+      {23, 0, 7, true, 23, 0, 7, 3},
+      {24, 2, 8, true, -1, -1, -1, 3},  // out of range: left unset
+      {-1, -1, -1, false, -1, -1, -1, -1},
+  };
+  for (const Case& c : cases) {
+    Serve(kOfficer, 3, c.playerInPlay ? 1 : 0);
+    SetRealmPlayerOfficer(Player(), kOfficer);
+    Steps(4, -1, -1);
+    Start();
+    selection_->elementResults[0].land = c.land;
+    selection_->elementResults[1].extraIds[0] = c.slot;
+    selection_->elementResults[2].extraIds[1] = c.plant;
+    CDominyCmdBuildPlant build;
+    TakeSelection(selection_.get(), &build);
+    EXPECT_EQ(build.facilityLand, c.wantLand) << c.land;
+    EXPECT_EQ(build.facilitySlot, c.wantSlot) << c.slot;
+    EXPECT_EQ(build.facilityKind, c.wantPlant) << c.plant;
+    EXPECT_EQ(build.facilityInfluence, c.wantInfluence) << c.playerInPlay;
+  }
 }
 
 }  // namespace

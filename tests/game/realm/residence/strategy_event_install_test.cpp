@@ -366,3 +366,65 @@ TEST_F(StrategyEventInstallTest, TheResidenceSceneRulesAndTheRetirementCountAreI
 }
 
 }  // namespace
+
+namespace {
+
+// An event the battle result screen starts for an aftermath item: the
+// context forced to it with the item's three words, played on its own
+// runner to its end; one that enters a battle leaves the screen.
+TEST_F(StrategyEventInstallTest, AnAftermathEventPlaysWithTheItemsWordsToItsEnd) {
+  actions[0] = {kEventActionRule, 1};
+  nodes[kFirstNode].actions[0] = 0;
+  StrategyEventContext* context = Enter();
+  context->state.pendingEvent = 7;
+  context->paramSlots[0].words[3] = 55;
+  const RealmServices& services = GetRealmServices();
+  EXPECT_TRUE(services.stepStrategyEventContext()) << "nothing started: idle";
+
+  const int32_t words[3] = {4, 5, 6};
+  services.startAftermathEvent(kEvent, words);
+  EXPECT_EQ(context->state.pendingEvent, kEvent);
+  EXPECT_EQ(context->state.forced, 1);
+  for (int32_t w = 0; w < 3; ++w) EXPECT_EQ(context->paramSlots[0].words[w], words[w]) << w;
+  EXPECT_EQ(context->genericMode, 1) << "the block is the event's";
+  EXPECT_FALSE(services.strategyEventLeftScreen());
+
+  bool ended = false;
+  for (int32_t i = 0; i < 20 && !ended; ++i) ended = services.stepStrategyEventContext();
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(g_messages, (std::vector<int32_t>{1}));
+  EXPECT_TRUE(Happened(kEvent));
+  EXPECT_EQ(context->runnerState, -1);
+  EXPECT_FALSE(services.strategyEventLeftScreen());
+}
+
+TEST_F(StrategyEventInstallTest, AnAftermathEventThatEntersABattleLeavesTheScreen) {
+  // Event 0's scene 7 has no routine: its actors come from the block.
+  actions[0] = {kEventActionBattle, 7};
+  nodes[kFirstNode].actions[0] = 0;
+  Enter();
+  const RealmServices& services = GetRealmServices();
+  const int32_t words[3] = {-1, -1, -1};
+  services.startAftermathEvent(kEvent, words);
+  EXPECT_FALSE(services.stepStrategyEventContext());
+  EXPECT_TRUE(services.strategyEventLeftScreen());
+  // The screen that comes back after the battle does not play it on.
+  services.dropAftermathEvent();
+  EXPECT_FALSE(services.strategyEventLeftScreen());
+  EXPECT_TRUE(services.stepStrategyEventContext());
+  EXPECT_FALSE(Happened(kEvent));
+}
+
+TEST_F(StrategyEventInstallTest, AnAftermathEventWithoutAScriptEndsAtOnce) {
+  Enter();
+  const RealmServices& services = GetRealmServices();
+  const int32_t words[3] = {1, 2, 3};
+  for (const int32_t id : {5, 600}) {
+    services.startAftermathEvent(id, words);
+    EXPECT_TRUE(services.stepStrategyEventContext()) << id;
+    EXPECT_FALSE(services.strategyEventLeftScreen()) << id;
+    EXPECT_FALSE(Happened(id)) << id;
+  }
+}
+
+}  // namespace

@@ -592,12 +592,12 @@ XF1G_FAULT_ID CheckSpawner(const uint8_t* block, uint32_t size, uint64_t at, con
   for (uint32_t e = 0; e < SPAWNER_EXPR_FIELD_COUNT; ++e) {
     static constexpr size_t kExprFields[SPAWNER_EXPR_FIELD_COUNT] = {
         offsetof(ParticleSpawner, CountExpr),       offsetof(ParticleSpawner, SpawnAngle),
-        offsetof(ParticleSpawner, DirectionScale),  offsetof(ParticleSpawner, SpawnValues),
-        offsetof(ParticleSpawner, SpawnValues) + 4, offsetof(ParticleSpawner, SpawnValues) + 8,
-        offsetof(ParticleSpawner, SpawnValues) + 12, offsetof(ParticleSpawner, SpawnValues) + 16,
-        offsetof(ParticleSpawner, SpawnValues) + 20, offsetof(ParticleSpawner, SpawnValues) + 24,
-        offsetof(ParticleSpawner, ColourFactors),   offsetof(ParticleSpawner, ColourFactors) + 4,
-        offsetof(ParticleSpawner, ColourFactors) + 8, offsetof(ParticleSpawner, ColourFactors) + 12};
+        offsetof(ParticleSpawner, DirectionScale),  offsetof(ParticleSpawner, SpawnValueA),
+        offsetof(ParticleSpawner, SpawnValueB),     offsetof(ParticleSpawner, SpawnValueC),
+        offsetof(ParticleSpawner, SpawnScale),      offsetof(ParticleSpawner, SpawnValueD),
+        offsetof(ParticleSpawner, SpawnValueE),     offsetof(ParticleSpawner, SpawnValueF),
+        offsetof(ParticleSpawner, RedFactor),       offsetof(ParticleSpawner, GreenFactor),
+        offsetof(ParticleSpawner, BlueFactor),      offsetof(ParticleSpawner, AlphaFactor)};
     if (!CheckExpressionLink(block, size, at + kExprFields[e], EFFECT_PROGRAM_SCALAR, contextBytes)) {
       return XF1G_BAD_EXPRESSION;
     }

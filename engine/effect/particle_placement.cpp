@@ -529,14 +529,14 @@ void InitSpawnerValue(ParticleGroup* g, Particle* particle, const SpawnContext* 
     uint32_t slot;
     int32_t expr;  // -1: the constant 1.0
   };
-  static constexpr Entry kSpawnerValueTable[8] = {
+  static constexpr Entry SpawnerValueTable[8] = {
       {SLOT_SPAWN_VALUE_B, SPAWNER_EXPR_VALUE_B}, {SLOT_MASS, SPAWNER_EXPR_VALUE_A},
       {29, SPAWNER_EXPR_VALUE_C},               {30, SPAWNER_EXPR_VALUE_D},
       {SLOT_SPAWN_ANGLE, SPAWNER_EXPR_ANGLE},    {SLOT_ONE, -1},
       {31, SPAWNER_EXPR_VALUE_E},               {32, SPAWNER_EXPR_VALUE_F},
   };
   if (value < 0 || value > 7) return;
-  const Entry& e = kSpawnerValueTable[value];
+  const Entry& e = SpawnerValueTable[value];
   if (SlotField(g, particle, e.slot) == nullptr) return;
   const ParticleSpawner* s = SpawnerOf(c);
   float v = 1.0f;

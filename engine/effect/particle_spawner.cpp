@@ -27,17 +27,17 @@ const int32_t* ExprLink(const ParticleSpawner* s, SPAWNER_EXPR_ID expr) {
     case SPAWNER_EXPR_COUNT: return &s->CountExpr;
     case SPAWNER_EXPR_ANGLE: return &s->SpawnAngle;
     case SPAWNER_EXPR_DIRECTION_SCALE: return &s->DirectionScale;
-    case SPAWNER_EXPR_VALUE_A: return &s->SpawnValues[0];
-    case SPAWNER_EXPR_VALUE_B: return &s->SpawnValues[1];
-    case SPAWNER_EXPR_VALUE_C: return &s->SpawnValues[2];
-    case SPAWNER_EXPR_SCALE: return &s->SpawnValues[3];
-    case SPAWNER_EXPR_VALUE_D: return &s->SpawnValues[4];
-    case SPAWNER_EXPR_VALUE_E: return &s->SpawnValues[5];
-    case SPAWNER_EXPR_VALUE_F: return &s->SpawnValues[6];
-    case SPAWNER_EXPR_RED:
-    case SPAWNER_EXPR_GREEN:
-    case SPAWNER_EXPR_BLUE:
-    case SPAWNER_EXPR_ALPHA: return &s->ColourFactors[expr - SPAWNER_EXPR_RED];
+    case SPAWNER_EXPR_VALUE_A: return &s->SpawnValueA;
+    case SPAWNER_EXPR_VALUE_B: return &s->SpawnValueB;
+    case SPAWNER_EXPR_VALUE_C: return &s->SpawnValueC;
+    case SPAWNER_EXPR_SCALE: return &s->SpawnScale;
+    case SPAWNER_EXPR_VALUE_D: return &s->SpawnValueD;
+    case SPAWNER_EXPR_VALUE_E: return &s->SpawnValueE;
+    case SPAWNER_EXPR_VALUE_F: return &s->SpawnValueF;
+    case SPAWNER_EXPR_RED: return &s->RedFactor;
+    case SPAWNER_EXPR_GREEN: return &s->GreenFactor;
+    case SPAWNER_EXPR_BLUE: return &s->BlueFactor;
+    case SPAWNER_EXPR_ALPHA: return &s->AlphaFactor;
     default: return nullptr;
   }
 }

@@ -85,8 +85,19 @@ struct ParticleSpawner {
   int32_t SpawnAngle;         // program block link
   int32_t DirectionShape;     // link: emitter shape
   int32_t DirectionScale;     // program block link
-  int32_t SpawnValues[7];     // A, B, C, SpawnScale, D, E, F
-  int32_t ColourFactors[4];   // red, green, blue, alpha
+  // Program block links of the values the init program asks for.
+  int32_t SpawnValueA;
+  int32_t SpawnValueB;
+  int32_t SpawnValueC;
+  int32_t SpawnScale;
+  int32_t SpawnValueD;
+  int32_t SpawnValueE;
+  int32_t SpawnValueF;
+  // Program block links of the colour factors.
+  int32_t RedFactor;
+  int32_t GreenFactor;
+  int32_t BlueFactor;
+  int32_t AlphaFactor;
   int32_t SetHeader;          // link
   float InheritFactor;
   uint32_t reserved116[2];
@@ -133,8 +144,11 @@ struct ParticleSpawner {
 static_assert(offsetof(ParticleSpawner, LifeRange) == 12);
 static_assert(offsetof(ParticleSpawner, FrameBase) == 24);
 static_assert(offsetof(ParticleSpawner, TargetGroup) == 32);
-static_assert(offsetof(ParticleSpawner, SpawnValues) == 64);
-static_assert(offsetof(ParticleSpawner, ColourFactors) == 92);
+static_assert(offsetof(ParticleSpawner, SpawnValueA) == 64);
+static_assert(offsetof(ParticleSpawner, SpawnScale) == 76);
+static_assert(offsetof(ParticleSpawner, SpawnValueF) == 88);
+static_assert(offsetof(ParticleSpawner, RedFactor) == 92);
+static_assert(offsetof(ParticleSpawner, AlphaFactor) == 104);
 static_assert(offsetof(ParticleSpawner, SetHeader) == 108);
 static_assert(offsetof(ParticleSpawner, EmitScale) == 124);
 static_assert(offsetof(ParticleSpawner, EvalContext) == 144);

@@ -28,7 +28,7 @@ void UpdateDemoCameraTrack(DemoCameraTrack* track, const DemoCurveTable* curves,
   const uint32_t rowCount = DemoRowCount(curves, track->previewFlag);
   for (uint32_t i = 0; i < track->keyCount && track->keys != nullptr; ++i) {
     const DemoCameraKey& key = track->keys[i];
-    const bool starting = IsDemoKeyStarting(key.start, t, s);
+    const bool starting = IsFrameInStep(t, s, key.start);
     if (starting || IsInKeyWindow(key.start, key.end, t, s)) {
       EvaluateKey(track, curves, rowCount, key, t);
       track->currentKey = static_cast<int32_t>(i);

@@ -172,13 +172,13 @@ void UpdateLinks(CDemoCorrection* correction, DemoSceneEntry* entry, int32_t dem
       const int32_t slot = cue.values[2];
       const int32_t list = SlotLinkList(slot);
       if (list >= 0 && list != j) continue;
-      if (IsDemoKeyStarting(static_cast<float>(cue.values[0]), t, s)) {
+      if (IsFrameInStep(t, s, static_cast<float>(cue.values[0]))) {
         const int32_t target = FindDemoActorIndexByKeyA(entry, cue.values[3]);
         const int32_t actor = FindDemoActorIndexByKeyA(entry, slot);
         if (IsDemoActor(actor) && IsDemoActor(target)) GetDemoServices().linkActor(actor, target);
         break;
       }
-      if (IsDemoKeyStarting(static_cast<float>(cue.values[1]), t, s)) {
+      if (IsFrameInStep(t, s, static_cast<float>(cue.values[1]))) {
         const int32_t actor = FindDemoActorIndexByKeyA(entry, slot);
         if (IsDemoActor(actor)) GetDemoServices().resetActorLink(actor);
       }

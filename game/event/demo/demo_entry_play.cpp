@@ -25,8 +25,6 @@ constexpr float kHiddenSlotActorFrom = 807.0f;
 constexpr float kHiddenSlotActorTo = 830.0f;
 constexpr int32_t kHeightWatchDemoId = 6;
 
-bool InStep(float position, float t, float s) { return IsDemoKeyStarting(position, t, s); }
-
 float FramesToMs(float frames) { return frames * 1000.0f / 60.0f; }
 
 bool IsSecondBgmCode(int32_t code) { return code >= kDemoSecondBgmFirst && code <= kDemoSecondBgmLast; }
@@ -179,7 +177,7 @@ void UpdateDemoCameraMotionTrack(DemoCameraMotionTrack* track, const DemoCurveTa
   const uint32_t rows = DemoRowCount(curves, track->previewFlag);
   for (uint32_t i = 0; track->keys != nullptr && i < track->keyCount; ++i) {
     const DemoCameraMotionKey& key = track->keys[i];
-    if (!IsDemoKeyStarting(key.start, t, s) || key.motionId < 0) continue;
+    if (!IsFrameInStep(t, s, key.start) || key.motionId < 0) continue;
     track->currentMotionId = key.motionId;
     if (key.motionId == track->previousMotionId) continue;
     track->value = key.valueRow < rows
@@ -266,7 +264,7 @@ void UpdateDemoEffectTrack(DemoEffectTrack* track, float t, float s) {
   if (id > kDemoEffectIdLast) return;
   for (uint32_t i = 0; track->keys != nullptr && i < track->keyCount; ++i) {
     const DemoEffectKey& key = track->keys[i];
-    if (IsDemoKeyStarting(key.start, t, s)) {
+    if (IsFrameInStep(t, s, key.start)) {
       if (track->kind == 0) {
         hxgl::S_MATRIX44 scaled;
         const hxgl::S_MATRIX44 identity = Identity();
@@ -297,7 +295,7 @@ void UpdateDemoEffectTrack(DemoEffectTrack* track, float t, float s) {
         track->duration = key.end - key.start;
       }
       track->currentKey = static_cast<int32_t>(i);
-    } else if (InStep(key.end, t, s)) {
+    } else if (IsFrameInStep(t, s, key.end)) {
       EndDemoEffect(track, true);
       track->effectHandle = -1;
       track->ended = 1;
@@ -318,7 +316,7 @@ void UpdateDemoBgmTrack(DemoBgmTrack* track, float t, float s, IDemoEntryHost* h
   const float fadeOut = FramesToMs(track->fadeOutFrames);
   for (uint32_t i = 0; track->keys != nullptr && i < track->keyCount; ++i) {
     const DemoBgmKey& key = track->keys[i];
-    if (IsDemoKeyStarting(key.start, t, s)) {
+    if (IsFrameInStep(t, s, key.start)) {
       bool played = false;
       if (IsSecondBgmCode(code)) {
         if (base >= 0) {
@@ -347,7 +345,7 @@ void UpdateDemoBgmTrack(DemoBgmTrack* track, float t, float s, IDemoEntryHost* h
       track->startedThisStep = 1;
       continue;
     }
-    if (InStep(key.fadeOutTime, t, s)) {
+    if (IsFrameInStep(t, s, key.fadeOutTime)) {
       track->fadeOutPending = 1;
       if (IsSecondBgmCode(code)) track->secondTrackStop = 1;
       continue;
@@ -358,7 +356,7 @@ void UpdateDemoBgmTrack(DemoBgmTrack* track, float t, float s, IDemoEntryHost* h
     } switches[2] = {{key.switchTimeA, static_cast<int32_t>(key.switchOffsetA)},
                      {key.switchTimeB, static_cast<int32_t>(key.switchOffsetB)}};
     for (const auto& sw : switches) {
-      if (sw.time < 0.0f || !InStep(sw.time, t, s) || sw.offset < 0) continue;
+      if (sw.time < 0.0f || !IsFrameInStep(t, s, sw.time) || sw.offset < 0) continue;
       if (IsSecondBgmCode(code)) {
         GetDemoServices().playSecondBgm(code, sw.offset, 0.0f, 0.0f);
       } else if (code >= 0) {
@@ -408,7 +406,7 @@ void UpdateDemoActorTrack(DemoActorTrack* track, const DemoSceneEntry* entry, fl
   const uint32_t rows = DemoRowCount(curves, 0);
   for (uint32_t i = 0; track->keys != nullptr && i < track->keyCount; ++i) {
     const DemoActorKey& key = track->keys[i];
-    const bool starting = IsDemoKeyStarting(key.start, t, s);
+    const bool starting = IsFrameInStep(t, s, key.start);
     if (starting || IsInKeyWindow(key.start, key.end, t, s)) {
       const float time = t - key.start;
       if (track->placed != 0) {
@@ -430,7 +428,7 @@ void UpdateDemoActorTrack(DemoActorTrack* track, const DemoSceneEntry* entry, fl
       track->currentKey = static_cast<int32_t>(i);
       break;
     }
-    if (InStep(key.end, t, s)) {
+    if (IsFrameInStep(t, s, key.end)) {
       track->currentMotionId = -1;
       head.present = 0;
     }

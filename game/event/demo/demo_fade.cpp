@@ -97,4 +97,4 @@ void DestroyDemoFade() {
   gDemoFade = nullptr;
 }
 
-bool IsDemoFadeShown() { return gDemoFade != nullptr && gDemoFade->shown != 0; }
+bool IsDemoFadeActive() { return gDemoFade != nullptr && gDemoFade->shown != 0; }

@@ -60,4 +60,4 @@ extern DemoFade* gDemoFade;
 DemoFade* CreateDemoFade();
 void DestroyDemoFade();
 // The fade's shown byte; false without the fade.
-bool IsDemoFadeShown();
+bool IsDemoFadeActive();

@@ -70,12 +70,12 @@ void UpdateChannels(DemoLightingTrack* track, const CurveTable* curves, uint32_t
     const float start = key.start;
     const float b = start - 1.0f;
     const float c = static_cast<float>(key.end) - 1.0f;
-    if (IsDemoKeyStarting(b, t, s)) bStarting = true;
+    if (IsFrameInStep(t, s, b)) bStarting = true;
     if (!bSettled && (bStarting || IsInKeyWindow(b, c, t, s))) {
       track->channelB = DemoChannel(curves, rows, key.rowB, t - start);
       if (bStarting) bSettled = true;
     }
-    const bool starting = IsDemoKeyStarting(start, t, s);
+    const bool starting = IsFrameInStep(t, s, start);
     if (!starting && !IsInKeyWindow(start, key.end, t, s)) continue;
     track->channelA = DemoChannel(curves, rows, key.rowA, t - start);
     sub.currentKey = static_cast<int32_t>(i);

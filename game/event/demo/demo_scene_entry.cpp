@@ -167,7 +167,7 @@ bool TakeDemoEntryLoadRequest(DemoSceneEntry* entry) {
 
 // ---------------------------------------------- key window and channels ---
 
-bool IsDemoKeyStarting(float start, float t, float s) { return t <= start && start < t + s; }
+bool IsFrameInStep(float t, float s, float position) { return t <= position && position < t + s; }
 
 bool IsInKeyWindow(float start, float end, float t, float s) {
   return (start <= t && t < end) || (t <= start && end < t + s);

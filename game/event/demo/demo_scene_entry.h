@@ -108,8 +108,9 @@ bool TakeDemoEntryLoadRequest(DemoSceneEntry* entry);
 // Track distances are curve values times this.
 inline constexpr float kDemoDistanceScale = 100.0f;
 
-// A key starts in a step when its start lies in [t, t + s).
-bool IsDemoKeyStarting(float start, float t, float s);
+// `position` lies in the step [t, t + s): a key starts in the step when
+// its start does.
+bool IsFrameInStep(float t, float s, float position);
 // start <= t < end, or the whole key inside the step (t <= start and
 // end < t + s).
 bool IsInKeyWindow(float start, float end, float t, float s);
@@ -124,7 +125,7 @@ int32_t ScanDemoKeys(uint32_t count, float t, float s, KeyAt keyAt, Evaluate eva
     float start;
     float end;
     keyAt(i, &start, &end);
-    const bool starting = IsDemoKeyStarting(start, t, s);
+    const bool starting = IsFrameInStep(t, s, start);
     if (!starting && !IsInKeyWindow(start, end, t, s)) continue;
     evaluate(i);
     last = static_cast<int32_t>(i);

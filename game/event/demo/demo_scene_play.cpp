@@ -69,7 +69,7 @@ void UpdateDemoPlaying(DemoEventScene* scene, IDemoEntryHost* host) {
     scene->state = kDemoSceneSkipQuestion;
   }
   const float lead = EndFadeLead(scene->entryDemoIds[scene->currentEntry]);
-  if (entry->endPosition - lead < scene->playPosition && gDemoFade != nullptr && !IsDemoFadeShown()) {
+  if (entry->endPosition - lead < scene->playPosition && gDemoFade != nullptr && !IsDemoFadeActive()) {
     gDemoFade->Start(kEndFadeSeconds);
   }
 }

@@ -135,7 +135,7 @@ void ApplyDemoSceneCuts(DemoEventScene* scene, float s) {
   const int32_t demo = scene->entryDemoIds[scene->currentEntry];
   const float t = scene->playPosition;
   if (DemoGalleryReplay == 0 && demo == kBandCutDemo && GetDemoServices().eventOfficerBand() < kBandCutBelow) {
-    if (IsDemoKeyStarting(kBandCutFade, t, s) && gDemoFade != nullptr) gDemoFade->Start(kCutFadeSeconds);
+    if (IsFrameInStep(t, s, kBandCutFade) && gDemoFade != nullptr) gDemoFade->Start(kCutFadeSeconds);
     if (t >= kBandCutEnd) scene->state = kDemoSceneEntryEnded;
   }
   const DemoEventRecord* record = GetDemoEventRecord(scene->eventTable, demo, 0);

@@ -11,8 +11,6 @@ namespace {
 
 bool IsHalfTurn(float a) { return std::fabs(std::fabs(a) - kDemoPi) < 1.0e-5f; }
 
-bool InStep(float position, float t, float s) { return IsDemoKeyStarting(position, t, s); }
-
 const hxgl::S_MATRIX44* OrIdentity(const hxgl::S_MATRIX44* m, hxgl::S_MATRIX44* identity) {
   if (m != nullptr) return m;
   const hxgl::S_VECTOR4 origin{0.0f, 0.0f, 0.0f, 1.0f};
@@ -62,7 +60,7 @@ void UpdateDemoObjectTrack(DemoObjectTrack* track, const DemoCurveTable* curves,
   const uint32_t rows = DemoRowCount(curves, 0);
   for (uint32_t i = 0; i < track->keyCount && track->keys != nullptr; ++i) {
     const DemoObjectKey& key = track->keys[i];
-    const bool starting = IsDemoKeyStarting(key.start, t, s);
+    const bool starting = IsFrameInStep(t, s, key.start);
     if (starting || IsInKeyWindow(key.start, key.end, t, s)) {
       const float time = t - key.start;
       if (track->placementFromCurves != 0) {
@@ -86,7 +84,7 @@ void UpdateDemoObjectTrack(DemoObjectTrack* track, const DemoCurveTable* curves,
       track->currentKey = static_cast<int32_t>(i);
       break;
     }
-    if (InStep(key.end, t, s)) {
+    if (IsFrameInStep(t, s, key.end)) {
       track->currentMotionId = -1;
       track->visible = 0;
     }
@@ -168,7 +166,7 @@ bool UpdateDemoVoiceTrack(int32_t voiceCounter, DemoVoiceTrack* track, float t, 
   if (track == nullptr) return false;
   track->fired = 0;
   for (uint32_t i = 0; i < track->keyCount && track->keys != nullptr; ++i) {
-    if (!IsDemoKeyStarting(track->keys[i].start, t, s)) continue;
+    if (!IsFrameInStep(t, s, track->keys[i].start)) continue;
     // Voices play strictly in the order of their numbers.
     if (track->voiceNumber != voiceCounter) break;
     GetDemoServices().playVoice(voiceCounter % 2, voiceCounter, track->playParameter, 1.0f);
@@ -190,12 +188,12 @@ void UpdateDemoActorResourceTrack(DemoActorResourceTrack* track, float t, float 
   track->currentId = -1;
   for (uint32_t i = 0; i < track->keyCount && track->keys != nullptr; ++i) {
     const DemoActorResourceKey& key = track->keys[i];
-    if (IsDemoKeyStarting(key.start, t, s)) {
+    if (IsFrameInStep(t, s, key.start)) {
       track->currentId = key.resourceNumber;
       track->currentKey = static_cast<int32_t>(i);
       break;
     }
-    if (InStep(key.end, t, s)) track->currentId = -1;
+    if (IsFrameInStep(t, s, key.end)) track->currentId = -1;
   }
 }
 

@@ -10,10 +10,14 @@
 #include "game/actor/resource/chara_rsc_loader.h"
 #include "game/actor/resource/chara_rsc_slot_groups.h"
 #include "game/app/shell_statics.h"
+#include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/battle_values.h"  // InRange
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/archive/back_readers.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/content_availability.h"
+#include "game/data/state/game_state_root.h"
+#include "game/data/state/officer_record.h"
 #include "game/event/demo/demo_accessors.h"
 #include "game/event/demo/demo_correction.h"
 #include "game/event/demo/demo_entry_host.h"
@@ -48,8 +52,11 @@ constexpr float kNeutralCameraBlend = 0.86f;
 constexpr float kCameraBlendTarget = 1.13f;
 constexpr float kNeutralMotionValueA = 64.0f;
 constexpr float kNeutralMotionValueB = 80000.0f;
-
-bool InRange(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
+// The officer side query: the cast slot it asks about, the armies it
+// reads and the second flag word's bits that pass an army over.
+constexpr int32_t kDemoSideOfficerSlot = 1;
+constexpr int32_t kDemoSideArmies = 100;
+constexpr uint32_t kDemoSideArmySkipFlags = 0x400u | 0x2u;
 
 int32_t RealmState() { return gDemoRequest != nullptr ? gDemoRequest->state : kRealmEventIdle; }
 
@@ -223,6 +230,20 @@ void GetDemoSceneViewAngles(hxgl::S_VECTOR4* out) {
   const DemoSceneEntry* entry = DemoSceneCurrentEntry(gDemoEventScene);
   if (entry == nullptr || out == nullptr) return;
   hxgl::MatrixToEuler(out, &entry->placement);
+}
+
+bool IsDemoOfficerSideActive() {
+  const int32_t officer = GetDemoCastOfficer(kDemoSideOfficerSlot);
+  if (!IsOfficer(officer)) return false;
+  const int32_t row = GetRootOfficerCharacter(officer);
+  const BattleDataBlock* block = GetBattleDataBlock();
+  if (block == nullptr) return true;
+  for (int32_t i = 0; i < kDemoSideArmies; ++i) {
+    const BattleArmyRecord& army = block->armies[i];
+    if (!IsArmyOnField(army) || (army.flagsB & kDemoSideArmySkipFlags) != 0 || army.masterRow != row) continue;
+    return block->sides[army.side].controlFlag != 0;
+  }
+  return true;
 }
 
 int32_t GetDemoActorCostume(int32_t row, int32_t actorIndex) {

@@ -104,6 +104,12 @@ void GetDemoScenePosition(hxgl::S_VECTOR4* out);
 // The current entry's placement as angles (x, y, z); `out` left as it was
 // without a current entry.
 void GetDemoSceneViewAngles(hxgl::S_VECTOR4* out);
+// Whether the side of the cast's second officer (slot 1) has its control
+// word set: the first of the first 100 armies on the field (side 0 or 1,
+// none of state bits 0x7, neither flag 0x400 nor 2) led by that officer's
+// character row decides. True when no such army stands (and without
+// battle data); false without a scene or for an officer outside 0..2102.
+bool IsDemoOfficerSideActive();
 // The costume for officer row `row` of demo actor `actorIndex`: the
 // person's available costume for the player rows (2308, 2309) and rows of
 // officers 0..99; otherwise the demo actor's own (0 without one).

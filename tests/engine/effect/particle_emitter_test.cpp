@@ -69,11 +69,12 @@ struct EmitterTestSetup {
   bool withTransform = false;  // a ring program as the particle transform
   std::vector<std::pair<uint32_t, float>> constants;  // more expressions: (link offset, value)
   std::vector<datawriters::Xf1gNode> operators;        // the emitter's field operators
+  datawriters::Xf1gParticleGroup group = EmitterTestGroup();
 };
 
 datawriters::Xf1gSet EmitterTestSet(const EmitterTestSetup& s) {
   datawriters::Xf1gSet set;
-  const uint32_t group = datawriters::AddParticleGroup(&set, EmitterTestGroup());
+  const uint32_t group = datawriters::AddParticleGroup(&set, s.group);
   datawriters::Xf1gSpawner spawner;
   spawner.targetGroup = static_cast<int32_t>(group);
   spawner.flags = s.spawnerFlags;
@@ -397,6 +398,111 @@ TEST_F(ParticleEmitterTest, SpawnerColourAndZeroAngle) {
   ASSERT_NE(group->FirstBlock->UsedHead(), nullptr);
   const S_MATRIX44 m = test::ParticleValue<S_MATRIX44>(group->FirstBlock->UsedHead(), kEmitterTestMatrixSlot);
   EXPECT_EQ(std::memcmp(&m, at, sizeof at), 0);  // (M, p) exactly
+}
+
+// The float at template byte `at` of a group (the template's first word is
+// the stride, so its defaults start at byte 4).
+void SetTemplateFloat(datawriters::Xf1gParticleGroup* group, uint32_t at, float value) {
+  if (group->defaults.size() < at) group->defaults.resize(at);
+  std::memcpy(group->defaults.data() + at - 4, &value, sizeof value);
+}
+
+// Operation 5 takes one spawner value into one slot by its operand; the
+// values are the spawner's expressions in the order of its record.
+TEST_F(ParticleEmitterTest, SpawnerValuesFillTheSlotsOfTheirOperand) {
+  EmitterTestSetup setup;
+  // Operand n writes slot kSlots[n] at particle byte 48 + 4 n.
+  constexpr int32_t kSlots[8] = {4, 28, 29, 30, 40, 41, 31, 32};
+  for (int16_t n = 0; n < 8; ++n) {
+    setup.group.slots[kSlots[n]] = 48 + 4 * n;
+    setup.group.program.push_back({5, n});
+  }
+  // A, B, C, D, E, F, the angle; SpawnScale (76) is not one of them.
+  setup.constants = {{64, 1.0f}, {68, 2.0f}, {72, 3.0f}, {76, 99.0f}, {80, 4.0f}, {84, 6.0f}, {88, 7.0f}, {52, 5.0f}};
+  ASSERT_NE(Build(EmitterTestSet(setup)), nullptr);
+  const float at[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  ASSERT_EQ(ParticleSpawner::Emit(Spawner(), reinterpret_cast<uint8_t*>(Emitter()), at, at + 12, nullptr, nullptr,
+                                  0.0f),
+            1u);
+  const EffectRecordHeader* p = ParticleSet::Group(effect_->GetParticleSet(), 0)->FirstBlock->UsedHead();
+  ASSERT_NE(p, nullptr);
+  // B, A, C, D, the angle, the constant 1, E, F.
+  constexpr float kExpected[8] = {2.0f, 1.0f, 3.0f, 4.0f, 5.0f, 1.0f, 6.0f, 7.0f};
+  for (uint32_t n = 0; n < 8; ++n) EXPECT_EQ(test::ParticleValue<float>(p, 48 + 4 * n), kExpected[n]) << n;
+}
+
+// Operations 6..9 scale the template by SpawnScale (2 here); group flag
+// 0x20000 keeps the template's own values for the scale table and the
+// template vector unsquared, 0x40000 the template offset unscaled.
+TEST_F(ParticleEmitterTest, ScaledOperationsFollowTheSpawnScaleAndTheGroupFlags) {
+  struct Case {
+    uint32_t flags;
+    float scaled;     // factor of slots 14 and 33..35
+    float offset;     // factor of slot 15
+    float velocity;   // factor of slot 16 (SpawnValueA 3 times the scale squared)
+  };
+  const Case cases[] = {
+      {0, 2.0f, 2.0f, 12.0f},
+      {kGroupUnscaledSpawn, 1.0f, 2.0f, 3.0f},
+      {kGroupUnscaledOffset, 2.0f, 1.0f, 12.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    if (object_ != nullptr) object_->Release();
+    if (data_ != nullptr) data_->Release();
+    object_ = nullptr;
+    data_ = nullptr;
+    EmitterTestSetup setup;
+    datawriters::Xf1gParticleGroup& g = setup.group;
+    g.flags |= c.flags;
+    g.stride = 256;
+    g.templateBytes = 256;
+    g.slots[33] = 48;
+    g.slots[34] = 52;
+    g.slots[35] = 56;
+    g.slots[14] = 64;
+    g.slots[15] = 192;
+    g.slots[16] = 208;
+    SetTemplateFloat(&g, 48, 10.0f);
+    SetTemplateFloat(&g, 52, 20.0f);
+    SetTemplateFloat(&g, 56, 30.0f);
+    for (uint32_t i = 0; i < 4; ++i) {
+      SetTemplateFloat(&g, 64 + 4 * i, static_cast<float>(i + 1));  // (1, 2, 3, 4)
+      SetTemplateFloat(&g, 208 + 4 * i, static_cast<float>(i + 5));  // (5, 6, 7, 8)
+    }
+    SetTemplateFloat(&g, 192, 1.0f);  // offset (1, 0, 0, 0.5)
+    SetTemplateFloat(&g, 204, 0.5f);
+    g.program = {{1, 0}, {1, 8}, {6, 4}, {9, 3}};
+    setup.constants = {{76, 2.0f}, {64, 3.0f}};
+    ASSERT_NE(Build(EmitterTestSet(setup)), nullptr);
+    const float at[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 7, 8, 9, 1};
+    ASSERT_EQ(ParticleSpawner::Emit(Spawner(), reinterpret_cast<uint8_t*>(Emitter()), at, at + 12, nullptr,
+                                    nullptr, 0.0f),
+              1u);
+    const EffectRecordHeader* p = ParticleSet::Group(effect_->GetParticleSet(), 0)->FirstBlock->UsedHead();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(test::ParticleValue<float>(p, 48), 10.0f * c.scaled);
+    EXPECT_EQ(test::ParticleValue<float>(p, 52), 20.0f * c.scaled);
+    EXPECT_EQ(test::ParticleValue<float>(p, 56), 30.0f * c.scaled);
+    const S_VECTOR4 v14 = test::ParticleValue<S_VECTOR4>(p, 64);
+    EXPECT_EQ(v14.x, 1.0f * c.scaled);
+    EXPECT_EQ(v14.z, 3.0f * c.scaled);
+    EXPECT_EQ(v14.w, 4.0f);  // w stays the template's
+    const S_VECTOR4 v15 = test::ParticleValue<S_VECTOR4>(p, 192);
+    EXPECT_EQ(v15.x, c.offset);
+    EXPECT_EQ(v15.w, 0.5f);
+    const S_VECTOR4 v16 = test::ParticleValue<S_VECTOR4>(p, 208);
+    EXPECT_EQ(v16.x, 5.0f * c.velocity);
+    EXPECT_EQ(v16.z, 7.0f * c.velocity);
+    EXPECT_EQ(v16.w, 8.0f);
+    // The offset, turned by slot 5 (row 0 is +y), moves its translation;
+    // the translation's w grows by the offset's w.
+    const S_MATRIX44 m = test::ParticleValue<S_MATRIX44>(p, kEmitterTestMatrixSlot);
+    EXPECT_EQ(m.m[3][0], 7.0f);
+    EXPECT_EQ(m.m[3][1], 8.0f + c.offset);
+    EXPECT_EQ(m.m[3][2], 9.0f);
+    EXPECT_EQ(m.m[3][3], 1.5f);
+  }
 }
 
 // --- spawners ---

@@ -71,15 +71,15 @@ TEST(DemoFadeTest, ZeroSecondFadesActAtOnce) {
 TEST(DemoFadeTest, WithoutTheFadeNothingIsShown) {
   ScopedProgramHeap heap(1u << 20);
   ASSERT_TRUE(heap.ok());
-  EXPECT_FALSE(IsDemoFadeShown());
+  EXPECT_FALSE(IsDemoFadeActive());
   ASSERT_NE(CreateDemoFade(), nullptr);
   EXPECT_EQ(CreateDemoFade(), gDemoFade);
   EXPECT_EQ(gDemoFade->sprites[1].x1, 1280.0f);
   EXPECT_EQ(gDemoFade->sprites[1].y1, 720.0f);
   gDemoFade->Start(0.5f);
-  EXPECT_TRUE(IsDemoFadeShown());
+  EXPECT_TRUE(IsDemoFadeActive());
   DestroyDemoFade();
-  EXPECT_FALSE(IsDemoFadeShown());
+  EXPECT_FALSE(IsDemoFadeActive());
 }
 
 TEST(DemoFadeTest, LengthsPastTheFrameCounterRunAtTheLongestAndNotANumberIsAtOnce) {

@@ -38,7 +38,7 @@ const WindowCase kWindowCases[] = {
 TEST(DemoKeyWindow, StartAndWindowFollowTheHalfOpenStep) {
   for (const WindowCase& c : kWindowCases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(IsDemoKeyStarting(c.start, c.t, c.s), c.starting);
+    EXPECT_EQ(IsFrameInStep(c.t, c.s, c.start), c.starting);
     EXPECT_EQ(IsInKeyWindow(c.start, c.end, c.t, c.s), c.inWindow);
   }
 }

@@ -279,7 +279,7 @@ TEST_F(DemoObjectsTest, TheInstallerPutsTheDemosAnswersInPlaceAndKeepsTheOthers)
   EXPECT_EQ(GetCurrentTicksPerFrame(), ticks);
   SetFrameRate(ticks);
   b.startDemoFade(0);
-  EXPECT_TRUE(IsDemoFadeShown());
+  EXPECT_TRUE(IsDemoFadeActive());
   m.releaseEventSceneShared();
   EXPECT_EQ(gDemoEventScene, nullptr);
   EXPECT_FALSE(m.demoEventIsType(6));

@@ -14,6 +14,7 @@
 
 #include "game/app/game_settings.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/data/state/game_state_root.h"
 #include "game/data/archive/back_readers.h"
 #include "game/event/demo/demo_correction.h"
 #include "game/event/demo/demo_event_scene.h"
@@ -26,6 +27,7 @@
 #include "game/event/realm/realm_event_steps.h"
 #include "game/event/scene/demo_loading.h"
 #include "tests/game/event/demo/fake_demo_entry_host.h"
+#include "tests/support/scoped_battle_data.h"
 #include "tests/support/scoped_program_heap.h"
 
 namespace {
@@ -454,6 +456,67 @@ TEST(DemoSceneListsTest, TheListBlockStartsWithItsEmptyRecords) {
   EXPECT_EQ(tail[0], -1);
   EXPECT_EQ(block[kDemoListBlockWords - 1], -1);
   EXPECT_EQ(kDemoListBlockWords, 1412);
+}
+
+// The side of the cast's second officer: the first army on the field that
+// the officer's character leads decides by its side's control word; no
+// such army answers true, a cast slot without an officer false.
+TEST(DemoOfficerSideTest, TheFirstArmyOnTheFieldOfTheOfficersRowDecides) {
+  ScopedProgramHeap heap(8u << 20);
+  ASSERT_TRUE(heap.ok());
+  ASSERT_TRUE(InitGameState());
+  FakeDemoEntryHost host;
+  constexpr int32_t kOfficer = 120;
+  constexpr int32_t kRow = 345;
+  SetRootOfficerCharacter(kOfficer, kRow);
+  host.scene.castOfficers[1] = kOfficer;
+  ScopedBattleData battle;
+  battle->sides[0].controlFlag = 0;
+  battle->sides[1].controlFlag = 1;
+  for (int32_t i = 0; i < kBattleArmies; ++i) battle->armies[i].masterRow = -1;
+  EXPECT_TRUE(IsDemoOfficerSideActive()) << "no army of the row";
+
+  struct Case {
+    const char* what;
+    int32_t side;
+    uint32_t flags;
+    uint32_t flagsB;
+    bool active;
+  };
+  const Case cases[] = {
+      {"side 0 without control", 0, 0, 0, false},
+      {"side 1 with control", 1, 0, 0, true},
+      {"out of play: passed over", 0, 0x4, 0, true},
+      {"flag 0x400: passed over", 0, 0, 0x400, true},
+      {"flag 2: passed over", 0, 0, 0x2, true},
+      {"no side: passed over", 2, 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BattleArmyRecord& army = battle->armies[7];
+    army.masterRow = kRow;
+    army.side = c.side;
+    army.flags = c.flags;
+    army.flagsB = c.flagsB;
+    EXPECT_EQ(IsDemoOfficerSideActive(), c.active);
+  }
+  // The first such army decides; armies from 100 on are not read.
+  battle->armies[7] = BattleArmyRecord{};
+  battle->armies[7].masterRow = kRow;
+  battle->armies[7].side = 0;
+  battle->armies[9].masterRow = kRow;
+  battle->armies[9].side = 1;
+  EXPECT_FALSE(IsDemoOfficerSideActive());
+  battle->armies[7].masterRow = -1;
+  EXPECT_TRUE(IsDemoOfficerSideActive());
+  battle->armies[9].masterRow = -1;
+  battle->armies[100].masterRow = kRow;
+  battle->armies[100].side = 0;
+  EXPECT_TRUE(IsDemoOfficerSideActive());
+
+  host.scene.castOfficers[1] = -1;
+  EXPECT_FALSE(IsDemoOfficerSideActive());
+  ReleaseGameState();
 }
 
 }  // namespace

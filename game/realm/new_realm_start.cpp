@@ -18,8 +18,10 @@
 #include "game/data/state/officer_start_values.h"
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
+#include "game/data/state/work_value_record.h"
 #include "game/realm/player_purse.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/realm_residence_rules.h"
 
 namespace {
 
@@ -46,8 +48,28 @@ constexpr int32_t kFirstPlayableOfficer = 100;
 constexpr int32_t kLastPlayableOfficer = 837;
 constexpr uint32_t kStartOptionBit = 0x1;
 constexpr int32_t kWeaponIds = 4944;
+constexpr int32_t kStartBits = 81;
 
 bool IsOfficerId(int32_t officer) { return officer >= 0 && officer <= kLastOfficer; }
+
+constexpr int32_t kAmountLimit = 999999;
+// An officer without an influence takes the start funds of size class 1.
+constexpr int32_t kUnalignedSizeClass = 1;
+constexpr int32_t kLastStartRank = 98;
+constexpr int32_t kLastBand = 4;
+
+bool IsStartAmount(int32_t amount) { return amount >= -kAmountLimit && amount <= kAmountLimit; }
+
+// The start-funds row of a size class (0..3); null otherwise or without
+// the table.
+const WorkValueRecord* StartFundsOf(int32_t sizeClass) {
+  return GetWorkValueRecord(static_cast<const WorkValueTable*>(GetWorkValueTable()), sizeClass);
+}
+
+int32_t SizeClassOf(const OfficerStateBlock& live) {
+  const InfluenceRecord* influence = GetRealmInfluence(live.influence);
+  return influence != nullptr ? influence->scenarioValue : kUnalignedSizeClass;
+}
 
 // ------------------------------------------------------------ the scenario's realm
 
@@ -70,6 +92,7 @@ void ClearInfluenceFronts() {
   InfluenceTable* table = GetInfluenceTable();
   if (table == nullptr) return;
   for (InfluenceRecord& record : table->records) {
+    ApplyInfluenceStartFunds(&record);
     for (RelationEntry& relation : record.relations) relation.relation = 0;
     InitInfluenceState(&record.state);
   }
@@ -144,18 +167,36 @@ int8_t ChoiceOrKeep(int32_t value, int8_t kept) {
 
 }  // namespace
 
+void ApplyInfluenceStartFunds(InfluenceRecord* record) {
+  const WorkValueRecord* funds = record != nullptr ? StartFundsOf(record->scenarioValue) : nullptr;
+  if (funds == nullptr) return;
+  // The row keeps its amounts in the order 0, 2, 1.
+  if (IsStartAmount(funds->valueA)) record->resources.counter0 = funds->valueA;
+  if (IsStartAmount(funds->valueB)) record->resources.counter2 = funds->valueB;
+  if (IsStartAmount(funds->valueC)) record->resources.counter1 = funds->valueC;
+}
+
 void PrepareRealmOfficers(int32_t player, int32_t /*turnLengthClass*/, bool /*adjust*/) {
   OfficerTable* officers = GetOfficerTable();
   if (officers == nullptr) return;
   const int32_t level = GetParameterAInt(kLevelRow);
   for (int32_t officer = 0; officer < kOfficerCount; ++officer) {
     OfficerStateBlock& live = officers->records[officer].live;
+    const WorkValueRecord* funds = StartFundsOf(SizeClassOf(live));
     if (officer == player) live.state = kInPlay;
     if (live.officerClass < 0 || live.officerClass > kLastPosition) live.officerClass = kNoPosition;
+    if (live.level == 0 && funds != nullptr && funds->byte <= kLastStartRank) live.level = funds->byte;
     if (IsOfficerInPlay(officer) && GetOfficerLand(officer) < 0) {
       SetOfficerLand(officer, static_cast<int32_t>(RandomInt(kLands)));
     }
+    if (funds != nullptr) {
+      if (IsStartAmount(funds->valueD)) live.counters.counter0 = funds->valueD;
+      if (IsStartAmount(funds->valueE)) live.counters.counter2 = funds->valueE;
+      if (IsStartAmount(funds->valueF)) live.counters.counter1 = funds->valueF;
+    }
     if (level >= kLowestLevel && level <= kHighestLevel) live.rank = static_cast<uint8_t>(level);
+    const int32_t band = ClassifyByThresholds5(live.score);
+    if (band >= 0 && band <= kLastBand) live.byte25 = static_cast<int8_t>(band);
   }
 }
 
@@ -186,6 +227,9 @@ bool SetupPlayerStart(int32_t player, int32_t /*mode*/, int32_t turnLengthClass,
   record->officerPair[0] = -1;
   record->officerPair[1] = -1;
   record->secondOfficer = -1;
+  std::memset(record->bits81, 0xFF, sizeof(record->bits81));
+  record->bits81[2] &= (1u << (kStartBits - 64)) - 1u;
+  std::memset(record->valueBits, 0, sizeof(record->valueBits));
   if (bonuses.equipment) {
     TakePrivilegePoints(kEquipmentBonusCost);
     if (const GameProgressCopy* progress = LiveProgress()) {

@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+struct InfluenceRecord;
+
 inline constexpr int32_t kFreeRealmScenario = 21;
 inline constexpr int32_t kTurnLengthClasses = 6;  // 0..5
 
@@ -25,21 +27,33 @@ enum EDIT_OFFICER_ENTRY_ID : int32_t {
 
 // In order: the edit officers' table reset unless the scenario is an edit
 // scenario (28..77); for scenarios 0..5, 21 and 78..127 the 850 edit
-// officers of the edit data stored into slots 0..849; the calendar (scenario id when 0..127, month 0, the
-// turn length class when 0..5, flag bit 0 the start option, the happened
-// set and the progress words cleared); every influence's relation values
-// and front cleared; every land's order value 0; every edit officer
-// 850..1699 without its band value and, for scenarios 0..5 and 78..127,
-// one whose slot is in use put in play without a leader when `entry`
-// lets it enter; PrepareRealmOfficers(-1, class, no adjustment). Nothing
-// without the officer table.
+// officers of the edit data stored into slots 0..849; the calendar
+// (scenario id when 0..127, month 0, the turn length class when 0..5, flag
+// bit 0 the start option, the happened set and the progress words
+// cleared); every influence's start funds (ApplyInfluenceStartFunds), its
+// relation values and front cleared; every land's order value 0; every
+// edit officer 850..1699 without its band value and, for scenarios 0..5
+// and 78..127, one whose slot is in use put in play without a leader when
+// `entry` lets it enter; PrepareRealmOfficers(-1, class, no adjustment).
+// Nothing without the officer table.
 void PrepareScenarioRealm(int32_t scenario, int32_t turnLengthClass, int32_t startOption,
                           int32_t entry = EDIT_OFFICERS_NONE);
 
-// For every officer 0..2102 in order: the player officer is put in play;
-// a position outside 0..9 becomes 9; an officer in play without a land
-// gets a drawn one ((x >> 16) mod 24, one generator step each); the rank
-// becomes parameter row 148 when that is 1..10.
+// The start amounts of the record's size class (0..3, the four start-funds
+// rows of the work-value table): its first value becomes purse amount 0,
+// its second amount 2 and its third amount 1, each only when within
+// -999,999..999,999. Nothing for another size class, a null record or
+// without the table.
+void ApplyInfluenceStartFunds(InfluenceRecord* record);
+// For every officer 0..2102 in order, with F the start-funds row of its
+// influence's size class (class 1 without an influence): the player
+// officer is put in play; a position outside 0..9 becomes 9; a rank of 0
+// takes F's rank value (when at most 98); an officer in play without a
+// land gets a drawn one ((x >> 16) mod 24, one generator step each); F's
+// officer amounts become its own purse (F's fifth value amount 0, its
+// sixth amount 2, its seventh amount 1, each when within
+// -999,999..999,999); the level becomes parameter row 148 when that is
+// 1..10; the stored value band becomes the band of its band value.
 void PrepareRealmOfficers(int32_t player, int32_t turnLengthClass, bool adjust);
 
 // The start bonuses bought with privilege points in the configuration.
@@ -52,7 +66,8 @@ struct StartBonuses {
 };
 
 // The player's start: the special start's flag; the player record's player
-// officer, no partners and no second officer, the owned equipment items
+// officer, no partners and no second officer, the 81 start bits set and
+// the set of taken ways of life cleared, the owned equipment items
 // (with the bonus, the progress data's); PrepareRealmOfficers(P, class,
 // with adjustment) and the rank bonus; the calendar's three choice bytes
 // from P, P's leader or P's ruler; the owned weapons cleared but for P's

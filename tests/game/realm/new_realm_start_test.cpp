@@ -18,6 +18,7 @@
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
+#include "game/data/state/work_value_record.h"
 #include "game/realm/realm_accessors.h"
 #include "tests/game/realm/edit_army_fixture.h"
 #include "tests/game/realm/realm_world.h"
@@ -29,6 +30,14 @@ class NewRealmStartTest : public realm_world::RealmWorld {
  protected:
   static OfficerStateBlock& Live(int32_t officer) { return GetRealmOfficer(officer)->live; }
   static InfluenceRecord* Influence(int32_t n) { return GetInfluenceRecord(GetInfluenceTable(), n); }
+  // Start-funds row `sizeClass`: the influence's amounts and the officers'
+  // amounts, each in the row's own order (amount 0, amount 2, amount 1),
+  // and the rank value.
+  static WorkValueRecord* StartFunds(int32_t sizeClass) {
+    WorkValueRecord* row = GetWorkValueRecord(GetWorkValueTable(), sizeClass);
+    EXPECT_NE(row, nullptr);
+    return row;
+  }
 };
 
 TEST_F(NewRealmStartTest, AScenarioRealmIsPreparedForItsFirstMonth) {
@@ -167,6 +176,13 @@ TEST_F(NewRealmStartTest, StartBonusesCostTheirPointsAndGrantTheirGoods) {
   progress.weaponFlags[7] = 0x10;
   progress.equipItemSet[2] = 0x3;
 
+  // Without an influence his purse starts from the officer amounts of
+  // size class 1.
+  WorkValueRecord* funds = StartFunds(1);
+  funds->valueD = 100;
+  funds->valueE = 300;
+  funds->valueF = 200;
+
   progress.count999999 = 700;
   ASSERT_TRUE(SetupPlayerStart(30, 0, 0));
   EXPECT_EQ(progress.count999999, 700u) << "no bonus, no points";
@@ -191,7 +207,94 @@ TEST_F(NewRealmStartTest, StartBonusesCostTheirPointsAndGrantTheirGoods) {
   EXPECT_EQ(Player()->ownedEquipItems[2], 0x3u);
   EXPECT_EQ(Calendar()->flagWord & 2u, 2u);
   EXPECT_EQ(Live(30).level, 98) << "60 + 50 stops at 98";
-  EXPECT_EQ(Live(30).counters.counter0, 30100) << "no purse bonus this time";
+  EXPECT_EQ(Live(30).counters.counter0, 100) << "no purse bonus this time: his start amount again";
+}
+
+TEST_F(NewRealmStartTest, EachInfluenceStartsWithTheFundsOfItsSizeClass) {
+  WorkValueRecord* funds = StartFunds(2);
+  funds->valueA = 5000;  // amount 0
+  funds->valueB = 7000;  // amount 2
+  funds->valueC = 6000;  // amount 1
+  // An amount beyond the purse's range leaves the purse's own.
+  WorkValueRecord* wide = StartFunds(3);
+  wide->valueA = 1000000;
+  wide->valueB = -1000000;
+  wide->valueC = -999999;
+  struct Case {
+    int16_t sizeClass;
+    CounterBlock expected;
+  } const cases[] = {
+      {2, {5000, 6000, 7000}},
+      {3, {1, -999999, 3}},
+      {4, {1, 2, 3}},   // no such class: untouched
+      {-1, {1, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sizeClass);
+    InfluenceRecord* record = Influence(6);
+    record->scenarioValue = c.sizeClass;
+    record->resources = {1, 2, 3};
+    PrepareScenarioRealm(3, 0, 0);
+    EXPECT_EQ(record->resources.counter0, c.expected.counter0);
+    EXPECT_EQ(record->resources.counter1, c.expected.counter1);
+    EXPECT_EQ(record->resources.counter2, c.expected.counter2);
+  }
+  ApplyInfluenceStartFunds(nullptr);
+}
+
+TEST_F(NewRealmStartTest, OfficersTakeTheRankAndPurseOfTheirInfluencesSizeClass) {
+  realm_world::SetVirtueBands();
+  Influence(4)->leader = 40;
+  Influence(4)->scenarioValue = 0;
+  Serve(40, 4);
+  Serve(41, 4);
+  Serve(42, -1);
+  WorkValueRecord* small = StartFunds(0);
+  small->byte = 12;
+  small->valueD = 400;
+  small->valueE = 600;
+  small->valueF = 500;
+  WorkValueRecord* unaligned = StartFunds(1);
+  unaligned->byte = 99;  // beyond 98: no rank from it
+  unaligned->valueD = 1000000;  // beyond the range: the purse's own stays
+  unaligned->valueE = 20;
+  unaligned->valueF = 10;
+  Live(40).level = 0;
+  Live(41).level = 33;
+  Live(42).level = 0;
+  for (int32_t officer : {40, 41, 42}) Live(officer).counters = {7, 8, 9};
+  Live(40).score = 150;
+  Live(41).score = -20;
+  Live(42).score = 350;
+
+  PrepareRealmOfficers(-1, 0, false);
+  EXPECT_EQ(Live(40).level, 12) << "a rank of 0 takes the row's";
+  EXPECT_EQ(Live(41).level, 33) << "a rank of its own stays";
+  EXPECT_EQ(Live(42).level, 0) << "the row's 99 is beyond 98";
+  for (int32_t officer : {40, 41}) {
+    EXPECT_EQ(Live(officer).counters.counter0, 400) << officer;
+    EXPECT_EQ(Live(officer).counters.counter1, 500) << officer;
+    EXPECT_EQ(Live(officer).counters.counter2, 600) << officer;
+  }
+  EXPECT_EQ(Live(42).counters.counter0, 7) << "class 1 without an influence; its amount is out of range";
+  EXPECT_EQ(Live(42).counters.counter1, 10);
+  EXPECT_EQ(Live(42).counters.counter2, 20);
+  EXPECT_EQ(Live(40).byte25, 2) << "the stored band of its band value";
+  EXPECT_EQ(Live(41).byte25, 0);
+  EXPECT_EQ(Live(42).byte25, 4);
+}
+
+TEST_F(NewRealmStartTest, ThePlayersStartSetsTheStartBitsAndClearsTakenWaysOfLife) {
+  Serve(30, -1);
+  RealmPlayerRecord* record = Player();
+  record->bits81[1] = 0x5;
+  record->valueBits[0] = 0x81;
+  record->valueBits[3] = 0xF;
+  ASSERT_TRUE(SetupPlayerStart(30, 0, 0));
+  EXPECT_EQ(record->bits81[0], 0xFFFFFFFFu);
+  EXPECT_EQ(record->bits81[1], 0xFFFFFFFFu);
+  EXPECT_EQ(record->bits81[2], 0x1FFFFu) << "bits 64..80, nothing beyond bit 80";
+  for (const uint32_t word : record->valueBits) EXPECT_EQ(word, 0u);
 }
 
 TEST_F(NewRealmStartTest, GroupExclusionsTakeOnlyTheirOfficersInPlay) {

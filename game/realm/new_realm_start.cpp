@@ -16,6 +16,7 @@
 #include "game/data/state/master_data_load.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/officer_start_values.h"
+#include "game/data/state/position_value_hook.h"
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/work_value_record.h"
@@ -57,6 +58,8 @@ constexpr int32_t kAmountLimit = 999999;
 constexpr int32_t kUnalignedSizeClass = 1;
 constexpr int32_t kLastStartRank = 98;
 constexpr int32_t kLastBand = 4;
+constexpr uint16_t kNeedValueMax = 1000;
+constexpr uint8_t kPercentMax = 100;
 
 bool IsStartAmount(int32_t amount) { return amount >= -kAmountLimit && amount <= kAmountLimit; }
 
@@ -161,6 +164,26 @@ void TakePrivilegePoints(int32_t cost) {
 
 int32_t LevelOf(int32_t level) { return level >= 1 && level <= 3 ? level : 0; }
 
+// The start values of an officer at `position` for its rank: the merit
+// total when within 0..999,999, the three stats from its character's base
+// stats plus the position's additions (each kept only when within its
+// range), the need value from master word B when at most 1,000 and the
+// four percentages from the master value group, at most 100 each. Without
+// position values (position_value_hook.h) nothing changes.
+void ApplyPositionStartValues(OfficerRecord* record, int32_t officer, int32_t position) {
+  PositionValueInfo info{};
+  OfficerStateBlock& live = record->live;
+  if (!FillPositionValueInfo(position, live.level, &info)) return;
+  if (info.value >= 0 && info.value <= kAmountLimit) live.total = static_cast<uint32_t>(info.value);
+  const OfficerBaseStats base = GetOfficerBaseStats(officer);
+  StoreOfficerBaseStats(&live, int64_t{base.s3} + info.statAdd[0], int64_t{base.s1} + info.statAdd[1],
+                        int64_t{base.s2} + info.statAdd[2]);
+  if (record->master.wordB <= kNeedValueMax) live.statW4 = record->master.wordB;
+  for (int32_t i = 0; i < 4; ++i) {
+    live.percentages[i] = record->master.valueGroup[i] < kPercentMax ? record->master.valueGroup[i] : kPercentMax;
+  }
+}
+
 int8_t ChoiceOrKeep(int32_t value, int8_t kept) {
   return value >= -1 && value <= kLastChoice ? static_cast<int8_t>(value) : kept;
 }
@@ -176,16 +199,24 @@ void ApplyInfluenceStartFunds(InfluenceRecord* record) {
   if (IsStartAmount(funds->valueC)) record->resources.counter1 = funds->valueC;
 }
 
-void PrepareRealmOfficers(int32_t player, int32_t /*turnLengthClass*/, bool /*adjust*/) {
+void PrepareRealmOfficers(int32_t player, int32_t /*turnLengthClass*/, bool /*adjust*/, int32_t rankBonusLevel) {
   OfficerTable* officers = GetOfficerTable();
   if (officers == nullptr) return;
   const int32_t level = GetParameterAInt(kLevelRow);
   for (int32_t officer = 0; officer < kOfficerCount; ++officer) {
-    OfficerStateBlock& live = officers->records[officer].live;
+    OfficerRecord& record = officers->records[officer];
+    OfficerStateBlock& live = record.live;
     const WorkValueRecord* funds = StartFundsOf(SizeClassOf(live));
     if (officer == player) live.state = kInPlay;
     if (live.officerClass < 0 || live.officerClass > kLastPosition) live.officerClass = kNoPosition;
     if (live.level == 0 && funds != nullptr && funds->byte <= kLastStartRank) live.level = funds->byte;
+    if (const int32_t bonus = LevelOf(rankBonusLevel); officer == player && bonus > 0) {
+      TakePrivilegePoints(kLevelBonusCosts[bonus]);
+      const int32_t rank = live.level + kRankBonuses[bonus];
+      live.level = static_cast<uint8_t>(rank < kHighestRank ? rank : kHighestRank);
+    }
+    // The values follow the rank, so they come after every change to it.
+    ApplyPositionStartValues(&record, officer, live.officerClass);
     if (IsOfficerInPlay(officer) && GetOfficerLand(officer) < 0) {
       SetOfficerLand(officer, static_cast<int32_t>(RandomInt(kLands)));
     }
@@ -236,13 +267,7 @@ bool SetupPlayerStart(int32_t player, int32_t /*mode*/, int32_t turnLengthClass,
       for (int32_t w = 0; w < 4; ++w) record->ownedEquipItems[w] |= progress->equipItemSet[w];
     }
   }
-  PrepareRealmOfficers(player, turnLengthClass, true);
-  if (const int32_t level = LevelOf(bonuses.rankLevel); level > 0) {
-    TakePrivilegePoints(kLevelBonusCosts[level]);
-    OfficerStateBlock& live = GetRealmOfficer(player)->live;
-    const int32_t rank = live.level + kRankBonuses[level];
-    live.level = static_cast<uint8_t>(rank < kHighestRank ? rank : kHighestRank);
-  }
+  PrepareRealmOfficers(player, turnLengthClass, true, bonuses.rankLevel);
 
   const OfficerStateBlock& own = GetRealmOfficer(player)->live;
   if (RealmCalendarBlock* calendar = GetRealmCalendarBlock()) {

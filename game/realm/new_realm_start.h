@@ -48,13 +48,18 @@ void ApplyInfluenceStartFunds(InfluenceRecord* record);
 // For every officer 0..2102 in order, with F the start-funds row of its
 // influence's size class (class 1 without an influence): the player
 // officer is put in play; a position outside 0..9 becomes 9; a rank of 0
-// takes F's rank value (when at most 98); an officer in play without a
-// land gets a drawn one ((x >> 16) mod 24, one generator step each); F's
-// officer amounts become its own purse (F's fifth value amount 0, its
-// sixth amount 2, its seventh amount 1, each when within
+// takes F's rank value (when at most 98); the player's rank gains the
+// rank bonus of `rankBonusLevel` (1..3: 500, 1,000 or 1,500 privilege
+// points for 10, 30 or 50, at most 98); the values of its position for its
+// rank (FillPositionValueInfo: the merit total, the three stats over its
+// character's base stats, the need value from master word B, the four
+// percentages; nothing without position values); an officer in play
+// without a land gets a drawn one ((x >> 16) mod 24, one generator step
+// each); F's officer amounts become its own purse (F's fifth value amount
+// 0, its sixth amount 2, its seventh amount 1, each when within
 // -999,999..999,999); the level becomes parameter row 148 when that is
 // 1..10; the stored value band becomes the band of its band value.
-void PrepareRealmOfficers(int32_t player, int32_t turnLengthClass, bool adjust);
+void PrepareRealmOfficers(int32_t player, int32_t turnLengthClass, bool adjust, int32_t rankBonusLevel = 0);
 
 // The start bonuses bought with privilege points in the configuration.
 struct StartBonuses {

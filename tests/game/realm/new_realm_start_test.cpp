@@ -16,6 +16,7 @@
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
+#include "game/data/state/position_value_hook.h"
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/work_value_record.h"
@@ -282,6 +283,56 @@ TEST_F(NewRealmStartTest, OfficersTakeTheRankAndPurseOfTheirInfluencesSizeClass)
   EXPECT_EQ(Live(40).byte25, 2) << "the stored band of its band value";
   EXPECT_EQ(Live(41).byte25, 0);
   EXPECT_EQ(Live(42).byte25, 4);
+}
+
+// Position p at rank r is worth 1,000 p + r, and adds p, r - 20 and 5 to
+// the three stats.
+bool PositionTimesThousandPlusRank(int32_t position, int32_t level, PositionValueInfo* out) {
+  *out = PositionValueInfo{1000 * position + level, {position, level - 20, 5}};
+  return true;
+}
+
+TEST_F(NewRealmStartTest, OfficersTakeTheValuesOfTheirPositionForTheirRank) {
+  services_->positionValue = PositionTimesThousandPlusRank;
+  // Officer 40 (no character: base stats 0) of position 4 at rank 30;
+  // officer 41 at rank 10, whose second stat would be 0 and so is kept.
+  Serve(40, -1);
+  Serve(41, -1);
+  Live(40).officerClass = 4;
+  Live(40).level = 30;
+  Live(41).officerClass = 6;
+  Live(41).level = 10;
+  OfficerRecord* record = GetRealmOfficer(40);
+  record->master.wordB = 250;
+  const uint8_t group[4] = {50, 120, 0, 100};
+  for (int32_t i = 0; i < 4; ++i) record->master.valueGroup[i] = group[i];
+  GetRealmOfficer(41)->master.wordB = 1001;  // beyond 1,000: the need value stays
+  Live(41).statW2 = 77;
+  Live(41).statW4 = 66;
+
+  PrepareRealmOfficers(-1, 0, false);
+  EXPECT_EQ(Live(40).total, 4030u);
+  EXPECT_EQ(Live(40).statW1, 4);
+  EXPECT_EQ(Live(40).statW2, 10);
+  EXPECT_EQ(Live(40).statW3, 5);
+  EXPECT_EQ(Live(40).statW4, 250) << "the need value from master word B";
+  const uint8_t capped[4] = {50, 100, 0, 100};
+  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(Live(40).percentages[i], capped[i]) << i;
+  EXPECT_EQ(Live(41).total, 6010u);
+  EXPECT_EQ(Live(41).statW2, 77) << "a stat out of its range keeps its own";
+  EXPECT_EQ(Live(41).statW4, 66);
+
+  // The player's rank bonus comes first: his values are those of the
+  // raised rank.
+  GameProgressData* progress = GetGameProgressData();
+  ASSERT_NE(progress, nullptr);
+  progress->copies[0].count999999 = 5000;
+  Live(40).level = 30;
+  PrepareRealmOfficers(40, 0, true, 2);
+  EXPECT_EQ(Live(40).level, 60);
+  EXPECT_EQ(Live(40).total, 4060u);
+  EXPECT_EQ(progress->copies[0].count999999, 4000u);
+  EXPECT_EQ(Live(41).level, 10) << "only the player takes the bonus";
 }
 
 TEST_F(NewRealmStartTest, ThePlayersStartSetsTheStartBitsAndClearsTakenWaysOfLife) {

@@ -19,6 +19,7 @@
 #include "game/data/state/position_value_hook.h"
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
+#include "game/data/state/record_text_getters.h"
 #include "game/data/state/work_value_record.h"
 #include "game/realm/player_purse.h"
 #include "game/realm/realm_accessors.h"
@@ -60,6 +61,7 @@ constexpr int32_t kLastStartRank = 98;
 constexpr int32_t kLastBand = 4;
 constexpr uint16_t kNeedValueMax = 1000;
 constexpr uint8_t kPercentMax = 100;
+constexpr uint16_t kStartYearLimit = 1000;
 
 bool IsStartAmount(int32_t amount) { return amount >= -kAmountLimit && amount <= kAmountLimit; }
 
@@ -184,6 +186,19 @@ void ApplyPositionStartValues(OfficerRecord* record, int32_t officer, int32_t po
   }
 }
 
+// The history's start record: the player officer, its name (only a name
+// that fits the 13-byte field with its terminator) and the start year
+// (below 1000).
+void WriteStartHistory(RealmPlayerRecord* record, int32_t player) {
+  PlayerBlock& history = record->player;
+  history.officerD = static_cast<int16_t>(player);
+  const char* name = GetOfficerName(GetRealmOfficer(player));
+  const size_t length = name != nullptr ? std::strlen(name) : 0;
+  if (name != nullptr && length < sizeof(history.nameD)) std::memcpy(history.nameD, name, length + 1);
+  const RealmCalendarBlock* calendar = GetRealmCalendarBlock();
+  if (calendar != nullptr && calendar->baseYear < kStartYearLimit) history.valueD = calendar->baseYear;
+}
+
 int8_t ChoiceOrKeep(int32_t value, int8_t kept) {
   return value >= -1 && value <= kLastChoice ? static_cast<int8_t>(value) : kept;
 }
@@ -303,6 +318,7 @@ bool SetupPlayerStart(int32_t player, int32_t /*mode*/, int32_t turnLengthClass,
       AddClampedCounterThird(purse, kPurseBonuses[level]);
     }
   }
+  WriteStartHistory(record, player);
   return true;
 }
 

@@ -72,15 +72,17 @@ struct StartBonuses {
 
 // The player's start: the special start's flag; the player record's player
 // officer, no partners and no second officer, the 81 start bits set and
-// the set of taken ways of life cleared, the owned equipment items
-// (with the bonus, the progress data's); PrepareRealmOfficers(P, class,
-// with adjustment) and the rank bonus; the calendar's three choice bytes
-// from P, P's leader or P's ruler; the owned weapons cleared but for P's
-// two (with the bonus, the progress data's too); the purse bonus on the
-// player's purse while P has a position 0..9. Each bonus bought takes its
-// points from the progress data's privilege points, never below 0. False,
-// with nothing changed, for an officer outside 0..2102 or without the
-// player record or the officer table.
+// the set of taken ways of life cleared, the owned equipment items (with
+// the bonus, the progress data's); PrepareRealmOfficers(P, class, with
+// adjustment, the rank bonus); the calendar's three choice bytes from P,
+// P's leader or P's ruler; the owned weapons cleared but for P's two (with
+// the bonus, the progress data's too); the purse bonus on the player's
+// purse while P has a position 0..9; the history's start record (P, P's
+// name when it fits 12 characters, the calendar's base year when below
+// 1000). Each bonus bought takes its points from the progress data's
+// privilege points, never below 0. False, with nothing changed, for an
+// officer outside 0..2102 or without the player record or the officer
+// table.
 bool SetupPlayerStart(int32_t player, int32_t mode, int32_t turnLengthClass, const StartBonuses& bonuses = {});
 
 // The set-up frame's start: SetupPlayerStart with the difficulty as the

@@ -19,6 +19,7 @@
 #include "game/data/state/position_value_hook.h"
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
+#include "game/data/state/record_text_getters.h"
 #include "game/data/state/work_value_record.h"
 #include "game/realm/realm_accessors.h"
 #include "tests/game/realm/edit_army_fixture.h"
@@ -346,6 +347,22 @@ TEST_F(NewRealmStartTest, ThePlayersStartSetsTheStartBitsAndClearsTakenWaysOfLif
   EXPECT_EQ(record->bits81[1], 0xFFFFFFFFu);
   EXPECT_EQ(record->bits81[2], 0x1FFFFu) << "bits 64..80, nothing beyond bit 80";
   for (const uint32_t word : record->valueBits) EXPECT_EQ(word, 0u);
+}
+
+TEST_F(NewRealmStartTest, ThePlayersStartIsTheFirstRecordOfHisHistory) {
+  Serve(30, -1);
+  PlayerBlock& history = Player()->player;
+  Calendar()->baseYear = 184;
+  ASSERT_TRUE(SetupPlayerStart(30, 0, 0));
+  EXPECT_EQ(history.officerD, 30);
+  EXPECT_STREQ(history.nameD, GetOfficerName(GetRealmOfficer(30)));
+  EXPECT_EQ(history.valueD, 184);
+  EXPECT_EQ(history.valueE, -1) << "the word after it stays";
+
+  // A year of 1000 or more does not fit the record and leaves its year.
+  Calendar()->baseYear = 1000;
+  ASSERT_TRUE(SetupPlayerStart(30, 0, 0));
+  EXPECT_EQ(history.valueD, 184);
 }
 
 TEST_F(NewRealmStartTest, GroupExclusionsTakeOnlyTheirOfficersInPlay) {

@@ -270,8 +270,9 @@ bool SetupPlayerStart(int32_t player, int32_t /*mode*/, int32_t turnLengthClass,
     if (calendarBlock != nullptr) calendarBlock->flagWord |= kSpecialStartBit;
   }
   SetPlayerOfficer(player);
-  record->officerPair[0] = -1;
-  record->officerPair[1] = -1;
+  // Through the setter: each emptied partner slot counts for the achievements.
+  SetOfficerPairEntry(-1, 0, record);
+  SetOfficerPairEntry(-1, 1, record);
   record->secondOfficer = -1;
   std::memset(record->bits81, 0xFF, sizeof(record->bits81));
   record->bits81[2] &= (1u << (kStartBits - 64)) - 1u;

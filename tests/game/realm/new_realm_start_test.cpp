@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "engine/core/shared_random.h"
@@ -150,6 +151,8 @@ TEST_F(NewRealmStartTest, ThePlayersStartTakesHisChoicesAndWeapons) {
   EXPECT_EQ(GetPlayerOfficerIndex(), 30);
   EXPECT_EQ(Player()->officerPair[0], -1);
   EXPECT_EQ(Player()->officerPair[1], -1);
+  EXPECT_EQ(std::count(realm_world::PostedEvents().begin(), realm_world::PostedEvents().end(), kAchievementOfficerPair), 2)
+      << "each partner slot emptied counts";
   EXPECT_EQ(Player()->secondOfficer, -1);
   const uint8_t* choices = Calendar()->weaponSlots;
   EXPECT_EQ(choices[0], 10) << "his own";

@@ -59,6 +59,9 @@ constexpr int32_t kAmountLimit = 999999;
 constexpr int32_t kUnalignedSizeClass = 1;
 constexpr int32_t kLastStartRank = 98;
 constexpr int32_t kLastBand = 4;
+// An influence's colour index is 0..23, its style 0..12.
+constexpr int16_t kColourCount = 24;
+constexpr int16_t kStyleCount = 13;
 constexpr uint16_t kNeedValueMax = 1000;
 constexpr uint8_t kPercentMax = 100;
 constexpr uint16_t kStartYearLimit = 1000;
@@ -91,12 +94,26 @@ void PrepareCalendar(int32_t scenario, int32_t turnLengthClass, int32_t startOpt
   std::memset(calendar->progressWords, 0, sizeof(calendar->progressWords));
 }
 
-// Every relation value 0 and the front (its months, commander, campaign
-// officers, strength and lands) back to none.
-void ClearInfluenceFronts() {
+// A ruler's own colour (master byte E, 0..23) and style (master byte F,
+// 0..12); -1 for any other byte.
+int16_t RulerColour(const OfficerRecord& ruler) {
+  return static_cast<uint8_t>(ruler.master.byteE) < kColourCount ? ruler.master.byteE : int16_t{-1};
+}
+int16_t RulerStyle(const OfficerRecord& ruler) {
+  return static_cast<uint8_t>(ruler.master.byteF) < kStyleCount ? ruler.master.byteF : int16_t{-1};
+}
+
+// Each influence: a colour or style the scenario left undefined taken from
+// its ruler, its start funds, every relation value 0 and the front (its
+// months, commander, campaign officers, strength and lands) back to none.
+void PrepareInfluences() {
   InfluenceTable* table = GetInfluenceTable();
   if (table == nullptr) return;
   for (InfluenceRecord& record : table->records) {
+    if (const OfficerRecord* ruler = GetRealmOfficer(record.leader)) {
+      if (record.homeLand < 0 || record.homeLand >= kColourCount) record.homeLand = RulerColour(*ruler);
+      if (record.colour < -1 || record.colour >= kStyleCount) record.colour = RulerStyle(*ruler);
+    }
     ApplyInfluenceStartFunds(&record);
     for (RelationEntry& relation : record.relations) relation.relation = 0;
     InitInfluenceState(&record.state);
@@ -253,7 +270,7 @@ void PrepareScenarioRealm(int32_t scenario, int32_t turnLengthClass, int32_t sta
   }
   if (IsBuiltinOrDlc(scenario) || scenario == kFreeRealmScenario) StoreEditDataOfficers();
   PrepareCalendar(scenario, turnLengthClass, startOption);
-  ClearInfluenceFronts();
+  PrepareInfluences();
   ClearLandOrder();
   PrepareEditOfficers(scenario, entry);
   PrepareRealmOfficers(-1, turnLengthClass, false);

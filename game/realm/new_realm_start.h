@@ -30,8 +30,11 @@ enum EDIT_OFFICER_ENTRY_ID : int32_t {
 // officers of the edit data stored into slots 0..849; the calendar
 // (scenario id when 0..127, month 0, the turn length class when 0..5, flag
 // bit 0 the start option, the happened set and the progress words
-// cleared); every influence's start funds (ApplyInfluenceStartFunds), its
-// relation values and front cleared; every land's order value 0; every
+// cleared); every influence ruled by an officer takes a colour index
+// outside 0..23 from its ruler's colour byte (master byte E, below 24,
+// else -1) and a style neither 0..12 nor -1 from its style byte (master
+// byte F, below 13, else -1); every influence's start funds
+// (ApplyInfluenceStartFunds), its relation values and front cleared; every land's order value 0; every
 // edit officer 850..1699 without its band value and, for scenarios 0..5
 // and 78..127, one whose slot is in use put in play without a leader when
 // `entry` lets it enter; PrepareRealmOfficers(-1, class, no adjustment).

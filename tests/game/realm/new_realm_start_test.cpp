@@ -247,6 +247,39 @@ TEST_F(NewRealmStartTest, EachInfluenceStartsWithTheFundsOfItsSizeClass) {
   ApplyInfluenceStartFunds(nullptr);
 }
 
+TEST_F(NewRealmStartTest, AnInfluenceWithoutColourOrStyleTakesItsRulers) {
+  // The rulers' colour (master byte E) and style (master byte F) bytes.
+  OfficerRecord* painted = GetRealmOfficer(5);
+  painted->master.byteE = 7;
+  painted->master.byteF = 3;
+  OfficerRecord* plain = GetRealmOfficer(6);
+  plain->master.byteE = -1;
+  plain->master.byteF = -5;
+  struct Case {
+    int16_t ruler;
+    int16_t colourIndex, style;        // as the scenario left them
+    int16_t wantColourIndex, wantStyle;
+  } const cases[] = {
+      {5, 30, 20, 7, 3},    // both undefined: the ruler's
+      {5, -1, -2, 7, 3},
+      {5, 23, -1, 23, -1},  // defined (a style of -1 too): kept
+      {5, 0, 12, 0, 12},
+      {6, 24, 13, -1, -1},  // the ruler's bytes are none
+      {-1, 30, 20, 30, 20}, // no ruler: nothing to take
+      {2103, 30, 20, 30, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.ruler << " " << c.colourIndex << " " << c.style);
+    InfluenceRecord* record = Influence(9);
+    record->leader = c.ruler;
+    record->homeLand = c.colourIndex;
+    record->colour = c.style;
+    PrepareScenarioRealm(3, 0, 0);
+    EXPECT_EQ(record->homeLand, c.wantColourIndex);
+    EXPECT_EQ(record->colour, c.wantStyle);
+  }
+}
+
 TEST_F(NewRealmStartTest, OfficersTakeTheRankAndPurseOfTheirInfluencesSizeClass) {
   realm_world::SetVirtueBands();
   Influence(4)->leader = 40;

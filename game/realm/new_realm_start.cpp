@@ -7,19 +7,23 @@
 #include <iterator>
 
 #include "engine/core/shared_random.h"
+#include "game/data/state/character_record.h"
 #include "game/data/state/edit_data_block.h"
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/state/edit_officer_table.h"
 #include "game/data/state/game_progress_data.h"
+#include "game/data/state/game_state_root.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/master_data_load.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/officer_start_values.h"
+#include "game/data/state/officer_stat_scaling.h"
 #include "game/data/state/position_value_hook.h"
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/record_text_getters.h"
+#include "game/data/state/weapon_id_lookup_hook.h"
 #include "game/data/state/work_value_record.h"
 #include "game/realm/player_purse.h"
 #include "game/realm/realm_accessors.h"
@@ -65,6 +69,10 @@ constexpr int16_t kStyleCount = 13;
 constexpr uint16_t kNeedValueMax = 1000;
 constexpr uint8_t kPercentMax = 100;
 constexpr uint16_t kStartYearLimit = 1000;
+// The weapon type an officer without a weapon of its own carries, and the
+// type of the second weapon its bearers take.
+constexpr int32_t kStandByWeaponType = 83;
+constexpr int32_t kSpareWeaponType = 30;
 
 bool IsStartAmount(int32_t amount) { return amount >= -kAmountLimit && amount <= kAmountLimit; }
 
@@ -216,6 +224,25 @@ void WriteStartHistory(RealmPlayerRecord* record, int32_t player) {
   if (calendar != nullptr && calendar->baseYear < kStartYearLimit) history.valueD = calendar->baseYear;
 }
 
+// The officer's two start weapons: its character's weapon type (the
+// stand-by type without a character) at its rank step (grade 0 for the
+// player) in variant 0, else the stand-by weapon; second the spare weapon
+// for the stand-by type (and without a character), else the stand-by
+// weapon. A weapon the lookup does not know leaves the slot as it is.
+void GiveStartWeapons(OfficerStateBlock& live, int32_t officer, bool isPlayer) {
+  const CharacterRecord* character =
+      GetCharacterRecord(static_cast<const CharacterTable*>(GetCharacterTable()), GetRootOfficerCharacter(officer));
+  const int32_t type = character != nullptr ? GetWeaponTypeOf(character) : kStandByWeaponType;
+  const int32_t grade = isPlayer ? 0 : GetOfficerRankStep(officer);
+  const int32_t standBy = FindWeaponId(kStandByWeaponType, 0, 1);
+  int32_t first = FindWeaponId(type, grade, 0);
+  if (first < 0) first = standBy;
+  const int32_t second =
+      character == nullptr || type == kStandByWeaponType ? FindWeaponId(kSpareWeaponType, 0, 1) : standBy;
+  if (first >= 0) live.weapons[0] = static_cast<int16_t>(first);
+  if (second >= 0) live.weapons[1] = static_cast<int16_t>(second);
+}
+
 int8_t ChoiceOrKeep(int32_t value, int8_t kept) {
   return value >= -1 && value <= kLastChoice ? static_cast<int8_t>(value) : kept;
 }
@@ -249,6 +276,7 @@ void PrepareRealmOfficers(int32_t player, int32_t /*turnLengthClass*/, bool /*ad
     }
     // The values follow the rank, so they come after every change to it.
     ApplyPositionStartValues(&record, officer, live.officerClass);
+    GiveStartWeapons(live, officer, officer == player);
     if (IsOfficerInPlay(officer) && GetOfficerLand(officer) < 0) {
       SetOfficerLand(officer, static_cast<int32_t>(RandomInt(kLands)));
     }

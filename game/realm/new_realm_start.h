@@ -56,7 +56,12 @@ void ApplyInfluenceStartFunds(InfluenceRecord* record);
 // points for 10, 30 or 50, at most 98); the values of its position for its
 // rank (FillPositionValueInfo: the merit total, the three stats over its
 // character's base stats, the need value from master word B, the four
-// percentages; nothing without position values); an officer in play
+// percentages; nothing without position values); its two weapons
+// (FindWeaponId: its character's weapon type, 83 without a character, at
+// its rank step, 0 for the player, variant 0, else type 83 grade 0
+// variant 1; second type 30 grade 0 variant 1 without a character or for
+// type 83, else type 83 grade 0 variant 1; a weapon not found leaves the
+// slot); an officer in play
 // without a land gets a drawn one ((x >> 16) mod 24, one generator step
 // each); F's officer amounts become its own purse (F's fifth value amount
 // 0, its sixth amount 2, its seventh amount 1, each when within

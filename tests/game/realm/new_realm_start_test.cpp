@@ -11,12 +11,15 @@
 #include <cstdint>
 
 #include "engine/core/shared_random.h"
+#include "game/data/state/character_record.h"
 #include "game/data/state/edit_data_block.h"
 #include "game/data/state/edit_officer_table.h"
 #include "game/data/state/game_progress_data.h"
+#include "game/data/state/game_state_root.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
+#include "game/data/state/officer_stat_scaling.h"
 #include "game/data/state/position_value_hook.h"
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
@@ -370,6 +373,50 @@ TEST_F(NewRealmStartTest, OfficersTakeTheValuesOfTheirPositionForTheirRank) {
   EXPECT_EQ(Live(40).total, 4060u);
   EXPECT_EQ(progress->copies[0].count999999, 4000u);
   EXPECT_EQ(Live(41).level, 10) << "only the player takes the bonus";
+}
+
+// Weapon 40 type + 4 grade + variant; type 50 has none.
+int32_t NumberedWeapons(int32_t type, int32_t grade, int32_t variant) {
+  return type == 50 ? -1 : 40 * type + 4 * grade + variant;
+}
+
+TEST_F(NewRealmStartTest, OfficersTakeTheWeaponsOfTheirCharacterAndRank) {
+  services_->weaponIdLookup = NumberedWeapons;
+  const auto carries = [](int32_t officer, int16_t weaponType) {
+    SetRootOfficerCharacter(officer, officer);
+    GetCharacterRecord(GetCharacterTable(), officer)->weaponType = weaponType;
+  };
+  SetRootOfficerCharacter(40, -1);  // no character: the stand-by type 83
+  carries(41, 12);
+  carries(42, 50);
+  carries(43, 12);                  // the player: grade 0
+  carries(44, 83);
+  for (int32_t officer = 40; officer <= 44; ++officer) Live(officer).level = 60;
+
+  PrepareRealmOfficers(43, 0, false);
+  const int32_t step = GetOfficerRankStep(40);
+  ASSERT_GT(step, 0) << "a rank of 60 earns a grade, so the player's grade 0 stands apart";
+  const int32_t standBy = 40 * 83 + 1;
+  const int32_t spare = 40 * 30 + 1;
+  struct Case {
+    int32_t officer, first, second;
+  } const cases[] = {
+      {40, 40 * 83 + 4 * step, spare},
+      {41, 40 * 12 + 4 * step, standBy},
+      {42, standBy, standBy},  // its type has no weapon
+      {43, 40 * 12, standBy},
+      {44, 40 * 83 + 4 * step, spare},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Live(c.officer).weapons[0], c.first) << c.officer;
+    EXPECT_EQ(Live(c.officer).weapons[1], c.second) << c.officer;
+  }
+
+  // A lookup that knows no weapon leaves the slots.
+  services_->weaponIdLookup = [](int32_t, int32_t, int32_t) { return -1; };
+  PrepareRealmOfficers(-1, 0, false);
+  EXPECT_EQ(Live(41).weapons[0], 40 * 12 + 4 * step);
+  EXPECT_EQ(Live(41).weapons[1], standBy);
 }
 
 TEST_F(NewRealmStartTest, ThePlayersStartSetsTheStartBitsAndClearsTakenWaysOfLife) {

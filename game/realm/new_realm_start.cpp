@@ -50,6 +50,7 @@ constexpr int8_t kInPlay = 1;
 constexpr int8_t kNeverInPlay = -1;  // the stored 255
 constexpr int32_t kLastEditCharacter = 2049;
 constexpr int32_t kLastLowOfficer = 99;
+constexpr int32_t kLastStoryOfficer = 82;
 constexpr int32_t kFirstPlayableOfficer = 100;
 constexpr int32_t kLastPlayableOfficer = 837;
 constexpr uint32_t kStartOptionBit = 0x1;
@@ -167,6 +168,22 @@ void PrepareEditOfficers(int32_t scenario, int32_t entry) {
   }
 }
 
+// The free realm's officers by the campaign setting: the story and
+// playable officers it leaves out are out for good; each edit officer is in
+// or out by it, following nobody.
+void ApplyCampaignSetting(CampaignSettingMatch matches) {
+  OfficerTable* officers = GetOfficerTable();
+  for (int32_t officer = 0; officer <= kLastPlayableOfficer; ++officer) {
+    if (officer > kLastStoryOfficer && officer < kFirstPlayableOfficer) continue;
+    if (!matches(officer)) officers->records[officer].live.state = kNeverInPlay;
+  }
+  for (int32_t officer = kFirstEditOfficer; officer <= kLastEditOfficer; ++officer) {
+    OfficerStateBlock& live = officers->records[officer].live;
+    live.state = matches(officer) ? kInPlay : kNeverInPlay;
+    SetOfficerLink(&live, -1);
+  }
+}
+
 constexpr int32_t kWeaponBonusCost = 4000;
 constexpr int32_t kEquipmentBonusCost = 2000;
 constexpr int32_t kSpecialStartCost = 4000;
@@ -191,12 +208,7 @@ void TakePrivilegePoints(int32_t cost) {
 
 int32_t LevelOf(int32_t level) { return level >= 1 && level <= 3 ? level : 0; }
 
-// The start values of an officer at `position` for its rank: the merit
-// total when within 0..999,999, the three stats from its character's base
-// stats plus the position's additions (each kept only when within its
-// range), the need value from master word B when at most 1,000 and the
-// four percentages from the master value group, at most 100 each. Without
-// position values (position_value_hook.h) nothing changes.
+// ApplyOfficerStartValues on the record in hand.
 void ApplyPositionStartValues(OfficerRecord* record, int32_t officer, int32_t position) {
   PositionValueInfo info{};
   OfficerStateBlock& live = record->live;
@@ -291,7 +303,12 @@ void PrepareRealmOfficers(int32_t player, int32_t /*turnLengthClass*/, bool /*ad
   }
 }
 
-void PrepareScenarioRealm(int32_t scenario, int32_t turnLengthClass, int32_t startOption, int32_t entry) {
+void ApplyOfficerStartValues(int32_t officer, int32_t position) {
+  if (OfficerRecord* record = GetRealmOfficer(officer)) ApplyPositionStartValues(record, officer, position);
+}
+
+void PrepareScenarioRealm(int32_t scenario, int32_t turnLengthClass, int32_t startOption, int32_t entry,
+                          CampaignSettingMatch matchesCampaign) {
   if (GetOfficerTable() == nullptr) return;
   if (scenario < kFirstEditScenario || scenario > kLastEditScenario) {
     if (EditOfficerTable* edit = GetEditOfficerTable()) InitEditOfficerTable(edit);
@@ -301,6 +318,7 @@ void PrepareScenarioRealm(int32_t scenario, int32_t turnLengthClass, int32_t sta
   PrepareInfluences();
   ClearLandOrder();
   PrepareEditOfficers(scenario, entry);
+  if (scenario == kFreeRealmScenario && matchesCampaign != nullptr) ApplyCampaignSetting(matchesCampaign);
   PrepareRealmOfficers(-1, turnLengthClass, false);
 }
 

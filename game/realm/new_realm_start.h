@@ -39,8 +39,16 @@ enum EDIT_OFFICER_ENTRY_ID : int32_t {
 // and 78..127, one whose slot is in use put in play without a leader when
 // `entry` lets it enter; PrepareRealmOfficers(-1, class, no adjustment).
 // Nothing without the officer table.
+//
+// For the free realm (scenario 21) with `matchesCampaign` given, the
+// configuration's campaign setting decides who takes part, before the
+// officers' start values: every officer 0..82 and 100..837 it does not
+// match leaves the realm for good (state 255), and every edit officer
+// 850..1699 is in play (state 1) when it matches, else out for good, and
+// without a leader either way.
+using CampaignSettingMatch = bool (*)(int32_t officer);
 void PrepareScenarioRealm(int32_t scenario, int32_t turnLengthClass, int32_t startOption,
-                          int32_t entry = EDIT_OFFICERS_NONE);
+                          int32_t entry = EDIT_OFFICERS_NONE, CampaignSettingMatch matchesCampaign = nullptr);
 
 // The start amounts of the record's size class (0..3, the four start-funds
 // rows of the work-value table): its first value becomes purse amount 0,
@@ -68,6 +76,14 @@ void ApplyInfluenceStartFunds(InfluenceRecord* record);
 // -999,999..999,999); the level becomes parameter row 148 when that is
 // 1..10; the stored value band becomes the band of its band value.
 void PrepareRealmOfficers(int32_t player, int32_t turnLengthClass, bool adjust, int32_t rankBonusLevel = 0);
+// The start values of officer 0..2102 at `position` for its rank, as
+// PrepareRealmOfficers gives them: the merit total when within
+// 0..999,999, the three stats from its character's base stats plus the
+// position's additions (each kept only when within its range), the need
+// value from master word B when at most 1,000 and the four percentages
+// from the master value group, at most 100 each. Nothing for another
+// officer or without position values (position_value_hook.h).
+void ApplyOfficerStartValues(int32_t officer, int32_t position);
 
 // The start bonuses bought with privilege points in the configuration.
 struct StartBonuses {

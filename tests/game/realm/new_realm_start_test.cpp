@@ -283,6 +283,38 @@ TEST_F(NewRealmStartTest, AnInfluenceWithoutColourOrStyleTakesItsRulers) {
   }
 }
 
+// The campaign setting of the free-realm test: even officers match.
+bool EvenOfficers(int32_t officer) { return officer % 2 == 0; }
+
+TEST_F(NewRealmStartTest, TheFreeRealmTakesPartByTheCampaignSetting) {
+  for (int32_t officer : {81, 82, 83, 99, 100, 101, 837, 839, 850, 851, 1699, 1701}) Serve(officer, -1);
+  Live(850).link = 7;
+  Live(851).link = 7;
+  Live(852).state = 0;  // out of play: the setting lets it in
+
+  PrepareScenarioRealm(kFreeRealmScenario, 0, 0, EDIT_OFFICERS_NONE, &EvenOfficers);
+  struct Case {
+    int32_t officer;
+    int8_t state;
+  } const cases[] = {
+      {82, 1}, {81, -1},            // story officers 0..82
+      {83, 1}, {99, 1},             // 83..99: not the setting's
+      {100, 1}, {101, -1}, {837, -1},
+      {839, 1},                     // beyond 837
+      {850, 1}, {851, -1}, {852, 1}, {1699, -1},  // edit officers: in or out by it
+      {1701, 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Live(c.officer).state, c.state) << c.officer;
+  EXPECT_EQ(Live(850).link, -1);
+  EXPECT_EQ(Live(851).link, -1);
+
+  // Another scenario, or no setting, leaves them.
+  Serve(101, -1);
+  PrepareScenarioRealm(3, 0, 0, EDIT_OFFICERS_NONE, &EvenOfficers);
+  PrepareScenarioRealm(kFreeRealmScenario, 0, 0);
+  EXPECT_EQ(Live(101).state, 1);
+}
+
 TEST_F(NewRealmStartTest, OfficersTakeTheRankAndPurseOfTheirInfluencesSizeClass) {
   realm_world::SetVirtueBands();
   Influence(4)->leader = 40;

@@ -166,7 +166,7 @@ void HandOverPost(int32_t outgoing, int32_t incoming) {
   }
   for (int32_t entry = 0; entry < kLordTableEntries; ++entry) {
     LordTableEntry* lord = GetLordTableEntry(entry);
-    if (lord->officer == outgoing) lord->officer = static_cast<int16_t>(incoming);
+    if (lord != nullptr && lord->officer == outgoing) lord->officer = static_cast<int16_t>(incoming);
   }
   for (int32_t officer = 0; officer <= kLastOfficer; ++officer) {
     if (officer != incoming && GetOfficerLinkedOfficer(officer) == outgoing) {

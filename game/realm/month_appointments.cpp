@@ -421,7 +421,8 @@ void DetachOfficerFromPost(int32_t officer, InfluenceMeritList* block) {
 
 int32_t FindFreeFollowerPost() {
   for (int32_t i = 0; i < kLordTableEntries; ++i) {
-    if (!IsOfficer(GetLordTableEntry(i)->officer)) return i;
+    const LordTableEntry* entry = GetLordTableEntry(i);
+    if (entry != nullptr && !IsOfficer(entry->officer)) return i;
   }
   return -1;
 }
@@ -466,7 +467,7 @@ void MakeOfficerLeader(int32_t officer, int32_t land, bool takeFollowers) {
     slot = static_cast<int16_t>(officer);
     break;
   }
-  GetLordTableEntry(post)->officer = static_cast<int16_t>(officer);
+  if (LordTableEntry* entry = GetLordTableEntry(post)) entry->officer = static_cast<int16_t>(officer);
   SetOfficerLinkOfficer(officer, ruler);
   SetOfficerLand(officer, chosen);
   SetLandHolder(chosen, officer);

@@ -13,6 +13,7 @@
 #include "game/data/state/realm_officer_slots.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/land_distribution.h"
+#include "game/realm/new_realm_start.h"
 #include "game/realm/realm_accessors.h"
 
 namespace {
@@ -190,6 +191,13 @@ bool SetupNewRealm(const HeroStartChoice& choice, int32_t* landColours) {
   request->playerOfficer[0] = static_cast<int16_t>(player);
   request->playerOfficer[1] = -1;
   (void)DistributeLandsRandomly();
+  // The spread founds influences with drawn size classes; each starts with
+  // the funds of its class.
+  if (InfluenceTable* influences = GetInfluenceTable()) {
+    for (InfluenceRecord& record : influences->records) {
+      if (IsInfluenceInUse(&record)) ApplyInfluenceStartFunds(&record);
+    }
+  }
   for (int32_t n = 0; landColours != nullptr && n < kLands; ++n) {
     const int32_t influence = GetLandHolderInfluence(n);
     const InfluenceRecord* record =

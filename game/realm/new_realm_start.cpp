@@ -7,19 +7,27 @@
 #include <iterator>
 
 #include "engine/core/shared_random.h"
+#include "game/data/state/character_record.h"
 #include "game/data/state/edit_data_block.h"
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/state/edit_officer_table.h"
 #include "game/data/state/game_progress_data.h"
+#include "game/data/state/game_state_root.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/master_data_load.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/officer_start_values.h"
+#include "game/data/state/officer_stat_scaling.h"
+#include "game/data/state/position_value_hook.h"
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
+#include "game/data/state/record_text_getters.h"
+#include "game/data/state/weapon_id_lookup_hook.h"
+#include "game/data/state/work_value_record.h"
 #include "game/realm/player_purse.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/realm_residence_rules.h"
 
 namespace {
 
@@ -42,12 +50,43 @@ constexpr int8_t kInPlay = 1;
 constexpr int8_t kNeverInPlay = -1;  // the stored 255
 constexpr int32_t kLastEditCharacter = 2049;
 constexpr int32_t kLastLowOfficer = 99;
+constexpr int32_t kLastStoryOfficer = 82;
 constexpr int32_t kFirstPlayableOfficer = 100;
 constexpr int32_t kLastPlayableOfficer = 837;
 constexpr uint32_t kStartOptionBit = 0x1;
 constexpr int32_t kWeaponIds = 4944;
+constexpr int32_t kStartBits = 81;
 
 bool IsOfficerId(int32_t officer) { return officer >= 0 && officer <= kLastOfficer; }
+
+constexpr int32_t kAmountLimit = 999999;
+// An officer without an influence takes the start funds of size class 1.
+constexpr int32_t kUnalignedSizeClass = 1;
+constexpr int32_t kLastStartRank = 98;
+constexpr int32_t kLastBand = 4;
+// An influence's colour index is 0..23, its style 0..12.
+constexpr int16_t kColourCount = 24;
+constexpr int16_t kStyleCount = 13;
+constexpr uint16_t kNeedValueMax = 1000;
+constexpr uint8_t kPercentMax = 100;
+constexpr uint16_t kStartYearLimit = 1000;
+// The weapon type an officer without a weapon of its own carries, and the
+// type of the second weapon its bearers take.
+constexpr int32_t kStandByWeaponType = 83;
+constexpr int32_t kSpareWeaponType = 30;
+
+bool IsStartAmount(int32_t amount) { return amount >= -kAmountLimit && amount <= kAmountLimit; }
+
+// The start-funds row of a size class (0..3); null otherwise or without
+// the table.
+const WorkValueRecord* StartFundsOf(int32_t sizeClass) {
+  return GetWorkValueRecord(static_cast<const WorkValueTable*>(GetWorkValueTable()), sizeClass);
+}
+
+int32_t SizeClassOf(const OfficerStateBlock& live) {
+  const InfluenceRecord* influence = GetRealmInfluence(live.influence);
+  return influence != nullptr ? influence->scenarioValue : kUnalignedSizeClass;
+}
 
 // ------------------------------------------------------------ the scenario's realm
 
@@ -64,12 +103,27 @@ void PrepareCalendar(int32_t scenario, int32_t turnLengthClass, int32_t startOpt
   std::memset(calendar->progressWords, 0, sizeof(calendar->progressWords));
 }
 
-// Every relation value 0 and the front (its months, commander, campaign
-// officers, strength and lands) back to none.
-void ClearInfluenceFronts() {
+// A ruler's own colour (master byte E, 0..23) and style (master byte F,
+// 0..12); -1 for any other byte.
+int16_t RulerColour(const OfficerRecord& ruler) {
+  return static_cast<uint8_t>(ruler.master.byteE) < kColourCount ? ruler.master.byteE : int16_t{-1};
+}
+int16_t RulerStyle(const OfficerRecord& ruler) {
+  return static_cast<uint8_t>(ruler.master.byteF) < kStyleCount ? ruler.master.byteF : int16_t{-1};
+}
+
+// Each influence: a colour or style the scenario left undefined taken from
+// its ruler, its start funds, every relation value 0 and the front (its
+// months, commander, campaign officers, strength and lands) back to none.
+void PrepareInfluences() {
   InfluenceTable* table = GetInfluenceTable();
   if (table == nullptr) return;
   for (InfluenceRecord& record : table->records) {
+    if (const OfficerRecord* ruler = GetRealmOfficer(record.leader)) {
+      if (record.homeLand < 0 || record.homeLand >= kColourCount) record.homeLand = RulerColour(*ruler);
+      if (record.colour < -1 || record.colour >= kStyleCount) record.colour = RulerStyle(*ruler);
+    }
+    ApplyInfluenceStartFunds(&record);
     for (RelationEntry& relation : record.relations) relation.relation = 0;
     InitInfluenceState(&record.state);
   }
@@ -114,6 +168,22 @@ void PrepareEditOfficers(int32_t scenario, int32_t entry) {
   }
 }
 
+// The free realm's officers by the campaign setting: the story and
+// playable officers it leaves out are out for good; each edit officer is in
+// or out by it, following nobody.
+void ApplyCampaignSetting(CampaignSettingMatch matches) {
+  OfficerTable* officers = GetOfficerTable();
+  for (int32_t officer = 0; officer <= kLastPlayableOfficer; ++officer) {
+    if (officer > kLastStoryOfficer && officer < kFirstPlayableOfficer) continue;
+    if (!matches(officer)) officers->records[officer].live.state = kNeverInPlay;
+  }
+  for (int32_t officer = kFirstEditOfficer; officer <= kLastEditOfficer; ++officer) {
+    OfficerStateBlock& live = officers->records[officer].live;
+    live.state = matches(officer) ? kInPlay : kNeverInPlay;
+    SetOfficerLink(&live, -1);
+  }
+}
+
 constexpr int32_t kWeaponBonusCost = 4000;
 constexpr int32_t kEquipmentBonusCost = 2000;
 constexpr int32_t kSpecialStartCost = 4000;
@@ -138,37 +208,117 @@ void TakePrivilegePoints(int32_t cost) {
 
 int32_t LevelOf(int32_t level) { return level >= 1 && level <= 3 ? level : 0; }
 
+// ApplyOfficerStartValues on the record in hand.
+void ApplyPositionStartValues(OfficerRecord* record, int32_t officer, int32_t position) {
+  PositionValueInfo info{};
+  OfficerStateBlock& live = record->live;
+  if (!FillPositionValueInfo(position, live.level, &info)) return;
+  if (info.value >= 0 && info.value <= kAmountLimit) live.total = static_cast<uint32_t>(info.value);
+  const OfficerBaseStats base = GetOfficerBaseStats(officer);
+  StoreOfficerBaseStats(&live, int64_t{base.s3} + info.statAdd[0], int64_t{base.s1} + info.statAdd[1],
+                        int64_t{base.s2} + info.statAdd[2]);
+  if (record->master.wordB <= kNeedValueMax) live.statW4 = record->master.wordB;
+  for (int32_t i = 0; i < 4; ++i) {
+    live.percentages[i] = record->master.valueGroup[i] < kPercentMax ? record->master.valueGroup[i] : kPercentMax;
+  }
+}
+
+// The history's start record: the player officer, its name (only a name
+// that fits the 13-byte field with its terminator) and the start year
+// (below 1000).
+void WriteStartHistory(RealmPlayerRecord* record, int32_t player) {
+  PlayerBlock& history = record->player;
+  history.officerD = static_cast<int16_t>(player);
+  const char* name = GetOfficerName(GetRealmOfficer(player));
+  const size_t length = name != nullptr ? std::strlen(name) : 0;
+  if (name != nullptr && length < sizeof(history.nameD)) std::memcpy(history.nameD, name, length + 1);
+  const RealmCalendarBlock* calendar = GetRealmCalendarBlock();
+  if (calendar != nullptr && calendar->baseYear < kStartYearLimit) history.valueD = calendar->baseYear;
+}
+
+// The officer's two start weapons: its character's weapon type (the
+// stand-by type without a character) at its rank step (grade 0 for the
+// player) in variant 0, else the stand-by weapon; second the spare weapon
+// for the stand-by type (and without a character), else the stand-by
+// weapon. A weapon the lookup does not know leaves the slot as it is.
+void GiveStartWeapons(OfficerStateBlock& live, int32_t officer, bool isPlayer) {
+  const CharacterRecord* character =
+      GetCharacterRecord(static_cast<const CharacterTable*>(GetCharacterTable()), GetRootOfficerCharacter(officer));
+  const int32_t type = character != nullptr ? GetWeaponTypeOf(character) : kStandByWeaponType;
+  const int32_t grade = isPlayer ? 0 : GetOfficerRankStep(officer);
+  const int32_t standBy = FindWeaponId(kStandByWeaponType, 0, 1);
+  int32_t first = FindWeaponId(type, grade, 0);
+  if (first < 0) first = standBy;
+  const int32_t second =
+      character == nullptr || type == kStandByWeaponType ? FindWeaponId(kSpareWeaponType, 0, 1) : standBy;
+  if (first >= 0) live.weapons[0] = static_cast<int16_t>(first);
+  if (second >= 0) live.weapons[1] = static_cast<int16_t>(second);
+}
+
 int8_t ChoiceOrKeep(int32_t value, int8_t kept) {
   return value >= -1 && value <= kLastChoice ? static_cast<int8_t>(value) : kept;
 }
 
 }  // namespace
 
-void PrepareRealmOfficers(int32_t player, int32_t /*turnLengthClass*/, bool /*adjust*/) {
+void ApplyInfluenceStartFunds(InfluenceRecord* record) {
+  const WorkValueRecord* funds = record != nullptr ? StartFundsOf(record->scenarioValue) : nullptr;
+  if (funds == nullptr) return;
+  // The row keeps its amounts in the order 0, 2, 1.
+  if (IsStartAmount(funds->valueA)) record->resources.counter0 = funds->valueA;
+  if (IsStartAmount(funds->valueB)) record->resources.counter2 = funds->valueB;
+  if (IsStartAmount(funds->valueC)) record->resources.counter1 = funds->valueC;
+}
+
+void PrepareRealmOfficers(int32_t player, int32_t /*turnLengthClass*/, bool /*adjust*/, int32_t rankBonusLevel) {
   OfficerTable* officers = GetOfficerTable();
   if (officers == nullptr) return;
   const int32_t level = GetParameterAInt(kLevelRow);
   for (int32_t officer = 0; officer < kOfficerCount; ++officer) {
-    OfficerStateBlock& live = officers->records[officer].live;
+    OfficerRecord& record = officers->records[officer];
+    OfficerStateBlock& live = record.live;
+    const WorkValueRecord* funds = StartFundsOf(SizeClassOf(live));
     if (officer == player) live.state = kInPlay;
     if (live.officerClass < 0 || live.officerClass > kLastPosition) live.officerClass = kNoPosition;
+    if (live.level == 0 && funds != nullptr && funds->byte <= kLastStartRank) live.level = funds->byte;
+    if (const int32_t bonus = LevelOf(rankBonusLevel); officer == player && bonus > 0) {
+      TakePrivilegePoints(kLevelBonusCosts[bonus]);
+      const int32_t rank = live.level + kRankBonuses[bonus];
+      live.level = static_cast<uint8_t>(rank < kHighestRank ? rank : kHighestRank);
+    }
+    // The values follow the rank, so they come after every change to it.
+    ApplyPositionStartValues(&record, officer, live.officerClass);
+    GiveStartWeapons(live, officer, officer == player);
     if (IsOfficerInPlay(officer) && GetOfficerLand(officer) < 0) {
       SetOfficerLand(officer, static_cast<int32_t>(RandomInt(kLands)));
     }
+    if (funds != nullptr) {
+      if (IsStartAmount(funds->valueD)) live.counters.counter0 = funds->valueD;
+      if (IsStartAmount(funds->valueE)) live.counters.counter2 = funds->valueE;
+      if (IsStartAmount(funds->valueF)) live.counters.counter1 = funds->valueF;
+    }
     if (level >= kLowestLevel && level <= kHighestLevel) live.rank = static_cast<uint8_t>(level);
+    const int32_t band = ClassifyByThresholds5(live.score);
+    if (band >= 0 && band <= kLastBand) live.byte25 = static_cast<int8_t>(band);
   }
 }
 
-void PrepareScenarioRealm(int32_t scenario, int32_t turnLengthClass, int32_t startOption, int32_t entry) {
+void ApplyOfficerStartValues(int32_t officer, int32_t position) {
+  if (OfficerRecord* record = GetRealmOfficer(officer)) ApplyPositionStartValues(record, officer, position);
+}
+
+void PrepareScenarioRealm(int32_t scenario, int32_t turnLengthClass, int32_t startOption, int32_t entry,
+                          CampaignSettingMatch matchesCampaign) {
   if (GetOfficerTable() == nullptr) return;
   if (scenario < kFirstEditScenario || scenario > kLastEditScenario) {
     if (EditOfficerTable* edit = GetEditOfficerTable()) InitEditOfficerTable(edit);
   }
   if (IsBuiltinOrDlc(scenario) || scenario == kFreeRealmScenario) StoreEditDataOfficers();
   PrepareCalendar(scenario, turnLengthClass, startOption);
-  ClearInfluenceFronts();
+  PrepareInfluences();
   ClearLandOrder();
   PrepareEditOfficers(scenario, entry);
+  if (scenario == kFreeRealmScenario && matchesCampaign != nullptr) ApplyCampaignSetting(matchesCampaign);
   PrepareRealmOfficers(-1, turnLengthClass, false);
 }
 
@@ -183,22 +333,20 @@ bool SetupPlayerStart(int32_t player, int32_t /*mode*/, int32_t turnLengthClass,
     if (calendarBlock != nullptr) calendarBlock->flagWord |= kSpecialStartBit;
   }
   SetPlayerOfficer(player);
-  record->officerPair[0] = -1;
-  record->officerPair[1] = -1;
+  // Through the setter: each emptied partner slot counts for the achievements.
+  SetOfficerPairEntry(-1, 0, record);
+  SetOfficerPairEntry(-1, 1, record);
   record->secondOfficer = -1;
+  std::memset(record->bits81, 0xFF, sizeof(record->bits81));
+  record->bits81[2] &= (1u << (kStartBits - 64)) - 1u;
+  std::memset(record->valueBits, 0, sizeof(record->valueBits));
   if (bonuses.equipment) {
     TakePrivilegePoints(kEquipmentBonusCost);
     if (const GameProgressCopy* progress = LiveProgress()) {
       for (int32_t w = 0; w < 4; ++w) record->ownedEquipItems[w] |= progress->equipItemSet[w];
     }
   }
-  PrepareRealmOfficers(player, turnLengthClass, true);
-  if (const int32_t level = LevelOf(bonuses.rankLevel); level > 0) {
-    TakePrivilegePoints(kLevelBonusCosts[level]);
-    OfficerStateBlock& live = GetRealmOfficer(player)->live;
-    const int32_t rank = live.level + kRankBonuses[level];
-    live.level = static_cast<uint8_t>(rank < kHighestRank ? rank : kHighestRank);
-  }
+  PrepareRealmOfficers(player, turnLengthClass, true, bonuses.rankLevel);
 
   const OfficerStateBlock& own = GetRealmOfficer(player)->live;
   if (RealmCalendarBlock* calendar = GetRealmCalendarBlock()) {
@@ -234,6 +382,7 @@ bool SetupPlayerStart(int32_t player, int32_t /*mode*/, int32_t turnLengthClass,
       AddClampedCounterThird(purse, kPurseBonuses[level]);
     }
   }
+  WriteStartHistory(record, player);
   return true;
 }
 

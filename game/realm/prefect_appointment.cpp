@@ -140,13 +140,15 @@ void ConfirmAppointmentList(int32_t influence) {
   if (record == nullptr) return;
   for (int32_t e = 0; e < kLordTableEntries; ++e) {
     LordTableEntry* entry = GetLordTableEntry(e);
-    if (IsOfficer(entry->officer) && GetOfficerInfluence(entry->officer) == influence) entry->officer = -1;
+    if (entry != nullptr && IsOfficer(entry->officer) && GetOfficerInfluence(entry->officer) == influence) {
+      entry->officer = -1;
+    }
   }
   for (const int16_t member : record->members) {
     if (!IsOfficer(member)) continue;
     for (int32_t e = 0; e < kLordTableEntries; ++e) {
       LordTableEntry* entry = GetLordTableEntry(e);
-      if (IsOfficer(entry->officer)) continue;
+      if (entry == nullptr || IsOfficer(entry->officer)) continue;
       entry->officer = member;
       break;
     }
@@ -166,7 +168,8 @@ void TakeAppointmentSnapshot(AppointmentSnapshot* snapshot, int32_t influence) {
   snapshot->position3Officer = record->third;
   for (int32_t post = 0; post < kPrefectPosts; ++post) snapshot->memberSlots[post] = record->members[post];
   for (int32_t e = 0; e < kAppointmentSnapshotLordEntries; ++e) {
-    snapshot->lordOfficers[e] = GetLordTableEntry(e)->officer;
+    const LordTableEntry* entry = GetLordTableEntry(e);
+    snapshot->lordOfficers[e] = entry != nullptr ? entry->officer : -1;
   }
   int32_t officers[kRealmOfficerListLimit];
   const int32_t count = ListInfluenceOfficersInPlay(officers, influence);
@@ -189,7 +192,8 @@ bool HasAppointmentChanged(const AppointmentSnapshot& snapshot) {
     if (record->members[post] != snapshot.memberSlots[post]) return true;
   }
   for (int32_t e = 0; e < kAppointmentSnapshotLordEntries; ++e) {
-    if (GetLordTableEntry(e)->officer != snapshot.lordOfficers[e]) return true;
+    const LordTableEntry* entry = GetLordTableEntry(e);
+    if ((entry != nullptr ? entry->officer : -1) != snapshot.lordOfficers[e]) return true;
   }
   for (int32_t i = 0; i < snapshot.entryCount && i < kAppointmentSnapshotEntries; ++i) {
     const AppointmentSnapshotEntry& entry = snapshot.entries[i];
@@ -215,7 +219,7 @@ void RestoreAppointmentSnapshot(const AppointmentSnapshot& snapshot) {
   record->third = officerOrNone(snapshot.position3Officer);
   for (int32_t post = 0; post < kPrefectPosts; ++post) record->members[post] = officerOrNone(snapshot.memberSlots[post]);
   for (int32_t e = 0; e < kAppointmentSnapshotLordEntries; ++e) {
-    GetLordTableEntry(e)->officer = officerOrNone(snapshot.lordOfficers[e]);
+    if (LordTableEntry* entry = GetLordTableEntry(e)) entry->officer = officerOrNone(snapshot.lordOfficers[e]);
   }
   for (int32_t i = 0; i < snapshot.entryCount && i < kAppointmentSnapshotEntries; ++i) {
     const AppointmentSnapshotEntry& entry = snapshot.entries[i];

@@ -41,8 +41,6 @@ constexpr int32_t kLandFoundingOfficers = 10;
 // The order value a granted land gains.
 constexpr int32_t kGrantedLandOrderParam = 81;
 
-LordTableEntry g_lordTable[kLordTableEntries];
-
 bool IsInfluenceIndex(int32_t influence) { return IsRealmInfluence(influence); }
 bool IsLandIndex(int32_t land) { return IsRealmLand(land); }
 InfluenceRecord* Influence(int32_t influence) { return GetRealmInfluence(influence); }
@@ -97,12 +95,15 @@ void ReleaseInfluenceOfficers(int32_t influence) {
 
 // ------------------------------------------------------------ the lord table
 
-LordTableEntry* GetLordTableEntry(int32_t entry) {
-  return static_cast<uint32_t>(entry) < static_cast<uint32_t>(kLordTableEntries) ? &g_lordTable[entry] : nullptr;
-}
+LordTableEntry* GetLordTableEntry(int32_t entry) { return GetRealmOfficerSlot(GetRealmOfficerSlotTable(), entry); }
 
 void ClearLordTable() {
-  for (LordTableEntry& entry : g_lordTable) entry = LordTableEntry{};
+  RealmOfficerSlots* slots = GetRealmOfficerSlotTable();
+  if (slots == nullptr) return;
+  for (LordTableEntry& entry : slots->slots) {
+    entry.officer = -1;
+    entry.bytes[0] = entry.bytes[1] = 0;
+  }
 }
 
 // ------------------------------------------------------------------ capitals
@@ -157,8 +158,9 @@ void ReassignOfficerFollowers(int32_t officer) {
       if (GetLandHolder(land) == officer) SetLandHolder(land, leader);
     }
   }
-  for (LordTableEntry& entry : g_lordTable) {
-    if (entry.officer == officer) entry.officer = -1;
+  for (int32_t e = 0; e < kLordTableEntries; ++e) {
+    LordTableEntry* entry = GetLordTableEntry(e);
+    if (entry != nullptr && entry->officer == officer) entry->officer = -1;
   }
 }
 

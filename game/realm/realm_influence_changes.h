@@ -15,19 +15,21 @@
 
 #include <cstdint>
 
+#include "game/data/state/realm_officer_slots.h"
+
 struct MonthStatisticsRecord;
 
 // ------------------------------------------------------------ the lord table
-// The realm's 20 lord posts: officers that lead followers of their own
-// (position 4) stand here besides their influence's lord slots.
-inline constexpr int32_t kLordTableEntries = 20;
-struct LordTableEntry {
-  int16_t officer = -1;  // -1 free
-  uint16_t word = 0;
-};
-// Entry 0..19; null for another index.
+// The realm's 20 lord posts (the follower posts): officers that lead
+// followers of their own (position 4) stand here besides their
+// influence's lord slots. They are the realm officer slots of the game
+// state, the table the scenario start fills and the realm save keeps, so a
+// post these rules change is the post the save and the next start see.
+inline constexpr int32_t kLordTableEntries = kRealmOfficerSlotCount;
+using LordTableEntry = RealmOfficerSlot;
+// Entry 0..19; null for another index and while the slots do not exist.
 LordTableEntry* GetLordTableEntry(int32_t entry);
-// Every entry free.
+// Every entry free (officer -1, its word 0); nothing without the slots.
 void ClearLordTable();
 
 // ------------------------------------------------------------------ capitals

@@ -134,7 +134,8 @@ void BreakAwayLords(int32_t defender) {
   int32_t count = 0;
   const int32_t player = GetPlayerOfficerIndex();
   for (int32_t i = 0; i < kLordTableEntries; ++i) {
-    const int32_t officer = GetLordTableEntry(i)->officer;
+    const LordTableEntry* entry = GetLordTableEntry(i);
+    const int32_t officer = entry != nullptr ? entry->officer : -1;
     if (IsOfficer(officer) && officer != player && GetOfficerInfluence(officer) == defender) lords[count++] = officer;
   }
   for (int32_t i = 0; i < count; ++i) {
@@ -153,7 +154,8 @@ void BreakAwayLords(int32_t defender) {
       }
     }
     for (int32_t entry = 0; entry < kLordTableEntries; ++entry) {
-      if (GetLordTableEntry(entry)->officer == lord) GetLordTableEntry(entry)->officer = -1;
+      LordTableEntry* post = GetLordTableEntry(entry);
+      if (post != nullptr && post->officer == lord) post->officer = -1;
     }
     SetOfficerInfluence(lord, founded);
     GetRealmOfficer(lord)->live.link = -1;

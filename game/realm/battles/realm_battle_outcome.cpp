@@ -124,7 +124,8 @@ void RiseToRulerOf(int32_t officer, int32_t influence) {
 
 void LeaveLordTable(int32_t officer) {
   for (int32_t entry = 0; entry < kLordTableEntries; ++entry) {
-    if (GetLordTableEntry(entry)->officer == officer) GetLordTableEntry(entry)->officer = -1;
+    LordTableEntry* post = GetLordTableEntry(entry);
+    if (post != nullptr && post->officer == officer) post->officer = -1;
   }
 }
 
@@ -422,7 +423,10 @@ void ApplyRebellionOutcome() {
       if (playerRebel) MovePlayerCircle(founded, -1);
       ChangeInfluenceFriendship(playerRebel ? c.defenderInfluence : founded, friendship);
       bool inTable = false;
-      for (int32_t entry = 0; entry < kLordTableEntries; ++entry) inTable = inTable || GetLordTableEntry(entry)->officer == rebel;
+      for (int32_t entry = 0; entry < kLordTableEntries; ++entry) {
+        const LordTableEntry* post = GetLordTableEntry(entry);
+        inTable = inTable || (post != nullptr && post->officer == rebel);
+      }
       if (inTable) {
         LeaveLordTable(rebel);
         LeaveLordSlot(old, rebel);

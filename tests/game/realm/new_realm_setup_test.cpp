@@ -18,6 +18,7 @@
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_officer_slots.h"
 #include "game/data/state/realm_player_record.h"
+#include "game/data/state/work_value_record.h"
 #include "game/realm/realm_accessors.h"
 #include "tests/game/realm/edit_army_fixture.h"
 #include "tests/game/realm/realm_world.h"
@@ -92,6 +93,37 @@ TEST_F(NewRealmSetupTest, ARulerStartsInfluence29WithHisCompanions) {
   EXPECT_EQ(GetLandHolder(kLand), 20);
   EXPECT_EQ(GetBattleRequest()->playerOfficer[0], 20);
   EXPECT_EQ(GetBattleRequest()->playerOfficer[1], -1);
+}
+
+TEST_F(NewRealmSetupTest, EveryUsedInfluenceStartsWithTheFundsOfItsSizeClass) {
+  // Row n's influence amounts, in the row's order (amount 0, 2, 1).
+  for (int32_t n = 0; n < 4; ++n) {
+    WorkValueRecord* row = GetWorkValueRecord(GetWorkValueTable(), n);
+    ASSERT_NE(row, nullptr);
+    row->valueA = 1000 * (n + 1);
+    row->valueB = 1000 * (n + 1) + 2;
+    row->valueC = 1000 * (n + 1) + 1;
+  }
+  HeroStartChoice choice;
+  choice.land = kLand;
+  choice.officer = 20;
+  choice.role = kHeroRoleRuler;
+  ASSERT_TRUE(SetupNewRealm(choice));
+  EXPECT_EQ(Influence(kHeroInfluence).resources.counter0, 2000) << "size class 1";
+  EXPECT_EQ(Influence(kHeroInfluence).resources.counter1, 2001);
+  EXPECT_EQ(Influence(kHeroInfluence).resources.counter2, 2002);
+  for (int32_t n = 0; n < kInfluenceCount; ++n) {
+    const InfluenceRecord& record = Influence(n);
+    SCOPED_TRACE(n);
+    if (!IsInfluenceInUse(&record)) {
+      EXPECT_EQ(record.resources.counter0, 0) << "a free influence gets nothing";
+      continue;
+    }
+    ASSERT_GE(record.scenarioValue, 0);
+    ASSERT_LE(record.scenarioValue, 3);
+    EXPECT_EQ(record.resources.counter0, 1000 * (record.scenarioValue + 1));
+    EXPECT_EQ(record.resources.counter2, 1000 * (record.scenarioValue + 1) + 2);
+  }
 }
 
 TEST_F(NewRealmSetupTest, AnOfficerWithoutInfluenceStartsNone) {

@@ -7,17 +7,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "engine/core/shared_random.h"
+#include "game/data/state/character_record.h"
 #include "game/data/state/edit_data_block.h"
 #include "game/data/state/edit_officer_table.h"
 #include "game/data/state/game_progress_data.h"
+#include "game/data/state/game_state_root.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
+#include "game/data/state/officer_stat_scaling.h"
+#include "game/data/state/position_value_hook.h"
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
+#include "game/data/state/record_text_getters.h"
+#include "game/data/state/work_value_record.h"
 #include "game/realm/realm_accessors.h"
 #include "tests/game/realm/edit_army_fixture.h"
 #include "tests/game/realm/realm_world.h"
@@ -29,6 +36,14 @@ class NewRealmStartTest : public realm_world::RealmWorld {
  protected:
   static OfficerStateBlock& Live(int32_t officer) { return GetRealmOfficer(officer)->live; }
   static InfluenceRecord* Influence(int32_t n) { return GetInfluenceRecord(GetInfluenceTable(), n); }
+  // Start-funds row `sizeClass`: the influence's amounts and the officers'
+  // amounts, each in the row's own order (amount 0, amount 2, amount 1),
+  // and the rank value.
+  static WorkValueRecord* StartFunds(int32_t sizeClass) {
+    WorkValueRecord* row = GetWorkValueRecord(GetWorkValueTable(), sizeClass);
+    EXPECT_NE(row, nullptr);
+    return row;
+  }
 };
 
 TEST_F(NewRealmStartTest, AScenarioRealmIsPreparedForItsFirstMonth) {
@@ -139,6 +154,8 @@ TEST_F(NewRealmStartTest, ThePlayersStartTakesHisChoicesAndWeapons) {
   EXPECT_EQ(GetPlayerOfficerIndex(), 30);
   EXPECT_EQ(Player()->officerPair[0], -1);
   EXPECT_EQ(Player()->officerPair[1], -1);
+  EXPECT_EQ(std::count(realm_world::PostedEvents().begin(), realm_world::PostedEvents().end(), kAchievementOfficerPair), 2)
+      << "each partner slot emptied counts";
   EXPECT_EQ(Player()->secondOfficer, -1);
   const uint8_t* choices = Calendar()->weaponSlots;
   EXPECT_EQ(choices[0], 10) << "his own";
@@ -167,6 +184,13 @@ TEST_F(NewRealmStartTest, StartBonusesCostTheirPointsAndGrantTheirGoods) {
   progress.weaponFlags[7] = 0x10;
   progress.equipItemSet[2] = 0x3;
 
+  // Without an influence his purse starts from the officer amounts of
+  // size class 1.
+  WorkValueRecord* funds = StartFunds(1);
+  funds->valueD = 100;
+  funds->valueE = 300;
+  funds->valueF = 200;
+
   progress.count999999 = 700;
   ASSERT_TRUE(SetupPlayerStart(30, 0, 0));
   EXPECT_EQ(progress.count999999, 700u) << "no bonus, no points";
@@ -191,7 +215,269 @@ TEST_F(NewRealmStartTest, StartBonusesCostTheirPointsAndGrantTheirGoods) {
   EXPECT_EQ(Player()->ownedEquipItems[2], 0x3u);
   EXPECT_EQ(Calendar()->flagWord & 2u, 2u);
   EXPECT_EQ(Live(30).level, 98) << "60 + 50 stops at 98";
-  EXPECT_EQ(Live(30).counters.counter0, 30100) << "no purse bonus this time";
+  EXPECT_EQ(Live(30).counters.counter0, 100) << "no purse bonus this time: his start amount again";
+}
+
+TEST_F(NewRealmStartTest, EachInfluenceStartsWithTheFundsOfItsSizeClass) {
+  WorkValueRecord* funds = StartFunds(2);
+  funds->valueA = 5000;  // amount 0
+  funds->valueB = 7000;  // amount 2
+  funds->valueC = 6000;  // amount 1
+  // An amount beyond the purse's range leaves the purse's own.
+  WorkValueRecord* wide = StartFunds(3);
+  wide->valueA = 1000000;
+  wide->valueB = -1000000;
+  wide->valueC = -999999;
+  struct Case {
+    int16_t sizeClass;
+    CounterBlock expected;
+  } const cases[] = {
+      {2, {5000, 6000, 7000}},
+      {3, {1, -999999, 3}},
+      {4, {1, 2, 3}},   // no such class: untouched
+      {-1, {1, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sizeClass);
+    InfluenceRecord* record = Influence(6);
+    record->scenarioValue = c.sizeClass;
+    record->resources = {1, 2, 3};
+    PrepareScenarioRealm(3, 0, 0);
+    EXPECT_EQ(record->resources.counter0, c.expected.counter0);
+    EXPECT_EQ(record->resources.counter1, c.expected.counter1);
+    EXPECT_EQ(record->resources.counter2, c.expected.counter2);
+  }
+  ApplyInfluenceStartFunds(nullptr);
+}
+
+TEST_F(NewRealmStartTest, AnInfluenceWithoutColourOrStyleTakesItsRulers) {
+  // The rulers' colour (master byte E) and style (master byte F) bytes.
+  OfficerRecord* painted = GetRealmOfficer(5);
+  painted->master.byteE = 7;
+  painted->master.byteF = 3;
+  OfficerRecord* plain = GetRealmOfficer(6);
+  plain->master.byteE = -1;
+  plain->master.byteF = -5;
+  struct Case {
+    int16_t ruler;
+    int16_t colourIndex, style;        // as the scenario left them
+    int16_t wantColourIndex, wantStyle;
+  } const cases[] = {
+      {5, 30, 20, 7, 3},    // both undefined: the ruler's
+      {5, -1, -2, 7, 3},
+      {5, 23, -1, 23, -1},  // defined (a style of -1 too): kept
+      {5, 0, 12, 0, 12},
+      {6, 24, 13, -1, -1},  // the ruler's bytes are none
+      {-1, 30, 20, 30, 20}, // no ruler: nothing to take
+      {2103, 30, 20, 30, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.ruler << " " << c.colourIndex << " " << c.style);
+    InfluenceRecord* record = Influence(9);
+    record->leader = c.ruler;
+    record->homeLand = c.colourIndex;
+    record->colour = c.style;
+    PrepareScenarioRealm(3, 0, 0);
+    EXPECT_EQ(record->homeLand, c.wantColourIndex);
+    EXPECT_EQ(record->colour, c.wantStyle);
+  }
+}
+
+// The campaign setting of the free-realm test: even officers match.
+bool EvenOfficers(int32_t officer) { return officer % 2 == 0; }
+
+TEST_F(NewRealmStartTest, TheFreeRealmTakesPartByTheCampaignSetting) {
+  for (int32_t officer : {81, 82, 83, 99, 100, 101, 837, 839, 850, 851, 1699, 1701}) Serve(officer, -1);
+  Live(850).link = 7;
+  Live(851).link = 7;
+  Live(852).state = 0;  // out of play: the setting lets it in
+
+  PrepareScenarioRealm(kFreeRealmScenario, 0, 0, EDIT_OFFICERS_NONE, &EvenOfficers);
+  struct Case {
+    int32_t officer;
+    int8_t state;
+  } const cases[] = {
+      {82, 1}, {81, -1},            // story officers 0..82
+      {83, 1}, {99, 1},             // 83..99: not the setting's
+      {100, 1}, {101, -1}, {837, -1},
+      {839, 1},                     // beyond 837
+      {850, 1}, {851, -1}, {852, 1}, {1699, -1},  // edit officers: in or out by it
+      {1701, 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Live(c.officer).state, c.state) << c.officer;
+  EXPECT_EQ(Live(850).link, -1);
+  EXPECT_EQ(Live(851).link, -1);
+
+  // Another scenario, or no setting, leaves them.
+  Serve(101, -1);
+  PrepareScenarioRealm(3, 0, 0, EDIT_OFFICERS_NONE, &EvenOfficers);
+  PrepareScenarioRealm(kFreeRealmScenario, 0, 0);
+  EXPECT_EQ(Live(101).state, 1);
+}
+
+TEST_F(NewRealmStartTest, OfficersTakeTheRankAndPurseOfTheirInfluencesSizeClass) {
+  realm_world::SetVirtueBands();
+  Influence(4)->leader = 40;
+  Influence(4)->scenarioValue = 0;
+  Serve(40, 4);
+  Serve(41, 4);
+  Serve(42, -1);
+  WorkValueRecord* small = StartFunds(0);
+  small->byte = 12;
+  small->valueD = 400;
+  small->valueE = 600;
+  small->valueF = 500;
+  WorkValueRecord* unaligned = StartFunds(1);
+  unaligned->byte = 99;  // beyond 98: no rank from it
+  unaligned->valueD = 1000000;  // beyond the range: the purse's own stays
+  unaligned->valueE = 20;
+  unaligned->valueF = 10;
+  Live(40).level = 0;
+  Live(41).level = 33;
+  Live(42).level = 0;
+  for (int32_t officer : {40, 41, 42}) Live(officer).counters = {7, 8, 9};
+  Live(40).score = 150;
+  Live(41).score = -20;
+  Live(42).score = 350;
+
+  PrepareRealmOfficers(-1, 0, false);
+  EXPECT_EQ(Live(40).level, 12) << "a rank of 0 takes the row's";
+  EXPECT_EQ(Live(41).level, 33) << "a rank of its own stays";
+  EXPECT_EQ(Live(42).level, 0) << "the row's 99 is beyond 98";
+  for (int32_t officer : {40, 41}) {
+    EXPECT_EQ(Live(officer).counters.counter0, 400) << officer;
+    EXPECT_EQ(Live(officer).counters.counter1, 500) << officer;
+    EXPECT_EQ(Live(officer).counters.counter2, 600) << officer;
+  }
+  EXPECT_EQ(Live(42).counters.counter0, 7) << "class 1 without an influence; its amount is out of range";
+  EXPECT_EQ(Live(42).counters.counter1, 10);
+  EXPECT_EQ(Live(42).counters.counter2, 20);
+  EXPECT_EQ(Live(40).byte25, 2) << "the stored band of its band value";
+  EXPECT_EQ(Live(41).byte25, 0);
+  EXPECT_EQ(Live(42).byte25, 4);
+}
+
+// Position p at rank r is worth 1,000 p + r, and adds p, r - 20 and 5 to
+// the three stats.
+bool PositionTimesThousandPlusRank(int32_t position, int32_t level, PositionValueInfo* out) {
+  *out = PositionValueInfo{1000 * position + level, {position, level - 20, 5}};
+  return true;
+}
+
+TEST_F(NewRealmStartTest, OfficersTakeTheValuesOfTheirPositionForTheirRank) {
+  services_->positionValue = PositionTimesThousandPlusRank;
+  // Officer 40 (no character: base stats 0) of position 4 at rank 30;
+  // officer 41 at rank 10, whose second stat would be 0 and so is kept.
+  Serve(40, -1);
+  Serve(41, -1);
+  Live(40).officerClass = 4;
+  Live(40).level = 30;
+  Live(41).officerClass = 6;
+  Live(41).level = 10;
+  OfficerRecord* record = GetRealmOfficer(40);
+  record->master.wordB = 250;
+  const uint8_t group[4] = {50, 120, 0, 100};
+  for (int32_t i = 0; i < 4; ++i) record->master.valueGroup[i] = group[i];
+  GetRealmOfficer(41)->master.wordB = 1001;  // beyond 1,000: the need value stays
+  Live(41).statW2 = 77;
+  Live(41).statW4 = 66;
+
+  PrepareRealmOfficers(-1, 0, false);
+  EXPECT_EQ(Live(40).total, 4030u);
+  EXPECT_EQ(Live(40).statW1, 4);
+  EXPECT_EQ(Live(40).statW2, 10);
+  EXPECT_EQ(Live(40).statW3, 5);
+  EXPECT_EQ(Live(40).statW4, 250) << "the need value from master word B";
+  const uint8_t capped[4] = {50, 100, 0, 100};
+  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(Live(40).percentages[i], capped[i]) << i;
+  EXPECT_EQ(Live(41).total, 6010u);
+  EXPECT_EQ(Live(41).statW2, 77) << "a stat out of its range keeps its own";
+  EXPECT_EQ(Live(41).statW4, 66);
+
+  // The player's rank bonus comes first: his values are those of the
+  // raised rank.
+  GameProgressData* progress = GetGameProgressData();
+  ASSERT_NE(progress, nullptr);
+  progress->copies[0].count999999 = 5000;
+  Live(40).level = 30;
+  PrepareRealmOfficers(40, 0, true, 2);
+  EXPECT_EQ(Live(40).level, 60);
+  EXPECT_EQ(Live(40).total, 4060u);
+  EXPECT_EQ(progress->copies[0].count999999, 4000u);
+  EXPECT_EQ(Live(41).level, 10) << "only the player takes the bonus";
+}
+
+// Weapon 40 type + 4 grade + variant; type 50 has none.
+int32_t NumberedWeapons(int32_t type, int32_t grade, int32_t variant) {
+  return type == 50 ? -1 : 40 * type + 4 * grade + variant;
+}
+
+TEST_F(NewRealmStartTest, OfficersTakeTheWeaponsOfTheirCharacterAndRank) {
+  services_->weaponIdLookup = NumberedWeapons;
+  const auto carries = [](int32_t officer, int16_t weaponType) {
+    SetRootOfficerCharacter(officer, officer);
+    GetCharacterRecord(GetCharacterTable(), officer)->weaponType = weaponType;
+  };
+  SetRootOfficerCharacter(40, -1);  // no character: the stand-by type 83
+  carries(41, 12);
+  carries(42, 50);
+  carries(43, 12);                  // the player: grade 0
+  carries(44, 83);
+  for (int32_t officer = 40; officer <= 44; ++officer) Live(officer).level = 60;
+
+  PrepareRealmOfficers(43, 0, false);
+  const int32_t step = GetOfficerRankStep(40);
+  ASSERT_GT(step, 0) << "a rank of 60 earns a grade, so the player's grade 0 stands apart";
+  const int32_t standBy = 40 * 83 + 1;
+  const int32_t spare = 40 * 30 + 1;
+  struct Case {
+    int32_t officer, first, second;
+  } const cases[] = {
+      {40, 40 * 83 + 4 * step, spare},
+      {41, 40 * 12 + 4 * step, standBy},
+      {42, standBy, standBy},  // its type has no weapon
+      {43, 40 * 12, standBy},
+      {44, 40 * 83 + 4 * step, spare},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Live(c.officer).weapons[0], c.first) << c.officer;
+    EXPECT_EQ(Live(c.officer).weapons[1], c.second) << c.officer;
+  }
+
+  // A lookup that knows no weapon leaves the slots.
+  services_->weaponIdLookup = [](int32_t, int32_t, int32_t) { return -1; };
+  PrepareRealmOfficers(-1, 0, false);
+  EXPECT_EQ(Live(41).weapons[0], 40 * 12 + 4 * step);
+  EXPECT_EQ(Live(41).weapons[1], standBy);
+}
+
+TEST_F(NewRealmStartTest, ThePlayersStartSetsTheStartBitsAndClearsTakenWaysOfLife) {
+  Serve(30, -1);
+  RealmPlayerRecord* record = Player();
+  record->bits81[1] = 0x5;
+  record->valueBits[0] = 0x81;
+  record->valueBits[3] = 0xF;
+  ASSERT_TRUE(SetupPlayerStart(30, 0, 0));
+  EXPECT_EQ(record->bits81[0], 0xFFFFFFFFu);
+  EXPECT_EQ(record->bits81[1], 0xFFFFFFFFu);
+  EXPECT_EQ(record->bits81[2], 0x1FFFFu) << "bits 64..80, nothing beyond bit 80";
+  for (const uint32_t word : record->valueBits) EXPECT_EQ(word, 0u);
+}
+
+TEST_F(NewRealmStartTest, ThePlayersStartIsTheFirstRecordOfHisHistory) {
+  Serve(30, -1);
+  PlayerBlock& history = Player()->player;
+  Calendar()->baseYear = 184;
+  ASSERT_TRUE(SetupPlayerStart(30, 0, 0));
+  EXPECT_EQ(history.officerD, 30);
+  EXPECT_STREQ(history.nameD, GetOfficerName(GetRealmOfficer(30)));
+  EXPECT_EQ(history.valueD, 184);
+  EXPECT_EQ(history.valueE, -1) << "the word after it stays";
+
+  // A year of 1000 or more does not fit the record and leaves its year.
+  Calendar()->baseYear = 1000;
+  ASSERT_TRUE(SetupPlayerStart(30, 0, 0));
+  EXPECT_EQ(history.valueD, 184);
 }
 
 TEST_F(NewRealmStartTest, GroupExclusionsTakeOnlyTheirOfficersInPlay) {

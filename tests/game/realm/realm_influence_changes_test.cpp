@@ -20,6 +20,7 @@
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
+#include "game/data/state/realm_officer_slots.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/realm_accessors.h"
 #include "tests/game/realm/realm_param_world.h"
@@ -147,6 +148,26 @@ TEST_F(InfluenceChanges, ALordsFollowersGoToHisLeaderWithHisLandsAndPosts) {
   Join(34, 1, 4, 3, 10);
   ChangeOfficerInfluence(34, 2, -1);
   EXPECT_EQ(GetOfficerLinkedOfficer(33), 10);
+}
+
+TEST_F(InfluenceChanges, TheLordPostsAreTheFollowerPostsTheScenarioFillsAndTheSaveKeeps) {
+  // A scenario's follower posts: lord 30 in post 6.
+  RealmOfficerSlots* saved = GetRealmOfficerSlotTable();
+  ASSERT_NE(saved, nullptr);
+  int16_t posts[kRealmOfficerSlotCount];
+  for (int16_t& post : posts) post = -1;
+  posts[6] = 30;
+  SetRealmOfficerSlots(saved, posts);
+  EXPECT_EQ(GetLordTableEntry(6)->officer, 30) << "the rules see the scenario's post";
+
+  // A post the rules free is freed in the table the save writes.
+  Join(30, 1, 4, 3, 10);
+  ReassignOfficerFollowers(30);
+  EXPECT_EQ(GetSlotOfficer(GetRealmOfficerSlot(saved, 6)), -1);
+  GetLordTableEntry(2)->officer = 31;
+  EXPECT_EQ(GetSlotOfficer(GetRealmOfficerSlot(saved, 2)), 31);
+  ClearLordTable();
+  EXPECT_EQ(GetSlotOfficer(GetRealmOfficerSlot(saved, 2)), -1);
 }
 
 TEST_F(InfluenceChanges, ALeaderlessLordLeavesHisFollowersLeaderlessAndKeepsHisLands) {

@@ -353,9 +353,10 @@ struct BattleArmyRecord {
   // The army's mood (StepArmyMood): the mood it rests at (0..4), five
   // modifier timers (frames each still runs; 0 stopped) that push it up
   // (+2, +1) or down (-1, -1, -2), the length the fourth restarts with,
-  // the counter pair (a count and the limit it climbs to) that keeps the
-  // fourth running while the army stays on hostile ground, the group sum
-  // it last stored, and the mood shown. 0 from construction; not saved.
+  // the counter pair (a count and the limit it climbs to) that restarts
+  // the fourth while the army stays on neutral ground or its own side's,
+  // the group sum its current one is compared with, and the mood shown.
+  // 0 from construction; only StepArmyMood writes them yet; not saved.
   struct Mood {
     int32_t stored;
     int32_t modifiers[5];

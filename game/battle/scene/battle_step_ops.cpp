@@ -1156,15 +1156,16 @@ int32_t StepArmyMood(int32_t army) {
   BattleArmyRecord& record = block->armies[army];
   BattleArmyRecord::Mood& mood = record.mood;
   constexpr uint32_t kMoodFrozen = kArmyOutOfPlay | 0x8u;
-  if ((record.flags & kMoodFrozen) != 0) return mood.displayed;
+  if (!IsSide(record.side) || (record.flags & kMoodFrozen) != 0) return mood.displayed;
 
   const BattleSideRecord* side = GetSideRecord(record.side);
   const int32_t node = ArmyNode(record);
   if (side != nullptr && node != kBattleNoRouteNode) {
     const int32_t control = block->routeNodes[node].control;
-    const bool hostileGround = control == 0 || (control > 0 && side->sideIndex == 0) ||
-                               (control < 0 && side->sideIndex != 0);
-    if (hostileGround) {
+    // Side 0 holds the positive control values, side 1 the negative ones.
+    const bool ownOrNeutralGround = control == 0 || (control > 0 && side->sideIndex == 0) ||
+                                    (control < 0 && side->sideIndex != 0);
+    if (ownOrNeutralGround) {
       StepArmyCounterPair(&record);
       if (mood.counterPair[0] == mood.counterPair[1]) {
         mood.modifiers[3] = std::min(mood.length, kArmyMoodLongestLength);

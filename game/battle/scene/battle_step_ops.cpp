@@ -420,7 +420,14 @@ bool PlayerOrderExpired(int32_t player) {
 
 // ---------------------------------------------------------- mission targets
 
-bool MissionTargetOfficer(int32_t player, MissionTarget* out) {
+namespace {
+
+// The nearest (by route distance from the player's army's node) army in
+// play of the enemy side's list, standing on a route node, that
+// `qualifies` (own army, candidate, candidate's node); kind 0 with the
+// order time limit.
+template <typename Qualifies>
+bool NearestMissionArmy(int32_t player, MissionTarget* out, Qualifies qualifies) {
   const BattlePlayerRecord* record = Player(player);
   const BattleDataBlock* block = GetBattleDataBlock();
   const BattleArmyRecord* own = record != nullptr ? GetArmyRecord(record->army) : nullptr;
@@ -432,10 +439,9 @@ bool MissionTargetOfficer(int32_t player, MissionTarget* out) {
   uint32_t best = 0;
   ForEachListedArmy(1 - own->side, [&](int32_t army) {
     const BattleArmyRecord* candidate = GetArmyRecord(army);
-    if (candidate == nullptr || !IsArmyOnField(*candidate) || !ArmyHasOfficer(*candidate)) return false;
-    if (HorizontalDistance(candidate->position, own->position) < kNearPlayerDistance) return false;
+    if (candidate == nullptr || !IsArmyOnField(*candidate)) return false;
     const int32_t node = ArmyNode(*candidate);
-    if (node == kBattleNoRouteNode || block->routeNodes[node].control >= kNodeStrongControl) return false;
+    if (node == kBattleNoRouteNode || !qualifies(*own, *candidate, block->routeNodes[node])) return false;
     const uint32_t distance = GetRouteNodeTableEntry(block, routes, from, node);
     if (chosen == kBattleNoArmy || distance < best) {
       chosen = army;
@@ -449,6 +455,18 @@ bool MissionTargetOfficer(int32_t player, MissionTarget* out) {
   out->base = kBattleNoBase;
   out->timeLimit = LimitFrames(TuningParameter(kOrderLimitParameter));
   return true;
+}
+
+}  // namespace
+
+bool MissionTargetOfficer(int32_t player, MissionTarget* out) {
+  return NearestMissionArmy(player, out,
+                            [](const BattleArmyRecord& own, const BattleArmyRecord& candidate,
+                               const BattleRouteNodeRecord& node) {
+                              return ArmyHasOfficer(candidate) &&
+                                     HorizontalDistance(candidate.position, own.position) >= kNearPlayerDistance &&
+                                     node.control < kNodeStrongControl;
+                            });
 }
 
 namespace {
@@ -510,15 +528,15 @@ bool MissionTargetBaseOther(int32_t player, MissionTarget* out) {
 
 namespace {
 
-// Whether `candidate` stands within reach of an army of side `side`'s list.
-bool NearListedArmy(int32_t side, const BattleArmyRecord& candidate) {
-  const float range = static_cast<float>(TuningParameter(kMissionUnitRangeParameter)) / 1000.0f;
-  const bool specialKind = GetBattleSetupKind() == kMissionUnitSpecialBattleKind;
+// Whether `candidate` stands within `range` of an army of side `side`'s
+// list, or within the special reach of one of the special armies when
+// `specialReach` holds.
+bool NearListedArmy(int32_t side, const BattleArmyRecord& candidate, float range, bool specialReach) {
   bool near = false;
   ForEachListedArmy(side, [&](int32_t army) {
     const BattleArmyRecord* listed = GetArmyRecord(army);
     if (listed == nullptr || !IsArmyOnField(*listed)) return false;
-    const bool special = specialKind && army >= kFirstExtraArmy && army < kFirstExtraArmy + kExtraArmies;
+    const bool special = specialReach && army >= kFirstExtraArmy && army < kFirstExtraArmy + kExtraArmies;
     near = HorizontalDistance(listed->position, candidate.position) <= (special ? kMissionUnitSpecialRange : range);
     return near;
   });
@@ -528,36 +546,15 @@ bool NearListedArmy(int32_t side, const BattleArmyRecord& candidate) {
 }  // namespace
 
 bool MissionTargetUnit(int32_t player, MissionTarget* out) {
-  const BattlePlayerRecord* record = Player(player);
-  const BattleDataBlock* block = GetBattleDataBlock();
-  const BattleArmyRecord* own = record != nullptr ? GetArmyRecord(record->army) : nullptr;
-  if (out == nullptr || block == nullptr || own == nullptr || !IsSide(own->side)) return false;
-  const int32_t from = ArmyNode(*own);
-  if (from == kBattleNoRouteNode) return false;
-  const RouteBuildState* routes = GetRouteTableState();
-  int32_t chosen = kBattleNoArmy;
-  uint32_t best = 0;
-  ForEachListedArmy(1 - own->side, [&](int32_t army) {
-    const BattleArmyRecord* candidate = GetArmyRecord(army);
-    if (candidate == nullptr || !IsArmyOnField(*candidate) || !IsMasterRowType189(candidate->masterRow) ||
-        candidate->strengthWords[1] < kMissionUnitStrength || !NearListedArmy(own->side, *candidate)) {
-      return false;
-    }
-    const int32_t node = ArmyNode(*candidate);
-    if (node == kBattleNoRouteNode) return false;
-    const uint32_t distance = GetRouteNodeTableEntry(block, routes, from, node);
-    if (chosen == kBattleNoArmy || distance < best) {
-      chosen = army;
-      best = distance;
-    }
-    return false;
-  });
-  if (chosen == kBattleNoArmy) return false;
-  out->kind = 0;
-  out->army = chosen;
-  out->base = kBattleNoBase;
-  out->timeLimit = LimitFrames(TuningParameter(kOrderLimitParameter));
-  return true;
+  const float range = static_cast<float>(TuningParameter(kMissionUnitRangeParameter)) / 1000.0f;
+  const bool specialReach = GetBattleSetupKind() == kMissionUnitSpecialBattleKind;
+  return NearestMissionArmy(player, out,
+                            [&](const BattleArmyRecord& own, const BattleArmyRecord& candidate,
+                                const BattleRouteNodeRecord&) {
+                              return IsMasterRowType189(candidate.masterRow) &&
+                                     candidate.strengthWords[1] >= kMissionUnitStrength &&
+                                     NearListedArmy(own.side, candidate, range, specialReach);
+                            });
 }
 
 // ------------------------------------------------------------- route tables

@@ -158,7 +158,6 @@ bool MissionTargetBaseOther(int32_t player, MissionTarget* out);
 // The target of a unit mission: an army whose officer row is of unit kind
 // 189 with a deployed strength word (strengthWords[1], its soldiers x 100)
 // of 100 or more.
-inline constexpr int32_t kMissionUnitKind = 189;
 inline constexpr int32_t kMissionUnitStrength = 100;
 // The battle tuning parameter (thousandths of world units) of how near to
 // one of the player's side's armies such an army must stand, and the

@@ -10,6 +10,7 @@
 #include "engine/core/shared_random.h"
 #include "game/battle/ai/army_services.h"
 #include "game/battle/ai/battle_ai_services.h"
+#include "game/battle/ai/group_results_movement.h"
 #include "game/battle/event/base_area_messages.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/runtime_battle_events.h"
@@ -1058,16 +1059,12 @@ void WalkSideArmyLists(int32_t side, void (*visit)(int32_t army, int32_t value),
 bool SetArmyHold(int32_t army, bool on) {
   const BattleArmyRecord* record = GetArmyRecord(army);
   if (record == nullptr || (record->flags & kArmyOutOfPlay) != 0) return false;
-  BattleGroupRecord* group = GetGroupRecord(GetArmyCurrentGroup(*record));
+  const int32_t current = GetArmyCurrentGroup(*record);
+  BattleGroupRecord* group = GetGroupRecord(current);
   if (group == nullptr) return false;
   group->flags = static_cast<uint8_t>(on ? group->flags | kGroupHeld : group->flags & ~kGroupHeld);
-  // The leader stands with the group only while its slot (slot 0) holds a
-  // soldier that is a unit.
-  if ((group->occupiedMask & group->boundMask & 0x1u) != 0) {
-    if (BattleUnitRecord* leader = GetUnitRecord(group->unit)) {
-      leader->flags = static_cast<uint8_t>(on ? leader->flags | kUnitFlagHeld : leader->flags & ~kUnitFlagHeld);
-    }
-  }
+  // The leader stands with the group only while its slot holds a unit.
+  if (IsGroupLedByUnit(current)) SetUnitFlagBits(GetUnitRecord(group->unit), kUnitFlagHeld, on);
   return true;
 }
 

@@ -598,6 +598,7 @@ inline constexpr int32_t kSideOneDetachmentRing = 4;
 inline constexpr int32_t kArmyRingCapacity = 20;
 
 inline constexpr int32_t kSideSetupItemSlots = 6;
+inline constexpr int32_t kSideSetupLastStratagem = 127;
 inline constexpr int32_t kSideSetupBaseSlots = 5;
 struct SideSetupEntry {
   int32_t army;  // 250
@@ -617,7 +618,7 @@ struct SideSetupEntry {
   // by their distance from it. No reader of the battle files fills it yet.
   uint8_t homeBase;
   // The army officer's six item slots, each led by a stratagem id
-  // (0..127; -1 empty).
+  // (0..kSideSetupLastStratagem; -1 empty).
   int16_t itemSlots[kSideSetupItemSlots];
   // Per item slot: its use state (0 unused, 1 used, 2 failed), the frame
   // from which it may be used again (-1 never), the frame it was last used

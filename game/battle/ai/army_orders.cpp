@@ -22,7 +22,6 @@ namespace {
 
 constexpr uint32_t kArmyRetreating = 0x8u;
 constexpr int32_t kItemSlots = kSideSetupItemSlots;
-constexpr int32_t kLastStratagem = 127;
 // A cast aimed at a point reaches at least this far.
 constexpr int32_t kLeastPointRange = 300;
 
@@ -69,7 +68,7 @@ int32_t ArmyItemSlotStratagem(const ArmyAiRecord& record) {
   const SideSetupEntry* entry = GetSideSetupEntry(record.army);
   if (entry == nullptr || record.itemSlot < 0 || record.itemSlot >= kItemSlots) return -1;
   const int32_t stratagem = entry->itemSlots[record.itemSlot];
-  return stratagem >= 0 && stratagem <= kLastStratagem ? stratagem : -1;
+  return stratagem >= 0 && stratagem <= kSideSetupLastStratagem ? stratagem : -1;
 }
 
 bool StartArmyStratagem(ArmyAiRecord* record, const hxgl::S_VECTOR4& point) {

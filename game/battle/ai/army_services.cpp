@@ -386,12 +386,11 @@ int32_t FindFreeSideEntry() {
 }
 
 void GetSetupEntryOfBase(ArmyAiRecord* record) {
-  constexpr int32_t kLastSlotStratagem = 127;
   const SideSetupEntry* entry = record != nullptr ? GetSideSetupEntry(record->army) : nullptr;
   if (entry == nullptr) return;
   for (int32_t slot = 0; slot < kSideSetupItemSlots; ++slot) {
     const int32_t stratagem = entry->itemSlots[slot];
-    if (stratagem < 0 || stratagem > kLastSlotStratagem) continue;
+    if (stratagem < 0 || stratagem > kSideSetupLastStratagem) continue;
     record->itemSlot = static_cast<int8_t>(slot);
     return;
   }

@@ -353,9 +353,10 @@ struct BattleArmyRecord {
   // The army's mood (StepArmyMood): the mood it rests at (0..4), five
   // modifier timers (frames each still runs; 0 stopped) that push it up
   // (+2, +1) or down (-1, -1, -2), the length the fourth restarts with,
-  // the counter pair (a count and the limit it climbs to) that keeps the
-  // fourth running while the army stays on hostile ground, the group sum
-  // it last stored, and the mood shown. 0 from construction; not saved.
+  // the counter pair (a count and the limit it climbs to) that restarts
+  // the fourth while the army stays on neutral ground or its own side's,
+  // the group sum its current one is compared with, and the mood shown.
+  // 0 from construction; only StepArmyMood writes them yet; not saved.
   struct Mood {
     int32_t stored;
     int32_t modifiers[5];
@@ -597,6 +598,7 @@ inline constexpr int32_t kSideOneDetachmentRing = 4;
 inline constexpr int32_t kArmyRingCapacity = 20;
 
 inline constexpr int32_t kSideSetupItemSlots = 6;
+inline constexpr int32_t kSideSetupLastStratagem = 127;
 inline constexpr int32_t kSideSetupBaseSlots = 5;
 struct SideSetupEntry {
   int32_t army;  // 250
@@ -616,7 +618,7 @@ struct SideSetupEntry {
   // by their distance from it. No reader of the battle files fills it yet.
   uint8_t homeBase;
   // The army officer's six item slots, each led by a stratagem id
-  // (0..127; -1 empty).
+  // (0..kSideSetupLastStratagem; -1 empty).
   int16_t itemSlots[kSideSetupItemSlots];
   // Per item slot: its use state (0 unused, 1 used, 2 failed), the frame
   // from which it may be used again (-1 never), the frame it was last used

@@ -10,6 +10,7 @@
 #include "engine/core/shared_random.h"
 #include "game/battle/ai/army_services.h"
 #include "game/battle/ai/battle_ai_services.h"
+#include "game/battle/ai/group_results_movement.h"
 #include "game/battle/event/base_area_messages.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/runtime_battle_events.h"
@@ -420,7 +421,14 @@ bool PlayerOrderExpired(int32_t player) {
 
 // ---------------------------------------------------------- mission targets
 
-bool MissionTargetOfficer(int32_t player, MissionTarget* out) {
+namespace {
+
+// The nearest (by route distance from the player's army's node) army in
+// play of the enemy side's list, standing on a route node, that
+// `qualifies` (own army, candidate, candidate's node); kind 0 with the
+// order time limit.
+template <typename Qualifies>
+bool NearestMissionArmy(int32_t player, MissionTarget* out, Qualifies qualifies) {
   const BattlePlayerRecord* record = Player(player);
   const BattleDataBlock* block = GetBattleDataBlock();
   const BattleArmyRecord* own = record != nullptr ? GetArmyRecord(record->army) : nullptr;
@@ -432,10 +440,9 @@ bool MissionTargetOfficer(int32_t player, MissionTarget* out) {
   uint32_t best = 0;
   ForEachListedArmy(1 - own->side, [&](int32_t army) {
     const BattleArmyRecord* candidate = GetArmyRecord(army);
-    if (candidate == nullptr || !IsArmyOnField(*candidate) || !ArmyHasOfficer(*candidate)) return false;
-    if (HorizontalDistance(candidate->position, own->position) < kNearPlayerDistance) return false;
+    if (candidate == nullptr || !IsArmyOnField(*candidate)) return false;
     const int32_t node = ArmyNode(*candidate);
-    if (node == kBattleNoRouteNode || block->routeNodes[node].control >= kNodeStrongControl) return false;
+    if (node == kBattleNoRouteNode || !qualifies(*own, *candidate, block->routeNodes[node])) return false;
     const uint32_t distance = GetRouteNodeTableEntry(block, routes, from, node);
     if (chosen == kBattleNoArmy || distance < best) {
       chosen = army;
@@ -449,6 +456,18 @@ bool MissionTargetOfficer(int32_t player, MissionTarget* out) {
   out->base = kBattleNoBase;
   out->timeLimit = LimitFrames(TuningParameter(kOrderLimitParameter));
   return true;
+}
+
+}  // namespace
+
+bool MissionTargetOfficer(int32_t player, MissionTarget* out) {
+  return NearestMissionArmy(player, out,
+                            [](const BattleArmyRecord& own, const BattleArmyRecord& candidate,
+                               const BattleRouteNodeRecord& node) {
+                              return ArmyHasOfficer(candidate) &&
+                                     HorizontalDistance(candidate.position, own.position) >= kNearPlayerDistance &&
+                                     node.control < kNodeStrongControl;
+                            });
 }
 
 namespace {
@@ -510,15 +529,15 @@ bool MissionTargetBaseOther(int32_t player, MissionTarget* out) {
 
 namespace {
 
-// Whether `candidate` stands within reach of an army of side `side`'s list.
-bool NearListedArmy(int32_t side, const BattleArmyRecord& candidate) {
-  const float range = static_cast<float>(TuningParameter(kMissionUnitRangeParameter)) / 1000.0f;
-  const bool specialKind = GetBattleSetupKind() == kMissionUnitSpecialBattleKind;
+// Whether `candidate` stands within `range` of an army of side `side`'s
+// list, or within the special reach of one of the special armies when
+// `specialReach` holds.
+bool NearListedArmy(int32_t side, const BattleArmyRecord& candidate, float range, bool specialReach) {
   bool near = false;
   ForEachListedArmy(side, [&](int32_t army) {
     const BattleArmyRecord* listed = GetArmyRecord(army);
     if (listed == nullptr || !IsArmyOnField(*listed)) return false;
-    const bool special = specialKind && army >= kFirstExtraArmy && army < kFirstExtraArmy + kExtraArmies;
+    const bool special = specialReach && army >= kFirstExtraArmy && army < kFirstExtraArmy + kExtraArmies;
     near = HorizontalDistance(listed->position, candidate.position) <= (special ? kMissionUnitSpecialRange : range);
     return near;
   });
@@ -528,36 +547,15 @@ bool NearListedArmy(int32_t side, const BattleArmyRecord& candidate) {
 }  // namespace
 
 bool MissionTargetUnit(int32_t player, MissionTarget* out) {
-  const BattlePlayerRecord* record = Player(player);
-  const BattleDataBlock* block = GetBattleDataBlock();
-  const BattleArmyRecord* own = record != nullptr ? GetArmyRecord(record->army) : nullptr;
-  if (out == nullptr || block == nullptr || own == nullptr || !IsSide(own->side)) return false;
-  const int32_t from = ArmyNode(*own);
-  if (from == kBattleNoRouteNode) return false;
-  const RouteBuildState* routes = GetRouteTableState();
-  int32_t chosen = kBattleNoArmy;
-  uint32_t best = 0;
-  ForEachListedArmy(1 - own->side, [&](int32_t army) {
-    const BattleArmyRecord* candidate = GetArmyRecord(army);
-    if (candidate == nullptr || !IsArmyOnField(*candidate) || !IsMasterRowType189(candidate->masterRow) ||
-        candidate->strengthWords[1] < kMissionUnitStrength || !NearListedArmy(own->side, *candidate)) {
-      return false;
-    }
-    const int32_t node = ArmyNode(*candidate);
-    if (node == kBattleNoRouteNode) return false;
-    const uint32_t distance = GetRouteNodeTableEntry(block, routes, from, node);
-    if (chosen == kBattleNoArmy || distance < best) {
-      chosen = army;
-      best = distance;
-    }
-    return false;
-  });
-  if (chosen == kBattleNoArmy) return false;
-  out->kind = 0;
-  out->army = chosen;
-  out->base = kBattleNoBase;
-  out->timeLimit = LimitFrames(TuningParameter(kOrderLimitParameter));
-  return true;
+  const float range = static_cast<float>(TuningParameter(kMissionUnitRangeParameter)) / 1000.0f;
+  const bool specialReach = GetBattleSetupKind() == kMissionUnitSpecialBattleKind;
+  return NearestMissionArmy(player, out,
+                            [&](const BattleArmyRecord& own, const BattleArmyRecord& candidate,
+                                const BattleRouteNodeRecord&) {
+                              return IsMasterRowType189(candidate.masterRow) &&
+                                     candidate.strengthWords[1] >= kMissionUnitStrength &&
+                                     NearListedArmy(own.side, candidate, range, specialReach);
+                            });
 }
 
 // ------------------------------------------------------------- route tables
@@ -1061,16 +1059,12 @@ void WalkSideArmyLists(int32_t side, void (*visit)(int32_t army, int32_t value),
 bool SetArmyHold(int32_t army, bool on) {
   const BattleArmyRecord* record = GetArmyRecord(army);
   if (record == nullptr || (record->flags & kArmyOutOfPlay) != 0) return false;
-  BattleGroupRecord* group = GetGroupRecord(GetArmyCurrentGroup(*record));
+  const int32_t current = GetArmyCurrentGroup(*record);
+  BattleGroupRecord* group = GetGroupRecord(current);
   if (group == nullptr) return false;
   group->flags = static_cast<uint8_t>(on ? group->flags | kGroupHeld : group->flags & ~kGroupHeld);
-  // The leader stands with the group only while its slot (slot 0) holds a
-  // soldier that is a unit.
-  if ((group->occupiedMask & group->boundMask & 0x1u) != 0) {
-    if (BattleUnitRecord* leader = GetUnitRecord(group->unit)) {
-      leader->flags = static_cast<uint8_t>(on ? leader->flags | kUnitFlagHeld : leader->flags & ~kUnitFlagHeld);
-    }
-  }
+  // The leader stands with the group only while its slot holds a unit.
+  if (IsGroupLedByUnit(current)) SetUnitFlagBits(GetUnitRecord(group->unit), kUnitFlagHeld, on);
   return true;
 }
 
@@ -1156,15 +1150,16 @@ int32_t StepArmyMood(int32_t army) {
   BattleArmyRecord& record = block->armies[army];
   BattleArmyRecord::Mood& mood = record.mood;
   constexpr uint32_t kMoodFrozen = kArmyOutOfPlay | 0x8u;
-  if ((record.flags & kMoodFrozen) != 0) return mood.displayed;
+  if (!IsSide(record.side) || (record.flags & kMoodFrozen) != 0) return mood.displayed;
 
   const BattleSideRecord* side = GetSideRecord(record.side);
   const int32_t node = ArmyNode(record);
   if (side != nullptr && node != kBattleNoRouteNode) {
     const int32_t control = block->routeNodes[node].control;
-    const bool hostileGround = control == 0 || (control > 0 && side->sideIndex == 0) ||
-                               (control < 0 && side->sideIndex != 0);
-    if (hostileGround) {
+    // Side 0 holds the positive control values, side 1 the negative ones.
+    const bool ownOrNeutralGround = control == 0 || (control > 0 && side->sideIndex == 0) ||
+                                    (control < 0 && side->sideIndex != 0);
+    if (ownOrNeutralGround) {
       StepArmyCounterPair(&record);
       if (mood.counterPair[0] == mood.counterPair[1]) {
         mood.modifiers[3] = std::min(mood.length, kArmyMoodLongestLength);

@@ -158,7 +158,6 @@ bool MissionTargetBaseOther(int32_t player, MissionTarget* out);
 // The target of a unit mission: an army whose officer row is of unit kind
 // 189 with a deployed strength word (strengthWords[1], its soldiers x 100)
 // of 100 or more.
-inline constexpr int32_t kMissionUnitKind = 189;
 inline constexpr int32_t kMissionUnitStrength = 100;
 // The battle tuning parameter (thousandths of world units) of how near to
 // one of the player's side's armies such an army must stand, and the
@@ -405,10 +404,10 @@ inline constexpr int32_t kArmyMoodHighest = 4;
 inline constexpr int32_t kArmyMoodLongestLength = 180;
 inline constexpr int32_t kArmyMoodSteps[kArmyMoodModifiers] = {2, 1, -1, -1, -2};
 // One frame of army `army`'s mood (BattleArmyRecord::mood), for an army in
-// play (none of the first flags 0x1, 0x2, 0x4, 0x8):
+// play (on side 0 or 1, none of the first flags 0x1, 0x2, 0x4, 0x8):
 // - standing on neutral ground (its current group's route node has control
-//   0) or on ground the other side holds (control above 0 for the side
-//   whose first word is 0, below 0 for the other), its counter pair steps
+//   0) or on ground its own side holds (control above 0 for the side whose
+//   first word is 0, below 0 for the other), its counter pair steps
 //   (StepArmyCounterPair); a pair whose two words read equal restarts the
 //   fourth modifier with the army's length, at most 180 frames;
 // - the pair's count is cleared while the first or second modifier runs,
@@ -419,9 +418,9 @@ inline constexpr int32_t kArmyMoodSteps[kArmyMoodModifiers] = {2, 1, -1, -1, -2}
 //   A mood that leaves the stored one reads 3 instead of 4 unless the
 //   first modifier ran, and 1 instead of 0 unless the last ran: only the
 //   strongest push reaches an end.
-// The mood shown is stored and returned. An army out of play is not
-// stepped and answers the mood it shows; -1 for an army out of range or
-// without a battle.
+// The mood shown is stored and returned. An army out of play or without a
+// side is not stepped and answers the mood it shows; -1 for an army out of
+// range or without a battle.
 int32_t StepArmyMood(int32_t army);
 
 // An entry of the table ResolveEntryUnits works on: its done word (0 while

@@ -807,8 +807,8 @@ TEST_F(BattleStepOpsTest, SideAreaComesFromTheClaimableBaseOfTheHighestPriority)
   EXPECT_EQ(PickSideArea(-1), kBattleNoRouteNode);
 }
 
-// An army whose counter pair cannot step (side 0 on ground its own side
-// holds), so only the modifiers move its mood.
+// An army whose counter pair cannot step (side 0 on ground side 1 holds),
+// so only the modifiers move its mood.
 TEST_F(BattleStepOpsTest, ArmyMoodAddsTheRunningModifiersAndReachesAnEndOnlyByTheStrongestPush) {
   struct Case {
     const char* name;
@@ -846,7 +846,7 @@ TEST_F(BattleStepOpsTest, ArmyMoodAddsTheRunningModifiersAndReachesAnEndOnlyByTh
   }
 }
 
-TEST_F(BattleStepOpsTest, ArmyMoodCounterStepsOnHostileGroundAndRestartsTheFourthModifier) {
+TEST_F(BattleStepOpsTest, ArmyMoodCounterStepsOnOwnOrNeutralGroundAndRestartsTheFourthModifier) {
   battle_->sides[0].sideIndex = 0;
   battle_->sides[1].sideIndex = 1;
   struct Case {
@@ -856,9 +856,9 @@ TEST_F(BattleStepOpsTest, ArmyMoodCounterStepsOnHostileGroundAndRestartsTheFourt
     bool steps;
   };
   const Case cases[] = {
-      {"neutral ground", 0, 0, true},         {"side 1's ground for side 0", 0, 40, true},
-      {"own ground of side 0", 0, -40, false}, {"side 0's ground for side 1", 1, -40, true},
-      {"own ground of side 1", 1, 40, false},
+      {"neutral ground", 0, 0, true},           {"own ground of side 0", 0, 40, true},
+      {"side 1's ground for side 0", 0, -40, false}, {"own ground of side 1", 1, -40, true},
+      {"side 0's ground for side 1", 1, 40, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -917,6 +917,14 @@ TEST_F(BattleStepOpsTest, ArmyMoodCounterClearsWhenLiftedOrWhenTheArmyIsIdleAndU
     EXPECT_EQ(army.mood.modifiers[4], 5);
     EXPECT_EQ(army.mood.counterPair[0], 0);
   }
+  // Nor is an army without a side, whatever its flags.
+  Reset(true, 90);
+  army.mood.displayed = 3;
+  army.mood.modifiers[4] = 5;
+  army.flags = 0;
+  army.side = 2;
+  EXPECT_EQ(StepArmyMood(40), 3);
+  EXPECT_EQ(army.mood.modifiers[4], 5);
   EXPECT_EQ(StepArmyMood(-1), -1);
   EXPECT_EQ(StepArmyMood(250), -1);
 }

@@ -77,17 +77,6 @@ void StepArmyCounterPair(BattleArmyRecord* army) {
   if (army != nullptr && army->mood.counterPair[0] < army->mood.counterPair[1]) ++army->mood.counterPair[0];
 }
 
-int32_t SumArmyGroupStrength(const BattleDataBlock* block, const BattleArmyRecord& army) {
-  if (block == nullptr) return 0;
-  int64_t sum = 0;
-  const int32_t count = std::clamp(army.groupCount, 0, kArmyGroupListCapacity);
-  for (int32_t i = 0; i < count; ++i) {
-    const int32_t group = army.groupList[i];
-    if (group >= 0 && group < kBattleGroups) sum += block->groups[group].strength;
-  }
-  return static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
-}
-
 // ------------------------------------------------------------------ units
 
 bool IsUnitAssigned(const BattleUnitRecord* unit) {

@@ -68,10 +68,6 @@ void SetArmyLineVoice(BattleArmyRecord* army, int32_t which, int32_t voice);
 // once the army has stepped as long as the limit says. Nothing for a null
 // army.
 void StepArmyCounterPair(BattleArmyRecord* army);
-// The army's group sum: the strength pools (BattleGroupRecord::strength)
-// of the groups of its list, summed (saturating); a list entry naming no
-// group of `block` counts 0. 0 for a null block.
-int32_t SumArmyGroupStrength(const BattleDataBlock* block, const BattleArmyRecord& army);
 
 // ------------------------------------------------------------------ units
 // The unit takes part: its side is 0 or 1 and it belongs to a group.

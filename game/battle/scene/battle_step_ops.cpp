@@ -32,6 +32,7 @@
 #include "game/battle/script/battle_event_script.h"
 #include "game/battle/sim/army_act_check.h"
 #include "game/battle/sim/army_ai_record.h"
+#include "game/battle/sim/army_group_queries.h"
 #include "game/battle/sim/battle_distances.h"
 #include "game/battle/sim/battle_point_queries.h"
 #include "game/battle/sim/battle_sim_block.h"
@@ -1169,7 +1170,7 @@ int32_t StepArmyMood(int32_t army) {
   const ArmyAiRecord* ai = GetArmyAiRecord(army);
   const bool engaged = ai != nullptr && (ai->flags & kArmyAiEngaged) != 0;
   const bool lifted = mood.modifiers[0] > 0 || mood.modifiers[1] > 0;
-  if (lifted || (!engaged && SumArmyGroupStrength(block, record) == mood.groupSum)) mood.counterPair[0] = 0;
+  if (lifted || (!engaged && SumOverArmyGroups(army) == mood.groupSum)) mood.counterPair[0] = 0;
 
   bool ran[kArmyMoodModifiers] = {};
   int32_t value = mood.stored;

@@ -412,7 +412,7 @@ inline constexpr int32_t kArmyMoodSteps[kArmyMoodModifiers] = {2, 1, -1, -1, -2}
 //   fourth modifier with the army's length, at most 180 frames;
 // - the pair's count is cleared while the first or second modifier runs,
 //   or while the army is not engaged (AI flag 0x2 clear) and its group sum
-//   (SumArmyGroupStrength) is the one it stored;
+//   (SumOverArmyGroups) is the one it stored;
 // - the mood starts from the stored mood; each modifier that runs adds
 //   +2, +1, -1, -1 or -2 and counts down by one; the sum is held in 0..4.
 //   A mood that leaves the stored one reads 3 instead of 4 unless the

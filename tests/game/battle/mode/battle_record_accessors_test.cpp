@@ -209,7 +209,7 @@ TEST(ArmyClampedSettersTest, KeepTheirBounds) {
   EXPECT_EQ(army.lineWords[1], 0);
 }
 
-TEST(ArmyMoodRecordTest, CounterPairClimbsToItsLimitAndGroupSumReadsOnlyListedGroups) {
+TEST(ArmyMoodRecordTest, CounterPairClimbsToItsLimit) {
   BattleArmyRecord army{};
   army.mood.counterPair[1] = 2;
   for (int32_t expected : {1, 2, 2}) {
@@ -220,25 +220,6 @@ TEST(ArmyMoodRecordTest, CounterPairClimbsToItsLimitAndGroupSumReadsOnlyListedGr
   StepArmyCounterPair(&army);
   EXPECT_EQ(army.mood.counterPair[0], 5);
   StepArmyCounterPair(nullptr);
-
-  ScopedBattleData battle;
-  BattleDataBlock* block = battle.get();
-  block->groups[3].strength = 40;
-  block->groups[4].strength = INT32_MAX;
-  block->groups[5].strength = 7;  // not listed
-  army.groupList[0] = 3;
-  army.groupList[1] = 600;  // no group
-  army.groupList[2] = -1;
-  army.groupList[3] = 4;
-  army.groupCount = 4;
-  EXPECT_EQ(SumArmyGroupStrength(block, army), INT32_MAX);  // saturates
-  army.groupCount = 3;
-  EXPECT_EQ(SumArmyGroupStrength(block, army), 40);
-  army.groupCount = 99;  // a count past the list reads the list only
-  EXPECT_EQ(SumArmyGroupStrength(block, army), INT32_MAX);
-  army.groupCount = -2;
-  EXPECT_EQ(SumArmyGroupStrength(block, army), 0);
-  EXPECT_EQ(SumArmyGroupStrength(nullptr, army), 0);
 }
 
 TEST(ArmyFlagTableTest, BitsChangeOnlyForArmiesOfTheTable) {

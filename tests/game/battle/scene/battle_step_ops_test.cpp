@@ -884,7 +884,7 @@ TEST_F(BattleStepOpsTest, ArmyMoodCounterClearsWhenLiftedOrWhenTheArmyIsIdleAndU
   battle_->sides[0].sideIndex = 0;
   BattleArmyRecord& army = Army(40, 0, 5, 1000.0f, 1000.0f);
   battle_->routeNodes[5].control = 0;
-  battle_->groups[40].strength = 40;
+  battle_->groups[40].unitCount = 40;
   const auto Reset = [&](bool engaged, int32_t storedSum) {
     sim_->armies[40].flags = engaged ? kArmyAiEngaged : 0u;
     army.mood = {};

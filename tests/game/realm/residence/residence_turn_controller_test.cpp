@@ -21,6 +21,7 @@
 #include "game/realm/residence/council_sequence.h"
 #include "game/realm/residence/dominy_residence_step.h"
 #include "game/realm/residence/edit_officer_entry.h"
+#include "game/realm/residence/received_influence.h"
 #include "game/realm/strategy_ctrl/strategy_ctrl_window.h"
 #include "game/ui/shared_ui_records.h"
 #include "tests/game/realm/realm_world.h"
@@ -819,6 +820,7 @@ TEST_F(ResidenceTurnTest, TheTurnStartRunsTheInstalledMonthEndStepsInOrderAndKee
     void (*rule)();
   } steps[] = {
       {"edit officers", installed.enterEditOfficers, &EnterPendingEditOfficers},
+      {"received influence", installed.enterNewOfficers, &InsertReceivedInfluence},
       {"advance", installed.advanceRealmMonth, &AdvanceMonthCounter},
       {"dissolve", installed.dissolveVagabondGroups, &DissolveWeakInfluences},
       {"value", installed.monthValueStep, &FreeOfficersJoinInfluences},

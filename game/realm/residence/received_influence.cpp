@@ -33,8 +33,11 @@ bool IsPlace(int32_t number) { return number >= kFirstEditPlace && number <= kLa
 
 bool IsSlotFree(int32_t slot) { return !IsOfficer(GetInfluenceRuler(slot)); }
 
+// Only a realm army that exists carries a force: the reset armies of the
+// unused slots share one identity (all zero) with many a package.
 bool SameIdentity(const RealmArmyRecord& army, const EditArmyRecord& received) {
-  return (army.flags & kReceivedForReservedSlot) == (received.armyWord & kReceivedForReservedSlot) &&
+  return TestRealmArmyFlag(&army, 0) &&
+         (army.flags & kReceivedForReservedSlot) == (received.armyWord & kReceivedForReservedSlot) &&
          LoadEditBits64(army.bits0) == LoadEditBits64(received.bits40) &&
          LoadEditBits64(army.bits32) == LoadEditBits64(received.bits48);
 }

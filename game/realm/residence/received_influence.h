@@ -36,8 +36,8 @@ inline constexpr int16_t kReceivedSizeClass = 1;
 bool IsReceivedInfluenceValid(const EditArmyPackage* package);
 // The package asks for slot 39.
 bool IsReceivedForReservedSlot(const EditArmyPackage* package);
-// Some influence 30..38 already carries this force: its realm army has the
-// same slot-39 bit and the same identity.
+// Some influence 30..38 already carries this force: its realm army exists
+// and has the same slot-39 bit and the same identity.
 bool IsReceivedInfluenceCarried(const EditArmyPackage* package);
 
 // ------------------------------------------------------------ the installation

@@ -202,6 +202,19 @@ TEST_F(ReceivedInfluence, TheGatesDecideWhereAForceGoesAndWhetherThePackageIsRel
   }
 }
 
+TEST_F(ReceivedInfluence, AForceWithoutAnIdentityIsNotTakenForOneThatTheEmptySlotsCarry) {
+  Free(32);
+  StoreEditBits64(Package()->army.bits40, 0);
+  StoreEditBits64(Package()->army.bits48, 0);
+  InsertReceivedInfluence();
+  EXPECT_EQ(Ruler(32), 1705);
+  // Once installed, the same force is carried by slot 32.
+  *Package() = Received();
+  StoreEditBits64(Package()->army.bits40, 0);
+  StoreEditBits64(Package()->army.bits48, 0);
+  EXPECT_TRUE(IsReceivedInfluenceCarried(Package()));
+}
+
 TEST_F(ReceivedInfluence, AForceWithoutAPlaceableOfficerIsNotInstalled) {
   const int32_t none[kReceivedOfficers] = {-1, 851, 1158, -1, -1, -1, -1, -1, -1, -1};
   Free(32);

@@ -5,6 +5,7 @@
 
 #include "game/data/state/clamped_counter.h"
 #include "game/data/state/counter_block.h"
+#include "game/data/state/force_slot_record.h"
 #include "game/data/state/game_progress_data.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
@@ -255,6 +256,25 @@ void ReplaceOfficerWithEditOfficer(int32_t slot, int32_t key) {
   src.influence = -1;
   src.extra = -1;
   src.link = -1;
+}
+
+void FillBattleMembers(int32_t entry, const int32_t* source) {
+  ForceSlotRecord* record = GetForceSlotRecord(GetForceSlotTable(), entry);
+  if (source == nullptr || record == nullptr) return;
+  constexpr int32_t kSourceStride = 2;
+  constexpr int32_t kValuedOfficers = 100;
+  for (int32_t i = 0; i < kForceSlotListCount; ++i) {
+    const int32_t id = source[kSourceStride * i];
+    SetForceSlotOfficer(record, i, id);
+    int32_t value = i;
+    if (id >= 0 && id < kValuedOfficers) {
+      const OfficerRecord* officer = GetRealmOfficer(id);
+      const int32_t byte = officer != nullptr ? static_cast<uint8_t>(officer->live.byte27) : 255;
+      value = byte <= kForceSlotValueMax ? byte : -1;
+    }
+    SetForceSlotValue(record, i, value);
+  }
+  SetForceSlotWord(record, 0);
 }
 
 void CopyPlayerRecordToSlot(int32_t slot) {

@@ -101,6 +101,13 @@ void RemoveConfessedOfficers(int32_t* list, int32_t* count);
 // e; key's state, position, influence and land become 255 and its linked
 // officer -1. Nothing for another key or slot.
 void ReplaceOfficerWithEditOfficer(int32_t slot, int32_t key);
+// Battle member entry `entry` (0..39 of the force slot table) from nine
+// officer ids read at every second word of `source`: member i takes id i
+// when it is -1..2102 (another id leaves the member as it was); member
+// value i is, for an officer 0..99, its member value byte (-1 when 64 and
+// above), and for any other id i itself; the entry's word becomes 0.
+// Nothing for a missing source or table or another entry.
+void FillBattleMembers(int32_t entry, const int32_t* source);
 // Copies the realm player record's chronology block into chronology slot
 // 0..3 of the live progress data; nothing for another slot.
 void CopyPlayerRecordToSlot(int32_t slot);

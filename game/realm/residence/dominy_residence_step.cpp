@@ -29,6 +29,7 @@
 #include "game/realm/realm_residence_rules.h"
 #include "game/realm/residence/campaign_phase_install.h"
 #include "game/realm/residence/edit_officer_entry.h"
+#include "game/realm/residence/received_influence.h"
 #include "game/realm/residence/residence_frame.h"
 #include "game/realm/realm_screen_glue.h"
 #include "game/realm/weapon_index.h"
@@ -229,6 +230,7 @@ void InstallDominyResidence() {
 void InstallMonthEndSteps() {
   g_turnRules = GetResidenceTurnRules();
   g_turnRules.enterEditOfficers = &EnterPendingEditOfficers;
+  g_turnRules.enterNewOfficers = &InsertReceivedInfluence;
   g_turnRules.advanceRealmMonth = &AdvanceMonthCounter;
   g_turnRules.dissolveVagabondGroups = &DissolveWeakInfluences;
   g_turnRules.influenceTurnStartStep = &RefillSmallInfluence;

@@ -184,13 +184,18 @@ void StartEventWithActorSlots(ResidenceTurnController* c, const int32_t actors[k
     frame->ApplySceneRequest(request);
     return;
   }
-  if (request.state > 0) return;
-  frame->SetSceneShown(false);
-  request.stageSet = stageSet;
-  request.look = look;
-  request.state = 1;
-  request.ticks = 0;
-  frame->StartFade(true, kSceneFadeSeconds);
+  (void)StartStageChange(&request, frame, stageSet, look);
+}
+
+bool StartStageChange(ResidenceSceneRequest* request, IResidenceScene* frame, int32_t stageSet, int32_t look) {
+  if (request == nullptr || (request->state != 0 && request->state != -1)) return false;
+  if (frame != nullptr) frame->SetSceneShown(false);
+  request->stageSet = stageSet;
+  request->look = look;
+  request->state = 1;
+  request->ticks = 0;
+  if (frame != nullptr) frame->StartFade(true, kSceneFadeSeconds);
+  return true;
 }
 
 void ApplyEventSceneCast(ResidenceTurnController* c, IResidenceScene* frame, const int32_t actors[kSceneActorWords],

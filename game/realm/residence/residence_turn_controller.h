@@ -174,6 +174,12 @@ void PrepareTurnEnd(ResidenceTurnController* controller);
 
 // ------------------------------------------------------- the scene change request
 
+// An idle request (state 0 or -1) starts a stage change: `frame`'s scene
+// is hidden, the request takes the stage set and the look, state 1 and
+// counter 0, and `frame` starts a fade-out of 0.25 s. Without a frame the
+// request still starts (its step drops it). A running request, or any
+// other state, is left as it is: false.
+bool StartStageChange(ResidenceSceneRequest* request, IResidenceScene* frame, int32_t stageSet, int32_t look);
 // The actor words and the scene stored in the request and as the event
 // cast; applied at once when the scene's stage set is active and the main
 // officer's look is unchanged, else started (when idle) with a fade-out.

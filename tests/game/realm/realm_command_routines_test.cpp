@@ -12,6 +12,7 @@
 
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/counter_block.h"
+#include "game/data/state/force_slot_record.h"
 #include "game/data/state/game_progress_data.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
@@ -253,6 +254,40 @@ TEST_F(CommandRoutines, EditOfficerTakesTheKeysPlace) {
   ReplaceOfficerWithEditOfficer(-1, 10);
   EXPECT_EQ(Officer(900)->live.state, 1);
   EXPECT_EQ(Officer(850)->live.state, Officer(851)->live.state);
+}
+
+TEST_F(CommandRoutines, BattleMembersFillAForceSlotEntry) {
+  ForceSlotRecord* entry = GetForceSlotRecord(GetForceSlotTable(), 7);
+  ASSERT_NE(entry, nullptr);
+  SetForceSlotWord(entry, 5);
+  SetForceSlotOfficer(entry, 3, 44);
+  realm_world::OfficerAt(10)->live.byte27 = 12;
+  realm_world::OfficerAt(11)->live.byte27 = 64;
+  realm_world::OfficerAt(150)->live.byte27 = 9;
+  // Ids at every second word; the words between are not members.
+  const int32_t ids[9] = {10, 11, 150, 2103, -1, 99, 2102, 0, -5};
+  int32_t source[18];
+  for (int32_t i = 0; i < 9; ++i) {
+    source[2 * i] = ids[i];
+    source[2 * i + 1] = 1234;
+  }
+  realm_world::OfficerAt(99)->live.byte27 = 63;
+  realm_world::OfficerAt(0)->live.byte27 = 0;
+  FillBattleMembers(7, source);
+  const int32_t officers[9] = {10, 11, 150, 44, -1, 99, 2102, 0, -1};
+  // Officers 0..99 bring their member value (-1 from 64 on); other ids
+  // their place in the list.
+  const int32_t values[9] = {12, -1, 2, 3, 4, 63, 6, 0, 8};
+  for (int32_t i = 0; i < 9; ++i) {
+    EXPECT_EQ(GetForceSlotOfficer(entry, i), officers[i]) << i;
+    EXPECT_EQ(GetForceSlotValue(entry, i), values[i]) << i;
+  }
+  EXPECT_EQ(GetForceSlotWord(entry), 0);
+
+  const ForceSlotRecord before = *GetForceSlotRecord(GetForceSlotTable(), 0);
+  FillBattleMembers(40, source);
+  FillBattleMembers(0, nullptr);
+  EXPECT_EQ(std::memcmp(&before, GetForceSlotRecord(GetForceSlotTable(), 0), sizeof before), 0);
 }
 
 TEST_F(CommandRoutines, ChronologySlotCopy) {

@@ -21,6 +21,7 @@
 #include "game/realm/residence/council_sequence.h"
 #include "game/realm/residence/dominy_residence_step.h"
 #include "game/realm/residence/edit_officer_entry.h"
+#include "game/realm/residence/received_influence.h"
 #include "game/realm/strategy_ctrl/strategy_ctrl_window.h"
 #include "game/ui/shared_ui_records.h"
 #include "tests/game/realm/realm_world.h"
@@ -810,6 +811,31 @@ TEST_F(ResidenceTurnTest, ASceneOnTheActiveSetWithTheSameLookIsAppliedAtOnce) {
   EXPECT_TRUE(scene.shown);
 }
 
+TEST_F(ResidenceTurnTest, OnlyAnIdleRequestStartsAStageChange) {
+  const struct {
+    int32_t state;
+    bool starts;
+  } cases[] = {{-1, true}, {0, true}, {1, false}, {4, false}, {-2, false}, {7, false}};
+  for (const auto& k : cases) {
+    ResidenceSceneRequest request;
+    request.state = k.state;
+    request.ticks = 9;
+    FakeScene frame;
+    EXPECT_EQ(StartStageChange(&request, &frame, 2, 5), k.starts) << k.state;
+    EXPECT_EQ(request.state, k.starts ? 1 : k.state) << k.state;
+    EXPECT_EQ(request.ticks, k.starts ? 0 : 9) << k.state;
+    EXPECT_EQ(request.stageSet, k.starts ? 2 : 0) << k.state;
+    EXPECT_EQ(request.look, k.starts ? 5 : 0) << k.state;
+    EXPECT_EQ(frame.shown, !k.starts) << k.state;
+    EXPECT_EQ(frame.fades, k.starts ? std::vector<int32_t>{1} : std::vector<int32_t>{}) << k.state;
+  }
+  // Without a frame the request starts all the same, and its step drops it.
+  ResidenceSceneRequest request;
+  EXPECT_TRUE(StartStageChange(&request, nullptr, 1, 3));
+  EXPECT_EQ(request.state, 1);
+  EXPECT_FALSE(StartStageChange(nullptr, nullptr, 1, 3));
+}
+
 TEST_F(ResidenceTurnTest, TheTurnStartRunsTheInstalledMonthEndStepsInOrderAndKeepsTheOtherRules) {
   InstallMonthEndSteps();
   const ResidenceTurnRules& installed = GetResidenceTurnRules();
@@ -819,6 +845,7 @@ TEST_F(ResidenceTurnTest, TheTurnStartRunsTheInstalledMonthEndStepsInOrderAndKee
     void (*rule)();
   } steps[] = {
       {"edit officers", installed.enterEditOfficers, &EnterPendingEditOfficers},
+      {"received influence", installed.enterNewOfficers, &InsertReceivedInfluence},
       {"advance", installed.advanceRealmMonth, &AdvanceMonthCounter},
       {"dissolve", installed.dissolveVagabondGroups, &DissolveWeakInfluences},
       {"value", installed.monthValueStep, &FreeOfficersJoinInfluences},

@@ -78,6 +78,8 @@ void COnlineJoinFrame::Update() {
       }
       PlayBgm(kOnlineLobbyMusic, 1, nullptr, kOjMusicVolume);
       frameState = ONLINE_LOBBY_FRAME_OPENED;
+      // The loading is over: the wait cursor goes, the owner it held back.
+      HideInfoIndicator(false);
       if (IsMessageOpen()) CloseMessage(false);
       SetFadeIn(kOjFadeInSeconds);
       ctrl.Open(1, 0, 0);

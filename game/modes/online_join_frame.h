@@ -55,8 +55,8 @@ class COnlineJoinFrame final : public CFrame {
   ~COnlineJoinFrame() override;
 
   // Slot 1, by frame state: 0 waits for the resources (result 2 when they
-  // did not come; else music 605 at half volume, state 1, an open message
-  // closed, a fade-in over 0.25 s and the control window opened with the
+  // did not come; else music 605 at half volume, state 1, the wait cursor
+  // hidden and an open message closed, a fade-in over 0.25 s and the control window opened with the
   // focus); 1 goes to 2; 2 ends with result 2 once no platform message is
   // up; 3 steps the menu model scene; 4 ends with result 1 when a room was
   // chosen (lobby state 4), else 2.

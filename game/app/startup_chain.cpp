@@ -49,7 +49,6 @@
 #include "game/data/state/system_option_record.h"
 #include "game/data/tables/message_text_store.h"
 #include "game/data/tables/text_tables.h"
-#include "game/realm/edit_officer_sync.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/font_system.h"
 #include "game/ui/resource_slots.h"

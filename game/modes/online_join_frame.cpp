@@ -78,6 +78,8 @@ void COnlineJoinFrame::Update() {
       }
       PlayBgm(kOnlineLobbyMusic, 1, nullptr, kOjMusicVolume);
       frameState = ONLINE_LOBBY_FRAME_OPENED;
+      // The loading is over: the wait cursor goes, the owner it held back.
+      HideInfoIndicator(false);
       if (IsMessageOpen()) CloseMessage(false);
       SetFadeIn(kOjFadeInSeconds);
       ctrl.Open(1, 0, 0);
@@ -138,9 +140,9 @@ void SetUpOnlineLobbyFrame(COnlineJoinFrame* frame, OnlineJoinRequest* request) 
   frame->background = nullptr;
   frame->lobbyReady = 0;
   frame->frameState = ONLINE_LOBBY_FRAME_LOADING;
-  // While the lobby loads, the screen's message owner is the loading
-  // record's.
-  OpenWindowRecord(&frame->loadRecord, kWindowKindTakesOwner, false);
+  // While the lobby loads, the frame's wait cursor stands and holds the
+  // screen's message owner.
+  frame->ShowInfoIndicator(kWindowKindTakesOwner, false);
   frame->lobbyReady = 1;
   (void)frame->AttachWindow(&frame->ctrl);
   frame->ctrl.request = request;
@@ -164,8 +166,8 @@ void ReleaseOnlineLobbyFrame(COnlineJoinFrame* frame) {
   ReleaseOnlineLobbyResources();
   ReleaseModelDispMgr();
   if (GetBgmManager() != nullptr) StopBgm(kOjMusicFadeMs);
-  // A loading record still open gives the owner back (a hidden or closing
-  // one has done so already).
-  CloseWindowRecord(&frame->loadRecord, false);
+  // A wait cursor still up gives the owner back (a hidden or closing one
+  // has done so already).
+  frame->HideInfoIndicator(false);
   frame->ResetMessageState(false);
 }

@@ -19,7 +19,6 @@
 #include "game/modes/online_join_ctrl_win.h"
 #include "game/ui/prim_sprt.h"
 #include "game/ui/tiled_background.h"
-#include "game/ui/window_open_record.h"
 
 namespace hxgl {
 class CDX9TexContext;
@@ -56,8 +55,8 @@ class COnlineJoinFrame final : public CFrame {
   ~COnlineJoinFrame() override;
 
   // Slot 1, by frame state: 0 waits for the resources (result 2 when they
-  // did not come; else music 605 at half volume, state 1, an open message
-  // closed, a fade-in over 0.25 s and the control window opened with the
+  // did not come; else music 605 at half volume, state 1, the wait cursor
+  // hidden and an open message closed, a fade-in over 0.25 s and the control window opened with the
   // focus); 1 goes to 2; 2 ends with result 2 once no platform message is
   // up; 3 steps the menu model scene; 4 ends with result 1 when a room was
   // chosen (lobby state 4), else 2.
@@ -76,8 +75,6 @@ class COnlineJoinFrame final : public CFrame {
   uint8_t lobbyReady = 0;
   hxgl::CDX9TexContext* background = nullptr;
   CPrimSprt tiles[kTiledBackgroundTiles];
-  // Opened (kind 1) by the set-up, closed by the release.
-  WindowOpenRecord loadRecord;
 };
 
 // The control window's owner callback: the frame (`frame`) to state 4.
@@ -87,7 +84,7 @@ void OnOnlineLobbyEnd(void* frame);
 
 // The game-mode state, the message state and the battle request reset;
 // the menu model scene made (no stage); the resource job queued; the
-// loading record opened (it holds the screen's message owner); the
+// frame's wait cursor shown (kind 1: it holds the screen's message owner); the
 // control window attached and set up over `request` with OnOnlineLobbyEnd
 // as its owner callback; the background picture over the tiles; the
 // created officers applied and, for the realm officers 0..82 and
@@ -96,8 +93,8 @@ void OnOnlineLobbyEnd(void* frame);
 void SetUpOnlineLobbyFrame(COnlineJoinFrame* frame, OnlineJoinRequest* request);
 // The ready flag cleared, the background dropped, the control window torn
 // down and detached, the resources and the menu model scene released, the
-// music faded out over 500 ms, a loading record still open closed (the
-// message owner given back), the message state reset. Nothing for null.
+// music faded out over 500 ms, a wait cursor still up hidden (the message
+// owner given back), the message state reset. Nothing for null.
 void ReleaseOnlineLobbyFrame(COnlineJoinFrame* frame);
 // The realm officers' three stats from their characters' master rows:
 // master stat 2 into the first (kept when outside 0..1000), stat 0 into

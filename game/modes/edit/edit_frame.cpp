@@ -70,9 +70,9 @@ void CEditFrame::OnEnter() {
   }
   frameState = EDIT_FRAME_LOADING;
   g_loaded.store(0);
-  // While the step loads, the screen's message owner is the loading
-  // record's.
-  OpenWindowRecord(&loadRecord, kWindowKindTakesOwner, false);
+  // While the step loads, the frame's wait cursor stands and holds the
+  // screen's message owner.
+  ShowInfoIndicator(kWindowKindTakesOwner, false);
   // The officers shown are the saved ones, also after a realm built the
   // table for itself.
   (void)RebuildEditWorkOfficers();
@@ -128,7 +128,7 @@ void CEditFrame::OnLeave() {
   ReleaseEditWorkHeap();
   ReleaseDictionaryData();
   if (GetBgmManager() != nullptr) StopBgm(kMusicFadeMs);
-  if (loadRecord.state != kUiHidden) CloseWindowRecord(&loadRecord, false);
+  HideInfoIndicator(false);
   ResetMessageState(false);
 }
 
@@ -136,7 +136,7 @@ void CEditFrame::PollLoad() {
   const uint32_t state = GetBackReadResult(kLoadReader, &LoadEditFrameResources);
   if (state == kBackReadQueued || state == kBackReadRunning) return;
   if (state == kBackReadDone) CancelBackRead(kLoadReader, &LoadEditFrameResources);
-  CloseWindowRecord(&loadRecord, false);
+  HideInfoIndicator(false);
   if (g_loaded.load() == 0) {
     resultCode.store(kEditFrameMainMenu);
     return;

@@ -19,7 +19,6 @@
 #include "game/modes/edit/edit_menu_ctrl.h"
 #include "game/ui/prim_sprt.h"
 #include "game/ui/tiled_background.h"
-#include "game/ui/window_open_record.h"
 
 namespace hxgl {
 class CDX9TexContext;
@@ -61,10 +60,11 @@ class CEditFrame final : public CFrame {
   // In order: the message state reset with the global window, the battle
   // request and the game-mode state reset; the staged menu model scene;
   // the load step queued on reader 0, state 0 and the loaded flag clear;
-  // the loading record opened (it holds the screen's message owner until
-  // the step is over); the edit work table's officers rebuilt from the
-  // stored edit block (RebuildEditWorkOfficers); the edit work heap; the shared edit selection record made when absent
-  // with no selected officer; the edit contexts and the scenario settings
+  // the frame's wait cursor shown (kind 1: it holds the screen's message
+  // owner until the step is over); the edit work table's officers rebuilt
+  // from the stored edit block (RebuildEditWorkOfficers); the edit work
+  // heap; the shared edit selection record made when absent with no
+  // selected officer; the edit contexts and the scenario settings
   // (AllocEditWorkRecords); the edit menu work record; the extras data
   // (the dictionary data file) made or read again; the menu set up,
   // reporting to OnMenuClosed and entered as a child window; the
@@ -80,15 +80,15 @@ class CEditFrame final : public CFrame {
   // exists; the scenario settings and the contexts, then the shared
   // selection record, the edit menu work, the edit work heap and the
   // extras data freed; the menu model scene released; the music faded out over 500 ms; a
-  // loading record still open closed (the message owner given back); the
+  // wait cursor still up hidden (the message owner given back); the
   // message state reset without the global window.
   void OnLeave() override;
 
   // State 0's poll: nothing while the load step is queued or running. A
-  // finished step is given back and the loading record closed; without the loaded flag (the step failed
-  // or the reader dropped it) the frame ends with 2. Else music 604, state
-  // 1, a fade-in of 0.25 s when the fade exists, and the menu opened and
-  // focused.
+  // finished step is given back and the wait cursor hidden; without the
+  // loaded flag (the step failed or the reader dropped it) the frame ends
+  // with 2. Else music 604, state 1, a fade-in of 0.25 s when the fade
+  // exists, and the menu opened and focused.
   void PollLoad();
   // The menu's owner callback: state 3 when the officer list asked for a
   // test battle (GetTestBattleOfficer), else 4.
@@ -100,8 +100,6 @@ class CEditFrame final : public CFrame {
   CEditMenuCtrl menu;
   hxgl::CDX9TexContext* background = nullptr;
   CPrimSprt tiles[kTiledBackgroundTiles];
-  // Open (kind 1) from the set-up until the load step is over.
-  WindowOpenRecord loadRecord;
 };
 
 // The load step on background reader 0: the link texture sets 36, 25 and

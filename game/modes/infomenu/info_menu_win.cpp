@@ -7,6 +7,7 @@
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_setup_queries.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/battle_end.h"
 #include "game/battle/scene/battle_list_predicates.h"
 #include "game/battle/scene/battle_missions.h"
 #include "game/data/state/battle_request.h"
@@ -58,10 +59,6 @@ constexpr int32_t kEndBattleText = 1357;
 constexpr int32_t kEndSpecialBattleText = 1358;
 constexpr int32_t kEndSecondWordBattleText = 1356;
 constexpr uint32_t kModeBEndQuestion = 0x200;
-// The end types of a battle ended from the menu: an ordinary end, and the
-// end of a battle-type scene under second-word flag 0x200.
-constexpr int32_t kEndTypeEnded = 3;
-constexpr int32_t kEndTypeSecondWord = 5;
 constexpr int32_t kAnswerYes = 2;
 constexpr int32_t kAnswerNo = 3;
 
@@ -151,9 +148,10 @@ void OnEndBattleAnswer(void* object) {
     // The players' end state and the settlement join here with the battle
     // rules; the flag starts the battle's end, and the end type is lowered
     // to the one of an end from the menu (the set-up's result byte with
-    // it).
+    // it): a loss, which a battle-type scene under second-word flag 0x200
+    // holds instead.
     const bool secondWord = TestGameModeFlags(0, kModeBEndQuestion);
-    const int32_t endType = IsBattleSceneType() && secondWord ? kEndTypeSecondWord : kEndTypeEnded;
+    const int32_t endType = IsBattleSceneType() && secondWord ? kBattleOutcomeHeld : kBattleOutcomeLost;
     SetGameFlags(kModeBattleEnding, 0);
     SetBattleOutcome(GetGameModeState(), endType);
   }

@@ -78,12 +78,12 @@ TEST_F(OnlineJoinFrameSetUpTest, TheLoadingRecordHoldsTheMessageOwnerUntilTheRel
     g_ownerId = 57;
     g_givenBack = -2;
     SetUpOnlineLobbyFrame(frame_.get(), &request_);
-    EXPECT_EQ(frame_->loadRecord.state, kUiOpening);
+    EXPECT_EQ(frame_->infoIndicator.state, kUiOpening);
     EXPECT_EQ(g_owned, 0) << "the screen is left without an owner while loading";
     EXPECT_EQ(g_ownerId, -1);
     EXPECT_EQ(g_givenBack, -2);
     ReleaseOnlineLobbyFrame(frame_.get());
-    EXPECT_EQ(frame_->loadRecord.state, kUiClosing);
+    EXPECT_EQ(frame_->infoIndicator.state, kUiClosing);
     EXPECT_EQ(g_givenBack, 57);
   }
 }

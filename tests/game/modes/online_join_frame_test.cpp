@@ -50,8 +50,11 @@ TEST_F(OnlineJoinFrameTest, WithoutItsResourcesTheLobbyGoesBackToTheMainMenu) {
 TEST_F(OnlineJoinFrameTest, TheLobbyOpensThenEndsOnceNoPlatformMessageIsUp) {
   LoadOnlineLobbyResources();
   ASSERT_TRUE(IsOnlineLobbyResourceFlagSet());
+  // The set-up's wait cursor stands while the lobby loads.
+  frame_->ShowInfoIndicator(kWindowKindTakesOwner, false);
   frame_->Update();
   EXPECT_EQ(frame_->frameState, ONLINE_LOBBY_FRAME_OPENED);
+  EXPECT_EQ(frame_->infoIndicator.state, kUiClosing) << "the wait cursor goes once the lobby has loaded";
   EXPECT_EQ(frame_->resultCode.load(), kFrameRunning);
   EXPECT_TRUE(frame_->ctrl.fileSelect.list.IsShown());
   frame_->Update();

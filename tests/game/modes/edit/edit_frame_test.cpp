@@ -222,13 +222,13 @@ TEST_F(EditFrameTest, SetUpRebuildsTheOfficersFromTheSavedBlockAndHoldsTheLoadin
   frame_.OnEnter();
   EXPECT_EQ(table->block.officers[3].data.flags, 0x5);
   EXPECT_EQ(table->block.current[EDIT_CURRENT_EXTRA], 0);
-  EXPECT_EQ(frame_.loadRecord.state, kUiOpening);
-  EXPECT_EQ(frame_.loadRecord.kind, kWindowKindTakesOwner);
+  EXPECT_EQ(frame_.infoIndicator.state, kUiOpening);
+  EXPECT_EQ(frame_.infoIndicator.kind, kWindowKindTakesOwner);
   frame_.Update();
-  EXPECT_EQ(frame_.loadRecord.state, kUiOpening) << "the step is still queued";
+  EXPECT_EQ(frame_.infoIndicator.state, kUiOpening) << "the step is still queued";
   RunLoadStep();
   frame_.Update();
-  EXPECT_EQ(frame_.loadRecord.state, kUiClosing);
+  EXPECT_EQ(frame_.infoIndicator.state, kUiClosing);
   frame_.OnLeave();
   ReleaseEditDataBlock();
   DestroyEditTable();

@@ -74,10 +74,11 @@ struct RealmServices {
   bool (*officerSceneBusy)() = [] { return false; };
   // Starts the execution event of captive `officer` in the strategy-event
   // context, and steps that context: true once it is idle (the diplomacy
-  // mission waits on it for its own events too). Production
-  // (InstallStrategyEvents): it steps the event startAftermathEvent
-  // started; an event only offered to the context is not played. Default:
-  // no event runs.
+  // mission waits on it for its own events too). Production: the battle
+  // rules (InstallRealmBattleRules) offer the execution event; the stepper
+  // (InstallStrategyEvents) steps only the event startAftermathEvent
+  // started, so an event only offered to the context is not played.
+  // Default: no event runs.
   void (*startCaptiveExecution)(int32_t officer) = [](int32_t) {};
   bool (*stepStrategyEventContext)() = [] { return true; };
   // The points byte of the request kind of the finished request battle's

@@ -83,7 +83,8 @@ inline constexpr int32_t kResultFrameEnded = 2;
 class CDominyBattleResultFrame : public CFrame {
  public:
   CDominyBattleResultFrame() = default;
-  // The background picture released.
+  // The background picture released, and the message window when this
+  // screen made it.
   ~CDominyBattleResultFrame() override;
 
   // Frame 0 starts the steps (2 when that fails), 1 steps them until done,

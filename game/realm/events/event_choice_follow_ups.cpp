@@ -1,6 +1,5 @@
 #include "game/realm/events/event_choice_follow_ups.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "game/data/state/achievement_hook.h"
@@ -162,6 +161,7 @@ constexpr FollowUpRow kFollowUpRows[] = {
     {107, 113, 50, 2, &AnswerCompanionOffer},
     {21, 21, 45, 0, &RetireOfficer1700},
     {32, 32, 18, 0, &PayGoldToPlayerSecondAmount},
+    {77, 77, 141, 0, &RebelWithBattle},
 
     {107, 107, 127, 3, &OnMainOfficer<&FoundInfluenceWithOfficer>},
     {491, 491, 127, 0, &OnMainOfficer<&FoundInfluenceWithOfficer>},
@@ -197,7 +197,6 @@ constexpr FollowUpRow kFollowUpRows[] = {
     {267, 269, 30, 0, &ReleaseSecondOfficer},
     {270, 272, 31, 0, &MoveSecondOfficerToTargetInfluence},
     {275, 275, 86, 0, &AllyWithPlayerInfluence},
-    {77, 77, 141, 0, &RebelWithBattle},
     {278, 278, 208, 0, &PayEventRewards},
     {322, 322, 90, 0, &ApplyInfluenceEffectRow14},
     {324, 324, 92, 0, &ApplyLandEffectRow24},
@@ -513,8 +512,7 @@ void RebelWithBattle(StrategyEventContext* context, int32_t) {
   }
   if (OfficerRecord* record = GetRealmOfficer(rebel)) {
     AddClampedScore(&record->live.score, ReadEffectRow(kRowUsurpation).bandGain);
-    const int32_t level = static_cast<int32_t>(record->live.rank) + GetParameterAInt(kParamRebelLevel);
-    record->live.rank = static_cast<uint8_t>(std::clamp(level, kLevelMin, kLevelMaxValue));
+    AddOfficerRank(&record->live.rank, GetParameterAInt(kParamRebelLevel), true);
   }
   // The rebels take their head-count share of the purse they leave; with
   // nobody counted on either side (or no new record) nothing moves.

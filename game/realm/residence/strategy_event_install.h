@@ -24,9 +24,8 @@ struct StrategyEventRunner;
 // The realm services' aftermath event (startAftermathEvent,
 // stepStrategyEventContext, strategyEventLeftScreen, dropAftermathEvent: a
 // runner of its own, which leaves the screen when the event enters a
-// battle) and
-// the turn rules chooseTurnEvent and startStrategyEvent installed over the
-// set installed before, whose other members are kept.
+// battle) and the turn rules chooseTurnEvent and startStrategyEvent
+// installed over the sets installed before, whose other members are kept.
 void InstallStrategyEvents();
 
 // The realm's strategy event context, made over the event tables the realm

@@ -115,6 +115,14 @@ class CActModuleActionBase {
   // is current). The node records do not carry it yet, so every action
   // answers 0 until they do.
   virtual float GetCurrentNodeValue() { return 0.0f; }
+  // The body of an object actor (shots, thrown objects, traps): its status
+  // asks the action, whose object data know it. Actions without object data
+  // give the status record's neutral answers.
+  virtual int32_t GetObjectBodyClass() { return 0; }
+  virtual float GetObjectBodyHeight() { return 10.0f; }
+  virtual float GetObjectBodyRadius() { return 10.0f; }
+  virtual float GetObjectBodySubRadius() { return 10.0f; }
+  virtual int32_t GetObjectSizePercent() { return 100; }
 
   // Links, wired by the spawn: status, input, position, model, behaviour;
   // never owned.

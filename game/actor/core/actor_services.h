@@ -1043,6 +1043,16 @@ struct ActorServices {
   // weapon type table; false without one. A class of 7 or less gives a
   // dropped weapon its variant actor. Awaits the resource set's installer.
   bool (*weaponTypeClass)(int32_t type, int8_t* out) = [](int32_t, int8_t*) { return false; };
+  // The variant byte of weapon type 0..124 in column 0..3 of the actor
+  // resource set's weapon variant table (a dropped weapon reads column 0 or
+  // 3); -1 without the table. Awaits the resource set's installer.
+  int32_t (*weaponTypeVariant)(int32_t type, int32_t column) = [](int32_t, int32_t) -> int32_t { return -1; };
+  // The event scene's event object table: the resource id (word 20) and
+  // the object parameter (word 21) of event object 1252..1701's record;
+  // false without the table or a record. Awaits the event layer's installer.
+  bool (*eventObjectRecordIds)(int32_t index, int32_t* resource, int32_t* param) = [](int32_t, int32_t*, int32_t*) {
+    return false;
+  };
   // The action library's added states of a player: writes the triple (two
   // values, duration) of the state of kind 0..2 that the module holds, false
   // without one; and starts a pooled state of the kind from a saved triple.

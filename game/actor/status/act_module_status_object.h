@@ -1,9 +1,9 @@
 #pragma once
 // CActModuleStatusObject: the status of the shot and object actors (kinds
-// 107-119). The object spawn fills its fields from the request; its
-// answers beyond the resource and costume ids arrive with the object
-// status work. Actor kinds hold it by value, so its size is part of their
-// pool's block size.
+// 107-119). The object spawn fills its fields from the request. Its body
+// (class, height, radii, size) is its action's: the object data that the
+// action runs on know it. Actor kinds hold it by value, so its size is part
+// of their pool's block size.
 
 #include <cstdint>
 
@@ -20,6 +20,13 @@ class CActModuleStatusObject : public CActModuleStatusBase {
   int32_t Reset() override;
   int32_t GetResourceId() override { return resourceId; }  // 6
   int32_t GetCostumeId() override { return costumeId; }    // 12
+  // 17, 18, 19, 20, 30: the owning actor's action answers; the neutral
+  // record answers while the module belongs to no actor.
+  int32_t GetBodyClass() override;
+  float GetBodyHeight() override;
+  float GetBodyRadius() override;
+  float GetBodySubRadius() override;
+  int32_t GetSizePercent() override;
 
   int32_t resourceId = -1;  // 0..3,599
   int32_t weaponId = -1;    // 0..4,943: the weapon the object stands for

@@ -253,7 +253,9 @@ void CIMTopMenu::CloseMenu() {
 
 void CIMTopMenu::OnActivate() {
   m_openTimer = 0;
-  if (!AnyStageEntryActive()) m_greyed[kInfoComOrderArmy] = 1;
+  // Decided afresh on every activation: an army that can take orders
+  // again brings the command back.
+  m_greyed[kInfoComOrderArmy] = AnyStageEntryActive() ? 0 : 1;
 }
 
 bool CIMTopMenu::IsDecideRefused() {

@@ -66,7 +66,8 @@ class CIMTopMenu : public CCommandMenuWindow<INFOCOM_ID, kInfoMenuCommands, 1> {
   void CloseMenu();
 
   // Slot 16: the open animation restarts, and the army-order command is
-  // greyed while no army of side 0 can take an order (AnyStageEntryActive).
+  // greyed while no army of side 0 can take an order (AnyStageEntryActive)
+  // and offered again while one can.
   void OnActivate() override;
   // Slot 21: the template's refusal (nothing shown, a cursor off the list,
   // a greyed command), and commands 0 and 2 decided from the second pad.

@@ -8,6 +8,7 @@
 #include "game/app/frame.h"
 #include "game/app/mode_services.h"
 #include "game/app/scene_menu_model.h"
+#include "game/data/state/realm_player_record.h"
 #include "game/data/state/weapon_record.h"
 #include "game/data/state/weapon_type_record.h"
 #include "game/data/tables/text_tables.h"
@@ -246,17 +247,36 @@ GalleryWeaponEntry* CGalleryWeaponModelWin::CursorEntry() const {
   return EntryOfItem(static_cast<int32_t>(weaponList.GetCurrentItem()));
 }
 
+namespace {
+
+// Weapon record `i` when it is listed for weapon type `type`; null otherwise.
+WeaponRecord* ListedWeaponOfType(WeaponTable* table, int32_t i, int32_t type) {
+  if (type < 0 || type > kLastType) return nullptr;
+  WeaponRecord* record = GetWeaponRecord(table, i);
+  if (record == nullptr || record->index < 0 || record->index > kLastWeaponId) return nullptr;
+  if (record->type > kLastType || record->type != type) return nullptr;
+  return record;
+}
+
+}  // namespace
+
 void FillGalleryWeaponEntries(CGalleryWeaponModelWin* window, int32_t type) {
   if (window == nullptr) return;
   g_entries.count = 0;
   WeaponTable* table = GetWeaponTable();
   for (int32_t i = 0; i < kGalleryWeaponRecords; ++i) {
     window->entryIndex[i] = 0;
-    if (type < 0 || type > kLastType) continue;
-    WeaponRecord* record = GetWeaponRecord(table, i);
-    if (record == nullptr || record->index < 0 || record->index > kLastWeaponId) continue;
-    if (record->type > kLastType || record->type != type) continue;
+    WeaponRecord* record = ListedWeaponOfType(table, i, type);
+    if (record == nullptr) continue;
     window->entryIndex[i] = EntryCount();
+    (void)window->AddGalleryWeaponEntry(record);
+  }
+  const RealmPlayerRecord* player = GetRealmPlayerRecord();
+  for (int32_t i = 0; i < kGalleryUnlockedWeapons; ++i) {
+    window->unlockedEntryIndex[i] = 0;
+    WeaponRecord* record = ListedWeaponOfType(table, i, type);
+    if (record == nullptr || !TestOwnedWeapon(player, i)) continue;
+    window->unlockedEntryIndex[i] = EntryCount();
     (void)window->AddGalleryWeaponEntry(record);
   }
 }

@@ -40,6 +40,8 @@ enum WEAPONSORT_ID : int32_t {};
 
 inline constexpr int32_t kGalleryWeaponTypeItems = 125;
 inline constexpr int32_t kGalleryWeaponItems = 9876;
+// Weapons that can be listed a second time once unlocked: 0..4,931.
+inline constexpr int32_t kGalleryUnlockedWeapons = 4932;
 inline constexpr int32_t kGalleryWeaponListLines = 8;
 // Types from this one up are never listed, whatever the tab.
 inline constexpr int32_t kGalleryWeaponTypesListed = 92;
@@ -209,13 +211,17 @@ class CGalleryWeaponModelWin : public CGallerySubMenuWin {
   // Entry i: the position in the entry table of weapon i's entry (0 when
   // none was made).
   int32_t entryIndex[kGalleryWeaponItems] = {};
+  // Entry i: the position of the second entry an unlocked weapon i gets
+  // (0 when none was made); weapons from 4,932 on have none.
+  int32_t unlockedEntryIndex[kGalleryUnlockedWeapons] = {};
   uint8_t listMode = 1;
   uint8_t opened = 0;
 };
 
 // Rebuilds the entry table for weapon type `type`: one entry per record
-// of that type (in record order) whose id is 0..4,943. A type outside
-// 0..124 leaves the table empty.
+// of that type (in record order) whose id is 0..4,943, then a second
+// entry for each of those below 4,932 that the realm player has unlocked
+// (again in record order). A type outside 0..124 leaves the table empty.
 void FillGalleryWeaponEntries(CGalleryWeaponModelWin* window, int32_t type);
 
 // ----------------------------------------------------------- the type list ---

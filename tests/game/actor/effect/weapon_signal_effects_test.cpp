@@ -12,6 +12,7 @@
 #include "game/actor/effect/act_module_effect_human.h"
 #include "game/actor/effect/act_module_effect_weapon.h"
 #include "game/actor/effect/weapon_signal_effects.h"
+#include "game/actor/status/act_func_status_wpn_model.h"
 #include "game/actor/status/act_module_status_weapon_tmpl.h"
 #include "engine/core/shared_random.h"
 #include "tests/game/actor/effect/effect_event_fixture.h"
@@ -32,7 +33,7 @@ using SignalHolder = CActDataTmpl<EventAction, CActModuleCollisionBase, CActModu
                                   SignalHolderStatus>;
 using SignalWeapon = CActDataTmpl<EventAction, CActModuleCollisionBase, CActModuleInputBase, ShownModel,
                                   CActModuleMotionBase, EventPosition, CActModuleEffectWeapon, EventBehavior,
-                                  CActModuleStatusWeaponCommon>;
+                                  CActModuleStatusWeaponTmpl<CActFuncStatusWpnModel>>;
 
 class WeaponSignalTest : public MotionEffectEventsTest {
  protected:

@@ -28,6 +28,7 @@
 #include "game/actor/resource/actor_rsc_tables.h"
 #include "game/actor/resource/model_rsc_rows.h"
 #include "game/actor/status/act_module_status_unit_instances.h"
+#include "game/actor/status/act_func_status_wpn_model.h"
 #include "game/actor/status/act_module_status_weapon_tmpl.h"
 #include "tests/support/pooled_actor_manager_test.h"
 
@@ -52,7 +53,7 @@ class HeldModel : public CActModuleModelBase {
   int32_t hungAt = -1;
 };
 
-class HeldStatus : public CActModuleStatusWeaponCommon {
+class HeldStatus : public CActModuleStatusWeaponTmpl<CActFuncStatusWpnModel> {
  public:
   int32_t GetWeaponTypeId() override { return weaponType; }
   int32_t GetResourceId() override { return resourceId; }

@@ -23,6 +23,8 @@
 #include "game/modes/infomenu/detail_panel_texts.h"
 #include "game/modes/infomenu/info_menu_wait_job.h"
 #include "game/modes/infomenu/info_menu_win.h"
+#include "game/battle/sim/battle_sim_block.h"
+#include "tests/support/scoped_battle_data.h"
 #include "tests/support/scoped_program_heap.h"
 
 namespace {
@@ -253,6 +255,32 @@ TEST_F(InfoMenuStateTest, ActivatingTheTopMenuGreysArmyOrdersWithoutABattle) {
   top.CloseMenu();
   EXPECT_FALSE(top.IsShown());
   EXPECT_EQ(top.m_cursorState, 24);
+}
+
+// Every activation decides the army-order command again: greyed while no
+// army of side 0 can take an order, offered again once one can.
+TEST_F(InfoMenuStateTest, ActivatingTheTopMenuOffersArmyOrdersAgainOnceAnArmyCanTakeOne) {
+  ScopedBattleData data;
+  ASSERT_NE(AllocSimBlock(), nullptr);
+  InitSimBlock();
+  BattleSideRecord& side = data->sides[0];
+  side.commanderArmy = 0;
+  side.listFlags = 0;
+  data->armies[4].side = 0;
+  data->armies[4].flags = 0;
+  CIMTopMenu& top = menu_->topMenu;
+  top.m_greyed[kInfoComOrderArmy] = 1;
+  top.OnActivate();
+  EXPECT_EQ(top.m_greyed[kInfoComOrderArmy], 1) << "no army in side 0's list";
+
+  side.regularArmies.Add(4);
+  top.OnActivate();
+  EXPECT_EQ(top.m_greyed[kInfoComOrderArmy], 0) << "army 4 takes orders";
+
+  side.listFlags = 0x1u;  // the side left the lists
+  top.OnActivate();
+  EXPECT_EQ(top.m_greyed[kInfoComOrderArmy], 1);
+  FreeSimBlock();
 }
 
 // ------------------------------------------------------------- the detail panel ---

@@ -13,6 +13,8 @@
 #include "game/app/frame.h"
 #include "game/app/mode_services.h"
 #include "game/app/scene_menu_model.h"
+#include "game/data/state/game_singletons.h"
+#include "game/data/state/realm_player_record.h"
 #include "game/data/state/weapon_record.h"
 #include "game/data/state/weapon_skill_record.h"
 #include "game/data/state/weapon_type_record.h"
@@ -120,6 +122,41 @@ TEST(GalleryWeaponFilterTest, WeaponsOfTheFilledTypeThatTheGalleryShows) {
   FillGalleryWeaponEntries(window.get(), 3);
   EXPECT_EQ(GetGalleryWeaponEntryTable()->count, 1);
   EXPECT_FALSE(UiFilteringFunc::WeaponAppreciate::IsMatchCategory(10, 0)) << "the refill replaced the type";
+}
+
+TEST(GalleryWeaponFilterTest, UnlockedWeaponsOfTheTypeFollowInASecondRun) {
+  GalleryWorld world;
+  WeaponTables tables;
+  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_REALM_PLAYER_RECORD));
+  RealmPlayerRecord* player = GetRealmPlayerRecord();
+  WeaponTables::Weapon(10, 2);
+  WeaponTables::Weapon(20, 2);
+  WeaponTables::Weapon(30, 3);  // another type
+  WeaponTables::Weapon(4931, 2);
+  WeaponTables::Weapon(4940, 2);  // past the unlock run
+  for (int32_t id : {20, 30, 4931, 4940}) SetWeaponFlag(id, player, true);
+  auto window = std::make_unique<CGalleryWeaponModelWin>();
+
+  FillGalleryWeaponEntries(window.get(), 2);
+  GalleryWeaponEntryTable* table = GetGalleryWeaponEntryTable();
+  ASSERT_EQ(table->count, 6) << "four of the type, then the two unlocked ones below 4,932";
+  const int32_t order[] = {10, 20, 4931, 4940, 20, 4931};
+  for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(table->entries[i].record->index, order[i]) << "entry " << i;
+  EXPECT_EQ(table->entries[4].flag, 0);
+  EXPECT_EQ(window->entryIndex[20], 1);
+  EXPECT_EQ(window->unlockedEntryIndex[20], 4);
+  EXPECT_EQ(window->unlockedEntryIndex[4931], 5);
+  EXPECT_EQ(window->unlockedEntryIndex[10], 0) << "not unlocked";
+  EXPECT_EQ(window->unlockedEntryIndex[30], 0) << "another type";
+  // The list still finds each weapon's first entry.
+  EXPECT_EQ(window->EntryOfItem(20), &table->entries[1]);
+
+  // A later type starts from an empty table: nothing of type 2 stays.
+  FillGalleryWeaponEntries(window.get(), 3);
+  EXPECT_EQ(table->count, 2);
+  EXPECT_EQ(window->unlockedEntryIndex[20], 0);
+  EXPECT_EQ(window->unlockedEntryIndex[30], 1);
+  ReleaseGameSingleton(GAME_SINGLETON_REALM_PLAYER_RECORD);
 }
 
 TEST(GalleryWeaponFilterTest, TabTextsAndTheTypeNameOutsideTheTable) {

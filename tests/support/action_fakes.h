@@ -134,6 +134,11 @@ class RecordingInput : public CActModuleInputBase {
   float GetDirection() override { return stick ? stickDirection : kNoDirection; }
   bool HasSubDirection() override { return subStick; }
   float GetSubDirection() override { return subStick ? subStickDirection : kNoDirection; }
+  int32_t GetStickX() override { return axes[0]; }
+  int32_t GetStickY() override { return axes[1]; }
+  int32_t GetStick2X() override { return axes[2]; }
+  int32_t GetStick2Y() override { return axes[3]; }
+  int32_t axes[4] = {};  // the four axis readings
   std::vector<int32_t> cleared;
   std::set<std::pair<int32_t, int32_t>> held;
   std::vector<std::pair<int32_t, int32_t>> tests;

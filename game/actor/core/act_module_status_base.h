@@ -59,6 +59,7 @@ class CActModuleStatusBase {
     objectFlags = 0;
     objectState = 0;
     hitWord = 0;
+    lastHitCode = -1;
     heldLink = nullptr;
     reactionFlags = 0;
     return -1;
@@ -209,6 +210,9 @@ class CActModuleStatusBase {
   uint8_t objectFlags = 0;
   int32_t objectState = 0;
   uint32_t hitWord = 0;                // the hits of the current node; zeroed at node entry
+  // The hit category code of the last hit taken (-1 none); the actor's
+  // dirt step consumes codes 0..838.
+  int32_t lastHitCode = -1;
   // The actor link of the object kinds 94..119: the actor whose status
   // answers their side and event tests. A mount's rider and an operated
   // machine's operator are the rider link (GetRider), not this.

@@ -600,6 +600,10 @@ struct ActorServices {
   // vector or zero) and an object actor passing through it. Awaits the
   // stage: nothing blocks, no note is kept.
   bool (*stageObjectBlocksCharacters)(int32_t n) = [](int32_t) { return false; };
+  // The ground attribute of the current stage variant's attribute grid
+  // under the point (1..13 are ground kinds; 0 none). Actors get dirty
+  // by it. Awaits the stage: no ground kind anywhere.
+  int32_t (*groundAttributeAt)(const hxgl::S_VECTOR4& point) = [](const hxgl::S_VECTOR4&) { return 0; };
   void (*queueGimmickContact)(int32_t n, int32_t id, int32_t kindIndex, const hxgl::S_VECTOR4* vector) =
       [](int32_t, int32_t, int32_t, const hxgl::S_VECTOR4*) {};
   void (*queueGimmickTrigger)(int32_t n, int32_t id, int32_t kindIndex) = [](int32_t, int32_t, int32_t) {};

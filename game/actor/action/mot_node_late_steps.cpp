@@ -1,0 +1,190 @@
+// The late steps of the motion-node action's frame: the speed factors'
+// reset, the charge level, the dirt, the landing and the stick offsets.
+//
+// Sections: free helpers, the steps.
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/frame_timer.h"
+#include "game/actor/action/act_module_action_mot_node.h"
+#include "game/actor/action/mot_node_shared.h"
+#include "game/actor/core/act_module_input_base.h"
+#include "game/actor/core/act_module_position_base.h"
+#include "game/actor/core/act_module_status_base.h"
+#include "game/actor/core/actor_services.h"
+
+using motnode::AttributesOf;
+using motnode::InRange;
+
+namespace {
+
+constexpr float kDirtNearZero = 1.1920929e-5f;
+constexpr float kDirtFadeTicks = 30.0f;
+constexpr float kDirtCap = 0.2f;
+// The action flag low bit of a node entered this frame.
+constexpr uint64_t kNodeEnteredThisFrame = 0x2000;
+// Node flags of a slide that keeps dirtying while it chains into itself.
+constexpr uint32_t kSlideNodeFlags = 0x5B00;
+constexpr uint32_t kCleansingNodeFlag = 0x1000;      // N1.lo: the node washes the dirt off
+constexpr uint32_t kDirtKeptNodeFlag = 0x100000;     // N1.hi: no slow fading in this node
+constexpr uint32_t kChargeNodeFlags = 0x300;         // N1.hi
+constexpr uint32_t kDirtClearedFlag = 0x800000;      // Status second flag word
+constexpr int32_t kLastDirtyKind = 99;
+constexpr int32_t kLeaningNodeClass = 6;
+
+// The dirt profiles of the ground kinds.
+constexpr float kProfileA[kDirtLevelCount] = {1.0f, 0.5f, 0.5f, 0.0f};
+constexpr float kProfileB[kDirtLevelCount] = {0.5f, 1.0f, 0.2f, 0.0f};
+constexpr float kProfileC[kDirtLevelCount] = {0.2f, 0.2f, 1.0f, 0.0f};
+constexpr float kProfileD[kDirtLevelCount] = {0.0f, 0.0f, 0.0f, 0.0f};
+
+// The hit category of a last-hit code; -1 for a code outside the four
+// bands.
+int32_t HitCategory(int32_t code) {
+  if (InRange(code, 0, 620)) return code + 18;
+  if (InRange(code, 621, 648)) return code + 247;
+  if (InRange(code, 649, 776)) return code + 52;
+  if (InRange(code, 777, 838)) return code - 138;
+  return -1;
+}
+
+bool AllBits(uint32_t word, uint32_t bits) { return (word & bits) == bits; }
+
+}  // namespace
+
+// ------------------------------------------------------------ free helpers
+
+bool InAttackWindow(float f, float d, float start, float end) {
+  return (start - d < f && f < end) || (start >= f && end < f + d);
+}
+
+bool GroundDirtWeights(int32_t attribute, float amount, float out[kDirtLevelCount]) {
+  if (attribute <= 0 || attribute > 13 || attribute == 8) return false;
+  const float* profile = kProfileB;
+  float factor = 1.0f;
+  switch (attribute) {
+    case 2: profile = kProfileC; break;
+    case 3: profile = kProfileA; break;
+    case 4:
+    case 11:
+    case 12:
+    case 13:
+      profile = kProfileC;
+      factor = 0.2f;
+      break;
+    case 9:
+    case 10: profile = kProfileD; break;
+    default: break;
+  }
+  for (int32_t i = 0; i < kDirtLevelCount; ++i) out[i] = profile[i] * amount * factor;
+  return true;
+}
+
+int32_t ChargeLevelForNode(int32_t id) {
+  static constexpr int32_t kBandEnds[] = {494, 525, 556, 588, 620, 651};
+  if (id < 464) return 0;
+  for (int32_t band = 0; band < 6; ++band) {
+    if (id <= kBandEnds[band]) return band + 1;
+  }
+  return 0;
+}
+
+// -------------------------------------------------------------- the steps
+
+void CActModuleActionMotNode::ResetSpeedFactors() {
+  for (float& factor : speedFactors) factor = 1.0f;
+}
+
+void CActModuleActionMotNode::UpdateChargeLevel() {
+  if (previousNode == nullptr || currentNode == nullptr ||
+      (AttributesOf(currentNode).nodeFlagsHi & kChargeNodeFlags) == 0) {
+    chargeLevel = 0;
+    return;
+  }
+  // Ids outside the charge bands keep the level the chain reached.
+  const int32_t level = ChargeLevelForNode(currentNode->nodeId);
+  if (level != 0) chargeLevel = level;
+}
+
+void CActModuleActionMotNode::UpdateDirt() {
+  if (status == nullptr || status->kind < 0 || status->kind > kLastDirtyKind) return;
+  if ((status->SecondFlags() & kDirtClearedFlag) != 0) {
+    for (float& level : dirtLevels) level = 0.0f;
+    return;
+  }
+  const int32_t code = status->lastHitCode;
+  if (InRange(code, 0, 838)) status->lastHitCode = -1;
+  const int32_t c = HitCategory(code);
+  const MotNodeAttributes& n = AttributesOf(currentNode);
+  float limit = 0.0f;
+  float gain = 0.0f;
+  float cap = kDirtCap;
+  if (InRange(c, 294, 309)) {
+    limit = 0.2f;
+    gain = 0.1f;
+  }
+  if (InRange(c, 274, 293)) {
+    limit = 0.2f;
+    gain += 0.05f;
+  }
+  if ((actionFlags & kNodeEnteredThisFrame) != 0 && previousNode != nullptr &&
+      AllBits(AttributesOf(previousNode).nodeFlagsLo, kSlideNodeFlags) && AllBits(n.nodeFlagsLo, kSlideNodeFlags)) {
+    limit = 0.2f;
+    gain += 0.15f;
+  }
+  if (InRange(c, 320, 327)) {
+    limit = 1.0f;
+    gain += 0.3f;
+  }
+  if (c == 355) gain -= 0.2f;
+  if ((n.nodeFlagsLo & kCleansingNodeFlag) != 0) {
+    gain -= 1.0f;
+    cap = 0.0f;
+  }
+  if ((n.nodeFlagsHi & kDirtKeptNodeFlag) == 0) {
+    dirtTimer -= static_cast<float>(GetCurrentTicksPerFrame());
+    if (dirtTimer <= 0.0f) {
+      gain -= 0.01f;
+      dirtTimer = kDirtFadeTicks;
+    }
+  }
+  gain = std::clamp(gain, -1.0f, 1.0f);
+  if (std::fabs(gain) <= kDirtNearZero) return;
+  if (gain < 0.0f) {
+    // Dirt above the cap fades only down to the cap; a cleansing node
+    // (cap 0) washes everything.
+    for (float& level : dirtLevels) {
+      const float next = level + gain;
+      level = std::clamp(level >= cap ? std::max(next, cap) : std::max(next, 0.0f), 0.0f, 1.0f);
+    }
+    return;
+  }
+  const CActModulePositionBase* at = motnode::FacingModule(this);
+  if (at == nullptr) return;
+  float weights[kDirtLevelCount];
+  if (!GroundDirtWeights(GetActorServices().groundAttributeAt(at->Position), gain, weights)) return;
+  for (int32_t i = 0; i < kDirtLevelCount; ++i) {
+    if (dirtLevels[i] <= limit) dirtLevels[i] = std::min(dirtLevels[i] + weights[i], limit);
+    dirtLevels[i] = std::clamp(dirtLevels[i], 0.0f, 1.0f);
+  }
+}
+
+void CActModuleActionMotNode::CheckLanding() {
+  if (!TestActionState(11)) return;
+  CActModulePositionBase* at = motnode::FacingModule(this);
+  if (at != nullptr && at->VerticalSpeed < 0.0f) at->Land();
+}
+
+void CActModuleActionMotNode::UpdateStickOffsets() {
+  if (status == nullptr || input == nullptr || (status->FirstFlags() & 0x3u) == 0) return;
+  if (AttributesOf(currentNode).nodeClass != kLeaningNodeClass) return;
+  const float a1 = static_cast<float>(input->GetStickX());
+  const float a2 = static_cast<float>(input->GetStickY());
+  const float a3 = static_cast<float>(input->GetStick2X());
+  const float a4 = static_cast<float>(input->GetStick2Y());
+  const float steer = std::trunc(static_cast<float>(framingWord[0]) - (a3 + a1) * 0.25f);
+  const float lean = std::trunc(static_cast<float>(framingWord[1]) - (a4 + a2) * 0.25f / 30.0f);
+  framingWord[0] = static_cast<int8_t>(std::clamp(steer, -3.0f, 3.0f));
+  framingWord[1] = static_cast<int8_t>(std::clamp(lean, -30.0f, 30.0f));
+}

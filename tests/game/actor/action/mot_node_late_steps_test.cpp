@@ -1,0 +1,267 @@
+// The motion-node action's late frame steps: the speed factors, the
+// charge level, the dirt and the ground it takes, the landing, the stick
+// offsets and the attack-window test.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "engine/core/frame_timer.h"
+#include "game/actor/action/act_module_action_mot_node.h"
+#include "game/actor/action/act_module_action_mot_node_summon.h"
+#include "game/actor/core/actor_services.h"
+#include "tests/game/actor/action/action_fixture.h"
+#include "tests/support/action_fakes.h"
+
+namespace {
+
+class LandingPosition : public CActModulePositionBase {
+ public:
+  void Land() override { ++landings; }
+  int32_t landings = 0;
+};
+
+class LateStepsTest : public NodeGraphTest {
+ protected:
+  void SetUp() override {
+    NodeGraphTest::SetUp();
+    ASSERT_TRUE(SetCurrentFrameRate(1));
+  }
+  // A current node `id` with the attributes, entered from node 1.
+  void Enter(int32_t id, const MotNodeAttributes& attributes, const MotNodeAttributes& from = {}) {
+    graph_.Node(0, 1, from).Node(0, id, attributes);
+    Start(1);
+    action_->EnterNode(id);
+  }
+};
+
+TEST(MotNodeLateHelpers, AttackWindowMeetsTheFrame) {
+  struct Case {
+    float f, d, start, end;
+    bool meets;
+  };
+  const Case cases[] = {
+      {10.0f, 1.0f, 10.0f, 20.0f, true},    // the window opens this frame
+      {9.0f, 1.0f, 10.0f, 20.0f, false},    // one frame early
+      {20.0f, 1.0f, 10.0f, 20.0f, false},   // closed at its end
+      {10.0f, 4.0f, 11.0f, 12.0f, true},    // a short window inside a long step
+      {10.0f, 1.0f, 12.0f, 12.5f, false},   // the step does not reach it
+      {10.0f, 1.0f, 11.0f, 10.5f, true},    // a window ending before it starts, within the step
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(InAttackWindow(c.f, c.d, c.start, c.end), c.meets) << c.f << " " << c.start << ".." << c.end;
+  }
+}
+
+TEST(MotNodeLateHelpers, GroundDirtWeightsByAttribute) {
+  struct Case {
+    int32_t attribute;
+    bool ground;
+    float w[4];
+  };
+  const Case cases[] = {
+      {0, false, {}},
+      {8, false, {}},
+      {14, false, {}},
+      {-1, false, {}},
+      {3, true, {1.0f, 0.5f, 0.5f, 0.0f}},
+      {2, true, {0.2f, 0.2f, 1.0f, 0.0f}},
+      {12, true, {0.04f, 0.04f, 0.2f, 0.0f}},
+      {9, true, {0.0f, 0.0f, 0.0f, 0.0f}},
+      {5, true, {0.5f, 1.0f, 0.2f, 0.0f}},
+      {1, true, {0.5f, 1.0f, 0.2f, 0.0f}},
+  };
+  for (const Case& c : cases) {
+    float out[4] = {7.0f, 7.0f, 7.0f, 7.0f};
+    EXPECT_EQ(GroundDirtWeights(c.attribute, 1.0f, out), c.ground) << c.attribute;
+    for (int32_t i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(out[i], c.ground ? c.w[i] : 7.0f) << c.attribute << " " << i;
+  }
+  float out[4];
+  ASSERT_TRUE(GroundDirtWeights(3, 0.1f, out));
+  EXPECT_FLOAT_EQ(out[1], 0.05f);
+}
+
+TEST(MotNodeLateHelpers, ChargeLevelBands) {
+  const int32_t ids[][2] = {{463, 0}, {464, 1}, {494, 1}, {495, 2}, {556, 3}, {557, 4},
+                            {600, 5}, {620, 5}, {621, 6}, {651, 6}, {652, 0}, {700, 0}};
+  for (const auto& c : ids) EXPECT_EQ(ChargeLevelForNode(c[0]), c[1]) << c[0];
+}
+
+TEST_F(LateStepsTest, SpeedFactorsGoBackToOne) {
+  for (float& f : action_->speedFactors) f = 0.25f;
+  action_->ResetSpeedFactors();
+  for (float f : action_->speedFactors) EXPECT_FLOAT_EQ(f, 1.0f);
+}
+
+TEST_F(LateStepsTest, ChargeLevelFollowsTheChargeNodes) {
+  Enter(600, NodeAttributes(0, 0x100));
+  action_->UpdateChargeLevel();
+  EXPECT_EQ(action_->chargeLevel, 5);
+
+  graph_.Node(0, 700, NodeAttributes(0, 0x200));
+  graph_.Install(action_);
+  action_->EnterNode(700);
+  action_->UpdateChargeLevel();
+  EXPECT_EQ(action_->chargeLevel, 5) << "an id outside the bands keeps the level";
+
+  graph_.Node(0, 610, NodeAttributes(0, 0));
+  graph_.Install(action_);
+  action_->EnterNode(610);
+  action_->UpdateChargeLevel();
+  EXPECT_EQ(action_->chargeLevel, 0) << "a node without the charge bits ends the charge";
+
+  action_->chargeLevel = 3;
+  action_->previousNode = nullptr;
+  action_->UpdateChargeLevel();
+  EXPECT_EQ(action_->chargeLevel, 0) << "no previous node";
+}
+
+TEST_F(LateStepsTest, SummonVariantKeepsNoChargeLevel) {
+  CActModuleActionMotNodeSummon summon;
+  summon.chargeLevel = 4;
+  summon.UpdateChargeLevel();
+  EXPECT_EQ(summon.chargeLevel, 4);
+}
+
+TEST_F(LateStepsTest, StickOffsetsOfALeaningNode) {
+  Enter(20, NodeAttributes(0, 0, 0, 6));
+  actor_->status.SetFlags(0x1, 0);
+  struct Case {
+    int8_t steer, lean;
+    int32_t axes[4];
+    int8_t steerAfter, leanAfter;
+  };
+  const Case cases[] = {
+      {2, 0, {4, 0, 4, 0}, 0, 0},          // 2 - 2
+      {2, 0, {-20, 0, -20, 0}, 3, 0},      // 12, clamped
+      {0, 0, {0, 600, 0, 600}, 0, -10},    // 0 - 1200 x 0.25 / 30
+      {0, -25, {0, 600, 0, 600}, 0, -30},  // clamped
+      {-3, 5, {1, 30, 1, 29}, -3, 4},      // toward 0: -3.5 -> -3, 4.508 -> 4
+  };
+  for (const Case& c : cases) {
+    action_->framingWord[0] = c.steer;
+    action_->framingWord[1] = c.lean;
+    for (int32_t i = 0; i < 4; ++i) actor_->input.axes[i] = c.axes[i];
+    action_->UpdateStickOffsets();
+    EXPECT_EQ(action_->framingWord[0], c.steerAfter) << int(c.steer) << " " << c.axes[0];
+    EXPECT_EQ(action_->framingWord[1], c.leanAfter) << int(c.lean) << " " << c.axes[1];
+  }
+}
+
+TEST_F(LateStepsTest, StickOffsetsOnlyForAPlayerInALeaningNode) {
+  Enter(20, NodeAttributes(0, 0, 0, 5));
+  actor_->input.axes[0] = actor_->input.axes[2] = 8;
+  actor_->status.SetFlags(0x2, 0);
+  action_->UpdateStickOffsets();
+  EXPECT_EQ(action_->framingWord[0], 0) << "node class 5";
+
+  Enter(21, NodeAttributes(0, 0, 0, 6));
+  actor_->status.ClearFlags(0x3, 0);
+  action_->UpdateStickOffsets();
+  EXPECT_EQ(action_->framingWord[0], 0) << "computer-controlled";
+  actor_->status.SetFlags(0x2, 0);
+  action_->UpdateStickOffsets();
+  EXPECT_EQ(action_->framingWord[0], -3);
+}
+
+TEST_F(LateStepsTest, LandsOnlyWhileFallingInALandingNode) {
+  LandingPosition over;
+  action_->facingSource = &over;
+  Enter(30, NodeAttributes(0x40400));
+  over.VerticalSpeed = 2.0f;
+  action_->CheckLanding();
+  EXPECT_EQ(over.landings, 0) << "rising";
+  over.VerticalSpeed = -1.0f;
+  action_->CheckLanding();
+  EXPECT_EQ(over.landings, 1);
+  Enter(31, NodeAttributes(0x40000));
+  action_->CheckLanding();
+  EXPECT_EQ(over.landings, 1) << "action state 11 needs both bits";
+  action_->facingSource = nullptr;
+}
+
+class DirtTest : public LateStepsTest {
+ protected:
+  void SetUp() override {
+    LateStepsTest::SetUp();
+    actor_->status.kind = 0;
+    services_->groundAttributeAt = [](const hxgl::S_VECTOR4&) { return g_attribute; };
+    g_attribute = 3;
+  }
+  static inline int32_t g_attribute = 0;
+};
+
+TEST_F(DirtTest, AttributeThreeGroundAddsUpToTheLimit) {
+  // The node keeps its dirt (no slow fading); hit category 300 gains 0.1 up
+  // to 0.2.
+  Enter(40, NodeAttributes(0, 0x100000));
+  const float expected[][4] = {{0.1f, 0.05f, 0.05f, 0.0f}, {0.2f, 0.1f, 0.1f, 0.0f}, {0.2f, 0.15f, 0.15f, 0.0f}};
+  for (const auto& e : expected) {
+    actor_->status.lastHitCode = 282;  // category 300
+    action_->UpdateDirt();
+    EXPECT_EQ(actor_->status.lastHitCode, -1) << "the code is consumed";
+    for (int32_t i = 0; i < 4; ++i) EXPECT_NEAR(action_->dirtLevels[i], e[i], 1e-6f) << i;
+  }
+}
+
+TEST_F(DirtTest, HitCategoriesOfTheFourCodeBands) {
+  struct Case {
+    int32_t code;
+    float level0;  // after one step on attribute 3 ground from clean
+  };
+  // 276 + 18 = 294: 0.1; 256 + 18 = 274: 0.05; 649 + 52 = 701: none;
+  // 777 - 138 = 639: none; 302 + 18 = 320: 0.3 (limit 1).
+  const Case cases[] = {{276, 0.1f}, {256, 0.05f}, {649, 0.0f}, {777, 0.0f}, {302, 0.3f}, {-1, 0.0f}, {900, 0.0f}};
+  Enter(40, NodeAttributes(0, 0x100000));
+  for (const Case& c : cases) {
+    for (float& l : action_->dirtLevels) l = 0.0f;
+    actor_->status.lastHitCode = c.code;
+    action_->UpdateDirt();
+    EXPECT_NEAR(action_->dirtLevels[0], c.level0, 1e-6f) << c.code;
+  }
+  actor_->status.lastHitCode = 900;
+  action_->UpdateDirt();
+  EXPECT_EQ(actor_->status.lastHitCode, 900) << "codes past 838 are left";
+}
+
+TEST_F(DirtTest, FadingKeepsTheCapAndCleansingWashesAll) {
+  Enter(40, NodeAttributes(0, 0));
+  action_->dirtLevels[0] = 0.5f;
+  action_->dirtLevels[1] = 0.1f;
+  action_->dirtLevels[2] = 0.205f;
+  action_->dirtTimer = 0.0f;
+  action_->UpdateDirt();  // the timer runs out: -0.01
+  EXPECT_NEAR(action_->dirtLevels[0], 0.49f, 1e-6f);
+  EXPECT_NEAR(action_->dirtLevels[1], 0.09f, 1e-6f);
+  EXPECT_NEAR(action_->dirtLevels[2], 0.2f, 1e-6f) << "a level at or above the cap stops at it";
+  EXPECT_FLOAT_EQ(action_->dirtTimer, 30.0f);
+  action_->UpdateDirt();
+  EXPECT_NEAR(action_->dirtLevels[0], 0.49f, 1e-6f) << "the timer restarted";
+
+  Enter(41, NodeAttributes(0x1000, 0x100000));
+  action_->UpdateDirt();
+  for (float l : action_->dirtLevels) EXPECT_FLOAT_EQ(l, 0.0f);
+}
+
+TEST_F(DirtTest, ClearedFlagNoGroundAndOtherKinds) {
+  Enter(40, NodeAttributes(0, 0x100000));
+  action_->dirtLevels[3] = 0.7f;
+  actor_->status.SetFlags(0, 0x800000);
+  actor_->status.lastHitCode = 282;
+  action_->UpdateDirt();
+  for (float l : action_->dirtLevels) EXPECT_FLOAT_EQ(l, 0.0f);
+  actor_->status.ClearFlags(0, 0x800000);
+
+  g_attribute = 8;
+  action_->UpdateDirt();
+  EXPECT_FLOAT_EQ(action_->dirtLevels[0], 0.0f) << "no dirt on ground attribute 8";
+
+  g_attribute = 3;
+  actor_->status.kind = 100;
+  actor_->status.lastHitCode = 282;
+  action_->UpdateDirt();
+  EXPECT_FLOAT_EQ(action_->dirtLevels[0], 0.0f);
+  EXPECT_EQ(actor_->status.lastHitCode, 282) << "kinds above 99 take no dirt";
+}
+
+}  // namespace

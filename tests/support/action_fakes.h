@@ -253,6 +253,9 @@ class AnswerStatus : public CActModuleStatusBase {
   bool IsRanbuGaugeEmpty() override { return ranbuGaugeEmpty; }
   float GetLife() override { return life; }
   float GetMaxLife() override { return maxLife; }
+  // The previous frame's life: the current one unless a test sets it.
+  float GetStoredLife() override { return storedLifeSet ? storedLife : life; }
+  bool UsesAffinity() override { return usesAffinity; }
   int32_t GetCharaTypeId() override { return stateCode; }
   int32_t GetCharaId() override { return charaId; }
   int32_t GetVehicleId() override { return vehicleId; }
@@ -310,6 +313,9 @@ class AnswerStatus : public CActModuleStatusBase {
   bool ranbuGaugeEmpty = false;
   float life = 0.0f;
   float maxLife = 0.0f;
+  bool storedLifeSet = false;
+  float storedLife = 0.0f;
+  bool usesAffinity = false;
   int32_t side = -1;
   std::vector<std::string> calls;
 };

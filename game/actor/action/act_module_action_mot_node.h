@@ -198,7 +198,7 @@ class CActModuleActionMotNode : public CActModuleActionMotNodeCommon {
   virtual void CallPlayerMount() {}                                                     // 83
   virtual void SwapMotionSetOnEntry() {}                                                // 84
   virtual void WarnBeforeHit() {}                                                       // 85
-  virtual void RollDamageReactions() {}                                                 // 86
+  virtual void RollDamageReactions();                                                   // 86
   virtual void CheckPlayerTrigger() {}                                                  // 87
   virtual void SelectAttackWindow() {}                                                  // 88
   virtual void FireMotionEvents() {}                                                    // 89

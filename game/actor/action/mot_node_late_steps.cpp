@@ -1,5 +1,6 @@
-// The late steps of the motion-node action's frame: the speed factors'
-// reset, the charge level, the dirt, the landing and the stick offsets.
+// The late steps of the motion-node action's frame: the reaction rolls
+// after damage, the speed factors' reset, the charge level, the dirt, the
+// landing and the stick offsets.
 //
 // Sections: free helpers, the steps.
 
@@ -7,12 +8,14 @@
 #include <cmath>
 
 #include "engine/core/frame_timer.h"
+#include "engine/core/shared_random.h"
 #include "game/actor/action/act_module_action_mot_node.h"
 #include "game/actor/action/mot_node_shared.h"
 #include "game/actor/core/act_module_input_base.h"
 #include "game/actor/core/act_module_position_base.h"
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_services.h"
+#include "game/battle/mode/game_mode_state.h"
 
 using motnode::AttributesOf;
 using motnode::InRange;
@@ -50,6 +53,22 @@ int32_t HitCategory(int32_t code) {
 }
 
 bool AllBits(uint32_t word, uint32_t bits) { return (word & bits) == bits; }
+
+// The reaction rolls: the chance of the counter reaction of a badly hurt
+// computer actor facing a player, by difficulty level and life band
+// (0.3..0.5, below 0.3), and of the recovery reaction of one on the
+// player's side.
+constexpr uint32_t kCounterChance[6][2] = {{0, 0}, {0, 0}, {0, 10}, {10, 15}, {15, 20}, {20, 25}};
+constexpr uint32_t kRecoveryChance[6] = {30, 30, 50, 70, 80, 80};
+constexpr uint32_t kFacesPlayerFlag[2] = {0x40000, 0x80000};      // Status flag word
+constexpr uint32_t kDifficultyTierFlags = 0x2000000 | 0x4000000 | 0x8000000;
+constexpr uint64_t kAidsPlayerFlag[2] = {0x800000, 0x1000000};    // action flags, low half
+constexpr uint64_t kHitThisFrame = 0x2000000;
+constexpr uint64_t kRecoveryRolled = 0x4000000;
+constexpr uint64_t kCounterRolled = 0x8000000;
+constexpr int32_t kRecoveryAddedState = 32;
+constexpr float kLifeNearZero = 1.1920929e-5f;
+
 
 }  // namespace
 
@@ -91,6 +110,32 @@ int32_t ChargeLevelForNode(int32_t id) {
 }
 
 // -------------------------------------------------------------- the steps
+
+void CActModuleActionMotNode::RollDamageReactions() {
+  if (status == nullptr || (status->FirstFlags() & 0x3u) != 0 || !status->UsesAffinity()) return;
+  const float life = status->GetLife();
+  if (std::fabs(life - status->GetStoredLife()) <= kLifeNearZero) return;
+  const float maxLife = status->GetMaxLife();
+  const float h = maxLife > 0.0f ? life / maxLife : 0.0f;
+  // A mode number outside 0..5 is no difficulty: nothing is rolled.
+  const int32_t level = GetGameModeValue12();
+  const bool rolls = InRange(level, 0, 5);
+  const uint32_t flags = status->FirstFlags();
+  const ActorServices& services = GetActorServices();
+  for (int32_t player = 0; player < 2; ++player) {
+    const int32_t r = services.sideRelationValue(player, status->GetAffinityType());
+    if (!rolls) continue;
+    if (r == 0) {
+      if ((flags & kFacesPlayerFlag[player]) == 0 || (flags & kDifficultyTierFlags) == 0 || h > 0.5f) continue;
+      if (RandomPercent(kCounterChance[level][h < 0.3f ? 1 : 0])) actionFlags |= kCounterRolled;
+    } else if (r == 1) {
+      if ((actionFlags & kAidsPlayerFlag[player]) == 0 || !(h * 100.0f < 80.0f)) continue;
+      if (addedStateCount[kRecoveryAddedState] == 0 && (actionFlags & kHitThisFrame) == 0) continue;
+      if (RandomPercent(kRecoveryChance[level])) actionFlags |= kRecoveryRolled;
+    }
+  }
+  actionFlags &= ~kHitThisFrame;
+}
 
 void CActModuleActionMotNode::ResetSpeedFactors() {
   for (float& factor : speedFactors) factor = 1.0f;

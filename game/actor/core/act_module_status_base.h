@@ -135,6 +135,9 @@ class CActModuleStatusBase {
   virtual int32_t GetCharaId() { return -1; }                  // 112
   virtual int32_t GetSide() { return -1; }                     // 113
   virtual float GetLife() { return 0.0f; }                     // 115
+  // The life the previous frame ended with; kinds that keep none answer
+  // the current life (no change).
+  virtual float GetStoredLife() { return GetLife(); }          // 116
   virtual float GetMaxLife() { return 0.0f; }                  // 117
   virtual void RefreshStatus() {}                              // 118: before the final position
   virtual bool Heal(float) { return false; }                   // 119

@@ -1,4 +1,5 @@
-// The motion-node action's late frame steps: the speed factors, the
+// The motion-node action's late frame steps: the reaction rolls, the speed
+// factors, the
 // charge level, the dirt and the ground it takes, the landing, the stick
 // offsets and the attack-window test.
 
@@ -7,9 +8,11 @@
 #include <cstdint>
 
 #include "engine/core/frame_timer.h"
+#include "engine/core/shared_random.h"
 #include "game/actor/action/act_module_action_mot_node.h"
 #include "game/actor/action/act_module_action_mot_node_summon.h"
 #include "game/actor/core/actor_services.h"
+#include "game/battle/mode/game_mode_state.h"
 #include "tests/game/actor/action/action_fixture.h"
 #include "tests/support/action_fakes.h"
 
@@ -262,6 +265,126 @@ TEST_F(DirtTest, ClearedFlagNoGroundAndOtherKinds) {
   action_->UpdateDirt();
   EXPECT_FLOAT_EQ(action_->dirtLevels[0], 0.0f);
   EXPECT_EQ(actor_->status.lastHitCode, 282) << "kinds above 99 take no dirt";
+}
+
+}  // namespace
+
+namespace {
+
+// The reaction rolls against the shared generator: a fixed seed and the
+// difficulty level of the test, both restored.
+class ReactionRollTest : public LateStepsTest {
+ protected:
+  void SetUp() override {
+    LateStepsTest::SetUp();
+    savedMode_ = GetGameModeState()->modeNumber.load();
+    savedSeed_ = GetRandomSeed();
+    services_->sideRelationValue = [](int32_t player, int32_t) { return g_relation[player]; };
+    g_relation[0] = g_relation[1] = -1;
+    AnswerStatus& s = actor_->status;
+    s.usesAffinity = true;
+    s.maxLife = 100.0f;
+    s.storedLifeSet = true;
+    s.storedLife = 100.0f;
+  }
+  void TearDown() override {
+    GetGameModeState()->modeNumber.store(savedMode_);
+    SetRandomSeed(savedSeed_);
+    LateStepsTest::TearDown();
+  }
+  // How often of `tries` rolls the bits were set, from seed 1.
+  int32_t CountRolls(int32_t tries, uint64_t bits) {
+    SetRandomSeed(1);
+    int32_t count = 0;
+    for (int32_t i = 0; i < tries; ++i) {
+      action_->actionFlags = 0;
+      action_->RollDamageReactions();
+      if ((action_->actionFlags & bits) != 0) ++count;
+    }
+    return count;
+  }
+  static inline int32_t g_relation[2] = {-1, -1};
+  int32_t savedMode_ = 0;
+  uint32_t savedSeed_ = 0;
+};
+
+TEST_F(ReactionRollTest, CounterChanceByLevelAndLife) {
+  AnswerStatus& s = actor_->status;
+  s.SetFlags(0x40000 | 0x2000000, 0);
+  g_relation[0] = 0;
+  struct Case {
+    int32_t level;
+    float life;
+    int32_t low, high;  // of 1,000 rolls
+  };
+  const Case cases[] = {{2, 40.0f, 0, 0}, {2, 20.0f, 60, 140}, {5, 20.0f, 200, 300},
+                        {5, 60.0f, 0, 0}, {0, 10.0f, 0, 0}, {7, 10.0f, 0, 0}};
+  for (const Case& c : cases) {
+    GetGameModeState()->modeNumber.store(c.level);
+    s.life = c.life;
+    const int32_t n = CountRolls(1000, 0x8000000);
+    EXPECT_GE(n, c.low) << c.level << " " << c.life;
+    EXPECT_LE(n, c.high) << c.level << " " << c.life;
+  }
+}
+
+TEST_F(ReactionRollTest, CounterNeedsTheFacingAndTierFlags) {
+  GetGameModeState()->modeNumber.store(5);
+  AnswerStatus& s = actor_->status;
+  s.life = 10.0f;
+  g_relation[1] = 0;
+  s.SetFlags(0x40000 | 0x4000000, 0);  // faces player 0, not player 1
+  EXPECT_EQ(CountRolls(200, 0x8000000), 0);
+  s.SetFlags(0x80000, 0);
+  EXPECT_GT(CountRolls(200, 0x8000000), 0);
+  s.ClearFlags(0x4000000, 0);
+  EXPECT_EQ(CountRolls(200, 0x8000000), 0) << "no difficulty tier";
+}
+
+TEST_F(ReactionRollTest, RecoveryForTheAidedPlayer) {
+  GetGameModeState()->modeNumber.store(3);
+  AnswerStatus& s = actor_->status;
+  s.life = 70.0f;
+  g_relation[0] = 1;
+  SetRandomSeed(1);
+  int32_t set = 0;
+  for (int32_t i = 0; i < 1000; ++i) {
+    action_->actionFlags = 0x800000 | 0x2000000;
+    action_->RollDamageReactions();
+    if ((action_->actionFlags & 0x4000000) != 0) ++set;
+    EXPECT_EQ(action_->actionFlags & 0x2000000, 0u) << "the hit mark is consumed";
+  }
+  EXPECT_GE(set, 640);
+  EXPECT_LE(set, 760);
+
+  action_->actionFlags = 0x800000;  // neither the hit mark nor added state 32
+  action_->RollDamageReactions();
+  EXPECT_EQ(action_->actionFlags & 0x4000000, 0u);
+  s.life = 85.0f;
+  SetRandomSeed(1);
+  for (int32_t i = 0; i < 100; ++i) {
+    action_->actionFlags = 0x800000 | 0x2000000;
+    action_->RollDamageReactions();
+    EXPECT_EQ(action_->actionFlags & 0x4000000, 0u) << "life at 85 %";
+  }
+}
+
+TEST_F(ReactionRollTest, OnlyAHurtComputerActorRolls) {
+  GetGameModeState()->modeNumber.store(5);
+  AnswerStatus& s = actor_->status;
+  s.SetFlags(0x40000 | 0x2000000, 0);
+  g_relation[0] = 0;
+  s.life = 10.0f;
+  s.storedLife = 10.0f;
+  action_->actionFlags = 0x2000000;
+  for (int32_t i = 0; i < 50; ++i) action_->RollDamageReactions();
+  EXPECT_EQ(action_->actionFlags, 0x2000000u) << "no life change this frame: nothing, the mark stays";
+  s.storedLife = 100.0f;
+  s.usesAffinity = false;
+  EXPECT_EQ(CountRolls(200, 0x8000000), 0);
+  s.usesAffinity = true;
+  s.SetFlags(0x1, 0);
+  EXPECT_EQ(CountRolls(200, 0x8000000), 0) << "a player's actor";
 }
 
 }  // namespace

@@ -1472,6 +1472,27 @@ struct ActorServices {
   // (shown whenever the scene has no say), and the slot hidden there.
   bool (*isDemoActorPropShown)(int32_t index, int32_t slot) = [](int32_t, int32_t) { return true; };
   void (*hideDemoActorProp)(int32_t index, int32_t slot) = [](int32_t, int32_t) {};
+  // The step the scene's current entry plays at (the entry's speed x the
+  // playback rate x 0.5); 0 without a current entry, so the scene's actors
+  // stand still. The demo layer installs it.
+  float (*demoEntryStep)() = []() -> float { return 0.0f; };
+  // The motion the scene's record gives demo actor 300..449 or event
+  // object 1252..1701, and the second motion of a demo actor in the
+  // current entry (an entry whose state value is at most 39); none without
+  // a record, an entry or such a motion. Awaits the records' motions: none.
+  const ActorMotionData* (*demoActorMotion)(int32_t index) = [](int32_t) -> const ActorMotionData* { return nullptr; };
+  const ActorMotionData* (*demoEntrySecondMotion)(int32_t index) = [](int32_t) -> const ActorMotionData* {
+    return nullptr;
+  };
+  // Whether the current entry is the demo of kind 22 for the actor (its
+  // scripted motion and props play), and whether the entry's actor flag
+  // asks the actor's model flag. Awaits the entries' actor fields: no.
+  bool (*isDemoEntryKind22ForActor)(int32_t index) = [](int32_t) { return false; };
+  bool (*testDemoEntryActorFlag)(int32_t index) = [](int32_t) { return false; };
+  // The voice rate of the officer behind actor `index` (2^-x of its voice
+  // value), which the second motion's clock of the scene's and the still
+  // actors runs at. Awaits the edit officers' voice rule: 1.0.
+  float (*officerVoiceRate)(int32_t index) = [](int32_t) { return 1.0f; };
   // ---- a player at a machine (awaits the battle HUD's control records)
   // Player slot 0 or 1 starts operating a machine: its battle control
   // record takes mode 3 (changed flag set), its display switches to the

@@ -175,6 +175,10 @@ class RecordingBehavior : public CActModuleBehaviorBase {
   int32_t GetMountTarget() override { return mountTarget; }
   void SetMountTarget(int32_t officer) override { mountCalls.push_back(officer); }
   std::vector<int32_t> mountCalls;
+  void SetPendingActor(int32_t index) override { pendingActors.push_back(index); }
+  int32_t GetUserValue() override { return userValue; }
+  std::vector<int32_t> pendingActors;
+  int32_t userValue = -1;
   int32_t GetNearGimmickIndex() override { return nearGimmickIndex; }
   int32_t thinks = 0;
   int32_t climbQueries = 0;

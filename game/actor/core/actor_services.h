@@ -1169,6 +1169,12 @@ struct ActorServices {
   // Whether the game's current unit record exists and its type is 0..11;
   // false without one.
   bool (*unitKindFlag)() = []() { return false; };
+  // The army a player's actor of side 0 or 1 takes note of when it touches
+  // unit 0..149: the unit record's group's army, while that army is below
+  // 250, the side's setup slot test (FindSideSlot) is false, the army's
+  // side record has no second word and its first flag word lacks 0x40000;
+  // -1 otherwise. Awaits the battle data: -1.
+  int32_t (*contactNoteArmy)(int32_t side, int32_t unit) = [](int32_t, int32_t) -> int32_t { return -1; };
 
   // ---- the battle block's actor records (await the battle data)
   // GetUnitArmyByte of actor 0..149's 56-byte battle record: a byte of the

@@ -208,7 +208,7 @@ class CActModuleActionMotNode : public CActModuleActionMotNodeCommon {
   virtual void NotifyEffectDirector() {}                                                // 92
   virtual void UpdateChargeLevel();                                                     // 93
   virtual void UpdateDirt();                                                            // 94
-  virtual void StepTimers() {}                                                          // 95
+  virtual void StepTimers();                                                            // 95
   virtual void CheckLanding();                                                          // 96
   virtual void UpdateStickOffsets();                                                    // 97
   virtual void ReportFocusPoint(void*) {}                                               // 98

@@ -1,6 +1,6 @@
 // The late steps of the motion-node action's frame: the reaction rolls
 // after damage, the speed factors' reset, the charge level, the dirt, the
-// landing and the stick offsets.
+// hit-stop timers and rate controllers, the landing and the stick offsets.
 //
 // Sections: free helpers, the steps.
 
@@ -10,6 +10,7 @@
 #include "engine/core/frame_timer.h"
 #include "engine/core/shared_random.h"
 #include "game/actor/action/act_module_action_mot_node.h"
+#include "game/actor/action/f_rate_controller.h"
 #include "game/actor/action/mot_node_shared.h"
 #include "game/actor/core/act_module_input_base.h"
 #include "game/actor/core/act_module_position_base.h"
@@ -35,6 +36,10 @@ constexpr uint32_t kChargeNodeFlags = 0x300;         // N1.hi
 constexpr uint32_t kDirtClearedFlag = 0x800000;      // Status second flag word
 constexpr int32_t kLastDirtyKind = 99;
 constexpr int32_t kLeaningNodeClass = 6;
+// The node timers of a hit stop (the damage code sets them).
+constexpr int32_t kTargetHoldTimer = 0;
+constexpr int32_t kStrikerHoldTimer = 1;
+constexpr int32_t kBlowTimer = 2;
 
 // The dirt profiles of the ground kinds.
 constexpr float kProfileA[kDirtLevelCount] = {1.0f, 0.5f, 0.5f, 0.0f};
@@ -212,6 +217,24 @@ void CActModuleActionMotNode::UpdateDirt() {
   for (int32_t i = 0; i < kDirtLevelCount; ++i) {
     if (dirtLevels[i] <= limit) dirtLevels[i] = std::min(dirtLevels[i] + weights[i], limit);
     dirtLevels[i] = std::clamp(dirtLevels[i], 0.0f, 1.0f);
+  }
+}
+
+// The hit-stop timers: a struck actor's hold (timer 0) and a striker's
+// hold (timer 1) count in ticks, so they run out while the action's time
+// stands; the striker's time to the blow (timer 2) counts in frame steps
+// and its hold starts only once that has run out.
+void CActModuleActionMotNode::StepTimers() {
+  const float ticks = static_cast<float>(GetCurrentTicksPerFrame());
+  const float d = frameStep;
+  nodeTimers[kTargetHoldTimer] = std::max(nodeTimers[kTargetHoldTimer] - ticks, 0.0f);
+  if (nodeTimers[kBlowTimer] > 0.0f) {
+    nodeTimers[kBlowTimer] = std::max(nodeTimers[kBlowTimer] - d, 0.0f);
+  } else {
+    nodeTimers[kStrikerHoldTimer] = std::max(nodeTimers[kStrikerHoldTimer] - ticks, 0.0f);
+  }
+  for (CFRateController* controller : rateControllerList) {
+    if (controller != nullptr) controller->Update(d, ticks);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "engine/core/shared_random.h"
 #include "game/actor/action/act_module_action_mot_node.h"
 #include "game/actor/action/act_module_action_mot_node_summon.h"
+#include "game/actor/action/f_rate_controller.h"
 #include "game/actor/core/actor_services.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "tests/game/actor/action/action_fixture.h"
@@ -385,6 +386,49 @@ TEST_F(ReactionRollTest, OnlyAHurtComputerActorRolls) {
   s.usesAffinity = true;
   s.SetFlags(0x1, 0);
   EXPECT_EQ(CountRolls(200, 0x8000000), 0) << "a player's actor";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LateStepsTest, HitStopTimersRunOutWhileTheTimeStands) {
+  ASSERT_TRUE(SetCurrentFrameRate(2));  // two ticks a frame
+  struct Case {
+    float t0, t1, t2, d;
+    float after0, after1, after2;
+  };
+  const Case cases[] = {
+      {0.0f, 5.0f, 5.0f, 1.0f, 0.0f, 5.0f, 4.0f},  // the blow is still to come: its hold waits
+      {0.0f, 5.0f, 0.0f, 0.0f, 0.0f, 3.0f, 0.0f},  // frozen (step 0): the hold counts in ticks
+      {0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f},  // floored at 0
+      {3.0f, 0.0f, 0.5f, 1.0f, 1.0f, 0.0f, 0.0f},  // the struck actor's hold in ticks
+  };
+  for (const Case& c : cases) {
+    action_->nodeTimers[0] = c.t0;
+    action_->nodeTimers[1] = c.t1;
+    action_->nodeTimers[2] = c.t2;
+    action_->frameStep = c.d;
+    action_->StepTimers();
+    EXPECT_FLOAT_EQ(action_->nodeTimers[0], c.after0) << c.t0 << " " << c.t1 << " " << c.t2;
+    EXPECT_FLOAT_EQ(action_->nodeTimers[1], c.after1) << c.t0 << " " << c.t1 << " " << c.t2;
+    EXPECT_FLOAT_EQ(action_->nodeTimers[2], c.after2) << c.t0 << " " << c.t1 << " " << c.t2;
+  }
+}
+
+TEST_F(LateStepsTest, RateControllersStepEachFrame) {
+  ASSERT_TRUE(SetCurrentFrameRate(1));
+  CFRateController* timed = action_->RateController(0);  // a plain controller
+  ASSERT_NE(timed, nullptr);
+  timed->Start(3.0f, 0.5f, nullptr);
+  action_->frameStep = 1.0f;
+  action_->StepTimers();  // the frame it started in
+  EXPECT_FLOAT_EQ(timed->remaining, 3.0f);
+  action_->StepTimers();
+  action_->StepTimers();
+  EXPECT_TRUE(timed->IsActive());
+  action_->StepTimers();
+  EXPECT_FALSE(timed->IsActive()) << "three frames after the start";
 }
 
 }  // namespace

@@ -459,6 +459,11 @@ void MoveHeightsAlongStep(CActModulePositionBase* position, const hxgl::S_VECTOR
 // step d: start - d < f < end, or a window no longer than the step that
 // lies inside it (start >= f and end < f + d).
 bool InAttackWindow(float f, float d, float start, float end);
+// Whether an attack record fits the hand the actor holds: always while
+// the Status flag word has none of 0x1, 0x2, 0x4, 0x8; otherwise only with
+// an added state of kind 13 whose integer value is the place (0..3) of
+// the lowest of those bits that is set.
+bool MatchesHoldSide(CActModuleActionMotNode* action);
 // What ground of attribute `attribute` dirties by: the four dirt weights
 // (amount x the ground's profile); false (out untouched) for no ground
 // (0, 8 or above 13).

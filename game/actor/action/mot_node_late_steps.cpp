@@ -11,6 +11,7 @@
 #include "engine/core/shared_random.h"
 #include "game/actor/action/act_module_action_mot_node.h"
 #include "game/actor/action/f_rate_controller.h"
+#include "game/actor/action/mot_node_added_states.h"
 #include "game/actor/action/mot_node_shared.h"
 #include "game/actor/core/act_module_input_base.h"
 #include "game/actor/core/act_module_position_base.h"
@@ -36,6 +37,8 @@ constexpr uint32_t kChargeNodeFlags = 0x300;         // N1.hi
 constexpr uint32_t kDirtClearedFlag = 0x800000;      // Status second flag word
 constexpr int32_t kLastDirtyKind = 99;
 constexpr int32_t kLeaningNodeClass = 6;
+constexpr uint32_t kHoldSideFlags = 0xF;
+constexpr int32_t kHoldSideAddedState = 13;
 // The node timers of a hit stop (the damage code sets them).
 constexpr int32_t kTargetHoldTimer = 0;
 constexpr int32_t kStrikerHoldTimer = 1;
@@ -81,6 +84,16 @@ constexpr float kLifeNearZero = 1.1920929e-5f;
 
 bool InAttackWindow(float f, float d, float start, float end) {
   return (start - d < f && f < end) || (start >= f && end < f + d);
+}
+
+bool MatchesHoldSide(CActModuleActionMotNode* action) {
+  const uint32_t flags = action->status != nullptr ? action->status->FirstFlags() & kHoldSideFlags : 0;
+  if (flags == 0) return true;
+  CActAddStateBase* hold = FindAddState(action, kHoldSideAddedState);
+  if (hold == nullptr) return false;
+  int32_t lowest = 0;
+  while ((flags & (1u << lowest)) == 0) ++lowest;
+  return hold->GetValueInt() == lowest;
 }
 
 bool GroundDirtWeights(int32_t attribute, float amount, float out[kDirtLevelCount]) {

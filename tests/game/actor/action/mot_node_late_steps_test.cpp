@@ -12,6 +12,8 @@
 #include "game/actor/action/act_module_action_mot_node.h"
 #include "game/actor/action/act_module_action_mot_node_summon.h"
 #include "game/actor/action/f_rate_controller.h"
+#include "game/actor/action/act_add_state.h"
+#include "game/actor/action/mot_node_added_states.h"
 #include "game/actor/core/actor_services.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "tests/game/actor/action/action_fixture.h"
@@ -429,6 +431,24 @@ TEST_F(LateStepsTest, RateControllersStepEachFrame) {
   EXPECT_TRUE(timed->IsActive());
   action_->StepTimers();
   EXPECT_FALSE(timed->IsActive()) << "three frames after the start";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LateStepsTest, HoldSideByTheLowestHandBitAndTheKind13State) {
+  EXPECT_TRUE(MatchesHoldSide(action_)) << "no hand bits";
+  actor_->status.SetFlags(0x4 | 0x8, 0);
+  EXPECT_FALSE(MatchesHoldSide(action_)) << "hand bits without a kind-13 state";
+  CActAddStateBase* hold = CreateAddedState(13, manager_);
+  ASSERT_NE(hold, nullptr);
+  hold->InitTimedInt(13, 600.0f, 2);
+  CountAddStateKind(action_, hold);
+  EXPECT_TRUE(MatchesHoldSide(action_)) << "0x4 is the lowest set: place 2";
+  actor_->status.SetFlags(0x2, 0);
+  EXPECT_FALSE(MatchesHoldSide(action_)) << "0x2 is now the lowest";
+  ReleaseAllAddStates(action_);
 }
 
 }  // namespace

@@ -199,7 +199,7 @@ class CActModuleActionMotNode : public CActModuleActionMotNodeCommon {
   virtual void SwapMotionSetOnEntry() {}                                                // 84
   virtual void WarnBeforeHit() {}                                                       // 85
   virtual void RollDamageReactions();                                                   // 86
-  virtual void CheckPlayerTrigger() {}                                                  // 87
+  virtual void CheckPlayerTrigger();                                                    // 87
   virtual void SelectAttackWindow() {}                                                  // 88
   virtual void FireMotionEvents() {}                                                    // 89
   // The late steps of a frame (mot_node_late_steps.cpp).

@@ -1,5 +1,5 @@
 // The late steps of the motion-node action's frame: the reaction rolls
-// after damage, the speed factors' reset, the charge level, the dirt, the
+// after damage, the awakening trigger, the speed factors' reset, the charge level, the dirt, the
 // hit-stop timers and rate controllers, the landing and the stick offsets.
 //
 // Sections: free helpers, the steps.
@@ -17,6 +17,7 @@
 #include "game/actor/core/act_module_position_base.h"
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_services.h"
+#include "game/actor/status/act_module_status_unit_common.h"
 #include "game/battle/mode/game_mode_state.h"
 
 using motnode::AttributesOf;
@@ -38,6 +39,7 @@ constexpr uint32_t kDirtClearedFlag = 0x800000;      // Status second flag word
 constexpr int32_t kLastDirtyKind = 99;
 constexpr int32_t kLeaningNodeClass = 6;
 constexpr uint32_t kHoldSideFlags = 0xF;
+constexpr int32_t kAwakeButton = 7;
 constexpr int32_t kHoldSideAddedState = 13;
 // The node timers of a hit stop (the damage code sets them).
 constexpr int32_t kTargetHoldTimer = 0;
@@ -153,6 +155,18 @@ void CActModuleActionMotNode::RollDamageReactions() {
     }
   }
   actionFlags &= ~kHitThisFrame;
+}
+
+// The awakening trigger: a unit that can awaken, with a full gauge, in a
+// node that lets it, awakens on button 7.
+void CActModuleActionMotNode::CheckPlayerTrigger() {
+  auto* unit = dynamic_cast<CActModuleStatusUnitCommon*>(status);
+  if (unit == nullptr || input == nullptr || !unit->UsesAwake()) return;
+  if (!input->TestInput(kAwakeButton, 1, 0.0f)) return;
+  const MotNodeAttributes& n = AttributesOf(currentNode);
+  if ((n.nodeFlagsLo & 0x420) != 0 || (n.nodeFlagsHi & 0x4008) != 0) return;
+  if (!unit->IsAwakeGaugeFull() || (n.nodeFlagsHi & 0x2000) != 0) return;
+  unit->StartAwake();
 }
 
 void CActModuleActionMotNode::ResetSpeedFactors() {

@@ -15,6 +15,7 @@
 #include "game/actor/action/act_add_state.h"
 #include "game/actor/action/mot_node_added_states.h"
 #include "game/actor/core/actor_services.h"
+#include "game/actor/status/act_module_status_unit_instances.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "tests/game/actor/action/action_fixture.h"
 #include "tests/support/action_fakes.h"
@@ -449,6 +450,75 @@ TEST_F(LateStepsTest, HoldSideByTheLowestHandBitAndTheKind13State) {
   actor_->status.SetFlags(0x2, 0);
   EXPECT_FALSE(MatchesHoldSide(action_)) << "0x2 is now the lowest";
   ReleaseAllAddStates(action_);
+}
+
+}  // namespace
+
+namespace {
+
+// An awakening function whose answers the test sets, counting the starts.
+class SpyAwake : public CActFuncStatusAwakeBase {
+ public:
+  bool IsEnabled() override { return enabled; }
+  bool IsGaugeFull(int32_t, int32_t) override { return full; }
+  void Start(int32_t, int32_t) override { ++starts; }
+  bool enabled = true;
+  bool full = true;
+  int32_t starts = 0;
+};
+using AwakeUnitStatus =
+    CActModuleStatusUnitTmpl<CActFuncStatusParamBase, CActFuncStatusModel, CActFuncStatusSpiritBase,
+                             CActFuncStatusRushBase, CActFuncStatusCounterBase, CActFuncStatusSukumiBase,
+                             CActFuncStatusWeaponBase, SpyAwake, CActFuncStatusRanbuBase,
+                             CActFuncStatusStratagemBase, CActFuncStatusComboBase, CActFuncStatusHitTargetBase,
+                             CActFuncStatusFightBase, CActFuncStatusTalkBase>;
+using AwakeTestActor = CActDataTmpl<ChosenConditionAction, FakeCollision, RecordingInput, AnswerModel,
+                                    RecordingMotion, FakePosition, FakeEffect, RecordingBehavior, AwakeUnitStatus>;
+
+class AwakeTriggerTest : public BasicActionTest<AwakeTestActor> {
+ protected:
+  void SetUp() override {
+    BasicActionTest<AwakeTestActor>::SetUp();
+    actor_ = Place(0, 0);
+    ASSERT_NE(actor_, nullptr);
+    action_ = &actor_->action;
+    action_->Setup();
+  }
+  // A new node each time: the current one stays in the graph.
+  void Enter(uint32_t lo, uint32_t hi) {
+    graph_.Node(0, ++nextId_, NodeAttributes(lo, hi));
+    graph_.Install(action_);
+    action_->EnterNode(nextId_);
+  }
+  int32_t nextId_ = 100;
+  AwakeTestActor* actor_ = nullptr;
+  ChosenConditionAction* action_ = nullptr;
+  NodeGraphBuilder graph_;
+};
+
+TEST_F(AwakeTriggerTest, ButtonSevenAwakensAFullGaugeInAnOpenNode) {
+  SpyAwake& awake = actor_->status.awake;
+  Enter(0, 0);
+  action_->CheckPlayerTrigger();
+  EXPECT_EQ(awake.starts, 0) << "button 7 not pressed";
+  actor_->input.held.insert({7, 1});
+  action_->CheckPlayerTrigger();
+  EXPECT_EQ(awake.starts, 1);
+
+  struct Case {
+    uint32_t lo, hi;
+    bool enabled, full;
+  };
+  const Case stops[] = {{0x20, 0, true, true},   {0x400, 0, true, true}, {0, 0x8, true, true},
+                        {0, 0x4000, true, true}, {0, 0x2000, true, true}, {0, 0, false, true},
+                        {0, 0, true, false}};
+  for (const Case& c : stops) {
+    Enter(c.lo, c.hi);
+    awake.enabled = c.enabled;
+    awake.full = c.full;
+    action_->CheckPlayerTrigger();
+    EXPECT_EQ(awake.starts, 1) << c.lo << " " << c.hi << " " << c.enabled << c.full;
+  }
 }
 
 }  // namespace

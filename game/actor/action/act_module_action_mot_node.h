@@ -191,7 +191,9 @@ class CActModuleActionMotNode : public CActModuleActionMotNodeCommon {
   // their per-frame effects (mot_node_added_state_effects.cpp).
   virtual void ApplyAddedStateEffects();                                                // 77
   virtual void StepAddedStates(float) {}                                                // 78
-  virtual void AddLayerSlot(int32_t) {}                                                 // 79
+  // Appends event index `layer` to the frame's layer slot list unless an
+  // event of the same slot group (byte 107) is already listed.
+  virtual void AddLayerSlot(int32_t layer);                                             // 79
   virtual void UpdateHoldGate() {}                                                      // 80
   virtual void ApplyInputTurnHold() {}                                                  // 81
   virtual void SyncPlayerStatus() {}                                                    // 82
@@ -255,6 +257,8 @@ class CActModuleActionMotNode : public CActModuleActionMotNodeCommon {
   const MotNodeTransition* pendingTransition = nullptr;
   void* heldObject = nullptr;
   float aimVector[4] = {};
+  // The frame's layer slot list: sixteen 16-bit event indices, ended by
+  // -1; every end step clears it before its events.
   int32_t slotIds[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
   float anchor[4] = {};
   MotNodeActionRequest actionRequest;

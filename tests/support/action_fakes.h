@@ -134,6 +134,11 @@ class RecordingInput : public CActModuleInputBase {
   float GetDirection() override { return stick ? stickDirection : kNoDirection; }
   bool HasSubDirection() override { return subStick; }
   float GetSubDirection() override { return subStick ? subStickDirection : kNoDirection; }
+  int32_t GetStickX() override { return axes[0]; }
+  int32_t GetStickY() override { return axes[1]; }
+  int32_t GetStick2X() override { return axes[2]; }
+  int32_t GetStick2Y() override { return axes[3]; }
+  int32_t axes[4] = {};  // the four axis readings
   std::vector<int32_t> cleared;
   std::set<std::pair<int32_t, int32_t>> held;
   std::vector<std::pair<int32_t, int32_t>> tests;
@@ -170,6 +175,10 @@ class RecordingBehavior : public CActModuleBehaviorBase {
   int32_t GetMountTarget() override { return mountTarget; }
   void SetMountTarget(int32_t officer) override { mountCalls.push_back(officer); }
   std::vector<int32_t> mountCalls;
+  void SetPendingActor(int32_t index) override { pendingActors.push_back(index); }
+  int32_t GetUserValue() override { return userValue; }
+  std::vector<int32_t> pendingActors;
+  int32_t userValue = -1;
   int32_t GetNearGimmickIndex() override { return nearGimmickIndex; }
   int32_t thinks = 0;
   int32_t climbQueries = 0;
@@ -248,6 +257,9 @@ class AnswerStatus : public CActModuleStatusBase {
   bool IsRanbuGaugeEmpty() override { return ranbuGaugeEmpty; }
   float GetLife() override { return life; }
   float GetMaxLife() override { return maxLife; }
+  // The previous frame's life: the current one unless a test sets it.
+  float GetStoredLife() override { return storedLifeSet ? storedLife : life; }
+  bool UsesAffinity() override { return usesAffinity; }
   int32_t GetCharaTypeId() override { return stateCode; }
   int32_t GetCharaId() override { return charaId; }
   int32_t GetVehicleId() override { return vehicleId; }
@@ -305,6 +317,9 @@ class AnswerStatus : public CActModuleStatusBase {
   bool ranbuGaugeEmpty = false;
   float life = 0.0f;
   float maxLife = 0.0f;
+  bool storedLifeSet = false;
+  float storedLife = 0.0f;
+  bool usesAffinity = false;
   int32_t side = -1;
   std::vector<std::string> calls;
 };

@@ -35,6 +35,12 @@ constexpr uint32_t kPropShownNotice = 0x00010000u;
 constexpr int32_t kPropHideAttackClass = 94;
 constexpr int8_t kPropHidePairKind = 1;
 constexpr float kTimeCap = 2160000.0f;
+// The Status event-control bits the scene's control is mirrored into.
+constexpr uint32_t kEventControlBits = 0x40 | kStatusEventControl;
+// Characters below this id speak at an officer's voice rate.
+constexpr uint32_t kVoicedCharacterLimit = 1200;
+// The frames a scripted motion's end cross-fades back over.
+constexpr float kScriptEndFade = 2.0f;
 
 bool IndexInRange(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
 
@@ -60,8 +66,52 @@ void CActModuleActionActor::Setup() {
   }
 }
 
+// The characters 0..1199 (the Status spawn parameter) speak at their
+// officer's voice rate; every other actor at 1.0.
+float CActModuleActionActor::VoiceRate() const {
+  if (status == nullptr) return 1.0f;
+  const uint32_t character = static_cast<uint32_t>(status->GetSpawnParam());
+  if (character >= kVoicedCharacterLimit) return 1.0f;
+  return GetActorServices().officerVoiceRate(ActorIndex());
+}
+
+void CActModuleActionActor::AdvanceTime(float) {
+  previousStep = frameStep;
+  const float s = GetActorServices().demoEntryStep();
+  frameStep = s;
+  clockStep = s * VoiceRate();
+}
+
+bool CActModuleActionActor::BeginStep() {
+  if (status == nullptr) return false;
+  if (GetActorServices().isDemoActorUnderEventControl(ActorIndex())) {
+    status->SetFlags(kEventControlBits, 0);
+  } else {
+    status->ClearFlags(kEventControlBits, 0);
+  }
+  return false;
+}
+
 void CActModuleActionActor::Decide(bool) {
+  ChooseMotions();
   if (IsDemoActor()) SyncProps();
+}
+
+void CActModuleActionActor::ChooseMotions() {
+  const ActorServices& services = GetActorServices();
+  const int32_t index = ActorIndex();
+  const bool inScene = IsDemoActor() || IsEventObject();
+  const ActorMotionData* m = inScene ? services.demoActorMotion(index) : nullptr;
+  if (m != mainMotion) {
+    mainMotion = m;
+    actionTime = 0.0f;
+    actionFlags |= kActorActionMotionChanged;
+  }
+  const ActorMotionData* m2 = IsDemoActor() ? services.demoEntrySecondMotion(index) : nullptr;
+  if (m2 != secondMotion) {
+    secondMotion = m2;
+    clock = 0.0f;
+  }
 }
 
 void CActModuleActionActor::SyncProps() {
@@ -171,13 +221,21 @@ void CActModuleActionActor::UpdateMotion(CActModuleMotionBase* motion, int32_t m
     const float time = GetActionTime();
     if (time >= 0.0f) motion->PlayRange(mainMotion, time, -1.0f);
     if (IsDemoActor()) {
-      if ((actionFlags & kActorActionScriptEnd) != 0) motion->boneOpPair = nullptr;
-      if (status != nullptr && (status->SecondFlags() & kStatusSecondEditData) != 0 &&
-          (status->FirstFlags() & kStatusOfficer) == 0) {
-        motion->SetBodyScaleHeight(true);
-      }
       const ActorServices& services = GetActorServices();
       const int32_t index = ActorIndex();
+      if ((actionFlags & kActorActionScriptEnd) != 0) {
+        motion->boneOpPair = nullptr;
+        if (services.isDemoEntryKind22ForActor(index)) {
+          motion->PlayRange(mainMotion, endFrame, -1.0f);
+          motion->CrossFadeTo(mainMotion, kScriptEndFade, frameStep, time, -1.0f);
+        }
+      }
+      if (services.testDemoEntryActorFlag(index)) {
+        motion->SetModelFlag(true);
+      } else if (status != nullptr && (status->SecondFlags() & kStatusSecondEditData) != 0 &&
+                 (status->FirstFlags() & kStatusOfficer) == 0) {
+        motion->SetBodyScaleHeight(true);
+      }
       if (!services.isDemoActorUnderEventControl(index)) {
         hxgl::S_VECTOR4 rotation;
         hxgl::S_VECTOR4 translation;

@@ -31,19 +31,30 @@ class CActModuleActionActor : public CActModuleActionBase {
 
   // actionTime and the clock 0; a demo actor's props not yet reported.
   void Setup() override;                                         // 1
+  // The scene's step: previousStep the last frame's, frameStep the
+  // current entry's step (the time step handed in is not used), clockStep
+  // the step at the actor's voice rate.
+  void AdvanceTime(float) override;                              // 6
   // 2 Reset is the base's: the steps, times, counter and flags, the added
   // fields kept.
-  // Demo actors: each prop slot the scene shows or hides anew is reported
-  // once (a show notice, or the slot hidden and a hide request).
+  // The scene's motion and second motion (a new one restarts its time and
+  // clock), then, for demo actors, each prop slot the scene shows or
+  // hides anew is reported once (a show notice, or the slot hidden and a
+  // hide request).
   void Decide(bool) override;                                    // 7
+  // Mirrors the scene's control of the actor into the Status event-control
+  // bits (0x40, 0x400).
+  bool BeginStep() override;                                     // 10
   // The demo actor's head position and angles to the scene (the unit
   // vector w while the scene drives the actor), then the motion's step,
   // the action time, the total time and the clock.
   void AdvanceMotion(CActModuleMotionBase* motion) override;     // 12
   void PositionStageA(CActModulePositionBase* position) override;  // 14 the scene's rotation
   void PositionStageC(CActModulePositionBase* position) override;  // 16 the scene's position
-  // The main motion from the action time, a scripted end's reset, the body
-  // scale height, the head turn angle (bone 9) for the scene, then the
+  // The main motion from the action time; for demo actors a scripted
+  // end's reset (replayed from its end and cross-faded back while the
+  // scene's kind-22 demo runs), the model flag the entry asks or the body
+  // scale height, the head turn angle (bone 9) for the scene; then the
   // second motion at the clock. Nothing in mode 1.
   void UpdateMotion(CActModuleMotionBase* motion, int32_t mode) override;  // 18
   void AfterCollision(CActModulePositionBase*) override {}       // 19
@@ -64,7 +75,9 @@ class CActModuleActionActor : public CActModuleActionBase {
   int32_t propShown[kActorPropSlots] = {-1, -1, -1, -1, -1, -1, -1, -1};  // -1 not yet reported
 
  private:
+  void ChooseMotions();
   void SyncProps();
+  float VoiceRate() const;
   void PostPropHideRequest(int32_t slot);
 };
 

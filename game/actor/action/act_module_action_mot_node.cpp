@@ -128,6 +128,10 @@ void CActModuleActionMotNode::ResetOwnFields() {
   for (uint8_t& byte : bufferA) byte = 0;
   for (uint8_t& byte : bufferB) byte = 0;
   damageBytes = DamageBytes{};
+  for (float& factor : speedFactors) factor = 1.0f;
+  for (float& level : dirtLevels) level = 0.0f;
+  dirtTimer = 0.0f;
+  chargeLevel = 0;
 }
 
 void CActModuleActionMotNode::Reset() {

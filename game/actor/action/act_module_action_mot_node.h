@@ -51,6 +51,8 @@ inline constexpr int32_t kRateControllerCount = 7;
 inline constexpr int32_t kNodeTimerCount = 11;
 inline constexpr int32_t kPoseLayerCount = 6;
 inline constexpr int32_t kPoseLayerValueCount = 37;
+inline constexpr int32_t kSpeedFactorCount = 8;
+inline constexpr int32_t kDirtLevelCount = 4;
 
 // ----------------------------------------------------------------- the records
 
@@ -189,25 +191,28 @@ class CActModuleActionMotNode : public CActModuleActionMotNodeCommon {
   // their per-frame effects (mot_node_added_state_effects.cpp).
   virtual void ApplyAddedStateEffects();                                                // 77
   virtual void StepAddedStates(float) {}                                                // 78
-  virtual void AddLayerSlot(int32_t) {}                                                 // 79
+  // Appends event index `layer` to the frame's layer slot list unless an
+  // event of the same slot group (byte 107) is already listed.
+  virtual void AddLayerSlot(int32_t layer);                                             // 79
   virtual void UpdateHoldGate() {}                                                      // 80
   virtual void ApplyInputTurnHold() {}                                                  // 81
   virtual void SyncPlayerStatus() {}                                                    // 82
   virtual void CallPlayerMount() {}                                                     // 83
   virtual void SwapMotionSetOnEntry() {}                                                // 84
   virtual void WarnBeforeHit() {}                                                       // 85
-  virtual void RollDamageReactions() {}                                                 // 86
-  virtual void CheckPlayerTrigger() {}                                                  // 87
+  virtual void RollDamageReactions();                                                   // 86
+  virtual void CheckPlayerTrigger();                                                    // 87
   virtual void SelectAttackWindow() {}                                                  // 88
   virtual void FireMotionEvents() {}                                                    // 89
-  virtual void ResetSpeedFactors() {}                                                   // 90
+  // The late steps of a frame (mot_node_late_steps.cpp).
+  virtual void ResetSpeedFactors();                                                     // 90
   virtual void SendButtonFeedback() {}                                                  // 91
   virtual void NotifyEffectDirector() {}                                                // 92
-  virtual void UpdateChargeLevel() {}                                                   // 93
-  virtual void UpdateDirt() {}                                                          // 94
-  virtual void StepTimers() {}                                                          // 95
-  virtual void CheckLanding() {}                                                        // 96
-  virtual void UpdateStickOffsets() {}                                                  // 97
+  virtual void UpdateChargeLevel();                                                     // 93
+  virtual void UpdateDirt();                                                            // 94
+  virtual void StepTimers();                                                            // 95
+  virtual void CheckLanding();                                                          // 96
+  virtual void UpdateStickOffsets();                                                    // 97
   virtual void ReportFocusPoint(void*) {}                                               // 98
   virtual void UpdateAttackAttributes(const void*) {}                                   // 99
 
@@ -252,6 +257,8 @@ class CActModuleActionMotNode : public CActModuleActionMotNodeCommon {
   const MotNodeTransition* pendingTransition = nullptr;
   void* heldObject = nullptr;
   float aimVector[4] = {};
+  // The frame's layer slot list: sixteen 16-bit event indices, ended by
+  // -1; every end step clears it before its events.
   int32_t slotIds[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
   float anchor[4] = {};
   MotNodeActionRequest actionRequest;
@@ -269,7 +276,9 @@ class CActModuleActionMotNode : public CActModuleActionMotNodeCommon {
   uint8_t selector = 255;  // level 0..9; 255 none
   uint8_t intakeMaskB = 0;
   int32_t idA = -1;
-  int8_t framingWord[2] = {0, 0};  // steering value, lean angle in degrees
+  // The stick offsets of a leaning node: steering -3..3, lean angle in
+  // degrees -30..30.
+  int8_t framingWord[2] = {0, 0};
   int32_t idB = -1;
   float scratch = 0.0f;
   uint32_t scratchWords[4] = {};
@@ -296,6 +305,14 @@ class CActModuleActionMotNode : public CActModuleActionMotNodeCommon {
     uint8_t noFlinch = 0;
   };
   DamageBytes damageBytes;
+  // Per frame back to 1.0 (ResetSpeedFactors); the added states and the
+  // node's events scale them.
+  float speedFactors[kSpeedFactorCount] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+  // Four dirt levels 0..1 and the timer (ticks) of their slow fading.
+  float dirtLevels[kDirtLevelCount] = {};
+  float dirtTimer = 0.0f;
+  // 0 none, 1..6 by the charge node band.
+  int32_t chargeLevel = 0;
 
  private:
   // The current node frames the actor as a slow-turning, leaning one.
@@ -440,6 +457,24 @@ void KeepOnGround(CActModulePositionBase* position, float h);
 // Moves the heights along this frame's step (x and z of `step`), then
 // settles the ceiling and lands.
 void MoveHeightsAlongStep(CActModulePositionBase* position, const hxgl::S_VECTOR4& step, float h);
+
+// -------------------------------------------------------------- the late steps
+// Whether an attack window [start, end] meets this frame at frame f with
+// step d: start - d < f < end, or a window no longer than the step that
+// lies inside it (start >= f and end < f + d).
+bool InAttackWindow(float f, float d, float start, float end);
+// Whether an attack record fits the hand the actor holds: always while
+// the Status flag word has none of 0x1, 0x2, 0x4, 0x8; otherwise only with
+// an added state of kind 13 whose integer value is the place (0..3) of
+// the lowest of those bits that is set.
+bool MatchesHoldSide(CActModuleActionMotNode* action);
+// What ground of attribute `attribute` dirties by: the four dirt weights
+// (amount x the ground's profile); false (out untouched) for no ground
+// (0, 8 or above 13).
+bool GroundDirtWeights(int32_t attribute, float amount, float out[kDirtLevelCount]);
+// The charge level 1..6 a node id gives (464..651 in six bands); 0 for an
+// id outside them.
+int32_t ChargeLevelForNode(int32_t id);
 
 // --------------------------------------------------------------- the pose layers
 // Marks layer i kept, moves its value 25 into 31 and 0 into 6, clears

@@ -9,4 +9,7 @@ class CActModuleActionMotNodeSummon : public CActModuleActionMotNode {
  public:
   CActModuleActionMotNodeSummon() = default;
   ~CActModuleActionMotNodeSummon() override;
+
+  // A summoned actor keeps no charge level.
+  void UpdateChargeLevel() override {}  // 93
 };

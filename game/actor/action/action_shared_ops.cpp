@@ -6,6 +6,7 @@
 #include "game/actor/action/action_skill_values.h"
 #include "game/actor/action/f_rate_controller.h"
 #include "game/actor/core/act_data.h"
+#include "game/actor/core/act_module_behavior_base.h"
 #include "game/actor/core/act_module_position_base.h"
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_contact_lists.h"
@@ -25,6 +26,11 @@ constexpr int32_t kLastReactionKind = 27;
 constexpr int32_t kRealmOfficerCount = 2103;
 constexpr int32_t kControllerTimed = 3;
 constexpr int32_t kControllerValue = 6;
+// Free room in the work memory above which the queue counts as backed up.
+constexpr uint32_t kBacklogRoom = 0x24000;
+// Characters of kinds up to this one may be taken note of on contact.
+constexpr int32_t kLastContactKind = 46;
+constexpr int32_t kUnitRecordLimit = 150;
 
 }  // namespace
 
@@ -179,6 +185,36 @@ void AddToTimerIfRunning(float* timer, float a) {
 const hxgl::S_VECTOR4* GetActorRotation(int32_t index) {
   CActDataBase* actor = ActorAt(index);
   return actor != nullptr ? &actor->GetPosition()->Rotation : nullptr;
+}
+
+void SetActorGroundHeight(int32_t index, float x) {
+  if (CActDataBase* actor = ActorAt(index)) actor->GetPosition()->SetGroundHeight(x);
+}
+
+bool IsQueueBacklogLarge(ActorManager* manager) {
+  if (manager == nullptr) return false;
+  hxgl::CMemoryAllocator& allocator = manager->workMemory.allocator;
+  const uint32_t heap = allocator.GetHeapSize();
+  const uint32_t used = allocator.GetUsedSize();
+  return heap > used && heap - used > kBacklogRoom;
+}
+
+void NoteContactedUnit(CActDataBase* a, CActDataBase* b) {
+  if (a == nullptr || b == nullptr || a == b) return;
+  const ActorServices& services = GetActorServices();
+  if (!services.unitKindFlag()) return;
+  CActModuleStatusBase* sa = a->GetStatus();
+  CActModuleStatusBase* sb = b->GetStatus();
+  if (sa == nullptr || sb == nullptr || (sa->FirstFlags() & kStatusPlayerMask) == 0) return;
+  if (sb->kind < 0 || sb->kind > kLastContactKind) return;
+  const int32_t unit = sb->index;
+  if (unit < 0 || unit >= kUnitRecordLimit || (sb->FirstFlags() & kStatusPlayerMask) != 0) return;
+  const int32_t side = (sa->FirstFlags() & 0x1) != 0 ? 0 : 1;
+  const int32_t army = services.contactNoteArmy(side, unit);
+  if (army < 0) return;
+  CActModuleBehaviorBase* behavior = a->GetBehavior();
+  if (behavior == nullptr || behavior->GetUserValue() == army) return;
+  behavior->SetPendingActor(unit);
 }
 
 // --------------------------------------------------- weapon-skill rates

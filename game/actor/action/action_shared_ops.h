@@ -47,6 +47,19 @@ void AddToTimerIfRunning(float* timer, float a);
 // The actor's Position rotation (pitch, yaw, roll); null for no actor at
 // the index.
 const hxgl::S_VECTOR4* GetActorRotation(int32_t index);
+// The Position module's SetGroundHeight(x) of the actor at the index;
+// nothing for an empty slot.
+void SetActorGroundHeight(int32_t index, float x);
+// Whether the manager's work memory allocator has more than 0x24000 bytes
+// (144 KiB) beyond what it uses; false for a null manager.
+bool IsQueueBacklogLarge(ActorManager* manager);
+// A player-controlled actor `a` touching character `b`: while the scene's
+// unit record is of type 0..11, b is another actor of kind 0..46 that no
+// player controls and unit b (its index below 150) names an army the
+// battle lets a's side take note of, that army differs from the one a's
+// behaviour last took note of (its user value): a's behaviour is handed
+// b's index as its pending actor. Nothing otherwise.
+void NoteContactedUnit(CActDataBase* a, CActDataBase* b);
 
 // The side (0 player 1, 1 player 2) an actor answers for: a player's actor
 // its own; any other the first player's actor up its owner chain: the

@@ -10,12 +10,14 @@
 // functions.
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/math/math_constants.h"
 #include "engine/core/math/matrix44.h"
 #include "engine/core/math/vector_rotation.h"
 #include "engine/core/memory/dx9_critical_section.h"
 #include "engine/core/shared_random.h"
+
 #include "game/actor/action/act_module_action_mot_node.h"
 #include "game/actor/action/attack_emission.h"
 #include "game/actor/action/mot_node_added_states.h"
@@ -50,6 +52,8 @@ constexpr uint64_t kEndStepClearedLate = Hi(0x4 | 0x40);
 constexpr int32_t kLastPendingKind = 121;
 constexpr int32_t kGuardAttackKind = 13;
 constexpr int32_t kNoSurfaceDrawn = -2;
+// The event row's slot group: events of one group take one layer slot.
+constexpr int32_t kSlotGroupByte = 107;
 
 // The event list's row at absolute index e; null outside the list's array.
 const uint8_t* EventRow(const MotNodeEventList* events, int32_t e) {
@@ -373,6 +377,25 @@ void CActModuleActionMotNode::SpawnEventAttacks(const MotNodeRecord* node, int32
     if (id < 0) break;
     if (*outSlot < 0) *outSlot = id;
   }
+}
+
+// ------------------------------------------------------------- the layer slots
+
+void CActModuleActionMotNode::AddLayerSlot(int32_t layer) {
+  constexpr int32_t kLayerSlots = static_cast<int32_t>(sizeof(slotIds) / (sizeof(int16_t)));
+  const MotNodeEventList* events = currentNode != nullptr ? currentNode->events : nullptr;
+  const uint8_t* row = EventRow(events, layer);
+  if (row == nullptr) return;
+  int16_t slots[kLayerSlots];
+  std::memcpy(slots, slotIds, sizeof slots);
+  int32_t n = 0;
+  for (; n < kLayerSlots && slots[n] != -1; ++n) {
+    const uint8_t* listed = EventRow(events, slots[n]);
+    if (listed != nullptr && listed[kSlotGroupByte] == row[kSlotGroupByte]) return;
+  }
+  if (n == kLayerSlots) return;
+  slots[n] = static_cast<int16_t>(layer);
+  std::memcpy(slotIds, slots, sizeof slots);
 }
 
 // ------------------------------------------------------------- the side effects

@@ -59,6 +59,7 @@ class CActModuleStatusBase {
     objectFlags = 0;
     objectState = 0;
     hitWord = 0;
+    lastHitCode = -1;
     heldLink = nullptr;
     reactionFlags = 0;
     return -1;
@@ -134,6 +135,9 @@ class CActModuleStatusBase {
   virtual int32_t GetCharaId() { return -1; }                  // 112
   virtual int32_t GetSide() { return -1; }                     // 113
   virtual float GetLife() { return 0.0f; }                     // 115
+  // The life the previous frame ended with; kinds that keep none answer
+  // the current life (no change).
+  virtual float GetStoredLife() { return GetLife(); }          // 116
   virtual float GetMaxLife() { return 0.0f; }                  // 117
   virtual void RefreshStatus() {}                              // 118: before the final position
   virtual bool Heal(float) { return false; }                   // 119
@@ -209,6 +213,9 @@ class CActModuleStatusBase {
   uint8_t objectFlags = 0;
   int32_t objectState = 0;
   uint32_t hitWord = 0;                // the hits of the current node; zeroed at node entry
+  // The hit category code of the last hit taken (-1 none); the actor's
+  // dirt step consumes codes 0..838.
+  int32_t lastHitCode = -1;
   // The actor link of the object kinds 94..119: the actor whose status
   // answers their side and event tests. A mount's rider and an operated
   // machine's operator are the rider link (GetRider), not this.

@@ -600,6 +600,10 @@ struct ActorServices {
   // vector or zero) and an object actor passing through it. Awaits the
   // stage: nothing blocks, no note is kept.
   bool (*stageObjectBlocksCharacters)(int32_t n) = [](int32_t) { return false; };
+  // The ground attribute of the current stage variant's attribute grid
+  // under the point (1..13 are ground kinds; 0 none). Actors get dirty
+  // by it. Awaits the stage: no ground kind anywhere.
+  int32_t (*groundAttributeAt)(const hxgl::S_VECTOR4& point) = [](const hxgl::S_VECTOR4&) { return 0; };
   void (*queueGimmickContact)(int32_t n, int32_t id, int32_t kindIndex, const hxgl::S_VECTOR4* vector) =
       [](int32_t, int32_t, int32_t, const hxgl::S_VECTOR4*) {};
   void (*queueGimmickTrigger)(int32_t n, int32_t id, int32_t kindIndex) = [](int32_t, int32_t, int32_t) {};
@@ -1175,6 +1179,12 @@ struct ActorServices {
   // Whether the game's current unit record exists and its type is 0..11;
   // false without one.
   bool (*unitKindFlag)() = []() { return false; };
+  // The army a player's actor of side 0 or 1 takes note of when it touches
+  // unit 0..149: the unit record's group's army, while that army is below
+  // 250, the side's setup slot test (FindSideSlot) is false, the army's
+  // side record has no second word and its first flag word lacks 0x40000;
+  // -1 otherwise. Awaits the battle data: -1.
+  int32_t (*contactNoteArmy)(int32_t side, int32_t unit) = [](int32_t, int32_t) -> int32_t { return -1; };
 
   // ---- the battle block's actor records (await the battle data)
   // GetUnitArmyByte of actor 0..149's 56-byte battle record: a byte of the
@@ -1478,6 +1488,27 @@ struct ActorServices {
   // (shown whenever the scene has no say), and the slot hidden there.
   bool (*isDemoActorPropShown)(int32_t index, int32_t slot) = [](int32_t, int32_t) { return true; };
   void (*hideDemoActorProp)(int32_t index, int32_t slot) = [](int32_t, int32_t) {};
+  // The step the scene's current entry plays at (the entry's speed x the
+  // playback rate x 0.5); 0 without a current entry, so the scene's actors
+  // stand still. The demo layer installs it.
+  float (*demoEntryStep)() = []() -> float { return 0.0f; };
+  // The motion the scene's record gives demo actor 300..449 or event
+  // object 1252..1701, and the second motion of a demo actor in the
+  // current entry (an entry whose state value is at most 39); none without
+  // a record, an entry or such a motion. Awaits the records' motions: none.
+  const ActorMotionData* (*demoActorMotion)(int32_t index) = [](int32_t) -> const ActorMotionData* { return nullptr; };
+  const ActorMotionData* (*demoEntrySecondMotion)(int32_t index) = [](int32_t) -> const ActorMotionData* {
+    return nullptr;
+  };
+  // Whether the current entry is the demo of kind 22 for the actor (its
+  // scripted motion and props play), and whether the entry's actor flag
+  // asks the actor's model flag. Awaits the entries' actor fields: no.
+  bool (*isDemoEntryKind22ForActor)(int32_t index) = [](int32_t) { return false; };
+  bool (*testDemoEntryActorFlag)(int32_t index) = [](int32_t) { return false; };
+  // The voice rate of the officer behind actor `index` (2^-x of its voice
+  // value), which the second motion's clock of the scene's and the still
+  // actors runs at. Awaits the edit officers' voice rule: 1.0.
+  float (*officerVoiceRate)(int32_t index) = [](int32_t) { return 1.0f; };
   // ---- a player at a machine (awaits the battle HUD's control records)
   // Player slot 0 or 1 starts operating a machine: its battle control
   // record takes mode 3 (changed flag set), its display switches to the

@@ -3,6 +3,7 @@
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/resource/chara_rsc_rows.h"
 #include "game/actor/resource/act_rsc_create_kinds.h"
+#include "game/actor/resource/act_rsc_list.h"
 #include "game/actor/resource/actor_rsc_set.h"
 #include "game/actor/resource/actor_rsc_set_access.h"
 #include "game/data/state/character_record.h"
@@ -80,6 +81,19 @@ void GetCharaMotionIds(int32_t id, int32_t* out6) {
   for (int32_t i = 0; i < kCharaMotionSlotCount; ++i) {
     out6[i] = GetActorRscIdByTypeB(row->typeCode, i, row->weaponType, -1);
   }
+}
+
+uint32_t CheckCharacterMotionSetsLoaded(int32_t id) {
+  const ActorRscSet* set = GetActorRscSet();
+  if (set == nullptr) return 0;
+  int32_t motions[kCharaMotionSlotCount];
+  GetCharaMotionIds(id, motions);
+  uint32_t mask = 0;
+  for (int32_t t = 0; t < kCharaMotionSlotCount; ++t) {
+    if (!InRange(motions[t], 0, kCharaMotionLastId)) continue;
+    if (FindCreatedRscEntry(&set->motions, motions[t]) != nullptr) mask |= 1u << t;
+  }
+  return mask;
 }
 
 bool GetCharaVariantBits(int32_t id) {

@@ -43,5 +43,10 @@ int32_t GetActorRscIdByTypeB(int32_t motionType, int32_t slot, int32_t weaponTyp
 // linked to an officer (0..2,102), else from its motion type; all -1 for an
 // id without a record.
 void GetCharaMotionIds(int32_t id, int32_t* out6);
+// Bit t (0..5) set for each of the character's six motion sets
+// (GetCharaMotionIds) that the running resource set's motion manager holds
+// made; unset ids and ids above 1,296 count as not loaded. 0 without a
+// resource set or a record.
+uint32_t CheckCharacterMotionSetsLoaded(int32_t id);
 // Any of the character's six motions lies on the loader's pass side 1.
 bool GetCharaVariantBits(int32_t id);

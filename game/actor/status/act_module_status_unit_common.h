@@ -131,7 +131,7 @@ class CActModuleStatusUnitCommon : public CActModuleStatusBase {
   int32_t GetSide() override;                                       // 113
   virtual int32_t GetSideCode();                                    // 114
   float GetLife() override;                                         // 115
-  virtual float GetStoredLife() = 0;                                // 116
+  float GetStoredLife() override = 0;                               // 116
   float GetMaxLife() override;                                      // 117
   virtual void StoreLife() = 0;                                     // 118
   bool Heal(float x) override;                                      // 119

@@ -136,6 +136,7 @@ void InstallDemoActorQueries() {
   g_actor.setDemoActorHeadAngles = &SetDemoActorHeadAngles;
   g_actor.isDemoActorPropShown = &IsDemoActorPropShown;
   g_actor.hideDemoActorProp = &HideDemoActorProp;
+  g_actor.demoEntryStep = &GetDemoCurEntryFadedHalfStep;
   g_actor.prepareEventWeapon = &PrepareEventWeapon;
   g_actor.eventWeaponNode = &GetEventWeaponNode;
   g_actor.eventWeaponId = &GetEventWeaponId;

@@ -34,6 +34,12 @@ struct SceneLog {
   uint32_t shownMask = 0xFF;
   bool underControl = false;
   int32_t eventType = -1;
+  float entryStep = 0.0f;
+  float voiceRate = 1.0f;
+  const ActorMotionData* motion = nullptr;
+  const ActorMotionData* secondMotion = nullptr;
+  bool kind22 = false;
+  bool entryActorFlag = false;
 };
 
 SceneLog& Scene() {
@@ -61,6 +67,12 @@ void InstallScene(ActorServices* services) {
   };
   services->isDemoActorPropShown = [](int32_t, int32_t slot) { return (Scene().shownMask >> slot & 1u) != 0; };
   services->hideDemoActorProp = [](int32_t index, int32_t slot) { Scene().hidden.push_back(index * 10 + slot); };
+  services->demoEntryStep = [] { return Scene().entryStep; };
+  services->officerVoiceRate = [](int32_t) { return Scene().voiceRate; };
+  services->demoActorMotion = [](int32_t) { return Scene().motion; };
+  services->demoEntrySecondMotion = [](int32_t) { return Scene().secondMotion; };
+  services->isDemoEntryKind22ForActor = [](int32_t) { return Scene().kind22; };
+  services->testDemoEntryActorFlag = [](int32_t) { return Scene().entryActorFlag; };
 }
 
 class RecordingPosition : public CActModulePositionBase {
@@ -101,6 +113,17 @@ class PlaybackMotion : public CActModuleMotionBase {
     secondFrame = frame;
   }
   void SetBodyScaleHeight(bool on) override { bodyScale = on; }
+  void CrossFadeTo(const ActorMotionData* m, float duration, float elapsed, float from, float to) override {
+    fadedTo = m;
+    fade[0] = duration;
+    fade[1] = elapsed;
+    fade[2] = from;
+    fade[3] = to;
+  }
+  void SetModelFlag(bool on) override { modelFlag = on; }
+  const ActorMotionData* fadedTo = nullptr;
+  float fade[4] = {};
+  bool modelFlag = false;
   void SampleBone(hxgl::S_VECTOR4* rotation, hxgl::S_VECTOR4* translation, const ActorMotionData*, float,
                   int32_t bone) override {
     sampledBone = bone;
@@ -312,6 +335,113 @@ TEST_F(ActorActionTest, PropSlotsAreReportedOnceEachChange) {
   object.Decide(false);
   EXPECT_EQ(events.noticeCounts[2], 8);
   EXPECT_EQ(object.propShown[0], -1);
+}
+
+// A spawn parameter the test sets (the character the voice rate is of).
+class VoicedStatus : public CActModuleStatusBase {
+ public:
+  int32_t GetSpawnParam() override { return character; }
+  int32_t character = -1;
+};
+
+TEST_F(ActorActionTest, TheSceneEntrySetsTheStepWhateverTheCoreHandsIn) {
+  VoicedStatus voiced;
+  voiced.index = 300;
+  action_.status = &voiced;
+  Scene().entryStep = 1.0f;  // speed 1.0 at playback rate 2.0
+  Scene().voiceRate = 0.5f;
+  action_.frameStep = 3.0f;
+  struct Case {
+    int32_t character;
+    float clockStep;
+  };
+  const Case cases[] = {{1200, 1.0f}, {5000, 1.0f}, {-1, 1.0f}, {0, 0.5f}, {1199, 0.5f}};
+  for (const Case& c : cases) {
+    voiced.character = c.character;
+    action_.AdvanceTime(7.0f);
+    EXPECT_EQ(action_.frameStep, 1.0f);
+    EXPECT_EQ(action_.clockStep, c.clockStep) << c.character;
+  }
+  EXPECT_EQ(action_.previousStep, 1.0f);
+  Scene().entryStep = 0.0f;
+  action_.AdvanceTime(1.0f);
+  EXPECT_EQ(action_.frameStep, 0.0f) << "no current entry: the actor stands";
+  EXPECT_EQ(action_.previousStep, 1.0f);
+  action_.status = &status_;
+}
+
+TEST_F(ActorActionTest, EventControlIsMirroredIntoTheStatus) {
+  Scene().underControl = true;
+  action_.BeginStep();
+  EXPECT_EQ(status_.FirstFlags() & 0x440u, 0x440u);
+  Scene().underControl = false;
+  status_.SetFlags(0x1, 0);
+  action_.BeginStep();
+  EXPECT_EQ(status_.FirstFlags(), 0x1u);
+}
+
+TEST_F(ActorActionTest, TheScenesMotionsRestartTheTimeAndClock) {
+  const ActorMotionData a = Loaded();
+  const ActorMotionData b = Loaded();
+  action_.Setup();
+  action_.actionTime = 9.0f;
+  action_.clock = 4.0f;
+  Scene().motion = &a;
+  Scene().secondMotion = &b;
+  action_.Decide(false);
+  EXPECT_EQ(action_.mainMotion, &a);
+  EXPECT_EQ(action_.secondMotion, &b);
+  EXPECT_EQ(action_.actionTime, 0.0f);
+  EXPECT_EQ(action_.clock, 0.0f);
+  EXPECT_NE(action_.actionFlags & kActorActionMotionChanged, 0u);
+
+  action_.actionFlags = 0;
+  action_.actionTime = 5.0f;
+  action_.clock = 3.0f;
+  action_.Decide(false);
+  EXPECT_EQ(action_.actionTime, 5.0f) << "the same motion runs on";
+  EXPECT_EQ(action_.clock, 3.0f);
+  EXPECT_EQ(action_.actionFlags, 0u);
+
+  // An event object takes its record's motion but no second motion; an
+  // actor outside both ranges none.
+  status_.index = 1300;
+  action_.Decide(false);
+  EXPECT_EQ(action_.mainMotion, &a);
+  EXPECT_EQ(action_.secondMotion, nullptr);
+  status_.index = 600;
+  action_.Decide(false);
+  EXPECT_EQ(action_.mainMotion, nullptr);
+}
+
+TEST_F(ActorActionTest, AScriptedEndReplaysAndFadesBackInTheKind22Demo) {
+  PlaybackMotion motion;
+  const ActorMotionData main = Loaded();
+  action_.mainMotion = &main;
+  action_.actionTime = 4.0f;
+  action_.endFrame = 60.0f;
+  action_.frameStep = 0.5f;
+  action_.actionFlags = kActorActionScriptEnd;
+  Scene().kind22 = true;
+  Scene().entryActorFlag = true;
+  status_.SetFlags(0, 0x1000000);
+  action_.UpdateMotion(&motion, 0);
+  EXPECT_EQ(motion.playedFrom, 60.0f) << "replayed from the scripted end";
+  EXPECT_EQ(motion.fadedTo, &main);
+  EXPECT_EQ(motion.fade[0], 2.0f);
+  EXPECT_EQ(motion.fade[1], 0.5f);
+  EXPECT_EQ(motion.fade[2], 4.0f);
+  EXPECT_EQ(motion.fade[3], -1.0f);
+  EXPECT_TRUE(motion.modelFlag);
+  EXPECT_FALSE(motion.bodyScale) << "the entry's model flag takes the place of the body scale";
+
+  PlaybackMotion plain;
+  Scene().kind22 = false;
+  Scene().entryActorFlag = false;
+  action_.UpdateMotion(&plain, 0);
+  EXPECT_EQ(plain.playedFrom, 4.0f);
+  EXPECT_EQ(plain.fadedTo, nullptr);
+  EXPECT_TRUE(plain.bodyScale);
 }
 
 }  // namespace

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "game/actor/action/action_shared_ops.h"
+#include "game/actor/core/act_module_position_base.h"
+#include "game/actor/core/actor_manager.h"
 #include "game/actor/action/damage_scaling.h"
 #include "game/actor/action/f_rate_controller.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -314,6 +317,103 @@ TEST_F(DamageScalingTest, MotionNodeRequestAndControllerHelpers) {
   EXPECT_FALSE(action->RateController(6)->IsActive());
   ResetRateControllers(action);
   EXPECT_FALSE(action->RateController(3)->IsActive());
+}
+
+class GroundHeightPosition : public CActModulePositionBase {
+ public:
+  void SetGroundHeight(float x) override { ground = x; }
+  float ground = -1.0f;
+};
+using GroundHeightActor = CActDataTmpl<ChosenConditionAction, FakeCollision, RecordingInput, AnswerModel, RecordingMotion,
+                                 GroundHeightPosition, FakeEffect, RecordingBehavior, AnswerStatus>;
+
+TEST_F(DamageScalingTest, GroundHeightGoesToTheActorsPosition) {
+  GroundHeightActor actor;
+  manager_->actors[20] = &actor;
+  SetActorGroundHeight(20, 35.5f);
+  EXPECT_FLOAT_EQ(actor.position.ground, 35.5f);
+  SetActorGroundHeight(21, 1.0f);  // an empty slot
+  SetActorGroundHeight(-1, 1.0f);
+  EXPECT_FLOAT_EQ(actor.position.ground, 35.5f);
+  manager_->actors[20] = nullptr;
+}
+
+TEST_F(DamageScalingTest, QueueBacklogByTheWorkMemorysFreeRoom) {
+  EXPECT_FALSE(IsQueueBacklogLarge(nullptr));
+  hxgl::CMemoryAllocator& allocator = manager_->workMemory.allocator;
+  alignas(16) static uint8_t arena[0x40000];
+  ASSERT_TRUE(allocator.InitOver(arena, sizeof arena));
+  EXPECT_TRUE(IsQueueBacklogLarge(manager_)) << "a fresh arena of 256 KiB";
+  void* big = allocator.Alloc(0x20000, AllocTag{});
+  ASSERT_NE(big, nullptr);
+  EXPECT_FALSE(IsQueueBacklogLarge(manager_)) << "less than 144 KiB free";
+  allocator.Free(big);
+  EXPECT_TRUE(IsQueueBacklogLarge(manager_));
+  allocator = hxgl::CMemoryAllocator{};
+}
+
+// The battle's answers for the contact note: the scene's unit record and
+// the army a side may note for a unit.
+struct ContactWorld {
+  bool sceneUnit = true;
+  int32_t army = 12;
+  int32_t side = -1;
+  int32_t unit = -1;
+} g_contact;
+
+TEST_F(DamageScalingTest, ContactWithAnotherUnitNotesItsArmyOnce) {
+  g_contact = ContactWorld{};
+  services_->unitKindFlag = [] { return g_contact.sceneUnit; };
+  services_->contactNoteArmy = [](int32_t side, int32_t unit) {
+    g_contact.side = side;
+    g_contact.unit = unit;
+    return g_contact.army;
+  };
+  ActionTestActor* a = Place(0, 0);
+  ActionTestActor* b = Place(3, 40);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  a->status.SetFlags(0x2, 0);
+  NoteContactedUnit(a, b);
+  EXPECT_EQ(a->behaviour.pendingActors, (std::vector<int32_t>{40}));
+  EXPECT_EQ(g_contact.side, 1);
+  EXPECT_EQ(g_contact.unit, 40);
+
+  // Each rule that stops it.
+  a->behaviour.pendingActors.clear();
+  a->behaviour.userValue = 12;
+  NoteContactedUnit(a, b);
+  EXPECT_TRUE(a->behaviour.pendingActors.empty()) << "the army already noted";
+  a->behaviour.userValue = -1;
+  g_contact.army = -1;
+  NoteContactedUnit(a, b);
+  EXPECT_TRUE(a->behaviour.pendingActors.empty()) << "the battle names no army";
+  g_contact.army = 12;
+  g_contact.sceneUnit = false;
+  NoteContactedUnit(a, b);
+  EXPECT_TRUE(a->behaviour.pendingActors.empty()) << "no scene unit record of type 0..11";
+  g_contact.sceneUnit = true;
+  NoteContactedUnit(a, a);
+  EXPECT_TRUE(a->behaviour.pendingActors.empty()) << "itself";
+  b->status.kind = 47;
+  NoteContactedUnit(a, b);
+  EXPECT_TRUE(a->behaviour.pendingActors.empty()) << "a mount";
+  b->status.kind = 3;
+  b->status.SetFlags(0x1, 0);
+  NoteContactedUnit(a, b);
+  EXPECT_TRUE(a->behaviour.pendingActors.empty()) << "another player's actor";
+  b->status.ClearFlags(0x1, 0);
+  a->status.ClearFlags(0x3, 0);
+  NoteContactedUnit(a, b);
+  EXPECT_TRUE(a->behaviour.pendingActors.empty()) << "a is no player's";
+  a->status.SetFlags(0x1, 0);
+  ActionTestActor* far = Place(3, 160);
+  ASSERT_NE(far, nullptr);
+  NoteContactedUnit(a, far);
+  EXPECT_TRUE(a->behaviour.pendingActors.empty()) << "no unit record past 149";
+  NoteContactedUnit(a, b);
+  EXPECT_EQ(a->behaviour.pendingActors, (std::vector<int32_t>{40}));
+  EXPECT_EQ(g_contact.side, 0);
 }
 
 }  // namespace

@@ -550,4 +550,28 @@ TEST_F(MotNodeEndStepTest, AFullRequestListDropsTheRestOfTheShots) {
   EXPECT_EQ(StepAt(0.0f), 0);
 }
 
+TEST_F(MotNodeEndStepTest, LayerSlotsKeepOneEventPerSlotGroup) {
+  std::vector<AttackRowSpec> specs(20, Event(0xFFFF));
+  for (int32_t i = 0; i < 20; ++i) specs[i].slotHook = static_cast<int8_t>(i < 3 ? 5 : i);
+  StartWith(specs);
+  auto slots = [&] {
+    int16_t out[16];
+    std::memcpy(out, action_->slotIds, sizeof out);
+    return std::vector<int16_t>(out, out + 16);
+  };
+  action_->AddLayerSlot(1);
+  action_->AddLayerSlot(0);  // group 5 again
+  action_->AddLayerSlot(4);
+  action_->AddLayerSlot(99);  // no such event
+  std::vector<int16_t> expected(16, -1);
+  expected[0] = 1;
+  expected[1] = 4;
+  EXPECT_EQ(slots(), expected);
+  for (int32_t e = 3; e < 20; ++e) action_->AddLayerSlot(e);
+  const std::vector<int16_t> full = slots();
+  EXPECT_EQ(full[3], 6) << "event 5 shares group 5 with event 1";
+  EXPECT_EQ(full[15], 18) << "sixteen slots, the rest dropped";
+  EXPECT_EQ(full[2], 3);
+}
+
 }  // namespace

@@ -909,6 +909,45 @@ TEST_F(ChooserTest, NewModelsAndTexturesNeedTheManagersFreeEntries) {
   while (hxgl::GetGraphicsDevice() != nullptr) hxgl::GetGraphicsDevice()->Release();
 }
 
+TEST_F(ChooserTest, MotionSetsLoadedAreTheMadeEntriesOfTheSixIds) {
+  CharacterRecord* row = Row(100);
+  row->typeCode = 150;
+  // Slot 0 by the weapon-type cell, slots 1..5 by motion type 150's rows.
+  for (int32_t r = 0; r < 8; ++r) PutTable(CharaMotionIdTable, r * kMotionTypeRowLength + 150, 600 + r);
+  int32_t ids[kCharaMotionSlotCount];
+  GetCharaMotionIds(100, ids);
+  EXPECT_EQ(CheckCharacterMotionSetsLoaded(100), 0u) << "nothing loaded";
+  ActorRscSet* set = GetActorRscSet();
+  ASSERT_NE(set, nullptr);
+  const bool ownList = set->motions.capacity == 0;
+  if (ownList) InitRscEntryList(&set->motions, 4);
+  alignas(16) static uint8_t bytes[64];
+  uint32_t expected = 0;
+  for (int32_t t : {1, 3}) {
+    ASSERT_TRUE(ids[t] >= 0 && ids[t] <= kCharaMotionLastId) << t;
+    ASSERT_TRUE(AddRscEntry(&set->motions, sizeof bytes, bytes, ids[t]));
+    expected |= 1u << t;
+  }
+  EXPECT_EQ(CheckCharacterMotionSetsLoaded(100), 0u) << "entries still waiting to be made";
+  for (int32_t i = 0; i < set->motions.capacity; ++i) {
+    ActRscEntry* entry = set->motions.entries[i];
+    if (entry != nullptr && (entry->id == ids[1] || entry->id == ids[3])) entry->state |= kRscEntryCreated;
+  }
+  // Every slot of an id that two slots share reads as loaded.
+  for (int32_t t = 0; t < kCharaMotionSlotCount; ++t) {
+    if (ids[t] == ids[1] || ids[t] == ids[3]) expected |= 1u << t;
+  }
+  EXPECT_EQ(CheckCharacterMotionSetsLoaded(100), expected);
+  EXPECT_EQ(CheckCharacterMotionSetsLoaded(2400), 0u) << "no such character";
+  for (int32_t i = 0; i < set->motions.capacity; ++i) {
+    ActRscEntry* entry = set->motions.entries[i];
+    if (entry != nullptr && (entry->id == ids[1] || entry->id == ids[3])) entry->state &= ~kRscEntryCreated;
+  }
+  ReleaseRscEntryById(&set->motions, ids[1]);
+  ReleaseRscEntryById(&set->motions, ids[3]);
+  if (ownList) FreeRscEntryList(&set->motions);
+}
+
 TEST_F(ChooserTest, MotionsFitTheLastFreeBlockOfTheMotionPool) {
   ChooserTestInfo* slot = &infos_[0];
   slot->chara = 100;

@@ -82,9 +82,9 @@ function(add_subsystem name)
   endif()
 endfunction()
 
-# Every test executable is built the same cheap way: GoogleTest, GoogleMock
-# and the standard headers most tests use come from one precompiled header
-# that all of them share, and the sources are compiled in unity batches, so
+# Every test executable is built the same cheap way: GoogleTest and the
+# standard headers most tests use come from one precompiled header that all
+# of them share, and the sources are compiled in unity batches, so
 # each batch parses its project headers and instantiates GoogleTest's
 # templates once. A source whose file-local names clash with another's in
 # the same batch renames them (two helpers stay two helpers); one that

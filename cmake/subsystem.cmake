@@ -82,9 +82,9 @@ function(add_subsystem name)
   endif()
 endfunction()
 
-# Every test executable is built the same cheap way: GoogleTest, GoogleMock
-# and the standard headers most tests use come from one precompiled header
-# that all of them share, and the sources are compiled in unity batches, so
+# Every test executable is built the same cheap way: GoogleTest and the
+# standard headers most tests use come from one precompiled header that all
+# of them share, and the sources are compiled in unity batches, so
 # each batch parses its project headers and instantiates GoogleTest's
 # templates once. A source whose file-local names clash with another's in
 # the same batch renames them (two helpers stay two helpers); one that
@@ -94,8 +94,11 @@ endfunction()
 # 64, and a larger batch only makes an edit recompile more of its neighbours.
 set(PROJECT_TEST_UNITY_BATCH 16 CACHE STRING
     "Test sources per unity batch (1 compiles each source alone)")
+# No test uses GoogleMock, so the shared header leaves it out (the header
+# shrinks from 115 to 91 MB, which every batch loads); a test that needs it
+# includes <gmock/gmock.h> itself, and every executable still links it.
 set(PROJECT_TEST_PCH_HEADERS
-    <gmock/gmock.h> <gtest/gtest.h>
+    <gtest/gtest.h>
     <algorithm> <atomic> <cstdint> <cstdlib> <cstring> <functional> <memory>
     <string> <thread> <vector>)
 
@@ -123,6 +126,14 @@ function(project_test_flags target)
   if(PROJECT_SANITIZE STREQUAL "ON")
     target_compile_options(${target} PRIVATE -fno-sanitize=null,alignment,vptr,pointer-overflow)
   endif()
+  # The test code neither throws nor catches, so it is compiled without the
+  # cleanup paths that every temporary with a destructor (each assertion's
+  # result and message) otherwise carries: the costliest batch compiled in
+  # 17.4 and 18.8 CPU-seconds without them against 22.6 and 23.5 with. The
+  # product code keeps them. An exception the product or the standard
+  # library still throws passes through the test's frames (the unwind tables
+  # stay), and GoogleTest reports it as the test's failure.
+  target_compile_options(${target} PRIVATE -fno-exceptions)
 endfunction()
 
 # The target that compiles the shared header. Its flags are those of every

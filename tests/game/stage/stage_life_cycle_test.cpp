@@ -201,57 +201,67 @@ std::vector<uint8_t> LifeCycleSwappableModels() {
 
 class StageLifeCycleTest : public ArchiveFixture {
  protected:
+  // Every case reads the same archive, which none adds to: its files are
+  // made (the terrains and swappable models compressed) once, and each
+  // case writes it into its own sandbox.
+  static const datawriters::LinkDataArchiveWriter& BuiltArchive() {
+    static const datawriters::LinkDataArchiveWriter built = [] {
+      datawriters::LinkDataArchiveWriter archive;
+      // The layout files of stages 150, 175 and 3.
+      archive.AddStored(71455, LifeCycleLayout(6, 5));
+      std::vector<uint8_t> truncated = LifeCycleLayout(6, 5);
+      truncated.resize(truncated.size() / 2);
+      archive.AddStored(73495, truncated);
+      archive.AddStored(98, LifeCycleLayout(3, 2));
+      archive.AddStored(100, LifeCycleLayout(3, 2));
+      // The settings files of stages 150 and 3.
+      archive.AddStored(71485, LifeCycleSettings(10.0f));
+      archive.AddStored(238, LifeCycleSettings(30.0f));
+      archive.AddStored(101, LifeCycleLayout(3, 2));
+      archive.AddStored(241, LifeCycleSettings(30.0f));
+      // The object files of stages 150 and 3.
+      archive.AddStored(71635, LifeCycleObjects(EmptyObjectList()));
+      archive.AddStored(518, LifeCycleObjects(EmptyObjectList()));
+      // Stage 7: an object file whose second sub-file holds gimmick
+      // parameters.
+      archive.AddStored(102, LifeCycleLayout(3, 2));
+      archive.AddStored(242, LifeCycleSettings(30.0f));
+      archive.AddStored(522, datawriters::LinkDataContainerWriter(0).Add(EmptyObjectList()).Add("DMIG-params").Build());
+      // The environment tables and the settings every stage shares, and
+      // the environment parameter files of stages 150, 3, 6 and 7.
+      archive.AddStored(kStageEnvironmentTablesFile, LifeCycleEnvTables());
+      archive.AddStored(kStageSharedSettingsFile, LifeCycleSharedSettings());
+      archive.AddStored(kStageShaderFile, LifeCycleShaders());
+      // Stages 8 and 9: whole but for the terrain, which 8 lacks and whose
+      // file 9 lists no sub-file.
+      for (int32_t stage : {8, 9}) {
+        archive.AddStored(StageFileId(kStageLayoutFiles, stage), LifeCycleLayout(3, 2));
+        archive.AddStored(StageFileId(kStageSettingsFiles, stage), LifeCycleSettings(30.0f));
+        archive.AddStored(StageFileId(kStageObjectFiles, stage), LifeCycleObjects(EmptyObjectList()));
+        archive.AddStored(StageFileId(kStageEnvParamFiles, stage), LifeCycleEnvParams());
+      }
+      archive.AddStored(StageFileId(kStageTerrainFiles, 9), std::vector<uint8_t>(4, 0));
+      // The terrain files of the stages that get past their settings.
+      for (int32_t stage : {kGoodStage, kOtherStage, kNoObjectsStage, 7}) {
+        archive.AddStored(StageFileId(kStageTerrainFiles, stage), LifeCycleTerrain());
+      }
+      for (int32_t stage : {kGoodStage, kOtherStage, kNoObjectsStage, 7}) {
+        archive.AddStored(StageFileId(kStageEnvParamFiles, stage), LifeCycleEnvParams());
+      }
+      // Their texture lists and model set files.
+      for (int32_t stage : {kGoodStage, kOtherStage, kNoObjectsStage, 7}) {
+        archive.AddStored(StageFileId(kStageTextureListFiles, stage), LifeCycleTextureList());
+        archive.AddStored(StageFileId(kStageModelSetFiles, stage), LifeCycleModelSetFile());
+      }
+      archive.AddStored(kSwappableModelsFile, LifeCycleSwappableModels());
+      return archive;
+    }();
+    return built;
+  }
+
   void SetUp() override {
     ArchiveFixture::SetUp();
-    datawriters::LinkDataArchiveWriter archive;
-    // The layout files of stages 150, 175 and 3.
-    archive.AddStored(71455, LifeCycleLayout(6, 5));
-    std::vector<uint8_t> truncated = LifeCycleLayout(6, 5);
-    truncated.resize(truncated.size() / 2);
-    archive.AddStored(73495, truncated);
-    archive.AddStored(98, LifeCycleLayout(3, 2));
-    archive.AddStored(100, LifeCycleLayout(3, 2));
-    // The settings files of stages 150 and 3.
-    archive.AddStored(71485, LifeCycleSettings(10.0f));
-    archive.AddStored(238, LifeCycleSettings(30.0f));
-    archive.AddStored(101, LifeCycleLayout(3, 2));
-    archive.AddStored(241, LifeCycleSettings(30.0f));
-    // The object files of stages 150 and 3.
-    archive.AddStored(71635, LifeCycleObjects(EmptyObjectList()));
-    archive.AddStored(518, LifeCycleObjects(EmptyObjectList()));
-    // Stage 7: an object file whose second sub-file holds gimmick
-    // parameters.
-    archive.AddStored(102, LifeCycleLayout(3, 2));
-    archive.AddStored(242, LifeCycleSettings(30.0f));
-    archive.AddStored(522, datawriters::LinkDataContainerWriter(0).Add(EmptyObjectList()).Add("DMIG-params").Build());
-    // The environment tables and the settings every stage shares, and
-    // the environment parameter files of stages 150, 3, 6 and 7.
-    archive.AddStored(kStageEnvironmentTablesFile, LifeCycleEnvTables());
-    archive.AddStored(kStageSharedSettingsFile, LifeCycleSharedSettings());
-    archive.AddStored(kStageShaderFile, LifeCycleShaders());
-    // Stages 8 and 9: whole but for the terrain, which 8 lacks and whose
-    // file 9 lists no sub-file.
-    for (int32_t stage : {8, 9}) {
-      archive.AddStored(StageFileId(kStageLayoutFiles, stage), LifeCycleLayout(3, 2));
-      archive.AddStored(StageFileId(kStageSettingsFiles, stage), LifeCycleSettings(30.0f));
-      archive.AddStored(StageFileId(kStageObjectFiles, stage), LifeCycleObjects(EmptyObjectList()));
-      archive.AddStored(StageFileId(kStageEnvParamFiles, stage), LifeCycleEnvParams());
-    }
-    archive.AddStored(StageFileId(kStageTerrainFiles, 9), std::vector<uint8_t>(4, 0));
-    // The terrain files of the stages that get past their settings.
-    for (int32_t stage : {kGoodStage, kOtherStage, kNoObjectsStage, 7}) {
-      archive.AddStored(StageFileId(kStageTerrainFiles, stage), LifeCycleTerrain());
-    }
-    for (int32_t stage : {kGoodStage, kOtherStage, kNoObjectsStage, 7}) {
-      archive.AddStored(StageFileId(kStageEnvParamFiles, stage), LifeCycleEnvParams());
-    }
-    // Their texture lists and model set files.
-    for (int32_t stage : {kGoodStage, kOtherStage, kNoObjectsStage, 7}) {
-      archive.AddStored(StageFileId(kStageTextureListFiles, stage), LifeCycleTextureList());
-      archive.AddStored(StageFileId(kStageModelSetFiles, stage), LifeCycleModelSetFile());
-    }
-    archive.AddStored(kSwappableModelsFile, LifeCycleSwappableModels());
-    ASSERT_TRUE(WriteArchive(archive));
+    ASSERT_TRUE(WriteArchive(BuiltArchive()));
     ASSERT_TRUE(InitFileSystem());
     // The terrain is read on the graphics device (the recording device);
     // its "TEX!" textures are contexts of their own allocator.

@@ -8,8 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <stdexcept>
 #include <vector>
 
 #include "game/data/archive/linkdata_archive.h"
@@ -35,7 +36,9 @@ const ReaderCase& CaseOf(uint32_t table) {
   for (const ReaderCase& c : kReaders) {
     if (c.table == static_cast<int32_t>(table)) return c;
   }
-  throw std::logic_error("no reader for the table");
+  // A table without a case is a fault of the case list, not of the reader.
+  std::fprintf(stderr, "no reader case for table %u\n", table);
+  std::abort();
 }
 
 // The stream rows of table t, distinct per table.

@@ -371,6 +371,34 @@ void CBattleConditionInfoWin::DrawContents() {
 
 // ------------------------------------------------------------- the command ---
 
+namespace {
+
+CInfoMap* SceneInfoMap() {
+  HudObjectTable* scene = GetHudObjectTable();
+  return scene != nullptr ? scene->infoMap : nullptr;
+}
+
+}  // namespace
+
+bool IsInfoMenuBattleMapShown() {
+  const CInfoMap* map = SceneInfoMap();
+  return map != nullptr && map->state != kWindowClosed && map->state != kWindowIdle;
+}
+
+void ShowInfoMenuBattleMap() {
+  CInfoMap* map = SceneInfoMap();
+  if (map == nullptr || (map->state != kWindowClosed && map->state != kWindowIdle)) return;
+  OpenPartWindow(map, kInfoMenuMapMotion, false);
+}
+
+void HideInfoMenuBattleMap() {
+  CInfoMap* map = SceneInfoMap();
+  if (map == nullptr || map->state == kWindowClosed || map->state == kWindowClosing || map->state == kWindowIdle) {
+    return;
+  }
+  ClosePartWindow(map, map->motion, false);
+}
+
 void CInfoComBattle::SetUp() {
   if (TestAppBusyState()) return;
   condition.SetUp();
@@ -385,9 +413,14 @@ void CInfoComBattle::SetUp() {
   }
   history.userData = this;
   history.callback = OnHistoryWindowEvent;
+  if (purposePage.state == kWindowIdle) {
+    purposePage.state = kWindowClosed;
+    purposePage.OnOpen();
+  }
   purposePage.userData = this;
   purposePage.callback = OnPurposeWindowEvent;
   ReadCurrent();
+  mapAlreadyShown = 0;
 }
 
 void CInfoComBattle::ReadCurrent() {
@@ -538,6 +571,7 @@ bool CInfoComBattle::Input() {
 
 void CInfoComBattle::Open(int32_t open, int32_t immediate, int32_t) {
   if (open != 0) {
+    mapAlreadyShown = IsInfoMenuBattleMapShown() ? 1 : 0;
     if (menuState != kSubMenuClosed) return;
     timer = 0;
     closeAll = 0;
@@ -552,6 +586,7 @@ void CInfoComBattle::Open(int32_t open, int32_t immediate, int32_t) {
       history.PrepareHistoryPage(guidePad, padWords[0]);
       history.Open(1, immediate, 0);
       UpdateArmyTargetRange(GetHudObjectTable(), kInfoMapLayoutHistory);
+      if (mapAlreadyShown == 0) ShowInfoMenuBattleMap();
       return;
     }
     SetScreenGuide(kInfoGuide, 0, guidePad);
@@ -567,6 +602,7 @@ void CInfoComBattle::Open(int32_t open, int32_t immediate, int32_t) {
     list.Activate(1);
     ReadCurrent();
     UpdateArmyTargetRange(GetHudObjectTable(), kInfoMapLayoutSituation);
+    if (mapAlreadyShown == 0) ShowInfoMenuBattleMap();
     return;
   }
   // A close at once (the menu's forced close) also ends an opening or
@@ -575,6 +611,7 @@ void CInfoComBattle::Open(int32_t open, int32_t immediate, int32_t) {
   if (menuState != kSubMenuOpen && (immediate == 0 || menuState == kSubMenuClosed)) return;
   timer = 0;
   menuState = immediate != 0 ? kSubMenuClosed : kSubMenuClosing;
+  if (mapAlreadyShown == 0) HideInfoMenuBattleMap();
   history.Open(0, immediate, 0);
   purposePage.Open(0, immediate, 0);
   if (windowMode == 0) {

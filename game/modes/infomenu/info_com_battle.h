@@ -156,6 +156,19 @@ class CBattleConditionInfoWin : public CDominyWindowBase {
 
 // ------------------------------------------------------------- the command ---
 
+// The scene's battle map under the info menu's pages. Nothing without the
+// scene's table or its map window.
+// Whether the map is up or on its way (its state neither closed nor idle):
+// a page opened then leaves the map as it finds it.
+bool IsInfoMenuBattleMapShown();
+// A map that is closed or idle starts its 12-tick entry in motion 3; one
+// that is up or moving is left alone.
+void ShowInfoMenuBattleMap();
+// A map that is up or entering starts its 8-tick leave; one that is
+// closed, leaving or idle is left alone.
+void HideInfoMenuBattleMap();
+inline constexpr int32_t kInfoMenuMapMotion = 3;
+
 class CInfoComBattle : public CIMSubMenu {
  public:
   // Slot 1: the 12-tick opening and the 8-tick closing.
@@ -203,6 +216,9 @@ class CInfoComBattle : public CIMSubMenu {
   int32_t padWords[2] = {2, -1};
   int32_t currentTab = kBattleInfoTabSide0;
   int32_t currentItem = kBattleNoArmy;
+  // Set on opening when the map was already up or moving: the command then
+  // neither shows it nor takes it down.
+  uint8_t mapAlreadyShown = 0;
 
  private:
   // The pad the screen guide names: the controlling pad when the menu

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "engine/core/pad_state_block.h"
+#include "game/battle/hud/battle_map_window.h"
+#include "game/battle/hud/hud_object_table.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/battle_setup.h"
@@ -85,6 +87,74 @@ TEST_F(InfoComBattleTest, ACloseAtOnceDuringTheOpeningTakesTheWindowsDown) {
   EXPECT_FALSE(command_.list.IsShown());
   EXPECT_FALSE(command_.condition.IsShown());
   EXPECT_FALSE(command_.explain.IsShown());
+}
+
+// The page brings the scene's map up and takes it down again, unless the
+// map was already up (or on its way) when the page opened: then it is
+// left as it was found.
+TEST_F(InfoComBattleTest, TheBattleMapComesUpWithThePageUnlessItWasShown) {
+  ScopedProgramHeap heap{48u << 20};
+  ASSERT_TRUE(heap.ok());
+  struct HudParts {
+    ~HudParts() { ReleaseHudParts(); }
+  } parts;
+  ASSERT_TRUE(AllocHudParts());
+  CInfoMap* map = GetHudObjectTable()->infoMap;
+  ASSERT_NE(map, nullptr);
+  ASSERT_EQ(map->state, kWindowIdle);
+  EXPECT_FALSE(IsInfoMenuBattleMapShown());
+
+  command_.Open(1, 1, 0);
+  EXPECT_EQ(command_.mapAlreadyShown, 0);
+  EXPECT_EQ(map->state, kWindowOpening);
+  EXPECT_EQ(map->motion, kInfoMenuMapMotion);
+  EXPECT_EQ(map->counter, 0);
+  EXPECT_EQ(map->duration, kWindowOpenTicks);
+  map->state = kWindowOpen;
+  command_.Open(0, 0, 0);
+  EXPECT_EQ(map->state, kWindowClosing);
+  EXPECT_EQ(map->duration, kWindowCloseTicks);
+  RunTicks(8);
+
+  // Opened over a map another page has up: the map stays, also on closing.
+  command_.SetUp();
+  EXPECT_EQ(command_.mapAlreadyShown, 0) << "the set-up clears the flag";
+  map->state = kWindowOpen;
+  map->counter = 5;
+  command_.Open(1, 1, 0);
+  EXPECT_EQ(command_.mapAlreadyShown, 1);
+  EXPECT_EQ(map->state, kWindowOpen);
+  EXPECT_EQ(map->counter, 5);
+  command_.Open(0, 0, 0);
+  EXPECT_EQ(map->state, kWindowOpen);
+  RunTicks(8);
+
+  // Opened for the history only over a closed map: the map comes up.
+  command_.SetUp();
+  map->state = kWindowClosed;
+  command_.windowMode = 1;
+  command_.Open(1, 1, 0);
+  EXPECT_EQ(map->state, kWindowOpening);
+  // A map already leaving or closed is not sent off again.
+  map->state = kWindowClosing;
+  map->counter = 3;
+  command_.Open(0, 1, 0);
+  EXPECT_EQ(map->state, kWindowClosing);
+  EXPECT_EQ(map->counter, 3);
+}
+
+// A purpose page never shown yet is closed at the set-up, so the page's
+// own state reads as closed, not idle, from the first opening on.
+TEST_F(InfoComBattleTest, TheSetUpClosesAnIdlePurposePage) {
+  CInfoComBattle command;
+  ASSERT_EQ(command.purposePage.state, kWindowIdle);
+  ASSERT_EQ(command.history.state, kWindowIdle);
+  command.SetUp();
+  EXPECT_EQ(command.purposePage.state, kWindowClosed);
+  EXPECT_EQ(command.history.state, kWindowClosed);
+  command.purposePage.state = kWindowOpen;
+  command.SetUp();
+  EXPECT_EQ(command.purposePage.state, kWindowOpen) << "a page in use is left alone";
 }
 
 TEST_F(InfoComBattleTest, HistoryOnlyOpeningLeavesTheListDown) {
@@ -232,7 +302,7 @@ TEST_F(InfoComBattleTest, ThePurposePageOpensOnItsButtonAndGoesBackOrLeaves) {
   command_.padWords[0] = 0;
   command_.Open(1, 1, 0);
   Press(0, 0x800000);
-  EXPECT_EQ(command_.purposePage.state, kWindowIdle) << "only while game-mode flag 0x200 is set";
+  EXPECT_EQ(command_.purposePage.state, kWindowClosed) << "only while game-mode flag 0x200 is set";
   GetGameModeState()->flagsA.store(0x200);
   EXPECT_TRUE(Press(0, 0x800000));
   EXPECT_EQ(command_.purposePage.state, kWindowOpening);

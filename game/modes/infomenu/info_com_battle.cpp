@@ -37,6 +37,9 @@ constexpr uint32_t kArmyWithdrawn = 0x10000u;
 constexpr int32_t kLastOutOfActionState = 3;
 constexpr int32_t kNoBase = 20;
 
+// The pause button: out of the whole menu.
+constexpr uint32_t kSituationLeaveButton = 0x8;
+
 // List events.
 constexpr int32_t kEventCancel = 2;
 constexpr int32_t kEventHistory = 3;
@@ -559,6 +562,13 @@ bool CInfoComBattle::Input() {
   if (purposePage.state == kWindowOpening) return true;
   if (purposePage.state == kWindowOpen) return purposePage.Input();
   const uint32_t pressed = GetEntryPressed(pads, padWords[0]);
+  // Leaving the whole menu resumes the battle: the map goes at once, with
+  // no leave of its own over the running battle.
+  const bool leaving =
+      (pressed & GetButtonMaskB(pads)) == 0 && (pressed & kSituationLeaveButton) != 0 && !InPreparation();
+  if (leaving) {
+    if (CInfoMap* map = SceneInfoMap()) map->state = kWindowClosed;
+  }
   if (RunCancelOrLeave(pads, pressed)) return true;
   if ((pressed & kPurposeButton) != 0 && TestGameModeFlags(kModePurposes, 0)) {
     PlayUiSe(kUiSeDecide);

@@ -141,6 +141,19 @@ TEST_F(InfoComBattleTest, TheBattleMapComesUpWithThePageUnlessItWasShown) {
   command_.Open(0, 1, 0);
   EXPECT_EQ(map->state, kWindowClosing);
   EXPECT_EQ(map->counter, 3);
+
+  // The pause button on the situation page leaves the menu: the map is
+  // closed at once.
+  ASSERT_NE(CreatePadStateBlock(), nullptr);
+  command_.SetUp();
+  command_.windowMode = 0;
+  command_.padWords[0] = 0;
+  command_.Open(1, 1, 0);
+  map->state = kWindowOpen;
+  EXPECT_TRUE(Press(0, 0x8));
+  EXPECT_EQ(map->state, kWindowClosed);
+  EXPECT_EQ(command_.closeAll, 1);
+  DestroyPadStateBlock();
 }
 
 // A purpose page never shown yet is closed at the set-up, so the page's

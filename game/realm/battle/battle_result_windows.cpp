@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/format_text.h"
+#include "game/data/state/battle_purpose_record.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_progress_data.h"
@@ -64,8 +65,23 @@ constexpr int32_t kSettingNumber = 4;
 constexpr int32_t kSettingTimeLimit = 5;
 constexpr int32_t kPurposeNameRow = 20678;
 constexpr int32_t kPurposeDescriptionRow = 20778;
+// The purpose's value (fourth value of its set-up record), the first row of
+// the unit texts and the definition word naming the unit.
+constexpr int32_t kPurposeValue = 3;
+constexpr int32_t kPurposeUnitRow = 508;
+constexpr int32_t kDefinitionUnitWord = 1;
 
 }  // namespace
+
+void FormatPurposeValue(char* out, uint32_t size, int32_t id, int32_t value) {
+  if (out == nullptr || size == 0) return;
+  const BattlePurposeRecord* definition =
+      id >= 0 && id < kBattleResultPurposeIds ? GetBattlePurposeRecord(GetBattlePurposeTable(), id) : nullptr;
+  const char* unit =
+      definition != nullptr ? GetSystemText(kPurposeUnitRow + GetBattlePurposeWord(definition, kDefinitionUnitWord))
+                            : "";
+  FormatText(out, size, "%w%s", value, unit);
+}
 
 void CDominyBattleResultPurposeWindow::SetUp() {
   for (BattleResultPurposeLine& line : lines) line = BattleResultPurposeLine{};
@@ -88,6 +104,7 @@ void FillPurposeLines(CDominyBattleResultPurposeWindow* window, BattleSetup* set
     line.state = values[kStateValue];
     line.reward = line.state == kRewardedState ? values[kRewardValue] : 0;
     line.name = GetMainText(kPurposeNameRow + values[0]);
+    FormatPurposeValue(line.text, sizeof line.text, values[0], values[kPurposeValue]);
   }
   if (window->cursor >= window->lineCount || window->cursor < 0) window->cursor = 0;
   window->outcome = GetSetupOutcome(setup);
@@ -128,11 +145,13 @@ void CDominyBattleResultPurposeStateWindow::OnUpdate() { UpdatePurposeStateTexts
 void UpdatePurposeStateTexts(CDominyBattleResultPurposeStateWindow* window) {
   if (window == nullptr) return;
   window->name = "";
+  window->title[0] = '\0';
   window->description[0] = '\0';
   const int32_t* values = window->setting;
   const int32_t id = values[kSettingPurpose];
   if (id < 0 || id >= kBattleResultPurposeIds) return;
   window->name = GetMainText(kPurposeNameRow + id);
+  FormatPurposeValue(window->title, sizeof window->title, id, values[kSettingNumber]);
   char minutes[16];
   char number[16];
   FormatText(minutes, sizeof minutes, "%w", values[kSettingTimeLimit] / 60);

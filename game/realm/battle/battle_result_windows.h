@@ -35,12 +35,21 @@ inline constexpr int32_t kBattleResultPurposeLines = 4;
 // A purpose record names a purpose 0..99 in its first value.
 inline constexpr int32_t kBattleResultPurposeIds = 100;
 
+inline constexpr int32_t kPurposeValueTextBytes = 32;
 struct BattleResultPurposeLine {
   int32_t record = -1;  // the set-up's purpose record 0..3
   int32_t state = -1;
   int32_t reward = -1;  // the record's reward while its state is 1, else 0
   const char* name = "";  // main text row 20,678 + the purpose id
+  // The value the purpose asks for with its unit (FormatPurposeValue of
+  // the record's fourth value).
+  char text[kPurposeValueTextBytes] = {};
 };
+
+// "%w%s" of `value` and the unit purpose `id` counts in: system text row
+// 508 + the unit kind (the second word of the purpose's definition). No
+// unit text for an id outside 0..99 or without the purpose table.
+void FormatPurposeValue(char* out, uint32_t size, int32_t id, int32_t value);
 
 class CDominyBattleResultPurposeWindow : public CDominyWindowBase {
  public:
@@ -70,7 +79,8 @@ class CDominyBattleResultPurposeWindow : public CDominyWindowBase {
 // The window's lines from the four purpose records of `setup` in order:
 // every record whose first value is 0..99 gives a line (its index, its
 // second value as the state, its seventh as the reward while the state is
-// 1, else 0, and the purpose's name); then the summary. No set-up: no
+// 1, else 0, the purpose's name and its fourth value with the purpose's
+// unit); then the summary. No set-up: no
 // lines, outcome 255 and percentages 0. The cursor stays inside the
 // lines.
 void FillPurposeLines(CDominyBattleResultPurposeWindow* window, BattleSetup* setup);
@@ -107,10 +117,12 @@ class CDominyBattleResultPurposeStateWindow : public CDominyWindowBase {
 
   int32_t setting[kSlotSettingValues] = {};
   const char* name = "";
+  char title[kPurposeValueTextBytes] = {};
   char description[kPurposeDescriptionBytes] = {};
 };
-// The name (main text row 20,678 + id) and the description (main text row
-// 20,778 + id, formatted with the id's arguments); both empty for an id
+// The name (main text row 20,678 + id), the title (the number N with the
+// purpose's unit, FormatPurposeValue) and the description (main text row
+// 20,778 + id, formatted with the id's arguments); all empty for an id
 // outside 0..99.
 void UpdatePurposeStateTexts(CDominyBattleResultPurposeStateWindow* window);
 

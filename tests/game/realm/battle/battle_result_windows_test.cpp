@@ -12,6 +12,7 @@
 
 #include "engine/core/format_text.h"
 #include "engine/core/frame_timer.h"
+#include "game/data/state/battle_purpose_record.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/tables/text_tables.h"
 #include "game/ui/draw_list_2d.h"
@@ -218,6 +219,41 @@ TEST_F(PurposeStateTexts, TheLinesAreNamedAndTheSummaryFilled) {
   FillPurposeLines(&window, nullptr);
   EXPECT_EQ(window.outcome, 255);
   EXPECT_EQ(window.percentages[0], 0);
+}
+
+// A line shows the value its purpose asks for with the unit of the
+// purpose's definition, and the detail's title the number N with it;
+// without the purpose table the value stands alone, and a purpose past 99
+// empties the title.
+TEST_F(PurposeStateTexts, ValuesCarryTheUnitOfTheirPurpose) {
+  BattleSetup setup{};
+  for (int32_t r = 0; r < 4; ++r) GetSetupParamGroup(&setup, r)[0] = -1;
+  GetSetupParamGroup(&setup, 2)[0] = 5;
+  GetSetupParamGroup(&setup, 2)[3] = 1200;
+  CDominyBattleResultPurposeWindow window;
+  window.SetUp();
+  FillPurposeLines(&window, &setup);
+  ASSERT_EQ(window.lineCount, 1);
+  EXPECT_EQ(std::string(window.lines[0].text), Wide(1200)) << "no purpose table: no unit";
+
+  ASSERT_TRUE(AllocateBattlePurposeTable());
+  struct Release {
+    ~Release() { ReleaseBattlePurposeTable(); }
+  } release;
+  SetBattlePurposeWord(GetBattlePurposeRecord(GetBattlePurposeTable(), 5), 1, 2);
+  SetBattlePurposeWord(GetBattlePurposeRecord(GetBattlePurposeTable(), 21), 1, 0);
+  FillPurposeLines(&window, &setup);
+  EXPECT_EQ(std::string(window.lines[0].text), Wide(1200) + "S510");
+
+  CDominyBattleResultPurposeStateWindow detail;
+  // id, A, B, C, N, time limit (seconds), count, state argument.
+  const int32_t values[8] = {21, 0, -1, -1, 7, 0, 0, 0};
+  std::copy(values, values + 8, detail.setting);
+  detail.OnUpdate();
+  EXPECT_EQ(std::string(detail.title), Wide(7) + "S508");
+  detail.setting[0] = 100;
+  detail.OnUpdate();
+  EXPECT_EQ(std::string(detail.title), "");
 }
 
 // The caption names the officer and nothing else, whatever the row asks

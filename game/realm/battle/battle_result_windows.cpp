@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/format_text.h"
+#include "engine/core/pad_state_block.h"
 #include "game/data/state/battle_purpose_record.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
@@ -19,6 +20,7 @@
 #include "game/realm/land_requests.h"
 #include "game/realm/realm_accessors.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/pad_event.h"
 #include "game/ui/ui_state.h"
 #include "game/ui/window_sheet.h"
 
@@ -70,6 +72,9 @@ constexpr int32_t kPurposeDescriptionRow = 20778;
 constexpr int32_t kPurposeValue = 3;
 constexpr int32_t kPurposeUnitRow = 508;
 constexpr int32_t kDefinitionUnitWord = 1;
+// The purpose detail's cancel: UI sound 5 and window event 2.
+constexpr int32_t kPurposeStateCancelSound = 5;
+constexpr int32_t kPurposeStateCancelEvent = 2;
 
 }  // namespace
 
@@ -138,6 +143,20 @@ int32_t GetPurposeDescriptionArgs(int32_t id, PurposeDescriptionArg args[kPurpos
   }
   for (int32_t i = 0; args != nullptr && i < form.count; ++i) args[i] = form.args[i];
   return args != nullptr ? form.count : 0;
+}
+
+bool CDominyBattleResultPurposeStateWindow::Input() {
+  if (frozen != 0) return false;
+  const PadStateBlock* pads = GetPadStateBlock();
+  const uint32_t cancel = GetButtonMaskB(pads);
+  for (int32_t pad = 0; pad < kDominyPadCount; ++pad) {
+    if (!IsPadAccepted(pad) || (GetPressed(pads, pad) & cancel) == 0) continue;
+    currentPad = pad;
+    PlayUiSe(kPurposeStateCancelSound);
+    if (eventTarget != nullptr && eventHandler != nullptr) eventHandler(eventTarget, kPurposeStateCancelEvent);
+    return true;
+  }
+  return false;
 }
 
 void CDominyBattleResultPurposeStateWindow::OnUpdate() { UpdatePurposeStateTexts(this); }

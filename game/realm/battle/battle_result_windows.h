@@ -110,6 +110,10 @@ int32_t GetPurposeDescriptionArgs(int32_t id, PurposeDescriptionArg args[kPurpos
 inline constexpr int32_t kPurposeDescriptionBytes = 120;
 class CDominyBattleResultPurposeStateWindow : public CDominyWindowBase {
  public:
+  // Slot 6, in place of the button dispatch: only the cancel button of an
+  // accepted pad, with UI sound 5, reaches the listener (as event 2); the
+  // detail is read, nothing is decided on it.
+  bool Input() override;
   bool OnDecide() override { return true; }
   bool OnCancel() override { return true; }
   // Slot 18: UpdatePurposeStateTexts.

@@ -12,12 +12,16 @@
 
 #include "engine/core/format_text.h"
 #include "engine/core/frame_timer.h"
+#include "engine/core/pad_state_block.h"
 #include "game/data/state/battle_purpose_record.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/tables/text_tables.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/ui_services.h"
 #include "tests/game/data/tables/text_table_fixture.h"
 #include "tests/game/ui/queued_range.h"
+#include "tests/support/scoped_program_heap.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -254,6 +258,41 @@ TEST_F(PurposeStateTexts, ValuesCarryTheUnitOfTheirPurpose) {
   detail.setting[0] = 100;
   detail.OnUpdate();
   EXPECT_EQ(std::string(detail.title), "");
+}
+
+// The purpose detail takes only the cancel button: it plays UI sound 5
+// and reports event 2; the decide button, which the button dispatch would
+// report as 1, does nothing; a pad the window does not accept is not read.
+int32_t g_purposeStateSound = -1;
+TEST(BattleResultPurposeState, OnlyCancelLeavesTheDetail) {
+  ScopedProgramHeap heap{4u << 20};
+  ASSERT_TRUE(heap.ok());
+  ScopedServices<&GetUiServices, &InstallUiServices> services;
+  services->playSystemSe = [](int32_t id, float) { g_purposeStateSound = id; };
+  ASSERT_NE(CreatePadStateBlock(), nullptr);
+  PadStateBlock* pads = GetPadStateBlock();
+  std::vector<int32_t> events;
+  CDominyBattleResultPurposeStateWindow window;
+  window.eventTarget = &events;
+  window.eventHandler = [](void* target, int32_t code) { static_cast<std::vector<int32_t>*>(target)->push_back(code); };
+  g_purposeStateSound = -1;
+  pads->pads[0].pressed = GetButtonMaskA(pads);
+  EXPECT_FALSE(window.Input());
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(g_purposeStateSound, -1);
+  pads->pads[1].pressed = GetButtonMaskB(pads);
+  pads->pads[0].pressed = 0;
+  EXPECT_FALSE(window.Input()) << "pad 1 is not accepted";
+  pads->pads[1].pressed = 0;
+  pads->pads[0].pressed = GetButtonMaskB(pads);
+  EXPECT_TRUE(window.Input());
+  EXPECT_EQ(events, std::vector<int32_t>{2});
+  EXPECT_EQ(g_purposeStateSound, 5);
+  EXPECT_EQ(window.currentPad, 0);
+  window.frozen = 1;
+  EXPECT_FALSE(window.Input()) << "a frozen window takes nothing";
+  EXPECT_EQ(events.size(), 1u);
+  DestroyPadStateBlock();
 }
 
 // The caption names the officer and nothing else, whatever the row asks

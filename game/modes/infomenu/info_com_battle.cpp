@@ -8,6 +8,7 @@
 #include "game/battle/ai/army_services.h"
 #include "game/battle/hud/battle_map_window.h"
 #include "game/battle/hud/hud_object_table.h"
+#include "game/battle/hud/info_map_history_marks.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_hud_support.h"
 #include "game/battle/mode/battle_setup_queries.h"
@@ -36,6 +37,8 @@ constexpr int32_t kSiegeBattleKind = 12;
 constexpr uint32_t kArmyWithdrawn = 0x10000u;
 constexpr int32_t kLastOutOfActionState = 3;
 constexpr int32_t kNoBase = 20;
+// The kind of the explain window's mark: the plain (not emphasised) one.
+constexpr int32_t kExplainMarkKind = 0;
 
 // The pause button: out of the whole menu.
 constexpr uint32_t kSituationLeaveButton = 0x8;
@@ -268,12 +271,33 @@ void CBattleInfoExplainWin::SetUp() {
 
 void CBattleInfoExplainWin::OnUpdate() { blink += GetStepTicks(); }
 
+void CBattleInfoExplainWin::MarkOnBattleMap() const {
+  HudObjectTable* scene = GetHudObjectTable();
+  CInfoMap* map = scene != nullptr ? scene->infoMap : nullptr;
+  if (map == nullptr) return;
+  ClearBattleMapMarkers(map);
+  if (tab == kBattleInfoTabBases) {
+    const BattleBaseRecord* base = item >= 0 && item < kNoBase ? GetBaseRecord(item) : nullptr;
+    if (base == nullptr) return;
+    const HistoryMarker mark{kExplainMarkKind, kBattleNoArmy, base->position[0], base->position[2],
+                             static_cast<uint8_t>(base->owner)};
+    ShowHistoryMarker(mark, map, 0, blink);
+    return;
+  }
+  // An army out of the fight has no place on the map to show.
+  const BattleArmyRecord* army = item >= 0 && item < kBattleNoArmy ? SidedArmy(item) : nullptr;
+  if (army == nullptr || IsOutOfAction(*army) || (army->flags & kArmyWithdrawn) != 0) return;
+  const HistoryMarker mark{kExplainMarkKind, item, army->position[0], army->position[2],
+                           static_cast<uint8_t>(army->side)};
+  ShowHistoryMarker(mark, map, 0, blink);
+}
+
 void CBattleInfoExplainWin::DrawContents() {
   for (CPrimFont& text : texts) text.SetHidden(true);
   gradeIcon.SetHidden(true);
   SetupSheetSprite141(&frame, {x, y}, {width, height});
   Queue(&frame);
-  // The battle map's markers join here with the battle map window.
+  MarkOnBattleMap();
   if (tab == kBattleInfoTabBases) {
     const BattleBaseRecord* base = item >= 0 && item < kNoBase ? GetBaseRecord(item) : nullptr;
     if (base == nullptr) return;

@@ -122,6 +122,10 @@ class CBattleInfoExplainWin : public CDominyWindowBase {
   void DrawContents() override;
   // The target override back to none.
   void ResetOverride() { overrideOrder = {kBattleInfoOrderNone, kBattleNoArmy, -1}; }
+  // The scene's battle map marks what the window details, pulsing by its
+  // blink counter: the base of the bases tab, or an army that is in the
+  // fight (neither out of action nor withdrawn); every other mark cleared.
+  void MarkOnBattleMap() const;
 
   struct Override {
     int32_t kind;

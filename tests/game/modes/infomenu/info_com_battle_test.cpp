@@ -283,6 +283,67 @@ TEST_F(InfoComBattleTest, LinesAndDetailsOfAnyItemDrawSafely) {
   }
 }
 
+// The explain window marks on the scene's map what it details: an army
+// in the fight where it stands, the base of the bases tab; an army out of
+// action or withdrawn, or no army, leaves the map without a mark.
+TEST_F(InfoComBattleTest, TheExplainWindowMarksItsArmyOrBaseOnTheMap) {
+  ScopedProgramHeap heap{48u << 20};
+  ASSERT_TRUE(heap.ok());
+  struct HudParts {
+    ~HudParts() { ReleaseHudParts(); }
+  } parts;
+  ASSERT_TRUE(AllocHudParts());
+  CInfoMap* map = GetHudObjectTable()->infoMap;
+  ASSERT_NE(map, nullptr);
+  BattleArmyRecord& army = data_->armies[5];
+  army.index = 5;
+  army.side = 1;
+  army.state = 4;
+  army.position[0] = 3000.0f;
+  army.position[2] = 7000.0f;
+  data_->bases[3].position[0] = 1200.0f;
+  data_->bases[3].position[2] = 2400.0f;
+  data_->bases[3].owner = 0;
+  CBattleInfoExplainWin& explain = command_.explain;
+  explain.tab = kBattleInfoTabSide1;
+  explain.item = 5;
+  explain.DrawContents();
+  ASSERT_EQ(map->history.markerShown[0], 1);
+  EXPECT_FLOAT_EQ(map->history.markers.slots[0].position[0], 3000.0f);
+  EXPECT_FLOAT_EQ(map->history.markers.slots[0].position[2], 7000.0f);
+  EXPECT_EQ(map->history.markers.slots[0].side, 1);
+
+  struct Case {
+    const char* name;
+    int32_t tab;
+    int32_t item;
+    int32_t state;
+    uint32_t flags;
+    bool marked;
+  };
+  const Case cases[] = {
+      {"in action", kBattleInfoTabSide0, 5, 4, 0, true},
+      {"out of action", kBattleInfoTabSide0, 5, 2, 0, false},
+      {"withdrawn", kBattleInfoTabSide0, 5, 4, 0x10000u, false},
+      {"no army", kBattleInfoTabSide0, kBattleNoArmy, 4, 0, false},
+      {"a base", kBattleInfoTabBases, 3, 4, 0, true},
+      {"no base", kBattleInfoTabBases, 20, 4, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    map->history.markerShown[0] = 1;
+    map->history.markerShown[4] = 1;
+    army.state = c.state;
+    army.flags = c.flags;
+    explain.tab = c.tab;
+    explain.item = c.item;
+    explain.DrawContents();
+    EXPECT_EQ(map->history.markerShown[0], c.marked ? 1 : 0);
+    EXPECT_EQ(map->history.markerShown[4], 0) << "the other marks are cleared";
+  }
+  EXPECT_FLOAT_EQ(map->history.markers.slots[0].position[0], 1200.0f) << "the base marks where it stands";
+}
+
 TEST(BattleInfoOrder, TargetsExistOnlyInRange) {
   struct Case {
     BattleInfoOrder order;

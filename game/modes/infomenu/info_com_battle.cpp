@@ -75,6 +75,8 @@ constexpr int32_t kGarrisonLabel = 521;
 constexpr int32_t kValueLabel = 522;
 constexpr int32_t kVictoryTitle = 26;
 constexpr int32_t kDefeatTitle = 27;
+constexpr int32_t kVictoryTitleColour = 13;
+constexpr int32_t kDefeatTitleColour = 4;
 
 // Text colours.
 constexpr int32_t kLabelColour = 3;
@@ -157,20 +159,7 @@ void CUiSBattleInfoListElement::Draw() {
     if (disabled) colour = kDisabledColour;
     SetText(&name, ArmyOfficerName(*army), x + 21.0f, y + 14.0f, 24.0f, colour, 144.0f);
   } else if (id >= kBattleListFirstBase && id < kBattleListFirstBase + kBattleBases) {
-    const BattleBaseRecord* base = GetBaseRecord(id - kBattleListFirstBase);
-    if (base == nullptr) return;
-    const bool owned = base->owner == 0 || base->owner == 1;
-    int32_t colour = kNoOwnerColour;
-    if (owned) {
-      colour = base->owner == 0 ? (cursor ? kSide0SelectedColour : kSide0Colour)
-                                : (cursor ? kSide1SelectedColour : kSide1Colour);
-    }
-    SetSheetSprite(&icon, WINDOW_SHEET_MARK, owned ? 8 + base->owner : 10, {x + 27.0f, y + 26.0f}, 1.0f);
-    SetText(&name, GetBaseNameText(base->kind), x + 47.0f, y + 14.0f, 24.0f, colour, 144.0f);
-    SetSheetSprite(&levelMark, WINDOW_SHEET_MARK, 5, {x + 207.0f, y + 15.0f}, 1.0f);
-    char figure[16];
-    FormatText(figure, sizeof(figure), "%d", base->level + 1);
-    SetText(&level, figure, x + 244.0f, y + 15.0f, 20.0f, colour, 0.0f);
+    if (!DrawBaseInfoLine(this, id - kBattleListFirstBase)) return;
   } else {
     return;
   }
@@ -179,6 +168,27 @@ void CUiSBattleInfoListElement::Draw() {
   Queue(&status);
   Queue(&name);
   Queue(&level);
+}
+
+bool DrawBaseInfoLine(CUiSBattleInfoListElement* line, int32_t base) {
+  const BattleBaseRecord* record = line != nullptr && base >= 0 && base < kBattleBases ? GetBaseRecord(base) : nullptr;
+  if (record == nullptr) return false;
+  const float x = line->x;
+  const float y = line->y;
+  const bool selected = line->cursor;
+  const bool owned = record->owner == 0 || record->owner == 1;
+  int32_t colour = kNoOwnerColour;
+  if (owned) {
+    colour = record->owner == 0 ? (selected ? kSide0SelectedColour : kSide0Colour)
+                                : (selected ? kSide1SelectedColour : kSide1Colour);
+  }
+  SetSheetSprite(&line->icon, WINDOW_SHEET_MARK, owned ? 8 + record->owner : 10, {x + 27.0f, y + 26.0f}, 1.0f);
+  SetText(&line->name, GetBaseNameText(record->kind), x + 47.0f, y + 14.0f, 24.0f, colour, 144.0f);
+  SetSheetSprite(&line->levelMark, WINDOW_SHEET_MARK, 5, {x + 207.0f, y + 15.0f}, 1.0f);
+  char figure[16];
+  FormatText(figure, sizeof(figure), "%d", record->level + 1);
+  SetText(&line->level, figure, x + 244.0f, y + 15.0f, 20.0f, colour, 0.0f);
+  return true;
 }
 
 void CUiBattleInfoTab::Update() {
@@ -258,6 +268,74 @@ bool HasBattleInfoOrderTarget(const BattleInfoOrder& order) {
   }
 }
 
+bool DrawBaseDetailPanel(CPrimFont texts[kBattleDetailPanelTexts], Point2D origin, int32_t base, int32_t garrison) {
+  const BattleBaseRecord* record = base >= 0 && base < kNoBase ? GetBaseRecord(base) : nullptr;
+  if (texts == nullptr || record == nullptr) return false;
+  const float x = origin.x;
+  const float y = origin.y;
+  char owner[128];
+  FormatSideLabel(owner, sizeof(owner), record->owner);
+  char value[32];
+  FormatText(value, sizeof(value), "%w", record->strengthMax);
+  char figure[32];
+  FormatText(figure, sizeof(figure), "%w", garrison);
+  SetText(&texts[0], GetBaseNameText(record->kind), x + 16.0f, y + 16.0f, 22.0f, kBodyColour, 144.0f);
+  SetText(&texts[1], GetSystemText(kOwnerLabel), x + 174.0f, y + 16.0f, 22.0f, kLabelColour, 52.0f);
+  SetText(&texts[2], owner, x + 226.0f, y + 16.0f, 22.0f, kBodyColour, 274.0f);
+  SetText(&texts[3], GetSystemText(kValueLabel), x + 16.0f, y + 44.0f, 22.0f, kLabelColour, 52.0f);
+  SetText(&texts[4], value, x + 68.0f, y + 44.0f, 22.0f, kBodyColour, 100.0f);
+  SetText(&texts[5], GetSystemText(kGarrisonLabel), x + 174.0f, y + 44.0f, 22.0f, kLabelColour, 52.0f);
+  SetText(&texts[6], figure, x + 226.0f, y + 44.0f, 22.0f, kBodyColour, 100.0f);
+  return true;
+}
+
+bool DrawArmyDetailPanel(CPrimFont texts[kBattleDetailPanelTexts], CPrimSprt* gradeIcon, Point2D origin, int32_t armyIndex,
+                         const BattleInfoOrder& order) {
+  const BattleArmyRecord* army = armyIndex >= 0 && armyIndex < kBattleNoArmy ? SidedArmy(armyIndex) : nullptr;
+  if (texts == nullptr || gradeIcon == nullptr || army == nullptr) return false;
+  const float x = origin.x;
+  const float y = origin.y;
+  SetText(&texts[0], ArmyOfficerName(*army), x + 16.0f, y + 16.0f, 22.0f, kBodyColour, 150.0f);
+  SetText(&texts[1], GetSystemText(kCountsLabel), x + 174.0f, y + 16.0f, 22.0f, kLabelColour, 52.0f);
+  if (IsSiegeBattle()) {
+    SetText(&texts[2], GetSystemText(kNoNameText), x + 226.0f, y + 16.0f, 22.0f, kBodyColour, 190.0f);
+  } else if (const SideSetupEntry* entry = GetSideSetupEntry(army->index)) {
+    char third[16];
+    char second[16];
+    FormatText(third, sizeof(third), "%d", entry->words[1]);
+    FormatText(second, sizeof(second), "%d", entry->words[0]);
+    SetText(&texts[2], third, x + 226.0f, y + 16.0f, 22.0f, kBodyColour, 86.0f);
+    SetText(&texts[3], "/", x + 315.0f, y + 16.0f, 22.0f, kBodyColour, 0.0f);
+    SetText(&texts[4], second, x + 330.0f, y + 16.0f, 22.0f, kBodyColour, 86.0f);
+  }
+  SetText(&texts[5], GetSystemText(kGradeLabel), x + 430.0f, y + 16.0f, 22.0f, kLabelColour, 40.0f);
+  if (army->gradeShown >= 0 && army->gradeShown <= 4) {
+    SetSheetSprite(gradeIcon, WINDOW_SHEET_MARK, 4 - army->gradeShown, {x + 473.0f, y + 16.0f}, 1.0f);
+  }
+  const bool hasTarget = HasBattleInfoOrderTarget(order);
+  const bool known = order.kind >= 0 && order.kind <= 4;
+  const int32_t orderName = known && (order.kind == 4 || hasTarget) ? kOrderNames + order.kind : kNoOrderName;
+  SetText(&texts[6], GetSystemText(kOrderLabel), x + 16.0f, y + 44.0f, 22.0f, kLabelColour, 52.0f);
+  SetText(&texts[7], GetSystemText(orderName), x + 68.0f, y + 44.0f, 22.0f, kBodyColour, 100.0f);
+  SetText(&texts[8], GetSystemText(kTargetLabel), x + 174.0f, y + 44.0f, 22.0f, kLabelColour, 52.0f);
+  char target[256];
+  if (!hasTarget) {
+    FormatText(target, sizeof(target), "%s", GetSystemText(kNoTargetText));
+  } else {
+    const char* argument[1] = {""};
+    if (order.kind <= 1) {
+      const BattleArmyRecord* other = GetArmyRecord(order.target);
+      argument[0] = other != nullptr ? ArmyOfficerName(*other) : "";
+    } else {
+      const BattleBaseRecord* base = GetBaseRecord(order.target);
+      argument[0] = base != nullptr ? GetBaseNameText(base->kind) : "";
+    }
+    FormatTextWithTexts(target, sizeof(target), GetSystemText(kTargetFormats + order.kind), argument, 1);
+  }
+  SetText(&texts[9], target, x + 226.0f, y + 44.0f, 22.0f, kBodyColour, 274.0f);
+  return true;
+}
+
 void CBattleInfoExplainWin::SetUp() {
   x = 382.0f;
   y = 539.0f;
@@ -298,68 +376,18 @@ void CBattleInfoExplainWin::DrawContents() {
   SetupSheetSprite141(&frame, {x, y}, {width, height});
   Queue(&frame);
   MarkOnBattleMap();
+  bool drawn = false;
   if (tab == kBattleInfoTabBases) {
     const BattleBaseRecord* base = item >= 0 && item < kNoBase ? GetBaseRecord(item) : nullptr;
-    if (base == nullptr) return;
-    char owner[128];
-    FormatSideLabel(owner, sizeof(owner), base->owner);
-    char value[32];
     // The base record keeps one garrison (strength) with its maximum: the
-    // garrison figure is the current one, the value the maximum.
-    FormatText(value, sizeof(value), "%w", base->strengthMax);
-    char garrison[32];
-    FormatText(garrison, sizeof(garrison), "%w", base->strength);
-    SetText(&texts[0], GetBaseNameText(base->kind), x + 16.0f, y + 16.0f, 22.0f, kBodyColour, 144.0f);
-    SetText(&texts[1], GetSystemText(kOwnerLabel), x + 174.0f, y + 16.0f, 22.0f, kLabelColour, 52.0f);
-    SetText(&texts[2], owner, x + 226.0f, y + 16.0f, 22.0f, kBodyColour, 274.0f);
-    SetText(&texts[3], GetSystemText(kValueLabel), x + 16.0f, y + 44.0f, 22.0f, kLabelColour, 52.0f);
-    SetText(&texts[4], value, x + 68.0f, y + 44.0f, 22.0f, kBodyColour, 100.0f);
-    SetText(&texts[5], GetSystemText(kGarrisonLabel), x + 174.0f, y + 44.0f, 22.0f, kLabelColour, 52.0f);
-    SetText(&texts[6], garrison, x + 226.0f, y + 44.0f, 22.0f, kBodyColour, 100.0f);
+    // garrison figure is the current one.
+    if (base != nullptr) drawn = DrawBaseDetailPanel(texts, {x, y}, item, base->strength);
   } else {
-    const BattleArmyRecord* army = item >= 0 && item < kBattleNoArmy ? SidedArmy(item) : nullptr;
-    if (army == nullptr) return;
     BattleInfoOrder order = ReadBattleInfoOrder(item);
     if (overrideOrder.kind >= 0 && overrideOrder.kind <= 4) order = {overrideOrder.kind, overrideOrder.target};
-    SetText(&texts[0], ArmyOfficerName(*army), x + 16.0f, y + 16.0f, 22.0f, kBodyColour, 150.0f);
-    SetText(&texts[1], GetSystemText(kCountsLabel), x + 174.0f, y + 16.0f, 22.0f, kLabelColour, 52.0f);
-    if (IsSiegeBattle()) {
-      SetText(&texts[2], GetSystemText(kNoNameText), x + 226.0f, y + 16.0f, 22.0f, kBodyColour, 190.0f);
-    } else if (const SideSetupEntry* entry = GetSideSetupEntry(army->index)) {
-      char third[16];
-      char second[16];
-      FormatText(third, sizeof(third), "%d", entry->words[1]);
-      FormatText(second, sizeof(second), "%d", entry->words[0]);
-      SetText(&texts[2], third, x + 226.0f, y + 16.0f, 22.0f, kBodyColour, 86.0f);
-      SetText(&texts[3], "/", x + 315.0f, y + 16.0f, 22.0f, kBodyColour, 0.0f);
-      SetText(&texts[4], second, x + 330.0f, y + 16.0f, 22.0f, kBodyColour, 86.0f);
-    }
-    SetText(&texts[5], GetSystemText(kGradeLabel), x + 430.0f, y + 16.0f, 22.0f, kLabelColour, 40.0f);
-    if (army->gradeShown >= 0 && army->gradeShown <= 4) {
-      SetSheetSprite(&gradeIcon, WINDOW_SHEET_MARK, 4 - army->gradeShown, {x + 473.0f, y + 16.0f}, 1.0f);
-    }
-    const bool hasTarget = HasBattleInfoOrderTarget(order);
-    const bool known = order.kind >= 0 && order.kind <= 4;
-    const int32_t orderName = known && (order.kind == 4 || hasTarget) ? kOrderNames + order.kind : kNoOrderName;
-    SetText(&texts[6], GetSystemText(kOrderLabel), x + 16.0f, y + 44.0f, 22.0f, kLabelColour, 52.0f);
-    SetText(&texts[7], GetSystemText(orderName), x + 68.0f, y + 44.0f, 22.0f, kBodyColour, 100.0f);
-    SetText(&texts[8], GetSystemText(kTargetLabel), x + 174.0f, y + 44.0f, 22.0f, kLabelColour, 52.0f);
-    char target[256];
-    if (!hasTarget) {
-      FormatText(target, sizeof(target), "%s", GetSystemText(kNoTargetText));
-    } else {
-      const char* argument[1] = {""};
-      if (order.kind <= 1) {
-        const BattleArmyRecord* other = GetArmyRecord(order.target);
-        argument[0] = other != nullptr ? ArmyOfficerName(*other) : "";
-      } else {
-        const BattleBaseRecord* base = GetBaseRecord(order.target);
-        argument[0] = base != nullptr ? GetBaseNameText(base->kind) : "";
-      }
-      FormatTextWithTexts(target, sizeof(target), GetSystemText(kTargetFormats + order.kind), argument, 1);
-    }
-    SetText(&texts[9], target, x + 226.0f, y + 44.0f, 22.0f, kBodyColour, 274.0f);
+    drawn = DrawArmyDetailPanel(texts, &gradeIcon, {x, y}, item, order);
   }
+  if (!drawn) return;
   for (CPrimFont& text : texts) Queue(&text);
   Queue(&gradeIcon);
 }
@@ -373,27 +401,34 @@ void CBattleConditionInfoWin::SetUp() {
   height = 124.0f;
 }
 
+void DrawTitledTextBox(TitledTextBox* box, Point2D origin, const char* title, int32_t titleColour, const char* body) {
+  if (box == nullptr) return;
+  SetupSheetSprite141(&box->frame, origin, {kTitledTextBoxWidth, kTitledTextBoxHeight});
+  SetupSheetSprite142(&box->inner, {origin.x + 15.0f, origin.y + 46.0f}, {258.0f, 93.0f});
+  SetText(&box->title, title, origin.x + 16.0f, origin.y + 16.0f, 22.0f, titleColour, 0.0f);
+  TextLayoutContext context{};
+  SetTextStyle(&context, TextPoint{origin.x + 23.0f, origin.y + 54.0f}, TextPoint{22.0f, 22.0f}, kBodyColour, 0,
+               kTextShadow);
+  context.lineSpacing = 6.0f;
+  context.widthLimit = 242.0f;
+  context.wrap = 1;
+  box->body.SetString(&context, body != nullptr ? body : "", false, 0.0f);
+  Queue(&box->frame);
+  Queue(&box->inner);
+  Queue(&box->title);
+  Queue(&box->body);
+}
+
+void DrawBattleConditionPanel(TitledTextBox boxes[2], Point2D origin, const char* victory, const char* defeat) {
+  if (boxes == nullptr) return;
+  DrawTitledTextBox(&boxes[0], origin, GetSystemText(kVictoryTitle), kVictoryTitleColour, victory);
+  DrawTitledTextBox(&boxes[1], {origin.x, origin.y + kTitledTextBoxHeight}, GetSystemText(kDefeatTitle),
+                    kDefeatTitleColour, defeat);
+}
+
 void CBattleConditionInfoWin::DrawContents() {
   // The condition texts are the battle scene's; they join here with it.
-  constexpr int32_t kTitles[2] = {kVictoryTitle, kDefeatTitle};
-  constexpr int32_t kTitleColours[2] = {13, 4};
-  for (int32_t i = 0; i < 2; ++i) {
-    Box& box = boxes[i];
-    const float top = y + 154.0f * static_cast<float>(i);
-    SetupSheetSprite141(&box.frame, {x, top}, {288.0f, 154.0f});
-    SetupSheetSprite142(&box.inner, {x + 15.0f, top + 46.0f}, {258.0f, 93.0f});
-    SetText(&box.title, GetSystemText(kTitles[i]), x + 16.0f, top + 16.0f, 22.0f, kTitleColours[i], 0.0f);
-    TextLayoutContext context{};
-    SetTextStyle(&context, TextPoint{x + 23.0f, top + 54.0f}, TextPoint{22.0f, 22.0f}, kBodyColour, 0, kTextShadow);
-    context.lineSpacing = 6.0f;
-    context.widthLimit = 242.0f;
-    context.wrap = 1;
-    box.body.SetString(&context, "", false, 0.0f);
-    Queue(&box.frame);
-    Queue(&box.inner);
-    Queue(&box.title);
-    Queue(&box.body);
-  }
+  DrawBattleConditionPanel(boxes, {x, y}, "", "");
 }
 
 // ------------------------------------------------------------- the command ---

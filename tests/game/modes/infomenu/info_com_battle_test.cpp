@@ -344,6 +344,40 @@ TEST_F(InfoComBattleTest, TheExplainWindowMarksItsArmyOrBaseOnTheMap) {
   EXPECT_FLOAT_EQ(map->history.markers.slots[0].position[0], 1200.0f) << "the base marks where it stands";
 }
 
+// The condition panel stacks its two boxes, the defeat box one box height
+// under the victory box; the detail and line routines refuse what names
+// nothing and lay out what does.
+TEST_F(InfoComBattleTest, TheNamedPanelsStackAndRefuseWhatNamesNothing) {
+  TitledTextBox boxes[2];
+  DrawBattleConditionPanel(boxes, Point2D{896.0f, 130.0f}, "", "");
+  EXPECT_FLOAT_EQ(boxes[0].frame.x0, 896.0f);
+  EXPECT_FLOAT_EQ(boxes[0].frame.y0, 130.0f);
+  EXPECT_FLOAT_EQ(boxes[1].frame.y0, 130.0f + kTitledTextBoxHeight);
+  EXPECT_FLOAT_EQ(boxes[1].frame.y1 - boxes[1].frame.y0, kTitledTextBoxHeight);
+  EXPECT_FLOAT_EQ(boxes[1].inner.x0, 896.0f + 15.0f);
+  DrawBattleConditionPanel(nullptr, Point2D{0.0f, 0.0f}, nullptr, nullptr);
+
+  CPrimFont texts[kBattleDetailPanelTexts];
+  CPrimSprt grade;
+  const BattleInfoOrder none{};
+  EXPECT_FALSE(DrawBaseDetailPanel(texts, Point2D{0.0f, 0.0f}, 20, 0));
+  EXPECT_FALSE(DrawBaseDetailPanel(texts, Point2D{0.0f, 0.0f}, -1, 0));
+  EXPECT_TRUE(DrawBaseDetailPanel(texts, Point2D{0.0f, 0.0f}, 3, 150));
+  EXPECT_FALSE(texts[6].IsHidden()) << "the garrison figure";
+  EXPECT_FALSE(DrawArmyDetailPanel(texts, &grade, Point2D{0.0f, 0.0f}, kBattleNoArmy, none));
+  EXPECT_FALSE(DrawArmyDetailPanel(texts, &grade, Point2D{0.0f, 0.0f}, 5, none)) << "army 5 stands on no side";
+  data_->armies[5].index = 5;
+  data_->armies[5].side = 0;
+  EXPECT_TRUE(DrawArmyDetailPanel(texts, &grade, Point2D{0.0f, 0.0f}, 5, none));
+  EXPECT_FALSE(DrawArmyDetailPanel(nullptr, &grade, Point2D{0.0f, 0.0f}, 5, none));
+
+  CUiSBattleInfoListElement line;
+  EXPECT_FALSE(DrawBaseInfoLine(&line, 20));
+  EXPECT_FALSE(DrawBaseInfoLine(nullptr, 3));
+  EXPECT_TRUE(DrawBaseInfoLine(&line, 3));
+  EXPECT_FALSE(line.level.IsHidden());
+}
+
 TEST(BattleInfoOrder, TargetsExistOnlyInRange) {
   struct Case {
     BattleInfoOrder order;

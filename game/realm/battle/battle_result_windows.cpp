@@ -30,6 +30,8 @@ constexpr int32_t kStateValue = 1;
 constexpr int32_t kRewardValue = 6;
 constexpr int32_t kRewardedState = 1;
 constexpr int32_t kTreatmentBlinkTicks = 60;
+// Recruit, release and execute: rows 2242..2244 by treatment.
+constexpr int32_t kTreatmentTextRow = 2242;
 constexpr int32_t kRequestBlinkTicks = 60;
 // The request kinds' names.
 constexpr int32_t kRequestKindNameRow = 2890;
@@ -376,6 +378,13 @@ void CDominyBattleResultArrestShoguuSelWindow::RebuildEntries() {
 void CDominyBattleResultArrestShoguuSelWindow::OnUpdate() {
   blinkTimer = StepPhase(blinkTimer, kTreatmentBlinkTicks);
   RebuildEntries();
+}
+
+void CDominyBattleResultArrestShoguuSelWindow::DrawContents() {
+  const char* texts[3] = {};
+  const int32_t count = std::clamp(entryCount, 0, 3);
+  for (int32_t i = 0; i < count; ++i) texts[i] = GetSystemText(kTreatmentTextRow + entries[i]);
+  DrawChoiceBox(&box, texts, count, cursor, blinkTimer);
 }
 
 bool CDominyBattleResultArrestShoguuSelWindow::OnUp(bool fresh) {

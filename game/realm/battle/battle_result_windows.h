@@ -18,6 +18,7 @@
 #include "game/data/state/slot_setting_hook.h"
 #include "game/realm/battle/battle_result_lines.h"
 #include "game/realm/battle/dominy_bushou_info.h"
+#include "game/ui/choice_box.h"
 #include "game/ui/dominy_window.h"
 #include "game/ui/framed_text_prim.h"
 #include "game/ui/list_model/list_mvc.h"
@@ -316,6 +317,10 @@ class CDominyBattleResultArrestShoguuSelWindow : public CDominyWindowBase {
   bool OnCancel() override { return true; }
   bool OnUp(bool fresh) override;
   bool OnDown(bool fresh) override;
+  // Slot 19: the entries' texts (recruit system text row 2242, release
+  // 2243, execute 2244) in the choice box, the cursor's row pulsing with
+  // the blink timer.
+  void DrawContents() override;
   // The entries for the flags, the cursor kept on an entry.
   void RebuildEntries();
 
@@ -325,6 +330,7 @@ class CDominyBattleResultArrestShoguuSelWindow : public CDominyWindowBase {
   int32_t blinkTimer = 0;
   uint8_t recruitOffered = 1;
   uint8_t executeAllowed = 0;
+  ChoiceBoxPrims box;
 };
 
 // A list of officers with a cursor and marks, for the allies' list and

@@ -313,6 +313,32 @@ TEST_F(PurposeStateTexts, TheCaptiveCaptionNamesTheOfficer) {
 
 // Each panel queues its primitives as one range, and nothing once the draw
 // list is full; the captive notice queues its caption only while it is on.
+// The treatment choice shows one row per entry: all three while recruit
+// is offered and execution allowed, release alone after a refusal when
+// execution is not; the box is queued whole.
+TEST_F(PurposeStateTexts, TheTreatmentChoiceShowsARowPerEntry) {
+  ASSERT_TRUE(Create2DDrawList());
+  CDominyBattleResultArrestShoguuSelWindow choice;
+  choice.SetUp();
+  choice.executeAllowed = 1;
+  choice.RebuildEntries();
+  choice.DrawContents();
+  const ChoiceBoxRect three = GetChoiceBoxRect(5, 3);
+  EXPECT_FLOAT_EQ(choice.box.frame.y1 - choice.box.frame.y0, static_cast<float>(three.height));
+  EXPECT_TRUE(IsRangeQueued(&choice.box.frame, &choice.box + 1));
+  choice.recruitOffered = 0;
+  choice.executeAllowed = 0;
+  choice.cursor = 2;
+  choice.RebuildEntries();
+  ASSERT_EQ(choice.entryCount, 1);
+  choice.DrawContents();
+  const ChoiceBoxRect one = GetChoiceBoxRect(5, 1);
+  EXPECT_FLOAT_EQ(choice.box.frame.y1 - choice.box.frame.y0, static_cast<float>(one.height));
+  EXPECT_FLOAT_EQ(choice.box.frame.y0, static_cast<float>(one.y));
+  EXPECT_FALSE(choice.box.highlights[0][1].IsHidden()) << "the cursor's row, moved onto the only entry";
+  DestroyDrawList();
+}
+
 TEST_F(PurposeStateTexts, PanelsQueueAsOneRangeUntilTheListIsFull) {
   ASSERT_TRUE(Create2DDrawList());
   CDominyBattleResultPrivikegePointWindow points;

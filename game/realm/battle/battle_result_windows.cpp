@@ -50,6 +50,15 @@ constexpr int32_t kPointLabelRows[2] = {983, 984};
 constexpr float kPointFirstRowY = 56.0f;
 constexpr float kPointRowPitch = 38.0f;
 constexpr int32_t kArrestCaptionRow = 709;
+// The allies' panel: caption, labels, the sides' percentage rows with
+// their unit, the land value's rows.
+constexpr int32_t kAllyCaptionRow = 958;
+constexpr int32_t kAllyLabelRows[2] = {715, 959};
+constexpr int32_t kAllyShareRows[2] = {705, 706};
+constexpr int32_t kShareUnitRow = 509;
+constexpr int32_t kAllyLandRows[3] = {109, 710, 696};
+constexpr float kAllyFirstRowY = 56.0f;
+constexpr float kAllyRowPitch = 38.0f;
 constexpr float kArrestCaptionWidth = 420.0f;
 constexpr float kArrestCaptionHeight = 56.0f;
 // The booty list's events its window passes on: the refused decide and
@@ -464,6 +473,39 @@ void CDominyBattleResultPrivikegePointWindow::DrawContents() {
     FormatText(number, sizeof number, "%d", values[i]);
     LayOutWindowText(&p.values[i], Point2D{x + kPrivilegePointWidth - kPanelInset, rowY}, kPanelGlyph,
                      kPanelTextColour, TEXT_ALIGN_RIGHT, number);
+  }
+  PushDrawEntry(&p.frame, &p + 1, kDrawLayerAll);
+}
+
+void CDominyBattleResultAllyInfoWindow::DrawContents() {
+  if (Is2DDrawListFull()) return;
+  AllyInfoPrims& p = prims;
+  SetupSheetSprite152(&p.frame, Point2D{x, y}, Point2D{kAllyInfoWidth, kAllyInfoHeight});
+  LayOutWindowText(&p.caption, Point2D{x + kPanelInset, y + kPanelInset}, kPanelGlyph, kPanelTextColour,
+                   TEXT_ALIGN_LEFT, GetSystemText(kAllyCaptionRow));
+  for (int32_t i = 0; i < 2; ++i) {
+    LayOutWindowText(&p.labels[i], Point2D{x + kPanelInset, y + kAllyFirstRowY + kAllyRowPitch * 2.0f * i},
+                     kPanelGlyph, kPanelTextColour, TEXT_ALIGN_LEFT, GetSystemText(kAllyLabelRows[i]));
+  }
+  for (int32_t side = 0; side < kBattleSides; ++side) {
+    const float rowY = y + kAllyFirstRowY + kAllyRowPitch * static_cast<float>(side + 1);
+    char number[16];
+    FormatText(number, sizeof number, "%d", percentages[side]);
+    const char* parts[3] = {GetSystemText(kAllyShareRows[side]), number, GetSystemText(kShareUnitRow)};
+    float penX = x + kPanelInset * 2.0f;
+    for (int32_t k = 0; k < 3; ++k) {
+      penX = LayOutWindowText(&p.shares[side][k], Point2D{penX, rowY}, kPanelGlyph, kPanelTextColour,
+                              TEXT_ALIGN_LEFT, parts[k]);
+    }
+  }
+  const float landY = y + kAllyFirstRowY + kAllyRowPitch * 3.0f;
+  landBands[0] = GetValueBand5(landBefore);
+  landBands[1] = GetValueBand5(landAfter);
+  float penX = x + kPanelInset * 2.0f;
+  for (int32_t k = 0; k < 3; ++k) {
+    penX = LayOutWindowText(&p.landTexts[k], Point2D{penX, landY}, kPanelGlyph, kPanelTextColour, TEXT_ALIGN_LEFT,
+                            GetSystemText(kAllyLandRows[k]));
+    if (k < 2) p.landBands[k].SetHidden(true);
   }
   PushDrawEntry(&p.frame, &p + 1, kDrawLayerAll);
 }

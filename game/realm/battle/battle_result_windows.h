@@ -257,6 +257,21 @@ struct BattleResultAllyEntry {
   int32_t status = -1;  // GetAllyResultStatus (battle_result_lines.h)
 };
 
+// The allies' result panel's primitives, queued as one range: the frame,
+// the caption (system text row 958), the labels (rows 715 and 959), each
+// side's percentage (row 705 or 706, "%d", row 509) and the land value's
+// texts (rows 109, 710 and 696) around its two bands.
+struct AllyInfoPrims {
+  CPrimStretch9 frame;
+  CPrimFont caption;
+  CPrimFont labels[2];
+  CPrimFont shares[2][3];
+  CPrimFont landTexts[3];
+  CPrimSprt landBands[2];
+};
+inline constexpr float kAllyInfoWidth = 420.0f;
+inline constexpr float kAllyInfoHeight = 236.0f;
+
 // The allies' results: every side-0 slot holding an officer 0..2102, the
 // two sides' percentages and the battle land's value before and after the
 // battle's gain.
@@ -266,6 +281,11 @@ class CDominyBattleResultAllyInfoWindow : public CDominyWindowBase {
   void SetUp() override;
   // Slot 16: FillAllyInfo from the current set-up.
   void OnActivate() override;
+  // Slot 19: the panel (AllyInfoPrims) with the land value before and
+  // after as bands 0..4 (GetValueBand5); nothing once the draw list is
+  // full. The band icons have no sheet records in the program's sheets
+  // and stay hidden; the bands are kept in `landBands`.
+  void DrawContents() override;
 
   int32_t officers[kBattleSideSlots] = {};
   BattleResultAllyEntry entries[kBattleSideSlots];
@@ -273,6 +293,8 @@ class CDominyBattleResultAllyInfoWindow : public CDominyWindowBase {
   int32_t percentages[2] = {};
   int32_t landBefore = 0;
   int32_t landAfter = 0;
+  int32_t landBands[2] = {};
+  AllyInfoPrims prims;
 };
 // The window's entries in slot order, both percentages and the land values:
 // before is the value of the set-up's land (0 for a land outside 0..23 or

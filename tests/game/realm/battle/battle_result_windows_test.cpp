@@ -16,7 +16,9 @@
 #include "game/data/state/battle_purpose_record.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/tables/text_tables.h"
+#include "game/realm/realm_accessors.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/text_arena.h"
 #include "game/ui/ui_services.h"
 #include "tests/game/data/tables/text_table_fixture.h"
 #include "tests/game/ui/queued_range.h"
@@ -336,6 +338,37 @@ TEST_F(PurposeStateTexts, TheTreatmentChoiceShowsARowPerEntry) {
   EXPECT_FLOAT_EQ(choice.box.frame.y1 - choice.box.frame.y0, static_cast<float>(one.height));
   EXPECT_FLOAT_EQ(choice.box.frame.y0, static_cast<float>(one.y));
   EXPECT_FALSE(choice.box.highlights[0][1].IsHidden()) << "the cursor's row, moved onto the only entry";
+  DestroyDrawList();
+}
+
+// The allies' panel queues as one range with both percentages and the
+// land value's bands taken at the draw; a full draw list takes nothing.
+TEST_F(PurposeStateTexts, TheAlliesPanelShowsBothSharesAndTheLandBands) {
+  ASSERT_TRUE(Create2DDrawList());
+  ASSERT_TRUE(CreateTextArena());
+  struct Arena {
+    ~Arena() { ReleaseTextArena(); }
+  } arena;
+  CDominyBattleResultAllyInfoWindow allies;
+  allies.SetUp();
+  allies.percentages[0] = 80;
+  allies.percentages[1] = 5;
+  allies.landBefore = 3;
+  allies.landAfter = 4;
+  allies.landBands[0] = allies.landBands[1] = -1;
+  allies.DrawContents();
+  EXPECT_TRUE(IsRangeQueued(&allies.prims.frame, &allies.prims + 1));
+  // "S705", "80", "S509": the pen runs on from the label to the unit.
+  EXPECT_EQ(allies.prims.shares[0][1].count, 2);
+  EXPECT_EQ(allies.prims.shares[1][1].count, 1);
+  EXPECT_GT(allies.prims.shares[0][2].quads[0].x0, allies.prims.shares[0][1].quads[0].x0);
+  EXPECT_EQ(allies.landBands[0], GetValueBand5(3));
+  EXPECT_EQ(allies.landBands[1], GetValueBand5(4));
+  EXPECT_TRUE(allies.prims.landBands[0].IsHidden());
+  while (!Is2DDrawListFull()) ASSERT_TRUE(PushDrawEntry(&allies, &allies + 1, kDrawLayerAll));
+  const int32_t full = Get2DDrawListCount();
+  allies.DrawContents();
+  EXPECT_EQ(Get2DDrawListCount(), full);
   DestroyDrawList();
 }
 

@@ -76,6 +76,9 @@ constexpr int32_t kSettingOfficerB = 2;
 constexpr int32_t kSettingOfficerC = 3;
 constexpr int32_t kSettingNumber = 4;
 constexpr int32_t kSettingTimeLimit = 5;
+constexpr int32_t kSettingCount = 6;
+constexpr int32_t kPurposeCountRow = 710;
+constexpr int32_t kPurposeTitleColour = 3;
 constexpr int32_t kPurposeNameRow = 20678;
 constexpr int32_t kPurposeDescriptionRow = 20778;
 // The purpose's value (fourth value of its set-up record), the first row of
@@ -508,6 +511,29 @@ void CDominyBattleResultAllyInfoWindow::DrawContents() {
     if (k < 2) p.landBands[k].SetHidden(true);
   }
   PushDrawEntry(&p.frame, &p + 1, kDrawLayerAll);
+}
+
+void CDominyBattleResultPurposeStateWindow::DrawContents() {
+  if (Is2DDrawListFull()) return;
+  PurposeStatePrims& p = prims;
+  SetupSheetSprite141(&p.frames[0], Point2D{x, y}, Point2D{kPurposeStateWidth, kPurposeStateHeight});
+  const float innerWidth = kPurposeStateWidth - kPanelInset * 2.0f;
+  SetupSheetSprite142(&p.frames[1], Point2D{x + kPanelInset, y + kPanelInset}, Point2D{innerWidth, 40.0f});
+  SetupSheetSprite142(&p.frames[2], Point2D{x + kPanelInset, y + 64.0f}, Point2D{innerWidth, 40.0f});
+  SetupSheetSprite142(&p.frames[3], Point2D{x + kPanelInset, y + 112.0f}, Point2D{innerWidth, 172.0f});
+  const float textX = x + kPanelInset * 2.0f;
+  LayOutWindowText(&p.name, Point2D{textX, y + 24.0f}, kPanelGlyph, kPanelTextColour, TEXT_ALIGN_LEFT, name);
+  char count[16];
+  FormatText(count, sizeof count, "%d", setting[kSettingCount]);
+  const float penX = LayOutWindowText(&p.countLabel, Point2D{textX, y + 72.0f}, kPanelGlyph, kPanelTextColour,
+                                      TEXT_ALIGN_LEFT, GetSystemText(kPurposeCountRow));
+  LayOutWindowText(&p.count, Point2D{penX + kPanelInset, y + 72.0f}, kPanelGlyph, kPanelTextColour,
+                   TEXT_ALIGN_LEFT, count);
+  LayOutWindowText(&p.title, Point2D{x + kPurposeStateWidth - kPanelInset * 2.0f, y + 72.0f}, kPanelGlyph,
+                   kPurposeTitleColour, TEXT_ALIGN_RIGHT, title);
+  LayOutWindowText(&p.description, Point2D{textX, y + 120.0f}, kPanelGlyph, kPanelTextColour, TEXT_ALIGN_LEFT,
+                   description);
+  PushDrawEntry(&p.frames[0], &p + 1, kDrawLayerAll);
 }
 
 void FormatArrestCaption(CDominyBattleResultArrestInfoWindow* window) {

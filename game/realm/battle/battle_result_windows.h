@@ -109,6 +109,19 @@ int32_t GetPurposeDescriptionArgs(int32_t id, PurposeDescriptionArg args[kPurpos
 // copies them: the purpose id, value A, officers B and C, the number N,
 // the time limit in seconds, the count and the state argument.
 inline constexpr int32_t kPurposeDescriptionBytes = 120;
+// The detail's primitives, queued as one range: the outer frame and three
+// inner frames, the count label (system text row 710) with its "%d", the
+// name, the title (colour 3) and the description.
+struct PurposeStatePrims {
+  CPrimStretch9 frames[4];
+  CPrimFont countLabel;
+  CPrimFont count;
+  CPrimFont name;
+  CPrimFont title;
+  CPrimFont description;
+};
+inline constexpr float kPurposeStateWidth = 496.0f;
+inline constexpr float kPurposeStateHeight = 300.0f;
 class CDominyBattleResultPurposeStateWindow : public CDominyWindowBase {
  public:
   // Slot 6, in place of the button dispatch: only the cancel button of an
@@ -119,11 +132,15 @@ class CDominyBattleResultPurposeStateWindow : public CDominyWindowBase {
   bool OnCancel() override { return true; }
   // Slot 18: UpdatePurposeStateTexts.
   void OnUpdate() override;
+  // Slot 19: the texts of the last update in the panel (PurposeStatePrims);
+  // nothing once the draw list is full.
+  void DrawContents() override;
 
   int32_t setting[kSlotSettingValues] = {};
   const char* name = "";
   char title[kPurposeValueTextBytes] = {};
   char description[kPurposeDescriptionBytes] = {};
+  PurposeStatePrims prims;
 };
 // The name (main text row 20,678 + id), the title (the number N with the
 // purpose's unit, FormatPurposeValue) and the description (main text row

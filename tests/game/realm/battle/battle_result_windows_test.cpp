@@ -372,6 +372,31 @@ TEST_F(PurposeStateTexts, TheAlliesPanelShowsBothSharesAndTheLandBands) {
   DestroyDrawList();
 }
 
+// The purpose detail draws the texts its update made, the count beside
+// its label, as one range; a full draw list takes nothing.
+TEST_F(PurposeStateTexts, ThePurposeDetailDrawsItsTextsAsOneRange) {
+  ASSERT_TRUE(Create2DDrawList());
+  ASSERT_TRUE(CreateTextArena());
+  struct Arena {
+    ~Arena() { ReleaseTextArena(); }
+  } arena;
+  CDominyBattleResultPurposeStateWindow detail;
+  // id, A, B, C, N, time limit (seconds), count, state argument.
+  const int32_t values[8] = {30, 0, -1, -1, 7, 0, 123, 0};
+  std::copy(values, values + 8, detail.setting);
+  detail.OnUpdate();
+  detail.DrawContents();
+  EXPECT_TRUE(IsRangeQueued(&detail.prims.frames[0], &detail.prims + 1));
+  EXPECT_EQ(detail.prims.name.count, 6) << "M20708";
+  EXPECT_EQ(detail.prims.count.count, 3) << "123";
+  EXPECT_GT(detail.prims.count.quads[0].x0, detail.prims.countLabel.quads[0].x0);
+  while (!Is2DDrawListFull()) ASSERT_TRUE(PushDrawEntry(&detail, &detail + 1, kDrawLayerAll));
+  const int32_t full = Get2DDrawListCount();
+  detail.DrawContents();
+  EXPECT_EQ(Get2DDrawListCount(), full);
+  DestroyDrawList();
+}
+
 TEST_F(PurposeStateTexts, PanelsQueueAsOneRangeUntilTheListIsFull) {
   ASSERT_TRUE(Create2DDrawList());
   CDominyBattleResultPrivikegePointWindow points;

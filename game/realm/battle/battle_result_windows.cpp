@@ -78,6 +78,23 @@ constexpr int32_t kSettingNumber = 4;
 constexpr int32_t kSettingTimeLimit = 5;
 constexpr int32_t kSettingCount = 6;
 constexpr int32_t kPurposeCountRow = 710;
+// The purpose window's texts and where its columns (name, value, reward)
+// and rows stand.
+constexpr int32_t kPurposeCaptionRow = 403;
+constexpr int32_t kPurposeHeadingRows[2] = {710, 711};
+constexpr int32_t kPurposeSummaryRow = 714;
+constexpr int32_t kPurposeSummaryLabelRows[3] = {113, 114, 702};
+constexpr float kPurposeColumnX[3] = {0.0f, 300.0f, 480.0f};
+constexpr float kPurposeHeadingY = 52.0f;
+constexpr float kPurposeFirstLineY = 88.0f;
+constexpr float kPurposeLinePitch = 40.0f;
+
+// Emptied and hidden, so that a line gone since the last draw shows
+// nothing it held.
+void HidePurposeText(CPrimFont* font) {
+  LayOutWindowText(font, Point2D{0.0f, 0.0f}, kPanelGlyph, kPanelTextColour, TEXT_ALIGN_LEFT, "");
+  font->SetHidden(true);
+}
 constexpr int32_t kPurposeTitleColour = 3;
 constexpr int32_t kPurposeNameRow = 20678;
 constexpr int32_t kPurposeDescriptionRow = 20778;
@@ -509,6 +526,52 @@ void CDominyBattleResultAllyInfoWindow::DrawContents() {
     penX = LayOutWindowText(&p.landTexts[k], Point2D{penX, landY}, kPanelGlyph, kPanelTextColour, TEXT_ALIGN_LEFT,
                             GetSystemText(kAllyLandRows[k]));
     if (k < 2) p.landBands[k].SetHidden(true);
+  }
+  PushDrawEntry(&p.frame, &p + 1, kDrawLayerAll);
+}
+
+void CDominyBattleResultPurposeWindow::DrawContents() {
+  if (Is2DDrawListFull()) return;
+  PurposeWindowPrims& p = prims;
+  SetupSheetSprite152(&p.frame, Point2D{x, y}, Point2D{kPurposeWindowWidth, kPurposeWindowHeight});
+  const float left = x + kPanelInset;
+  LayOutWindowText(&p.caption, Point2D{left, y + kPanelInset}, kPanelGlyph, kPanelTextColour, TEXT_ALIGN_LEFT,
+                   GetSystemText(kPurposeCaptionRow));
+  for (int32_t i = 0; i < 2; ++i) {
+    LayOutWindowText(&p.headings[i], Point2D{left + kPurposeColumnX[i + 1], y + kPurposeHeadingY}, kPanelGlyph,
+                     kPanelTextColour, TEXT_ALIGN_LEFT, GetSystemText(kPurposeHeadingRows[i]));
+  }
+  for (int32_t i = 0; i < kBattleResultPurposeLines; ++i) {
+    PurposeLinePrims& line = p.lines[i];
+    if (i >= lineCount) {
+      HidePurposeText(&line.name);
+      HidePurposeText(&line.value);
+      HidePurposeText(&line.reward);
+      continue;
+    }
+    const float rowY = y + kPurposeFirstLineY + kPurposeLinePitch * static_cast<float>(i);
+    char reward[16];
+    FormatText(reward, sizeof reward, "%d", lines[i].reward);
+    LayOutWindowText(&line.name, Point2D{left + kPurposeColumnX[0], rowY}, kPanelGlyph, kPanelTextColour,
+                     TEXT_ALIGN_LEFT, lines[i].name);
+    LayOutWindowText(&line.value, Point2D{left + kPurposeColumnX[1], rowY}, kPanelGlyph, kPanelTextColour,
+                     TEXT_ALIGN_LEFT, lines[i].text);
+    LayOutWindowText(&line.reward, Point2D{left + kPurposeColumnX[2], rowY}, kPanelGlyph, kPanelTextColour,
+                     TEXT_ALIGN_LEFT, reward);
+  }
+  const float summaryY = y + kPurposeFirstLineY + kPurposeLinePitch * static_cast<float>(kBattleResultPurposeLines);
+  LayOutWindowText(&p.summaryCaption, Point2D{left, summaryY}, kPanelGlyph, kPanelTextColour, TEXT_ALIGN_LEFT,
+                   GetSystemText(kPurposeSummaryRow));
+  for (int32_t i = 0; i < 3; ++i) {
+    LayOutWindowText(&p.summaryLabels[i], Point2D{left + kPurposeColumnX[i], summaryY + kPurposeLinePitch},
+                     kPanelGlyph, kPanelTextColour, TEXT_ALIGN_LEFT, GetSystemText(kPurposeSummaryLabelRows[i]));
+  }
+  if (stateShown != 0 && cursor >= 0 && cursor < lineCount) {
+    const float rowY = y + kPurposeFirstLineY + kPurposeLinePitch * static_cast<float>(cursor);
+    SetupSheetSprite142(&p.highlight, Point2D{left - 4.0f, rowY - 6.0f},
+                        Point2D{kPurposeWindowWidth - kPanelInset * 2.0f + 8.0f, kPurposeLinePitch});
+  } else {
+    p.highlight.SetHidden(true);
   }
   PushDrawEntry(&p.frame, &p + 1, kDrawLayerAll);
 }

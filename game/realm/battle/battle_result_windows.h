@@ -52,6 +52,27 @@ struct BattleResultPurposeLine {
 // unit text for an id outside 0..99 or without the purpose table.
 void FormatPurposeValue(char* out, uint32_t size, int32_t id, int32_t value);
 
+// The purpose window's primitives, queued as one range: the frame, the
+// caption (system text row 403) and the headings (rows 710 and 711), per
+// line its name, value and reward, the summary's caption (row 714) and
+// labels (rows 113, 114 and 702), and the highlight of the cursor's line.
+struct PurposeLinePrims {
+  CPrimFont name;
+  CPrimFont value;
+  CPrimFont reward;
+};
+struct PurposeWindowPrims {
+  CPrimStretch9 frame;
+  CPrimFont caption;
+  CPrimFont headings[2];
+  PurposeLinePrims lines[4];
+  CPrimFont summaryCaption;
+  CPrimFont summaryLabels[3];
+  CPrimStretch9 highlight;
+};
+inline constexpr float kPurposeWindowWidth = 640.0f;
+inline constexpr float kPurposeWindowHeight = 380.0f;
+
 class CDominyBattleResultPurposeWindow : public CDominyWindowBase {
  public:
   // Slot 14: no lines, cursor 0, the state not shown.
@@ -66,6 +87,11 @@ class CDominyBattleResultPurposeWindow : public CDominyWindowBase {
   // Event 3: the detail of the line under the cursor, on a line that
   // exists.
   bool OnPadBit20(bool) override { return cursor >= 0 && cursor < lineCount; }
+  // Slot 19: the lines that exist with their name, value and reward
+  // ("%d"), the others hidden; the summary's texts; the cursor's line
+  // highlighted while the state is shown. Nothing once the draw list is
+  // full.
+  void DrawContents() override;
 
   BattleResultPurposeLine lines[kBattleResultPurposeLines];
   int32_t lineCount = 0;
@@ -75,6 +101,7 @@ class CDominyBattleResultPurposeWindow : public CDominyWindowBase {
   // (GetSideShare).
   int32_t outcome = 255;
   int32_t percentages[2] = {};
+  PurposeWindowPrims prims;
 };
 
 // The window's lines from the four purpose records of `setup` in order:

@@ -397,6 +397,43 @@ TEST_F(PurposeStateTexts, ThePurposeDetailDrawsItsTextsAsOneRange) {
   DestroyDrawList();
 }
 
+// The purpose window draws the lines that exist and hides the others,
+// also lines shown by an earlier draw; the cursor's line is highlighted
+// only while the state is shown.
+TEST_F(PurposeStateTexts, ThePurposeWindowDrawsItsLinesAndHidesTheRest) {
+  ASSERT_TRUE(Create2DDrawList());
+  ASSERT_TRUE(CreateTextArena());
+  struct Arena {
+    ~Arena() { ReleaseTextArena(); }
+  } arena;
+  BattleSetup setup{};
+  for (int32_t r = 0; r < 4; ++r) GetSetupParamGroup(&setup, r)[0] = r;
+  GetSetupParamGroup(&setup, 1)[1] = 1;
+  GetSetupParamGroup(&setup, 1)[6] = 350;
+  CDominyBattleResultPurposeWindow window;
+  window.SetUp();
+  FillPurposeLines(&window, &setup);
+  ASSERT_EQ(window.lineCount, 4);
+  window.DrawContents();
+  EXPECT_TRUE(IsRangeQueued(&window.prims.frame, &window.prims + 1));
+  for (const PurposeLinePrims& line : window.prims.lines) EXPECT_FALSE(line.name.IsHidden());
+  EXPECT_EQ(window.prims.lines[1].reward.count, 3) << "350";
+  EXPECT_TRUE(window.prims.highlight.IsHidden());
+
+  for (int32_t r = 1; r < 4; ++r) GetSetupParamGroup(&setup, r)[0] = -1;
+  FillPurposeLines(&window, &setup);
+  ASSERT_EQ(window.lineCount, 1);
+  window.stateShown = 1;
+  window.DrawContents();
+  EXPECT_FALSE(window.prims.lines[0].name.IsHidden());
+  for (int32_t i = 1; i < 4; ++i) {
+    EXPECT_TRUE(window.prims.lines[i].name.IsHidden()) << i;
+    EXPECT_EQ(window.prims.lines[i].reward.count, 0) << i;
+  }
+  EXPECT_FALSE(window.prims.highlight.IsHidden());
+  DestroyDrawList();
+}
+
 TEST_F(PurposeStateTexts, PanelsQueueAsOneRangeUntilTheListIsFull) {
   ASSERT_TRUE(Create2DDrawList());
   CDominyBattleResultPrivikegePointWindow points;

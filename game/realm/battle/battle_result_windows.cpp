@@ -11,6 +11,7 @@
 #include "game/data/state/land_record.h"
 #include "game/data/state/master_data_load.h"
 #include "game/data/state/officer_record.h"
+#include "game/data/state/weapon_record.h"
 #include "game/data/tables/text_tables.h"
 #include "game/realm/battle/battle_result_ctrl.h"
 #include "game/realm/battle/battle_result_lines.h"
@@ -78,6 +79,17 @@ constexpr int32_t kSettingNumber = 4;
 constexpr int32_t kSettingTimeLimit = 5;
 constexpr int32_t kSettingCount = 6;
 constexpr int32_t kPurposeCountRow = 710;
+// The request panel's texts and where they stand.
+constexpr int32_t kRequestCaptionRow = 727;
+constexpr int32_t kRequestRewardLabelRow = 726;
+constexpr int32_t kSpecialWeaponBit = 3;
+constexpr float kRequestFirstRowY = 56.0f;
+constexpr float kRequestRowPitch = 40.0f;
+constexpr float kRequestRankX = 320.0f;
+constexpr float kRequestRewardX = 180.0f;
+constexpr float kRequestRewardPitch = 76.0f;
+constexpr float kRequestItemNameX = 40.0f;
+constexpr float kRequestStarsX = 340.0f;
 // The purpose window's texts and where its columns (name, value, reward)
 // and rows stand.
 constexpr int32_t kPurposeCaptionRow = 403;
@@ -527,6 +539,53 @@ void CDominyBattleResultAllyInfoWindow::DrawContents() {
                             GetSystemText(kAllyLandRows[k]));
     if (k < 2) p.landBands[k].SetHidden(true);
   }
+  PushDrawEntry(&p.frame, &p + 1, kDrawLayerAll);
+}
+
+void CDominyBattleResultRequestInfo::DrawContents() {
+  if (Is2DDrawListFull()) return;
+  RequestInfoPrims& p = prims;
+  SetupSheetSprite152(&p.frame, Point2D{x, y}, Point2D{kRequestInfoWidth, kRequestInfoHeight});
+  const float left = x + kPanelInset;
+  LayOutWindowText(&p.caption, Point2D{left, y + kPanelInset}, kPanelGlyph, kPanelTextColour, TEXT_ALIGN_LEFT,
+                   GetSystemText(kRequestCaptionRow));
+  const char* names[2] = {kindName, requesterName};
+  const char* ranks[2] = {rankBefore, rankAfter};
+  for (int32_t i = 0; i < 2; ++i) {
+    const float rowY = y + kRequestFirstRowY + kRequestRowPitch * static_cast<float>(i);
+    LayOutWindowText(&p.names[i], Point2D{left, rowY}, kPanelGlyph, kPanelTextColour, TEXT_ALIGN_LEFT, names[i]);
+    LayOutWindowText(&p.ranks[i], Point2D{left + kRequestRankX, rowY}, kPanelGlyph, kPanelTextColour,
+                     TEXT_ALIGN_LEFT, ranks[i]);
+  }
+  const float rewardY = y + kRequestFirstRowY + kRequestRowPitch * 2.0f;
+  LayOutWindowText(&p.rewardLabel, Point2D{left, rewardY}, kPanelGlyph, kPanelTextColour, TEXT_ALIGN_LEFT,
+                   GetSystemText(kRequestRewardLabelRow));
+  const int32_t values[5] = {merit, virtue, funds[0], funds[1], funds[2]};
+  for (int32_t i = 0; i < 5; ++i) {
+    char number[16];
+    FormatText(number, sizeof number, "%d", values[i]);
+    LayOutWindowText(&p.rewards[i], Point2D{left + kRequestRewardX + kRequestRewardPitch * static_cast<float>(i), rewardY},
+                     kPanelGlyph, kPanelTextColour, TEXT_ALIGN_RIGHT, number);
+  }
+  const float itemY = rewardY + kRequestRowPitch;
+  const Point2D iconAt{left, itemY};
+  const Point2D nameAt{left + kRequestItemNameX, itemY};
+  const char* itemName = "";
+  p.itemIcon.SetHidden(true);
+  HideSprites(p.stars, kWeaponGradePips);
+  if (rewardKind == kRequestRewardKindWeapon) {
+    if (const WeaponRecord* record = GetResultWeapon(rewardId)) {
+      DrawAffinityIcon(GetStyleFromBits(record), iconAt, WINDOW_SHEET_COMMON, &p.itemIcon);
+      DrawStarRow(p.stars, TestWeaponRecordFlag(record, kSpecialWeaponBit),
+                  Point2D{left + kRequestStarsX, itemY}, WINDOW_SHEET_COMMON, record->grade);
+      itemName = GetWeaponName(rewardId);
+    }
+  } else if (rewardKind == kRequestRewardKindStratagem) {
+    itemName = GetStratagemName(rewardId);
+  } else if (rewardKind == kRequestRewardKindEquipment) {
+    itemName = GetEquipItemName(rewardId);
+  }
+  LayOutWindowText(&p.itemName, nameAt, kPanelGlyph, kPanelTextColour, TEXT_ALIGN_LEFT, itemName);
   PushDrawEntry(&p.frame, &p + 1, kDrawLayerAll);
 }
 

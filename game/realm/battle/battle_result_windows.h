@@ -18,6 +18,7 @@
 #include "game/data/state/slot_setting_hook.h"
 #include "game/realm/battle/battle_result_lines.h"
 #include "game/realm/battle/dominy_bushou_info.h"
+#include "game/realm/battle/weapon_grade_stars.h"
 #include "game/ui/choice_box.h"
 #include "game/ui/dominy_window.h"
 #include "game/ui/framed_text_prim.h"
@@ -178,6 +179,27 @@ void UpdatePurposeStateTexts(CDominyBattleResultPurposeStateWindow* window);
 // The result of a request battle: the request kind's name, the
 // requester's name and his friendship (as a rank text) before and after,
 // and on success what the request pays.
+// The request panel's primitives, queued as one range: the frame, the
+// caption (system text row 727), the kind's and requester's names, the
+// rank texts before and after, the reward label (row 726) and the five
+// rewards, and the reward item's icon, star row and name.
+struct RequestInfoPrims {
+  CPrimStretch9 frame;
+  CPrimFont caption;
+  CPrimFont names[2];
+  CPrimFont ranks[2];
+  CPrimFont rewardLabel;
+  CPrimFont rewards[5];
+  CPrimSprt itemIcon;
+  CPrimSprt stars[kWeaponGradePips];
+  CPrimFont itemName;
+};
+inline constexpr float kRequestInfoWidth = 560.0f;
+inline constexpr float kRequestInfoHeight = 300.0f;
+inline constexpr int32_t kRequestRewardKindWeapon = 0;
+inline constexpr int32_t kRequestRewardKindStratagem = 1;
+inline constexpr int32_t kRequestRewardKindEquipment = 2;
+
 inline constexpr int32_t kRequestResultSuccess = 1;
 inline constexpr int32_t kRequestResultFailure = 2;
 inline constexpr int32_t kRequestRewardItemNone = -1;
@@ -189,6 +211,11 @@ class CDominyBattleResultRequestInfo : public CDominyWindowBase {
   void OnUpdate() override;
   bool OnDecide() override { return true; }
   bool OnCancel() override { return true; }
+  // Slot 19: the names, rank texts and rewards ("%d" each) and the reward
+  // item: a weapon with its affinity icon, its rank + 1 stars (DrawStarRow,
+  // the special look for special weapons) and its name; a stratagem or an
+  // equipment item with its name. Nothing once the draw list is full.
+  void DrawContents() override;
 
   const char* kindName = "";
   const char* requesterName = "";
@@ -201,6 +228,7 @@ class CDominyBattleResultRequestInfo : public CDominyWindowBase {
   int32_t rewardKind = kRequestRewardItemNone;
   int32_t rewardId = -1;
   int32_t blinkTimer = 0;
+  RequestInfoPrims prims;
 };
 // Reads the request the set-up's battle was fought for (its request cell
 // 0..191: land cell / 8, slot cell % 8). The names always: system text row

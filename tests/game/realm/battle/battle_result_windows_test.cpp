@@ -15,6 +15,7 @@
 #include "engine/core/pad_state_block.h"
 #include "game/data/state/battle_purpose_record.h"
 #include "game/data/state/battle_setup.h"
+#include "game/data/state/weapon_record.h"
 #include "game/data/tables/text_tables.h"
 #include "game/realm/realm_accessors.h"
 #include "game/ui/draw_list_2d.h"
@@ -431,6 +432,48 @@ TEST_F(PurposeStateTexts, ThePurposeWindowDrawsItsLinesAndHidesTheRest) {
     EXPECT_EQ(window.prims.lines[i].reward.count, 0) << i;
   }
   EXPECT_FALSE(window.prims.highlight.IsHidden());
+  DestroyDrawList();
+}
+
+// A weapon reward shows its rank + 1 stars in the special look of a special
+// weapon and its name; a stratagem only its name; no reward item hides the
+// icon and the stars. The panel is queued whole.
+TEST_F(PurposeStateTexts, TheRequestPanelShowsTheRewardItem) {
+  ASSERT_TRUE(Create2DDrawList());
+  ASSERT_TRUE(CreateTextArena());
+  ASSERT_TRUE(AllocateWeaponTable());
+  struct Release {
+    ~Release() {
+      ReleaseTextArena();
+      ReleaseWeaponTable();
+    }
+  } release;
+  WeaponRecord* weapon = GetWeaponRecord(GetWeaponTable(), 40);
+  ASSERT_NE(weapon, nullptr);
+  weapon->grade = 2;
+  SetWeaponRecordFlag(weapon, 1, true);
+  SetWeaponRecordFlag(weapon, 3, true);
+  CDominyBattleResultRequestInfo request;
+  request.result = kRequestResultSuccess;
+  request.merit = 12;
+  request.rewardKind = kRequestRewardKindWeapon;
+  request.rewardId = 40;
+  request.DrawContents();
+  EXPECT_TRUE(IsRangeQueued(&request.prims.frame, &request.prims + 1));
+  for (int32_t i = 0; i < kWeaponGradePips; ++i) EXPECT_EQ(request.prims.stars[i].IsHidden(), i > 2) << i;
+  EXPECT_FALSE(request.prims.itemIcon.IsHidden()) << "the affinity of flag bit 1";
+  EXPECT_EQ(request.prims.rewards[0].count, 2) << "12";
+
+  request.rewardKind = kRequestRewardKindStratagem;
+  request.rewardId = 5;
+  request.DrawContents();
+  for (const CPrimSprt& star : request.prims.stars) EXPECT_TRUE(star.IsHidden());
+  EXPECT_TRUE(request.prims.itemIcon.IsHidden());
+  EXPECT_EQ(request.prims.itemName.count, 6) << "M20883";
+
+  request.rewardKind = kRequestRewardItemNone;
+  request.DrawContents();
+  EXPECT_EQ(request.prims.itemName.count, 0);
   DestroyDrawList();
 }
 

@@ -71,3 +71,5 @@ void HideHistoryMarks(CInfoMap* map, int32_t markerCount, int32_t routePointCoun
     HideSlot(marks.routePoints.slots[l], marks.routePointShown[l]);
   }
 }
+
+void ClearBattleMapMarkers(CInfoMap* map) { HideHistoryMarks(map, -1, -1); }

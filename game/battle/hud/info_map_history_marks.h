@@ -33,3 +33,6 @@ void ShowHistoryRoutePoint(int32_t l, const HistoryRoutePoint& point, CInfoMap* 
 // Hides the marker slots from `markerCount` on and the route-point slots
 // from `routePointCount` on (a negative count hides them all).
 void HideHistoryMarks(CInfoMap* map, int32_t markerCount, int32_t routePointCount);
+// Every position mark of `map` hidden: the marker slots and the route
+// points. Nothing without a map.
+void ClearBattleMapMarkers(CInfoMap* map);

@@ -8,6 +8,7 @@
 #include "game/battle/ai/army_services.h"
 #include "game/battle/hud/battle_map_window.h"
 #include "game/battle/hud/hud_object_table.h"
+#include "game/battle/hud/info_map_history_marks.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_hud_support.h"
 #include "game/battle/mode/battle_setup_queries.h"
@@ -36,6 +37,11 @@ constexpr int32_t kSiegeBattleKind = 12;
 constexpr uint32_t kArmyWithdrawn = 0x10000u;
 constexpr int32_t kLastOutOfActionState = 3;
 constexpr int32_t kNoBase = 20;
+// The kind of the explain window's mark: the plain (not emphasised) one.
+constexpr int32_t kExplainMarkKind = 0;
+
+// The pause button: out of the whole menu.
+constexpr uint32_t kSituationLeaveButton = 0x8;
 
 // List events.
 constexpr int32_t kEventCancel = 2;
@@ -69,6 +75,8 @@ constexpr int32_t kGarrisonLabel = 521;
 constexpr int32_t kValueLabel = 522;
 constexpr int32_t kVictoryTitle = 26;
 constexpr int32_t kDefeatTitle = 27;
+constexpr int32_t kVictoryTitleColour = 13;
+constexpr int32_t kDefeatTitleColour = 4;
 
 // Text colours.
 constexpr int32_t kLabelColour = 3;
@@ -151,20 +159,7 @@ void CUiSBattleInfoListElement::Draw() {
     if (disabled) colour = kDisabledColour;
     SetText(&name, ArmyOfficerName(*army), x + 21.0f, y + 14.0f, 24.0f, colour, 144.0f);
   } else if (id >= kBattleListFirstBase && id < kBattleListFirstBase + kBattleBases) {
-    const BattleBaseRecord* base = GetBaseRecord(id - kBattleListFirstBase);
-    if (base == nullptr) return;
-    const bool owned = base->owner == 0 || base->owner == 1;
-    int32_t colour = kNoOwnerColour;
-    if (owned) {
-      colour = base->owner == 0 ? (cursor ? kSide0SelectedColour : kSide0Colour)
-                                : (cursor ? kSide1SelectedColour : kSide1Colour);
-    }
-    SetSheetSprite(&icon, WINDOW_SHEET_MARK, owned ? 8 + base->owner : 10, {x + 27.0f, y + 26.0f}, 1.0f);
-    SetText(&name, GetBaseNameText(base->kind), x + 47.0f, y + 14.0f, 24.0f, colour, 144.0f);
-    SetSheetSprite(&levelMark, WINDOW_SHEET_MARK, 5, {x + 207.0f, y + 15.0f}, 1.0f);
-    char figure[16];
-    FormatText(figure, sizeof(figure), "%d", base->level + 1);
-    SetText(&level, figure, x + 244.0f, y + 15.0f, 20.0f, colour, 0.0f);
+    if (!DrawBaseInfoLine(this, id - kBattleListFirstBase)) return;
   } else {
     return;
   }
@@ -173,6 +168,27 @@ void CUiSBattleInfoListElement::Draw() {
   Queue(&status);
   Queue(&name);
   Queue(&level);
+}
+
+bool DrawBaseInfoLine(CUiSBattleInfoListElement* line, int32_t base) {
+  const BattleBaseRecord* record = line != nullptr && base >= 0 && base < kBattleBases ? GetBaseRecord(base) : nullptr;
+  if (record == nullptr) return false;
+  const float x = line->x;
+  const float y = line->y;
+  const bool selected = line->cursor;
+  const bool owned = record->owner == 0 || record->owner == 1;
+  int32_t colour = kNoOwnerColour;
+  if (owned) {
+    colour = record->owner == 0 ? (selected ? kSide0SelectedColour : kSide0Colour)
+                                : (selected ? kSide1SelectedColour : kSide1Colour);
+  }
+  SetSheetSprite(&line->icon, WINDOW_SHEET_MARK, owned ? 8 + record->owner : 10, {x + 27.0f, y + 26.0f}, 1.0f);
+  SetText(&line->name, GetBaseNameText(record->kind), x + 47.0f, y + 14.0f, 24.0f, colour, 144.0f);
+  SetSheetSprite(&line->levelMark, WINDOW_SHEET_MARK, 5, {x + 207.0f, y + 15.0f}, 1.0f);
+  char figure[16];
+  FormatText(figure, sizeof(figure), "%d", record->level + 1);
+  SetText(&line->level, figure, x + 244.0f, y + 15.0f, 20.0f, colour, 0.0f);
+  return true;
 }
 
 void CUiBattleInfoTab::Update() {
@@ -252,6 +268,74 @@ bool HasBattleInfoOrderTarget(const BattleInfoOrder& order) {
   }
 }
 
+bool DrawBaseDetailPanel(CPrimFont texts[kBattleDetailPanelTexts], Point2D origin, int32_t base, int32_t garrison) {
+  const BattleBaseRecord* record = base >= 0 && base < kNoBase ? GetBaseRecord(base) : nullptr;
+  if (texts == nullptr || record == nullptr) return false;
+  const float x = origin.x;
+  const float y = origin.y;
+  char owner[128];
+  FormatSideLabel(owner, sizeof(owner), record->owner);
+  char value[32];
+  FormatText(value, sizeof(value), "%w", record->strengthMax);
+  char figure[32];
+  FormatText(figure, sizeof(figure), "%w", garrison);
+  SetText(&texts[0], GetBaseNameText(record->kind), x + 16.0f, y + 16.0f, 22.0f, kBodyColour, 144.0f);
+  SetText(&texts[1], GetSystemText(kOwnerLabel), x + 174.0f, y + 16.0f, 22.0f, kLabelColour, 52.0f);
+  SetText(&texts[2], owner, x + 226.0f, y + 16.0f, 22.0f, kBodyColour, 274.0f);
+  SetText(&texts[3], GetSystemText(kValueLabel), x + 16.0f, y + 44.0f, 22.0f, kLabelColour, 52.0f);
+  SetText(&texts[4], value, x + 68.0f, y + 44.0f, 22.0f, kBodyColour, 100.0f);
+  SetText(&texts[5], GetSystemText(kGarrisonLabel), x + 174.0f, y + 44.0f, 22.0f, kLabelColour, 52.0f);
+  SetText(&texts[6], figure, x + 226.0f, y + 44.0f, 22.0f, kBodyColour, 100.0f);
+  return true;
+}
+
+bool DrawArmyDetailPanel(CPrimFont texts[kBattleDetailPanelTexts], CPrimSprt* gradeIcon, Point2D origin, int32_t armyIndex,
+                         const BattleInfoOrder& order) {
+  const BattleArmyRecord* army = armyIndex >= 0 && armyIndex < kBattleNoArmy ? SidedArmy(armyIndex) : nullptr;
+  if (texts == nullptr || gradeIcon == nullptr || army == nullptr) return false;
+  const float x = origin.x;
+  const float y = origin.y;
+  SetText(&texts[0], ArmyOfficerName(*army), x + 16.0f, y + 16.0f, 22.0f, kBodyColour, 150.0f);
+  SetText(&texts[1], GetSystemText(kCountsLabel), x + 174.0f, y + 16.0f, 22.0f, kLabelColour, 52.0f);
+  if (IsSiegeBattle()) {
+    SetText(&texts[2], GetSystemText(kNoNameText), x + 226.0f, y + 16.0f, 22.0f, kBodyColour, 190.0f);
+  } else if (const SideSetupEntry* entry = GetSideSetupEntry(army->index)) {
+    char third[16];
+    char second[16];
+    FormatText(third, sizeof(third), "%d", entry->words[1]);
+    FormatText(second, sizeof(second), "%d", entry->words[0]);
+    SetText(&texts[2], third, x + 226.0f, y + 16.0f, 22.0f, kBodyColour, 86.0f);
+    SetText(&texts[3], "/", x + 315.0f, y + 16.0f, 22.0f, kBodyColour, 0.0f);
+    SetText(&texts[4], second, x + 330.0f, y + 16.0f, 22.0f, kBodyColour, 86.0f);
+  }
+  SetText(&texts[5], GetSystemText(kGradeLabel), x + 430.0f, y + 16.0f, 22.0f, kLabelColour, 40.0f);
+  if (army->gradeShown >= 0 && army->gradeShown <= 4) {
+    SetSheetSprite(gradeIcon, WINDOW_SHEET_MARK, 4 - army->gradeShown, {x + 473.0f, y + 16.0f}, 1.0f);
+  }
+  const bool hasTarget = HasBattleInfoOrderTarget(order);
+  const bool known = order.kind >= 0 && order.kind <= 4;
+  const int32_t orderName = known && (order.kind == 4 || hasTarget) ? kOrderNames + order.kind : kNoOrderName;
+  SetText(&texts[6], GetSystemText(kOrderLabel), x + 16.0f, y + 44.0f, 22.0f, kLabelColour, 52.0f);
+  SetText(&texts[7], GetSystemText(orderName), x + 68.0f, y + 44.0f, 22.0f, kBodyColour, 100.0f);
+  SetText(&texts[8], GetSystemText(kTargetLabel), x + 174.0f, y + 44.0f, 22.0f, kLabelColour, 52.0f);
+  char target[256];
+  if (!hasTarget) {
+    FormatText(target, sizeof(target), "%s", GetSystemText(kNoTargetText));
+  } else {
+    const char* argument[1] = {""};
+    if (order.kind <= 1) {
+      const BattleArmyRecord* other = GetArmyRecord(order.target);
+      argument[0] = other != nullptr ? ArmyOfficerName(*other) : "";
+    } else {
+      const BattleBaseRecord* base = GetBaseRecord(order.target);
+      argument[0] = base != nullptr ? GetBaseNameText(base->kind) : "";
+    }
+    FormatTextWithTexts(target, sizeof(target), GetSystemText(kTargetFormats + order.kind), argument, 1);
+  }
+  SetText(&texts[9], target, x + 226.0f, y + 44.0f, 22.0f, kBodyColour, 274.0f);
+  return true;
+}
+
 void CBattleInfoExplainWin::SetUp() {
   x = 382.0f;
   y = 539.0f;
@@ -265,74 +349,45 @@ void CBattleInfoExplainWin::SetUp() {
 
 void CBattleInfoExplainWin::OnUpdate() { blink += GetStepTicks(); }
 
+void CBattleInfoExplainWin::MarkOnBattleMap() const {
+  HudObjectTable* scene = GetHudObjectTable();
+  CInfoMap* map = scene != nullptr ? scene->infoMap : nullptr;
+  if (map == nullptr) return;
+  ClearBattleMapMarkers(map);
+  if (tab == kBattleInfoTabBases) {
+    const BattleBaseRecord* base = item >= 0 && item < kNoBase ? GetBaseRecord(item) : nullptr;
+    if (base == nullptr) return;
+    const HistoryMarker mark{kExplainMarkKind, kBattleNoArmy, base->position[0], base->position[2],
+                             static_cast<uint8_t>(base->owner)};
+    ShowHistoryMarker(mark, map, 0, blink);
+    return;
+  }
+  // An army out of the fight has no place on the map to show.
+  const BattleArmyRecord* army = item >= 0 && item < kBattleNoArmy ? SidedArmy(item) : nullptr;
+  if (army == nullptr || IsOutOfAction(*army) || (army->flags & kArmyWithdrawn) != 0) return;
+  const HistoryMarker mark{kExplainMarkKind, item, army->position[0], army->position[2],
+                           static_cast<uint8_t>(army->side)};
+  ShowHistoryMarker(mark, map, 0, blink);
+}
+
 void CBattleInfoExplainWin::DrawContents() {
   for (CPrimFont& text : texts) text.SetHidden(true);
   gradeIcon.SetHidden(true);
   SetupSheetSprite141(&frame, {x, y}, {width, height});
   Queue(&frame);
-  // The battle map's markers join here with the battle map window.
+  MarkOnBattleMap();
+  bool drawn = false;
   if (tab == kBattleInfoTabBases) {
     const BattleBaseRecord* base = item >= 0 && item < kNoBase ? GetBaseRecord(item) : nullptr;
-    if (base == nullptr) return;
-    char owner[128];
-    FormatSideLabel(owner, sizeof(owner), base->owner);
-    char value[32];
     // The base record keeps one garrison (strength) with its maximum: the
-    // garrison figure is the current one, the value the maximum.
-    FormatText(value, sizeof(value), "%w", base->strengthMax);
-    char garrison[32];
-    FormatText(garrison, sizeof(garrison), "%w", base->strength);
-    SetText(&texts[0], GetBaseNameText(base->kind), x + 16.0f, y + 16.0f, 22.0f, kBodyColour, 144.0f);
-    SetText(&texts[1], GetSystemText(kOwnerLabel), x + 174.0f, y + 16.0f, 22.0f, kLabelColour, 52.0f);
-    SetText(&texts[2], owner, x + 226.0f, y + 16.0f, 22.0f, kBodyColour, 274.0f);
-    SetText(&texts[3], GetSystemText(kValueLabel), x + 16.0f, y + 44.0f, 22.0f, kLabelColour, 52.0f);
-    SetText(&texts[4], value, x + 68.0f, y + 44.0f, 22.0f, kBodyColour, 100.0f);
-    SetText(&texts[5], GetSystemText(kGarrisonLabel), x + 174.0f, y + 44.0f, 22.0f, kLabelColour, 52.0f);
-    SetText(&texts[6], garrison, x + 226.0f, y + 44.0f, 22.0f, kBodyColour, 100.0f);
+    // garrison figure is the current one.
+    if (base != nullptr) drawn = DrawBaseDetailPanel(texts, {x, y}, item, base->strength);
   } else {
-    const BattleArmyRecord* army = item >= 0 && item < kBattleNoArmy ? SidedArmy(item) : nullptr;
-    if (army == nullptr) return;
     BattleInfoOrder order = ReadBattleInfoOrder(item);
     if (overrideOrder.kind >= 0 && overrideOrder.kind <= 4) order = {overrideOrder.kind, overrideOrder.target};
-    SetText(&texts[0], ArmyOfficerName(*army), x + 16.0f, y + 16.0f, 22.0f, kBodyColour, 150.0f);
-    SetText(&texts[1], GetSystemText(kCountsLabel), x + 174.0f, y + 16.0f, 22.0f, kLabelColour, 52.0f);
-    if (IsSiegeBattle()) {
-      SetText(&texts[2], GetSystemText(kNoNameText), x + 226.0f, y + 16.0f, 22.0f, kBodyColour, 190.0f);
-    } else if (const SideSetupEntry* entry = GetSideSetupEntry(army->index)) {
-      char third[16];
-      char second[16];
-      FormatText(third, sizeof(third), "%d", entry->words[1]);
-      FormatText(second, sizeof(second), "%d", entry->words[0]);
-      SetText(&texts[2], third, x + 226.0f, y + 16.0f, 22.0f, kBodyColour, 86.0f);
-      SetText(&texts[3], "/", x + 315.0f, y + 16.0f, 22.0f, kBodyColour, 0.0f);
-      SetText(&texts[4], second, x + 330.0f, y + 16.0f, 22.0f, kBodyColour, 86.0f);
-    }
-    SetText(&texts[5], GetSystemText(kGradeLabel), x + 430.0f, y + 16.0f, 22.0f, kLabelColour, 40.0f);
-    if (army->gradeShown >= 0 && army->gradeShown <= 4) {
-      SetSheetSprite(&gradeIcon, WINDOW_SHEET_MARK, 4 - army->gradeShown, {x + 473.0f, y + 16.0f}, 1.0f);
-    }
-    const bool hasTarget = HasBattleInfoOrderTarget(order);
-    const bool known = order.kind >= 0 && order.kind <= 4;
-    const int32_t orderName = known && (order.kind == 4 || hasTarget) ? kOrderNames + order.kind : kNoOrderName;
-    SetText(&texts[6], GetSystemText(kOrderLabel), x + 16.0f, y + 44.0f, 22.0f, kLabelColour, 52.0f);
-    SetText(&texts[7], GetSystemText(orderName), x + 68.0f, y + 44.0f, 22.0f, kBodyColour, 100.0f);
-    SetText(&texts[8], GetSystemText(kTargetLabel), x + 174.0f, y + 44.0f, 22.0f, kLabelColour, 52.0f);
-    char target[256];
-    if (!hasTarget) {
-      FormatText(target, sizeof(target), "%s", GetSystemText(kNoTargetText));
-    } else {
-      const char* argument[1] = {""};
-      if (order.kind <= 1) {
-        const BattleArmyRecord* other = GetArmyRecord(order.target);
-        argument[0] = other != nullptr ? ArmyOfficerName(*other) : "";
-      } else {
-        const BattleBaseRecord* base = GetBaseRecord(order.target);
-        argument[0] = base != nullptr ? GetBaseNameText(base->kind) : "";
-      }
-      FormatTextWithTexts(target, sizeof(target), GetSystemText(kTargetFormats + order.kind), argument, 1);
-    }
-    SetText(&texts[9], target, x + 226.0f, y + 44.0f, 22.0f, kBodyColour, 274.0f);
+    drawn = DrawArmyDetailPanel(texts, &gradeIcon, {x, y}, item, order);
   }
+  if (!drawn) return;
   for (CPrimFont& text : texts) Queue(&text);
   Queue(&gradeIcon);
 }
@@ -346,30 +401,65 @@ void CBattleConditionInfoWin::SetUp() {
   height = 124.0f;
 }
 
+void DrawTitledTextBox(TitledTextBox* box, Point2D origin, const char* title, int32_t titleColour, const char* body) {
+  if (box == nullptr) return;
+  SetupSheetSprite141(&box->frame, origin, {kTitledTextBoxWidth, kTitledTextBoxHeight});
+  SetupSheetSprite142(&box->inner, {origin.x + 15.0f, origin.y + 46.0f}, {258.0f, 93.0f});
+  SetText(&box->title, title, origin.x + 16.0f, origin.y + 16.0f, 22.0f, titleColour, 0.0f);
+  TextLayoutContext context{};
+  SetTextStyle(&context, TextPoint{origin.x + 23.0f, origin.y + 54.0f}, TextPoint{22.0f, 22.0f}, kBodyColour, 0,
+               kTextShadow);
+  context.lineSpacing = 6.0f;
+  context.widthLimit = 242.0f;
+  context.wrap = 1;
+  box->body.SetString(&context, body != nullptr ? body : "", false, 0.0f);
+  Queue(&box->frame);
+  Queue(&box->inner);
+  Queue(&box->title);
+  Queue(&box->body);
+}
+
+void DrawBattleConditionPanel(TitledTextBox boxes[2], Point2D origin, const char* victory, const char* defeat) {
+  if (boxes == nullptr) return;
+  DrawTitledTextBox(&boxes[0], origin, GetSystemText(kVictoryTitle), kVictoryTitleColour, victory);
+  DrawTitledTextBox(&boxes[1], {origin.x, origin.y + kTitledTextBoxHeight}, GetSystemText(kDefeatTitle),
+                    kDefeatTitleColour, defeat);
+}
+
 void CBattleConditionInfoWin::DrawContents() {
   // The condition texts are the battle scene's; they join here with it.
-  constexpr int32_t kTitles[2] = {kVictoryTitle, kDefeatTitle};
-  constexpr int32_t kTitleColours[2] = {13, 4};
-  for (int32_t i = 0; i < 2; ++i) {
-    Box& box = boxes[i];
-    const float top = y + 154.0f * static_cast<float>(i);
-    SetupSheetSprite141(&box.frame, {x, top}, {288.0f, 154.0f});
-    SetupSheetSprite142(&box.inner, {x + 15.0f, top + 46.0f}, {258.0f, 93.0f});
-    SetText(&box.title, GetSystemText(kTitles[i]), x + 16.0f, top + 16.0f, 22.0f, kTitleColours[i], 0.0f);
-    TextLayoutContext context{};
-    SetTextStyle(&context, TextPoint{x + 23.0f, top + 54.0f}, TextPoint{22.0f, 22.0f}, kBodyColour, 0, kTextShadow);
-    context.lineSpacing = 6.0f;
-    context.widthLimit = 242.0f;
-    context.wrap = 1;
-    box.body.SetString(&context, "", false, 0.0f);
-    Queue(&box.frame);
-    Queue(&box.inner);
-    Queue(&box.title);
-    Queue(&box.body);
-  }
+  DrawBattleConditionPanel(boxes, {x, y}, "", "");
 }
 
 // ------------------------------------------------------------- the command ---
+
+namespace {
+
+CInfoMap* SceneInfoMap() {
+  HudObjectTable* scene = GetHudObjectTable();
+  return scene != nullptr ? scene->infoMap : nullptr;
+}
+
+}  // namespace
+
+bool IsInfoMenuBattleMapShown() {
+  const CInfoMap* map = SceneInfoMap();
+  return map != nullptr && map->state != kWindowClosed && map->state != kWindowIdle;
+}
+
+void ShowInfoMenuBattleMap() {
+  CInfoMap* map = SceneInfoMap();
+  if (map == nullptr || (map->state != kWindowClosed && map->state != kWindowIdle)) return;
+  OpenPartWindow(map, kInfoMenuMapMotion, false);
+}
+
+void HideInfoMenuBattleMap() {
+  CInfoMap* map = SceneInfoMap();
+  if (map == nullptr || map->state == kWindowClosed || map->state == kWindowClosing || map->state == kWindowIdle) {
+    return;
+  }
+  ClosePartWindow(map, map->motion, false);
+}
 
 void CInfoComBattle::SetUp() {
   if (TestAppBusyState()) return;
@@ -385,9 +475,14 @@ void CInfoComBattle::SetUp() {
   }
   history.userData = this;
   history.callback = OnHistoryWindowEvent;
+  if (purposePage.state == kWindowIdle) {
+    purposePage.state = kWindowClosed;
+    purposePage.OnOpen();
+  }
   purposePage.userData = this;
   purposePage.callback = OnPurposeWindowEvent;
   ReadCurrent();
+  mapAlreadyShown = 0;
 }
 
 void CInfoComBattle::ReadCurrent() {
@@ -526,6 +621,13 @@ bool CInfoComBattle::Input() {
   if (purposePage.state == kWindowOpening) return true;
   if (purposePage.state == kWindowOpen) return purposePage.Input();
   const uint32_t pressed = GetEntryPressed(pads, padWords[0]);
+  // Leaving the whole menu resumes the battle: the map goes at once, with
+  // no leave of its own over the running battle.
+  const bool leaving =
+      (pressed & GetButtonMaskB(pads)) == 0 && (pressed & kSituationLeaveButton) != 0 && !InPreparation();
+  if (leaving) {
+    if (CInfoMap* map = SceneInfoMap()) map->state = kWindowClosed;
+  }
   if (RunCancelOrLeave(pads, pressed)) return true;
   if ((pressed & kPurposeButton) != 0 && TestGameModeFlags(kModePurposes, 0)) {
     PlayUiSe(kUiSeDecide);
@@ -538,6 +640,7 @@ bool CInfoComBattle::Input() {
 
 void CInfoComBattle::Open(int32_t open, int32_t immediate, int32_t) {
   if (open != 0) {
+    mapAlreadyShown = IsInfoMenuBattleMapShown() ? 1 : 0;
     if (menuState != kSubMenuClosed) return;
     timer = 0;
     closeAll = 0;
@@ -552,6 +655,7 @@ void CInfoComBattle::Open(int32_t open, int32_t immediate, int32_t) {
       history.PrepareHistoryPage(guidePad, padWords[0]);
       history.Open(1, immediate, 0);
       UpdateArmyTargetRange(GetHudObjectTable(), kInfoMapLayoutHistory);
+      if (mapAlreadyShown == 0) ShowInfoMenuBattleMap();
       return;
     }
     SetScreenGuide(kInfoGuide, 0, guidePad);
@@ -567,6 +671,7 @@ void CInfoComBattle::Open(int32_t open, int32_t immediate, int32_t) {
     list.Activate(1);
     ReadCurrent();
     UpdateArmyTargetRange(GetHudObjectTable(), kInfoMapLayoutSituation);
+    if (mapAlreadyShown == 0) ShowInfoMenuBattleMap();
     return;
   }
   // A close at once (the menu's forced close) also ends an opening or
@@ -575,6 +680,7 @@ void CInfoComBattle::Open(int32_t open, int32_t immediate, int32_t) {
   if (menuState != kSubMenuOpen && (immediate == 0 || menuState == kSubMenuClosed)) return;
   timer = 0;
   menuState = immediate != 0 ? kSubMenuClosed : kSubMenuClosing;
+  if (mapAlreadyShown == 0) HideInfoMenuBattleMap();
   history.Open(0, immediate, 0);
   purposePage.Open(0, immediate, 0);
   if (windowMode == 0) {

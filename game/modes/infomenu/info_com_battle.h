@@ -60,6 +60,12 @@ class CUiSBattleInfoListElement : public CUiLineTmpl<BTL2D_BTLINFO_LIST_ID> {
   CPrimSprt levelMark;
 };
 
+// A base line of the list: the owner-coloured base icon, the base kind's
+// name (colour 3 or 10 by owner side, 4 or 16 while selected, 1 for no
+// owner), the level mark and the level plus one. False (nothing laid out)
+// for a base outside 0..19 or without its record.
+bool DrawBaseInfoLine(CUiSBattleInfoListElement* line, int32_t base);
+
 class CUiBattleInfoTab : public CUiSimpleTabTmpl<BTL2D_BTLINFO_CATEGORY_ID> {
  public:
   // Slot 1: system text 942 with the side's name for tabs 0 and 1, system
@@ -112,6 +118,20 @@ BattleInfoOrder ReadBattleInfoOrder(int32_t army);
 // kind 4 has none.
 bool HasBattleInfoOrderTarget(const BattleInfoOrder& order);
 
+// The detail panels of the explain window, laid out from `origin` (the
+// 516 x 82 frame's corner) into `texts` without queueing them.
+inline constexpr int32_t kBattleDetailPanelTexts = 10;
+// A base: its kind's name, the owner label with the owner side's name, the
+// value label with the base's value and the garrison label with the
+// figure the caller gives. False for a base outside 0..19 or without its
+// record.
+bool DrawBaseDetailPanel(CPrimFont texts[kBattleDetailPanelTexts], Point2D origin, int32_t base, int32_t garrison);
+// An army on a side: its officer's name, the counts of its side set-up
+// entry (system text 23 instead in siege battles), its grade icon, the
+// name of `order` and its target. False for an army on no side.
+bool DrawArmyDetailPanel(CPrimFont texts[kBattleDetailPanelTexts], CPrimSprt* gradeIcon, Point2D origin, int32_t army,
+                         const BattleInfoOrder& order);
+
 class CBattleInfoExplainWin : public CDominyWindowBase {
  public:
   // Slot 14: the frame and the state back to nothing shown.
@@ -122,6 +142,10 @@ class CBattleInfoExplainWin : public CDominyWindowBase {
   void DrawContents() override;
   // The target override back to none.
   void ResetOverride() { overrideOrder = {kBattleInfoOrderNone, kBattleNoArmy, -1}; }
+  // The scene's battle map marks what the window details, pulsing by its
+  // blink counter: the base of the bases tab, or an army that is in the
+  // fight (neither out of action nor withdrawn); every other mark cleared.
+  void MarkOnBattleMap() const;
 
   struct Override {
     int32_t kind;
@@ -133,12 +157,26 @@ class CBattleInfoExplainWin : public CDominyWindowBase {
   int32_t blink = 0;
 
   CPrimStretch9 frame;
-  static constexpr int32_t kTexts = 10;
+  static constexpr int32_t kTexts = kBattleDetailPanelTexts;
   CPrimFont texts[kTexts];
   CPrimSprt gradeIcon;
 };
 
 // ---------------------------------------------------- the condition window ---
+
+// A 288 x 154 box with a title and a wrapped body text, queued.
+struct TitledTextBox {
+  CPrimStretch9 frame;
+  CPrimStretch9 inner;
+  CPrimFont title;
+  CPrimFont body;
+};
+inline constexpr float kTitledTextBoxWidth = 288.0f;
+inline constexpr float kTitledTextBoxHeight = 154.0f;
+void DrawTitledTextBox(TitledTextBox* box, Point2D origin, const char* title, int32_t titleColour, const char* body);
+// The victory box (system text 26, colour 13) with `victory` and under it
+// the defeat box (system text 27, colour 4) with `defeat`.
+void DrawBattleConditionPanel(TitledTextBox boxes[2], Point2D origin, const char* victory, const char* defeat);
 
 class CBattleConditionInfoWin : public CDominyWindowBase {
  public:
@@ -146,15 +184,23 @@ class CBattleConditionInfoWin : public CDominyWindowBase {
   // Slot 19: the victory and defeat boxes.
   void DrawContents() override;
 
-  struct Box {
-    CPrimStretch9 frame;
-    CPrimStretch9 inner;
-    CPrimFont title;
-    CPrimFont body;
-  } boxes[2];
+  TitledTextBox boxes[2];
 };
 
 // ------------------------------------------------------------- the command ---
+
+// The scene's battle map under the info menu's pages. Nothing without the
+// scene's table or its map window.
+// Whether the map is up or on its way (its state neither closed nor idle):
+// a page opened then leaves the map as it finds it.
+bool IsInfoMenuBattleMapShown();
+// A map that is closed or idle starts its 12-tick entry in motion 3; one
+// that is up or moving is left alone.
+void ShowInfoMenuBattleMap();
+// A map that is up or entering starts its 8-tick leave; one that is
+// closed, leaving or idle is left alone.
+void HideInfoMenuBattleMap();
+inline constexpr int32_t kInfoMenuMapMotion = 3;
 
 class CInfoComBattle : public CIMSubMenu {
  public:
@@ -203,6 +249,9 @@ class CInfoComBattle : public CIMSubMenu {
   int32_t padWords[2] = {2, -1};
   int32_t currentTab = kBattleInfoTabSide0;
   int32_t currentItem = kBattleNoArmy;
+  // Set on opening when the map was already up or moving: the command then
+  // neither shows it nor takes it down.
+  uint8_t mapAlreadyShown = 0;
 
  private:
   // The pad the screen guide names: the controlling pad when the menu

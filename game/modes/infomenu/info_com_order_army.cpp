@@ -2,6 +2,8 @@
 
 #include "game/app/frame.h"
 #include "game/battle/ai/army_services.h"
+#include "game/battle/hud/battle_map_window.h"
+#include "game/battle/hud/hud_object_table.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_values.h"
 #include "game/battle/scene/battle_reduced_step.h"
@@ -203,6 +205,10 @@ void CInfoComOrderArmy::Open(int32_t open, int32_t, int32_t) {
     const CInfoMenuWin* menu = GetInfoMenuWin();
     SetScreenGuide(kOrderGuide, 0, menu != nullptr && menu->twoPads != 0 ? pad : -1);
     SetCurFrameMessageOwner(kOrderHelp, false);
+    // The map marks the armies in the situation page's layout, and comes
+    // up when no page has it shown.
+    UpdateArmyTargetRange(GetHudObjectTable(), kInfoMapLayoutSituation);
+    ShowInfoMenuBattleMap();
     GiveFocus(&armyList);
     armyList.ActivateForPad(pad);
     armyList.next = &condition;
@@ -218,6 +224,7 @@ void CInfoComOrderArmy::Open(int32_t open, int32_t, int32_t) {
   armyList.Deactivate();
   condition.Deactivate(kWindowsClose);
   explainWindow.Deactivate(kWindowsClose);
+  UpdateArmyTargetRange(GetHudObjectTable(), kInfoMapLayoutBattle);
 }
 
 bool CInfoComOrderArmy::Input() {

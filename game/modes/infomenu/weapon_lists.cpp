@@ -172,6 +172,7 @@ void CWeaponTypeListWin::SetUp() {
 void CInfoWeaponTypeListWin::SetUp() {
   CFilteringManagerBase& filtering = list.listObject.filteringManager;
   filtering.GetFilter(kWeaponTypeCategorySlot)->enabled = true;
+  filtering.GetFilter(kWeaponTypeShopStockSlot)->enabled = false;
   filtering.GetFilter(kWeaponTypeEquipSlot)->enabled = true;
   // The category value 2 is never a tab of its own.
   CFilter* category = filtering.GetFilter(kWeaponTypeCategorySlot);

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "game/data/state/equipment_predicates.h"
+#include "game/realm/realm_shop_rules.h"
 #include "game/ui/list_item_ids.h"
 #include "game/ui/list_model/list_mvc.h"
 #include "game/ui/list_model/list_window.h"
@@ -79,11 +80,15 @@ class CUiWeaponTypeIndex : public CUiIndexTmpl<4> {
   void BeforeDraw() override;
 };
 
+// The shop's stock test is the weapon shop's; the weapon page keeps it
+// disabled.
 using CWeaponTypeFiltering =
     CFilteringManagerTmpl<CFilterTmpl<&UiFilteringFunc::Weapon::IsMatchCategory, 0, 7, 0>,
+                          CFilterTmpl<&UiFilteringFunc::IsShopStockWeaponType, 0, 0, 1>,
                           CFilterTmpl<&UiFilteringFunc::IsEquipWeaponType, 0, 0, 1>>;
 inline constexpr int32_t kWeaponTypeCategorySlot = 0;
-inline constexpr int32_t kWeaponTypeEquipSlot = 1;
+inline constexpr int32_t kWeaponTypeShopStockSlot = 1;
+inline constexpr int32_t kWeaponTypeEquipSlot = 2;
 using CWeaponTypeList = CListMVCTmpl<kWeaponTypeListItems, kWeaponListLines, CWeaponListLine, CWeaponTabWeaponType,
                                      CUiWeaponTypeIndex, CListLayout<4>, CWeaponTypeFiltering, CSortingManagerTmpl<>>;
 

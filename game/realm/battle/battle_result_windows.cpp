@@ -3,12 +3,15 @@
 #include <algorithm>
 
 #include "engine/core/format_text.h"
+#include "engine/core/pad_state_block.h"
+#include "game/data/state/battle_purpose_record.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_progress_data.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/master_data_load.h"
 #include "game/data/state/officer_record.h"
+#include "game/data/state/weapon_record.h"
 #include "game/data/tables/text_tables.h"
 #include "game/realm/battle/battle_result_ctrl.h"
 #include "game/realm/battle/battle_result_lines.h"
@@ -18,6 +21,7 @@
 #include "game/realm/land_requests.h"
 #include "game/realm/realm_accessors.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/pad_event.h"
 #include "game/ui/ui_state.h"
 #include "game/ui/window_sheet.h"
 
@@ -27,6 +31,8 @@ constexpr int32_t kStateValue = 1;
 constexpr int32_t kRewardValue = 6;
 constexpr int32_t kRewardedState = 1;
 constexpr int32_t kTreatmentBlinkTicks = 60;
+// Recruit, release and execute: rows 2242..2244 by treatment.
+constexpr int32_t kTreatmentTextRow = 2242;
 constexpr int32_t kRequestBlinkTicks = 60;
 // The request kinds' names.
 constexpr int32_t kRequestKindNameRow = 2890;
@@ -45,6 +51,15 @@ constexpr int32_t kPointLabelRows[2] = {983, 984};
 constexpr float kPointFirstRowY = 56.0f;
 constexpr float kPointRowPitch = 38.0f;
 constexpr int32_t kArrestCaptionRow = 709;
+// The allies' panel: caption, labels, the sides' percentage rows with
+// their unit, the land value's rows.
+constexpr int32_t kAllyCaptionRow = 958;
+constexpr int32_t kAllyLabelRows[2] = {715, 959};
+constexpr int32_t kAllyShareRows[2] = {705, 706};
+constexpr int32_t kShareUnitRow = 509;
+constexpr int32_t kAllyLandRows[3] = {109, 710, 696};
+constexpr float kAllyFirstRowY = 56.0f;
+constexpr float kAllyRowPitch = 38.0f;
 constexpr float kArrestCaptionWidth = 420.0f;
 constexpr float kArrestCaptionHeight = 56.0f;
 // The booty list's events its window passes on: the refused decide and
@@ -62,10 +77,59 @@ constexpr int32_t kSettingOfficerB = 2;
 constexpr int32_t kSettingOfficerC = 3;
 constexpr int32_t kSettingNumber = 4;
 constexpr int32_t kSettingTimeLimit = 5;
+constexpr int32_t kSettingCount = 6;
+constexpr int32_t kPurposeCountRow = 710;
+// The request panel's texts and where they stand.
+constexpr int32_t kRequestCaptionRow = 727;
+constexpr int32_t kRequestRewardLabelRow = 726;
+constexpr int32_t kSpecialWeaponBit = 3;
+constexpr float kRequestFirstRowY = 56.0f;
+constexpr float kRequestRowPitch = 40.0f;
+constexpr float kRequestRankX = 320.0f;
+constexpr float kRequestRewardX = 180.0f;
+constexpr float kRequestRewardPitch = 76.0f;
+constexpr float kRequestItemNameX = 40.0f;
+constexpr float kRequestStarsX = 340.0f;
+// The purpose window's texts and where its columns (name, value, reward)
+// and rows stand.
+constexpr int32_t kPurposeCaptionRow = 403;
+constexpr int32_t kPurposeHeadingRows[2] = {710, 711};
+constexpr int32_t kPurposeSummaryRow = 714;
+constexpr int32_t kPurposeSummaryLabelRows[3] = {113, 114, 702};
+constexpr float kPurposeColumnX[3] = {0.0f, 300.0f, 480.0f};
+constexpr float kPurposeHeadingY = 52.0f;
+constexpr float kPurposeFirstLineY = 88.0f;
+constexpr float kPurposeLinePitch = 40.0f;
+
+// Emptied and hidden, so that a line gone since the last draw shows
+// nothing it held.
+void HidePurposeText(CPrimFont* font) {
+  LayOutWindowText(font, Point2D{0.0f, 0.0f}, kPanelGlyph, kPanelTextColour, TEXT_ALIGN_LEFT, "");
+  font->SetHidden(true);
+}
+constexpr int32_t kPurposeTitleColour = 3;
 constexpr int32_t kPurposeNameRow = 20678;
 constexpr int32_t kPurposeDescriptionRow = 20778;
+// The purpose's value (fourth value of its set-up record), the first row of
+// the unit texts and the definition word naming the unit.
+constexpr int32_t kPurposeValue = 3;
+constexpr int32_t kPurposeUnitRow = 508;
+constexpr int32_t kDefinitionUnitWord = 1;
+// The purpose detail's cancel: UI sound 5 and window event 2.
+constexpr int32_t kPurposeStateCancelSound = 5;
+constexpr int32_t kPurposeStateCancelEvent = 2;
 
 }  // namespace
+
+void FormatPurposeValue(char* out, uint32_t size, int32_t id, int32_t value) {
+  if (out == nullptr || size == 0) return;
+  const BattlePurposeRecord* definition =
+      id >= 0 && id < kBattleResultPurposeIds ? GetBattlePurposeRecord(GetBattlePurposeTable(), id) : nullptr;
+  const char* unit =
+      definition != nullptr ? GetSystemText(kPurposeUnitRow + GetBattlePurposeWord(definition, kDefinitionUnitWord))
+                            : "";
+  FormatText(out, size, "%w%s", value, unit);
+}
 
 void CDominyBattleResultPurposeWindow::SetUp() {
   for (BattleResultPurposeLine& line : lines) line = BattleResultPurposeLine{};
@@ -88,6 +152,7 @@ void FillPurposeLines(CDominyBattleResultPurposeWindow* window, BattleSetup* set
     line.state = values[kStateValue];
     line.reward = line.state == kRewardedState ? values[kRewardValue] : 0;
     line.name = GetMainText(kPurposeNameRow + values[0]);
+    FormatPurposeValue(line.text, sizeof line.text, values[0], values[kPurposeValue]);
   }
   if (window->cursor >= window->lineCount || window->cursor < 0) window->cursor = 0;
   window->outcome = GetSetupOutcome(setup);
@@ -123,16 +188,32 @@ int32_t GetPurposeDescriptionArgs(int32_t id, PurposeDescriptionArg args[kPurpos
   return args != nullptr ? form.count : 0;
 }
 
+bool CDominyBattleResultPurposeStateWindow::Input() {
+  if (frozen != 0) return false;
+  const PadStateBlock* pads = GetPadStateBlock();
+  const uint32_t cancel = GetButtonMaskB(pads);
+  for (int32_t pad = 0; pad < kDominyPadCount; ++pad) {
+    if (!IsPadAccepted(pad) || (GetPressed(pads, pad) & cancel) == 0) continue;
+    currentPad = pad;
+    PlayUiSe(kPurposeStateCancelSound);
+    if (eventTarget != nullptr && eventHandler != nullptr) eventHandler(eventTarget, kPurposeStateCancelEvent);
+    return true;
+  }
+  return false;
+}
+
 void CDominyBattleResultPurposeStateWindow::OnUpdate() { UpdatePurposeStateTexts(this); }
 
 void UpdatePurposeStateTexts(CDominyBattleResultPurposeStateWindow* window) {
   if (window == nullptr) return;
   window->name = "";
+  window->title[0] = '\0';
   window->description[0] = '\0';
   const int32_t* values = window->setting;
   const int32_t id = values[kSettingPurpose];
   if (id < 0 || id >= kBattleResultPurposeIds) return;
   window->name = GetMainText(kPurposeNameRow + id);
+  FormatPurposeValue(window->title, sizeof window->title, id, values[kSettingNumber]);
   char minutes[16];
   char number[16];
   FormatText(minutes, sizeof minutes, "%w", values[kSettingTimeLimit] / 60);
@@ -340,6 +421,13 @@ void CDominyBattleResultArrestShoguuSelWindow::OnUpdate() {
   RebuildEntries();
 }
 
+void CDominyBattleResultArrestShoguuSelWindow::DrawContents() {
+  const char* texts[3] = {};
+  const int32_t count = std::clamp(entryCount, 0, 3);
+  for (int32_t i = 0; i < count; ++i) texts[i] = GetSystemText(kTreatmentTextRow + entries[i]);
+  DrawChoiceBox(&box, texts, count, cursor, blinkTimer);
+}
+
 bool CDominyBattleResultArrestShoguuSelWindow::OnUp(bool fresh) {
   if (entryCount < 2) {
     cursor = 0;
@@ -419,6 +507,155 @@ void CDominyBattleResultPrivikegePointWindow::DrawContents() {
                      kPanelTextColour, TEXT_ALIGN_RIGHT, number);
   }
   PushDrawEntry(&p.frame, &p + 1, kDrawLayerAll);
+}
+
+void CDominyBattleResultAllyInfoWindow::DrawContents() {
+  if (Is2DDrawListFull()) return;
+  AllyInfoPrims& p = prims;
+  SetupSheetSprite152(&p.frame, Point2D{x, y}, Point2D{kAllyInfoWidth, kAllyInfoHeight});
+  LayOutWindowText(&p.caption, Point2D{x + kPanelInset, y + kPanelInset}, kPanelGlyph, kPanelTextColour,
+                   TEXT_ALIGN_LEFT, GetSystemText(kAllyCaptionRow));
+  for (int32_t i = 0; i < 2; ++i) {
+    LayOutWindowText(&p.labels[i], Point2D{x + kPanelInset, y + kAllyFirstRowY + kAllyRowPitch * 2.0f * i},
+                     kPanelGlyph, kPanelTextColour, TEXT_ALIGN_LEFT, GetSystemText(kAllyLabelRows[i]));
+  }
+  for (int32_t side = 0; side < kBattleSides; ++side) {
+    const float rowY = y + kAllyFirstRowY + kAllyRowPitch * static_cast<float>(side + 1);
+    char number[16];
+    FormatText(number, sizeof number, "%d", percentages[side]);
+    const char* parts[3] = {GetSystemText(kAllyShareRows[side]), number, GetSystemText(kShareUnitRow)};
+    float penX = x + kPanelInset * 2.0f;
+    for (int32_t k = 0; k < 3; ++k) {
+      penX = LayOutWindowText(&p.shares[side][k], Point2D{penX, rowY}, kPanelGlyph, kPanelTextColour,
+                              TEXT_ALIGN_LEFT, parts[k]);
+    }
+  }
+  const float landY = y + kAllyFirstRowY + kAllyRowPitch * 3.0f;
+  landBands[0] = GetValueBand5(landBefore);
+  landBands[1] = GetValueBand5(landAfter);
+  float penX = x + kPanelInset * 2.0f;
+  for (int32_t k = 0; k < 3; ++k) {
+    penX = LayOutWindowText(&p.landTexts[k], Point2D{penX, landY}, kPanelGlyph, kPanelTextColour, TEXT_ALIGN_LEFT,
+                            GetSystemText(kAllyLandRows[k]));
+    if (k < 2) p.landBands[k].SetHidden(true);
+  }
+  PushDrawEntry(&p.frame, &p + 1, kDrawLayerAll);
+}
+
+void CDominyBattleResultRequestInfo::DrawContents() {
+  if (Is2DDrawListFull()) return;
+  RequestInfoPrims& p = prims;
+  SetupSheetSprite152(&p.frame, Point2D{x, y}, Point2D{kRequestInfoWidth, kRequestInfoHeight});
+  const float left = x + kPanelInset;
+  LayOutWindowText(&p.caption, Point2D{left, y + kPanelInset}, kPanelGlyph, kPanelTextColour, TEXT_ALIGN_LEFT,
+                   GetSystemText(kRequestCaptionRow));
+  const char* names[2] = {kindName, requesterName};
+  const char* ranks[2] = {rankBefore, rankAfter};
+  for (int32_t i = 0; i < 2; ++i) {
+    const float rowY = y + kRequestFirstRowY + kRequestRowPitch * static_cast<float>(i);
+    LayOutWindowText(&p.names[i], Point2D{left, rowY}, kPanelGlyph, kPanelTextColour, TEXT_ALIGN_LEFT, names[i]);
+    LayOutWindowText(&p.ranks[i], Point2D{left + kRequestRankX, rowY}, kPanelGlyph, kPanelTextColour,
+                     TEXT_ALIGN_LEFT, ranks[i]);
+  }
+  const float rewardY = y + kRequestFirstRowY + kRequestRowPitch * 2.0f;
+  LayOutWindowText(&p.rewardLabel, Point2D{left, rewardY}, kPanelGlyph, kPanelTextColour, TEXT_ALIGN_LEFT,
+                   GetSystemText(kRequestRewardLabelRow));
+  const int32_t values[5] = {merit, virtue, funds[0], funds[1], funds[2]};
+  for (int32_t i = 0; i < 5; ++i) {
+    char number[16];
+    FormatText(number, sizeof number, "%d", values[i]);
+    LayOutWindowText(&p.rewards[i], Point2D{left + kRequestRewardX + kRequestRewardPitch * static_cast<float>(i), rewardY},
+                     kPanelGlyph, kPanelTextColour, TEXT_ALIGN_RIGHT, number);
+  }
+  const float itemY = rewardY + kRequestRowPitch;
+  const Point2D iconAt{left, itemY};
+  const Point2D nameAt{left + kRequestItemNameX, itemY};
+  const char* itemName = "";
+  p.itemIcon.SetHidden(true);
+  HideSprites(p.stars, kWeaponGradePips);
+  if (rewardKind == kRequestRewardKindWeapon) {
+    if (const WeaponRecord* record = GetResultWeapon(rewardId)) {
+      DrawAffinityIcon(GetStyleFromBits(record), iconAt, WINDOW_SHEET_COMMON, &p.itemIcon);
+      DrawStarRow(p.stars, TestWeaponRecordFlag(record, kSpecialWeaponBit),
+                  Point2D{left + kRequestStarsX, itemY}, WINDOW_SHEET_COMMON, record->grade);
+      itemName = GetWeaponName(rewardId);
+    }
+  } else if (rewardKind == kRequestRewardKindStratagem) {
+    itemName = GetStratagemName(rewardId);
+  } else if (rewardKind == kRequestRewardKindEquipment) {
+    itemName = GetEquipItemName(rewardId);
+  }
+  LayOutWindowText(&p.itemName, nameAt, kPanelGlyph, kPanelTextColour, TEXT_ALIGN_LEFT, itemName);
+  PushDrawEntry(&p.frame, &p + 1, kDrawLayerAll);
+}
+
+void CDominyBattleResultPurposeWindow::DrawContents() {
+  if (Is2DDrawListFull()) return;
+  PurposeWindowPrims& p = prims;
+  SetupSheetSprite152(&p.frame, Point2D{x, y}, Point2D{kPurposeWindowWidth, kPurposeWindowHeight});
+  const float left = x + kPanelInset;
+  LayOutWindowText(&p.caption, Point2D{left, y + kPanelInset}, kPanelGlyph, kPanelTextColour, TEXT_ALIGN_LEFT,
+                   GetSystemText(kPurposeCaptionRow));
+  for (int32_t i = 0; i < 2; ++i) {
+    LayOutWindowText(&p.headings[i], Point2D{left + kPurposeColumnX[i + 1], y + kPurposeHeadingY}, kPanelGlyph,
+                     kPanelTextColour, TEXT_ALIGN_LEFT, GetSystemText(kPurposeHeadingRows[i]));
+  }
+  for (int32_t i = 0; i < kBattleResultPurposeLines; ++i) {
+    PurposeLinePrims& line = p.lines[i];
+    if (i >= lineCount) {
+      HidePurposeText(&line.name);
+      HidePurposeText(&line.value);
+      HidePurposeText(&line.reward);
+      continue;
+    }
+    const float rowY = y + kPurposeFirstLineY + kPurposeLinePitch * static_cast<float>(i);
+    char reward[16];
+    FormatText(reward, sizeof reward, "%d", lines[i].reward);
+    LayOutWindowText(&line.name, Point2D{left + kPurposeColumnX[0], rowY}, kPanelGlyph, kPanelTextColour,
+                     TEXT_ALIGN_LEFT, lines[i].name);
+    LayOutWindowText(&line.value, Point2D{left + kPurposeColumnX[1], rowY}, kPanelGlyph, kPanelTextColour,
+                     TEXT_ALIGN_LEFT, lines[i].text);
+    LayOutWindowText(&line.reward, Point2D{left + kPurposeColumnX[2], rowY}, kPanelGlyph, kPanelTextColour,
+                     TEXT_ALIGN_LEFT, reward);
+  }
+  const float summaryY = y + kPurposeFirstLineY + kPurposeLinePitch * static_cast<float>(kBattleResultPurposeLines);
+  LayOutWindowText(&p.summaryCaption, Point2D{left, summaryY}, kPanelGlyph, kPanelTextColour, TEXT_ALIGN_LEFT,
+                   GetSystemText(kPurposeSummaryRow));
+  for (int32_t i = 0; i < 3; ++i) {
+    LayOutWindowText(&p.summaryLabels[i], Point2D{left + kPurposeColumnX[i], summaryY + kPurposeLinePitch},
+                     kPanelGlyph, kPanelTextColour, TEXT_ALIGN_LEFT, GetSystemText(kPurposeSummaryLabelRows[i]));
+  }
+  if (stateShown != 0 && cursor >= 0 && cursor < lineCount) {
+    const float rowY = y + kPurposeFirstLineY + kPurposeLinePitch * static_cast<float>(cursor);
+    SetupSheetSprite142(&p.highlight, Point2D{left - 4.0f, rowY - 6.0f},
+                        Point2D{kPurposeWindowWidth - kPanelInset * 2.0f + 8.0f, kPurposeLinePitch});
+  } else {
+    p.highlight.SetHidden(true);
+  }
+  PushDrawEntry(&p.frame, &p + 1, kDrawLayerAll);
+}
+
+void CDominyBattleResultPurposeStateWindow::DrawContents() {
+  if (Is2DDrawListFull()) return;
+  PurposeStatePrims& p = prims;
+  SetupSheetSprite141(&p.frames[0], Point2D{x, y}, Point2D{kPurposeStateWidth, kPurposeStateHeight});
+  const float innerWidth = kPurposeStateWidth - kPanelInset * 2.0f;
+  SetupSheetSprite142(&p.frames[1], Point2D{x + kPanelInset, y + kPanelInset}, Point2D{innerWidth, 40.0f});
+  SetupSheetSprite142(&p.frames[2], Point2D{x + kPanelInset, y + 64.0f}, Point2D{innerWidth, 40.0f});
+  SetupSheetSprite142(&p.frames[3], Point2D{x + kPanelInset, y + 112.0f}, Point2D{innerWidth, 172.0f});
+  const float textX = x + kPanelInset * 2.0f;
+  LayOutWindowText(&p.name, Point2D{textX, y + 24.0f}, kPanelGlyph, kPanelTextColour, TEXT_ALIGN_LEFT, name);
+  char count[16];
+  FormatText(count, sizeof count, "%d", setting[kSettingCount]);
+  const float penX = LayOutWindowText(&p.countLabel, Point2D{textX, y + 72.0f}, kPanelGlyph, kPanelTextColour,
+                                      TEXT_ALIGN_LEFT, GetSystemText(kPurposeCountRow));
+  LayOutWindowText(&p.count, Point2D{penX + kPanelInset, y + 72.0f}, kPanelGlyph, kPanelTextColour,
+                   TEXT_ALIGN_LEFT, count);
+  LayOutWindowText(&p.title, Point2D{x + kPurposeStateWidth - kPanelInset * 2.0f, y + 72.0f}, kPanelGlyph,
+                   kPurposeTitleColour, TEXT_ALIGN_RIGHT, title);
+  LayOutWindowText(&p.description, Point2D{textX, y + 120.0f}, kPanelGlyph, kPanelTextColour, TEXT_ALIGN_LEFT,
+                   description);
+  PushDrawEntry(&p.frames[0], &p + 1, kDrawLayerAll);
 }
 
 void FormatArrestCaption(CDominyBattleResultArrestInfoWindow* window) {

@@ -18,6 +18,8 @@
 #include "game/data/state/slot_setting_hook.h"
 #include "game/realm/battle/battle_result_lines.h"
 #include "game/realm/battle/dominy_bushou_info.h"
+#include "game/realm/battle/weapon_grade_stars.h"
+#include "game/ui/choice_box.h"
 #include "game/ui/dominy_window.h"
 #include "game/ui/framed_text_prim.h"
 #include "game/ui/list_model/list_mvc.h"
@@ -35,12 +37,42 @@ inline constexpr int32_t kBattleResultPurposeLines = 4;
 // A purpose record names a purpose 0..99 in its first value.
 inline constexpr int32_t kBattleResultPurposeIds = 100;
 
+inline constexpr int32_t kPurposeValueTextBytes = 32;
 struct BattleResultPurposeLine {
   int32_t record = -1;  // the set-up's purpose record 0..3
   int32_t state = -1;
   int32_t reward = -1;  // the record's reward while its state is 1, else 0
   const char* name = "";  // main text row 20,678 + the purpose id
+  // The value the purpose asks for with its unit (FormatPurposeValue of
+  // the record's fourth value).
+  char text[kPurposeValueTextBytes] = {};
 };
+
+// "%w%s" of `value` and the unit purpose `id` counts in: system text row
+// 508 + the unit kind (the second word of the purpose's definition). No
+// unit text for an id outside 0..99 or without the purpose table.
+void FormatPurposeValue(char* out, uint32_t size, int32_t id, int32_t value);
+
+// The purpose window's primitives, queued as one range: the frame, the
+// caption (system text row 403) and the headings (rows 710 and 711), per
+// line its name, value and reward, the summary's caption (row 714) and
+// labels (rows 113, 114 and 702), and the highlight of the cursor's line.
+struct PurposeLinePrims {
+  CPrimFont name;
+  CPrimFont value;
+  CPrimFont reward;
+};
+struct PurposeWindowPrims {
+  CPrimStretch9 frame;
+  CPrimFont caption;
+  CPrimFont headings[2];
+  PurposeLinePrims lines[4];
+  CPrimFont summaryCaption;
+  CPrimFont summaryLabels[3];
+  CPrimStretch9 highlight;
+};
+inline constexpr float kPurposeWindowWidth = 640.0f;
+inline constexpr float kPurposeWindowHeight = 380.0f;
 
 class CDominyBattleResultPurposeWindow : public CDominyWindowBase {
  public:
@@ -56,6 +88,11 @@ class CDominyBattleResultPurposeWindow : public CDominyWindowBase {
   // Event 3: the detail of the line under the cursor, on a line that
   // exists.
   bool OnPadBit20(bool) override { return cursor >= 0 && cursor < lineCount; }
+  // Slot 19: the lines that exist with their name, value and reward
+  // ("%d"), the others hidden; the summary's texts; the cursor's line
+  // highlighted while the state is shown. Nothing once the draw list is
+  // full.
+  void DrawContents() override;
 
   BattleResultPurposeLine lines[kBattleResultPurposeLines];
   int32_t lineCount = 0;
@@ -65,12 +102,14 @@ class CDominyBattleResultPurposeWindow : public CDominyWindowBase {
   // (GetSideShare).
   int32_t outcome = 255;
   int32_t percentages[2] = {};
+  PurposeWindowPrims prims;
 };
 
 // The window's lines from the four purpose records of `setup` in order:
 // every record whose first value is 0..99 gives a line (its index, its
 // second value as the state, its seventh as the reward while the state is
-// 1, else 0, and the purpose's name); then the summary. No set-up: no
+// 1, else 0, the purpose's name and its fourth value with the purpose's
+// unit); then the summary. No set-up: no
 // lines, outcome 255 and percentages 0. The cursor stays inside the
 // lines.
 void FillPurposeLines(CDominyBattleResultPurposeWindow* window, BattleSetup* setup);
@@ -98,25 +137,69 @@ int32_t GetPurposeDescriptionArgs(int32_t id, PurposeDescriptionArg args[kPurpos
 // copies them: the purpose id, value A, officers B and C, the number N,
 // the time limit in seconds, the count and the state argument.
 inline constexpr int32_t kPurposeDescriptionBytes = 120;
+// The detail's primitives, queued as one range: the outer frame and three
+// inner frames, the count label (system text row 710) with its "%d", the
+// name, the title (colour 3) and the description.
+struct PurposeStatePrims {
+  CPrimStretch9 frames[4];
+  CPrimFont countLabel;
+  CPrimFont count;
+  CPrimFont name;
+  CPrimFont title;
+  CPrimFont description;
+};
+inline constexpr float kPurposeStateWidth = 496.0f;
+inline constexpr float kPurposeStateHeight = 300.0f;
 class CDominyBattleResultPurposeStateWindow : public CDominyWindowBase {
  public:
+  // Slot 6, in place of the button dispatch: only the cancel button of an
+  // accepted pad, with UI sound 5, reaches the listener (as event 2); the
+  // detail is read, nothing is decided on it.
+  bool Input() override;
   bool OnDecide() override { return true; }
   bool OnCancel() override { return true; }
   // Slot 18: UpdatePurposeStateTexts.
   void OnUpdate() override;
+  // Slot 19: the texts of the last update in the panel (PurposeStatePrims);
+  // nothing once the draw list is full.
+  void DrawContents() override;
 
   int32_t setting[kSlotSettingValues] = {};
   const char* name = "";
+  char title[kPurposeValueTextBytes] = {};
   char description[kPurposeDescriptionBytes] = {};
+  PurposeStatePrims prims;
 };
-// The name (main text row 20,678 + id) and the description (main text row
-// 20,778 + id, formatted with the id's arguments); both empty for an id
+// The name (main text row 20,678 + id), the title (the number N with the
+// purpose's unit, FormatPurposeValue) and the description (main text row
+// 20,778 + id, formatted with the id's arguments); all empty for an id
 // outside 0..99.
 void UpdatePurposeStateTexts(CDominyBattleResultPurposeStateWindow* window);
 
 // The result of a request battle: the request kind's name, the
 // requester's name and his friendship (as a rank text) before and after,
 // and on success what the request pays.
+// The request panel's primitives, queued as one range: the frame, the
+// caption (system text row 727), the kind's and requester's names, the
+// rank texts before and after, the reward label (row 726) and the five
+// rewards, and the reward item's icon, star row and name.
+struct RequestInfoPrims {
+  CPrimStretch9 frame;
+  CPrimFont caption;
+  CPrimFont names[2];
+  CPrimFont ranks[2];
+  CPrimFont rewardLabel;
+  CPrimFont rewards[5];
+  CPrimSprt itemIcon;
+  CPrimSprt stars[kWeaponGradePips];
+  CPrimFont itemName;
+};
+inline constexpr float kRequestInfoWidth = 560.0f;
+inline constexpr float kRequestInfoHeight = 300.0f;
+inline constexpr int32_t kRequestRewardKindWeapon = 0;
+inline constexpr int32_t kRequestRewardKindStratagem = 1;
+inline constexpr int32_t kRequestRewardKindEquipment = 2;
+
 inline constexpr int32_t kRequestResultSuccess = 1;
 inline constexpr int32_t kRequestResultFailure = 2;
 inline constexpr int32_t kRequestRewardItemNone = -1;
@@ -128,6 +211,11 @@ class CDominyBattleResultRequestInfo : public CDominyWindowBase {
   void OnUpdate() override;
   bool OnDecide() override { return true; }
   bool OnCancel() override { return true; }
+  // Slot 19: the names, rank texts and rewards ("%d" each) and the reward
+  // item: a weapon with its affinity icon, its rank + 1 stars (DrawStarRow,
+  // the special look for special weapons) and its name; a stratagem or an
+  // equipment item with its name. Nothing once the draw list is full.
+  void DrawContents() override;
 
   const char* kindName = "";
   const char* requesterName = "";
@@ -140,6 +228,7 @@ class CDominyBattleResultRequestInfo : public CDominyWindowBase {
   int32_t rewardKind = kRequestRewardItemNone;
   int32_t rewardId = -1;
   int32_t blinkTimer = 0;
+  RequestInfoPrims prims;
 };
 // Reads the request the set-up's battle was fought for (its request cell
 // 0..191: land cell / 8, slot cell % 8). The names always: system text row
@@ -240,6 +329,21 @@ struct BattleResultAllyEntry {
   int32_t status = -1;  // GetAllyResultStatus (battle_result_lines.h)
 };
 
+// The allies' result panel's primitives, queued as one range: the frame,
+// the caption (system text row 958), the labels (rows 715 and 959), each
+// side's percentage (row 705 or 706, "%d", row 509) and the land value's
+// texts (rows 109, 710 and 696) around its two bands.
+struct AllyInfoPrims {
+  CPrimStretch9 frame;
+  CPrimFont caption;
+  CPrimFont labels[2];
+  CPrimFont shares[2][3];
+  CPrimFont landTexts[3];
+  CPrimSprt landBands[2];
+};
+inline constexpr float kAllyInfoWidth = 420.0f;
+inline constexpr float kAllyInfoHeight = 236.0f;
+
 // The allies' results: every side-0 slot holding an officer 0..2102, the
 // two sides' percentages and the battle land's value before and after the
 // battle's gain.
@@ -249,6 +353,11 @@ class CDominyBattleResultAllyInfoWindow : public CDominyWindowBase {
   void SetUp() override;
   // Slot 16: FillAllyInfo from the current set-up.
   void OnActivate() override;
+  // Slot 19: the panel (AllyInfoPrims) with the land value before and
+  // after as bands 0..4 (GetValueBand5); nothing once the draw list is
+  // full. The band icons have no sheet records in the program's sheets
+  // and stay hidden; the bands are kept in `landBands`.
+  void DrawContents() override;
 
   int32_t officers[kBattleSideSlots] = {};
   BattleResultAllyEntry entries[kBattleSideSlots];
@@ -256,6 +365,8 @@ class CDominyBattleResultAllyInfoWindow : public CDominyWindowBase {
   int32_t percentages[2] = {};
   int32_t landBefore = 0;
   int32_t landAfter = 0;
+  int32_t landBands[2] = {};
+  AllyInfoPrims prims;
 };
 // The window's entries in slot order, both percentages and the land values:
 // before is the value of the set-up's land (0 for a land outside 0..23 or
@@ -300,6 +411,10 @@ class CDominyBattleResultArrestShoguuSelWindow : public CDominyWindowBase {
   bool OnCancel() override { return true; }
   bool OnUp(bool fresh) override;
   bool OnDown(bool fresh) override;
+  // Slot 19: the entries' texts (recruit system text row 2242, release
+  // 2243, execute 2244) in the choice box, the cursor's row pulsing with
+  // the blink timer.
+  void DrawContents() override;
   // The entries for the flags, the cursor kept on an entry.
   void RebuildEntries();
 
@@ -309,6 +424,7 @@ class CDominyBattleResultArrestShoguuSelWindow : public CDominyWindowBase {
   int32_t blinkTimer = 0;
   uint8_t recruitOffered = 1;
   uint8_t executeAllowed = 0;
+  ChoiceBoxPrims box;
 };
 
 // A list of officers with a cursor and marks, for the allies' list and

@@ -14,6 +14,18 @@ void DrawWeaponGradeStars(CPrimSprt pips[kWeaponGradePips], bool special, Point2
   }
 }
 
+void DrawStarRow(CPrimSprt stars[kWeaponGradePips], bool special, Point2D position, int32_t sheet, int32_t rank) {
+  if (stars == nullptr) return;
+  HideSprites(stars, kWeaponGradePips);
+  if (rank < 0 || rank >= kWeaponGradePips) return;
+  const int32_t entry = special ? kWeaponGradeSpecialPipEntry : kWeaponGradePipEntry;
+  const float first = position.x + kStarRowCentring * static_cast<float>(kWeaponGradePips - 1 - rank);
+  for (int32_t i = 0; i <= rank; ++i) {
+    SetSheetSprite(&stars[i], sheet, entry, Point2D{first + kWeaponGradePipPitch * static_cast<float>(i), position.y},
+                   1.0f);
+  }
+}
+
 namespace {
 
 // Shows `entry` at `position` when `value` lies in first..last, else

@@ -21,6 +21,13 @@ inline constexpr int32_t kWeaponGradeSpecialPipEntry = 10;
 void DrawWeaponGradeStars(CPrimSprt pips[kWeaponGradePips], bool special, Point2D position, int32_t sheet,
                           int32_t grade);
 
+// A reward weapon's rank as a centred row of stars: rank + 1 stars a pitch
+// apart, the row starting 6 x (7 - rank) to the right of `position` so
+// that its middle stays where a full row's would be; the special look for
+// special weapons. A rank outside 0..7 hides all eight.
+inline constexpr float kStarRowCentring = kWeaponGradePipPitch * 0.5f;
+void DrawStarRow(CPrimSprt stars[kWeaponGradePips], bool special, Point2D position, int32_t sheet, int32_t rank);
+
 // Window-sheet records of the line icons: grade 0..7 from the first
 // (special weapons from the second), skill count 1..6, affinity 0..2.
 inline constexpr int32_t kWeaponGradeIconEntry = 245;

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "engine/core/pad_state_block.h"
+#include "game/battle/hud/battle_map_window.h"
+#include "game/battle/hud/hud_object_table.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/battle_setup.h"
@@ -85,6 +87,87 @@ TEST_F(InfoComBattleTest, ACloseAtOnceDuringTheOpeningTakesTheWindowsDown) {
   EXPECT_FALSE(command_.list.IsShown());
   EXPECT_FALSE(command_.condition.IsShown());
   EXPECT_FALSE(command_.explain.IsShown());
+}
+
+// The page brings the scene's map up and takes it down again, unless the
+// map was already up (or on its way) when the page opened: then it is
+// left as it was found.
+TEST_F(InfoComBattleTest, TheBattleMapComesUpWithThePageUnlessItWasShown) {
+  ScopedProgramHeap heap{48u << 20};
+  ASSERT_TRUE(heap.ok());
+  struct HudParts {
+    ~HudParts() { ReleaseHudParts(); }
+  } parts;
+  ASSERT_TRUE(AllocHudParts());
+  CInfoMap* map = GetHudObjectTable()->infoMap;
+  ASSERT_NE(map, nullptr);
+  ASSERT_EQ(map->state, kWindowIdle);
+  EXPECT_FALSE(IsInfoMenuBattleMapShown());
+
+  command_.Open(1, 1, 0);
+  EXPECT_EQ(command_.mapAlreadyShown, 0);
+  EXPECT_EQ(map->state, kWindowOpening);
+  EXPECT_EQ(map->motion, kInfoMenuMapMotion);
+  EXPECT_EQ(map->counter, 0);
+  EXPECT_EQ(map->duration, kWindowOpenTicks);
+  map->state = kWindowOpen;
+  command_.Open(0, 0, 0);
+  EXPECT_EQ(map->state, kWindowClosing);
+  EXPECT_EQ(map->duration, kWindowCloseTicks);
+  RunTicks(8);
+
+  // Opened over a map another page has up: the map stays, also on closing.
+  command_.SetUp();
+  EXPECT_EQ(command_.mapAlreadyShown, 0) << "the set-up clears the flag";
+  map->state = kWindowOpen;
+  map->counter = 5;
+  command_.Open(1, 1, 0);
+  EXPECT_EQ(command_.mapAlreadyShown, 1);
+  EXPECT_EQ(map->state, kWindowOpen);
+  EXPECT_EQ(map->counter, 5);
+  command_.Open(0, 0, 0);
+  EXPECT_EQ(map->state, kWindowOpen);
+  RunTicks(8);
+
+  // Opened for the history only over a closed map: the map comes up.
+  command_.SetUp();
+  map->state = kWindowClosed;
+  command_.windowMode = 1;
+  command_.Open(1, 1, 0);
+  EXPECT_EQ(map->state, kWindowOpening);
+  // A map already leaving or closed is not sent off again.
+  map->state = kWindowClosing;
+  map->counter = 3;
+  command_.Open(0, 1, 0);
+  EXPECT_EQ(map->state, kWindowClosing);
+  EXPECT_EQ(map->counter, 3);
+
+  // The pause button on the situation page leaves the menu: the map is
+  // closed at once.
+  ASSERT_NE(CreatePadStateBlock(), nullptr);
+  command_.SetUp();
+  command_.windowMode = 0;
+  command_.padWords[0] = 0;
+  command_.Open(1, 1, 0);
+  map->state = kWindowOpen;
+  EXPECT_TRUE(Press(0, 0x8));
+  EXPECT_EQ(map->state, kWindowClosed);
+  EXPECT_EQ(command_.closeAll, 1);
+  DestroyPadStateBlock();
+}
+
+// A purpose page never shown yet is closed at the set-up, so the page's
+// own state reads as closed, not idle, from the first opening on.
+TEST_F(InfoComBattleTest, TheSetUpClosesAnIdlePurposePage) {
+  CInfoComBattle command;
+  ASSERT_EQ(command.purposePage.state, kWindowIdle);
+  ASSERT_EQ(command.history.state, kWindowIdle);
+  command.SetUp();
+  EXPECT_EQ(command.purposePage.state, kWindowClosed);
+  EXPECT_EQ(command.history.state, kWindowClosed);
+  command.purposePage.state = kWindowOpen;
+  command.SetUp();
+  EXPECT_EQ(command.purposePage.state, kWindowOpen) << "a page in use is left alone";
 }
 
 TEST_F(InfoComBattleTest, HistoryOnlyOpeningLeavesTheListDown) {
@@ -200,6 +283,101 @@ TEST_F(InfoComBattleTest, LinesAndDetailsOfAnyItemDrawSafely) {
   }
 }
 
+// The explain window marks on the scene's map what it details: an army
+// in the fight where it stands, the base of the bases tab; an army out of
+// action or withdrawn, or no army, leaves the map without a mark.
+TEST_F(InfoComBattleTest, TheExplainWindowMarksItsArmyOrBaseOnTheMap) {
+  ScopedProgramHeap heap{48u << 20};
+  ASSERT_TRUE(heap.ok());
+  struct HudParts {
+    ~HudParts() { ReleaseHudParts(); }
+  } parts;
+  ASSERT_TRUE(AllocHudParts());
+  CInfoMap* map = GetHudObjectTable()->infoMap;
+  ASSERT_NE(map, nullptr);
+  BattleArmyRecord& army = data_->armies[5];
+  army.index = 5;
+  army.side = 1;
+  army.state = 4;
+  army.position[0] = 3000.0f;
+  army.position[2] = 7000.0f;
+  data_->bases[3].position[0] = 1200.0f;
+  data_->bases[3].position[2] = 2400.0f;
+  data_->bases[3].owner = 0;
+  CBattleInfoExplainWin& explain = command_.explain;
+  explain.tab = kBattleInfoTabSide1;
+  explain.item = 5;
+  explain.DrawContents();
+  ASSERT_EQ(map->history.markerShown[0], 1);
+  EXPECT_FLOAT_EQ(map->history.markers.slots[0].position[0], 3000.0f);
+  EXPECT_FLOAT_EQ(map->history.markers.slots[0].position[2], 7000.0f);
+  EXPECT_EQ(map->history.markers.slots[0].side, 1);
+
+  struct Case {
+    const char* name;
+    int32_t tab;
+    int32_t item;
+    int32_t state;
+    uint32_t flags;
+    bool marked;
+  };
+  const Case cases[] = {
+      {"in action", kBattleInfoTabSide0, 5, 4, 0, true},
+      {"out of action", kBattleInfoTabSide0, 5, 2, 0, false},
+      {"withdrawn", kBattleInfoTabSide0, 5, 4, 0x10000u, false},
+      {"no army", kBattleInfoTabSide0, kBattleNoArmy, 4, 0, false},
+      {"a base", kBattleInfoTabBases, 3, 4, 0, true},
+      {"no base", kBattleInfoTabBases, 20, 4, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    map->history.markerShown[0] = 1;
+    map->history.markerShown[4] = 1;
+    army.state = c.state;
+    army.flags = c.flags;
+    explain.tab = c.tab;
+    explain.item = c.item;
+    explain.DrawContents();
+    EXPECT_EQ(map->history.markerShown[0], c.marked ? 1 : 0);
+    EXPECT_EQ(map->history.markerShown[4], 0) << "the other marks are cleared";
+  }
+  EXPECT_FLOAT_EQ(map->history.markers.slots[0].position[0], 1200.0f) << "the base marks where it stands";
+}
+
+// The condition panel stacks its two boxes, the defeat box one box height
+// under the victory box; the detail and line routines refuse what names
+// nothing and lay out what does.
+TEST_F(InfoComBattleTest, TheNamedPanelsStackAndRefuseWhatNamesNothing) {
+  TitledTextBox boxes[2];
+  DrawBattleConditionPanel(boxes, Point2D{896.0f, 130.0f}, "", "");
+  EXPECT_FLOAT_EQ(boxes[0].frame.x0, 896.0f);
+  EXPECT_FLOAT_EQ(boxes[0].frame.y0, 130.0f);
+  EXPECT_FLOAT_EQ(boxes[1].frame.y0, 130.0f + kTitledTextBoxHeight);
+  EXPECT_FLOAT_EQ(boxes[1].frame.y1 - boxes[1].frame.y0, kTitledTextBoxHeight);
+  EXPECT_FLOAT_EQ(boxes[1].inner.x0, 896.0f + 15.0f);
+  DrawBattleConditionPanel(nullptr, Point2D{0.0f, 0.0f}, nullptr, nullptr);
+
+  CPrimFont texts[kBattleDetailPanelTexts];
+  CPrimSprt grade;
+  const BattleInfoOrder none{};
+  EXPECT_FALSE(DrawBaseDetailPanel(texts, Point2D{0.0f, 0.0f}, 20, 0));
+  EXPECT_FALSE(DrawBaseDetailPanel(texts, Point2D{0.0f, 0.0f}, -1, 0));
+  EXPECT_TRUE(DrawBaseDetailPanel(texts, Point2D{0.0f, 0.0f}, 3, 150));
+  EXPECT_FALSE(texts[6].IsHidden()) << "the garrison figure";
+  EXPECT_FALSE(DrawArmyDetailPanel(texts, &grade, Point2D{0.0f, 0.0f}, kBattleNoArmy, none));
+  EXPECT_FALSE(DrawArmyDetailPanel(texts, &grade, Point2D{0.0f, 0.0f}, 5, none)) << "army 5 stands on no side";
+  data_->armies[5].index = 5;
+  data_->armies[5].side = 0;
+  EXPECT_TRUE(DrawArmyDetailPanel(texts, &grade, Point2D{0.0f, 0.0f}, 5, none));
+  EXPECT_FALSE(DrawArmyDetailPanel(nullptr, &grade, Point2D{0.0f, 0.0f}, 5, none));
+
+  CUiSBattleInfoListElement line;
+  EXPECT_FALSE(DrawBaseInfoLine(&line, 20));
+  EXPECT_FALSE(DrawBaseInfoLine(nullptr, 3));
+  EXPECT_TRUE(DrawBaseInfoLine(&line, 3));
+  EXPECT_FALSE(line.level.IsHidden());
+}
+
 TEST(BattleInfoOrder, TargetsExistOnlyInRange) {
   struct Case {
     BattleInfoOrder order;
@@ -232,7 +410,7 @@ TEST_F(InfoComBattleTest, ThePurposePageOpensOnItsButtonAndGoesBackOrLeaves) {
   command_.padWords[0] = 0;
   command_.Open(1, 1, 0);
   Press(0, 0x800000);
-  EXPECT_EQ(command_.purposePage.state, kWindowIdle) << "only while game-mode flag 0x200 is set";
+  EXPECT_EQ(command_.purposePage.state, kWindowClosed) << "only while game-mode flag 0x200 is set";
   GetGameModeState()->flagsA.store(0x200);
   EXPECT_TRUE(Press(0, 0x800000));
   EXPECT_EQ(command_.purposePage.state, kWindowOpening);

@@ -13,6 +13,8 @@
 
 #include "engine/core/pad_state_block.h"
 #include "game/battle/ai/army_services.h"
+#include "game/battle/hud/battle_map_window.h"
+#include "game/battle/hud/hud_object_table.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_player_block.h"
@@ -81,6 +83,35 @@ TEST_F(InfoComOrderArmyTest, OpeningHandsTheArmyListThePadAndShowsNoOrder) {
   command_.Open(0, 0, 0);
   EXPECT_EQ(command_.menuState, kSubMenuClosed);
   EXPECT_EQ(command_.armyList.active, 0);
+}
+
+// Opening brings the scene's battle map up in the situation layout unless
+// it is already up; closing puts the battle's own layout back.
+TEST(InfoComOrderArmyMap, OpeningShowsTheBattleMapAndClosingRestoresItsLayout) {
+  ScopedProgramHeap heap{48u << 20};
+  ASSERT_TRUE(heap.ok());
+  ScopedBattleData data;
+  struct HudParts {
+    ~HudParts() { ReleaseHudParts(); }
+  } parts;
+  ASSERT_TRUE(AllocHudParts());
+  CInfoMap* map = GetHudObjectTable()->infoMap;
+  ASSERT_NE(map, nullptr);
+  CInfoComOrderArmy command;
+  command.SetUp();
+  command.Open(1, 0, 1);
+  EXPECT_EQ(map->state, kWindowOpening);
+  EXPECT_EQ(map->motion, kInfoMenuMapMotion);
+  EXPECT_EQ(map->layout, kInfoMapLayoutSituation);
+  command.Open(0, 0, 0);
+  EXPECT_EQ(map->layout, kInfoMapLayoutBattle);
+
+  map->state = kWindowOpen;
+  map->counter = 4;
+  command.SetUp();
+  command.Open(1, 0, 1);
+  EXPECT_EQ(map->state, kWindowOpen) << "a map already up is left as it is";
+  EXPECT_EQ(map->counter, 4);
 }
 
 TEST_F(InfoComOrderArmyTest, EachArmyKeepsOnlyItsLastOrderAndTwentyArmiesFillTheTable) {

@@ -167,6 +167,13 @@ class WeaponPageTest : public ::testing::Test {
 
 TEST_F(WeaponPageTest, TheTypeListShowsOwnedTypesByCategoryAndNeverStopsOnTab2) {
   CWeaponTypeListWin& list = page_.typeList.list;
+  // The list carries the weapon shop's stock test between its two own
+  // tests, switched off here: no shop stocks these types.
+  const CFilter* stock = list.listObject.filteringManager.GetFilter(kWeaponTypeShopStockSlot);
+  ASSERT_NE(stock, nullptr);
+  EXPECT_EQ(stock->predicate, &UiFilteringFunc::IsShopStockWeaponType);
+  EXPECT_FALSE(stock->enabled);
+  EXPECT_TRUE(list.listObject.filteringManager.GetFilter(kWeaponTypeEquipSlot)->enabled);
   ASSERT_EQ(list.Data()->count, 2) << "only the types with an owned weapon";
   EXPECT_EQ(list.GetCurrentItem(), kTypeA);
   // Tab 1 (the officer's own type) is empty: nobody's character has one.

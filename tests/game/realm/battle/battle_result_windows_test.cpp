@@ -12,11 +12,19 @@
 
 #include "engine/core/format_text.h"
 #include "engine/core/frame_timer.h"
+#include "engine/core/pad_state_block.h"
+#include "game/data/state/battle_purpose_record.h"
 #include "game/data/state/battle_setup.h"
+#include "game/data/state/weapon_record.h"
 #include "game/data/tables/text_tables.h"
+#include "game/realm/realm_accessors.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/text_arena.h"
+#include "game/ui/ui_services.h"
 #include "tests/game/data/tables/text_table_fixture.h"
 #include "tests/game/ui/queued_range.h"
+#include "tests/support/scoped_program_heap.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -220,6 +228,76 @@ TEST_F(PurposeStateTexts, TheLinesAreNamedAndTheSummaryFilled) {
   EXPECT_EQ(window.percentages[0], 0);
 }
 
+// A line shows the value its purpose asks for with the unit of the
+// purpose's definition, and the detail's title the number N with it;
+// without the purpose table the value stands alone, and a purpose past 99
+// empties the title.
+TEST_F(PurposeStateTexts, ValuesCarryTheUnitOfTheirPurpose) {
+  BattleSetup setup{};
+  for (int32_t r = 0; r < 4; ++r) GetSetupParamGroup(&setup, r)[0] = -1;
+  GetSetupParamGroup(&setup, 2)[0] = 5;
+  GetSetupParamGroup(&setup, 2)[3] = 1200;
+  CDominyBattleResultPurposeWindow window;
+  window.SetUp();
+  FillPurposeLines(&window, &setup);
+  ASSERT_EQ(window.lineCount, 1);
+  EXPECT_EQ(std::string(window.lines[0].text), Wide(1200)) << "no purpose table: no unit";
+
+  ASSERT_TRUE(AllocateBattlePurposeTable());
+  struct Release {
+    ~Release() { ReleaseBattlePurposeTable(); }
+  } release;
+  SetBattlePurposeWord(GetBattlePurposeRecord(GetBattlePurposeTable(), 5), 1, 2);
+  SetBattlePurposeWord(GetBattlePurposeRecord(GetBattlePurposeTable(), 21), 1, 0);
+  FillPurposeLines(&window, &setup);
+  EXPECT_EQ(std::string(window.lines[0].text), Wide(1200) + "S510");
+
+  CDominyBattleResultPurposeStateWindow detail;
+  // id, A, B, C, N, time limit (seconds), count, state argument.
+  const int32_t values[8] = {21, 0, -1, -1, 7, 0, 0, 0};
+  std::copy(values, values + 8, detail.setting);
+  detail.OnUpdate();
+  EXPECT_EQ(std::string(detail.title), Wide(7) + "S508");
+  detail.setting[0] = 100;
+  detail.OnUpdate();
+  EXPECT_EQ(std::string(detail.title), "");
+}
+
+// The purpose detail takes only the cancel button: it plays UI sound 5
+// and reports event 2; the decide button, which the button dispatch would
+// report as 1, does nothing; a pad the window does not accept is not read.
+int32_t g_purposeStateSound = -1;
+TEST(BattleResultPurposeState, OnlyCancelLeavesTheDetail) {
+  ScopedProgramHeap heap{4u << 20};
+  ASSERT_TRUE(heap.ok());
+  ScopedServices<&GetUiServices, &InstallUiServices> services;
+  services->playSystemSe = [](int32_t id, float) { g_purposeStateSound = id; };
+  ASSERT_NE(CreatePadStateBlock(), nullptr);
+  PadStateBlock* pads = GetPadStateBlock();
+  std::vector<int32_t> events;
+  CDominyBattleResultPurposeStateWindow window;
+  window.eventTarget = &events;
+  window.eventHandler = [](void* target, int32_t code) { static_cast<std::vector<int32_t>*>(target)->push_back(code); };
+  g_purposeStateSound = -1;
+  pads->pads[0].pressed = GetButtonMaskA(pads);
+  EXPECT_FALSE(window.Input());
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(g_purposeStateSound, -1);
+  pads->pads[1].pressed = GetButtonMaskB(pads);
+  pads->pads[0].pressed = 0;
+  EXPECT_FALSE(window.Input()) << "pad 1 is not accepted";
+  pads->pads[1].pressed = 0;
+  pads->pads[0].pressed = GetButtonMaskB(pads);
+  EXPECT_TRUE(window.Input());
+  EXPECT_EQ(events, std::vector<int32_t>{2});
+  EXPECT_EQ(g_purposeStateSound, 5);
+  EXPECT_EQ(window.currentPad, 0);
+  window.frozen = 1;
+  EXPECT_FALSE(window.Input()) << "a frozen window takes nothing";
+  EXPECT_EQ(events.size(), 1u);
+  DestroyPadStateBlock();
+}
+
 // The caption names the officer and nothing else, whatever the row asks
 // for; an officer outside 0..2102 gets none.
 TEST_F(PurposeStateTexts, TheCaptiveCaptionNamesTheOfficer) {
@@ -238,6 +316,167 @@ TEST_F(PurposeStateTexts, TheCaptiveCaptionNamesTheOfficer) {
 
 // Each panel queues its primitives as one range, and nothing once the draw
 // list is full; the captive notice queues its caption only while it is on.
+// The treatment choice shows one row per entry: all three while recruit
+// is offered and execution allowed, release alone after a refusal when
+// execution is not; the box is queued whole.
+TEST_F(PurposeStateTexts, TheTreatmentChoiceShowsARowPerEntry) {
+  ASSERT_TRUE(Create2DDrawList());
+  CDominyBattleResultArrestShoguuSelWindow choice;
+  choice.SetUp();
+  choice.executeAllowed = 1;
+  choice.RebuildEntries();
+  choice.DrawContents();
+  const ChoiceBoxRect three = GetChoiceBoxRect(5, 3);
+  EXPECT_FLOAT_EQ(choice.box.frame.y1 - choice.box.frame.y0, static_cast<float>(three.height));
+  EXPECT_TRUE(IsRangeQueued(&choice.box.frame, &choice.box + 1));
+  choice.recruitOffered = 0;
+  choice.executeAllowed = 0;
+  choice.cursor = 2;
+  choice.RebuildEntries();
+  ASSERT_EQ(choice.entryCount, 1);
+  choice.DrawContents();
+  const ChoiceBoxRect one = GetChoiceBoxRect(5, 1);
+  EXPECT_FLOAT_EQ(choice.box.frame.y1 - choice.box.frame.y0, static_cast<float>(one.height));
+  EXPECT_FLOAT_EQ(choice.box.frame.y0, static_cast<float>(one.y));
+  EXPECT_FALSE(choice.box.highlights[0][1].IsHidden()) << "the cursor's row, moved onto the only entry";
+  DestroyDrawList();
+}
+
+// The allies' panel queues as one range with both percentages and the
+// land value's bands taken at the draw; a full draw list takes nothing.
+TEST_F(PurposeStateTexts, TheAlliesPanelShowsBothSharesAndTheLandBands) {
+  ASSERT_TRUE(Create2DDrawList());
+  ASSERT_TRUE(CreateTextArena());
+  struct Arena {
+    ~Arena() { ReleaseTextArena(); }
+  } arena;
+  CDominyBattleResultAllyInfoWindow allies;
+  allies.SetUp();
+  allies.percentages[0] = 80;
+  allies.percentages[1] = 5;
+  allies.landBefore = 3;
+  allies.landAfter = 4;
+  allies.landBands[0] = allies.landBands[1] = -1;
+  allies.DrawContents();
+  EXPECT_TRUE(IsRangeQueued(&allies.prims.frame, &allies.prims + 1));
+  // "S705", "80", "S509": the pen runs on from the label to the unit.
+  EXPECT_EQ(allies.prims.shares[0][1].count, 2);
+  EXPECT_EQ(allies.prims.shares[1][1].count, 1);
+  EXPECT_GT(allies.prims.shares[0][2].quads[0].x0, allies.prims.shares[0][1].quads[0].x0);
+  EXPECT_EQ(allies.landBands[0], GetValueBand5(3));
+  EXPECT_EQ(allies.landBands[1], GetValueBand5(4));
+  EXPECT_TRUE(allies.prims.landBands[0].IsHidden());
+  while (!Is2DDrawListFull()) ASSERT_TRUE(PushDrawEntry(&allies, &allies + 1, kDrawLayerAll));
+  const int32_t full = Get2DDrawListCount();
+  allies.DrawContents();
+  EXPECT_EQ(Get2DDrawListCount(), full);
+  DestroyDrawList();
+}
+
+// The purpose detail draws the texts its update made, the count beside
+// its label, as one range; a full draw list takes nothing.
+TEST_F(PurposeStateTexts, ThePurposeDetailDrawsItsTextsAsOneRange) {
+  ASSERT_TRUE(Create2DDrawList());
+  ASSERT_TRUE(CreateTextArena());
+  struct Arena {
+    ~Arena() { ReleaseTextArena(); }
+  } arena;
+  CDominyBattleResultPurposeStateWindow detail;
+  // id, A, B, C, N, time limit (seconds), count, state argument.
+  const int32_t values[8] = {30, 0, -1, -1, 7, 0, 123, 0};
+  std::copy(values, values + 8, detail.setting);
+  detail.OnUpdate();
+  detail.DrawContents();
+  EXPECT_TRUE(IsRangeQueued(&detail.prims.frames[0], &detail.prims + 1));
+  EXPECT_EQ(detail.prims.name.count, 6) << "M20708";
+  EXPECT_EQ(detail.prims.count.count, 3) << "123";
+  EXPECT_GT(detail.prims.count.quads[0].x0, detail.prims.countLabel.quads[0].x0);
+  while (!Is2DDrawListFull()) ASSERT_TRUE(PushDrawEntry(&detail, &detail + 1, kDrawLayerAll));
+  const int32_t full = Get2DDrawListCount();
+  detail.DrawContents();
+  EXPECT_EQ(Get2DDrawListCount(), full);
+  DestroyDrawList();
+}
+
+// The purpose window draws the lines that exist and hides the others,
+// also lines shown by an earlier draw; the cursor's line is highlighted
+// only while the state is shown.
+TEST_F(PurposeStateTexts, ThePurposeWindowDrawsItsLinesAndHidesTheRest) {
+  ASSERT_TRUE(Create2DDrawList());
+  ASSERT_TRUE(CreateTextArena());
+  struct Arena {
+    ~Arena() { ReleaseTextArena(); }
+  } arena;
+  BattleSetup setup{};
+  for (int32_t r = 0; r < 4; ++r) GetSetupParamGroup(&setup, r)[0] = r;
+  GetSetupParamGroup(&setup, 1)[1] = 1;
+  GetSetupParamGroup(&setup, 1)[6] = 350;
+  CDominyBattleResultPurposeWindow window;
+  window.SetUp();
+  FillPurposeLines(&window, &setup);
+  ASSERT_EQ(window.lineCount, 4);
+  window.DrawContents();
+  EXPECT_TRUE(IsRangeQueued(&window.prims.frame, &window.prims + 1));
+  for (const PurposeLinePrims& line : window.prims.lines) EXPECT_FALSE(line.name.IsHidden());
+  EXPECT_EQ(window.prims.lines[1].reward.count, 3) << "350";
+  EXPECT_TRUE(window.prims.highlight.IsHidden());
+
+  for (int32_t r = 1; r < 4; ++r) GetSetupParamGroup(&setup, r)[0] = -1;
+  FillPurposeLines(&window, &setup);
+  ASSERT_EQ(window.lineCount, 1);
+  window.stateShown = 1;
+  window.DrawContents();
+  EXPECT_FALSE(window.prims.lines[0].name.IsHidden());
+  for (int32_t i = 1; i < 4; ++i) {
+    EXPECT_TRUE(window.prims.lines[i].name.IsHidden()) << i;
+    EXPECT_EQ(window.prims.lines[i].reward.count, 0) << i;
+  }
+  EXPECT_FALSE(window.prims.highlight.IsHidden());
+  DestroyDrawList();
+}
+
+// A weapon reward shows its rank + 1 stars in the special look of a special
+// weapon and its name; a stratagem only its name; no reward item hides the
+// icon and the stars. The panel is queued whole.
+TEST_F(PurposeStateTexts, TheRequestPanelShowsTheRewardItem) {
+  ASSERT_TRUE(Create2DDrawList());
+  ASSERT_TRUE(CreateTextArena());
+  ASSERT_TRUE(AllocateWeaponTable());
+  struct Release {
+    ~Release() {
+      ReleaseTextArena();
+      ReleaseWeaponTable();
+    }
+  } release;
+  WeaponRecord* weapon = GetWeaponRecord(GetWeaponTable(), 40);
+  ASSERT_NE(weapon, nullptr);
+  weapon->grade = 2;
+  SetWeaponRecordFlag(weapon, 1, true);
+  SetWeaponRecordFlag(weapon, 3, true);
+  CDominyBattleResultRequestInfo request;
+  request.result = kRequestResultSuccess;
+  request.merit = 12;
+  request.rewardKind = kRequestRewardKindWeapon;
+  request.rewardId = 40;
+  request.DrawContents();
+  EXPECT_TRUE(IsRangeQueued(&request.prims.frame, &request.prims + 1));
+  for (int32_t i = 0; i < kWeaponGradePips; ++i) EXPECT_EQ(request.prims.stars[i].IsHidden(), i > 2) << i;
+  EXPECT_FALSE(request.prims.itemIcon.IsHidden()) << "the affinity of flag bit 1";
+  EXPECT_EQ(request.prims.rewards[0].count, 2) << "12";
+
+  request.rewardKind = kRequestRewardKindStratagem;
+  request.rewardId = 5;
+  request.DrawContents();
+  for (const CPrimSprt& star : request.prims.stars) EXPECT_TRUE(star.IsHidden());
+  EXPECT_TRUE(request.prims.itemIcon.IsHidden());
+  EXPECT_EQ(request.prims.itemName.count, 6) << "M20883";
+
+  request.rewardKind = kRequestRewardItemNone;
+  request.DrawContents();
+  EXPECT_EQ(request.prims.itemName.count, 0);
+  DestroyDrawList();
+}
+
 TEST_F(PurposeStateTexts, PanelsQueueAsOneRangeUntilTheListIsFull) {
   ASSERT_TRUE(Create2DDrawList());
   CDominyBattleResultPrivikegePointWindow points;

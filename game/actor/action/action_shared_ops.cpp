@@ -209,8 +209,7 @@ void NoteContactedUnit(CActDataBase* a, CActDataBase* b) {
   if (sb->kind < 0 || sb->kind > kLastContactKind) return;
   const int32_t unit = sb->index;
   if (unit < 0 || unit >= kUnitRecordLimit || (sb->FirstFlags() & kStatusPlayerMask) != 0) return;
-  const int32_t side = (sa->FirstFlags() & 0x1) != 0 ? 0 : 1;
-  const int32_t army = services.contactNoteArmy(side, unit);
+  const int32_t army = services.contactNoteArmy(GetActorSideFromFlags(sa), unit);
   if (army < 0) return;
   CActModuleBehaviorBase* behavior = a->GetBehavior();
   if (behavior == nullptr || behavior->GetUserValue() == army) return;

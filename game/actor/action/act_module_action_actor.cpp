@@ -14,14 +14,13 @@
 #include "game/actor/core/actor_pair_steps.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/action/attack_emission.h"
+#include "game/actor/status/act_module_status_event_object.h"
 #include "game/actor/skeleton/actor_motion_handle.h"
 
 namespace {
 
 constexpr int32_t kDemoActorFirst = 300;
 constexpr int32_t kDemoActorLast = 449;
-constexpr int32_t kEventObjectFirst = 1252;
-constexpr int32_t kEventObjectLast = 1701;
 constexpr hxgl::S_VECTOR4 kUnitW{0.0f, 0.0f, 0.0f, 1.0f};
 // The type of the demo event during which demo actors show unfaded.
 constexpr int32_t kDemoEventTypeUnfaded = 7;
@@ -55,7 +54,7 @@ bool CActModuleActionActor::IsDemoActor() const {
 }
 
 bool CActModuleActionActor::IsEventObject() const {
-  return IndexInRange(ActorIndex(), kEventObjectFirst, kEventObjectLast);
+  return IndexInRange(ActorIndex(), kFirstEventObjectIndex, kFirstEventObjectIndex + kEventObjectCount - 1);
 }
 
 void CActModuleActionActor::Setup() {

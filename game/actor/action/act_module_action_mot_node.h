@@ -200,11 +200,11 @@ class CActModuleActionMotNode : public CActModuleActionMotNodeCommon {
   virtual void CallPlayerMount() {}                                                     // 83
   virtual void SwapMotionSetOnEntry() {}                                                // 84
   virtual void WarnBeforeHit() {}                                                       // 85
+  // 86, 87, 90 and 93..97: the late steps of a frame (mot_node_late_steps.cpp).
   virtual void RollDamageReactions();                                                   // 86
   virtual void CheckPlayerTrigger();                                                    // 87
   virtual void SelectAttackWindow() {}                                                  // 88
   virtual void FireMotionEvents() {}                                                    // 89
-  // The late steps of a frame (mot_node_late_steps.cpp).
   virtual void ResetSpeedFactors();                                                     // 90
   virtual void SendButtonFeedback() {}                                                  // 91
   virtual void NotifyEffectDirector() {}                                                // 92

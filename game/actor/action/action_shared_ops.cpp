@@ -30,7 +30,6 @@ constexpr int32_t kControllerValue = 6;
 constexpr uint32_t kBacklogRoom = 0x24000;
 // Characters of kinds up to this one may be taken note of on contact.
 constexpr int32_t kLastContactKind = 46;
-constexpr int32_t kUnitRecordLimit = 150;
 
 }  // namespace
 
@@ -208,9 +207,8 @@ void NoteContactedUnit(CActDataBase* a, CActDataBase* b) {
   if (sa == nullptr || sb == nullptr || (sa->FirstFlags() & kStatusPlayerMask) == 0) return;
   if (sb->kind < 0 || sb->kind > kLastContactKind) return;
   const int32_t unit = sb->index;
-  if (unit < 0 || unit >= kUnitRecordLimit || (sb->FirstFlags() & kStatusPlayerMask) != 0) return;
-  const int32_t side = (sa->FirstFlags() & 0x1) != 0 ? 0 : 1;
-  const int32_t army = services.contactNoteArmy(side, unit);
+  if (unit < 0 || unit >= kUnitActorLimit || (sb->FirstFlags() & kStatusPlayerMask) != 0) return;
+  const int32_t army = services.contactNoteArmy(GetActorSideFromFlags(sa), unit);
   if (army < 0) return;
   CActModuleBehaviorBase* behavior = a->GetBehavior();
   if (behavior == nullptr || behavior->GetUserValue() == army) return;

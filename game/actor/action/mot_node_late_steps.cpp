@@ -1,6 +1,7 @@
 // The late steps of the motion-node action's frame: the reaction rolls
-// after damage, the awakening trigger, the speed factors' reset, the charge level, the dirt, the
-// hit-stop timers and rate controllers, the landing and the stick offsets.
+// after damage, the awakening trigger, the speed factors' reset, the charge
+// level, the dirt, the hit-stop timers, the added states' effect cooldowns
+// and the rate controllers, the landing and the stick offsets.
 //
 // Sections: free helpers, the steps.
 
@@ -10,6 +11,7 @@
 #include "engine/core/frame_timer.h"
 #include "engine/core/shared_random.h"
 #include "game/actor/action/act_module_action_mot_node.h"
+#include "game/actor/action/action_shared_ops.h"
 #include "game/actor/action/f_rate_controller.h"
 #include "game/actor/action/mot_node_added_states.h"
 #include "game/actor/action/mot_node_shared.h"
@@ -25,7 +27,6 @@ using motnode::InRange;
 
 namespace {
 
-constexpr float kDirtNearZero = 1.1920929e-5f;
 constexpr float kDirtFadeTicks = 30.0f;
 constexpr float kDirtCap = 0.2f;
 // The action flag low bit of a node entered this frame.
@@ -45,6 +46,11 @@ constexpr int32_t kHoldSideAddedState = 13;
 constexpr int32_t kTargetHoldTimer = 0;
 constexpr int32_t kStrikerHoldTimer = 1;
 constexpr int32_t kBlowTimer = 2;
+// Node timers 5..8: the cooldowns of the effects that added states 18..21
+// spawn, counting in frame steps while their state is active.
+constexpr int32_t kFirstCooldownTimer = 5;
+constexpr int32_t kFirstCooldownState = 18;
+constexpr int32_t kCooldownCount = 4;
 
 // The dirt profiles of the ground kinds.
 constexpr float kProfileA[kDirtLevelCount] = {1.0f, 0.5f, 0.5f, 0.0f};
@@ -77,8 +83,6 @@ constexpr uint64_t kHitThisFrame = 0x2000000;
 constexpr uint64_t kRecoveryRolled = 0x4000000;
 constexpr uint64_t kCounterRolled = 0x8000000;
 constexpr int32_t kRecoveryAddedState = 32;
-constexpr float kLifeNearZero = 1.1920929e-5f;
-
 
 }  // namespace
 
@@ -134,7 +138,7 @@ int32_t ChargeLevelForNode(int32_t id) {
 void CActModuleActionMotNode::RollDamageReactions() {
   if (status == nullptr || (status->FirstFlags() & 0x3u) != 0 || !status->UsesAffinity()) return;
   const float life = status->GetLife();
-  if (std::fabs(life - status->GetStoredLife()) <= kLifeNearZero) return;
+  if (NearlyEqual(life, status->GetStoredLife())) return;
   const float maxLife = status->GetMaxLife();
   const float h = maxLife > 0.0f ? life / maxLife : 0.0f;
   // A mode number outside 0..5 is no difficulty: nothing is rolled.
@@ -142,9 +146,8 @@ void CActModuleActionMotNode::RollDamageReactions() {
   const bool rolls = InRange(level, 0, 5);
   const uint32_t flags = status->FirstFlags();
   const ActorServices& services = GetActorServices();
-  for (int32_t player = 0; player < 2; ++player) {
+  for (int32_t player = 0; rolls && player < 2; ++player) {
     const int32_t r = services.sideRelationValue(player, status->GetAffinityType());
-    if (!rolls) continue;
     if (r == 0) {
       if ((flags & kFacesPlayerFlag[player]) == 0 || (flags & kDifficultyTierFlags) == 0 || h > 0.5f) continue;
       if (RandomPercent(kCounterChance[level][h < 0.3f ? 1 : 0])) actionFlags |= kCounterRolled;
@@ -227,7 +230,7 @@ void CActModuleActionMotNode::UpdateDirt() {
     }
   }
   gain = std::clamp(gain, -1.0f, 1.0f);
-  if (std::fabs(gain) <= kDirtNearZero) return;
+  if (NearlyEqual(gain, 0.0f)) return;
   if (gain < 0.0f) {
     // Dirt above the cap fades only down to the cap; a cleansing node
     // (cap 0) washes everything.
@@ -254,6 +257,10 @@ void CActModuleActionMotNode::UpdateDirt() {
 void CActModuleActionMotNode::StepTimers() {
   const float ticks = static_cast<float>(GetCurrentTicksPerFrame());
   const float d = frameStep;
+  for (int32_t i = 0; i < kCooldownCount; ++i) {
+    float& cooldown = nodeTimers[kFirstCooldownTimer + i];
+    if (addedStateCount[kFirstCooldownState + i] != 0 && cooldown > 0.0f) cooldown = std::max(cooldown - d, 0.0f);
+  }
   nodeTimers[kTargetHoldTimer] = std::max(nodeTimers[kTargetHoldTimer] - ticks, 0.0f);
   if (nodeTimers[kBlowTimer] > 0.0f) {
     nodeTimers[kBlowTimer] = std::max(nodeTimers[kBlowTimer] - d, 0.0f);

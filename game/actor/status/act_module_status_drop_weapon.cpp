@@ -28,8 +28,8 @@ void CActModuleStatusDropWeapon::Setup() {
   const int32_t type = record != nullptr && record->type >= 0 && record->type < kWeaponTypes ? record->type : -1;
   const int32_t variant = type >= 0 ? GetActorServices().weaponTypeVariant(type, VariantColumnOfKind(kind)) : -1;
   weaponModelId = GetWeaponModelOfVariant(weapon, variant);
-  // The loader answers for the weapon's drop slot; until it has the weapon
-  // the actor takes no part in play and is not drawn.
+  // Without a loaded drop slot for the weapon the actor is parked: it stays
+  // in the table, out of play and not drawn; nothing here unparks it.
   if (!FindCharaRscDropWeaponSlot(weapon)) SetFlags(kStatusInactiveSet, 0);
 }
 

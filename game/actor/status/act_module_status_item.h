@@ -28,7 +28,3 @@ class CActModuleStatusItem : public CActModuleStatusBase {
   int32_t itemType = -1;
   int32_t thirdId = -1;   // the request's word 36
 };
-
-// The type word of item record `item` when it is below 24; -1 otherwise,
-// for an id outside 0..82 and without the item table.
-int32_t ItemTypeOfRecord(int32_t item);

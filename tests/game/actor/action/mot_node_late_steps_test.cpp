@@ -1,7 +1,6 @@
 // The motion-node action's late frame steps: the reaction rolls, the speed
-// factors, the
-// charge level, the dirt and the ground it takes, the landing, the stick
-// offsets and the attack-window test.
+// factors, the charge level, the dirt and the ground it takes, the timers,
+// the landing, the stick offsets and the attack-window test.
 
 #include <gtest/gtest.h>
 
@@ -417,6 +416,22 @@ TEST_F(LateStepsTest, HitStopTimersRunOutWhileTheTimeStands) {
     EXPECT_FLOAT_EQ(action_->nodeTimers[1], c.after1) << c.t0 << " " << c.t1 << " " << c.t2;
     EXPECT_FLOAT_EQ(action_->nodeTimers[2], c.after2) << c.t0 << " " << c.t1 << " " << c.t2;
   }
+}
+
+TEST_F(LateStepsTest, AddedStateCooldownsRunOnlyWhileTheirStateIsActive) {
+  ASSERT_TRUE(SetCurrentFrameRate(2));  // two ticks a frame: the cooldowns count in frame steps
+  action_->frameStep = 1.5f;
+  // Added states 18..21 own node timers 5..8; state 19 is not active.
+  const float before[4] = {6.0f, 7.0f, 8.0f, 1.0f};
+  const float after[4] = {4.5f, 7.0f, 6.5f, 0.0f};
+  const uint8_t active[4] = {1, 0, 1, 1};
+  for (int32_t i = 0; i < 4; ++i) {
+    action_->nodeTimers[5 + i] = before[i];
+    action_->addedStateCount[18 + i] = active[i];
+  }
+  action_->StepTimers();
+  for (int32_t i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(action_->nodeTimers[5 + i], after[i]) << "state " << 18 + i;
+  for (int32_t i = 0; i < 4; ++i) action_->addedStateCount[18 + i] = 0;
 }
 
 TEST_F(LateStepsTest, RateControllersStepEachFrame) {

@@ -236,8 +236,10 @@ bool IsDemoOfficerSideActive() {
   const int32_t officer = GetDemoCastOfficer(kDemoSideOfficerSlot);
   if (!IsOfficer(officer)) return false;
   const int32_t row = GetRootOfficerCharacter(officer);
+  // Without a character row the officer leads no army; armies without a
+  // master (row -1) are not the officer's.
   const BattleDataBlock* block = GetBattleDataBlock();
-  if (block == nullptr) return true;
+  if (row < 0 || block == nullptr) return true;
   for (int32_t i = 0; i < kDemoSideArmies; ++i) {
     const BattleArmyRecord& army = block->armies[i];
     if (!IsArmyOnField(army) || (army.flagsB & kDemoSideArmySkipFlags) != 0 || army.masterRow != row) continue;

@@ -107,8 +107,9 @@ void GetDemoSceneViewAngles(hxgl::S_VECTOR4* out);
 // Whether the side of the cast's second officer (slot 1) has its control
 // word set: the first of the first 100 armies on the field (side 0 or 1,
 // none of state bits 0x7, neither flag 0x400 nor 2) led by that officer's
-// character row decides. True when no such army stands (and without
-// battle data); false without a scene or for an officer outside 0..2102.
+// character row decides. True when no such army stands (also for an
+// officer without a character row, and without battle data); false
+// without a scene or for an officer outside 0..2102.
 bool IsDemoOfficerSideActive();
 // The costume for officer row `row` of demo actor `actorIndex`: the
 // person's available costume for the player rows (2308, 2309) and rows of

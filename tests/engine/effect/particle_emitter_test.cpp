@@ -115,10 +115,17 @@ class ParticleEmitterTest : public ::testing::Test {
  protected:
   void SetUp() override { heap_ = EffectHeap::Create(kEmitterTestHeapBytes, &allocator_); }
   void TearDown() override {
-    if (object_ != nullptr) object_->Release();
-    if (data_ != nullptr) data_->Release();
+    Unload();
     EffectHeap::Destroy(heap_);
     EXPECT_EQ(allocator_.LiveBlocks(), 0);
+  }
+
+  // Gives back what Build made, so that a case of a table can build again.
+  void Unload() {
+    if (object_ != nullptr) object_->Release();
+    if (data_ != nullptr) data_->Release();
+    object_ = nullptr;
+    data_ = nullptr;
   }
 
   ParticleSet* Build(const datawriters::Xf1gSet& set) {
@@ -182,10 +189,7 @@ TEST_F(ParticleEmitterTest, ModesTurnIntensityIntoBirths) {
       EXPECT_EQ(Live() - before, expected);
       before = Live();
     }
-    object_->Release();
-    object_ = nullptr;
-    data_->Release();
-    data_ = nullptr;
+    Unload();
   }
 }
 
@@ -292,10 +296,7 @@ TEST_F(ParticleEmitterTest, LinkedShapeOperatorsWriteTheShapeAndKind25PreparesIt
     const EmitterShape* shape = ParticleEmitter::ShapeOf(Emitter());
     EXPECT_EQ(shape->params[1], 2.0f);
     EXPECT_EQ(shape->params[5] == 3.75f, kind == FIELD_OP_LINKED_SHAPE);
-    object_->Release();
-    object_ = nullptr;
-    data_->Release();
-    data_ = nullptr;
+    Unload();
   }
 }
 
@@ -448,10 +449,7 @@ TEST_F(ParticleEmitterTest, ScaledOperationsFollowTheSpawnScaleAndTheGroupFlags)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.flags);
-    if (object_ != nullptr) object_->Release();
-    if (data_ != nullptr) data_->Release();
-    object_ = nullptr;
-    data_ = nullptr;
+    Unload();
     EmitterTestSetup setup;
     datawriters::Xf1gParticleGroup& g = setup.group;
     g.flags |= c.flags;
@@ -534,10 +532,7 @@ TEST_F(ParticleEmitterTest, SpawnerCountCompletesItsFractionByADraw) {
         << c.count;
     EXPECT_EQ(Live(), c.expected);
     EXPECT_EQ(Spawner()->EvalContext, nullptr);
-    object_->Release();
-    object_ = nullptr;
-    data_->Release();
-    data_ = nullptr;
+    Unload();
   }
 }
 
@@ -653,10 +648,7 @@ TEST_F(ParticleEmitterTest, BurstBasesFollowTheRequestFlags) {
       EXPECT_FLOAT_EQ(q.z, c.at.z);
     }
     EXPECT_EQ(Spawner()->VelocityOverride, nullptr);
-    object_->Release();
-    object_ = nullptr;
-    data_->Release();
-    data_ = nullptr;
+    Unload();
   }
 }
 

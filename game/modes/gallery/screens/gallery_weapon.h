@@ -39,9 +39,10 @@ struct WeaponRecord;
 enum WEAPONSORT_ID : int32_t {};
 
 inline constexpr int32_t kGalleryWeaponTypeItems = 125;
-inline constexpr int32_t kGalleryWeaponItems = 9876;
 // Weapons that can be listed a second time once unlocked: 0..4,931.
 inline constexpr int32_t kGalleryUnlockedWeapons = 4932;
+// Room for every weapon once and every unlocked one a second time.
+inline constexpr int32_t kGalleryWeaponItems = kGalleryWeaponRecords + kGalleryUnlockedWeapons;
 inline constexpr int32_t kGalleryWeaponListLines = 8;
 // Types from this one up are never listed, whatever the tab.
 inline constexpr int32_t kGalleryWeaponTypesListed = 92;

@@ -514,6 +514,16 @@ TEST(DemoOfficerSideTest, TheFirstArmyOnTheFieldOfTheOfficersRowDecides) {
   battle->armies[100].side = 0;
   EXPECT_TRUE(IsDemoOfficerSideActive());
 
+  // An officer without a character row leads no army, not even one that
+  // stands on the field without a master.
+  battle->armies[100].masterRow = -1;
+  battle->armies[3] = BattleArmyRecord{};
+  battle->armies[3].side = 0;
+  battle->armies[3].masterRow = -1;
+  SetRootOfficerCharacter(kOfficer, -1);
+  ASSERT_LT(GetRootOfficerCharacter(kOfficer), 0);
+  EXPECT_TRUE(IsDemoOfficerSideActive());
+
   host.scene.castOfficers[1] = -1;
   EXPECT_FALSE(IsDemoOfficerSideActive());
   ReleaseGameState();

@@ -26,6 +26,8 @@ constexpr int8_t kReceivedMemberPosition = 8;
 constexpr uint16_t kReceivedArmyMark = 0x00FFu;
 constexpr uint16_t kReceivedArmyAnnounced = 0xFF00u;
 constexpr uint8_t kReceivedNoDesign = 255;
+// One edit-officer number for each officer entry of the package.
+static_assert(kReceivedOfficers == kArmyOfficerSlots);
 
 bool IsReceivedSlot(int32_t slot) { return slot >= 0 && slot < kInfluenceCount; }
 

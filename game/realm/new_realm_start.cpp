@@ -236,21 +236,25 @@ void WriteStartHistory(RealmPlayerRecord* record, int32_t player) {
   if (calendar != nullptr && calendar->baseYear < kStartYearLimit) history.valueD = calendar->baseYear;
 }
 
+// The stand-by and spare weapons, the same for every officer.
+struct StartWeaponIds {
+  int32_t standBy = FindWeaponId(kStandByWeaponType, 0, 1);
+  int32_t spare = FindWeaponId(kSpareWeaponType, 0, 1);
+};
+
 // The officer's two start weapons: its character's weapon type (the
 // stand-by type without a character) at its rank step (grade 0 for the
 // player) in variant 0, else the stand-by weapon; second the spare weapon
 // for the stand-by type (and without a character), else the stand-by
 // weapon. A weapon the lookup does not know leaves the slot as it is.
-void GiveStartWeapons(OfficerStateBlock& live, int32_t officer, bool isPlayer) {
+void GiveStartWeapons(OfficerStateBlock& live, int32_t officer, bool isPlayer, const StartWeaponIds& common) {
   const CharacterRecord* character =
       GetCharacterRecord(static_cast<const CharacterTable*>(GetCharacterTable()), GetRootOfficerCharacter(officer));
   const int32_t type = character != nullptr ? GetWeaponTypeOf(character) : kStandByWeaponType;
   const int32_t grade = isPlayer ? 0 : GetOfficerRankStep(officer);
-  const int32_t standBy = FindWeaponId(kStandByWeaponType, 0, 1);
   int32_t first = FindWeaponId(type, grade, 0);
-  if (first < 0) first = standBy;
-  const int32_t second =
-      character == nullptr || type == kStandByWeaponType ? FindWeaponId(kSpareWeaponType, 0, 1) : standBy;
+  if (first < 0) first = common.standBy;
+  const int32_t second = character == nullptr || type == kStandByWeaponType ? common.spare : common.standBy;
   if (first >= 0) live.weapons[0] = static_cast<int16_t>(first);
   if (second >= 0) live.weapons[1] = static_cast<int16_t>(second);
 }
@@ -274,6 +278,8 @@ void PrepareRealmOfficers(int32_t player, int32_t /*turnLengthClass*/, bool /*ad
   OfficerTable* officers = GetOfficerTable();
   if (officers == nullptr) return;
   const int32_t level = GetParameterAInt(kLevelRow);
+  // Asked once: the answers do not change while the officers are set up.
+  const StartWeaponIds common;
   for (int32_t officer = 0; officer < kOfficerCount; ++officer) {
     OfficerRecord& record = officers->records[officer];
     OfficerStateBlock& live = record.live;
@@ -288,7 +294,7 @@ void PrepareRealmOfficers(int32_t player, int32_t /*turnLengthClass*/, bool /*ad
     }
     // The values follow the rank, so they come after every change to it.
     ApplyPositionStartValues(&record, officer, live.officerClass);
-    GiveStartWeapons(live, officer, officer == player);
+    GiveStartWeapons(live, officer, officer == player, common);
     if (IsOfficerInPlay(officer) && GetOfficerLand(officer) < 0) {
       SetOfficerLand(officer, static_cast<int32_t>(RandomInt(kLands)));
     }

@@ -26,19 +26,18 @@ enum EDIT_OFFICER_ENTRY_ID : int32_t {
 };
 
 // In order: the edit officers' table reset unless the scenario is an edit
-// scenario (28..77); for scenarios 0..5, 21 and 78..127 the 850 edit
-// officers of the edit data stored into slots 0..849; the calendar
-// (scenario id when 0..127, month 0, the turn length class when 0..5, flag
-// bit 0 the start option, the happened set and the progress words
-// cleared); every influence ruled by an officer takes a colour index
-// outside 0..23 from its ruler's colour byte (master byte E, below 24,
-// else -1) and a style neither 0..12 nor -1 from its style byte (master
-// byte F, below 13, else -1); every influence's start funds
-// (ApplyInfluenceStartFunds), its relation values and front cleared; every land's order value 0; every
-// edit officer 850..1699 without its band value and, for scenarios 0..5
-// and 78..127, one whose slot is in use put in play without a leader when
-// `entry` lets it enter; PrepareRealmOfficers(-1, class, no adjustment).
-// Nothing without the officer table.
+// scenario (28..77); for scenarios 0..5, 21 and 78..127 the 850 edit officers
+// of the edit data stored into slots 0..849; the calendar (scenario id when
+// 0..127, month 0, the turn length class when 0..5, flag bit 0 the start
+// option, the happened set and the progress words cleared); every influence
+// ruled by an officer takes a colour index outside 0..23 from its ruler's
+// colour byte (master byte E, below 24, else -1) and a style neither 0..12 nor
+// -1 from its style byte (master byte F, below 13, else -1); every influence's
+// start funds (ApplyInfluenceStartFunds), its relation values and front
+// cleared; every land's order value 0; every edit officer 850..1699 without its
+// band value and, for scenarios 0..5 and 78..127, one whose slot is in use put
+// in play without a leader when `entry` lets it enter; PrepareRealmOfficers(-1,
+// class, no adjustment). Nothing without the officer table.
 //
 // For the free realm (scenario 21) with `matchesCampaign` given, the
 // configuration's campaign setting decides who takes part, before the
@@ -57,24 +56,23 @@ void PrepareScenarioRealm(int32_t scenario, int32_t turnLengthClass, int32_t sta
 // without the table.
 void ApplyInfluenceStartFunds(InfluenceRecord* record);
 // For every officer 0..2102 in order, with F the start-funds row of its
-// influence's size class (class 1 without an influence): the player
-// officer is put in play; a position outside 0..9 becomes 9; a rank of 0
-// takes F's rank value (when at most 98); the player's rank gains the
-// rank bonus of `rankBonusLevel` (1..3: 500, 1,000 or 1,500 privilege
-// points for 10, 30 or 50, at most 98); the values of its position for its
-// rank (FillPositionValueInfo: the merit total, the three stats over its
-// character's base stats, the need value from master word B, the four
-// percentages; nothing without position values); its two weapons
-// (FindWeaponId: its character's weapon type, 83 without a character, at
-// its rank step, 0 for the player, variant 0, else type 83 grade 0
-// variant 1; second type 30 grade 0 variant 1 without a character or for
-// type 83, else type 83 grade 0 variant 1; a weapon not found leaves the
-// slot); an officer in play
-// without a land gets a drawn one ((x >> 16) mod 24, one generator step
-// each); F's officer amounts become its own purse (F's fifth value amount
-// 0, its sixth amount 2, its seventh amount 1, each when within
-// -999,999..999,999); the level becomes parameter row 148 when that is
-// 1..10; the stored value band becomes the band of its band value.
+// influence's size class (class 1 without an influence): the player officer is
+// put in play; a position outside 0..9 becomes 9; a rank of 0 takes F's rank
+// value (when at most 98); the player's rank gains the rank bonus of
+// `rankBonusLevel` (1..3: 500, 1,000 or 1,500 privilege points for 10, 30 or
+// 50, at most 98); the values of its position for its rank
+// (FillPositionValueInfo: the merit total, the three stats over its character's
+// base stats, the need value from master word B, the four percentages; nothing
+// without position values); its two weapons (FindWeaponId: its character's
+// weapon type, 83 without a character, at its rank step, 0 for the player,
+// variant 0, else type 83 grade 0 variant 1; second type 30 grade 0 variant 1
+// without a character or for type 83, else type 83 grade 0 variant 1; a weapon
+// not found leaves the slot); an officer in play without a land gets a drawn
+// one ((x >> 16) mod 24, one generator step each); F's officer amounts become
+// its own purse (F's fifth value amount 0, its sixth amount 2, its seventh
+// amount 1, each when within -999,999..999,999); the level becomes parameter
+// row 148 when that is 1..10; the stored value band becomes the band of its
+// band value.
 void PrepareRealmOfficers(int32_t player, int32_t turnLengthClass, bool adjust, int32_t rankBonusLevel = 0);
 // The start values of officer 0..2102 at `position` for its rank, as
 // PrepareRealmOfficers gives them: the merit total when within

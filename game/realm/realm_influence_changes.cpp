@@ -106,6 +106,13 @@ void ClearLordTable() {
   }
 }
 
+void LeaveLordPosts(int32_t officer) {
+  for (int32_t e = 0; e < kLordTableEntries; ++e) {
+    LordTableEntry* entry = GetLordTableEntry(e);
+    if (entry != nullptr && entry->officer == officer) entry->officer = -1;
+  }
+}
+
 // ------------------------------------------------------------------ capitals
 
 bool MoveOfficersBetweenLands(int32_t from, int32_t to) {
@@ -158,10 +165,7 @@ void ReassignOfficerFollowers(int32_t officer) {
       if (GetLandHolder(land) == officer) SetLandHolder(land, leader);
     }
   }
-  for (int32_t e = 0; e < kLordTableEntries; ++e) {
-    LordTableEntry* entry = GetLordTableEntry(e);
-    if (entry != nullptr && entry->officer == officer) entry->officer = -1;
-  }
+  LeaveLordPosts(officer);
 }
 
 // ------------------------------------------------------- joining and leaving

@@ -31,6 +31,8 @@ using LordTableEntry = RealmOfficerSlot;
 LordTableEntry* GetLordTableEntry(int32_t entry);
 // Every entry free (officer -1, its word 0); nothing without the slots.
 void ClearLordTable();
+// Every entry that holds `officer` free; nothing without the slots.
+void LeaveLordPosts(int32_t officer);
 
 // ------------------------------------------------------------------ capitals
 // The officers of one influence move from land `from` to land `to` (both

@@ -153,10 +153,7 @@ void BreakAwayLords(int32_t defender) {
         if (slot == lord) slot = -1;
       }
     }
-    for (int32_t entry = 0; entry < kLordTableEntries; ++entry) {
-      LordTableEntry* post = GetLordTableEntry(entry);
-      if (post != nullptr && post->officer == lord) post->officer = -1;
-    }
+    LeaveLordPosts(lord);
     SetOfficerInfluence(lord, founded);
     GetRealmOfficer(lord)->live.link = -1;
   }

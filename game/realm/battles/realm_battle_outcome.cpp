@@ -122,13 +122,6 @@ void RiseToRulerOf(int32_t officer, int32_t influence) {
   if (IsPlayerOfficer(officer)) ReportAchievementEvent(kOutcomeRiseAchievement);
 }
 
-void LeaveLordTable(int32_t officer) {
-  for (int32_t entry = 0; entry < kLordTableEntries; ++entry) {
-    LordTableEntry* post = GetLordTableEntry(entry);
-    if (post != nullptr && post->officer == officer) post->officer = -1;
-  }
-}
-
 // The lord slot of `influence` holding the officer freed; false when none
 // does.
 bool LeaveLordSlot(int32_t influence, int32_t officer) {
@@ -310,7 +303,7 @@ void LordsBreakAwayAfterBattle() {
       if (table.officers[entry] == lord) table.statuses[entry] = kBattleStatusKept;
     }
     if (!LeaveLordSlot(defender, lord)) continue;
-    LeaveLordTable(lord);
+    LeaveLordPosts(lord);
     const int32_t founded = CreateInfluenceForOfficer(lord);
     if (!IsRealmInfluence(founded)) continue;
     OfficerRecord* record = GetRealmPersonOfficer(lord);
@@ -428,7 +421,7 @@ void ApplyRebellionOutcome() {
         inTable = inTable || (post != nullptr && post->officer == rebel);
       }
       if (inTable) {
-        LeaveLordTable(rebel);
+        LeaveLordPosts(rebel);
         LeaveLordSlot(old, rebel);
       }
       ClearCampaignsInvolving(GetLandsHeldBy(rebel));

@@ -26,6 +26,8 @@ constexpr int8_t kReceivedMemberPosition = 8;
 constexpr uint16_t kReceivedArmyMark = 0x00FFu;
 constexpr uint16_t kReceivedArmyAnnounced = 0xFF00u;
 constexpr uint8_t kReceivedNoDesign = 255;
+// One edit-officer number for each officer entry of the package.
+static_assert(kReceivedOfficers == kArmyOfficerSlots);
 
 bool IsReceivedSlot(int32_t slot) { return slot >= 0 && slot < kInfluenceCount; }
 
@@ -42,10 +44,20 @@ bool SameIdentity(const RealmArmyRecord& army, const EditArmyRecord& received) {
          LoadEditBits64(army.bits32) == LoadEditBits64(received.bits48);
 }
 
+// The package's name, which need not end inside its field.
+struct ReceivedArmyName {
+  char text[kArmyNameBytes + 1] = {};
+};
+ReceivedArmyName ReceivedArmyNameOf(const EditArmyPackage& package) {
+  ReceivedArmyName name;
+  for (int32_t i = 0; i < kArmyNameBytes; ++i) name.text[i] = package.army.name[i];
+  return name;
+}
+
 // The slot's realm army, name and designs; the indices name the slot's own
 // design entries for the designs the package brings.
 void CopySideData(EditOfficerTable* table, int32_t slot, const EditArmyPackage& package, bool soldier, bool horse,
-                  bool flag, const int32_t numbers[kReceivedOfficers]) {
+                  bool flag, const int32_t numbers[kReceivedOfficers], const ReceivedArmyName& name) {
   RealmArmyRecord army;
   InitRealmArmyRecord(&army);
   StoreEditBits64(army.bits0, LoadEditBits64(package.army.bits40));
@@ -56,9 +68,7 @@ void CopySideData(EditOfficerTable* table, int32_t slot, const EditArmyPackage& 
   army.horseIndex = horse ? static_cast<uint8_t>(slot) : kReceivedNoDesign;
   army.flagIndex = flag ? static_cast<uint8_t>(slot) : kReceivedNoDesign;
   CopyRealmArmy(table, slot, &army);
-  char name[kArmyNameBytes + 1] = {};
-  for (int32_t i = 0; i < kArmyNameBytes; ++i) name[i] = package.army.name[i];
-  (void)SetRealmArmyName(table, slot, name);
+  (void)SetRealmArmyName(table, slot, name.text);
   if (soldier) CopyRealmEditSoldier(table, slot, &package.soldier);
   if (horse) CopyRealmHorseLook(table, slot, &package.horse.look);
   if (flag) CopyRealmEditFlag(table, slot, &package.flag);
@@ -109,7 +119,8 @@ bool InstallReceivedInfluence(int32_t slot, const int32_t numbers[kReceivedOffic
   const bool soldier = IsEditSoldierInUse(&package->soldier);
   const bool horse = IsEditHorseInUse(&package->horse);
   const bool flag = IsEditFlagInUse(&package->flag);
-  CopySideData(edit, slot, *package, soldier, horse, flag, numbers);
+  const ReceivedArmyName armyName = ReceivedArmyNameOf(*package);
+  CopySideData(edit, slot, *package, soldier, horse, flag, numbers, armyName);
   int32_t first = -1;
   for (int32_t i = 0; i < kReceivedOfficers; ++i) {
     if (!IsEditOfficerInUse(&package->officers[i].data) || !IsPlace(numbers[i])) continue;
@@ -134,9 +145,7 @@ bool InstallReceivedInfluence(int32_t slot, const int32_t numbers[kReceivedOffic
   }
   InitInfluenceRecord(influence);
   SetInfluenceLeader(influence, first);
-  char text[kArmyNameBytes + 1] = {};
-  for (int32_t i = 0; i < kArmyNameBytes; ++i) text[i] = package->army.name[i];
-  SetInfluenceName(name, text);
+  SetInfluenceName(name, armyName.text);
   influence->nameId = static_cast<int16_t>(slot + kFirstCustomNameId);
   // The reset left the slot without a colour, so it does not count itself.
   const int32_t colour = ChooseHomeLand(influences);

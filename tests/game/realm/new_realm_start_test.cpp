@@ -23,11 +23,12 @@
 #include "game/data/state/position_value_hook.h"
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
-#include "game/data/state/record_text_getters.h"
 #include "game/data/state/work_value_record.h"
+#include "game/data/tables/tables_services.h"
 #include "game/realm/realm_accessors.h"
 #include "tests/game/realm/edit_army_fixture.h"
 #include "tests/game/realm/realm_world.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 namespace new_realm_start {
@@ -464,19 +465,33 @@ TEST_F(NewRealmStartTest, ThePlayersStartSetsTheStartBitsAndClearsTakenWaysOfLif
   for (const uint32_t word : record->valueBits) EXPECT_EQ(word, 0u);
 }
 
+// Officers 30 and 31 are the created persons 1500 and 1501; the second's
+// name has 13 characters, one too many for the record.
+const char* CreatedPersonName(int32_t person) {
+  if (person == 1500) return "Hero";
+  return person == 1501 ? "Thirteenchars" : nullptr;
+}
+
 TEST_F(NewRealmStartTest, ThePlayersStartIsTheFirstRecordOfHisHistory) {
+  ScopedServices<&GetTablesServices, &InstallTablesServices> tables;
+  tables->officerPerson = [](int32_t officer) { return officer == 30 || officer == 31 ? 1470 + officer : -1; };
+  tables->editOfficerName = CreatedPersonName;
   Serve(30, -1);
+  Serve(31, -1);
   PlayerBlock& history = Player()->player;
   Calendar()->baseYear = 184;
   ASSERT_TRUE(SetupPlayerStart(30, 0, 0));
   EXPECT_EQ(history.officerD, 30);
-  EXPECT_STREQ(history.nameD, GetOfficerName(GetRealmOfficer(30)));
+  EXPECT_STREQ(history.nameD, "Hero");
   EXPECT_EQ(history.valueD, 184);
   EXPECT_EQ(history.valueE, -1) << "the word after it stays";
 
-  // A year of 1000 or more does not fit the record and leaves its year.
+  // A year of 1000 or more does not fit the record and leaves its year; a
+  // name of 13 characters leaves its name.
   Calendar()->baseYear = 1000;
-  ASSERT_TRUE(SetupPlayerStart(30, 0, 0));
+  ASSERT_TRUE(SetupPlayerStart(31, 0, 0));
+  EXPECT_EQ(history.officerD, 31);
+  EXPECT_STREQ(history.nameD, "Hero");
   EXPECT_EQ(history.valueD, 184);
 }
 

@@ -340,8 +340,9 @@ void CEditBushouFileSelCtrl::OnFileCommand() {
       break;
     case -1: break;
     default:
-      // The commands whose windows this list does not have yet are heard
-      // as refused and leave the list as it was.
+      // The blend (command 3) needs the officer blend that builds its
+      // result, which this program does not have yet: it is heard as
+      // refused and leaves the list as it was.
       PlayUiSe(kUiSeRefused);
       break;
   }

@@ -846,6 +846,19 @@ TEST_F(EditBushouFileSelCtrlTest, LinkClearsALinkOrOpensTheCharacterList) {
   EXPECT_EQ(ctrl_.linkSlot, -1);
 }
 
+// The blend (command 3) has no officer blend to build its result with: it
+// is refused and the list browses on, with no blend step started.
+TEST_F(EditBushouFileSelCtrlTest, TheBlendCommandIsRefusedAndLeavesTheListBrowsing) {
+  Use(0);
+  world_.sounds.clear();
+  ChooseCommand(&ctrl_, 3);
+  EXPECT_EQ(world_.sounds.back(), 7);
+  EXPECT_EQ(ctrl_.sel.mode, EDIT_BUSHOU_FILE_BROWSE);
+  EXPECT_EQ(ctrl_.sel.blendStep, -1);
+  EXPECT_EQ(ctrl_.inputChild, &ctrl_.list);
+  EXPECT_EQ(ctrl_.sel.changed, 0);
+}
+
 // Rename (command 4): the keyboard opens on the slot's name; confirm
 // stores the typed name whole within the field and marks the list changed
 // (leaving then saves), cancel keeps the name; an unused slot is refused.

@@ -282,7 +282,7 @@ bool GetArmyInfoPanelTexts(const EditArmyRecord* army, ArmyInfoPanelTexts* out) 
 
 // ================================================================= the menu
 
-int32_t GetArmyMenuHelpId(int32_t cursor) {
+int32_t ArmyMenuHelpId(int32_t cursor) {
   const int32_t kind = MenuItemKind(cursor);
   return kind >= 0 && HasArmyDesign(kind) ? kArmyMenuHelpClearable : kArmyMenuHelpDefault;
 }
@@ -341,19 +341,19 @@ EditArmyOutcome OnArmyMenuEvent(EditArmyMenu* menu, int32_t event, int32_t curso
       // The menu's button handler cleared it already when it raised the
       // event; clearing here too covers an event raised without it.
       (void)ClearArmyMenuItem(cursor);
-      if (MenuItemKind(cursor) >= 0) out.helpMessage = GetArmyMenuHelpId(cursor);
+      if (MenuItemKind(cursor) >= 0) out.helpMessage = ArmyMenuHelpId(cursor);
       break;
     }
     case kArmyEventJump:
       if (cursor != ARMY_MENU_FINISH) {
         out.action = ARMY_EDIT_ACTION_CURSOR;
         out.item = ARMY_MENU_FINISH;
-        out.helpMessage = GetArmyMenuHelpId(ARMY_MENU_FINISH);
+        out.helpMessage = ArmyMenuHelpId(ARMY_MENU_FINISH);
       }
       break;
     case kArmyEventUp:
     case kArmyEventDown:
-      out.helpMessage = GetArmyMenuHelpId(cursor);
+      out.helpMessage = ArmyMenuHelpId(cursor);
       break;
     default:
       break;

@@ -157,7 +157,7 @@ inline constexpr int32_t kArmyMenuHelpClearable = 398;
 inline constexpr int32_t kArmyMenuScreenGuide = 141;
 
 // 398 on items 2..4 whose design byte holds a selection, 23 otherwise.
-int32_t GetArmyMenuHelpId(int32_t cursor);
+int32_t ArmyMenuHelpId(int32_t cursor);
 // The clear button on menu item 2, 3 or 4: the item's design cleared;
 // true when there was one (the menu then raises event 3). The answer that
 // UiServices::startEditArmyAction is to give.

@@ -212,7 +212,7 @@ void CEditArmyMenuCtrl::ShowArmyEditorMenu() {
   MenuInFront(true);
   info.record = CurrentArmyShown();
   SetScreenGuide(kArmyMenuScreenGuide, 0, -1);
-  SetMenuHelp(GetArmyMenuHelpId(ARMY_MENU_NAME));
+  SetMenuHelp(ArmyMenuHelpId(ARMY_MENU_NAME));
 }
 
 void CEditArmyMenuCtrl::CloseArmyEditorMenu() {
@@ -247,7 +247,7 @@ void CEditArmyMenuCtrl::OnArmySubEditorClosed() {
   UpdateModelDisplayAndView(GetModelDispMgr(), true, false);
   info.record = CurrentArmyShown();
   SetScreenGuide(kArmyMenuScreenGuide, 0, -1);
-  SetMenuHelp(GetArmyMenuHelpId(menu.GetCurrentItem()));
+  SetMenuHelp(ArmyMenuHelpId(menu.GetCurrentItem()));
 }
 
 void CEditArmyMenuCtrl::OnUpdate() {

@@ -34,6 +34,7 @@ constexpr int32_t kOfSwapOverQuestionRow = 13;
 constexpr int32_t kOfEditInArmyText = 1326;
 constexpr int32_t kOfTestBattleQuestionRow = 7;
 constexpr int32_t kOfDownloadOverQuestionRow = 10;
+constexpr int32_t kOfCommandLink = 0;
 constexpr int32_t kOfCommandCopy = 1;
 constexpr int32_t kOfCommandUpload = 5;
 constexpr int32_t kOfCommandDownload = 6;
@@ -47,6 +48,7 @@ constexpr int32_t kOfImportOverQuestionRow = 10;
 constexpr int32_t kOfImportReadOperation = 1;
 constexpr int32_t kOfImportSaveType = 1;
 constexpr int32_t kOfHelpReceived = 3393;
+constexpr int32_t kOfHelpLink = 3368;
 constexpr int32_t kOfHelpCopySource = 3369;
 constexpr int32_t kOfHelpSwapFirst = 3371;
 constexpr int32_t kOfHelpSwapSecond = 3372;
@@ -64,6 +66,10 @@ constexpr float kOfInfoX = 842.0f;
 constexpr float kOfInfoY = 122.0f;
 constexpr float kOfCommandsX = 97.0f;
 constexpr float kOfCommandsY = 136.0f;
+constexpr float kOfLinkInfoX = 810.0f;
+constexpr float kOfLinkInfoY = 136.0f;
+// The character list and its window lie over the officer list.
+constexpr int32_t kOfLinkLayer = 1;
 
 bool IsOfficerListCursorEvent(int32_t event) { return event == 5 || event == 6 || (event >= 13 && event <= 16); }
 
@@ -94,6 +100,19 @@ void CEditBushouFileSelCtrl::SetUp() {
   if (!IsChild(&downloads)) AddChild(&downloads);
   if (!IsChild(&help)) AddChild(&help);
   if (!IsChild(&received)) AddChild(&received);
+  if (!IsChild(&linkList)) AddChild(&linkList);
+  if (!IsChild(&linkInfo)) AddChild(&linkInfo);
+  linkSlot = -1;
+  linkList.SetUp();
+  linkInfo.SetUp();
+  linkList.depth = kOfLinkLayer;
+  linkInfo.depth = kOfLinkLayer;
+  PlaceDominyWindow(&linkList, kOfListX, kOfListY);
+  PlaceDominyWindow(&linkInfo, kOfLinkInfoX, kOfLinkInfoY);
+  linkList.eventTarget = this;
+  linkList.eventHandler = [](void* self, int32_t event) {
+    static_cast<CEditBushouFileSelCtrl*>(self)->OnLinkListEvent(event);
+  };
   help.SetUp();
   help.textId = -1;
   PlaceDominyWindow(&help, kOfHelpX, kOfHelpY);
@@ -159,6 +178,9 @@ void CEditBushouFileSelCtrl::TearDown() {
   CloseDownloads();
   HideHelp();
   CloseReceivedList();
+  CloseLinkList(false);
+  RemoveChild(&linkInfo);
+  RemoveChild(&linkList);
   RemoveChild(&received);
   RemoveChild(&help);
   RemoveChild(&downloads);
@@ -183,6 +205,7 @@ void CEditBushouFileSelCtrl::Open(int32_t open, int32_t, int32_t) {
     // A keyboard left open would still answer into a closed list.
     EndRename();
     CloseReceivedList();
+    CloseLinkList(false);
     list.Deactivate(kTransitionCloseAtOnce);
     info.Deactivate(kTransitionCloseAtOnce);
     ClearInputChild();
@@ -217,7 +240,8 @@ void CEditBushouFileSelCtrl::ListInFront() {
 }
 
 void CEditBushouFileSelCtrl::OnFileListEvent(int32_t event) {
-  if (sel.savePending != 0 || sel.readPending != 0 || editorOpen != 0 || renameSlot >= 0 || sel.receivedShown != 0) {
+  if (sel.savePending != 0 || sel.readPending != 0 || editorOpen != 0 || renameSlot >= 0 || sel.receivedShown != 0 ||
+      linkSlot >= 0) {
     return;
   }
   const int32_t slot = CurrentSlot();
@@ -303,6 +327,7 @@ void CEditBushouFileSelCtrl::ShowHelp(int32_t textId) {
 
 void CEditBushouFileSelCtrl::OnFileCommand() {
   switch (commands.command) {
+    case kOfCommandLink: ShowHelpAndEnterMode(EDIT_BUSHOU_FILE_LINK, kOfHelpLink); return;
     case kOfCommandCopy: ShowHelpAndEnterMode(EDIT_BUSHOU_FILE_COPY_SOURCE, kOfHelpCopySource); return;
     case kOfCommandSwap: ShowHelpAndEnterMode(EDIT_BUSHOU_FILE_SWAP_FIRST, kOfHelpSwapFirst); return;
     case kOfCommandWrite: ShowHelpAndEnterMode(EDIT_BUSHOU_FILE_WRITE, kOfHelpWriteToFile); return;
@@ -315,8 +340,9 @@ void CEditBushouFileSelCtrl::OnFileCommand() {
       break;
     case -1: break;
     default:
-      // The commands whose windows this list does not have yet are heard
-      // as refused and leave the list as it was.
+      // The blend (command 3) needs the officer blend that builds its
+      // result, which this program does not have yet: it is heard as
+      // refused and leaves the list as it was.
       PlayUiSe(kUiSeRefused);
       break;
   }
@@ -342,6 +368,15 @@ void CEditBushouFileSelCtrl::DecideByMode(int32_t slot, bool used) {
       genderMenu.hidden = 0;
       genderMenu.Activate(kTransitionOpenAtOnce);
       SetInputChild(&genderMenu);
+      return;
+    case EDIT_BUSHOU_FILE_LINK:
+      if (!used) break;
+      if (ClearEditOfficerLink(slot)) {
+        sel.changed = 1;
+        ShowFileSelectList(false, false, false);
+        return;
+      }
+      OpenLinkList(slot);
       return;
     case EDIT_BUSHOU_FILE_COPY_SOURCE:
       if (!used) break;
@@ -507,6 +542,46 @@ void CEditBushouFileSelCtrl::OnQuestionAnswer(int32_t answer) {
       SwapPicked();
       return;
     default: return;
+  }
+}
+
+void CEditBushouFileSelCtrl::OpenLinkList(int32_t slot) {
+  linkSlot = slot;
+  list.Deactivate(kTransitionCloseAtOnce);
+  info.Deactivate(kTransitionCloseAtOnce);
+  // A link made or cleared since the list last showed changes its marks.
+  MarkUsedEditCharacters();
+  linkList.RebuildList();
+  linkList.Activate(kTransitionOpenAtOnce);
+  linkInfo.Activate(kTransitionOpenAtOnce);
+  linkInfo.shownEntry = static_cast<int32_t>(linkList.GetCurrentItem());
+  SetInputChild(&linkList);
+}
+
+void CEditBushouFileSelCtrl::CloseLinkList(bool listBack) {
+  if (linkSlot < 0) return;
+  linkSlot = -1;
+  linkList.Deactivate(kTransitionCloseAtOnce);
+  linkInfo.Deactivate(kTransitionCloseAtOnce);
+  if (!listBack) return;
+  ListInFront();
+  ShowFileSelectList(false, false, false);
+}
+
+void CEditBushouFileSelCtrl::OnLinkListEvent(int32_t event) {
+  if (linkSlot < 0) return;
+  const int32_t entry = static_cast<int32_t>(linkList.GetCurrentItem());
+  switch (event) {
+    case 1:
+      if (!LinkEditOfficerCharacter(linkSlot, entry)) {
+        PlayUiSe(kUiSeRefused);
+        return;
+      }
+      sel.changed = 1;
+      CloseLinkList(true);
+      return;
+    case 2: CloseLinkList(true); return;
+    default: linkInfo.shownEntry = entry; return;
   }
 }
 

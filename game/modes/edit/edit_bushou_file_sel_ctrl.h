@@ -103,6 +103,12 @@ class CEditBushouFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {
   // a cursor move (the sheet on the entry, its preview once the cursor
   // rests). Decide and cancel give the officer list back.
   void OnReceivedListEvent(int32_t event);
+  // The link command's character list, open over the officer list for
+  // `linkSlot`: 1 decide (the entry's character linked to the slot when no
+  // slot has it yet, else refused and the list kept), 2 cancel (no link);
+  // both give the officer list back. Other events point the information
+  // window at the entry under the cursor.
+  void OnLinkListEvent(int32_t event);
   // The list's current slot, -1 for none.
   int32_t CurrentSlot() const;
 
@@ -155,6 +161,11 @@ class CEditBushouFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {
   uint16_t renameCameraFlags = 0;
   // The officers an import brought, in front while `sel.receivedShown`.
   CReceptBushouFileListWin received;
+  // The character list of the link command and its information window;
+  // the slot being linked, -1 while the list is closed.
+  CDictCharaListWindow linkList;
+  CEditBushouDictInfoWin linkInfo;
+  int32_t linkSlot = -1;
 
  private:
   void ListInFront();
@@ -183,6 +194,8 @@ class CEditBushouFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {
   void OpenTags(bool upload);
   void CloseDownloads();
   void HideHelp();
+  void OpenLinkList(int32_t slot);
+  void CloseLinkList(bool listBack);
   bool StartRename();
   void EndRename();
 };

@@ -6,7 +6,7 @@
 void CEditScenarioFreeOfficerCtrl::SetUp() {
   SetUpEditorWindows(&landOfficers, &freeOfficers, &officerList, &card);
   Listen<CEditScenarioFreeOfficerCtrl, &CEditScenarioFreeOfficerCtrl::OnFreeOfficerWindowEvent>(&freeOfficers);
-  Listen<CEditScenarioFreeOfficerCtrl, &CEditScenarioFreeOfficerCtrl::OnOfficerListEvent>(&officerList);
+  Listen<CEditScenarioFreeOfficerCtrl, &CEditScenarioFreeOfficerCtrl::OnFreeOfficerListEvent>(&officerList);
   FillLandOfficers(&landOfficers, -1, kLandListFree);
   landOfficers.listMode = kLandListFree;
 }
@@ -117,7 +117,7 @@ void CEditScenarioFreeOfficerCtrl::OnFreeOfficerWindowEvent(int32_t event) {
   }
 }
 
-void CEditScenarioFreeOfficerCtrl::OnOfficerListEvent(int32_t event) {
+void CEditScenarioFreeOfficerCtrl::OnFreeOfficerListEvent(int32_t event) {
   if (question != 0 || inputChild != &officerList) return;
   if (event == 1 || event == 2) {
     if (event == 1 && !AddFreeOfficer(&freeOfficers, officerList.GetCurrentItem())) PlayUiSe(kUiSeRefused);

@@ -39,7 +39,7 @@ class CEditScenarioFreeOfficerCtrl : public CEditScenarioMapCtrlWindow {
 
   void OnMapEvent(int32_t event) override;
   void OnFreeOfficerWindowEvent(int32_t event);
-  void OnOfficerListEvent(int32_t event);
+  void OnFreeOfficerListEvent(int32_t event);
   void OnMessageAnswer(int32_t answer) override;
 
   CEditKingdomBushouWin landOfficers;

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "game/data/state/character_record.h"
+#include "game/data/state/edit_officer_record.h"
+#include "game/data/state/edit_officer_table.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
@@ -547,6 +550,33 @@ int32_t ListRulerOverviewInfluences(int32_t* influences) {
     ++count;
   }
   return count;
+}
+
+namespace {
+// The created officers the realm holds: persons 850..1699.
+constexpr int32_t kRulerCreatedLast = 1699;
+}  // namespace
+
+bool GetRulerOverviewCell(int32_t influence, RulerOverviewCell* out) {
+  if (out == nullptr) return false;
+  *out = RulerOverviewCell{};
+  const InfluenceRecord* record = IsInfluenceNumber(influence) ? InfluenceOf(influence) : nullptr;
+  if (record == nullptr) return false;
+  if (record->colour >= 0 && record->colour < kScenarioLandCount) out->swatch = record->colour;
+  if (record->nameId >= 0 && record->nameId < kInfluenceNameIdLimit) {
+    out->name = FormatInfluenceName(influence);
+    return true;
+  }
+  const int32_t ruler = GetInfluenceRuler(influence);
+  out->name = GetScenarioOfficerName(ruler);
+  const EditOfficerData* created =
+      ruler >= kEditOfficerEntryPerson && ruler <= kRulerCreatedLast
+          ? GetEditOfficerEntry(static_cast<const EditOfficerTable*>(GetEditOfficerTable()), ruler - kEditOfficerEntryPerson)
+          : nullptr;
+  if (created != nullptr && created->reference >= 0 && created->reference < kCharacterCount) {
+    out->textColour = kRulerNameCopyColour;
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------- the area menu

@@ -280,6 +280,21 @@ bool EndScenarioSave(CEditScenarioMenuState* state, bool succeeded);
 // column v % 4, row v / 4.
 int32_t ListRulerOverviewInfluences(int32_t* influences);
 
+// One cell of the ruler overview: the influence's name (its own name for
+// a name word 0..57, else its ruler's listed name), the name's text colour
+// (kRulerNameCopyColour when that ruler is a created officer that copies
+// a person, else kRulerNamePlainColour) and its swatch's colour number
+// (0..23, -1 for the default colour). False, with the empty name, for an
+// influence outside 0..39.
+inline constexpr int32_t kRulerNamePlainColour = 0;
+inline constexpr int32_t kRulerNameCopyColour = 11;
+struct RulerOverviewCell {
+  const char* name = "";
+  int32_t textColour = kRulerNamePlainColour;
+  int32_t swatch = -1;
+};
+bool GetRulerOverviewCell(int32_t influence, RulerOverviewCell* out);
+
 // ---------------------------------------------------------------- the area menu
 enum ScenarioAreaEditor : int32_t {
   kAreaEditorNone = -1,

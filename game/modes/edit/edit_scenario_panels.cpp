@@ -5,12 +5,17 @@
 #include "game/data/tables/text_tables.h"
 #include "game/modes/edit/edit_bushou_file_windows.h"
 #include "game/realm/realm_accessors.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/map_colour_tables.h"
 #include "game/ui/list_data_base.h"
 
 namespace {
 
 constexpr float kPanelGlyph = 22.0f;
 constexpr int32_t kPanelColour = 0;
+// The ruler overview's colour swatch, left of each influence's name.
+constexpr float kSwatchSize = 18.0f;
+constexpr float kSwatchGap = 8.0f;
 constexpr float kSnrLineGlyph = 24.0f;
 constexpr float kSnrLineFitWidth = 144.0f;
 constexpr int32_t kSnrFirstKindText = 8;
@@ -37,8 +42,20 @@ void CEditScenarioRulerInfoWin::DrawContents() {
   for (int32_t v = 0; v < kRulerOverviewInfluences; ++v) {
     const float cellX = x + 40.0f + kRulerOverviewColumnPitch * static_cast<float>(v % kRulerOverviewColumns);
     const float cellY = y + 53.0f + kRulerOverviewRowPitch * static_cast<float>(v / kRulerOverviewColumns);
-    QueueFontText(&names_[v], cellX, cellY, kPanelGlyph, kPanelColour, TEXT_ALIGN_LEFT,
-                  v < count ? FormatInfluenceName(influences[v]) : "", kRulerOverviewColumnPitch - 40.0f);
+    RulerOverviewCell cell;
+    const bool listed = v < count && GetRulerOverviewCell(influences[v], &cell);
+    CPrimQuad& swatch = swatches_[v];
+    if (listed) {
+      swatch.SetRect(cellX - kSwatchGap - kSwatchSize, cellY + 2.0f, cellX - kSwatchGap, cellY + 2.0f + kSwatchSize);
+      swatch.SetColour(GetInfluenceColour(cell.swatch));
+      // No texture: the colour alone, or the quad samples whatever the
+      // draw before it bound.
+      swatch.header = WithShaderMode(swatch.header, kPrimShaderModeUntextured);
+      swatch.SetHidden(false);
+      PushDrawEntry(&swatch, &swatch + 1, kDrawLayerAll);
+    }
+    QueueFontText(&names_[v], cellX, cellY, kPanelGlyph, listed ? cell.textColour : kPanelColour, TEXT_ALIGN_LEFT,
+                  listed ? cell.name : "", kRulerOverviewColumnPitch - 40.0f);
   }
 }
 

@@ -17,6 +17,7 @@
 #include "game/ui/list_model/list_window.h"
 #include "game/ui/list_view.h"
 #include "game/ui/prim_font.h"
+#include "game/ui/prim_quad.h"
 #include "game/ui/ui_index_tmpl.h"
 #include "game/ui/ui_line_tmpl.h"
 
@@ -40,7 +41,8 @@ inline constexpr float kRulerOverviewColumnPitch = 194.0f;
 inline constexpr float kRulerOverviewRowPitch = 28.0f;
 
 // The title, then the influences 0..23 that have a ruler in a grid of
-// four columns and six rows, each by its name.
+// four columns and six rows, each by its colour swatch and its name
+// (GetRulerOverviewCell).
 class CEditScenarioRulerInfoWin : public CDominyWindowBase {
  public:
   void DrawContents() override;
@@ -50,6 +52,7 @@ class CEditScenarioRulerInfoWin : public CDominyWindowBase {
  private:
   CPrimFont title_;
   CPrimFont names_[kRulerOverviewInfluences];
+  CPrimQuad swatches_[kRulerOverviewInfluences];
 };
 
 // ----------------------------------------------------------- the officer card

@@ -5,9 +5,9 @@
 
 void CEditScenarioVagavondCtrl::SetUp() {
   SetUpEditorWindows(&groups, &placement, &officerList, &card);
-  Listen<CEditScenarioVagavondCtrl, &CEditScenarioVagavondCtrl::OnGroupEvent>(&groups);
-  Listen<CEditScenarioVagavondCtrl, &CEditScenarioVagavondCtrl::OnPlacementEvent>(&placement);
-  Listen<CEditScenarioVagavondCtrl, &CEditScenarioVagavondCtrl::OnOfficerListEvent>(&officerList);
+  Listen<CEditScenarioVagavondCtrl, &CEditScenarioVagavondCtrl::OnWanderingGroupEvent>(&groups);
+  Listen<CEditScenarioVagavondCtrl, &CEditScenarioVagavondCtrl::OnWanderingPlacementEvent>(&placement);
+  Listen<CEditScenarioVagavondCtrl, &CEditScenarioVagavondCtrl::OnWanderingOfficerListEvent>(&officerList);
   ResetWanderingPlacement(&placement);
   FillWanderingGroups(&groups, -1);
 }
@@ -53,7 +53,7 @@ void CEditScenarioVagavondCtrl::ShowSlotOnCard() {
             placement.column);
 }
 
-void CEditScenarioVagavondCtrl::OnGroupEvent(int32_t event) {
+void CEditScenarioVagavondCtrl::OnWanderingGroupEvent(int32_t event) {
   if (question != 0 || inputChild != &groups) return;
   if (event == 1) {
     const int32_t refusal = OpenWanderingPlacement(&groups, &placement);
@@ -92,7 +92,7 @@ void CEditScenarioVagavondCtrl::CloseWanderingPlacement() {
   SetScenarioHelp(kHelpWanderingGroups);
 }
 
-void CEditScenarioVagavondCtrl::OnPlacementEvent(int32_t event) {
+void CEditScenarioVagavondCtrl::OnWanderingPlacementEvent(int32_t event) {
   if (question != 0 || inputChild != &placement) return;
   switch (event) {
     case 1:
@@ -132,7 +132,7 @@ void CEditScenarioVagavondCtrl::OnPlacementEvent(int32_t event) {
   }
 }
 
-void CEditScenarioVagavondCtrl::OnOfficerListEvent(int32_t event) {
+void CEditScenarioVagavondCtrl::OnWanderingOfficerListEvent(int32_t event) {
   if (question != 0 || inputChild != &officerList) return;
   if (event == 1 || event == 2) {
     if (event == 1) {

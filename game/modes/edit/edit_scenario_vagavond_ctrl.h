@@ -34,9 +34,9 @@ class CEditScenarioVagavondCtrl : public CEditScenarioMapCtrlWindow {
   void ResetWanderingGroupEditor();
 
   void OnMapEvent(int32_t event) override;
-  void OnGroupEvent(int32_t event);
-  void OnPlacementEvent(int32_t event);
-  void OnOfficerListEvent(int32_t event);
+  void OnWanderingGroupEvent(int32_t event);
+  void OnWanderingPlacementEvent(int32_t event);
+  void OnWanderingOfficerListEvent(int32_t event);
   void OnMessageAnswer(int32_t answer) override;
 
   CEditEditVagavondInfluenceWin groups;

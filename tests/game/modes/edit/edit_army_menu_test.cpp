@@ -253,8 +253,8 @@ TEST_F(EditArmyMenuTest, ClearAndHelpFollowTheItemUnderTheCursor) {
   Open(0);
   ASSERT_TRUE(SetArmyDesign(EDIT_KIND_FLAG, 7));
   EditArmyMenu menu;
-  EXPECT_EQ(GetArmyMenuHelpId(ARMY_MENU_BANNER), 398);
-  EXPECT_EQ(GetArmyMenuHelpId(ARMY_MENU_HORSE), 23);
+  EXPECT_EQ(ArmyMenuHelpId(ARMY_MENU_BANNER), 398);
+  EXPECT_EQ(ArmyMenuHelpId(ARMY_MENU_HORSE), 23);
   for (int32_t item : {ARMY_MENU_NAME, ARMY_MENU_OFFICERS, ARMY_MENU_FINISH}) {
     EXPECT_EQ(OnArmyMenuEvent(&menu, kArmyEventClear, item).helpMessage, -1) << item;
   }

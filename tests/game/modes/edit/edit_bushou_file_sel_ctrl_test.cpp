@@ -740,6 +740,7 @@ TEST_F(EditBushouFileSelCtrlTest, TheHelpLineFollowsTheCommandAndItsPicks) {
     int32_t mode;
     int32_t help;
   } commands[] = {
+      {0, EDIT_BUSHOU_FILE_LINK, 3368},
       {1, EDIT_BUSHOU_FILE_COPY_SOURCE, 3369}, {2, EDIT_BUSHOU_FILE_SWAP_FIRST, 3371},
       {5, EDIT_BUSHOU_FILE_UPLOAD, 3379},      {6, EDIT_BUSHOU_FILE_DOWNLOAD, 3376},
       {7, EDIT_BUSHOU_FILE_WRITE, 3383},       {8, EDIT_BUSHOU_FILE_READ, 3381},
@@ -774,6 +775,88 @@ TEST_F(EditBushouFileSelCtrlTest, TheHelpLineFollowsTheCommandAndItsPicks) {
   EXPECT_EQ(ctrl_.sel.mode, EDIT_BUSHOU_FILE_SWAP_FIRST) << "swapped onto an empty slot at once";
   EXPECT_EQ(ctrl_.help.textId, 3371);
   EXPECT_TRUE(Used(2));
+}
+
+// Link (command 0): an unused slot is refused, a linked slot loses its
+// link at once (marked changed), an unlinked one opens the character
+// list over the officer list, which alone hears the pad until it closes.
+TEST_F(EditBushouFileSelCtrlTest, LinkClearsALinkOrOpensTheCharacterList) {
+  struct WorkGuard {
+    ~WorkGuard() { ReleaseEditMenuWork(); }
+  } guard;
+  EditMenuWork* work = CreateEditMenuWork();
+  ASSERT_NE(work, nullptr);
+  SetRootOfficerCharacter(100, 500);
+  work->entryOfficers[0] = 100;
+  Use(0);
+  Use(1);
+  GetEditTableOfficer(1)->data.reference = 500;
+  ChooseCommand(&ctrl_, 0);
+  ASSERT_EQ(ctrl_.sel.mode, EDIT_BUSHOU_FILE_LINK);
+
+  MoveCursorTo(&ctrl_, 2);
+  world_.sounds.clear();
+  ctrl_.OnFileListEvent(EDIT_FILE_LIST_DECIDE);
+  EXPECT_EQ(world_.sounds, std::vector<int32_t>{7}) << "an unused slot";
+  EXPECT_EQ(ctrl_.inputChild, &ctrl_.list);
+
+  MoveCursorTo(&ctrl_, 1);
+  ctrl_.OnFileListEvent(EDIT_FILE_LIST_DECIDE);
+  EXPECT_EQ(GetEditTableOfficer(1)->data.reference, -1);
+  EXPECT_EQ(work->used[0], 0) << "the marks follow the cleared link";
+  EXPECT_EQ(ctrl_.sel.changed, 1);
+  EXPECT_EQ(ctrl_.inputChild, &ctrl_.list);
+  EXPECT_EQ(ctrl_.sel.mode, EDIT_BUSHOU_FILE_LINK);
+
+  MoveCursorTo(&ctrl_, 0);
+  ctrl_.OnFileListEvent(EDIT_FILE_LIST_DECIDE);
+  ASSERT_EQ(ctrl_.linkSlot, 0);
+  EXPECT_EQ(ctrl_.inputChild, &ctrl_.linkList);
+  ASSERT_EQ(ctrl_.linkList.GetCurrentItem(), 0);
+  ctrl_.OnFileListEvent(EDIT_FILE_LIST_CANCEL);
+  EXPECT_EQ(ctrl_.sel.mode, EDIT_BUSHOU_FILE_LINK) << "the officer list is not heard while the characters show";
+  ctrl_.OnLinkListEvent(2);
+  EXPECT_EQ(ctrl_.linkSlot, -1);
+  EXPECT_EQ(ctrl_.inputChild, &ctrl_.list);
+  EXPECT_EQ(GetEditTableOfficer(0)->data.reference, -1) << "cancel links nothing";
+
+  ctrl_.sel.changed = 0;
+  ctrl_.OnFileListEvent(EDIT_FILE_LIST_DECIDE);
+  ctrl_.OnLinkListEvent(1);
+  EXPECT_EQ(GetEditTableOfficer(0)->data.reference, 500) << "entry 0's character";
+  EXPECT_EQ(work->used[0], 1);
+  EXPECT_EQ(ctrl_.sel.changed, 1);
+  EXPECT_EQ(ctrl_.linkSlot, -1);
+  EXPECT_EQ(ctrl_.inputChild, &ctrl_.list);
+  ctrl_.OnLinkListEvent(1);
+  EXPECT_EQ(ctrl_.inputChild, &ctrl_.list) << "a closed list hears nothing";
+
+  // Slot 1 may not take the character slot 0 holds: refused, the list stays.
+  MoveCursorTo(&ctrl_, 1);
+  ctrl_.OnFileListEvent(EDIT_FILE_LIST_DECIDE);
+  ASSERT_EQ(ctrl_.linkSlot, 1);
+  world_.sounds.clear();
+  ctrl_.OnLinkListEvent(1);
+  EXPECT_EQ(world_.sounds, std::vector<int32_t>{7});
+  EXPECT_EQ(ctrl_.inputChild, &ctrl_.linkList);
+  EXPECT_EQ(GetEditTableOfficer(1)->data.reference, -1);
+
+  // Closing the files with the list open takes it away.
+  ctrl_.Open(0, 0, 0);
+  EXPECT_EQ(ctrl_.linkSlot, -1);
+}
+
+// The blend (command 3) has no officer blend to build its result with: it
+// is refused and the list browses on, with no blend step started.
+TEST_F(EditBushouFileSelCtrlTest, TheBlendCommandIsRefusedAndLeavesTheListBrowsing) {
+  Use(0);
+  world_.sounds.clear();
+  ChooseCommand(&ctrl_, 3);
+  EXPECT_EQ(world_.sounds.back(), 7);
+  EXPECT_EQ(ctrl_.sel.mode, EDIT_BUSHOU_FILE_BROWSE);
+  EXPECT_EQ(ctrl_.sel.blendStep, -1);
+  EXPECT_EQ(ctrl_.inputChild, &ctrl_.list);
+  EXPECT_EQ(ctrl_.sel.changed, 0);
 }
 
 // Rename (command 4): the keyboard opens on the slot's name; confirm

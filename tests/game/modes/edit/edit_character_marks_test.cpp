@@ -10,6 +10,7 @@
 
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
+#include "game/data/state/edit_officer_record.h"
 #include "game/data/state/game_state_root.h"
 #include "game/modes/edit/edit_menu_work.h"
 #include "tests/game/data/state/state_rules_fixture.h"
@@ -86,3 +87,60 @@ TEST_F(EditCharacterMarks, WithoutTheEditTableNothingIsMarked) {
 }
 
 }  // namespace
+
+// The link command: a used slot takes an entry's character only while no
+// slot holds it, and the marks follow every link made or cleared.
+TEST_F(EditCharacterMarks, ALinkTakesAFreeCharacterOfAUsedSlotOnly) {
+  SetRootOfficerCharacter(100, 500);
+  SetRootOfficerCharacter(101, -1);
+  work_->entryOfficers[0] = 100;
+  work_->entryOfficers[1] = 101;   // an officer without a character
+  work_->entryOfficers[2] = 2103;  // no officer
+  auto use = [](int32_t slot) { SetEditOfficerInUse(&GetEditTableOfficer(slot)->data, true); };
+  for (int32_t slot : {0, 1, 849}) {
+    Hold(slot, -1);
+    use(slot);
+  }
+  Hold(2, -1);  // slot 2 stays unused
+
+  struct Case {
+    const char* what;
+    int32_t slot;
+    int32_t entry;
+  };
+  const Case refused[] = {
+      {"an unused slot", 2, 0},
+      {"a slot outside the files", 850, 0},
+      {"an entry without a character", 0, 1},
+      {"an entry without an officer", 0, 2},
+      {"an entry outside the list", 0, kEditMenuCharaEntries},
+      {"a negative entry", 0, -1},
+  };
+  for (const Case& c : refused) {
+    EXPECT_FALSE(LinkEditOfficerCharacter(c.slot, c.entry)) << c.what;
+  }
+  EXPECT_EQ(GetEditTableOfficer(0)->data.reference, -1);
+  EXPECT_EQ(GetEditTableOfficer(2)->data.reference, -1);
+  EXPECT_EQ(work_->used[0], 0);
+
+  ASSERT_TRUE(LinkEditOfficerCharacter(849, 0));
+  EXPECT_EQ(GetEditTableOfficer(849)->data.reference, 500);
+  EXPECT_TRUE(HasEditOfficerLink(849));
+  EXPECT_EQ(work_->used[0], 1);
+  // Taken: neither another slot nor the same one links it again, even
+  // with the mark gone stale.
+  work_->used[0] = 0;
+  EXPECT_FALSE(LinkEditOfficerCharacter(0, 0));
+  EXPECT_FALSE(LinkEditOfficerCharacter(849, 0));
+  EXPECT_EQ(GetEditTableOfficer(0)->data.reference, -1);
+
+  EXPECT_FALSE(ClearEditOfficerLink(0)) << "no link to clear";
+  EXPECT_FALSE(ClearEditOfficerLink(2)) << "unused";
+  work_->used[0] = 1;
+  ASSERT_TRUE(ClearEditOfficerLink(849));
+  EXPECT_EQ(GetEditTableOfficer(849)->data.reference, -1);
+  EXPECT_FALSE(HasEditOfficerLink(849));
+  EXPECT_EQ(work_->used[0], 0);
+  // Free again for another slot.
+  EXPECT_TRUE(LinkEditOfficerCharacter(1, 0));
+}

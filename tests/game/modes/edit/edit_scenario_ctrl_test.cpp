@@ -585,32 +585,32 @@ TEST_F(EditScenarioCtrl, WanderingGroupIsFoundedFromItsPlacementAndDissolvedAtOn
   EXPECT_EQ(editor.groups.land, kUnheld);
   EXPECT_EQ(GetScreenMessageState()->message, 149);
   EXPECT_EQ(world_.help.back(), 8);
-  editor.OnGroupEvent(1);  // the list takes nothing before the map hands it the focus
+  editor.OnWanderingGroupEvent(1);  // the list takes nothing before the map hands it the focus
   EXPECT_FALSE(editor.placement.IsShown());
   editor.OnMapEvent(1);
   ASSERT_EQ(editor.inputChild, &editor.groups);
   EXPECT_EQ(world_.help.back(), 306);
   world_.sounds.clear();
-  editor.OnGroupEvent(1);  // the new-group row
+  editor.OnWanderingGroupEvent(1);  // the new-group row
   ASSERT_EQ(editor.inputChild, &editor.placement);
   EXPECT_EQ(world_.sounds, std::vector<int32_t>{3});
   EXPECT_EQ(world_.help.back(), 319);
   const auto put = [&](int32_t column, int32_t officer) {
     editor.placement.column = column;
     Choose(
-        editor.officerList, [&] { editor.OnPlacementEvent(1); }, [&] { editor.OnOfficerListEvent(1); }, officer);
+        editor.officerList, [&] { editor.OnWanderingPlacementEvent(1); }, [&] { editor.OnWanderingOfficerListEvent(1); }, officer);
   };
   put(0, 30);
   // A leader alone is not applied.
   world_.sounds.clear();
-  editor.OnPlacementEvent(11);
+  editor.OnWanderingPlacementEvent(11);
   EXPECT_EQ(world_.sounds, std::vector<int32_t>{7});
   ASSERT_EQ(editor.inputChild, &editor.placement);
   put(1, 31);
   EXPECT_EQ(editor.placement.slots[0].position, 7);
   EXPECT_EQ(editor.placement.slots[1].position, 8);
   EXPECT_EQ(world_.help.back(), 308);
-  editor.OnPlacementEvent(11);
+  editor.OnWanderingPlacementEvent(11);
   EXPECT_EQ(GetOfficerPosition(30), 7);
   EXPECT_EQ(GetOfficerPosition(31), 8);
   const int32_t group = GetOfficerInfluence(30);
@@ -622,12 +622,12 @@ TEST_F(EditScenarioCtrl, WanderingGroupIsFoundedFromItsPlacementAndDissolvedAtOn
   EXPECT_EQ(editor.groups.count, 1);
   EXPECT_EQ(world_.help.back(), 306);
   // Event 3 dissolves the group under the cursor without a question.
-  editor.OnGroupEvent(3);
+  editor.OnWanderingGroupEvent(3);
   EXPECT_EQ(world_.questions, 0);
   EXPECT_EQ(editor.groups.count, 0);
   EXPECT_EQ(InfluenceAt(group)->leader, -1);
   // Back to the map, then the editor ends.
-  editor.OnGroupEvent(2);
+  editor.OnWanderingGroupEvent(2);
   EXPECT_EQ(editor.inputChild, &ctrl_.map);
   editor.OnMapEvent(2);
   EXPECT_EQ(Area().inputChild, &Area().menu);
@@ -641,21 +641,21 @@ TEST_F(EditScenarioCtrl, WanderingPlacementIsRefusedAtThirtyInfluencesAndCancell
   CEditScenarioVagavondCtrl& editor = Area().wandering;
   editor.OnMapEvent(1);
   for (int32_t influence = 2; influence < 30; ++influence) InfluenceAt(influence)->leader = 100 + influence;
-  editor.OnGroupEvent(1);
+  editor.OnWanderingGroupEvent(1);
   EXPECT_EQ(world_.notices, 1);
   EXPECT_EQ(editor.inputChild, &editor.groups);
   EXPECT_FALSE(editor.placement.IsShown());
   InfluenceAt(29)->leader = -1;
-  editor.OnGroupEvent(1);
+  editor.OnWanderingGroupEvent(1);
   ASSERT_EQ(editor.inputChild, &editor.placement);
   editor.placement.column = 0;
   Choose(
-      editor.officerList, [&] { editor.OnPlacementEvent(1); }, [&] { editor.OnOfficerListEvent(1); }, 30);
-  editor.OnPlacementEvent(2);
+      editor.officerList, [&] { editor.OnWanderingPlacementEvent(1); }, [&] { editor.OnWanderingOfficerListEvent(1); }, 30);
+  editor.OnWanderingPlacementEvent(2);
   ASSERT_EQ(world_.questions, 1);
   Answer(3);
   EXPECT_EQ(editor.inputChild, &editor.placement);
-  editor.OnPlacementEvent(2);
+  editor.OnWanderingPlacementEvent(2);
   Answer(2);
   EXPECT_EQ(editor.inputChild, &editor.groups);
   EXPECT_FALSE(editor.officerList.IsHidden(30));
@@ -683,7 +683,7 @@ TEST_F(EditScenarioCtrl, FreeOfficersAreReplacedAddedAndRemovedAndACancelRestore
   EXPECT_EQ(world_.help.back(), 308);
   const auto choose = [&](int32_t officer) {
     Choose(
-        editor.officerList, [&] { editor.OnFreeOfficerWindowEvent(1); }, [&] { editor.OnOfficerListEvent(1); },
+        editor.officerList, [&] { editor.OnFreeOfficerWindowEvent(1); }, [&] { editor.OnFreeOfficerListEvent(1); },
         officer);
     ASSERT_EQ(editor.inputChild, &editor.freeOfficers);
   };

@@ -10,8 +10,11 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "game/data/state/edit_officer_record.h"
+#include "game/data/state/edit_officer_table.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
@@ -829,6 +832,48 @@ TEST_F(EditScenarioMap, RulerOverviewListsTheFirst24InfluencesWithARuler) {
   EXPECT_EQ(influences[0], 0);
   EXPECT_EQ(influences[1], 1);
   EXPECT_EQ(influences[2], 5);
+}
+
+// Each listed influence's cell: its own name for a name word 0..57, else
+// its ruler's, in colour 11 when that ruler is a created officer copying a
+// person; the swatch names the influence's colour 0..23, else the default.
+TEST_F(EditScenarioMap, RulerOverviewCellsNameAndColourEachInfluence) {
+  InfluenceAt(0)->nameId = 4;
+  InfluenceAt(1)->nameId = 58;  // outside the names: the ruler's
+  RuleFrom(5, kEditOfficerEntryPerson + 5, 0);
+  RuleFrom(6, kEditOfficerEntryPerson + 6, 0);
+  InfluenceAt(5)->nameId = -1;
+  InfluenceAt(6)->nameId = -1;
+  InfluenceAt(5)->colour = 24;
+  InfluenceAt(6)->colour = -1;
+  GetEditOfficerEntry(GetEditOfficerTable(), 5)->reference = 100;
+  GetEditOfficerEntry(GetEditOfficerTable(), 6)->reference = -1;
+
+  struct Case {
+    int32_t influence;
+    std::string name;
+    int32_t textColour;
+    int32_t swatch;
+  };
+  const Case cases[] = {
+      {0, FormatInfluenceName(0), kRulerNamePlainColour, 3},
+      {1, GetScenarioOfficerName(kRulerB), kRulerNamePlainColour, 7},
+      {5, GetScenarioOfficerName(kEditOfficerEntryPerson + 5), kRulerNameCopyColour, -1},
+      {6, GetScenarioOfficerName(kEditOfficerEntryPerson + 6), kRulerNamePlainColour, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.influence);
+    RulerOverviewCell cell;
+    ASSERT_TRUE(GetRulerOverviewCell(c.influence, &cell));
+    EXPECT_EQ(std::string(cell.name), c.name);
+    EXPECT_EQ(cell.textColour, c.textColour);
+    EXPECT_EQ(cell.swatch, c.swatch);
+  }
+  RulerOverviewCell cell;
+  EXPECT_FALSE(GetRulerOverviewCell(40, &cell));
+  EXPECT_STREQ(cell.name, "");
+  EXPECT_FALSE(GetRulerOverviewCell(-1, &cell));
+  EXPECT_FALSE(GetRulerOverviewCell(0, nullptr));
 }
 
 // ---------------------------------------------------------------- the area menu

@@ -196,9 +196,12 @@ void CDominyEiyuuMinionSlotlWin::Reset() {
   std::fill(std::begin(minions), std::end(minions), -1);
 }
 
-bool CDominyEiyuuMinionSlotlWin::AnyFilled() const {
-  return std::any_of(std::begin(minions), std::end(minions), [](int32_t m) { return m >= 0; });
+bool HasAnyMinion(const CDominyEiyuuMinionSlotlWin* window) {
+  if (window == nullptr) return false;
+  return std::any_of(std::begin(window->minions), std::end(window->minions), [](int32_t m) { return m >= 0; });
 }
+
+bool CDominyEiyuuMinionSlotlWin::IsDecideRefused() { return cursor == kHeroMinionConfirmRow && !HasAnyMinion(this); }
 
 bool CDominyEiyuuMinionSlotlWin::OnUp(bool) {
   cursor = cursor == 0 ? kHeroMinionConfirmRow : cursor - 1;
@@ -215,14 +218,14 @@ bool CDominyEiyuuMinionSlotlWin::OnPadBit3() {
   return true;
 }
 
-void CDominyEiyuuMinionSlotlWin::Put(int32_t officer) {
-  if (cursor < 0 || cursor >= kHeroMinionSlots) return;
+void AssignMinionSlot(int32_t officer, CDominyEiyuuMinionSlotlWin* window, int32_t slot) {
+  if (window == nullptr || slot < 0 || slot >= kHeroMinionSlots) return;
   if (IsOfficerId(officer)) {
-    for (int32_t& slot : minions) {
-      if (slot == officer) slot = -1;
+    for (int32_t& minion : window->minions) {
+      if (minion == officer) minion = -1;
     }
   }
-  minions[cursor] = IsOfficerId(officer) ? officer : -1;
+  window->minions[slot] = IsOfficerId(officer) ? officer : -1;
 }
 
 void CDominyEiyuuMinionSlotlWin::DrawContents() {
@@ -237,7 +240,7 @@ void CDominyEiyuuMinionSlotlWin::DrawContents() {
   }
   // The confirm row, enabled once a slot holds an officer.
   const float confirmY = y + 16.0f + kSlotPitch * static_cast<float>(kHeroMinionSlots);
-  if (AnyFilled() || cursor == kHeroMinionConfirmRow) {
+  if (HasAnyMinion(this) || cursor == kHeroMinionConfirmRow) {
     DrawStartupFrameAt(&confirm_, x + 16.0f, confirmY, width - 32.0f, kSlotPitch - 6.0f);
   }
 }
@@ -253,8 +256,8 @@ void CDominyEiyuuMinionSelWin::SetUp() {
   PlaceStartupWindow(&list, 97, 138, 378, 461);
   PlaceStartupWindow(&slots, 97, 136, 378, 400);
   PlaceStartupWindow(&info, 905, 298, 274, 328);
-  ListenTo<CDominyEiyuuMinionSelWin, &CDominyEiyuuMinionSelWin::OnSlotEvent>(&slots, this);
-  ListenTo<CDominyEiyuuMinionSelWin, &CDominyEiyuuMinionSelWin::OnListEvent>(&list, this);
+  ListenTo<CDominyEiyuuMinionSelWin, &CDominyEiyuuMinionSelWin::OnMinionSlotEvent>(&slots, this);
+  ListenTo<CDominyEiyuuMinionSelWin, &CDominyEiyuuMinionSelWin::OnMinionListEvent>(&list, this);
   done = 0;
   previewed = -1;
 }
@@ -306,7 +309,7 @@ void CDominyEiyuuMinionSelWin::SetHelpOwner() {
   SetHelp(filled ? kSlotHelpFilled : kSlotHelpEmpty);
 }
 
-void CDominyEiyuuMinionSelWin::OnSlotEvent(int32_t event) {
+void CDominyEiyuuMinionSelWin::OnMinionSlotEvent(int32_t event) {
   const int32_t cursor = slots.cursor;
   switch (event) {
     case kEventDecide:
@@ -319,7 +322,7 @@ void CDominyEiyuuMinionSelWin::OnSlotEvent(int32_t event) {
         return;
       }
       // The slots refuse the confirm row while every slot is empty.
-      if (!slots.AnyFilled()) return;
+      if (!HasAnyMinion(&slots)) return;
       done = 1;
       Report();
       return;
@@ -346,14 +349,14 @@ void CDominyEiyuuMinionSelWin::OnSlotEvent(int32_t event) {
   }
 }
 
-void CDominyEiyuuMinionSelWin::OnListEvent(int32_t event) {
+void CDominyEiyuuMinionSelWin::OnMinionListEvent(int32_t event) {
   const int32_t item = list.GetCurrentItem();
   if (event == kEventDecide) {
     // The hero leads his minions; he cannot be one of them.
     if (item == hero) return;
     const int32_t cursor = slots.cursor;
     if (cursor < kHeroMinionSlots && slots.minions[cursor] != item) list.Mark(slots.minions[cursor], false);
-    slots.Put(item);
+    AssignMinionSlot(item, &slots, cursor);
     list.Mark(item, true);
     Preview(item);
     ToSlots();

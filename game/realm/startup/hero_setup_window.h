@@ -177,7 +177,7 @@ class CDominyEiyuuMinionSlotlWin : public CDominyWindowBase {
   void SetUp() override { Reset(); }
   void Rebuild() override { Reset(); }
   void DrawContents() override;
-  bool IsDecideRefused() override { return cursor == kHeroMinionConfirmRow && !AnyFilled(); }
+  bool IsDecideRefused() override;
   bool OnDecide() override { return true; }
   bool OnCancel() override { return true; }
   bool OnUp(bool) override;
@@ -187,10 +187,6 @@ class CDominyEiyuuMinionSlotlWin : public CDominyWindowBase {
 
   // Cursor 0, every slot -1.
   void Reset() override;
-  bool AnyFilled() const;
-  // The officer into the cursor's slot, taken out of any other slot
-  // first; -1 only empties the slot. Nothing on the confirm row.
-  void Put(int32_t officer);
 
   int32_t minions[kHeroMinionSlots] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
   int32_t cursor = 0;
@@ -201,6 +197,13 @@ class CDominyEiyuuMinionSlotlWin : public CDominyWindowBase {
   CPrimFont captions_[kHeroMinionSlots];
   CPrimFont names_[kHeroMinionSlots];
 };
+
+// At least one of the nine slots holds an officer; false for null.
+bool HasAnyMinion(const CDominyEiyuuMinionSlotlWin* window);
+// `officer` into slot 0..8, taken out of any other slot first; anything
+// but an officer only empties the slot. Nothing for another slot (the
+// confirm row) or a null window.
+void AssignMinionSlot(int32_t officer, CDominyEiyuuMinionSlotlWin* window, int32_t slot);
 
 class CDominyEiyuuMinionSelWin : public CStartupCtrlWindow {
  public:
@@ -213,8 +216,8 @@ class CDominyEiyuuMinionSelWin : public CStartupCtrlWindow {
   // Shown again with the slots as they were.
   void Resume();
   void Close();
-  void OnSlotEvent(int32_t event);
-  void OnListEvent(int32_t event);
+  void OnMinionSlotEvent(int32_t event);
+  void OnMinionListEvent(int32_t event);
 
   CDominyEiyuuMinionSlotlWin slots;
   CDominyEiyuuCharacterSelectListWin list;

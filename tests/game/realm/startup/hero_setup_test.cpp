@@ -141,22 +141,24 @@ TEST(HeroMinionSlotsTest, TheCursorWrapsAndTheLimitsHold) {
   // An officer in slot 2, then the same officer into slot 5: slot 2 empties.
   slots.cursor = 2;
   EXPECT_FALSE(slots.IsDecideRefused()) << "a slot takes decide";
-  slots.Put(40);
+  AssignMinionSlot(40, &slots, slots.cursor);
   EXPECT_TRUE(slots.OnPadBit23(true));
   slots.cursor = 5;
-  slots.Put(40);
+  AssignMinionSlot(40, &slots, slots.cursor);
   EXPECT_EQ(slots.minions[2], -1);
   EXPECT_EQ(slots.minions[5], 40);
-  slots.Put(5000);
+  AssignMinionSlot(5000, &slots, slots.cursor);
   EXPECT_EQ(slots.minions[5], -1) << "no officer only empties the slot";
-  slots.Put(41);
+  AssignMinionSlot(41, &slots, slots.cursor);
   slots.cursor = kHeroMinionConfirmRow;
-  slots.Put(42);
+  AssignMinionSlot(42, &slots, slots.cursor);
   EXPECT_EQ(slots.minions[5], 41) << "nothing is put on the confirm row";
   EXPECT_FALSE(slots.IsDecideRefused());
   slots.Reset();
   EXPECT_EQ(slots.cursor, 0);
-  EXPECT_FALSE(slots.AnyFilled());
+  EXPECT_FALSE(HasAnyMinion(&slots));
+  EXPECT_FALSE(HasAnyMinion(nullptr));
+  AssignMinionSlot(40, nullptr, 0);  // no window: nothing
 }
 
 TEST_F(HeroSetupTest, TheSmallWindowsDrawTheirRows) {
@@ -289,41 +291,41 @@ TEST_F(HeroSetupTest, ARulerChoosesHisMinions) {
   EXPECT_EQ(minion.inputChild, &minion.slots);
   // Slot 2: decide opens the list, decide there fills the slot.
   minion.slots.cursor = 2;
-  minion.OnSlotEvent(kDecide);
+  minion.OnMinionSlotEvent(kDecide);
   EXPECT_EQ(minion.inputChild, &minion.list);
   UiListBase::SelectId(minion.list.Data(), 5);
-  minion.OnListEvent(kDecide);
+  minion.OnMinionListEvent(kDecide);
   EXPECT_EQ(minion.slots.minions[2], 5);
   EXPECT_TRUE(minion.list.IsMarked(5));
   EXPECT_EQ(minion.inputChild, &minion.slots);
   // The hero himself is no minion.
   minion.slots.cursor = 3;
-  minion.OnSlotEvent(kDecide);
+  minion.OnMinionSlotEvent(kDecide);
   UiListBase::SelectId(minion.list.Data(), 3);
-  minion.OnListEvent(kDecide);
+  minion.OnMinionListEvent(kDecide);
   EXPECT_EQ(minion.slots.minions[3], -1);
-  minion.OnListEvent(kCancel);
+  minion.OnMinionListEvent(kCancel);
   // Officer 5 moved to slot 5 empties slot 2; officer 6 in slot 2 and
   // cleared again.
   minion.slots.cursor = 5;
-  minion.OnSlotEvent(kDecide);
+  minion.OnMinionSlotEvent(kDecide);
   UiListBase::SelectId(minion.list.Data(), 5);
-  minion.OnListEvent(kDecide);
+  minion.OnMinionListEvent(kDecide);
   EXPECT_EQ(minion.slots.minions[2], -1);
   EXPECT_EQ(minion.slots.minions[5], 5);
   minion.slots.cursor = 2;
-  minion.OnSlotEvent(kDecide);
+  minion.OnMinionSlotEvent(kDecide);
   UiListBase::SelectId(minion.list.Data(), 6);
-  minion.OnListEvent(kDecide);
+  minion.OnMinionListEvent(kDecide);
   ASSERT_EQ(minion.slots.minions[2], 6);
-  minion.OnSlotEvent(kClear);
+  minion.OnMinionSlotEvent(kClear);
   EXPECT_EQ(minion.slots.minions[2], -1);
   EXPECT_FALSE(minion.list.IsMarked(6));
-  minion.OnSlotEvent(kUp);
+  minion.OnMinionSlotEvent(kUp);
   EXPECT_EQ(minion.previewed, -1) << "moving previews the slot's officer";
   // Confirmed: the land select with the minions and the ruler's role.
   minion.slots.cursor = kHeroMinionConfirmRow;
-  minion.OnSlotEvent(kDecide);
+  minion.OnMinionSlotEvent(kDecide);
   ASSERT_EQ(window_->step, kHeroStepLand);
   EXPECT_EQ(window_->land.choice.role, kHeroRoleRuler);
   EXPECT_EQ(window_->land.choice.companions[5], 5);
@@ -333,7 +335,7 @@ TEST_F(HeroSetupTest, ARulerChoosesHisMinions) {
   ASSERT_EQ(window_->step, kHeroStepMinions);
   EXPECT_EQ(minion.slots.minions[5], 5);
   // Cancelled there: empty slots and the position window.
-  minion.OnSlotEvent(kCancel);
+  minion.OnMinionSlotEvent(kCancel);
   EXPECT_EQ(window_->step, kHeroStepPosition);
   EXPECT_EQ(minion.slots.minions[5], -1);
   EXPECT_FALSE(minion.list.IsMarked(5));
@@ -353,13 +355,13 @@ TEST_F(HeroSetupTest, TheMinionListTakesTheSlotsPlaceWhileItIsOpen) {
   } const cases[] = {
       {"an officer put in the slot", [](CDominyEiyuuMinionSelWin& m) {
          UiListBase::SelectId(m.list.Data(), 5);
-         m.OnListEvent(kDecide);
+         m.OnMinionListEvent(kDecide);
        }},
-      {"the list cancelled", [](CDominyEiyuuMinionSelWin& m) { m.OnListEvent(kCancel); }},
+      {"the list cancelled", [](CDominyEiyuuMinionSelWin& m) { m.OnMinionListEvent(kCancel); }},
   };
   for (const Case& c : cases) {
     minion.slots.cursor = 1;
-    minion.OnSlotEvent(kDecide);
+    minion.OnMinionSlotEvent(kDecide);
     EXPECT_EQ(minion.slots.showPart.kind, 13) << c.name << ": the slots go while the list is open";
     EXPECT_EQ(minion.list.showPart.kind, 0) << c.name;
     c.act(minion);

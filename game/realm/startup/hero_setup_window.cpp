@@ -14,8 +14,10 @@
 #include "game/app/scene_menu_model.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/edit_army_record.h"
+#include "game/data/state/edit_officer_record.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/tables/text_tables.h"
+#include "game/modes/edit/model_viewer_context.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/startup/realm_start_flags.h"
 #include "game/realm/startup/startup_draw.h"
@@ -586,12 +588,49 @@ void CDominyEiyuuEditArmySelectWindow::TearDown() {
   ClearInputChild();
 }
 
+namespace {
+
+// A created officer of the edit armies on the model viewer, reloaded since
+// his look may have changed under the same id; anyone else turns the
+// viewer's display off.
+void ShowEditArmyPerson(int32_t person) {
+  if (person < kFirstShownEditPerson || person > kLastShownEditPerson) {
+    HideCharacterModel();
+    return;
+  }
+  ModelViewerContext* viewer = GetModelViewerContext();
+  SetViewerPerson(viewer, person, true, false);
+  viewer->visible = 1;
+}
+
+}  // namespace
+
 void CDominyEiyuuEditArmySelectWindow::Open() {
   open = 1;
   result = -1;
+  preview = 0;
+  previewDelay = 0;
   list.RebuildList();
   list.Activate(kOpenKind);
   SetInputChild(&list);
+  ShowArmy(list.GetCurrentItem());
+}
+
+void CDominyEiyuuEditArmySelectWindow::ShowArmy(int32_t army) {
+  shownArmy = army;
+  const bool inUse = IsEditArmyInUse(army);
+  empty = inUse ? 0 : 1;
+  if (inUse) {
+    ShowEditArmyPerson(GetEditArmySlotOfficer(army, 0));
+  } else {
+    HideCharacterModel();
+  }
+}
+
+void CDominyEiyuuEditArmySelectWindow::OnUpdate() {
+  if (open == 0) return;
+  if (StepCharacterPreview(&preview, &previewDelay)) ShowArmy(list.GetCurrentItem());
+  FollowViewerLoading(waitMessage);
 }
 
 void CDominyEiyuuEditArmySelectWindow::Close() {
@@ -609,6 +648,11 @@ void CDominyEiyuuEditArmySelectWindow::OnListEvent(int32_t event) {
   } else if (event == kEventCancel) {
     result = -1;
   } else {
+    if (IsMovement(event)) {
+      preview = 1;
+      previewDelay = 0;
+      HideCharacterModel();
+    }
     return;
   }
   Report();
@@ -645,20 +689,54 @@ void CDominyEiyuuEditArmyBushouSelWin::TearDown() {
   ClearInputChild();
 }
 
+int32_t GetEditArmyMemberSlot(int32_t army, int32_t slot) {
+  const RealmArmyRecord* record = GetRealmArmy(static_cast<const EditOfficerTable*>(GetEditOfficerTable()), army);
+  if (record == nullptr || slot < 0 || slot >= kArmyOfficerSlots) return -1;
+  const int32_t editSlot = record->officers[slot];
+  return editSlot >= 0 && editSlot < kEditOfficerEntryCount ? editSlot : -1;
+}
+
+void ShowArmySlotPerson(int32_t editSlot, CDominyEiyuuEditArmyBushouSelWin* window) {
+  if (window == nullptr) return;
+  if (editSlot == -1) {
+    window->empty = 1;
+    return;
+  }
+  const EditOfficerData* entry =
+      GetEditOfficerEntry(static_cast<const EditOfficerTable*>(GetEditOfficerTable()), editSlot);
+  window->empty = entry != nullptr && IsEditOfficerInUse(entry) ? 0 : 1;
+  // Entries 850 and above are no created officer's: they have no person
+  // the viewer could show.
+  ShowEditArmyPerson(editSlot >= 0 && editSlot < kEditOfficerEntriesIn850Form ? kEditOfficerEntryPerson + editSlot
+                                                                              : -1);
+}
+
 void CDominyEiyuuEditArmyBushouSelWin::Open(int32_t chosen) {
   open = 1;
   army = chosen;
   result = -1;
+  previewPending = 0;
+  previewDelay = 0;
   slots.army = chosen;
   slots.cursor = 0;
   slots.Activate(kOpenKind);
   SetInputChild(&slots);
+  ShowArmySlotPerson(GetEditArmyMemberSlot(army, 0), this);
 }
 
 void CDominyEiyuuEditArmyBushouSelWin::Close() {
   open = 0;
   slots.Deactivate(kCloseKind);
   ClearInputChild();
+  HideCharacterModel();
+}
+
+void CDominyEiyuuEditArmyBushouSelWin::OnUpdate() {
+  if (open == 0) return;
+  if (StepCharacterPreview(&previewPending, &previewDelay)) {
+    ShowArmySlotPerson(GetEditArmyMemberSlot(army, slots.cursor), this);
+  }
+  FollowViewerLoading(waitMessage);
 }
 
 void CDominyEiyuuEditArmyBushouSelWin::OnSlotEvent(int32_t event) {
@@ -667,6 +745,11 @@ void CDominyEiyuuEditArmyBushouSelWin::OnSlotEvent(int32_t event) {
   } else if (event == kEventCancel) {
     result = -1;
   } else {
+    if (IsMovement(event)) {
+      previewPending = 1;
+      previewDelay = 0;
+      HideCharacterModel();
+    }
     return;
   }
   Report();
@@ -697,6 +780,8 @@ void CDominyScenarioEiyuuSelectWindow::SetUp() {
   character.owner = this;
   character.onResult = [](void* w) { static_cast<CDominyScenarioEiyuuSelectWindow*>(w)->OnCharacterResult(); };
   character.waitMessage = waitMessage;
+  army.waitMessage = waitMessage;
+  armyOfficer.waitMessage = waitMessage;
   minion.owner = this;
   minion.onResult = [](void* w) { static_cast<CDominyScenarioEiyuuSelectWindow*>(w)->OnMinionResult(); };
   land.owner = this;

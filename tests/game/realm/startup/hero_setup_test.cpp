@@ -507,6 +507,85 @@ TEST_F(HeroSetupTest, TheHeroListPreviewsTheOfficerTheCursorRestsOn) {
   EXPECT_EQ(window_->step, kHeroStepCharacter);
 }
 
+// The edit armies' windows show the leader of the army and the member
+// under the cursor once it rests; a cursor move turns the display off
+// until then, and an entry without a created officer is never shown.
+TEST_F(HeroSetupTest, TheEditArmyWindowsPreviewTheLeaderAndTheMemberTheCursorRestsOn) {
+  realm_world::MakeRealmArmy(4, {10, 11, -1, 900});
+  SetEditOfficerInUse(GetEditOfficerEntry(GetEditOfficerTable(), 10), true);
+  ModelViewerContext* viewer = GetModelViewerContext();
+  window_->Open();
+  window_->typeWin.choice = kHeroTypeEditArmy;
+  window_->OnTypeEvent(kDecide);
+  CDominyEiyuuEditArmySelectWindow& army = window_->army;
+  ASSERT_EQ(window_->step, kHeroStepEditArmy);
+  EXPECT_EQ(army.preview, 0);
+  EXPECT_EQ(army.shownArmy, army.list.GetCurrentItem()) << "the army under the cursor at once";
+
+  // An army not in use: nothing shown, the empty byte set.
+  UiListBase::SelectId(army.list.Data(), 3);
+  army.OnListEvent(kDown);
+  EXPECT_EQ(viewer->visible, 0);
+  for (int32_t f = 0; f < kCharacterPreviewFrames; ++f) army.OnUpdate();
+  EXPECT_EQ(army.shownArmy, 3);
+  EXPECT_EQ(army.empty, 1);
+  EXPECT_EQ(viewer->visible, 0);
+  // The army in use: its leader, once the cursor has rested.
+  UiListBase::SelectId(army.list.Data(), 4);
+  army.OnListEvent(kDown);
+  for (int32_t f = 0; f + 1 < kCharacterPreviewFrames; ++f) army.OnUpdate();
+  EXPECT_EQ(army.shownArmy, 3) << "not before the rest";
+  army.OnUpdate();
+  EXPECT_EQ(army.shownArmy, 4);
+  EXPECT_EQ(army.empty, 0);
+  EXPECT_EQ(viewer->officerId, kEditOfficerEntryPerson + 10);
+  EXPECT_EQ(viewer->visible, 1);
+
+  // The members: slot 0 at once, then the one the cursor rests on.
+  army.OnListEvent(kDecide);
+  CDominyEiyuuEditArmyBushouSelWin& member = window_->armyOfficer;
+  ASSERT_EQ(window_->step, kHeroStepEditArmyOfficer);
+  EXPECT_EQ(viewer->officerId, kEditOfficerEntryPerson + 10);
+  EXPECT_EQ(member.empty, 0) << "entry 10 is in use";
+  struct Case {
+    int32_t slot;
+    int32_t shown;  // -1: the display off
+    uint8_t empty;
+  } const cases[] = {
+      {1, kEditOfficerEntryPerson + 11, 1},  // a person, but its entry is not in use
+      {2, -1, 1},                            // an empty slot
+      {3, -1, 1},                            // entry 900 has no created officer
+  };
+  for (const Case& c : cases) {
+    member.slots.cursor = c.slot;
+    member.OnSlotEvent(kDown);
+    EXPECT_EQ(viewer->visible, 0) << c.slot;
+    for (int32_t f = 0; f < kCharacterPreviewFrames; ++f) member.OnUpdate();
+    EXPECT_EQ(member.empty, c.empty) << c.slot;
+    EXPECT_EQ(viewer->visible, c.shown >= 0 ? 1 : 0) << c.slot;
+    if (c.shown >= 0) {
+      EXPECT_EQ(viewer->officerId, c.shown) << c.slot;
+    }
+  }
+  member.empty = 0;
+  ShowArmySlotPerson(-1, &member);
+  EXPECT_EQ(member.empty, 1) << "no entry: only the empty byte";
+  ShowArmySlotPerson(10, nullptr);  // no window: nothing
+  EXPECT_EQ(GetEditArmyMemberSlot(4, 3), 900);
+  EXPECT_EQ(GetEditArmyMemberSlot(4, 2), -1);
+  EXPECT_EQ(GetEditArmyMemberSlot(4, kArmyOfficerSlots), -1);
+  EXPECT_EQ(GetEditArmyMemberSlot(kRealmArmyCount, 0), -1);
+  // Back to the armies: the display goes off with the member window.
+  member.slots.cursor = 0;
+  member.OnSlotEvent(kDown);
+  for (int32_t f = 0; f < kCharacterPreviewFrames; ++f) member.OnUpdate();
+  EXPECT_EQ(viewer->visible, 1);
+  member.OnSlotEvent(kCancel);
+  EXPECT_EQ(window_->step, kHeroStepEditArmy);
+  EXPECT_EQ(army.shownArmy, army.list.GetCurrentItem()) << "the army list shows its army again";
+  HideCharacterModel();
+}
+
 TEST_F(HeroSetupTest, ALoadedRealmSetsNothingUp) {
   CDominyScenarioEiyuuSelectWindow other;
   SetRealmLoaded(true);

@@ -4,6 +4,7 @@
 #include "game/data/state/battle_request.h"
 #include "game/modes/free/free_battle_settings.h"
 #include "game/modes/free/free_battle_setup.h"
+#include "game/modes/edit/model_viewer_context.h"
 #include "game/ui/list_data_base.h"
 #include "game/ui/ui_state.h"
 
@@ -51,6 +52,19 @@ constexpr int32_t kOfficerListCloseKind = 18;
 // The help on the officers with costumes, and on the others.
 constexpr int32_t kOfficerCostumeHelp = 95;
 constexpr int32_t kOfficerCursorMoves[] = {5, 6, 13, 14, 15, 16};
+
+// The model viewer shows the officer under a character list's cursor;
+// anything else on a line (the random line) shows nothing.
+constexpr int32_t kLastPreviewOfficer = 2102;
+void ShowPreviewOfficer(int32_t officer) {
+  if (officer < 0 || officer > kLastPreviewOfficer) return;
+  ModelViewerContext* viewer = GetModelViewerContext();
+  viewer->visible = 1;
+  SetViewerPerson(viewer, officer, false, false);
+}
+// The display off while the cursor moves or the list closes; the model
+// stays loaded.
+void PreviewOff() { GetModelViewerContext()->visible = 0; }
 
 void Help(int32_t id) { SetCurFrameMessageOwner(id, false); }
 void OfficerHelp(int32_t item) { Help(item >= 0 && item < kFreeMainOfficers ? kOfficerCostumeHelp : kFreeMenuHelp); }
@@ -243,6 +257,7 @@ void CFreeMainMenuWindow::OnPositionResult() {
   if (positionWin.result != kFreePositionChoose) return;
   Focus(&armyCharaList);
   armyCharaList.Activate(kOfficerListOpenKind);
+  ShowPreviewOfficer(armyCharaList.GetCurrentItem());
   OfficerHelp(armyCharaList.GetCurrentItem());
 }
 
@@ -251,6 +266,7 @@ void CFreeMainMenuWindow::CloseArmyOfficerList() {
   previewFromEventList = 0;
   previewPending = 0;
   previewDelay = 0;
+  PreviewOff();
 }
 
 void CFreeMainMenuWindow::ReopenPositions() {
@@ -271,6 +287,7 @@ void CFreeMainMenuWindow::OnArmyOfficerChosen(int32_t event) {
     previewFromEventList = 0;
     previewPending = 1;
     previewDelay = 0;
+    PreviewOff();
     return;
   }
 }
@@ -352,6 +369,7 @@ void CFreeMainMenuWindow::OnEventSettingsResult() {
       eventSettings.Open(0, 0, 0);
       Focus(&eventCharaList);
       eventCharaList.Activate(kOfficerListOpenKind);
+      ShowPreviewOfficer(eventCharaList.GetCurrentItem());
       OfficerHelp(eventCharaList.GetCurrentItem());
       break;
     default:
@@ -369,6 +387,7 @@ void CFreeMainMenuWindow::CloseEventOfficerList() {
   previewFromEventList = 0;
   previewPending = 0;
   previewDelay = 0;
+  PreviewOff();
 }
 
 void CFreeMainMenuWindow::OnEventOfficerChosen(int32_t event) {
@@ -390,6 +409,7 @@ void CFreeMainMenuWindow::OnEventOfficerChosen(int32_t event) {
     previewFromEventList = 1;
     previewPending = 1;
     previewDelay = 0;
+    PreviewOff();
     return;
   }
 }
@@ -421,5 +441,6 @@ void CFreeMainMenuWindow::OnUpdate() {
     previewDue = 1;
     previewPending = 0;
     previewDelay = 0;
+    ShowPreviewOfficer(previewFromEventList != 0 ? eventCharaList.GetCurrentItem() : armyCharaList.GetCurrentItem());
   }
 }

@@ -96,8 +96,8 @@ class CFreeMainMenuWindow : public CCtrlWindow {
   uint8_t previewDelay = 0;
   // The battle-type entry the player decided on, -1 before the first.
   int32_t battleType = -1;
-  // Set when the preview delay has run out: the character lists show their
-  // current officer in the preview and clear it.
+  // Set when the preview delay has run out and the officer under the
+  // preview list's cursor went onto the model viewer.
   uint8_t previewDue = 0;
 
  private:

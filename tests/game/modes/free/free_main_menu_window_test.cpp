@@ -9,6 +9,7 @@
 #include "game/data/state/officer_record.h"
 #include "game/modes/free/free_battle_settings.h"
 #include "game/modes/free/free_setting_attack_win.h"
+#include "game/modes/edit/model_viewer_context.h"
 #include "tests/game/data/state/state_rules_fixture.h"
 #include "tests/game/modes/free/held_content.h"
 #include "tests/game/modes/free/usable_person.h"
@@ -274,6 +275,51 @@ TEST_F(FreeMainMenuTest, TheEventOfficerListStoresTheDecidedOfficerAndRestartsTh
   menu_->OnEventOfficerChosen(kFreeListEventCancel);
   EXPECT_EQ(sheet.officer, 60);
   EXPECT_EQ(menu_->inputChild, &sheet);
+}
+
+// The model viewer follows the character lists: off while the cursor
+// moves, the officer under it once it has rested for 16 frames, off again
+// when the list closes; a list opened shows its officer at once.
+TEST_F(FreeMainMenuTest, TheViewerShowsTheOfficerTheCursorRestsOnAndNothingWhileItMoves) {
+  for (int32_t person : {5, 60}) MakeUsable(person);
+  ModelViewerContext* viewer = GetModelViewerContext();
+  viewer->visible = 0;
+  Build();
+  ChooseBattleType(kFreeBattleEvent);
+  menu_->OnEventBattleSelected(10);
+  CUiFreeGameSettingEventWin& sheet = menu_->eventSettings;
+  CFreeEventCharacterSelectListWin& events = menu_->eventCharaList;
+  events.SetFilterParam(kFreeCharaCategoryMain);
+  UiListBase::SelectId(events.Data(), 5);
+  sheet.cursorRow = 4;
+  ASSERT_TRUE(sheet.OnDecide());
+  ASSERT_EQ(menu_->inputChild, &events);
+  EXPECT_EQ(viewer->visible, 1) << "the list's officer at once";
+  EXPECT_EQ(viewer->officerId, 5);
+
+  UiListBase::SelectId(events.Data(), 60);
+  menu_->OnEventOfficerChosen(14);
+  EXPECT_EQ(viewer->visible, 0) << "off while the cursor moves";
+  for (int32_t frame = 1; frame < kFreePreviewDelay; ++frame) menu_->OnUpdate();
+  EXPECT_EQ(viewer->visible, 0);
+  EXPECT_EQ(viewer->officerId, 5);
+  menu_->OnUpdate();
+  EXPECT_EQ(viewer->visible, 1);
+  EXPECT_EQ(viewer->officerId, 60);
+  menu_->OnEventOfficerChosen(kFreeListEventDecide);
+  EXPECT_EQ(viewer->visible, 0) << "the list closed";
+
+  // The army list's officer, when the preview list is not the event one.
+  CFreeCharacterSelectListWin& army = menu_->armyCharaList;
+  army.SetFilterParam(kFreeCharaCategoryMain);
+  UiListBase::SelectId(army.Data(), 5);
+  ASSERT_EQ(army.GetCurrentItem(), 5);
+  menu_->OnArmyOfficerChosen(13);
+  EXPECT_EQ(menu_->previewFromEventList, 0);
+  for (int32_t frame = 0; frame < kFreePreviewDelay; ++frame) menu_->OnUpdate();
+  EXPECT_EQ(viewer->visible, 1);
+  EXPECT_EQ(viewer->officerId, 5);
+  viewer->visible = 0;
 }
 
 TEST_F(FreeMainMenuPositionsTest, ThePositionRowLeadsThroughTheOfficerListBackToTheSheet) {

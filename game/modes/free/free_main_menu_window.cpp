@@ -5,6 +5,7 @@
 #include "game/modes/free/free_battle_settings.h"
 #include "game/modes/free/free_battle_setup.h"
 #include "game/modes/edit/model_viewer_context.h"
+#include "game/modes/gallery/screens/gallery_chara.h"
 #include "game/ui/list_data_base.h"
 #include "game/ui/ui_state.h"
 
@@ -41,6 +42,7 @@ void OnEventLand(void* window) { static_cast<CFreeMainMenuWindow*>(window)->OnEv
 void OnEventOfficerEvent(void* target, int32_t event) {
   static_cast<CFreeMainMenuWindow*>(target)->OnEventOfficerChosen(event);
 }
+void OnCostumeList(void* window) { static_cast<CFreeMainMenuWindow*>(window)->OnCostumeListClosed(); }
 
 // Where the character lists stand on the screen.
 constexpr float kCharaListX = 97.0f;
@@ -49,6 +51,9 @@ constexpr float kCharaListY = 136.0f;
 // takes the pads.
 constexpr int32_t kOfficerListOpenKind = 5;
 constexpr int32_t kOfficerListCloseKind = 18;
+// The costume list opens like the officer lists and closes with the
+// inactive look of the menus.
+constexpr int32_t kCostumeListCloseKind = 14;
 // The help on the officers with costumes, and on the others.
 constexpr int32_t kOfficerCostumeHelp = 95;
 constexpr int32_t kOfficerCursorMoves[] = {5, 6, 13, 14, 15, 16};
@@ -87,12 +92,14 @@ void CFreeMainMenuWindow::SetUp() {
   eventSettings.SetUp();
   eventCharaList.SetUp();
   onlineMatchingMenu.SetUp();
-  CDominyWindowBase* lists[] = {&armyCharaList, &eventCharaList};
+  costumeList.SetUp();
+  CDominyWindowBase* lists[] = {&costumeList, &armyCharaList, &eventCharaList};
   for (CDominyWindowBase* list : lists) {
     list->x = kCharaListX;
     list->y = kCharaListY;
   }
 
+  AddChild(&costumeList);
   AddChild(&battleTypeMenu);
   AddChild(&positionWin);
   AddCtrlChild(&eventSelect);
@@ -113,6 +120,7 @@ void CFreeMainMenuWindow::SetUp() {
   SetWindowCallback(&requestSelect, this, &OnRequestSelect);
   SetWindowCallback(&landSelect, this, &OnArmyLand);
   SetWindowCallback(&positionWin, this, &OnPositions);
+  SetWindowCallback(&costumeList, this, &OnCostumeList);
   armyCharaList.eventTarget = this;
   armyCharaList.eventHandler = &OnArmyOfficerEvent;
   eventCharaList.eventTarget = this;
@@ -138,9 +146,10 @@ void CFreeMainMenuWindow::TearDown() {
                          static_cast<CWindow*>(&requestSelect), static_cast<CWindow*>(&armySettings),
                          static_cast<CWindow*>(&landSelect), static_cast<CWindow*>(&armyCharaList),
                          static_cast<CWindow*>(&eventSettings), static_cast<CWindow*>(&eventCharaList),
-                         static_cast<CWindow*>(&onlineMatchingMenu)}) {
+                         static_cast<CWindow*>(&onlineMatchingMenu), static_cast<CWindow*>(&costumeList)}) {
     RemoveChild(child);
   }
+  ClearWindowCallback(&costumeList);
   eventSelect.TearDown();
   requestSelect.TearDown();
   landSelect.TearDown();
@@ -274,7 +283,45 @@ void CFreeMainMenuWindow::ReopenPositions() {
   Focus(&positionWin);
 }
 
+void CFreeMainMenuWindow::OpenCostumeList(int32_t officer, bool fromEventList) {
+  // Only the officers 0..99 have costumes.
+  if (officer < 0 || officer >= kFreeMainOfficers) return;
+  previewFromEventList = fromEventList ? 1 : 0;
+  previewPending = 0;
+  previewDelay = 0;
+  // The officer at once: the costumes are tried on his model.
+  ShowPreviewOfficer(officer);
+  costumeList.Activate(kOfficerListOpenKind);
+  Focus(&costumeList);
+  SetUpCostumeList(&costumeList, officer);
+  SetSelectedGalleryCharacter(officer);
+  if (fromEventList) {
+    eventCharaList.Deactivate(kOfficerListCloseKind);
+  } else {
+    armyCharaList.Deactivate(kOfficerListCloseKind);
+  }
+  Help(kFreeMenuHelp);
+}
+
+void CFreeMainMenuWindow::OnCostumeListClosed() {
+  costumeList.Deactivate(kCostumeListCloseKind);
+  costumeList.SetFocusWindow(false);
+  if (previewFromEventList != 0) {
+    Focus(&eventCharaList);
+    eventCharaList.Activate(kOfficerListOpenKind);
+    OfficerHelp(eventCharaList.GetCurrentItem());
+  } else {
+    Focus(&armyCharaList);
+    armyCharaList.Activate(kOfficerListOpenKind);
+    OfficerHelp(armyCharaList.GetCurrentItem());
+  }
+}
+
 void CFreeMainMenuWindow::OnArmyOfficerChosen(int32_t event) {
+  if (event == kFreeListEventCostume) {
+    OpenCostumeList(armyCharaList.GetCurrentItem(), false);
+    return;
+  }
   if (event == kFreeListEventDecide || event == kFreeListEventCancel) {
     CloseArmyOfficerList();
     if (event == kFreeListEventDecide) PlacePositionOfficer(&positionWin, armyCharaList.GetCurrentItem());
@@ -391,6 +438,10 @@ void CFreeMainMenuWindow::CloseEventOfficerList() {
 }
 
 void CFreeMainMenuWindow::OnEventOfficerChosen(int32_t event) {
+  if (event == kFreeListEventCostume) {
+    OpenCostumeList(eventCharaList.GetCurrentItem(), true);
+    return;
+  }
   if (event == kFreeListEventDecide) {
     CloseEventOfficerList();
     StoreEventOfficerChoice(eventCharaList.GetCurrentItem());

@@ -11,8 +11,8 @@
 // Back from each window returns one step; back from the battle-type menu
 // ends the menu with goToBattle 0.
 //
-// The costume list joins this window with its screen; until then the
-// lists' costume button leaves the window open.
+// The character lists' costume button (officers 0..99) opens the costume
+// list over them; its end returns to the list it came from.
 //
 // Threads: the thread that steps the free menu.
 
@@ -25,6 +25,7 @@
 #include "game/modes/free/free_setting_attack_win.h"
 #include "game/modes/free/free_setting_event_win.h"
 #include "game/modes/free/free_battle_select.h"
+#include "game/modes/gallery/screens/gallery_costume_list.h"
 #include "game/ui/command_menus.h"
 #include "game/ui/window.h"
 
@@ -77,6 +78,9 @@ class CFreeMainMenuWindow : public CCtrlWindow {
   void StoreArmyLandChoice(int32_t land);
   void StoreEventLandChoice(int32_t land);
   void StoreEventOfficerChoice(int32_t officer);
+  // The costume list's end: back to the character list it was opened
+  // from (the event list while previewFromEventList is set).
+  void OnCostumeListClosed();
 
   CFreeBattleTypeMenu battleTypeMenu;
   CUiFreeBushouPositionWin positionWin;
@@ -90,6 +94,7 @@ class CFreeMainMenuWindow : public CCtrlWindow {
   // Built, set up and attached with the others; nothing in the free mode
   // opens it.
   COnlineMatchingMenu onlineMatchingMenu;
+  CUiChangeCostumeListWindow costumeList;
   uint8_t goToBattle = 0;
   uint8_t previewFromEventList = 0;
   uint8_t previewPending = 0;
@@ -108,4 +113,7 @@ class CFreeMainMenuWindow : public CCtrlWindow {
   void CloseEventOfficerList();
   void CloseArmyOfficerList();
   void ReopenPositions();
+  // The costume list for `officer` (0..99) in place of the army list or,
+  // with `fromEventList`, the event list; nothing for another officer.
+  void OpenCostumeList(int32_t officer, bool fromEventList);
 };

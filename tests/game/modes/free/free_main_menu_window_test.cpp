@@ -10,6 +10,7 @@
 #include "game/modes/free/free_battle_settings.h"
 #include "game/modes/free/free_setting_attack_win.h"
 #include "game/modes/edit/model_viewer_context.h"
+#include "game/modes/gallery/screens/gallery_chara.h"
 #include "tests/game/data/state/state_rules_fixture.h"
 #include "tests/game/modes/free/held_content.h"
 #include "tests/game/modes/free/usable_person.h"
@@ -320,6 +321,55 @@ TEST_F(FreeMainMenuTest, TheViewerShowsTheOfficerTheCursorRestsOnAndNothingWhile
   EXPECT_EQ(viewer->visible, 1);
   EXPECT_EQ(viewer->officerId, 5);
   viewer->visible = 0;
+}
+
+// The costume button of either character list opens the costume list for
+// the officer (shown at once) in the list's place; its end returns to that
+// list.
+TEST_F(FreeMainMenuTest, TheCostumeButtonOpensTheCostumeListAndItsEndReturnsToTheList) {
+  for (int32_t person : {5, 60}) MakeUsable(person);
+  ModelViewerContext* viewer = GetModelViewerContext();
+  Build();
+  EXPECT_EQ(menu_->costumeList.x, 97.0f);
+  EXPECT_EQ(menu_->costumeList.y, 136.0f);
+  ChooseBattleType(kFreeBattleEvent);
+  menu_->OnEventBattleSelected(10);
+  CFreeEventCharacterSelectListWin& events = menu_->eventCharaList;
+  CUiChangeCostumeListWindow& costumes = menu_->costumeList;
+  events.SetFilterParam(kFreeCharaCategoryMain);
+  UiListBase::SelectId(events.Data(), 60);
+  menu_->eventSettings.cursorRow = 4;
+  ASSERT_TRUE(menu_->eventSettings.OnDecide());
+  ASSERT_EQ(menu_->inputChild, &events);
+
+  menu_->OnEventOfficerChosen(14);  // a preview waiting
+  viewer->visible = 0;
+  menu_->OnEventOfficerChosen(kFreeListEventCostume);
+  EXPECT_EQ(menu_->inputChild, &costumes);
+  EXPECT_EQ(costumes.character, 60);
+  EXPECT_EQ(GetSelectedGalleryCharacter(), 60);
+  EXPECT_EQ(viewer->visible, 1) << "the officer at once, without the delay";
+  EXPECT_EQ(viewer->officerId, 60);
+  EXPECT_EQ(menu_->previewPending, 0);
+  EXPECT_EQ(menu_->previewFromEventList, 1);
+  EXPECT_TRUE(costumes.IsShown());
+
+  ASSERT_NE(costumes.callback, nullptr);
+  CallWindowCallback(&costumes);
+  EXPECT_EQ(menu_->inputChild, &events) << "back to the event list";
+  EXPECT_TRUE(events.IsShown());
+
+  // The army list comes back to itself.
+  CFreeCharacterSelectListWin& army = menu_->armyCharaList;
+  army.SetFilterParam(kFreeCharaCategoryMain);
+  UiListBase::SelectId(army.Data(), 5);
+  menu_->OnArmyOfficerChosen(kFreeListEventCostume);
+  EXPECT_EQ(menu_->inputChild, &costumes);
+  EXPECT_EQ(menu_->previewFromEventList, 0);
+  CallWindowCallback(&costumes);
+  EXPECT_EQ(menu_->inputChild, &army);
+  viewer->visible = 0;
+  SetSelectedGalleryCharacter(-1);
 }
 
 TEST_F(FreeMainMenuPositionsTest, ThePositionRowLeadsThroughTheOfficerListBackToTheSheet) {

@@ -483,6 +483,12 @@ void CFreeMainMenuWindow::OnUpdate() {
   // The free menu never holds a second player without an officer.
   BattleRequest* request = GetBattleRequest();
   if (request->pendingFlag != 0) request->pendingFlag = 0;
+  StepPreview();
+  // A preview still waiting for the cursor to rest counts as loading.
+  FollowViewerLoading(waitMessage, previewPending != 0);
+}
+
+void CFreeMainMenuWindow::StepPreview() {
   if (previewPending == 0) return;
   if (previewDelay < kFreePreviewDelay) {
     const int32_t delay = previewDelay + GetStepTicks();

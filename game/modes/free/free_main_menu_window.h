@@ -29,6 +29,8 @@
 #include "game/ui/command_menus.h"
 #include "game/ui/window.h"
 
+struct WindowOpenRecord;
+
 // The battle-type menu's entries.
 enum FREE_BATTLE_TYPE_ID : int32_t {
   kFreeBattleArmyA = 0,
@@ -104,6 +106,9 @@ class CFreeMainMenuWindow : public CCtrlWindow {
   // Set when the preview delay has run out and the officer under the
   // preview list's cursor went onto the model viewer.
   uint8_t previewDue = 0;
+  // The screen's wait message (the frame's loading record), which follows
+  // the model viewer each frame; null: none.
+  WindowOpenRecord* waitMessage = nullptr;
 
  private:
   void Focus(CUIWindow* window);
@@ -116,4 +121,7 @@ class CFreeMainMenuWindow : public CCtrlWindow {
   // The costume list for `officer` (0..99) in place of the army list or,
   // with `fromEventList`, the event list; nothing for another officer.
   void OpenCostumeList(int32_t officer, bool fromEventList);
+  // The delayed preview's frame: the officer shown once the delay has run
+  // out.
+  void StepPreview();
 };

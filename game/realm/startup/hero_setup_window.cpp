@@ -188,7 +188,7 @@ void CDominyEiyuuCharacterSelectWindow::OnListEvent(int32_t event) {
 void CDominyEiyuuCharacterSelectWindow::OnUpdate() {
   if (open == 0) return;
   if (StepCharacterPreview(&previewPending, &previewDelay)) ShowCharacterPreview(&info, list.GetCurrentItem());
-  FollowViewerLoading(waitMessage);
+  FollowViewerLoading(waitMessage, previewPending != 0);
 }
 
 // ------------------------------------------------------------------ the minions
@@ -630,7 +630,7 @@ void CDominyEiyuuEditArmySelectWindow::ShowArmy(int32_t army) {
 void CDominyEiyuuEditArmySelectWindow::OnUpdate() {
   if (open == 0) return;
   if (StepCharacterPreview(&preview, &previewDelay)) ShowArmy(list.GetCurrentItem());
-  FollowViewerLoading(waitMessage);
+  FollowViewerLoading(waitMessage, preview != 0);
 }
 
 void CDominyEiyuuEditArmySelectWindow::Close() {
@@ -736,7 +736,7 @@ void CDominyEiyuuEditArmyBushouSelWin::OnUpdate() {
   if (StepCharacterPreview(&previewPending, &previewDelay)) {
     ShowArmySlotPerson(GetEditArmyMemberSlot(army, slots.cursor), this);
   }
-  FollowViewerLoading(waitMessage);
+  FollowViewerLoading(waitMessage, previewPending != 0);
 }
 
 void CDominyEiyuuEditArmyBushouSelWin::OnSlotEvent(int32_t event) {

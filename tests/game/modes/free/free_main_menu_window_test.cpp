@@ -11,6 +11,7 @@
 #include "game/modes/free/free_setting_attack_win.h"
 #include "game/modes/edit/model_viewer_context.h"
 #include "game/modes/gallery/screens/gallery_chara.h"
+#include "game/ui/window_open_record.h"
 #include "tests/game/data/state/state_rules_fixture.h"
 #include "tests/game/modes/free/held_content.h"
 #include "tests/game/modes/free/usable_person.h"
@@ -298,15 +299,28 @@ TEST_F(FreeMainMenuTest, TheViewerShowsTheOfficerTheCursorRestsOnAndNothingWhile
   EXPECT_EQ(viewer->visible, 1) << "the list's officer at once";
   EXPECT_EQ(viewer->officerId, 5);
 
+  // Nothing loads: the wait message stays closed.
+  WindowOpenRecord wait;
+  menu_->waitMessage = &wait;
+  ClearViewerContent(viewer);
+  menu_->OnUpdate();
+  EXPECT_EQ(wait.state, kUiHidden);
+
   UiListBase::SelectId(events.Data(), 60);
   menu_->OnEventOfficerChosen(14);
   EXPECT_EQ(viewer->visible, 0) << "off while the cursor moves";
   for (int32_t frame = 1; frame < kFreePreviewDelay; ++frame) menu_->OnUpdate();
   EXPECT_EQ(viewer->visible, 0);
-  EXPECT_EQ(viewer->officerId, 5);
+  EXPECT_NE(viewer->officerId, 60);
+  EXPECT_EQ(wait.state, kUiOpening) << "the wait for the rest counts as loading";
   menu_->OnUpdate();
   EXPECT_EQ(viewer->visible, 1);
   EXPECT_EQ(viewer->officerId, 60);
+  menu_->OnUpdate();
+  EXPECT_EQ(wait.state, kUiOpening) << "the officer's model has not come yet";
+  ClearViewerContent(viewer);
+  menu_->OnUpdate();
+  EXPECT_EQ(wait.state, kUiClosing) << "nothing left to load";
   menu_->OnEventOfficerChosen(kFreeListEventDecide);
   EXPECT_EQ(viewer->visible, 0) << "the list closed";
 

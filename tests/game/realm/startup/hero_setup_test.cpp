@@ -28,6 +28,7 @@
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/ui_services.h"
+#include "game/ui/window_open_record.h"
 #include "tests/game/app/frame_world.h"
 #include "tests/game/realm/edit_army_fixture.h"
 #include "tests/game/realm/realm_world.h"
@@ -493,11 +494,19 @@ TEST_F(HeroSetupTest, TheHeroListPreviewsTheOfficerTheCursorRestsOn) {
   CDominyEiyuuCharacterSelectWindow& character = window_->character;
   const int32_t first = character.list.GetCurrentItem();
   EXPECT_EQ(character.info.officer, first) << "the first officer at once";
+  WindowOpenRecord wait;
+  WindowOpenRecord* const frameWait = character.waitMessage;
+  character.waitMessage = &wait;
+  ClearViewerContent(GetModelViewerContext());
+  character.OnUpdate();
+  EXPECT_EQ(wait.state, kUiHidden) << "nothing loads";
   ASSERT_TRUE(character.list.OnDown(false));
   character.OnListEvent(kDown);
   EXPECT_EQ(GetModelViewerContext()->visible, 0);
   for (int32_t f = 0; f + 1 < kCharacterPreviewFrames; ++f) character.OnUpdate();
   EXPECT_EQ(character.info.officer, first);
+  EXPECT_EQ(wait.state, kUiOpening) << "the wait for the rest counts as loading";
+  character.waitMessage = frameWait;
   character.OnUpdate();
   EXPECT_EQ(character.info.officer, character.list.GetCurrentItem());
   EXPECT_EQ(GetModelViewerContext()->officerId, character.list.GetCurrentItem());

@@ -58,6 +58,7 @@
 #include "game/app/save_requests.h"
 #include "game/app/scene_main.h"
 #include "game/app/edit_picture_requests.h"
+#include "game/app/portrait_camera.h"
 #include "game/app/scene_menu_model.h"
 #include "game/app/scene_release.h"
 #include "game/app/shell_statics.h"
@@ -932,6 +933,8 @@ void InstallGameServices(GameSystem* system) {
   // The menu model scene's one picture request step a frame, for the
   // block being written; the draw preparation then posts its load.
   g_mode.stepPictureRequests = [](uint32_t block) { (void)StepPictureRequests(GetPictureRequests(), block); };
+  // Then the portrait's model for the same block; the portrait pass draws it.
+  g_mode.stepPortraitCamera = [](uint32_t block) { StepCloseUpModel(GetPortraitCamera(), block); };
   InstallModeServices(&g_mode);
 
   // The light manager steps on the thread that moves the cameras, so it

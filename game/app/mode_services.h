@@ -159,7 +159,7 @@ struct ModeServices {
   // inactive: the picture request step, then the portrait camera step,
   // for the render queue's block being written. Production: the shell's
   // StepPictureRequests on the edit picture requests (the one request step
-  // of a menu frame); the portrait camera step awaits its owner.
+  // of a menu frame), and StepCloseUpModel on the portrait camera.
   void (*stepPictureRequests)(uint32_t block) = [](uint32_t) {};
   void (*stepPortraitCamera)(uint32_t block) = [](uint32_t) {};
   // The menu model scene's release, after the stage: the battle work and

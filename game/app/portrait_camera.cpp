@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "engine/core/math/matrix_product.h"
 #include "engine/core/math/vector4.h"
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/memory/resource.h"
@@ -11,8 +12,12 @@
 #include "engine/gfx/dx9_surface.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/gfx/dx9_texture.h"
+#include "game/actor/core/actor_factory.h"
+#include "game/actor/core/actor_kind_choice.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_removal.h"
+#include "game/actor/core/actor_spawn_points.h"
 #include "game/render/frame/frame_light_sets.h"
 
 namespace {
@@ -110,6 +115,65 @@ void SetPortraitPerson(PortraitCamera* object, int32_t person) {
   if (object == nullptr) return;
   object->person = person;
   object->shown = 0;
+}
+
+void StepCloseUpModel(PortraitCamera* object, uint32_t block) {
+  if (object == nullptr) return;
+  int32_t& state = object->state[block % kPortraitBuffers];
+  const bool busy = state == kPortraitActorMade || state == kPortraitCameraSet || state == kPortraitDrawn;
+  if (busy && !IsPortraitActor(object->actor)) {
+    state = kPortraitIdle;
+    return;
+  }
+  if (!busy) {
+    if (object->person < 0 || object->person > kPortraitLastPerson) return;
+    if (IsPortraitActor(object->actor)) {
+      state = kPortraitActorMade;
+      return;
+    }
+    ActorManager* manager = GetActorManager();
+    const int32_t index = manager != nullptr ? TakeStillActorIndex(manager) : -1;
+    if (!IsPortraitActor(index)) return;
+    if (SpawnStillActor(index, object->person) == 0) {
+      // The index is not kept by a model that never came: the next step
+      // takes it again.
+      ReturnRefusedIndex(manager, ChooseStillActorKind(object->person), index);
+      return;
+    }
+    object->actor = index;
+    object->previousPerson = -1;
+    object->shown = 0;
+    state = kPortraitActorMade;
+    return;
+  }
+  switch (state) {
+    case kPortraitActorMade: {
+      const hxgl::S_VECTOR4* at = GetActorPosition(object->actor);
+      hxgl::S_CAMERA& params = object->camera.params;
+      params.eye = hxgl::S_VECTOR4{at->x - 20.0f, at->y - 30.0f, at->z + 140.0f, 1.0f};
+      params.target = hxgl::S_VECTOR4{at->x, at->y - 30.0f, at->z, 1.0f};
+      params.fieldOfView = 0.27925268f;  // 16 degrees
+      params.roll = 0.0f;
+      object->camera.viewDirty = 0;
+      object->camera.projectionDirty = 0;
+      object->camera.flag3 = 0;
+      object->camera.UpdateView();
+      object->camera.UpdateProjection();
+      hxgl::MatrixProduct(&params.viewProjection, &params.view, &params.projection);
+      state = kPortraitCameraSet;
+      return;
+    }
+    case kPortraitDrawn:
+      if (ActorAtIndex(GetActorManager(), object->actor) != nullptr) DeleteActorAt(object->actor, true);
+      object->actor = -1;
+      state = kPortraitIdle;
+      object->previousPerson = object->person;
+      object->person = -1;
+      object->shown = 1;
+      return;
+    default:
+      return;  // camera set: the pass draws it
+  }
 }
 
 bool MarkPortraitActorAlpha(hxgl::CDX9GraphicsDevice* device, uint32_t width, uint32_t height) {

@@ -82,6 +82,18 @@ bool CreatePortraitTargets(PortraitCamera* object);
 // person := value, shown := 0.
 void SetPortraitPerson(PortraitCamera* object, int32_t person);
 
+// The game side's step for `block` (the block being written), on the
+// thread that steps the screen. Idle with a person 0..2359: the actor kept
+// from before, or a still actor of the person spawned at a free index
+// (the person last released -1, shown 0), state 0; with no index free, or
+// a refused spawn, it stays idle and tries again next step. State 0: the
+// camera aimed at the actor from (-20, -30, 140) away, at the point 30
+// below its position, 16 degrees, no roll, its matrices rebuilt; state 1.
+// State 1 waits for the pass. State 2: the actor deleted, idle, the
+// person remembered as the last released and cleared, shown 1. States
+// 0..2 without an actor index go back to idle.
+void StepCloseUpModel(PortraitCamera* object, uint32_t block);
+
 // The portrait pass for `block` (the read block): at state 1 the five
 // lights go into the block's first light group, the portrait target and
 // depth are cleared, the alpha becomes 255 only where stencil value 2 was

@@ -192,14 +192,18 @@ void ReleaseModelDispMgr() {
   if (g_modelDispMgr != nullptr) ReleaseMenuModelScene(GetSceneRenderSystems());
 }
 
-void UpdateMenuModelScene(CModelDispMgr* record, SceneRenderSystems* systems) {
-  // The picture system steps for the block being written whether or not a
-  // model is shown: the screens' portraits and emblems still come.
+void StepPictureRequestsAndCloseUp() {
   if (const RenderQueue* queue = GetRenderQueue()) {
     const ModeServices& services = GetModeServices();
     services.stepPictureRequests(queue->GetWriteIndex());
     services.stepPortraitCamera(queue->GetWriteIndex());
   }
+}
+
+void UpdateMenuModelScene(CModelDispMgr* record, SceneRenderSystems* systems) {
+  // The picture system steps for the block being written whether or not a
+  // model is shown: the screens' portraits and emblems still come.
+  StepPictureRequestsAndCloseUp();
   if (record == nullptr || record->active == 0) return;
   IStageViewDraws* stage = systems != nullptr && StageLoaded(record) ? systems->stage : nullptr;
   UpdateActorsAction();

@@ -225,9 +225,10 @@ void ResetMenuSceneLighting(CModelDispMgr* record);
 // (ReleaseMenuModelScene with the process's scene systems); nothing
 // otherwise.
 void ReleaseModelDispMgr();
-// First, with or without a record, the front end's picture request and
-// portrait camera steps for the block being written (nothing without a
-// render queue). While active: actor phases 1 and 2 around the opening of a block, the
+// The front end's picture request step, then the portrait camera's, for
+// the render queue's block being written; nothing without a render queue.
+void StepPictureRequestsAndCloseUp();
+// First, with or without a record, StepPictureRequestsAndCloseUp. While active: actor phases 1 and 2 around the opening of a block, the
 // stage stepped by 1/60 s when loaded, phase 3, the collision world marked
 // updating, phase 5, the stage objects,
 // phase 6, the freeze of a held camera, the picture pending.

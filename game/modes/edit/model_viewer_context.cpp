@@ -18,6 +18,7 @@
 #include "game/data/state/game_progress_data.h"
 #include "game/data/state/game_state_root.h"
 #include "game/render/view/view_module_gallery.h"
+#include "game/ui/window_open_record.h"
 
 namespace {
 
@@ -193,6 +194,13 @@ bool IsViewerContentLoading(const ModelViewerContext* viewer) {
     default:
       return false;
   }
+}
+
+void FollowViewerLoading(WindowOpenRecord* message, bool waiting) {
+  if (message == nullptr) return;
+  const bool loading = waiting || IsViewerContentLoading(GetModelViewerContext());
+  if (loading && message->state == kUiHidden) OpenWindowRecord(message, kWindowKindTakesOwner, false);
+  if (!loading && (message->state == kUiOpening || message->state == kUiShown)) CloseWindowRecord(message, false);
 }
 
 void MarkViewerActor(const ModelViewerContext* viewer) {

@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+struct WindowOpenRecord;
+
 inline constexpr int32_t kViewerLastOfficer = 2102;
 
 struct ModelViewerContext {
@@ -99,3 +101,8 @@ void MarkViewerActor(const ModelViewerContext* viewer);
 // status bit. False for a null viewer, nothing shown, and a weapon or an
 // item (their models are not previewed here).
 bool IsViewerContentLoading(const ModelViewerContext* viewer);
+// A screen's wait message follows the shared viewer: open while its
+// content loads (IsViewerContentLoading) or, with `waiting`, while a
+// preview still waits for the cursor to rest; closed once neither holds.
+// Nothing without a message.
+void FollowViewerLoading(WindowOpenRecord* message, bool waiting = false);

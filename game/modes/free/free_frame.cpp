@@ -86,6 +86,7 @@ void CFreeFrame::ShowMenu() {
   background.RestartFromIdle();
   AttachWindow(&background);
   mainMenu.SetUp();
+  mainMenu.waitMessage = &loadRecord;
   SetWindowCallback(&mainMenu, this, &OnMainMenuClosed);
   AttachWindow(&mainMenu);
   StartFade(true);

@@ -4,6 +4,8 @@
 #include "game/data/state/battle_request.h"
 #include "game/modes/free/free_battle_settings.h"
 #include "game/modes/free/free_battle_setup.h"
+#include "game/modes/edit/model_viewer_context.h"
+#include "game/modes/gallery/screens/gallery_chara.h"
 #include "game/ui/list_data_base.h"
 #include "game/ui/ui_state.h"
 
@@ -40,6 +42,7 @@ void OnEventLand(void* window) { static_cast<CFreeMainMenuWindow*>(window)->OnEv
 void OnEventOfficerEvent(void* target, int32_t event) {
   static_cast<CFreeMainMenuWindow*>(target)->OnEventOfficerChosen(event);
 }
+void OnCostumeList(void* window) { static_cast<CFreeMainMenuWindow*>(window)->OnCostumeListClosed(); }
 
 // Where the character lists stand on the screen.
 constexpr float kCharaListX = 97.0f;
@@ -48,9 +51,25 @@ constexpr float kCharaListY = 136.0f;
 // takes the pads.
 constexpr int32_t kOfficerListOpenKind = 5;
 constexpr int32_t kOfficerListCloseKind = 18;
+// The costume list opens like the officer lists and closes with the
+// inactive look of the menus.
+constexpr int32_t kCostumeListCloseKind = 14;
 // The help on the officers with costumes, and on the others.
 constexpr int32_t kOfficerCostumeHelp = 95;
 constexpr int32_t kOfficerCursorMoves[] = {5, 6, 13, 14, 15, 16};
+
+// The model viewer shows the officer under a character list's cursor;
+// anything else on a line (the random line) shows nothing.
+constexpr int32_t kLastPreviewOfficer = 2102;
+void ShowPreviewOfficer(int32_t officer) {
+  if (officer < 0 || officer > kLastPreviewOfficer) return;
+  ModelViewerContext* viewer = GetModelViewerContext();
+  viewer->visible = 1;
+  SetViewerPerson(viewer, officer, false, false);
+}
+// The display off while the cursor moves or the list closes; the model
+// stays loaded.
+void PreviewOff() { GetModelViewerContext()->visible = 0; }
 
 void Help(int32_t id) { SetCurFrameMessageOwner(id, false); }
 void OfficerHelp(int32_t item) { Help(item >= 0 && item < kFreeMainOfficers ? kOfficerCostumeHelp : kFreeMenuHelp); }
@@ -73,12 +92,14 @@ void CFreeMainMenuWindow::SetUp() {
   eventSettings.SetUp();
   eventCharaList.SetUp();
   onlineMatchingMenu.SetUp();
-  CDominyWindowBase* lists[] = {&armyCharaList, &eventCharaList};
+  costumeList.SetUp();
+  CDominyWindowBase* lists[] = {&costumeList, &armyCharaList, &eventCharaList};
   for (CDominyWindowBase* list : lists) {
     list->x = kCharaListX;
     list->y = kCharaListY;
   }
 
+  AddChild(&costumeList);
   AddChild(&battleTypeMenu);
   AddChild(&positionWin);
   AddCtrlChild(&eventSelect);
@@ -99,6 +120,7 @@ void CFreeMainMenuWindow::SetUp() {
   SetWindowCallback(&requestSelect, this, &OnRequestSelect);
   SetWindowCallback(&landSelect, this, &OnArmyLand);
   SetWindowCallback(&positionWin, this, &OnPositions);
+  SetWindowCallback(&costumeList, this, &OnCostumeList);
   armyCharaList.eventTarget = this;
   armyCharaList.eventHandler = &OnArmyOfficerEvent;
   eventCharaList.eventTarget = this;
@@ -124,9 +146,10 @@ void CFreeMainMenuWindow::TearDown() {
                          static_cast<CWindow*>(&requestSelect), static_cast<CWindow*>(&armySettings),
                          static_cast<CWindow*>(&landSelect), static_cast<CWindow*>(&armyCharaList),
                          static_cast<CWindow*>(&eventSettings), static_cast<CWindow*>(&eventCharaList),
-                         static_cast<CWindow*>(&onlineMatchingMenu)}) {
+                         static_cast<CWindow*>(&onlineMatchingMenu), static_cast<CWindow*>(&costumeList)}) {
     RemoveChild(child);
   }
+  ClearWindowCallback(&costumeList);
   eventSelect.TearDown();
   requestSelect.TearDown();
   landSelect.TearDown();
@@ -243,6 +266,7 @@ void CFreeMainMenuWindow::OnPositionResult() {
   if (positionWin.result != kFreePositionChoose) return;
   Focus(&armyCharaList);
   armyCharaList.Activate(kOfficerListOpenKind);
+  ShowPreviewOfficer(armyCharaList.GetCurrentItem());
   OfficerHelp(armyCharaList.GetCurrentItem());
 }
 
@@ -251,6 +275,7 @@ void CFreeMainMenuWindow::CloseArmyOfficerList() {
   previewFromEventList = 0;
   previewPending = 0;
   previewDelay = 0;
+  PreviewOff();
 }
 
 void CFreeMainMenuWindow::ReopenPositions() {
@@ -258,7 +283,45 @@ void CFreeMainMenuWindow::ReopenPositions() {
   Focus(&positionWin);
 }
 
+void CFreeMainMenuWindow::OpenCostumeList(int32_t officer, bool fromEventList) {
+  // Only the officers 0..99 have costumes.
+  if (officer < 0 || officer >= kFreeMainOfficers) return;
+  previewFromEventList = fromEventList ? 1 : 0;
+  previewPending = 0;
+  previewDelay = 0;
+  // The officer at once: the costumes are tried on his model.
+  ShowPreviewOfficer(officer);
+  costumeList.Activate(kOfficerListOpenKind);
+  Focus(&costumeList);
+  SetUpCostumeList(&costumeList, officer);
+  SetSelectedGalleryCharacter(officer);
+  if (fromEventList) {
+    eventCharaList.Deactivate(kOfficerListCloseKind);
+  } else {
+    armyCharaList.Deactivate(kOfficerListCloseKind);
+  }
+  Help(kFreeMenuHelp);
+}
+
+void CFreeMainMenuWindow::OnCostumeListClosed() {
+  costumeList.Deactivate(kCostumeListCloseKind);
+  costumeList.SetFocusWindow(false);
+  if (previewFromEventList != 0) {
+    Focus(&eventCharaList);
+    eventCharaList.Activate(kOfficerListOpenKind);
+    OfficerHelp(eventCharaList.GetCurrentItem());
+  } else {
+    Focus(&armyCharaList);
+    armyCharaList.Activate(kOfficerListOpenKind);
+    OfficerHelp(armyCharaList.GetCurrentItem());
+  }
+}
+
 void CFreeMainMenuWindow::OnArmyOfficerChosen(int32_t event) {
+  if (event == kFreeListEventCostume) {
+    OpenCostumeList(armyCharaList.GetCurrentItem(), false);
+    return;
+  }
   if (event == kFreeListEventDecide || event == kFreeListEventCancel) {
     CloseArmyOfficerList();
     if (event == kFreeListEventDecide) PlacePositionOfficer(&positionWin, armyCharaList.GetCurrentItem());
@@ -271,6 +334,7 @@ void CFreeMainMenuWindow::OnArmyOfficerChosen(int32_t event) {
     previewFromEventList = 0;
     previewPending = 1;
     previewDelay = 0;
+    PreviewOff();
     return;
   }
 }
@@ -352,6 +416,7 @@ void CFreeMainMenuWindow::OnEventSettingsResult() {
       eventSettings.Open(0, 0, 0);
       Focus(&eventCharaList);
       eventCharaList.Activate(kOfficerListOpenKind);
+      ShowPreviewOfficer(eventCharaList.GetCurrentItem());
       OfficerHelp(eventCharaList.GetCurrentItem());
       break;
     default:
@@ -369,9 +434,14 @@ void CFreeMainMenuWindow::CloseEventOfficerList() {
   previewFromEventList = 0;
   previewPending = 0;
   previewDelay = 0;
+  PreviewOff();
 }
 
 void CFreeMainMenuWindow::OnEventOfficerChosen(int32_t event) {
+  if (event == kFreeListEventCostume) {
+    OpenCostumeList(eventCharaList.GetCurrentItem(), true);
+    return;
+  }
   if (event == kFreeListEventDecide) {
     CloseEventOfficerList();
     StoreEventOfficerChoice(eventCharaList.GetCurrentItem());
@@ -390,6 +460,7 @@ void CFreeMainMenuWindow::OnEventOfficerChosen(int32_t event) {
     previewFromEventList = 1;
     previewPending = 1;
     previewDelay = 0;
+    PreviewOff();
     return;
   }
 }
@@ -412,6 +483,12 @@ void CFreeMainMenuWindow::OnUpdate() {
   // The free menu never holds a second player without an officer.
   BattleRequest* request = GetBattleRequest();
   if (request->pendingFlag != 0) request->pendingFlag = 0;
+  StepPreview();
+  // A preview still waiting for the cursor to rest counts as loading.
+  FollowViewerLoading(waitMessage, previewPending != 0);
+}
+
+void CFreeMainMenuWindow::StepPreview() {
   if (previewPending == 0) return;
   if (previewDelay < kFreePreviewDelay) {
     const int32_t delay = previewDelay + GetStepTicks();
@@ -421,5 +498,6 @@ void CFreeMainMenuWindow::OnUpdate() {
     previewDue = 1;
     previewPending = 0;
     previewDelay = 0;
+    ShowPreviewOfficer(previewFromEventList != 0 ? eventCharaList.GetCurrentItem() : armyCharaList.GetCurrentItem());
   }
 }

@@ -11,8 +11,8 @@
 // Back from each window returns one step; back from the battle-type menu
 // ends the menu with goToBattle 0.
 //
-// The costume list joins this window with its screen; until then the
-// lists' costume button leaves the window open.
+// The character lists' costume button (officers 0..99) opens the costume
+// list over them; its end returns to the list it came from.
 //
 // Threads: the thread that steps the free menu.
 
@@ -25,8 +25,11 @@
 #include "game/modes/free/free_setting_attack_win.h"
 #include "game/modes/free/free_setting_event_win.h"
 #include "game/modes/free/free_battle_select.h"
+#include "game/modes/gallery/screens/gallery_costume_list.h"
 #include "game/ui/command_menus.h"
 #include "game/ui/window.h"
+
+struct WindowOpenRecord;
 
 // The battle-type menu's entries.
 enum FREE_BATTLE_TYPE_ID : int32_t {
@@ -77,6 +80,9 @@ class CFreeMainMenuWindow : public CCtrlWindow {
   void StoreArmyLandChoice(int32_t land);
   void StoreEventLandChoice(int32_t land);
   void StoreEventOfficerChoice(int32_t officer);
+  // The costume list's end: back to the character list it was opened
+  // from (the event list while previewFromEventList is set).
+  void OnCostumeListClosed();
 
   CFreeBattleTypeMenu battleTypeMenu;
   CUiFreeBushouPositionWin positionWin;
@@ -90,15 +96,19 @@ class CFreeMainMenuWindow : public CCtrlWindow {
   // Built, set up and attached with the others; nothing in the free mode
   // opens it.
   COnlineMatchingMenu onlineMatchingMenu;
+  CUiChangeCostumeListWindow costumeList;
   uint8_t goToBattle = 0;
   uint8_t previewFromEventList = 0;
   uint8_t previewPending = 0;
   uint8_t previewDelay = 0;
   // The battle-type entry the player decided on, -1 before the first.
   int32_t battleType = -1;
-  // Set when the preview delay has run out: the character lists show their
-  // current officer in the preview and clear it.
+  // Set when the preview delay has run out and the officer under the
+  // preview list's cursor went onto the model viewer.
   uint8_t previewDue = 0;
+  // The screen's wait message (the frame's loading record), which follows
+  // the model viewer each frame; null: none.
+  WindowOpenRecord* waitMessage = nullptr;
 
  private:
   void Focus(CUIWindow* window);
@@ -108,4 +118,10 @@ class CFreeMainMenuWindow : public CCtrlWindow {
   void CloseEventOfficerList();
   void CloseArmyOfficerList();
   void ReopenPositions();
+  // The costume list for `officer` (0..99) in place of the army list or,
+  // with `fromEventList`, the event list; nothing for another officer.
+  void OpenCostumeList(int32_t officer, bool fromEventList);
+  // The delayed preview's frame: the officer shown once the delay has run
+  // out.
+  void StepPreview();
 };

@@ -339,13 +339,6 @@ void ShowCharacterPreview(CDominyCharacterSelectInfoWin* info, int32_t officer) 
 
 void HideCharacterModel() { GetModelViewerContext()->visible = 0; }
 
-void FollowViewerLoading(WindowOpenRecord* message) {
-  if (message == nullptr) return;
-  const bool loading = IsViewerContentLoading(GetModelViewerContext());
-  if (loading && message->state == kUiHidden) OpenWindowRecord(message, kWindowKindTakesOwner, false);
-  if (!loading && (message->state == kUiOpening || message->state == kUiShown)) CloseWindowRecord(message, false);
-}
-
 // ------------------------------------------------------------------ the window
 
 void CDominyCharacterSelectWindow::SetUp() {
@@ -465,5 +458,5 @@ void CDominyCharacterSelectWindow::OnListEvent(int32_t event) {
 void CDominyCharacterSelectWindow::OnUpdate() {
   if (open == 0) return;
   if (StepCharacterPreview(&previewPending, &previewDelay)) ShowCharacterPreview(&info, list.GetCurrentItem());
-  FollowViewerLoading(waitMessage);
+  FollowViewerLoading(waitMessage, previewPending != 0);
 }

@@ -244,9 +244,8 @@ bool StepCharacterPreview(uint8_t* pending, uint8_t* delay);
 void ShowCharacterPreview(CDominyCharacterSelectInfoWin* info, int32_t officer);
 // The model viewer's display off (the model stays loaded).
 void HideCharacterModel();
-// The frame's wait message follows the viewer: open while its content
-// loads, closed once it has loaded. Nothing without a message.
-void FollowViewerLoading(WindowOpenRecord* message);
+// The frame's wait message follows the viewer: FollowViewerLoading
+// (game/modes/edit/model_viewer_context.h).
 
 // ------------------------------------------------------------------ the window
 

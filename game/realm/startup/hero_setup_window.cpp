@@ -14,8 +14,10 @@
 #include "game/app/scene_menu_model.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/edit_army_record.h"
+#include "game/data/state/edit_officer_record.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/tables/text_tables.h"
+#include "game/modes/edit/model_viewer_context.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/startup/realm_start_flags.h"
 #include "game/realm/startup/startup_draw.h"
@@ -186,7 +188,7 @@ void CDominyEiyuuCharacterSelectWindow::OnListEvent(int32_t event) {
 void CDominyEiyuuCharacterSelectWindow::OnUpdate() {
   if (open == 0) return;
   if (StepCharacterPreview(&previewPending, &previewDelay)) ShowCharacterPreview(&info, list.GetCurrentItem());
-  FollowViewerLoading(waitMessage);
+  FollowViewerLoading(waitMessage, previewPending != 0);
 }
 
 // ------------------------------------------------------------------ the minions
@@ -196,9 +198,12 @@ void CDominyEiyuuMinionSlotlWin::Reset() {
   std::fill(std::begin(minions), std::end(minions), -1);
 }
 
-bool CDominyEiyuuMinionSlotlWin::AnyFilled() const {
-  return std::any_of(std::begin(minions), std::end(minions), [](int32_t m) { return m >= 0; });
+bool HasAnyMinion(const CDominyEiyuuMinionSlotlWin* window) {
+  if (window == nullptr) return false;
+  return std::any_of(std::begin(window->minions), std::end(window->minions), [](int32_t m) { return m >= 0; });
 }
+
+bool CDominyEiyuuMinionSlotlWin::IsDecideRefused() { return cursor == kHeroMinionConfirmRow && !HasAnyMinion(this); }
 
 bool CDominyEiyuuMinionSlotlWin::OnUp(bool) {
   cursor = cursor == 0 ? kHeroMinionConfirmRow : cursor - 1;
@@ -215,14 +220,14 @@ bool CDominyEiyuuMinionSlotlWin::OnPadBit3() {
   return true;
 }
 
-void CDominyEiyuuMinionSlotlWin::Put(int32_t officer) {
-  if (cursor < 0 || cursor >= kHeroMinionSlots) return;
+void AssignMinionSlot(int32_t officer, CDominyEiyuuMinionSlotlWin* window, int32_t slot) {
+  if (window == nullptr || slot < 0 || slot >= kHeroMinionSlots) return;
   if (IsOfficerId(officer)) {
-    for (int32_t& slot : minions) {
-      if (slot == officer) slot = -1;
+    for (int32_t& minion : window->minions) {
+      if (minion == officer) minion = -1;
     }
   }
-  minions[cursor] = IsOfficerId(officer) ? officer : -1;
+  window->minions[slot] = IsOfficerId(officer) ? officer : -1;
 }
 
 void CDominyEiyuuMinionSlotlWin::DrawContents() {
@@ -237,7 +242,7 @@ void CDominyEiyuuMinionSlotlWin::DrawContents() {
   }
   // The confirm row, enabled once a slot holds an officer.
   const float confirmY = y + 16.0f + kSlotPitch * static_cast<float>(kHeroMinionSlots);
-  if (AnyFilled() || cursor == kHeroMinionConfirmRow) {
+  if (HasAnyMinion(this) || cursor == kHeroMinionConfirmRow) {
     DrawStartupFrameAt(&confirm_, x + 16.0f, confirmY, width - 32.0f, kSlotPitch - 6.0f);
   }
 }
@@ -253,8 +258,8 @@ void CDominyEiyuuMinionSelWin::SetUp() {
   PlaceStartupWindow(&list, 97, 138, 378, 461);
   PlaceStartupWindow(&slots, 97, 136, 378, 400);
   PlaceStartupWindow(&info, 905, 298, 274, 328);
-  ListenTo<CDominyEiyuuMinionSelWin, &CDominyEiyuuMinionSelWin::OnSlotEvent>(&slots, this);
-  ListenTo<CDominyEiyuuMinionSelWin, &CDominyEiyuuMinionSelWin::OnListEvent>(&list, this);
+  ListenTo<CDominyEiyuuMinionSelWin, &CDominyEiyuuMinionSelWin::OnMinionSlotEvent>(&slots, this);
+  ListenTo<CDominyEiyuuMinionSelWin, &CDominyEiyuuMinionSelWin::OnMinionListEvent>(&list, this);
   done = 0;
   previewed = -1;
 }
@@ -306,7 +311,7 @@ void CDominyEiyuuMinionSelWin::SetHelpOwner() {
   SetHelp(filled ? kSlotHelpFilled : kSlotHelpEmpty);
 }
 
-void CDominyEiyuuMinionSelWin::OnSlotEvent(int32_t event) {
+void CDominyEiyuuMinionSelWin::OnMinionSlotEvent(int32_t event) {
   const int32_t cursor = slots.cursor;
   switch (event) {
     case kEventDecide:
@@ -319,7 +324,7 @@ void CDominyEiyuuMinionSelWin::OnSlotEvent(int32_t event) {
         return;
       }
       // The slots refuse the confirm row while every slot is empty.
-      if (!slots.AnyFilled()) return;
+      if (!HasAnyMinion(&slots)) return;
       done = 1;
       Report();
       return;
@@ -346,14 +351,14 @@ void CDominyEiyuuMinionSelWin::OnSlotEvent(int32_t event) {
   }
 }
 
-void CDominyEiyuuMinionSelWin::OnListEvent(int32_t event) {
+void CDominyEiyuuMinionSelWin::OnMinionListEvent(int32_t event) {
   const int32_t item = list.GetCurrentItem();
   if (event == kEventDecide) {
     // The hero leads his minions; he cannot be one of them.
     if (item == hero) return;
     const int32_t cursor = slots.cursor;
     if (cursor < kHeroMinionSlots && slots.minions[cursor] != item) list.Mark(slots.minions[cursor], false);
-    slots.Put(item);
+    AssignMinionSlot(item, &slots, cursor);
     list.Mark(item, true);
     Preview(item);
     ToSlots();
@@ -583,12 +588,49 @@ void CDominyEiyuuEditArmySelectWindow::TearDown() {
   ClearInputChild();
 }
 
+namespace {
+
+// A created officer of the edit armies on the model viewer, reloaded since
+// his look may have changed under the same id; anyone else turns the
+// viewer's display off.
+void ShowEditArmyPerson(int32_t person) {
+  if (person < kFirstShownEditPerson || person > kLastShownEditPerson) {
+    HideCharacterModel();
+    return;
+  }
+  ModelViewerContext* viewer = GetModelViewerContext();
+  SetViewerPerson(viewer, person, true, false);
+  viewer->visible = 1;
+}
+
+}  // namespace
+
 void CDominyEiyuuEditArmySelectWindow::Open() {
   open = 1;
   result = -1;
+  preview = 0;
+  previewDelay = 0;
   list.RebuildList();
   list.Activate(kOpenKind);
   SetInputChild(&list);
+  ShowArmy(list.GetCurrentItem());
+}
+
+void CDominyEiyuuEditArmySelectWindow::ShowArmy(int32_t army) {
+  shownArmy = army;
+  const bool inUse = IsEditArmyInUse(army);
+  empty = inUse ? 0 : 1;
+  if (inUse) {
+    ShowEditArmyPerson(GetEditArmySlotOfficer(army, 0));
+  } else {
+    HideCharacterModel();
+  }
+}
+
+void CDominyEiyuuEditArmySelectWindow::OnUpdate() {
+  if (open == 0) return;
+  if (StepCharacterPreview(&preview, &previewDelay)) ShowArmy(list.GetCurrentItem());
+  FollowViewerLoading(waitMessage, preview != 0);
 }
 
 void CDominyEiyuuEditArmySelectWindow::Close() {
@@ -606,6 +648,11 @@ void CDominyEiyuuEditArmySelectWindow::OnListEvent(int32_t event) {
   } else if (event == kEventCancel) {
     result = -1;
   } else {
+    if (IsMovement(event)) {
+      preview = 1;
+      previewDelay = 0;
+      HideCharacterModel();
+    }
     return;
   }
   Report();
@@ -642,20 +689,54 @@ void CDominyEiyuuEditArmyBushouSelWin::TearDown() {
   ClearInputChild();
 }
 
+int32_t GetEditArmyMemberSlot(int32_t army, int32_t slot) {
+  const RealmArmyRecord* record = GetRealmArmy(static_cast<const EditOfficerTable*>(GetEditOfficerTable()), army);
+  if (record == nullptr || slot < 0 || slot >= kArmyOfficerSlots) return -1;
+  const int32_t editSlot = record->officers[slot];
+  return editSlot >= 0 && editSlot < kEditOfficerEntryCount ? editSlot : -1;
+}
+
+void ShowArmySlotPerson(int32_t editSlot, CDominyEiyuuEditArmyBushouSelWin* window) {
+  if (window == nullptr) return;
+  if (editSlot == -1) {
+    window->empty = 1;
+    return;
+  }
+  const EditOfficerData* entry =
+      GetEditOfficerEntry(static_cast<const EditOfficerTable*>(GetEditOfficerTable()), editSlot);
+  window->empty = entry != nullptr && IsEditOfficerInUse(entry) ? 0 : 1;
+  // Entries 850 and above are no created officer's: they have no person
+  // the viewer could show.
+  ShowEditArmyPerson(editSlot >= 0 && editSlot < kEditOfficerEntriesIn850Form ? kEditOfficerEntryPerson + editSlot
+                                                                              : -1);
+}
+
 void CDominyEiyuuEditArmyBushouSelWin::Open(int32_t chosen) {
   open = 1;
   army = chosen;
   result = -1;
+  previewPending = 0;
+  previewDelay = 0;
   slots.army = chosen;
   slots.cursor = 0;
   slots.Activate(kOpenKind);
   SetInputChild(&slots);
+  ShowArmySlotPerson(GetEditArmyMemberSlot(army, 0), this);
 }
 
 void CDominyEiyuuEditArmyBushouSelWin::Close() {
   open = 0;
   slots.Deactivate(kCloseKind);
   ClearInputChild();
+  HideCharacterModel();
+}
+
+void CDominyEiyuuEditArmyBushouSelWin::OnUpdate() {
+  if (open == 0) return;
+  if (StepCharacterPreview(&previewPending, &previewDelay)) {
+    ShowArmySlotPerson(GetEditArmyMemberSlot(army, slots.cursor), this);
+  }
+  FollowViewerLoading(waitMessage, previewPending != 0);
 }
 
 void CDominyEiyuuEditArmyBushouSelWin::OnSlotEvent(int32_t event) {
@@ -664,6 +745,11 @@ void CDominyEiyuuEditArmyBushouSelWin::OnSlotEvent(int32_t event) {
   } else if (event == kEventCancel) {
     result = -1;
   } else {
+    if (IsMovement(event)) {
+      previewPending = 1;
+      previewDelay = 0;
+      HideCharacterModel();
+    }
     return;
   }
   Report();
@@ -694,6 +780,8 @@ void CDominyScenarioEiyuuSelectWindow::SetUp() {
   character.owner = this;
   character.onResult = [](void* w) { static_cast<CDominyScenarioEiyuuSelectWindow*>(w)->OnCharacterResult(); };
   character.waitMessage = waitMessage;
+  army.waitMessage = waitMessage;
+  armyOfficer.waitMessage = waitMessage;
   minion.owner = this;
   minion.onResult = [](void* w) { static_cast<CDominyScenarioEiyuuSelectWindow*>(w)->OnMinionResult(); };
   land.owner = this;

@@ -13,7 +13,8 @@
 // The land select shows beside its map the land page and the items page
 // of the land under the cursor while `panel` is 0, and the officers of the
 // land while it is 1. Not built yet, for want of their windows: the edit
-// army select's army and officer panels.
+// army select's army and officer panels (the edit armies' previews show
+// on the model viewer alone).
 //
 // Sections: constants, the two-choice windows, the hero officer list, the
 // minions, the land select, the edit armies, the window.
@@ -177,7 +178,7 @@ class CDominyEiyuuMinionSlotlWin : public CDominyWindowBase {
   void SetUp() override { Reset(); }
   void Rebuild() override { Reset(); }
   void DrawContents() override;
-  bool IsDecideRefused() override { return cursor == kHeroMinionConfirmRow && !AnyFilled(); }
+  bool IsDecideRefused() override;
   bool OnDecide() override { return true; }
   bool OnCancel() override { return true; }
   bool OnUp(bool) override;
@@ -187,10 +188,6 @@ class CDominyEiyuuMinionSlotlWin : public CDominyWindowBase {
 
   // Cursor 0, every slot -1.
   void Reset() override;
-  bool AnyFilled() const;
-  // The officer into the cursor's slot, taken out of any other slot
-  // first; -1 only empties the slot. Nothing on the confirm row.
-  void Put(int32_t officer);
 
   int32_t minions[kHeroMinionSlots] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
   int32_t cursor = 0;
@@ -201,6 +198,13 @@ class CDominyEiyuuMinionSlotlWin : public CDominyWindowBase {
   CPrimFont captions_[kHeroMinionSlots];
   CPrimFont names_[kHeroMinionSlots];
 };
+
+// At least one of the nine slots holds an officer; false for null.
+bool HasAnyMinion(const CDominyEiyuuMinionSlotlWin* window);
+// `officer` into slot 0..8, taken out of any other slot first; anything
+// but an officer only empties the slot. Nothing for another slot (the
+// confirm row) or a null window.
+void AssignMinionSlot(int32_t officer, CDominyEiyuuMinionSlotlWin* window, int32_t slot);
 
 class CDominyEiyuuMinionSelWin : public CStartupCtrlWindow {
  public:
@@ -213,8 +217,8 @@ class CDominyEiyuuMinionSelWin : public CStartupCtrlWindow {
   // Shown again with the slots as they were.
   void Resume();
   void Close();
-  void OnSlotEvent(int32_t event);
-  void OnListEvent(int32_t event);
+  void OnMinionSlotEvent(int32_t event);
+  void OnMinionListEvent(int32_t event);
 
   CDominyEiyuuMinionSlotlWin slots;
   CDominyEiyuuCharacterSelectListWin list;
@@ -308,20 +312,40 @@ using DominyEiyuuEditArmyList =
 // Whether edit army `army` (0..39) is in use.
 bool IsEditArmyInUse(int32_t army);
 
-// An army in use decided reports it, cancel reports -1.
+// Created officers 850..1699 are the edit armies' officers the model
+// viewer shows; for any other person its display goes off.
+inline constexpr int32_t kFirstShownEditPerson = 850;
+inline constexpr int32_t kLastShownEditPerson = 1699;
+
+// An army in use decided reports it, cancel reports -1. The leader of the
+// army under the cursor is shown on the model viewer once the cursor has
+// rested (StepCharacterPreview).
 class CDominyEiyuuEditArmySelectWindow : public CStartupCtrlWindow {
  public:
   void SetUp() override;
   void TearDown() override;
+  // Slot 17, while open: the delayed preview, then the wait message
+  // following the viewer.
+  void OnUpdate() override;
 
+  // The list opened with the preview not pending; the army under the
+  // cursor shown at once.
   using CUIWindow::Open;
   void Open();
   void Close();
   void OnListEvent(int32_t event);
+  // `army` becomes the shown one: its leader on the viewer when the army
+  // is in use, else `empty` set and the viewer's display off.
+  void ShowArmy(int32_t army);
 
+  WindowOpenRecord* waitMessage = nullptr;
   uint8_t open = 0;
+  // The preview pending (set by a cursor move) and its frame count.
   uint8_t preview = 0;
+  uint8_t previewDelay = 0;
   int32_t result = -1;
+  int32_t shownArmy = -1;
+  uint8_t empty = 0;
   CListWindow<DominyEiyuuEditArmyList, int32_t> list;
 };
 
@@ -344,24 +368,46 @@ class CDominyEiyuuEditArmySlotWin : public CDominyWindowBase {
   CPrimFont rows_[10];
 };
 
-// One officer of the chosen army: decided reports him, cancel -1.
+// One officer of the chosen army: decided reports him, cancel -1. The
+// member under the cursor is shown on the model viewer once the cursor has
+// rested.
 class CDominyEiyuuEditArmyBushouSelWin : public CStartupCtrlWindow {
  public:
   void SetUp() override;
   void TearDown() override;
+  // Slot 17, while open: the delayed preview of the member under the
+  // cursor (ShowArmySlotPerson), then the wait message following the
+  // viewer.
+  void OnUpdate() override;
 
+  // Shown with the member of slot 0; closing turns the viewer's display
+  // off.
   using CUIWindow::Open;
   void Open(int32_t army);
   void Close();
   void OnSlotEvent(int32_t event);
 
+  WindowOpenRecord* waitMessage = nullptr;
   uint8_t open = 0;
   int32_t state = 0;
   int32_t army = -1;
   int32_t result = -1;
   uint8_t busy = 0;
+  uint8_t previewPending = 0;
+  uint8_t previewDelay = 0;
+  // The shown member's edit entry is not in use (or there is none).
+  uint8_t empty = 0;
   CDominyEiyuuEditArmySlotWin slots;
 };
+
+// The edit entry that member slot `slot` (0..9) of edit army `army` names;
+// -1 for an empty slot, a slot outside 0..9 or an army outside 0..39.
+int32_t GetEditArmyMemberSlot(int32_t army, int32_t slot);
+// Edit entry `editSlot` shown for `window`: -1 only sets its empty byte;
+// otherwise the empty byte tells whether the entry is not in use, and the
+// entry's created officer is shown on the model viewer when it is one of
+// 850..1699, else the viewer's display goes off.
+void ShowArmySlotPerson(int32_t editSlot, CDominyEiyuuEditArmyBushouSelWin* window);
 
 // ------------------------------------------------------------------ the window
 

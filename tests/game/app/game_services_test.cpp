@@ -1058,13 +1058,17 @@ TEST(GameServices, TheScenesReleaseTheEffectRootThroughTheModesSetKeepingTheScre
 
 // The menu model scene's picture request step is the shell's: without it
 // a menu frame never serves an emblem or flag request.
-TEST(GameServices, TheMenuSceneStepsThePictureRequestsThroughTheModesSet) {
+TEST(GameServices, TheMenuSceneStepsThePictureRequestsAndThePortraitThroughTheModesSet) {
   GameSystem system;
   InitGameSystem(&system);
   InstallGameServices(&system);
   const ModeServices& mode = GetModeServices();
   EXPECT_NE(mode.stepPictureRequests, ModeServices{}.stepPictureRequests);
   mode.stepPictureRequests(0);  // no picture requests object: nothing to step
+  // The portrait's model follows in the same step; without it a portrait
+  // never gets past idle.
+  EXPECT_NE(mode.stepPortraitCamera, ModeServices{}.stepPortraitCamera);
+  mode.stepPortraitCamera(0);  // no portrait camera: nothing to step
   RemoveGameServices();
 }
 

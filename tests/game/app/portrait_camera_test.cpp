@@ -1,6 +1,7 @@
 // The portrait camera: its set-up, the targets a screen makes, the pass
 // that moves a block's state from "camera set" to "drawn" (with and without
-// a target) and leaves the background transparent, and the release.
+// a target) and leaves the background transparent, the release, and the
+// game side's step that spawns, poses and deletes the portrait's actor.
 
 #include "game/app/portrait_camera.h"
 
@@ -11,15 +12,24 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/core/math/matrix_product.h"
 #include "engine/core/math/vector4.h"
+#include "engine/core/memory/program_heap.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/dx9_render_state_set.h"
 #include "engine/gfx/dx9_surface.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/gfx/dx9_texture.h"
+#include "game/actor/core/act_module_position_base.h"
+#include "game/actor/core/actor_factory.h"
+#include "game/actor/core/actor_kind_choice.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_services.h"
 #include "game/render/frame/frame_light_sets.h"
 #include "tests/engine/gfx/recording_test_device.h"
 #include "tests/game/data/archive/archive_fixture.h"
+#include "tests/support/actor_fakes.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -226,6 +236,142 @@ TEST_F(PortraitCameraTest, ReleaseDropsTheTargetsAndForgetsThePerson) {
   // Again, with nothing left: nothing happens.
   ReleasePortraitCamera(camera_);
   EXPECT_EQ(camera_->person, -1);
+}
+
+}  // namespace
+
+// ------------------------------------------------------- the close-up step
+
+namespace {
+
+// A real actor manager with the fake kinds over the test's own heap: the
+// step spawns and deletes the portrait's still actor in it.
+class CloseUpModelTest : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kArenaBytes = 16 * 1024 * 1024;
+
+  void SetUp() override {
+    ASSERT_TRUE(GetProgramHeap().heap.Init(Arena(), kArenaBytes));
+    UseFakeActorKinds(&*services_);
+    manager_ = CreateActorManager();
+    ASSERT_NE(manager_, nullptr);
+    ASSERT_TRUE(SetUpActorManager(manager_));
+    ASSERT_TRUE(CreatePortraitCamera());
+    camera_ = GetPortraitCamera();
+    ResetPortraitCamera(camera_);
+  }
+  void TearDown() override {
+    DestroyPortraitCamera();
+    DestroyActorSystem();
+    ResetActorSystem();
+    ActorLog().clear();
+    GetProgramHeap().heap.Init(nullptr, 0);
+  }
+
+  static uint8_t* Arena() {
+    alignas(16) static uint8_t arena[kArenaBytes];
+    return arena;
+  }
+
+  // The portrait's actor after the queued deletions ran.
+  CActDataBase* PortraitActor() {
+    ProcessDeferredDeletions(manager_);
+    return ActorAtIndex(manager_, kPortraitLastActor);
+  }
+
+  ScopedServices<&GetActorServices, &InstallActorServices> services_;
+  ActorManager* manager_ = nullptr;
+  PortraitCamera* camera_ = nullptr;
+};
+
+TEST_F(CloseUpModelTest, APersonIsSpawnedPosedReleasedAndRemembered) {
+  SetPortraitPerson(camera_, 700);
+  camera_->previousPerson = 12;
+  StepCloseUpModel(camera_, 4);  // block 4 is buffer 1
+  ASSERT_EQ(camera_->actor, kPortraitLastActor) << "the still actor's index";
+  ASSERT_NE(PortraitActor(), nullptr);
+  EXPECT_EQ(camera_->state[1], kPortraitActorMade);
+  EXPECT_EQ(camera_->state[0], kPortraitIdle) << "only the block being written";
+  EXPECT_EQ(camera_->previousPerson, -1);
+
+  // Another buffer finds the actor already held and makes no second one.
+  StepCloseUpModel(camera_, 0);
+  EXPECT_EQ(camera_->state[0], kPortraitActorMade);
+  EXPECT_EQ(camera_->actor, kPortraitLastActor);
+
+  ActorAtIndex(manager_, camera_->actor)->GetPosition()->Position = hxgl::S_VECTOR4{100.0f, 200.0f, 300.0f, 1.0f};
+  camera_->camera.params.roll = 0.5f;
+  StepCloseUpModel(camera_, 1);
+  const hxgl::S_CAMERA& p = camera_->camera.params;
+  EXPECT_EQ(camera_->state[1], kPortraitCameraSet);
+  EXPECT_FLOAT_EQ(p.eye.x, 80.0f);
+  EXPECT_FLOAT_EQ(p.eye.y, 170.0f);
+  EXPECT_FLOAT_EQ(p.eye.z, 440.0f);
+  EXPECT_FLOAT_EQ(p.target.x, 100.0f);
+  EXPECT_FLOAT_EQ(p.target.y, 170.0f);
+  EXPECT_FLOAT_EQ(p.target.z, 300.0f);
+  EXPECT_FLOAT_EQ(p.fieldOfView, 0.27925268f);
+  EXPECT_EQ(p.roll, 0.0f);
+  hxgl::S_MATRIX44 product;
+  hxgl::MatrixProduct(&product, &p.view, &p.projection);
+  EXPECT_EQ(std::memcmp(&product, &p.viewProjection, sizeof product), 0) << "the product of the rebuilt matrices";
+
+  StepCloseUpModel(camera_, 1);
+  EXPECT_EQ(camera_->state[1], kPortraitCameraSet) << "waits for the pass";
+
+  camera_->state[1] = kPortraitDrawn;  // the pass drew it
+  StepCloseUpModel(camera_, 1);
+  EXPECT_EQ(camera_->state[1], kPortraitIdle);
+  EXPECT_EQ(camera_->actor, -1);
+  EXPECT_EQ(camera_->previousPerson, 700);
+  EXPECT_EQ(camera_->person, -1);
+  EXPECT_EQ(camera_->shown, 1);
+  EXPECT_EQ(PortraitActor(), nullptr) << "the actor is deleted";
+
+  // Idle without a person: nothing. The next person gets a new actor.
+  StepCloseUpModel(camera_, 1);
+  EXPECT_EQ(camera_->actor, -1);
+  SetPortraitPerson(camera_, 701);
+  StepCloseUpModel(camera_, 1);
+  EXPECT_EQ(camera_->actor, kPortraitLastActor);
+  EXPECT_NE(PortraitActor(), nullptr);
+  EXPECT_EQ(camera_->shown, 0);
+}
+
+TEST_F(CloseUpModelTest, WithNoIndexFreeItStaysIdleAndTriesAgain) {
+  const int32_t held = TakeStillActorIndex(manager_);
+  ASSERT_EQ(held, kPortraitLastActor);
+  SetPortraitPerson(camera_, 5);
+  StepCloseUpModel(camera_, 0);
+  EXPECT_EQ(camera_->actor, -1);
+  EXPECT_EQ(camera_->state[0], kPortraitIdle);
+  ReturnActorIndex(manager_, ChooseStillActorKind(5), held);
+  StepCloseUpModel(camera_, 0);
+  EXPECT_EQ(camera_->actor, kPortraitLastActor);
+  EXPECT_EQ(camera_->state[0], kPortraitActorMade);
+}
+
+TEST_F(CloseUpModelTest, BusyStatesWithoutAnActorAndPeopleOutsideTheTableGoNowhere) {
+  struct Case {
+    int32_t state;
+    int32_t person;
+  };
+  const Case cases[] = {{kPortraitActorMade, 3}, {kPortraitCameraSet, 3}, {kPortraitDrawn, 3}};
+  for (const Case& c : cases) {
+    camera_->state[2] = c.state;
+    camera_->person = c.person;
+    camera_->actor = -1;
+    StepCloseUpModel(camera_, 2);
+    EXPECT_EQ(camera_->state[2], kPortraitIdle) << c.state;
+    EXPECT_EQ(camera_->person, c.person) << "only the state returns: " << c.state;
+  }
+  for (int32_t person : {-1, kPortraitLastPerson + 1}) {
+    camera_->person = person;
+    StepCloseUpModel(camera_, 2);
+    EXPECT_EQ(camera_->state[2], kPortraitIdle) << person;
+    EXPECT_EQ(camera_->actor, -1) << person;
+  }
+  StepCloseUpModel(nullptr, 0);  // no portrait camera: nothing
 }
 
 }  // namespace

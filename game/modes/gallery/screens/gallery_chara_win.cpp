@@ -77,7 +77,7 @@ void CGalleryCharaSelWin::LinkChildren() {
   officerList.x = kGalleryListX;
   officerList.y = kGalleryListY;
   officerList.eventTarget = this;
-  officerList.eventHandler = &OnGalleryOfficerListEvent;
+  officerList.eventHandler = &OnGalleryOfficerDecided;
   AppendToChain(this, &officerList);
   restCounter = 0;
   lastOfficer = -1;
@@ -117,7 +117,7 @@ bool CGalleryCharaSelWin::StepInput(bool listTook, uint32_t pressed, uint32_t ca
   const int32_t officer = CursorOfficer();
   if (!listTook) {
     if ((pressed & cancelMask) != 0) {
-      OnGalleryOfficerListEvent(this, kEventCancel);
+      OnGalleryOfficerDecided(this, kEventCancel);
       return true;
     }
     // An empty list has no officer to dress.
@@ -142,7 +142,7 @@ bool CGalleryCharaSelWin::StepInput(bool listTook, uint32_t pressed, uint32_t ca
   return false;
 }
 
-void OnGalleryOfficerListEvent(void* target, int32_t event) {
+void OnGalleryOfficerDecided(void* target, int32_t event) {
   auto* window = static_cast<CGalleryCharaSelWin*>(target);
   if (window == nullptr) return;
   if (event == kEventDecide) {

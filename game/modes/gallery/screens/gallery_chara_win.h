@@ -89,7 +89,7 @@ void ShowGalleryOfficer(int32_t officer);
 // The officer list's listener (target: the select window): decide selects
 // the officer under the cursor and shows him, cancel selects none; both
 // end the select window.
-void OnGalleryOfficerListEvent(void* selWin, int32_t event);
+void OnGalleryOfficerDecided(void* selWin, int32_t event);
 // The end callback of the select window's costume list (owner: the select
 // window): back to the officer list.
 void OnCharaSelCostumeEnd(void* selWin);

@@ -9,6 +9,9 @@
 #include "game/data/state/officer_record.h"
 #include "game/modes/free/free_battle_settings.h"
 #include "game/modes/free/free_setting_attack_win.h"
+#include "game/modes/edit/model_viewer_context.h"
+#include "game/modes/gallery/screens/gallery_chara.h"
+#include "game/ui/window_open_record.h"
 #include "tests/game/data/state/state_rules_fixture.h"
 #include "tests/game/modes/free/held_content.h"
 #include "tests/game/modes/free/usable_person.h"
@@ -274,6 +277,113 @@ TEST_F(FreeMainMenuTest, TheEventOfficerListStoresTheDecidedOfficerAndRestartsTh
   menu_->OnEventOfficerChosen(kFreeListEventCancel);
   EXPECT_EQ(sheet.officer, 60);
   EXPECT_EQ(menu_->inputChild, &sheet);
+}
+
+// The model viewer follows the character lists: off while the cursor
+// moves, the officer under it once it has rested for 16 frames, off again
+// when the list closes; a list opened shows its officer at once.
+TEST_F(FreeMainMenuTest, TheViewerShowsTheOfficerTheCursorRestsOnAndNothingWhileItMoves) {
+  for (int32_t person : {5, 60}) MakeUsable(person);
+  ModelViewerContext* viewer = GetModelViewerContext();
+  viewer->visible = 0;
+  Build();
+  ChooseBattleType(kFreeBattleEvent);
+  menu_->OnEventBattleSelected(10);
+  CUiFreeGameSettingEventWin& sheet = menu_->eventSettings;
+  CFreeEventCharacterSelectListWin& events = menu_->eventCharaList;
+  events.SetFilterParam(kFreeCharaCategoryMain);
+  UiListBase::SelectId(events.Data(), 5);
+  sheet.cursorRow = 4;
+  ASSERT_TRUE(sheet.OnDecide());
+  ASSERT_EQ(menu_->inputChild, &events);
+  EXPECT_EQ(viewer->visible, 1) << "the list's officer at once";
+  EXPECT_EQ(viewer->officerId, 5);
+
+  // Nothing loads: the wait message stays closed.
+  WindowOpenRecord wait;
+  menu_->waitMessage = &wait;
+  ClearViewerContent(viewer);
+  menu_->OnUpdate();
+  EXPECT_EQ(wait.state, kUiHidden);
+
+  UiListBase::SelectId(events.Data(), 60);
+  menu_->OnEventOfficerChosen(14);
+  EXPECT_EQ(viewer->visible, 0) << "off while the cursor moves";
+  for (int32_t frame = 1; frame < kFreePreviewDelay; ++frame) menu_->OnUpdate();
+  EXPECT_EQ(viewer->visible, 0);
+  EXPECT_NE(viewer->officerId, 60);
+  EXPECT_EQ(wait.state, kUiOpening) << "the wait for the rest counts as loading";
+  menu_->OnUpdate();
+  EXPECT_EQ(viewer->visible, 1);
+  EXPECT_EQ(viewer->officerId, 60);
+  menu_->OnUpdate();
+  EXPECT_EQ(wait.state, kUiOpening) << "the officer's model has not come yet";
+  ClearViewerContent(viewer);
+  menu_->OnUpdate();
+  EXPECT_EQ(wait.state, kUiClosing) << "nothing left to load";
+  menu_->OnEventOfficerChosen(kFreeListEventDecide);
+  EXPECT_EQ(viewer->visible, 0) << "the list closed";
+
+  // The army list's officer, when the preview list is not the event one.
+  CFreeCharacterSelectListWin& army = menu_->armyCharaList;
+  army.SetFilterParam(kFreeCharaCategoryMain);
+  UiListBase::SelectId(army.Data(), 5);
+  ASSERT_EQ(army.GetCurrentItem(), 5);
+  menu_->OnArmyOfficerChosen(13);
+  EXPECT_EQ(menu_->previewFromEventList, 0);
+  for (int32_t frame = 0; frame < kFreePreviewDelay; ++frame) menu_->OnUpdate();
+  EXPECT_EQ(viewer->visible, 1);
+  EXPECT_EQ(viewer->officerId, 5);
+  viewer->visible = 0;
+}
+
+// The costume button of either character list opens the costume list for
+// the officer (shown at once) in the list's place; its end returns to that
+// list.
+TEST_F(FreeMainMenuTest, TheCostumeButtonOpensTheCostumeListAndItsEndReturnsToTheList) {
+  for (int32_t person : {5, 60}) MakeUsable(person);
+  ModelViewerContext* viewer = GetModelViewerContext();
+  Build();
+  EXPECT_EQ(menu_->costumeList.x, 97.0f);
+  EXPECT_EQ(menu_->costumeList.y, 136.0f);
+  ChooseBattleType(kFreeBattleEvent);
+  menu_->OnEventBattleSelected(10);
+  CFreeEventCharacterSelectListWin& events = menu_->eventCharaList;
+  CUiChangeCostumeListWindow& costumes = menu_->costumeList;
+  events.SetFilterParam(kFreeCharaCategoryMain);
+  UiListBase::SelectId(events.Data(), 60);
+  menu_->eventSettings.cursorRow = 4;
+  ASSERT_TRUE(menu_->eventSettings.OnDecide());
+  ASSERT_EQ(menu_->inputChild, &events);
+
+  menu_->OnEventOfficerChosen(14);  // a preview waiting
+  viewer->visible = 0;
+  menu_->OnEventOfficerChosen(kFreeListEventCostume);
+  EXPECT_EQ(menu_->inputChild, &costumes);
+  EXPECT_EQ(costumes.character, 60);
+  EXPECT_EQ(GetSelectedGalleryCharacter(), 60);
+  EXPECT_EQ(viewer->visible, 1) << "the officer at once, without the delay";
+  EXPECT_EQ(viewer->officerId, 60);
+  EXPECT_EQ(menu_->previewPending, 0);
+  EXPECT_EQ(menu_->previewFromEventList, 1);
+  EXPECT_TRUE(costumes.IsShown());
+
+  ASSERT_NE(costumes.callback, nullptr);
+  CallWindowCallback(&costumes);
+  EXPECT_EQ(menu_->inputChild, &events) << "back to the event list";
+  EXPECT_TRUE(events.IsShown());
+
+  // The army list comes back to itself.
+  CFreeCharacterSelectListWin& army = menu_->armyCharaList;
+  army.SetFilterParam(kFreeCharaCategoryMain);
+  UiListBase::SelectId(army.Data(), 5);
+  menu_->OnArmyOfficerChosen(kFreeListEventCostume);
+  EXPECT_EQ(menu_->inputChild, &costumes);
+  EXPECT_EQ(menu_->previewFromEventList, 0);
+  CallWindowCallback(&costumes);
+  EXPECT_EQ(menu_->inputChild, &army);
+  viewer->visible = 0;
+  SetSelectedGalleryCharacter(-1);
 }
 
 TEST_F(FreeMainMenuPositionsTest, ThePositionRowLeadsThroughTheOfficerListBackToTheSheet) {

@@ -28,6 +28,7 @@
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/ui_services.h"
+#include "game/ui/window_open_record.h"
 #include "tests/game/app/frame_world.h"
 #include "tests/game/realm/edit_army_fixture.h"
 #include "tests/game/realm/realm_world.h"
@@ -141,22 +142,24 @@ TEST(HeroMinionSlotsTest, TheCursorWrapsAndTheLimitsHold) {
   // An officer in slot 2, then the same officer into slot 5: slot 2 empties.
   slots.cursor = 2;
   EXPECT_FALSE(slots.IsDecideRefused()) << "a slot takes decide";
-  slots.Put(40);
+  AssignMinionSlot(40, &slots, slots.cursor);
   EXPECT_TRUE(slots.OnPadBit23(true));
   slots.cursor = 5;
-  slots.Put(40);
+  AssignMinionSlot(40, &slots, slots.cursor);
   EXPECT_EQ(slots.minions[2], -1);
   EXPECT_EQ(slots.minions[5], 40);
-  slots.Put(5000);
+  AssignMinionSlot(5000, &slots, slots.cursor);
   EXPECT_EQ(slots.minions[5], -1) << "no officer only empties the slot";
-  slots.Put(41);
+  AssignMinionSlot(41, &slots, slots.cursor);
   slots.cursor = kHeroMinionConfirmRow;
-  slots.Put(42);
+  AssignMinionSlot(42, &slots, slots.cursor);
   EXPECT_EQ(slots.minions[5], 41) << "nothing is put on the confirm row";
   EXPECT_FALSE(slots.IsDecideRefused());
   slots.Reset();
   EXPECT_EQ(slots.cursor, 0);
-  EXPECT_FALSE(slots.AnyFilled());
+  EXPECT_FALSE(HasAnyMinion(&slots));
+  EXPECT_FALSE(HasAnyMinion(nullptr));
+  AssignMinionSlot(40, nullptr, 0);  // no window: nothing
 }
 
 TEST_F(HeroSetupTest, TheSmallWindowsDrawTheirRows) {
@@ -289,41 +292,41 @@ TEST_F(HeroSetupTest, ARulerChoosesHisMinions) {
   EXPECT_EQ(minion.inputChild, &minion.slots);
   // Slot 2: decide opens the list, decide there fills the slot.
   minion.slots.cursor = 2;
-  minion.OnSlotEvent(kDecide);
+  minion.OnMinionSlotEvent(kDecide);
   EXPECT_EQ(minion.inputChild, &minion.list);
   UiListBase::SelectId(minion.list.Data(), 5);
-  minion.OnListEvent(kDecide);
+  minion.OnMinionListEvent(kDecide);
   EXPECT_EQ(minion.slots.minions[2], 5);
   EXPECT_TRUE(minion.list.IsMarked(5));
   EXPECT_EQ(minion.inputChild, &minion.slots);
   // The hero himself is no minion.
   minion.slots.cursor = 3;
-  minion.OnSlotEvent(kDecide);
+  minion.OnMinionSlotEvent(kDecide);
   UiListBase::SelectId(minion.list.Data(), 3);
-  minion.OnListEvent(kDecide);
+  minion.OnMinionListEvent(kDecide);
   EXPECT_EQ(minion.slots.minions[3], -1);
-  minion.OnListEvent(kCancel);
+  minion.OnMinionListEvent(kCancel);
   // Officer 5 moved to slot 5 empties slot 2; officer 6 in slot 2 and
   // cleared again.
   minion.slots.cursor = 5;
-  minion.OnSlotEvent(kDecide);
+  minion.OnMinionSlotEvent(kDecide);
   UiListBase::SelectId(minion.list.Data(), 5);
-  minion.OnListEvent(kDecide);
+  minion.OnMinionListEvent(kDecide);
   EXPECT_EQ(minion.slots.minions[2], -1);
   EXPECT_EQ(minion.slots.minions[5], 5);
   minion.slots.cursor = 2;
-  minion.OnSlotEvent(kDecide);
+  minion.OnMinionSlotEvent(kDecide);
   UiListBase::SelectId(minion.list.Data(), 6);
-  minion.OnListEvent(kDecide);
+  minion.OnMinionListEvent(kDecide);
   ASSERT_EQ(minion.slots.minions[2], 6);
-  minion.OnSlotEvent(kClear);
+  minion.OnMinionSlotEvent(kClear);
   EXPECT_EQ(minion.slots.minions[2], -1);
   EXPECT_FALSE(minion.list.IsMarked(6));
-  minion.OnSlotEvent(kUp);
+  minion.OnMinionSlotEvent(kUp);
   EXPECT_EQ(minion.previewed, -1) << "moving previews the slot's officer";
   // Confirmed: the land select with the minions and the ruler's role.
   minion.slots.cursor = kHeroMinionConfirmRow;
-  minion.OnSlotEvent(kDecide);
+  minion.OnMinionSlotEvent(kDecide);
   ASSERT_EQ(window_->step, kHeroStepLand);
   EXPECT_EQ(window_->land.choice.role, kHeroRoleRuler);
   EXPECT_EQ(window_->land.choice.companions[5], 5);
@@ -333,7 +336,7 @@ TEST_F(HeroSetupTest, ARulerChoosesHisMinions) {
   ASSERT_EQ(window_->step, kHeroStepMinions);
   EXPECT_EQ(minion.slots.minions[5], 5);
   // Cancelled there: empty slots and the position window.
-  minion.OnSlotEvent(kCancel);
+  minion.OnMinionSlotEvent(kCancel);
   EXPECT_EQ(window_->step, kHeroStepPosition);
   EXPECT_EQ(minion.slots.minions[5], -1);
   EXPECT_FALSE(minion.list.IsMarked(5));
@@ -353,13 +356,13 @@ TEST_F(HeroSetupTest, TheMinionListTakesTheSlotsPlaceWhileItIsOpen) {
   } const cases[] = {
       {"an officer put in the slot", [](CDominyEiyuuMinionSelWin& m) {
          UiListBase::SelectId(m.list.Data(), 5);
-         m.OnListEvent(kDecide);
+         m.OnMinionListEvent(kDecide);
        }},
-      {"the list cancelled", [](CDominyEiyuuMinionSelWin& m) { m.OnListEvent(kCancel); }},
+      {"the list cancelled", [](CDominyEiyuuMinionSelWin& m) { m.OnMinionListEvent(kCancel); }},
   };
   for (const Case& c : cases) {
     minion.slots.cursor = 1;
-    minion.OnSlotEvent(kDecide);
+    minion.OnMinionSlotEvent(kDecide);
     EXPECT_EQ(minion.slots.showPart.kind, 13) << c.name << ": the slots go while the list is open";
     EXPECT_EQ(minion.list.showPart.kind, 0) << c.name;
     c.act(minion);
@@ -491,11 +494,19 @@ TEST_F(HeroSetupTest, TheHeroListPreviewsTheOfficerTheCursorRestsOn) {
   CDominyEiyuuCharacterSelectWindow& character = window_->character;
   const int32_t first = character.list.GetCurrentItem();
   EXPECT_EQ(character.info.officer, first) << "the first officer at once";
+  WindowOpenRecord wait;
+  WindowOpenRecord* const frameWait = character.waitMessage;
+  character.waitMessage = &wait;
+  ClearViewerContent(GetModelViewerContext());
+  character.OnUpdate();
+  EXPECT_EQ(wait.state, kUiHidden) << "nothing loads";
   ASSERT_TRUE(character.list.OnDown(false));
   character.OnListEvent(kDown);
   EXPECT_EQ(GetModelViewerContext()->visible, 0);
   for (int32_t f = 0; f + 1 < kCharacterPreviewFrames; ++f) character.OnUpdate();
   EXPECT_EQ(character.info.officer, first);
+  EXPECT_EQ(wait.state, kUiOpening) << "the wait for the rest counts as loading";
+  character.waitMessage = frameWait;
   character.OnUpdate();
   EXPECT_EQ(character.info.officer, character.list.GetCurrentItem());
   EXPECT_EQ(GetModelViewerContext()->officerId, character.list.GetCurrentItem());
@@ -503,6 +514,85 @@ TEST_F(HeroSetupTest, TheHeroListPreviewsTheOfficerTheCursorRestsOn) {
   character.locked = 1;
   character.OnListEvent(kDecide);
   EXPECT_EQ(window_->step, kHeroStepCharacter);
+}
+
+// The edit armies' windows show the leader of the army and the member
+// under the cursor once it rests; a cursor move turns the display off
+// until then, and an entry without a created officer is never shown.
+TEST_F(HeroSetupTest, TheEditArmyWindowsPreviewTheLeaderAndTheMemberTheCursorRestsOn) {
+  realm_world::MakeRealmArmy(4, {10, 11, -1, 900});
+  SetEditOfficerInUse(GetEditOfficerEntry(GetEditOfficerTable(), 10), true);
+  ModelViewerContext* viewer = GetModelViewerContext();
+  window_->Open();
+  window_->typeWin.choice = kHeroTypeEditArmy;
+  window_->OnTypeEvent(kDecide);
+  CDominyEiyuuEditArmySelectWindow& army = window_->army;
+  ASSERT_EQ(window_->step, kHeroStepEditArmy);
+  EXPECT_EQ(army.preview, 0);
+  EXPECT_EQ(army.shownArmy, army.list.GetCurrentItem()) << "the army under the cursor at once";
+
+  // An army not in use: nothing shown, the empty byte set.
+  UiListBase::SelectId(army.list.Data(), 3);
+  army.OnListEvent(kDown);
+  EXPECT_EQ(viewer->visible, 0);
+  for (int32_t f = 0; f < kCharacterPreviewFrames; ++f) army.OnUpdate();
+  EXPECT_EQ(army.shownArmy, 3);
+  EXPECT_EQ(army.empty, 1);
+  EXPECT_EQ(viewer->visible, 0);
+  // The army in use: its leader, once the cursor has rested.
+  UiListBase::SelectId(army.list.Data(), 4);
+  army.OnListEvent(kDown);
+  for (int32_t f = 0; f + 1 < kCharacterPreviewFrames; ++f) army.OnUpdate();
+  EXPECT_EQ(army.shownArmy, 3) << "not before the rest";
+  army.OnUpdate();
+  EXPECT_EQ(army.shownArmy, 4);
+  EXPECT_EQ(army.empty, 0);
+  EXPECT_EQ(viewer->officerId, kEditOfficerEntryPerson + 10);
+  EXPECT_EQ(viewer->visible, 1);
+
+  // The members: slot 0 at once, then the one the cursor rests on.
+  army.OnListEvent(kDecide);
+  CDominyEiyuuEditArmyBushouSelWin& member = window_->armyOfficer;
+  ASSERT_EQ(window_->step, kHeroStepEditArmyOfficer);
+  EXPECT_EQ(viewer->officerId, kEditOfficerEntryPerson + 10);
+  EXPECT_EQ(member.empty, 0) << "entry 10 is in use";
+  struct Case {
+    int32_t slot;
+    int32_t shown;  // -1: the display off
+    uint8_t empty;
+  } const cases[] = {
+      {1, kEditOfficerEntryPerson + 11, 1},  // a person, but its entry is not in use
+      {2, -1, 1},                            // an empty slot
+      {3, -1, 1},                            // entry 900 has no created officer
+  };
+  for (const Case& c : cases) {
+    member.slots.cursor = c.slot;
+    member.OnSlotEvent(kDown);
+    EXPECT_EQ(viewer->visible, 0) << c.slot;
+    for (int32_t f = 0; f < kCharacterPreviewFrames; ++f) member.OnUpdate();
+    EXPECT_EQ(member.empty, c.empty) << c.slot;
+    EXPECT_EQ(viewer->visible, c.shown >= 0 ? 1 : 0) << c.slot;
+    if (c.shown >= 0) {
+      EXPECT_EQ(viewer->officerId, c.shown) << c.slot;
+    }
+  }
+  member.empty = 0;
+  ShowArmySlotPerson(-1, &member);
+  EXPECT_EQ(member.empty, 1) << "no entry: only the empty byte";
+  ShowArmySlotPerson(10, nullptr);  // no window: nothing
+  EXPECT_EQ(GetEditArmyMemberSlot(4, 3), 900);
+  EXPECT_EQ(GetEditArmyMemberSlot(4, 2), -1);
+  EXPECT_EQ(GetEditArmyMemberSlot(4, kArmyOfficerSlots), -1);
+  EXPECT_EQ(GetEditArmyMemberSlot(kRealmArmyCount, 0), -1);
+  // Back to the armies: the display goes off with the member window.
+  member.slots.cursor = 0;
+  member.OnSlotEvent(kDown);
+  for (int32_t f = 0; f < kCharacterPreviewFrames; ++f) member.OnUpdate();
+  EXPECT_EQ(viewer->visible, 1);
+  member.OnSlotEvent(kCancel);
+  EXPECT_EQ(window_->step, kHeroStepEditArmy);
+  EXPECT_EQ(army.shownArmy, army.list.GetCurrentItem()) << "the army list shows its army again";
+  HideCharacterModel();
 }
 
 TEST_F(HeroSetupTest, ALoadedRealmSetsNothingUp) {

@@ -142,7 +142,7 @@ TEST_F(GalleryCharaWinTest, TheModelFollowsTheCursorOnlyOnceItRests) {
 TEST_F(GalleryCharaWinTest, DecideOpensTheMenuAndCancelEndsTheGallery) {
   OpenOnTab(0);
   UiListBase::SelectId(sel().officerList.Data(), 7);
-  OnGalleryOfficerListEvent(&sel(), kDecide);
+  OnGalleryOfficerDecided(&sel(), kDecide);
   EXPECT_EQ(GetSelectedGalleryCharacter(), 7);
   EXPECT_EQ(Shown(), 7) << "a decide shows the officer at once";
   EXPECT_EQ(sel().state, kWindowClosing);
@@ -169,7 +169,7 @@ TEST_F(GalleryCharaWinTest, DecideOpensTheMenuAndCancelEndsTheGallery) {
   }
   sel().officerList.RebuildList();
   ASSERT_EQ(sel().officerList.Data()->count, 0);
-  OnGalleryOfficerListEvent(&sel(), kDecide);
+  OnGalleryOfficerDecided(&sel(), kDecide);
   EXPECT_EQ(probe_.ends, 1);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "tests/support/test_allocator.h"
 #include "tools/data_writers/le_bytes.h"
 #include "tools/data_writers/xf1g_node_writer.h"
+#include "tools/data_writers/xf1g_writer.h"
 
 namespace hxgl {
 namespace {
@@ -271,6 +273,86 @@ TEST_F(ParticleLayoutTest, PlacementsSplitTheSpawnFrameAndReleasePutsItTogether)
     ReleasePlacement(live.group(), p, c.placement);
     test::SetParticleValue<void*>(p, 336, nullptr);
     expectNear(test::ParticleValue<S_VECTOR4>(p, c.placement < 8 ? 176 : 112 + 48), c.released, "released");
+  }
+}
+
+
+// -------------------------------------------- the spawner's own values ---
+
+TEST(ParticlePlacementTest, EachRangeTakesOneRawDrawReducedWithoutSign) {
+  ParticleSpawner spawner{};
+  spawner.LifeBase = 30;
+  spawner.FrameBase = 5;
+  // Each range takes one raw 16-bit draw, reduced without sign.
+  spawner.LifeRange = 7;
+  spawner.FrameRange = 3;
+  SetEffectRandomSeed(0xFFFFFFF0u);
+  const uint32_t first = EffectRandomRaw16();
+  const uint32_t second = EffectRandomRaw16();
+  const uint32_t after = GetEffectRandomSeed();
+  SetEffectRandomSeed(0xFFFFFFF0u);
+  EXPECT_EQ(RandomLifeFrames(&spawner), 30u + first % 7u);
+  EXPECT_EQ(RandomStartFrame(&spawner), 5u + second % 3u);
+  EXPECT_EQ(GetEffectRandomSeed(), after);
+}
+
+// A quad group and one spawner aimed at it, with the spawner's expressions
+// (link offset in the record, constant value) and its axis shape, a point
+// at `axis`.
+datawriters::Xf1gSet SpawnerSet(const std::vector<std::pair<uint32_t, float>>& constants,
+                                const std::array<float, 3>& axis) {
+  datawriters::Xf1gSet set;
+  datawriters::Xf1gParticleGroup g = test::QuadGroupOf(4);
+  g.stride = 352;
+  g.templateBytes = 352;
+  g.slots[5] = 112;
+  g.slots[7] = 192;
+  g.slots[12] = 272;
+  const uint32_t group = datawriters::AddParticleGroup(&set, g);
+  datawriters::Xf1gSpawner spawner;
+  spawner.targetGroup = static_cast<int32_t>(group);
+  for (const auto& [at, value] : constants) {
+    spawner.expressions.push_back({at, datawriters::ExprOp(0, {datawriters::ExprF(value)})});
+  }
+  datawriters::Xf1gEmitterShape point;
+  point.placement[12] = axis[0];
+  point.placement[13] = axis[1];
+  point.placement[14] = axis[2];
+  spawner.shapes.push_back({48, point});
+  datawriters::AddSpawner(&set, spawner);
+  return set;
+}
+
+TEST_F(ParticleLayoutTest, SpawnRotationTurnsAboutTheAxisShapesPoint) {
+  const float m[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  const float position[4] = {1, 2, 3, 1};
+  const struct Case {
+    float angle;
+    float row0[3];  // slot 5's row 0 after placement 13: (R x M)'s
+  } cases[] = {
+      {1.0e-5f, {0, 1, 0}},      // within the dead zone: R is the identity, slot 5 is (M, p)
+      {1.5707964f, {0, 0, -1}},  // a quarter turn about +y (an axis of length 2) takes x to -z; M keeps z
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.angle);
+    test::LiveParticleSet live(SpawnerSet({{52, c.angle}}, {0, 2, 0}), &allocator_, heap_);
+    ASSERT_TRUE(live.Initialised());
+    ParticleSpawner* spawner = ParticleSet::Spawner(live.set(), 0);
+    Particle* p = live.Spawn();
+    ASSERT_NE(p, nullptr);
+    const SpawnContext context = {spawner, m, position, nullptr};
+    InitPlacement(live.group(), p, &context, 13);
+    const S_VECTOR4 row0 = test::ParticleValue<S_VECTOR4>(p, 112);
+    EXPECT_NEAR(row0.x, c.row0[0], 1e-5f);
+    EXPECT_NEAR(row0.y, c.row0[1], 1e-5f);
+    EXPECT_NEAR(row0.z, c.row0[2], 1e-5f);
+    const S_VECTOR4 row3 = test::ParticleValue<S_VECTOR4>(p, 112 + 48);
+    EXPECT_EQ(row3.x, 1.0f);
+    EXPECT_EQ(row3.y, 2.0f);
+    EXPECT_EQ(row3.z, 3.0f);
+    // Slot 7 keeps R alone.
+    const float r00 = test::ParticleValue<float>(p, 192);
+    EXPECT_NEAR(r00, c.angle < 1.0f ? 1.0f : 0.0f, 1e-5f);
   }
 }
 

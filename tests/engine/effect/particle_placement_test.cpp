@@ -207,6 +207,39 @@ TEST_F(ParticleLayoutTest, WrapTrailAndPickLayoutsReadTheGroupsOwnTables) {
   }
 }
 
+TEST_F(ParticleLayoutTest, AnEmptyPickTableStillTakesItsDraw) {
+  // Layout 6 with a pick selector but no entries: selectors 1, 3 and 5
+  // each take their one draw and write the pick over nothing; any other
+  // selector draws nothing and leaves the word.
+  const struct Case {
+    uint16_t selector;
+    bool draws;
+    uint32_t word156;
+  } cases[] = {
+      {1, true, 0xFFFFFFFFu},  // count - 1 of no entries
+      {3, true, 0u},           // index 0: 0.0
+      {5, true, 0u},
+      {2, false, 0xAAAAAAAAu},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.selector);
+    std::vector<uint8_t> kind(24, 0);
+    datawriters::PutLe(&kind, 16, c.selector, 2);  // count 0, no table
+    test::LiveParticleSet live(LayoutSet({6, kind, {}}), &allocator_, heap_);
+    ASSERT_TRUE(live.Initialised());
+    Particle* p = live.Spawn();
+    ASSERT_NE(p, nullptr);
+    test::SetParticleValue(p, 156, 0xAAAAAAAAu);
+    static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    ParticleSpawner spawner{};
+    const SpawnContext context = {&spawner, kIdentity, kIdentity + 12, nullptr};
+    SetEffectRandomSeed(99);
+    InitLayout(live.group(), p, &context, 6);
+    EXPECT_EQ(GetEffectRandomSeed() != 99u, c.draws);
+    EXPECT_EQ(test::ParticleValue<uint32_t>(p, 156), c.word156);
+  }
+}
+
 // ------------------------------------------------------------ placements ---
 
 TEST_F(ParticleLayoutTest, PlacementsSplitTheSpawnFrameAndReleasePutsItTogether) {

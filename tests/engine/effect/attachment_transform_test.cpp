@@ -100,7 +100,7 @@ TEST(AttachmentTransformTest, ComposedRotationModes) {
   const struct Case {
     const char* name;
     uint16_t mode;
-    uint32_t NodeB;
+    uint32_t nodeB;
     float rows[3][3];
     float span;
   } cases[] = {
@@ -114,7 +114,7 @@ TEST(AttachmentTransformTest, ComposedRotationModes) {
     AttachmentTransform t = AttachMake(ATTACHMENT_COMPOSE_FROM_NODES, c.mode);
     t.NodeSourceA = &model;
     t.NodeSourceB = &model;
-    t.NodeB = c.NodeB;
+    t.NodeB = c.nodeB;
     S_MATRIX44 m;
     AttachmentKinds::ComposeFromNodes(&t, &m);
     for (int i = 0; i < 3; ++i) {

@@ -389,5 +389,94 @@ TEST_F(ParticleLayoutTest, SpawnRotationTurnsAboutTheAxisShapesPoint) {
   }
 }
 
+TEST_F(ParticleLayoutTest, ShapeVelocityDirectionAndInverseRotationByOperand) {
+  // Velocity shape: a point at (1, 0, 0); direction shape: a point at
+  // (0, 1, 0) scaled by 3. M and the owner turn a quarter about z; the
+  // owner also doubles. Slots: 10 at 176, 11 at 256, 18 at 272.
+  datawriters::Xf1gSet set;
+  datawriters::Xf1gParticleGroup g = test::QuadGroupOf(4);
+  g.stride = 352;
+  g.templateBytes = 352;
+  g.slots[10] = 176;
+  g.slots[11] = 256;
+  g.slots[18] = 272;
+  const uint32_t group = datawriters::AddParticleGroup(&set, g);
+  datawriters::Xf1gSpawner spawner;
+  spawner.targetGroup = static_cast<int32_t>(group);
+  spawner.expressions.push_back({60, datawriters::ExprOp(0, {datawriters::ExprF(3.0f)})});
+  datawriters::Xf1gEmitterShape velocity;
+  velocity.placement[12] = 1;
+  datawriters::Xf1gEmitterShape direction;
+  direction.placement[13] = 1;
+  spawner.shapes = {{44, velocity}, {56, direction}};
+  datawriters::AddSpawner(&set, spawner);
+  test::LiveParticleSet live(set, &allocator_, heap_);
+  ASSERT_TRUE(live.Initialised());
+  ParticleSpawner* s = ParticleSet::Spawner(live.set(), 0);
+  ASSERT_NE(s, nullptr);
+  s->EmitScale = 2.0f;
+  s->InheritedVelocity[2] = 5.0f;
+  Particle* p = live.Spawn();
+  ASSERT_NE(p, nullptr);
+
+  const float m[16] = {0, 3, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 7, 8, 9, 1};  // row 0 three long
+  const float position[4] = {0, 0, 0, 1};
+  alignas(16) uint8_t owner[80] = {};
+  const float mo[16] = {0, 2, 0, 0, -2, 0, 0, 0, 0, 0, 2, 0, 10, 0, 0, 1};
+  std::memcpy(owner + 16, mo, sizeof mo);
+  using Op = void (*)(ParticleGroup*, Particle*, const SpawnContext*, int16_t);
+  const struct Case {
+    const char* name;
+    Op op;
+    int16_t operand;
+    bool withOwner;
+    uint32_t at;
+    S_VECTOR4 expected;
+  } cases[] = {
+      // (1, 0, 0) x M = (0, 3, 0); x 2 + (0, 0, 5); w 0.
+      {"velocity, owner turns it", InitShapeVelocity, 0, true, 176, {-12, 0, 10, 0}},
+      {"velocity, no owner", InitShapeVelocity, 0, false, 176, {0, 6, 5, 0}},
+      {"velocity, owner ignored", InitShapeVelocity, 1, true, 176, {0, 6, 5, 0}},
+      {"velocity, back by M's transpose", InitShapeVelocity, 2, true, 176, {18, 0, 5, 0}},
+      // (0, 3, 0, 3) x M = (-3, 0, 0, 3); the owner's rows normalised.
+      {"direction, owner's unit axes", InitShapeDirection, 0, true, 256, {0, -3, 0, 3}},
+      {"direction, M only", InitShapeDirection, 1, true, 256, {-3, 0, 0, 3}},
+      {"direction, as drawn", InitShapeDirection, 2, true, 256, {0, 3, 0, 3}},
+  };
+  auto expectNear = [](const S_VECTOR4& a, const S_VECTOR4& b) {
+    EXPECT_NEAR(a.x, b.x, 1e-5f);
+    EXPECT_NEAR(a.y, b.y, 1e-5f);
+    EXPECT_NEAR(a.z, b.z, 1e-5f);
+    EXPECT_NEAR(a.w, b.w, 1e-5f);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SpawnContext context = {s, m, position, c.withOwner ? owner : nullptr};
+    c.op(live.group(), p, &context, c.operand);
+    expectNear(test::ParticleValue<S_VECTOR4>(p, c.at), c.expected);
+  }
+
+  // Operation 19: the transpose of the unit frame of M (times the owner's
+  // for operand 0 with an owner): a quarter turn back, or a half turn.
+  const struct RotationCase {
+    int16_t operand;
+    bool withOwner;
+    S_VECTOR4 row0;
+    S_VECTOR4 row1;
+  } rotations[] = {
+      {0, true, {-1, 0, 0, 0}, {0, -1, 0, 0}},
+      {0, false, {0, -1, 0, 0}, {1, 0, 0, 0}},
+      {1, true, {0, -1, 0, 0}, {1, 0, 0, 0}},
+  };
+  for (const RotationCase& c : rotations) {
+    SCOPED_TRACE(c.operand * 10 + c.withOwner);
+    const SpawnContext context = {s, m, position, c.withOwner ? owner : nullptr};
+    InitInverseRotation(live.group(), p, &context, c.operand);
+    expectNear(test::ParticleValue<S_VECTOR4>(p, 272), c.row0);
+    expectNear(test::ParticleValue<S_VECTOR4>(p, 288), c.row1);
+    expectNear(test::ParticleValue<S_VECTOR4>(p, 320), {0, 0, 0, 1});
+  }
+}
+
 }  // namespace
 }  // namespace hxgl

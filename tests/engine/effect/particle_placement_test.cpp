@@ -307,6 +307,26 @@ TEST_F(ParticleLayoutTest, PlacementsSplitTheSpawnFrameAndReleasePutsItTogether)
     test::SetParticleValue<void*>(p, 336, nullptr);
     expectNear(test::ParticleValue<S_VECTOR4>(p, c.placement < 8 ? 176 : 112 + 48), c.released, "released");
   }
+
+  // 8 keeps the placed matrix in both slots and has no release; 9 keeps
+  // the local one in slot 7 and places it again by the owner on release.
+  const struct WholeCase {
+    int16_t placement;
+    S_VECTOR4 slot7Row3;
+    S_VECTOR4 releasedRow3;  // slot 5's after a release with slot 5 cleared
+  } wholes[] = {{8, world, {}}, {9, plain, world}};
+  for (const WholeCase& c : wholes) {
+    SCOPED_TRACE(c.placement);
+    InitPlacement(live.group(), p, &context, c.placement);
+    expectNear(test::ParticleValue<S_VECTOR4>(p, 112 + 48), world, "slot 5 row 3");
+    expectNear(test::ParticleValue<S_VECTOR4>(p, 192), {0, 1, 0, 0}, "slot 7 row 0");
+    expectNear(test::ParticleValue<S_VECTOR4>(p, 192 + 48), c.slot7Row3, "slot 7 row 3");
+    test::SetParticleValue(p, 112 + 48, S_VECTOR4{});
+    test::SetParticleValue<void*>(p, 336, owner);
+    ReleasePlacement(live.group(), p, c.placement);
+    test::SetParticleValue<void*>(p, 336, nullptr);
+    expectNear(test::ParticleValue<S_VECTOR4>(p, 112 + 48), c.releasedRow3, "released");
+  }
 }
 
 

@@ -85,7 +85,9 @@ struct LayoutCase {
   std::vector<datawriters::Xf1gLink> kindLinks;
 };
 
-datawriters::Xf1gSet LayoutSet(const LayoutCase& c) {
+// `templateWords`: further template words (particle byte, value).
+datawriters::Xf1gSet LayoutSet(const LayoutCase& c,
+                               const std::vector<std::pair<uint32_t, uint32_t>>& templateWords = {}) {
   datawriters::Xf1gSet set;
   std::vector<datawriters::Xf1gVector> cells;
   for (float i = 0; i < 4; ++i) cells.push_back({i, 0, i + 1, 1});
@@ -102,6 +104,7 @@ datawriters::Xf1gSet LayoutSet(const LayoutCase& c) {
   put(42, uint8_t{150});      // layout 6: a scaled code
   put(152, 3.0f);             // layout 6: the scale
   put(368, 0xABCDu);          // layout 7
+  for (const auto& [at, value] : templateWords) put(at, value);
   g.appearance = 0;
   g.program = {{0, c.layout}};
   g.kindBytes = c.kindBytes;
@@ -237,6 +240,121 @@ TEST_F(ParticleLayoutTest, AnEmptyPickTableStillTakesItsDraw) {
     InitLayout(live.group(), p, &context, 6);
     EXPECT_EQ(GetEffectRandomSeed() != 99u, c.draws);
     EXPECT_EQ(test::ParticleValue<uint32_t>(p, 156), c.word156);
+  }
+}
+
+uint32_t FloatBits(float f) {
+  uint32_t bits;
+  std::memcpy(&bits, &f, sizeof bits);
+  return bits;
+}
+
+// Words at particle bytes: written before the step, or expected after it.
+using ParticleWords = std::vector<std::pair<uint32_t, uint32_t>>;
+
+// The 64 bytes of a matrix at `at`: the identity moved to (x, y, z), or
+// all zero (singular).
+ParticleWords MatrixWords(uint32_t at, float x, float y, float z, bool singular = false) {
+  ParticleWords words;
+  for (uint32_t i = 0; i < 16; ++i) {
+    const float v = singular ? 0.0f : (i == 12 ? x : i == 13 ? y : i == 14 ? z : (i % 5 == 0 ? 1.0f : 0.0f));
+    words.push_back({at + 4 * i, FloatBits(v)});
+  }
+  return words;
+}
+
+TEST_F(ParticleLayoutTest, StripLayoutCopiesItsSegmentsAndStartsItsTrail) {
+  // Template: two segments whose first words are 0x11 and 0x22.
+  test::LiveParticleSet live(LayoutSet({2, {}, {}}, {{328, 2}, {332, 0x11}, {344, 0x22}}), &allocator_, heap_);
+  ASSERT_TRUE(live.Initialised());
+  Particle* p = live.Spawn();
+  ASSERT_NE(p, nullptr);
+  for (uint32_t at = 320; at < 360; at += 4) test::SetParticleValue(p, at, 0xEEEEEEEEu);
+  static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  ParticleSpawner spawner{};
+  const SpawnContext context = {&spawner, kIdentity, kIdentity + 12, nullptr};
+  InitLayout(live.group(), p, &context, 2);
+  const ParticleWords expected = {{320, 0},    {328, 2},    {332, 0x11}, {336, 0x11}, {340, 0},
+                                  {344, 0x22}, {348, 0x22}, {352, 0},    {96, 224},   {100, 1}};
+  for (const auto& [at, value] : expected) EXPECT_EQ(test::ParticleValue<uint32_t>(p, at), value) << at;
+  EXPECT_EQ(test::ParticleValue<uint32_t>(p, 356), 0xEEEEEEEEu);  // past the second segment
+}
+
+TEST_F(ParticleLayoutTest, RestartsByLayout) {
+  const struct Case {
+    const char* name;
+    int16_t layout;
+    ParticleWords before;
+    ParticleWords after;
+  } cases[] = {
+      {"3: frame back to its start, the wrap byte, the -1 and the count",
+       3,
+       {{96, 4}, {100, FloatBits(2.5f)}, {108, FloatBits(9)}, {80, 0x03050007u}, {160, FloatBits(3)}},
+       {{100, FloatBits(4)}, {108, 0}, {80, 0x05050000u}, {160, FloatBits(-1)}}},
+      {"4: only the -1 and the count",
+       4,
+       {{80, 0x03050007u}, {160, FloatBits(3)}, {108, FloatBits(9)}},
+       {{80, 0x03050000u}, {160, FloatBits(-1)}, {108, FloatBits(9)}}},
+      {"5: the same one record further",
+       5,
+       {{160, 6}, {164, FloatBits(1.5f)}, {172, FloatBits(9)}, {128, 0x03050007u}, {272, FloatBits(2)}},
+       {{164, FloatBits(6)}, {172, 0}, {128, 0x05050000u}, {272, FloatBits(-1)}}},
+      {"8: nothing", 8, {{220, FloatBits(9)}, {192, 5}}, {{220, FloatBits(9)}, {192, 5}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::LiveParticleSet live(LayoutSet({c.layout, std::vector<uint8_t>(24, 0), {}}), &allocator_, heap_);
+    ASSERT_TRUE(live.Initialised());
+    Particle* p = live.Spawn();
+    ASSERT_NE(p, nullptr);
+    for (const auto& [at, value] : c.before) test::SetParticleValue(p, at, value);
+    ReleaseLayout(live.group(), p, c.layout);
+    for (const auto& [at, value] : c.after) EXPECT_EQ(test::ParticleValue<uint32_t>(p, at), value) << at;
+  }
+}
+
+TEST_F(ParticleLayoutTest, TrailRestartsTakeTheParticleMatrixAndItsInverse) {
+  // Layout 2: the matrix at 32, the trail at 96; layout 7: the matrix at
+  // 64, the trail at 144. A = the matrix, B = its inverse, the four
+  // vectors cleared; a singular matrix leaves B as it was.
+  const struct Case {
+    const char* name;
+    int16_t layout;
+    uint32_t matrix;
+    uint32_t trail;
+    bool singular;
+    ParticleWords before;
+    ParticleWords after;
+  } cases[] = {
+      {"strip", 2, 32, 96, false,
+       {{320, FloatBits(4)}, {328, 2}, {332, 0x11}, {336, 5}, {340, 9}, {344, 0x22}, {348, 6}, {352, 7}},
+       {{320, 0}, {336, 0x11}, {340, 0}, {348, 0x22}, {352, 0}}},
+      {"strip, singular", 2, 32, 96, true, {{328, 0}}, {}},
+      {"trail quads", 7, 64, 144, false,
+       {{128, 2}, {132, FloatBits(0.5f)}, {140, FloatBits(9)}, {368, 0xAB}, {372, 0xCD}, {376, 0xEF}},
+       {{132, FloatBits(2)}, {140, 0}, {372, 0xAB}, {376, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::LiveParticleSet live(LayoutSet({c.layout, std::vector<uint8_t>(24, 0), {}}), &allocator_, heap_);
+    ASSERT_TRUE(live.Initialised());
+    Particle* p = live.Spawn();
+    ASSERT_NE(p, nullptr);
+    for (const auto& [at, value] : MatrixWords(c.matrix, 1, 2, 3, c.singular)) test::SetParticleValue(p, at, value);
+    for (const auto& [at, value] : MatrixWords(c.trail + 80, 7, 7, 7)) test::SetParticleValue(p, at, value);
+    for (uint32_t at = c.trail + 144; at < c.trail + 208; at += 4) test::SetParticleValue(p, at, 0x55u);
+    for (const auto& [at, value] : c.before) test::SetParticleValue(p, at, value);
+    ReleaseLayout(live.group(), p, c.layout);
+    for (const auto& [at, value] : c.after) EXPECT_EQ(test::ParticleValue<uint32_t>(p, at), value) << at;
+    for (const auto& [at, value] : MatrixWords(c.trail + 16, 1, 2, 3, c.singular)) {
+      EXPECT_EQ(test::ParticleValue<uint32_t>(p, at), value) << "A " << at;
+    }
+    const ParticleWords inverse =
+        c.singular ? MatrixWords(c.trail + 80, 7, 7, 7) : MatrixWords(c.trail + 80, -1, -2, -3);
+    for (const auto& [at, value] : inverse) EXPECT_EQ(test::ParticleValue<uint32_t>(p, at), value) << "B " << at;
+    for (uint32_t at = c.trail + 144; at < c.trail + 208; at += 4) {
+      EXPECT_EQ(test::ParticleValue<uint32_t>(p, at), 0u) << at;
+    }
   }
 }
 

@@ -280,6 +280,42 @@ TEST_F(ParticleLayoutTest, StripLayoutCopiesItsSegmentsAndStartsItsTrail) {
   EXPECT_EQ(test::ParticleValue<uint32_t>(p, 356), 0xEEEEEEEEu);  // past the second segment
 }
 
+TEST_F(ParticleLayoutTest, LayoutsColourAndClearTheirOwnPlaces) {
+  // Template: a colour word at every layout's colour place, word 192 for
+  // layout 8. The spawner has no factors, so each colour is copied; the
+  // ages are cleared; layout 5 starts cell 6 of the 4-cell table (2) and
+  // wraps it by the 3-cell table (0) into bytes 130 and 131.
+  const ParticleWords templateWords = {{84, 0x01020304u}, {132, 0x05060708u}, {64, 0x090A0B0Cu}, {192, 0x77u},
+                                       {56, 0xCAFEu}};
+  const struct Case {
+    int16_t layout;
+    ParticleWords before;
+    ParticleWords after;
+  } cases[] = {
+      {4, {{108, FloatBits(9)}}, {{84, 0x01020304u}, {108, 0}, {56, 0xCAFEu}}},
+      {5,
+       {{172, FloatBits(9)}, {128, 0xFFFFFFFFu}},
+       {{132, 0x05060708u}, {160, 2}, {164, FloatBits(2)}, {172, 0}, {128, 0x0000FFFFu}, {56, 0xCAFEu}}},
+      {8, {{220, FloatBits(9)}, {192, 0}}, {{64, 0x090A0B0Cu}, {220, 0}, {192, 0x77u}, {56, 0xCAFEu}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layout);
+    const std::vector<datawriters::Xf1gLink> links = {{576, 1, 0}};
+    test::LiveParticleSet live(LayoutSet({c.layout, std::vector<uint8_t>(24, 0), links}, templateWords), &allocator_,
+                               heap_);
+    ASSERT_TRUE(live.Initialised());
+    Particle* p = live.Spawn();
+    ASSERT_NE(p, nullptr);
+    for (const auto& [at, value] : c.before) test::SetParticleValue(p, at, value);
+    static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    ParticleSpawner spawner{};
+    spawner.FrameBase = 6;
+    const SpawnContext context = {&spawner, kIdentity, kIdentity + 12, nullptr};
+    InitLayout(live.group(), p, &context, c.layout);
+    for (const auto& [at, value] : c.after) EXPECT_EQ(test::ParticleValue<uint32_t>(p, at), value) << at;
+  }
+}
+
 TEST_F(ParticleLayoutTest, RestartsByLayout) {
   const struct Case {
     const char* name;

@@ -27,7 +27,7 @@ enum ATTACHMENT_KIND_ID : int16_t {
 };
 
 struct AttachmentTransform {
-  uint32_t nodeWord;
+  uint32_t NodeWord;  // the effect node header word
   int16_t TransformKind;   // the row of AttachmentKinds
   uint16_t TransformMode;  // bits 0..3 scale, 4..7 rotation, 8..11 translation source
   uint32_t UseCount;

@@ -300,7 +300,7 @@ void BeginNestedGroup(ParticleGroup* group) {
   // step: every particle's is copied from it.
   auto* transform =
       reinterpret_cast<AttachmentTransform*>(const_cast<uint8_t*>(TemplateOf(group)) + LayoutOf(group).transform);
-  transform->nodeWord = kNestedTransformNodeWord;
+  transform->NodeWord = kNestedTransformNodeWord;
   transform->TransformKind = ATTACHMENT_FOLLOW_MATRIX;
   transform->UseCount = 1;
   transform->Span = 0.0f;

@@ -150,23 +150,33 @@ TEST(AttachmentTransformTest, ComposedRotationModes) {
 TEST(AttachmentTransformTest, ScaleAndTranslationSources) {
   AttachTestModel model;
   model.matrix = {{{2, 0, 0, 0}, {0, 3, 0, 0}, {0, 0, 4, 0}, {5, 6, 7, 1}}};
+  AttachTestModel other;
+  other.matrix = {{{0, 5, 0, 0}, {-6, 0, 0, 0}, {0, 0, 7, 0}, {8, 9, 10, 1}}};
   const struct Case {
     uint16_t mode;
-    float diag[3];
-    float tx;
+    float rows[3][3];
+    float translation[3];
   } cases[] = {
-      {0x001, {2, 3, 4}, 0},  // pure scale
-      {0x011, {2, 3, 4}, 0},  // A's rows unnormalised
-      {0x010, {1, 1, 1}, 0},  // A's rows normalised, no scale
-      {0x110, {1, 1, 1}, 5},  // with A's translation
+      {0x001, {{2, 0, 0}, {0, 3, 0}, {0, 0, 4}}, {0, 0, 0}},   // pure scale
+      {0x011, {{2, 0, 0}, {0, 3, 0}, {0, 0, 4}}, {0, 0, 0}},   // A's rows unnormalised
+      {0x010, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 0}},   // A's rows normalised, no scale
+      {0x110, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {5, 6, 7}},   // with A's translation
+      {0x202, {{5, 0, 0}, {0, 6, 0}, {0, 0, 7}}, {8, 9, 10}},  // B's scale and translation
+      {0x222, {{0, 5, 0}, {-6, 0, 0}, {0, 0, 7}}, {8, 9, 10}},  // B's rows unnormalised
+      {0x021, {{0, 2, 0}, {-3, 0, 0}, {0, 0, 4}}, {0, 0, 0}},  // B's unit rows, A's scale
+      {0x012, {{5, 0, 0}, {0, 6, 0}, {0, 0, 7}}, {0, 0, 0}},   // A's unit rows, B's scale
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
     AttachmentTransform t = AttachMake(ATTACHMENT_COMPOSE_FROM_NODES, c.mode);
     t.NodeSourceA = &model;
+    t.NodeSourceB = &other;
     S_MATRIX44 m;
     AttachmentKinds::ComposeFromNodes(&t, &m);
-    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(m.m[i][i], c.diag[i]) << c.mode;
-    EXPECT_FLOAT_EQ(m.m[3][0], c.tx) << c.mode;
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) EXPECT_FLOAT_EQ(m.m[i][j], c.rows[i][j]) << i << j;
+      EXPECT_FLOAT_EQ(m.m[3][i], c.translation[i]) << i;
+    }
     EXPECT_FLOAT_EQ(m.m[3][3], 1.0f);
   }
 }

@@ -25,20 +25,20 @@ S_MATRIX44 NormalisedRows(const S_MATRIX44& m) {
 
 // (I - current x inverse) / dt.
 void VelocityFrom(AttachmentTransform* t, float dt) {
-  const S_MATRIX44 current = LoadMatrix(t->current);
-  const S_MATRIX44 inverse = LoadMatrix(t->inverse);
+  const S_MATRIX44 current = LoadMatrix(t->CurrentMatrix);
+  const S_MATRIX44 inverse = LoadMatrix(t->InverseMatrix);
   S_MATRIX44 p;
   MatrixProduct(&p, &current, &inverse);
   const float k = 1.0f / dt;
   for (int i = 0; i < 4; ++i) {
     for (int j = 0; j < 4; ++j) p.m[i][j] = ((i == j ? 1.0f : 0.0f) - p.m[i][j]) * k;
   }
-  StoreMatrix(t->velocity, p);
+  StoreMatrix(t->VelocityMatrix, p);
 }
 
 void TakeInverse(AttachmentTransform* t, const S_MATRIX44& m) {
   S_MATRIX44 inverse;
-  if (MatrixInverseAffine(&m, &inverse) != nullptr) StoreMatrix(t->inverse, inverse);
+  if (MatrixInverseAffine(&m, &inverse) != nullptr) StoreMatrix(t->InverseMatrix, inverse);
 }
 
 IModelAttachment* AttachmentAt(const CEffectContainer* group, int32_t index) {
@@ -52,16 +52,16 @@ IModelAttachment* AttachmentAt(const CEffectContainer* group, int32_t index) {
 S_MATRIX44 AimRows(AttachmentTransform* t, const S_MATRIX44& a, const S_MATRIX44& b, bool sameNode) {
   const S_MATRIX44 n = NormalisedRows(a);
   if (sameNode) {
-    t->span = 0.0f;
+    t->Span = 0.0f;
     return n;
   }
   S_VECTOR4 d = {b.m[3][0] - a.m[3][0], b.m[3][1] - a.m[3][1], b.m[3][2] - a.m[3][2], 0.0f};
   const float d2 = Dot3(d, d);
   if (d2 < kAttachmentEpsilon) {
-    t->span = d2;
+    t->Span = d2;
     return n;
   }
-  t->span = std::sqrt(d2);
+  t->Span = std::sqrt(d2);
   d = Normalised3(d);
   const S_VECTOR4 z = MatrixRow(n, 2);
   const float c = Dot3(d, z);
@@ -91,20 +91,20 @@ S_MATRIX44 AimRows(AttachmentTransform* t, const S_MATRIX44& a, const S_MATRIX44
 S_MATRIX44 AlignRows(AttachmentTransform* t, const S_MATRIX44& a, const S_MATRIX44& b, bool sameNode) {
   const S_MATRIX44 n = NormalisedRows(a);
   if (sameNode) {
-    t->span = 0.0f;
+    t->Span = 0.0f;
     return n;
   }
   const S_VECTOR4 d = {b.m[3][0] - a.m[3][0], b.m[3][1] - a.m[3][1], b.m[3][2] - a.m[3][2],
                        b.m[3][3] - a.m[3][3]};
   if (Dot3(d, d) < kAttachmentEpsilon) {
-    t->span = d.z;
+    t->Span = d.z;
     return n;
   }
   const S_VECTOR4 row1 = MatrixRow(n, 1);
   const S_VECTOR4 side = Cross3(row1, d);
   // d along the second axis leaves no third axis to turn toward: keep A's.
   if (Dot3(side, side) < kAttachmentEpsilon * Dot3(d, d)) {
-    t->span = Dot3(d, MatrixRow(n, 2));
+    t->Span = Dot3(d, MatrixRow(n, 2));
     return n;
   }
   const S_VECTOR4 row0 = Normalised3(side);
@@ -113,22 +113,22 @@ S_MATRIX44 AlignRows(AttachmentTransform* t, const S_MATRIX44& a, const S_MATRIX
   SetMatrixRow(&r, 0, row0);
   SetMatrixRow(&r, 1, row1);
   SetMatrixRow(&r, 2, row2);
-  t->span = Dot3(d, row2);
+  t->Span = Dot3(d, row2);
   return r;
 }
 
 }  // namespace
 
 void AttachmentKinds::ComposeFromNodes(AttachmentTransform* t, S_MATRIX44* out) {
-  const uint32_t s = t->mode & 0xF;
-  const uint32_t r = (t->mode >> 4) & 0xF;
-  const uint32_t tr = (t->mode >> 8) & 0xF;
+  const uint32_t s = t->TransformMode & 0xF;
+  const uint32_t r = (t->TransformMode >> 4) & 0xF;
+  const uint32_t tr = (t->TransformMode >> 8) & 0xF;
   S_MATRIX44 a = kEffectIdentity;
   S_MATRIX44 b = kEffectIdentity;
-  if (t->nodeSourceA != nullptr) static_cast<IModelAttachment*>(t->nodeSourceA)->GetNodeMatrix(t->nodeA, &a);
+  if (t->NodeSourceA != nullptr) static_cast<IModelAttachment*>(t->NodeSourceA)->GetNodeMatrix(t->NodeA, &a);
   const bool needB = tr == 2 || (r >= 2 && r <= 4) || s == 2;
-  if (needB && t->nodeSourceB != nullptr) t->nodeSourceB->GetNodeMatrix(t->nodeB, &b);
-  const bool sameNode = t->attachmentA == t->attachmentB && t->nodeA == t->nodeB;
+  if (needB && t->NodeSourceB != nullptr) t->NodeSourceB->GetNodeMatrix(t->NodeB, &b);
+  const bool sameNode = t->AttachmentA == t->AttachmentB && t->NodeA == t->NodeB;
 
   S_MATRIX44 m = kEffectIdentity;
   switch (r) {
@@ -153,33 +153,33 @@ void AttachmentKinds::ComposeFromNodes(AttachmentTransform* t, S_MATRIX44* out) 
 }
 
 void AttachmentKinds::FollowMatrix(AttachmentTransform* t, S_MATRIX44* out) {
-  *out = LoadMatrix(t->nodeSourceA != nullptr ? static_cast<const float*>(t->nodeSourceA) : t->current);
+  *out = LoadMatrix(t->NodeSourceA != nullptr ? static_cast<const float*>(t->NodeSourceA) : t->CurrentMatrix);
 }
 
 const AttachmentKindOp AttachmentKinds::kTable[ATTACHMENT_KIND_COUNT] = {AttachmentKinds::ComposeFromNodes,
                                                                          AttachmentKinds::FollowMatrix};
 
 void AttachmentTransform::Advance(AttachmentTransform* t, float dt) {
-  S_MATRIX44 next = LoadMatrix(t->current);
-  if (t->kind >= 0 && t->kind < ATTACHMENT_KIND_COUNT) AttachmentKinds::kTable[t->kind](t, &next);
+  S_MATRIX44 next = LoadMatrix(t->CurrentMatrix);
+  if (t->TransformKind >= 0 && t->TransformKind < ATTACHMENT_KIND_COUNT) AttachmentKinds::kTable[t->TransformKind](t, &next);
   TakeInverse(t, next);
   if (dt > 0.0f) {
     VelocityFrom(t, dt);
   } else {
-    std::memset(t->velocity, 0, sizeof t->velocity);
+    std::memset(t->VelocityMatrix, 0, sizeof t->VelocityMatrix);
   }
-  StoreMatrix(t->current, next);
+  StoreMatrix(t->CurrentMatrix, next);
 }
 
 bool AttachmentTransform::CheckAttachments(AttachmentTransform* t, const CEffectContainer* group) {
   // A followed matrix is not an attachment: taking one there would read
   // the attachment object as sixteen floats.
-  if (t->kind == ATTACHMENT_FOLLOW_MATRIX) return false;
-  IModelAttachment* a = AttachmentAt(group, t->attachmentA);
-  IModelAttachment* b = AttachmentAt(group, t->attachmentB);
-  const bool changed = a != t->nodeSourceA || b != t->nodeSourceB;
-  t->nodeSourceA = a;
-  t->nodeSourceB = b;
+  if (t->TransformKind == ATTACHMENT_FOLLOW_MATRIX) return false;
+  IModelAttachment* a = AttachmentAt(group, t->AttachmentA);
+  IModelAttachment* b = AttachmentAt(group, t->AttachmentB);
+  const bool changed = a != t->NodeSourceA || b != t->NodeSourceB;
+  t->NodeSourceA = a;
+  t->NodeSourceB = b;
   if (changed) Advance(t, 0.0f);
   return changed;
 }
@@ -187,17 +187,17 @@ bool AttachmentTransform::CheckAttachments(AttachmentTransform* t, const CEffect
 void AttachmentTransform::Follow(AttachmentTransform* t, const float* matrix, float dt) {
   const S_MATRIX44 m = LoadMatrix(matrix);
   TakeInverse(t, m);
-  if (t->nodeSourceA != nullptr && dt > 0.0f) {
+  if (t->NodeSourceA != nullptr && dt > 0.0f) {
     VelocityFrom(t, dt);
   } else {
-    std::memset(t->velocity, 0, sizeof t->velocity);
-    t->nodeSourceA = const_cast<float*>(matrix);
+    std::memset(t->VelocityMatrix, 0, sizeof t->VelocityMatrix);
+    t->NodeSourceA = const_cast<float*>(matrix);
   }
-  StoreMatrix(t->current, m);
+  StoreMatrix(t->CurrentMatrix, m);
 }
 
 S_VECTOR4 AttachmentTransform::VelocityAt(const AttachmentTransform* t, const S_VECTOR4& q) {
-  const S_MATRIX44 v = LoadMatrix(t->velocity);
+  const S_MATRIX44 v = LoadMatrix(t->VelocityMatrix);
   S_VECTOR4 out;
   Vec4Transform(&out, &v, &q);
   return out;

@@ -27,22 +27,22 @@ enum ATTACHMENT_KIND_ID : int16_t {
 };
 
 struct AttachmentTransform {
-  uint32_t nodeWord;
-  int16_t kind;   // TransformKind: the row of AttachmentKinds
-  uint16_t mode;  // TransformMode: bits 0..3 scale, 4..7 rotation, 8..11 translation source
-  uint32_t useCount;
-  float span;
-  float current[16];   // CurrentMatrix
-  float inverse[16];   // InverseMatrix: affine inverse of current
-  float velocity[16];  // VelocityMatrix: q * velocity is the velocity of an attached point q
+  uint32_t NodeWord;  // the effect node header word
+  int16_t TransformKind;   // the row of AttachmentKinds
+  uint16_t TransformMode;  // bits 0..3 scale, 4..7 rotation, 8..11 translation source
+  uint32_t UseCount;
+  float Span;
+  float CurrentMatrix[16];
+  float InverseMatrix[16];   // affine inverse of CurrentMatrix
+  float VelocityMatrix[16];  // q * VelocityMatrix is the velocity of an attached point q
   // Kind 0: the followed attachment A; kind 1 (and Follow): the followed
   // matrix (sixteen floats).
-  void* nodeSourceA;
-  IModelAttachment* nodeSourceB;
-  int32_t attachmentA;  // index into the emitter group's attachments, -1 none
-  uint32_t nodeA;
-  int32_t attachmentB;
-  uint32_t nodeB;
+  void* NodeSourceA;
+  IModelAttachment* NodeSourceB;
+  int32_t AttachmentA;  // index into the emitter group's attachments, -1 none
+  uint32_t NodeA;
+  int32_t AttachmentB;
+  uint32_t NodeB;
 
   // New matrix from the kind; the inverse and (dt > 0) the velocity from
   // the old and new matrices; zero velocity for dt <= 0.
@@ -58,12 +58,12 @@ struct AttachmentTransform {
   static S_VECTOR4 VelocityAt(const AttachmentTransform* transform, const S_VECTOR4& q);
 };
 static_assert(sizeof(AttachmentTransform) == 240);
-static_assert(offsetof(AttachmentTransform, current) == 16);
-static_assert(offsetof(AttachmentTransform, inverse) == 80);
-static_assert(offsetof(AttachmentTransform, velocity) == 144);
-static_assert(offsetof(AttachmentTransform, nodeSourceA) == 208);
-static_assert(offsetof(AttachmentTransform, attachmentA) == 224);
-static_assert(offsetof(AttachmentTransform, nodeB) == 236);
+static_assert(offsetof(AttachmentTransform, CurrentMatrix) == 16);
+static_assert(offsetof(AttachmentTransform, InverseMatrix) == 80);
+static_assert(offsetof(AttachmentTransform, VelocityMatrix) == 144);
+static_assert(offsetof(AttachmentTransform, NodeSourceA) == 208);
+static_assert(offsetof(AttachmentTransform, AttachmentA) == 224);
+static_assert(offsetof(AttachmentTransform, NodeB) == 236);
 
 // The two ways of computing a transform's new matrix, by TransformKind.
 using AttachmentKindOp = void (*)(AttachmentTransform* transform, S_MATRIX44* out);

@@ -262,10 +262,10 @@ const CEffectContainer* EmitterGroupOf(ForceField* field) {
 void CompoundReset(ForceField* field) {
   AttachmentTransform* transform = TransformOf(field);
   if (transform != nullptr) {
-    transform->useCount = 1;
-    transform->span = 0.0f;
-    transform->nodeSourceA = nullptr;
-    transform->nodeSourceB = nullptr;
+    transform->UseCount = 1;
+    transform->Span = 0.0f;
+    transform->NodeSourceA = nullptr;
+    transform->NodeSourceB = nullptr;
   }
   for (uint32_t i = 0; i < ChildCount(field); ++i) ForceField::Reset(Child(field, i));
   const bool inSet = NodeInt(Bytes(field), ForceField::kSetHeader) != 0;

@@ -48,10 +48,10 @@ uint8_t* Bytes(void* p) { return static_cast<uint8_t*>(p); }
 const NestedLayout& LayoutOf(const ParticleGroup* group) { return NestedLayoutOf(group->Kind); }
 
 void SetState(ParticleGroup* group, Particle* particle, int16_t state) {
-  NestedTransformOf(group, particle)->kind = state;
+  NestedTransformOf(group, particle)->TransformKind = state;
 }
 
-uint32_t UseCountOf(ParticleGroup* group, Particle* particle) { return NestedTransformOf(group, particle)->useCount; }
+uint32_t UseCountOf(ParticleGroup* group, Particle* particle) { return NestedTransformOf(group, particle)->UseCount; }
 
 // The emission state an emitter uses for a particle.
 uint8_t* EmissionState(Particle* particle, const NestedEmitter* emitter) {
@@ -300,14 +300,14 @@ void BeginNestedGroup(ParticleGroup* group) {
   // step: every particle's is copied from it.
   auto* transform =
       reinterpret_cast<AttachmentTransform*>(const_cast<uint8_t*>(TemplateOf(group)) + LayoutOf(group).transform);
-  transform->nodeWord = kNestedTransformNodeWord;
-  transform->kind = ATTACHMENT_FOLLOW_MATRIX;
-  transform->useCount = 1;
-  transform->span = 0.0f;
-  std::memcpy(transform->current, &kEffectIdentity, sizeof transform->current);
-  std::memcpy(transform->inverse, &kEffectIdentity, sizeof transform->inverse);
-  std::memset(transform->velocity, 0, sizeof transform->velocity);
-  transform->nodeSourceA = nullptr;
+  transform->NodeWord = kNestedTransformNodeWord;
+  transform->TransformKind = ATTACHMENT_FOLLOW_MATRIX;
+  transform->UseCount = 1;
+  transform->Span = 0.0f;
+  std::memcpy(transform->CurrentMatrix, &kEffectIdentity, sizeof transform->CurrentMatrix);
+  std::memcpy(transform->InverseMatrix, &kEffectIdentity, sizeof transform->InverseMatrix);
+  std::memset(transform->VelocityMatrix, 0, sizeof transform->VelocityMatrix);
+  transform->NodeSourceA = nullptr;
 
   BeginGroupLinks(group, &fields->Motion, &fields->Region, &fields->CollisionInfo, &fields->Operators,
                   fields->OperatorCount);

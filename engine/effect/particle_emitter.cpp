@@ -121,8 +121,8 @@ void DefaultEmitterContext(ParticleEmitter* out) {
     // Defaults 8..10 (bytes 92..100) are left unset.
     if (i < 8 || i > 10) out->EmitterParamDefaults[i] = 1.0f;
   }
-  out->Transform.attachmentA = -1;
-  out->Transform.attachmentB = -1;
+  out->Transform.AttachmentA = -1;
+  out->Transform.AttachmentB = -1;
 }
 
 EmitterShape* ParticleEmitter::ShapeOf(ParticleEmitter* emitter) { return ResolveLink<EmitterShape>(&emitter->Shape); }
@@ -133,8 +133,8 @@ ParticleSpawner* ParticleEmitter::Child(ParticleEmitter* emitter, uint32_t i) {
 }
 
 void ParticleEmitter::ForgetFileReferences(ParticleEmitter* emitter) {
-  emitter->Transform.nodeSourceA = nullptr;
-  emitter->Transform.nodeSourceB = nullptr;
+  emitter->Transform.NodeSourceA = nullptr;
+  emitter->Transform.NodeSourceB = nullptr;
   ForEachAttachedPoint(emitter, [](AttachedPointNode* node) { node->resources[0] = node->resources[1] = nullptr; });
   // A bound row or begun mark in the file would make the first Reset
   // release through another kind's row.
@@ -168,10 +168,10 @@ void ParticleEmitter::ReleaseShapeResources(ParticleEmitter* emitter) {
 // --- 2. Reset, transform, steps ---
 
 void ParticleEmitter::Reset(ParticleEmitter* emitter) {
-  emitter->Transform.useCount = 1;
-  emitter->Transform.span = 0.0f;
-  emitter->Transform.nodeSourceA = nullptr;
-  emitter->Transform.nodeSourceB = nullptr;
+  emitter->Transform.UseCount = 1;
+  emitter->Transform.Span = 0.0f;
+  emitter->Transform.NodeSourceA = nullptr;
+  emitter->Transform.NodeSourceB = nullptr;
   emitter->EmitterFlags |= kEmitterWasReset;
 
   EmitterShape* shape = ShapeOf(emitter);
@@ -331,7 +331,7 @@ void ParticleEmitter::Burst(ParticleEmitter* emitter, uint64_t argument) {
     return;
   }
   S_MATRIX44 inverse;
-  std::memcpy(&inverse, emitter->Transform.inverse, sizeof inverse);
+  std::memcpy(&inverse, emitter->Transform.InverseMatrix, sizeof inverse);
   S_MATRIX44 base = kEffectIdentity;
   if ((flags & kEmitRequestMatrix) != 0) {
     if (request->transform == nullptr) return;
@@ -454,10 +454,10 @@ void ParticleEmitter::SetParameter(ParticleEmitter* emitter, uint64_t argument) 
     int32_t value = 0;
     ReadParamInt(block, &value);
     AttachmentTransform& t = emitter->Transform;
-    if (id == 17) t.attachmentA = value;
-    if (id == 18) t.nodeA = static_cast<uint32_t>(value);
-    if (id == 19) t.attachmentB = value;
-    if (id == 20) t.nodeB = static_cast<uint32_t>(value);
+    if (id == 17) t.AttachmentA = value;
+    if (id == 18) t.NodeA = static_cast<uint32_t>(value);
+    if (id == 19) t.AttachmentB = value;
+    if (id == 20) t.NodeB = static_cast<uint32_t>(value);
     if (SetHeaderOf(emitter) != nullptr) AttachmentTransform::CheckAttachments(&t, EmitterGroupOf(emitter));
   } else if (id == 21) {
     ReadParamFloat(block, &emitter->IntensityDefault);

@@ -234,16 +234,20 @@ void InitLayoutScaleAndPick(const ParticleGroup* g, uint8_t* p, const uint8_t* t
   uint16_t count;
   std::memcpy(&selector, GroupBytes(g) + kLayoutPickSelector, 2);
   std::memcpy(&count, GroupBytes(g) + kLayoutPickSelector + 2, 2);
-  if (count == 0 || (selector != 1 && selector != 3 && selector != 5)) return;
+  if (selector != 1 && selector != 3 && selector != 5) return;
+  // The draw is made whatever the table holds, so that an empty table does
+  // not shift every later draw of the shared generator. Without a table
+  // the pick is over no entries: the weighted pick answers count - 1 of
+  // none, the value pick index 0 (0.0).
   const float* table = LayoutPickTable(g);
-  if (table == nullptr) return;
+  const uint32_t entries = table != nullptr ? count : 0;
   const float u = EffectRandom01();
   if (selector == 1) {
-    StoreFieldWord(p + 156, WeightedPick(table, count, u));
+    StoreFieldWord(p + 156, WeightedPick(table, entries, u));
     return;
   }
-  uint32_t index = static_cast<uint32_t>(static_cast<float>(count) * u);
-  if (index > count) index = count;
+  uint32_t index = static_cast<uint32_t>(static_cast<float>(entries) * u);
+  if (index > entries) index = entries;
   StoreFieldFloat(p + 156, index == 0 ? 0.0f : table[index]);
 }
 

@@ -63,7 +63,7 @@ const CEffectContainer* EmitterGroupOf(const ParticleGroup* group) {
 }
 
 void RefreshMatrix(RegionTest* region) {
-  const S_MATRIX44 inverse = LoadMatrix(region->transform.inverse);
+  const S_MATRIX44 inverse = LoadMatrix(region->transform.InverseMatrix);
   const S_MATRIX44 attachment = LoadMatrix(region->attachment);
   S_MATRIX44 product;
   MatrixProduct(&product, &inverse, &attachment);
@@ -79,8 +79,8 @@ uint32_t RegionTestBytes(int32_t shapeKind) { return kRegionShapeAt + EmitterSha
 
 void BeginRegion(ParticleGroup* group, RegionTest* region) {
   BindEmitterShape(&region->shape);
-  region->transform.useCount = 1;
-  region->transform.span = 0.0f;
+  region->transform.UseCount = 1;
+  region->transform.Span = 0.0f;
   AttachmentTransform::CheckAttachments(&region->transform, EmitterGroupOf(group));
   RefreshMatrix(region);
 }
@@ -109,8 +109,8 @@ void RunRegionTest(ParticleGroup* group, Particle* particle, RegionTest* region)
 }
 
 void ForgetRegionReferences(RegionTest* region) {
-  region->transform.nodeSourceA = nullptr;
-  region->transform.nodeSourceB = nullptr;
+  region->transform.NodeSourceA = nullptr;
+  region->transform.NodeSourceB = nullptr;
 }
 
 }  // namespace hxgl

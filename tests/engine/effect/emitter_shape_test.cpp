@@ -52,6 +52,115 @@ TEST(EmitterShapeTest, FullSphereMeasureAndRadialDistribution) {
   EXPECT_NEAR(row->Measure(&s), 32.0f * kPi / 3.0f, 1e-3f);
 }
 
+TEST(EmitterShapeTest, EachKindDrawsItsValuesInOrder) {
+  // Every kind's local point from its draws u1, u2, u3 in the order the kind
+  // takes them; the placement moves it by (10, 20, 30).
+  using Local = S_VECTOR4 (*)(const float* u);
+  const struct Case {
+    const char* name;
+    int32_t kind;
+    std::initializer_list<float> params;
+    Local local;
+  } cases[] = {
+      {"sphere sector", EMITTER_SHAPE_SPHERE_SECTOR, {0.5f, 2, 0.25f, 1.5f, 0.5f, 2.0f},
+       [](const float* u) {
+         const float phi = 0.25f + u[0] * 1.25f;
+         const float c = std::cos(2.0f) + u[1] * (std::cos(0.5f) - std::cos(2.0f));
+         const float sn = std::sqrt(1.0f - c * c);
+         const float q = 0.5f / 2.0f;
+         const float k = q * q * q;
+         const float r = 2.0f * std::cbrt(k + u[2] * (1.0f - k));
+         return S_VECTOR4{r * sn * std::sin(phi), r * c, r * sn * std::cos(phi), 1};
+       }},
+      {"box", EMITTER_SHAPE_BOX, {2, 4, 6},
+       [](const float* u) { return S_VECTOR4{(u[0] - 0.5f) * 2, (u[1] - 0.5f) * 4, (u[2] - 0.5f) * 6, 1}; }},
+      {"cylinder sector", EMITTER_SHAPE_CYLINDER_SECTOR, {1, 3, 0.5f, 2.5f, 4},
+       [](const float* u) {
+         const float phi = 0.5f + u[0] * 2.0f;
+         const float r = std::sqrt(1.0f + u[2] * 8.0f);
+         return S_VECTOR4{r * std::sin(phi), (u[1] - 0.5f) * 4, r * std::cos(phi), 1};
+       }},
+      {"sphere surface sector", EMITTER_SHAPE_SPHERE_SURFACE_SECTOR, {3, 0.5f, 2.5f, 0.25f, 1.25f},
+       [](const float* u) {
+         const float phi = 0.5f + u[0] * 2.0f;
+         const float c = std::cos(1.25f) + u[1] * (std::cos(0.25f) - std::cos(1.25f));
+         const float sn = std::sqrt(1.0f - c * c);
+         return S_VECTOR4{3 * sn * std::sin(phi), 3 * c, 3 * sn * std::cos(phi), 1};
+       }},
+      {"disc sector", EMITTER_SHAPE_DISC_SECTOR, {1, 2, -1, 1},
+       [](const float* u) {
+         const float phi = -1.0f + u[0] * 2.0f;
+         const float r = std::sqrt(1.0f + u[1] * 3.0f);
+         return S_VECTOR4{r * std::sin(phi), 0, r * std::cos(phi), 1};
+       }},
+      {"rectangle", EMITTER_SHAPE_RECTANGLE, {2, 6},
+       [](const float* u) { return S_VECTOR4{(u[0] - 0.5f) * 2, 0, (u[1] - 0.5f) * 6, 1}; }},
+      {"cylinder surface", EMITTER_SHAPE_CYLINDER_SURFACE, {2, 0, 3, 5},
+       [](const float* u) {
+         const float phi = u[0] * 3.0f;
+         return S_VECTOR4{2 * std::sin(phi), (u[1] - 0.5f) * 5, 2 * std::cos(phi), 1};
+       }},
+      {"cone band", EMITTER_SHAPE_CONE_BAND, {1, 2, 0, 2, 0.5f},
+       [](const float* u) {
+         const float phi = u[0] * 2.0f;
+         const float r = std::sqrt(1.0f + u[1] * 3.0f);
+         const float ct = std::cos(0.5f);
+         const float st = std::sqrt(1.0f - ct * ct);
+         return S_VECTOR4{r * st * std::sin(phi), r * ct, r * st * std::cos(phi), 1};
+       }},
+      {"arc", EMITTER_SHAPE_ARC, {4, 1, 2},
+       [](const float* u) {
+         const float phi = 1.0f + u[0];
+         return S_VECTOR4{4 * std::sin(phi), 0, 4 * std::cos(phi), 1};
+       }},
+      {"line", EMITTER_SHAPE_LINE, {8}, [](const float* u) { return S_VECTOR4{0, (u[0] - 0.5f) * 8, 0, 1}; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmitterShape s = ShapeMake(c.kind, c.params);
+    s.placement[12] = 10;
+    s.placement[13] = 20;
+    s.placement[14] = 30;
+    SetEffectRandomSeed(2024);
+    const float u[3] = {EffectRandom01(), EffectRandom01(), EffectRandom01()};
+    SetEffectRandomSeed(2024);
+    S_VECTOR4 got;
+    EmitterShapeRow(&s)->RandomPoint(&s, &got);
+    const S_VECTOR4 want = c.local(u);
+    EXPECT_NEAR(got.x, want.x + 10, 1e-4f);
+    EXPECT_NEAR(got.y, want.y + 20, 1e-4f);
+    EXPECT_NEAR(got.z, want.z + 30, 1e-4f);
+    EXPECT_FLOAT_EQ(got.w, 1.0f);
+  }
+}
+
+TEST(EmitterShapeTest, MeasuresByKind) {
+  // A placement that doubles x and triples z (determinant 6, rows 0 and 2
+  // of lengths 2 and 3, row 1 of length 1).
+  const struct Case {
+    const char* name;
+    int32_t kind;
+    std::initializer_list<float> params;
+    float measure;
+  } cases[] = {
+      {"box", EMITTER_SHAPE_BOX, {1, 2, 3}, 36.0f},
+      {"cylinder sector", EMITTER_SHAPE_CYLINDER_SECTOR, {1, 2, 0, 2, 4}, 6 * 4 * 3 * 2 * 0.5f},
+      {"sphere surface, placement ignored", EMITTER_SHAPE_SPHERE_SURFACE_SECTOR, {2, 0, 1, 0, kPi}, 4 * 2 * 1},
+      {"disc sector", EMITTER_SHAPE_DISC_SECTOR, {1, 2, 0, 2}, 2 * 3 * 3 * 2 * 0.5f},
+      {"cylinder surface, placement ignored", EMITTER_SHAPE_CYLINDER_SURFACE, {2, 0, 3, 5}, 3 * 5 * 2},
+      {"cone band, placement ignored", EMITTER_SHAPE_CONE_BAND, {1, 2, 0, 2, kPi / 6}, 0.5f * 3 * 2 * 0.5f},
+      {"line", EMITTER_SHAPE_LINE, {8}, 8.0f},
+      {"a reversed arc is still positive", EMITTER_SHAPE_ARC, {2, 3, 1}, 4.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmitterShape s = ShapeMake(c.kind, c.params);
+    s.placement[0] = 2.0f;
+    s.placement[10] = 3.0f;
+    EXPECT_NEAR(EmitterShapeRow(&s)->Measure(&s), c.measure, 1e-4f * c.measure);
+  }
+}
+
 TEST(EmitterShapeTest, WrapsReenterOnTheOppositeSide) {
   const struct Case {
     const char* name;

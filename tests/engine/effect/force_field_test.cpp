@@ -249,15 +249,15 @@ TEST(ForceFieldLawTest, ACompoundResetsItsTransformAndChildrenAndAdvancesTheChil
       {Point(1, 1), Whirl(1, 1, 1, 1), compound, datawriters::FollowingTransformNode(datawriters::kXf1gIdentity)});
   auto* transform = arena.As<AttachmentTransform>(3);
   float followed[16] = {};
-  transform->useCount = 5;
-  transform->span = 2.0f;
-  transform->nodeSourceA = followed;
+  transform->UseCount = 5;
+  transform->Span = 2.0f;
+  transform->NodeSourceA = followed;
   ForceField* field = arena.As<ForceField>(2);
   ForceField::Reset(field);
-  EXPECT_EQ(transform->useCount, 1u);
-  EXPECT_EQ(transform->span, 0.0f);
-  EXPECT_EQ(transform->nodeSourceA, nullptr);
-  EXPECT_EQ(transform->nodeSourceB, nullptr);
+  EXPECT_EQ(transform->UseCount, 1u);
+  EXPECT_EQ(transform->Span, 0.0f);
+  EXPECT_EQ(transform->NodeSourceA, nullptr);
+  EXPECT_EQ(transform->NodeSourceB, nullptr);
   for (size_t child : {0, 1}) EXPECT_EQ(arena.As<ForceField>(child)->Begun, 1u) << child;
   ForceField::Advance(field, 0.25f);
   ForceField::Advance(field, 0.25f);
@@ -329,10 +329,10 @@ TEST(ForceFieldEventTest, ParameterEventsSetTheTransformsAttachmentsAndNodes) {
     block.Value = static_cast<uint64_t>(c.value);
     ForceField::HandleEvent(field, 6, Argument(&block));
   }
-  EXPECT_EQ(transform->attachmentA, 3);
-  EXPECT_EQ(transform->nodeA, 5u);
-  EXPECT_EQ(transform->attachmentB, 7);
-  EXPECT_EQ(transform->nodeB, 9u);
+  EXPECT_EQ(transform->AttachmentA, 3);
+  EXPECT_EQ(transform->NodeA, 5u);
+  EXPECT_EQ(transform->AttachmentB, 7);
+  EXPECT_EQ(transform->NodeB, 9u);
   // With the word at 40 set the field takes no parameters.
   datawriters::Xf1gNode fixedNode = compound;
   datawriters::PutNodeWord(&fixedNode, ForceField::kFixedWord, 1);
@@ -341,7 +341,7 @@ TEST(ForceFieldEventTest, ParameterEventsSetTheTransformsAttachmentsAndNodes) {
   block.id = 17;
   block.Value = 4;
   ForceField::HandleEvent(fixedArena.As<ForceField>(0), 6, Argument(&block));
-  EXPECT_EQ(fixedArena.As<AttachmentTransform>(1)->attachmentA, -1);
+  EXPECT_EQ(fixedArena.As<AttachmentTransform>(1)->AttachmentA, -1);
 }
 
 TEST(ForceFieldEventTest, AFieldOtherThanACompoundNeverFollowsItsVectorAsALink) {

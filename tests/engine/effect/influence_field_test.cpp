@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "engine/effect/effect_node_fields.h"
 #include "engine/effect/uv_frame_table.h"
 #include "tests/engine/effect/effect_node_arena.h"
@@ -88,6 +90,91 @@ TEST(InfluenceFieldTest, PlaneWeighsPointsBehindItOneAndSphereKeepsItsBaseCentre
   BindInfluenceField(sphere, owner);
   const S_VECTOR4 centre = {1, 2, 3, 0};
   EXPECT_EQ(EvaluateInfluenceField(sphere, &centre), 1.0f);
+}
+
+// A value field whose weight is `sign` x (1 - |level - reference|) for an
+// owner level in [0, 1]: a linear falloff over 1, or its negation by a
+// program.
+Xf1gNode SignedWeight(float reference, float sign) {
+  using namespace datawriters;
+  if (sign > 0) return ValueField(reference, FalloffNode(FALLOFF_LINEAR, 0, 1));
+  // x - 1 = -(1 - x).
+  return ValueField(reference,
+                    ProgramNode(FALLOFF_PROGRAM, 0, ExprOp(12, {ExprOp(1, {ExprO(0)}), ExprOp(0, {ExprF(1.0f)})})));
+}
+
+TEST(InfluenceFieldTest, StrongestAndWeakestCompareAbsoluteValues) {
+  alignas(16) uint8_t owner[32] = {};  // the owner level at byte 16 is 0
+  // Children: 1 weighs 0.75, 2 weighs -0.9, 3 weighs 0.5, 4 weighs -0.5.
+  NodeArena arena({datawriters::CombinatorField(INFLUENCE_STRONGEST, {1, 2, 3}), SignedWeight(0.25f, 1),
+                   SignedWeight(0.1f, -1), SignedWeight(0.5f, 1), SignedWeight(0.5f, -1),
+                   datawriters::CombinatorField(INFLUENCE_WEAKEST, {1, 2, 3}),
+                   datawriters::CombinatorField(INFLUENCE_STRONGEST, {3, 4}),
+                   datawriters::CombinatorField(INFLUENCE_WEAKEST, {2, 1})});
+  const S_VECTOR4 p = {0, 0, 0, 0};
+  const struct Case {
+    size_t node;
+    float weight;
+  } cases[] = {
+      {0, -0.9f},  // the largest magnitude keeps its sign
+      {5, 0.5f},   // the smallest magnitude
+      {6, 0.5f},   // a tie: the first child wins
+      {7, 0.75f},
+  };
+  for (const Case& c : cases) {
+    BindInfluenceField(arena.Node(c.node), owner);
+    EXPECT_FLOAT_EQ(EvaluateInfluenceField(arena.Node(c.node), &p), c.weight) << c.node;
+  }
+}
+
+TEST(InfluenceFieldTest, PlacedFieldsFollowTheOwnersData) {
+  // Owner data: 0..15 free, 16 the value level, 32 a displacement / local
+  // origin, 48 a local axis.
+  alignas(16) float owner[16] = {};
+  owner[4] = 0.25f;
+  owner[8] = 1;
+  owner[9] = 0;
+  owner[10] = 0;
+  owner[11] = 1;
+  owner[12] = 1;  // axis +x
+  std::array<float, 16> placement = datawriters::kXf1gIdentity;
+  placement[14] = 5;  // the placement sits at z = 5
+  NodeArena arena({datawriters::AxisField(INFLUENCE_CYLINDER, placement, 0, 0, datawriters::FalloffNode(1, 0, 10)),
+                   datawriters::AxisField(INFLUENCE_CYLINDER, placement, 32, 48, datawriters::FalloffNode(1, 0, 10)),
+                   datawriters::SphereField({1, 2, 3, 0}, 32, datawriters::FalloffNode(1, 0, 2)),
+                   datawriters::ValueField(1.0f, datawriters::FalloffNode(1, 0, 1))});
+  const uint8_t* data = reinterpret_cast<const uint8_t*>(owner);
+  for (size_t i = 0; i < 4; ++i) BindInfluenceField(arena.Node(i), data);
+
+  // Without offsets: the placement's row 3 and row 1 (+y); the distance
+  // from the axis of (3, 7, 9) is |(3, 0, 4)| = 5.
+  const S_VECTOR4 q = {3, 7, 9, 1};
+  EXPECT_FLOAT_EQ(EvaluateInfluenceField(arena.Node(0), &q), 0.5f);
+  // With offsets: origin (1, 0, 0) placed at (1, 0, 5), axis +x; (9, 3, 9)
+  // lies |(0, 3, 4)| = 5 from it.
+  const S_VECTOR4 r = {9, 3, 9, 1};
+  EXPECT_FLOAT_EQ(EvaluateInfluenceField(arena.Node(1), &r), 0.5f);
+  // The sphere's centre is its base plus the displacement: (2, 2, 3).
+  const S_VECTOR4 centre = {2, 2, 3, 0};
+  EXPECT_EQ(EvaluateInfluenceField(arena.Node(2), &centre), 1.0f);
+  // The value field weighs |0.25 - 1| = 0.75 through a linear falloff over 1.
+  EXPECT_FLOAT_EQ(EvaluateInfluenceField(arena.Node(3), &q), 0.25f);
+
+  // Update follows the owner: the origin moves, the sphere moves, the level
+  // changes.
+  owner[8] = 4;
+  owner[4] = 0.75f;
+  for (size_t i = 0; i < 4; ++i) UpdateInfluenceField(arena.Node(i), data);
+  EXPECT_FLOAT_EQ(EvaluateInfluenceField(arena.Node(1), &r), 0.5f);  // x along the axis does not count
+  const S_VECTOR4 moved = {5, 2, 3, 0};
+  EXPECT_EQ(EvaluateInfluenceField(arena.Node(2), &moved), 1.0f);
+  EXPECT_FLOAT_EQ(EvaluateInfluenceField(arena.Node(3), &q), 0.75f);
+  // Unbinding puts the cylinder back on its placement's own axis.
+  UnbindInfluenceField(arena.Node(1));
+  EXPECT_EQ(NodeFloat(arena.Node(1), 16), 0.0f);  // origin x
+  EXPECT_EQ(NodeFloat(arena.Node(1), 24), 5.0f);  // origin z
+  EXPECT_EQ(NodeFloat(arena.Node(1), 32), 0.0f);  // axis x
+  EXPECT_EQ(NodeFloat(arena.Node(1), 36), 1.0f);  // axis y
 }
 
 // ------------------------------------------------------------- UV tables ---

@@ -176,8 +176,8 @@ TEST_F(NestedGroupTest, RateTenOverAQuarterSecondEmitsTwoThenThree) {
     Step(0.25f);
     EXPECT_EQ(LiveOf(Child()), 5u);
     // Every child holds the particle's transform; the particle its state.
-    EXPECT_EQ(TransformOf(particle)->useCount, 6u);
-    EXPECT_EQ(TransformOf(particle)->kind, 1);
+    EXPECT_EQ(TransformOf(particle)->UseCount, 6u);
+    EXPECT_EQ(TransformOf(particle)->TransformKind, 1);
     // Counting reaches the children through their parent only.
     uint32_t live = 0;
     uint32_t bytes = 0;
@@ -266,24 +266,24 @@ TEST_F(NestedGroupTest, TheTransformFollowsTheParticlesMatrix) {
   Particle* particle = SpawnNested();
   ASSERT_NE(particle, nullptr);
   AttachmentTransform* transform = TransformOf(particle);
-  EXPECT_EQ(transform->nodeSourceA, reinterpret_cast<uint8_t*>(particle) + Layout().matrix);
-  for (float v : transform->velocity) EXPECT_EQ(v, 0.0f);
+  EXPECT_EQ(transform->NodeSourceA, reinterpret_cast<uint8_t*>(particle) + Layout().matrix);
+  for (float v : transform->VelocityMatrix) EXPECT_EQ(v, 0.0f);
   // The first step still sees age 0: it follows afresh.
   Step(0.5f);
-  for (float v : transform->velocity) EXPECT_EQ(v, 0.0f);
+  for (float v : transform->VelocityMatrix) EXPECT_EQ(v, 0.0f);
   ParticleSpawner* spawner = NestedSpawnerOf(Nested(), 0);
   EXPECT_EQ(spawner->InheritedVelocity[0], 0.0f);
   test::SetParticleValue(particle, Layout().matrix + 48, 1.0f);  // +1 in x
   Step(0.5f);
-  EXPECT_FLOAT_EQ(transform->velocity[12], 2.0f);
-  EXPECT_FLOAT_EQ(transform->current[12], 1.0f);
-  EXPECT_FLOAT_EQ(transform->inverse[12], -1.0f);
+  EXPECT_FLOAT_EQ(transform->VelocityMatrix[12], 2.0f);
+  EXPECT_FLOAT_EQ(transform->CurrentMatrix[12], 1.0f);
+  EXPECT_FLOAT_EQ(transform->InverseMatrix[12], -1.0f);
   // The children born in that step take the particle's motion.
   EXPECT_EQ(LiveOf(Child()), 4u);
   EXPECT_FLOAT_EQ(spawner->InheritedVelocity[0], 2.0f);
   // Without movement the next step gives no velocity.
   Step(0.5f);
-  EXPECT_FLOAT_EQ(transform->velocity[12], 0.0f);
+  EXPECT_FLOAT_EQ(transform->VelocityMatrix[12], 0.0f);
 }
 
 TEST_F(NestedGroupTest, InnerEventsReachTheChildrenAndColourSetsTheLevels) {

@@ -207,7 +207,7 @@ TEST_F(ParticleEmitterTest, SpreadBirthsMoveBackAlongTheFrame) {
   setup.emitterFlags = kEmitterActive | kEmitterSpread;
   ASSERT_NE(Build(EmitterTestSet(setup)), nullptr);
   // The frame moves by (60, 0, 0) per second.
-  Emitter()->Transform.velocity[12] = 60.0f;
+  Emitter()->Transform.VelocityMatrix[12] = 60.0f;
   ParticleEmitter::EmitAmount(Emitter(), 4.0f, 1.0f / 60.0f);
   const std::vector<S_VECTOR4> p = Positions();
   ASSERT_EQ(p.size(), 4u);
@@ -637,8 +637,8 @@ TEST_F(ParticleEmitterTest, BurstBasesFollowTheRequestFlags) {
     SCOPED_TRACE(c.name);
     ASSERT_NE(Build(EmitterTestSet({})), nullptr);
     // The emitter's frame stands at (1, 0, 0).
-    std::memcpy(Emitter()->Transform.inverse, &kEffectIdentity, sizeof(S_MATRIX44));
-    Emitter()->Transform.inverse[12] = -1.0f;
+    std::memcpy(Emitter()->Transform.InverseMatrix, &kEffectIdentity, sizeof(S_MATRIX44));
+    Emitter()->Transform.InverseMatrix[12] = -1.0f;
     const EmitRequest request{2, c.flags, {}, c.p1, c.p2};
     effect_->HandleEvent((0u << 24) | (kParticleSelectorEmitters << 8) | 5u, reinterpret_cast<uintptr_t>(&request));
     EXPECT_EQ(Live(), c.births);
@@ -706,20 +706,20 @@ TEST_F(ParticleEmitterTest, EachStepChecksTheAttachmentsAndAJumpGivesNoVelocity)
   CEffectContainer* group = object_->GetGroup(0);
   group->attachments[2] = &first;
   AttachmentTransform& t = Emitter()->Transform;
-  t.kind = ATTACHMENT_COMPOSE_FROM_NODES;
-  t.mode = 0x100;  // the translation of attachment A
-  t.attachmentA = 2;
+  t.TransformKind = ATTACHMENT_COMPOSE_FROM_NODES;
+  t.TransformMode = 0x100;  // the translation of attachment A
+  t.AttachmentA = 2;
   effect_->Advance(0.5f);  // takes attachment A: no velocity
-  EXPECT_EQ(t.nodeSourceA, &first);
-  EXPECT_EQ(t.velocity[12], 0.0f);
+  EXPECT_EQ(t.NodeSourceA, &first);
+  EXPECT_EQ(t.VelocityMatrix[12], 0.0f);
   first.matrix.m[3][0] = 1.0f;
   effect_->Advance(0.5f);  // moves by 1 in 0.5
-  EXPECT_FLOAT_EQ(t.velocity[12], 2.0f);
+  EXPECT_FLOAT_EQ(t.VelocityMatrix[12], 2.0f);
   group->attachments[2] = &second;
   effect_->Advance(0.5f);  // a jump of 9 to another model
-  EXPECT_EQ(t.nodeSourceA, &second);
-  EXPECT_FLOAT_EQ(t.current[12], 10.0f);
-  for (float v : t.velocity) EXPECT_EQ(v, 0.0f);
+  EXPECT_EQ(t.NodeSourceA, &second);
+  EXPECT_FLOAT_EQ(t.CurrentMatrix[12], 10.0f);
+  for (float v : t.VelocityMatrix) EXPECT_EQ(v, 0.0f);
   group->attachments[2] = nullptr;
 }
 

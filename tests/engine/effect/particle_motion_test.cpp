@@ -139,15 +139,15 @@ TEST(ForceFieldTest, CompoundFollowsItsOwnTransformThroughResetAndAdvance) {
   NodeArena arena({datawriters::FollowingTransformNode(placed),
                    datawriters::ForceFieldNode(1, {0, 0, 0, 0, 1, 0, 0, 0}), compound});
   auto* transform = arena.As<AttachmentTransform>(0);
-  transform->useCount = 7;
-  transform->nodeSourceB = reinterpret_cast<IModelAttachment*>(arena.Node(1));  // stale
+  transform->UseCount = 7;
+  transform->NodeSourceB = reinterpret_cast<IModelAttachment*>(arena.Node(1));  // stale
   ForceField* field = arena.As<ForceField>(2);
   ForceField::Reset(field);
-  EXPECT_EQ(transform->useCount, 1u);
-  EXPECT_EQ(transform->nodeSourceB, nullptr);
+  EXPECT_EQ(transform->UseCount, 1u);
+  EXPECT_EQ(transform->NodeSourceB, nullptr);
   ForceField::Advance(field, 0.5f);  // no matrix handed: the frame stays, at rest
-  EXPECT_EQ(transform->current[12], 10.0f);
-  EXPECT_EQ(transform->velocity[12], 0.0f);
+  EXPECT_EQ(transform->CurrentMatrix[12], 10.0f);
+  EXPECT_EQ(transform->VelocityMatrix[12], 0.0f);
   // The child's value turned by the frame: (1, 0, 0) to (0, 1, 0).
   S_VECTOR4 out;
   const S_VECTOR4 p = {3, 4, 5, 1};

@@ -13,6 +13,7 @@
 #include "game/app/edit_table_access.h"
 #include "game/app/frame.h"
 #include "game/app/game_system.h"
+#include "game/app/mode_services.h"
 #include "game/app/save_requests.h"
 #include "game/data/appearance/counted_id_table.h"
 #include "game/data/save/save_request.h"
@@ -119,6 +120,10 @@ TEST_F(EditArmyMenuCtrlTest, OpeningPutsTheMenuInFrontOnTheCurrentArmy) {
 // raises nothing elsewhere.
 TEST_F(EditArmyMenuCtrlTest, TheClearButtonClearsTheDesignOfTheItemUnderTheCursor) {
   MarkUsed(GetEditTableFlag(4));
+  // The screens install sets of their own over the fixture's; both go
+  // before the fixture's own set is put back, or its callbacks outlive it.
+  ScopedServices<&GetUiServices, &InstallUiServices> screenUi;
+  ScopedServices<&GetModeServices, &InstallModeServices> screenModes;
   InstallEditScreens();
   ASSERT_TRUE(SetArmyFlag(4));
   for (int32_t item : {ARMY_MENU_NAME, ARMY_MENU_OFFICERS, ARMY_MENU_HORSE, ARMY_MENU_FINISH}) {

@@ -22,6 +22,7 @@
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/state/link_tex_set.h"
 #include "game/ui/shared_ui_records.h"
+#include "game/ui/ui_services.h"
 #include "game/modes/dictionary/dictionary_data.h"
 #include "game/modes/edit/edit_emblem_catalogue.h"
 #include "game/modes/edit/edit_menu_work.h"
@@ -285,6 +286,10 @@ TEST_F(EditFrameTest, TheMenusEndAsksForATestBattleOnlyForAnEditOfficerOfTheOffi
 TEST_F(EditFrameTest, TheModeServicesMakeTheScreenAndHandCEditItsTestBattle) {
   Start(64u << 20);
   ScopedServices<&GetModeServices, &InstallModeServices> modeServices;
+  // The screens' UI set copies whatever set is in place; left installed,
+  // a later fixture's callbacks would be copied into it and outlive that
+  // fixture.
+  ScopedServices<&GetUiServices, &InstallUiServices> uiServices;
   InstallEditScreens();
   const ModeServices& services = GetModeServices();
   CFrame* screen = services.createScreen(SCREEN_EDIT);

@@ -128,12 +128,12 @@ TEST(FreeModeInstall, TheRunAndTheResultScreenAreInstalledOverTheOthers) {
   static EarlierFrame earlier;
   static int32_t destroyedEarlier = 0;
   destroyedEarlier = 0;
-  ModeServices before;
-  before.createScreen = [](SCREEN_ID) -> CFrame* { return &earlier; };
-  before.destroyScreen = [](CFrame* frame) {
+  // Scoped, so a failed assertion still puts back the set in place.
+  ScopedServices<&GetModeServices, &InstallModeServices> before;
+  before->createScreen = [](SCREEN_ID) -> CFrame* { return &earlier; };
+  before->destroyScreen = [](CFrame* frame) {
     if (frame == &earlier) ++destroyedEarlier;
   };
-  InstallModeServices(&before);
   InstallFreeMode();
   const ModeServices& installed = GetModeServices();
   EXPECT_EQ(installed.runFreeMode, &RunFreeModeService);
@@ -147,7 +147,6 @@ TEST(FreeModeInstall, TheRunAndTheResultScreenAreInstalledOverTheOthers) {
   EXPECT_NE(dynamic_cast<CFreeBattleResultFrame*>(result), nullptr);
   installed.destroyScreen(result);
   EXPECT_EQ(destroyedEarlier, 1) << "the free mode gives back its own screen";
-  InstallModeServices(nullptr);
 }
 
 // Without a battle set-up there is nothing to hand the battle: the run ends

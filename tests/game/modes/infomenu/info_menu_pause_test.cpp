@@ -25,6 +25,7 @@
 #include "game/modes/infomenu/info_menu_win.h"
 #include "tests/engine/core/memory/system_fixture.h"
 #include "game/data/state/state_services.h"
+#include "game/realm/realm_services.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -345,8 +346,9 @@ TEST_F(InfoMenuPauseTest, TheRestartClosesTheMenuAtOnce) {
 // through the battle scene, and no menu opens while no frame runs it (and
 // so could not close it again).
 TEST_F(InfoMenuPauseTest, TheInstalledMenuLivesWithTheBattleAndAnswersTheEventScriptAndTheActors) {
-  // The installer writes the game state's set too.
+  // The installer writes the game state's and the realm's sets too.
   ScopedServices<&GetStateServices, &InstallStateServices> state;
+  ScopedServices<&GetRealmServices, &InstallRealmServices> realm;
   InstallInfoMenu();
   const BattleSceneServices& services = GetBattleSceneServices();
   DeleteInfoMenuWin();
@@ -389,8 +391,9 @@ TEST_F(InfoMenuPauseTest, TheInstalledMenuLivesWithTheBattleAndAnswersTheEventSc
 // menu, so the battle's menu phase lets play go on at once instead of
 // holding it for ever.
 TEST_F(InfoMenuPauseTest, AnInstalledPauseWithoutAMenuReturnsToPlay) {
-  // The installer writes the game state's set too.
+  // The installer writes the game state's and the realm's sets too.
   ScopedServices<&GetStateServices, &InstallStateServices> state;
+  ScopedServices<&GetRealmServices, &InstallRealmServices> realm;
   InstallInfoMenu();
   CBattleMain scene;
   scene.SetSceneState(PhaseWord(BattlePhase::Running));

@@ -37,6 +37,7 @@
 #include "game/data/state/table13_record.h"
 #include "game/modes/infomenu/info_menu_pause.h"
 #include "game/modes/infomenu/info_menu_state.h"
+#include "game/realm/realm_services.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/sprite_sheet.h"
@@ -756,6 +757,7 @@ TEST_F(InfoMenuWinTest, TheMenuIsAttachedOnceAndDetachedWithItsStateReset) {
 
 TEST_F(InfoMenuWinTest, TheInstalledPauseRunsTheMenuInTheFrameAndItsCancelResumes) {
   ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> scene;
+  ScopedServices<&GetRealmServices, &InstallRealmServices> realm;
   InstallInfoMenu();
   const BattleSceneServices& services = GetBattleSceneServices();
   ASSERT_NE(services.openInfoMenu, nullptr);
@@ -788,6 +790,8 @@ TEST_F(InfoMenuWinTest, TheInstalledEntriesAreTheLiveWindowsCommandPads) {
   // A realm battle's preparation: ownership is the slot officer's own.
   state_->runningMode = [] { return kRunningModeRealm; };
   state_->gameModeFlags = [](uint32_t a, uint32_t) { return (a & ~kGameModeEquipScreen) == 0; };
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> scene;
+  ScopedServices<&GetRealmServices, &InstallRealmServices> realm;
   // Over the set above: the installer keeps the members in place.
   InstallInfoMenu();
   constexpr int32_t kStratagem = 20;

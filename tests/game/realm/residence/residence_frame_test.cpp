@@ -36,6 +36,7 @@
 #include "game/data/state/officer_record.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/realm_player_record.h"
+#include "game/event/realm/realm_event_services.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_services.h"
 #include "game/realm/realm_residence_rules.h"
@@ -1337,6 +1338,7 @@ TEST_F(ResidenceFrameTest, OneControllerOutlivesTheFramesUntilTheRealmModeReleas
   ScopedServices<&GetStrategyCommandRules, &InstallStrategyCommandRules> commands;
   ScopedServices<&GetResidenceTurnRules, &InstallResidenceTurnRules> turn;
   ScopedServices<&GetStateServices, &InstallStateServices> state;
+  ScopedServices<&GetRealmEventServices, &InstallRealmEventServices> realmEvent;
   InstallDominyResidence();
   GetModeServices().releaseDominyWork();
   EXPECT_EQ(GetResidenceTurnController(), nullptr);
@@ -1352,6 +1354,7 @@ TEST_F(ResidenceFrameTest, TheInstalledStepRunsOnlyTheResidenceAndPassesTheOther
   ScopedServices<&GetStrategyCommandRules, &InstallStrategyCommandRules> commands;
   ScopedServices<&GetResidenceTurnRules, &InstallResidenceTurnRules> turn;
   ScopedServices<&GetStateServices, &InstallStateServices> state;
+  ScopedServices<&GetRealmEventServices, &InstallRealmEventServices> realmEvent;
   mode->dominyStep = [](int32_t step) { return step + 100; };
   realm->triggerOfficerFetch = [] {};
   InstallDominyResidence();

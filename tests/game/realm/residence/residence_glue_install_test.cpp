@@ -22,6 +22,7 @@
 #include "game/data/state/weapon_id_lookup_hook.h"
 #include "game/data/state/weapon_record.h"
 #include "game/data/state/work_record220.h"
+#include "game/event/realm/realm_event_services.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_screen_glue.h"
 #include "game/realm/realm_services.h"
@@ -154,6 +155,7 @@ TEST_F(ResidenceGlue, TheResidenceInstallsTheGlueAndItsReleaseFreesTheIndex) {
   ScopedServices<&GetModeServices, &InstallModeServices> mode;
   ScopedServices<&GetStrategyCommandRules, &InstallStrategyCommandRules> commands;
   ScopedServices<&GetResidenceTurnRules, &InstallResidenceTurnRules> turn;
+  ScopedServices<&GetRealmEventServices, &InstallRealmEventServices> realmEvent;
   InstallDominyResidence();
   EXPECT_EQ(GetRealmServices().officerAffinity, &GetOfficerAffinity);
   EXPECT_EQ(GetRealmServices().commandCategoryOpen, &IsCommandCategoryOpen);

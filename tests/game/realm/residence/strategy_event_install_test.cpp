@@ -14,6 +14,7 @@
 #include "game/app/mode_services.h"
 #include "game/data/state/game_progress_data.h"
 #include "game/data/state/realm_calendar_block.h"
+#include "game/event/realm/realm_event_services.h"
 #include "game/realm/direction/strategy_direction_mgr.h"
 #include "game/realm/events/scene_rules_residence.h"
 #include "game/realm/events/strategy_event_rules.h"
@@ -342,6 +343,7 @@ TEST_F(StrategyEventInstallTest, TheRealmModeMakesTheContextAndReleasesItAtItsEn
   ScopedServices<&GetModeServices, &InstallModeServices> mode;
   ScopedServices<&GetStrategyCommandRules, &InstallStrategyCommandRules> commands;
   ScopedServices<&GetResidenceTurnRules, &InstallResidenceTurnRules> turn;
+  ScopedServices<&GetRealmEventServices, &InstallRealmEventServices> realmEvent;
   mode->dominyStep = [](int32_t step) { return step + 100; };
   InstallDominyResidence();
   EXPECT_NE(GetResidenceTurnRules().chooseTurnEvent, ResidenceTurnRules{}.chooseTurnEvent);

@@ -31,6 +31,11 @@ void InitBattleModeState(GameModeState* s, bool resume, bool second,
   if (s == nullptr) return;
   if (resume) {
     if (savedImage != nullptr) ApplySavedModeState(s, savedImage);
+    // The previous words are not in the image: the restored flags count as
+    // already seen, so no reader of the first frame takes them for bits
+    // that have just been set.
+    s->previousA.store(s->flagsA.load(kRelaxedMode), kRelaxedMode);
+    s->previousB.store(s->flagsB.load(kRelaxedMode), kRelaxedMode);
     s->flagsA.fetch_and(~kResumeClearedA, kRelaxedMode);
     s->flagsA.fetch_or(kModeResumedBattle, kRelaxedMode);
     s->flagsA.fetch_or(kModeBattleFilled, kRelaxedMode);

@@ -29,9 +29,9 @@ inline constexpr int32_t kBattleResultVictory = 2;
 
 // Fills the battle words of `state` from the battle request
 // (GetBattleRequest):
-// - resume: the saved image (when given) is read back, then in the first
-//   flag word 0x60 and 0x10000 are cleared and 0x20000 and 0x8000 set;
-//   nothing else changes.
+// - resume: the saved image (when given) is read back, the previous words
+//   take the restored flags, then in the first flag word 0x60 and 0x10000
+//   are cleared and 0x20000 and 0x8000 set; nothing else changes.
 // - otherwise the flag and request words are cleared; the outcome 8, the
 //   outcome flag and situation 0, frameMark -1, the side cues idle; the
 //   time limit the request's seconds x 60 (none for a negative request);

@@ -124,6 +124,9 @@ TEST_F(BattleModeStateTest, KindOneKeepsTheLevelWordsAndResumeKeepsTheBattle) {
   InitBattleModeState(state_, true, false, image);
   EXPECT_EQ(state_->flagsA.load(kModeRelaxed), 0x4u | 0x20000u | 0x8000u);
   EXPECT_EQ(state_->flagsB.load(kModeRelaxed), 0x77u);
+  // The previous pair is the restored pair, before the resume's changes.
+  EXPECT_EQ(state_->previousA.load(kModeRelaxed), 0x60u | 0x10000u | 0x4u);
+  EXPECT_EQ(state_->previousB.load(kModeRelaxed), 0x77u);
   EXPECT_EQ(state_->frameCounter.load(kModeRelaxed), 1234u);
   EXPECT_EQ(state_->timeLimit.load(kModeRelaxed), 3000u);
 }

@@ -12,7 +12,7 @@
 // Conventions: x and z span the ground plane, y is up; headings are
 // radians measured from +z toward +x (atan2(dx, dz)) and kept in
 // (-pi, pi]; world units throughout. The battle grid's own conversions
-// (WorldToGridCell, WorldToGridCellPair, fold indices of 128 or more to 0)
+// (WorldToGridCell, WorldToGridCellPair, unfolded like the ones here)
 // are in battle_grid_queries.h, the half test of a split cell is
 // IsPointInCellHalf (battle_data_block.h), the world bounds test
 // IsInBattleWorldBounds (battle_world_bounds.h) and a side's level roll

@@ -153,6 +153,17 @@ float PowInt(float x, int32_t n) {
   return n < 0 ? 1.0f / result : result;
 }
 
+void ScaleVec4(hxgl::S_VECTOR4* dst, const hxgl::S_VECTOR4* src, float s) {
+  if (dst == nullptr || src == nullptr) return;
+  const hxgl::S_VECTOR4 v = *src;
+  dst->x = v.x * s;
+  dst->y = v.y * s;
+  dst->z = v.z * s;
+  dst->w = v.w * s;
+}
+
+bool IsOutsideTolerance(float a, float b, float t) { return a < b - t || a > b + t; }
+
 // ----------------------------------------------------------------- distances
 
 float PlanarDistance(float x1, float z1, float x2, float z2) {

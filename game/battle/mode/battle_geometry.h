@@ -12,7 +12,7 @@
 // Conventions: x and z span the ground plane, y is up; headings are
 // radians measured from +z toward +x (atan2(dx, dz)) and kept in
 // (-pi, pi]; world units throughout. The battle grid's own conversions
-// (WorldToGridCell, WorldToGridCellPair, fold indices of 128 or more to 0)
+// (WorldToGridCell, WorldToGridCellPair, unfolded like the ones here)
 // are in battle_grid_queries.h, the half test of a split cell is
 // IsPointInCellHalf (battle_data_block.h), the world bounds test
 // IsInBattleWorldBounds (battle_world_bounds.h) and a side's level roll
@@ -89,6 +89,12 @@ const float& MinFloatRef(const float& a, const float& b);
 // x to the integer power n by repeated squaring, rounded to single
 // precision after each product; negative n gives 1 / x^-n.
 float PowInt(float x, int32_t n);
+// dst = src x s, all four components (dst may be src). Nothing for a null
+// vector.
+void ScaleVec4(hxgl::S_VECTOR4* dst, const hxgl::S_VECTOR4* src, float s);
+// a lies outside [b - t, b + t]: a < b - t or a > b + t. A NaN anywhere
+// compares false both ways, so it reads as inside.
+bool IsOutsideTolerance(float a, float b, float t);
 
 // ----------------------------------------------------------------- distances
 

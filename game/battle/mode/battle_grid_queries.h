@@ -32,7 +32,9 @@ int32_t GridCellNumberAt(const hxgl::S_VECTOR4& position);
 // at [0], z at [2]).
 void WorldToGridCellPair(int32_t out[2], const float* position);
 // The same for a position: each coordinate truncated toward zero and
-// divided by 1000 as an unsigned number, 128 or more reading 0.
+// divided by 1000 as an unsigned number. The indices are not folded: a
+// point off the field gives 128 or more (x = -1 gives 4,294,967), which
+// the caller bounds or reads as 0 as its use needs.
 void WorldToGridCell(const hxgl::S_VECTOR4& position, int32_t* outX, int32_t* outZ);
 
 // Whether there is a walkable stage surface under the position: false

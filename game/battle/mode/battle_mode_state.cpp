@@ -31,6 +31,11 @@ void InitBattleModeState(GameModeState* s, bool resume, bool second,
   if (s == nullptr) return;
   if (resume) {
     if (savedImage != nullptr) ApplySavedModeState(s, savedImage);
+    // The previous words are not in the image: the restored flags count as
+    // already seen, so no reader of the first frame takes them for bits
+    // that have just been set.
+    s->previousA.store(s->flagsA.load(kRelaxedMode), kRelaxedMode);
+    s->previousB.store(s->flagsB.load(kRelaxedMode), kRelaxedMode);
     s->flagsA.fetch_and(~kResumeClearedA, kRelaxedMode);
     s->flagsA.fetch_or(kModeResumedBattle, kRelaxedMode);
     s->flagsA.fetch_or(kModeBattleFilled, kRelaxedMode);
@@ -80,6 +85,37 @@ void InitBattleModeState(GameModeState* s, bool resume, bool second,
   a |= kModeBattleFilled;
   s->flagsA.fetch_or(a, kRelaxedMode);
   s->flagsB.fetch_or(b, kRelaxedMode);
+}
+
+void RestartBattleGameMode(GameModeState* s) {
+  if (s == nullptr) return;
+  s->frameCounter.store(0, kRelaxedMode);
+  for (std::atomic<uint32_t>* word : {&s->flagsA, &s->flagsB, &s->setRequestA, &s->setRequestB,
+                                      &s->clearRequestA, &s->clearRequestB, &s->previousA, &s->previousB}) {
+    word->store(0, kRelaxedMode);
+  }
+  s->markBits.store(0, kRelaxedMode);
+  s->outcome.store(kGameModeNoOutcome, kRelaxedMode);
+
+  const BattleRequest* request = GetBattleRequest();
+  uint32_t a = request->requestKind == 0   ? kModeRequestKind0
+               : request->requestKind == 1 ? kModeRequestKind1
+                                           : kModeRequestKindOther;
+  const int32_t level = request->battleLevel;
+  const int32_t basis = request->levelBasis;
+  s->modeNumber.store(level, kRelaxedMode);
+  s->modeLevel.store(basis, kRelaxedMode);
+  s->effectiveMode.store(DeriveEffectiveMode(level, basis), kRelaxedMode);
+  // A continued battle is not also a two-player one on this machine.
+  if (request->secondPlayerHeld != 0) {
+    a |= kModeContinuedBattle;
+  } else if (request->playerCount > 1) {
+    a |= kModeTwoPlayerBattle;
+  }
+  a |= kModeRestartedBattle | kModeBattleFilled;
+  s->flagsA.store(a, kRelaxedMode);
+  s->timeLimit.store(LimitFrames(request->timeLimitSeconds), kRelaxedMode);
+  s->timeUpLimit.store(kGameModeNoTimeLimit, kRelaxedMode);
 }
 
 uint32_t GetBattleTimeValue(int32_t mode) {

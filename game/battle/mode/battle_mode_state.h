@@ -29,9 +29,9 @@ inline constexpr int32_t kBattleResultVictory = 2;
 
 // Fills the battle words of `state` from the battle request
 // (GetBattleRequest):
-// - resume: the saved image (when given) is read back, then in the first
-//   flag word 0x60 and 0x10000 are cleared and 0x20000 and 0x8000 set;
-//   nothing else changes.
+// - resume: the saved image (when given) is read back, the previous words
+//   take the restored flags, then in the first flag word 0x60 and 0x10000
+//   are cleared and 0x20000 and 0x8000 set; nothing else changes.
 // - otherwise the flag and request words are cleared; the outcome 8, the
 //   outcome flag and situation 0, frameMark -1, the side cues idle; the
 //   time limit the request's seconds x 60 (none for a negative request);
@@ -48,6 +48,22 @@ inline constexpr int32_t kBattleResultVictory = 2;
 // state.
 void InitBattleModeState(GameModeState* state, bool resume, bool second,
                          const uint32_t savedImage[kGameModeSavedWords] = nullptr);
+
+// Marks a battle that was restarted; it lasts until the battle scene
+// clears it after the restart.
+inline constexpr uint32_t kModeRestartedBattle = 0x40000u;
+
+// A battle started again from its request (the battle restart): the frame
+// counter 0, the eight flag, request and previous words and the marks 0,
+// the outcome 8; the request kind sets 0x800 (kind 0), 0x1000 (kind 1) or
+// 0x200 (others) and for every kind the level words are taken again
+// (modeNumber, modeLevel, effectiveMode); then 0x800000 for a continued
+// battle, else 0x1 for more than one player; then 0x40000 and 0x8000 and
+// the time limit from the request. The ids, the side cues and the outcome
+// flag are left as they are; a time-up runs again for the new limit.
+// Nothing without a state. The caller keeps 0x200 and posts the clear
+// requests around it.
+void RestartBattleGameMode(GameModeState* state);
 
 // The HUD's clock in frames: the elapsed counter for mode 1, and for modes
 // above 2 while the outcome flag is 1; otherwise the frames left,

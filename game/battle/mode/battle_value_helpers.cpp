@@ -301,6 +301,12 @@ int32_t GetByteTableEntry(int32_t a, int32_t i, const uint8_t* data) {
   return data[a * 16 + i];
 }
 
+float GetRangeAtLeast600(const int16_t (*table)[4], int32_t count, int32_t i) {
+  if (table == nullptr || i < 0 || i >= count) return static_cast<float>(kLeastTableRange);
+  const int32_t range = table[i][1];
+  return static_cast<float>(range < kLeastTableRange ? kLeastTableRange : range);
+}
+
 int32_t CountSetBytesOf22(const uint8_t* bytes) {
   if (bytes == nullptr) return 0;
   int32_t n = 0;

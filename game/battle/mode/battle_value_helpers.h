@@ -191,6 +191,11 @@ bool IsKind17OrFlaggedOrState4(uint32_t flags, int32_t kind, int32_t state);
 // Byte a x 16 + i of a 125 x 16 byte table for a 0..124 and i 0..8; 2
 // otherwise.
 int32_t GetByteTableEntry(int32_t a, int32_t i, const uint8_t* data);
+// A range read from a table of four-word entries: the entry's second
+// (signed 16-bit) word, raised to 600 when smaller, as a float. 600 for a
+// null table or an entry outside 0..count-1.
+inline constexpr int32_t kLeastTableRange = 600;
+float GetRangeAtLeast600(const int16_t (*table)[4], int32_t count, int32_t i);
 // Non-zero bytes among 22.
 int32_t CountSetBytesOf22(const uint8_t* bytes);
 bool IsFlagSetAndNotDone(int32_t flag, int32_t done);

@@ -189,6 +189,20 @@ bool FindInTwentyTwo(const MarkedKeySlots22* record, int32_t key) {
   return record != nullptr && FindKeyIndex(record->keys, 22, 22, key);
 }
 
+bool FindKeyInIndexList(const FixedString* list, const int32_t* keys, int32_t keyCount, int32_t key,
+                        int32_t* position) {
+  if (position != nullptr) *position = -1;
+  if (list == nullptr || list->buffer == nullptr || keys == nullptr) return false;
+  const uint32_t length = list->length < list->capacity ? list->length : list->capacity;
+  for (uint32_t i = 0; i < length; ++i) {
+    const int32_t entry = static_cast<uint8_t>(list->buffer[i]);
+    if (entry >= keyCount || keys[entry] != key) continue;
+    if (position != nullptr) *position = static_cast<int32_t>(i);
+    return true;
+  }
+  return false;
+}
+
 // ---------------------------------------------------------------- bit sets ---
 void InitFlagBlock(uint32_t block[kFlagBlockWords]) {
   if (block == nullptr) return;

@@ -158,6 +158,13 @@ struct MarkedKeySlots22 {
 };
 void MarkMatchingOfTwentyTwo(MarkedKeySlots22* record, int32_t key);
 bool FindInTwentyTwo(const MarkedKeySlots22* record, int32_t key);
+// Walks a byte list of entry indices (the list's length, kept below its
+// capacity) and tells whether an indexed entry of `keys` (keyCount
+// entries) holds `key`; the list position of the first such index goes to
+// *position (when given), -1 when none. Indices past the keys are passed
+// over.
+bool FindKeyInIndexList(const FixedString* list, const int32_t* keys, int32_t keyCount, int32_t key,
+                        int32_t* position);
 
 // ---------------------------------------------------------------- bit sets ---
 // The twelve-word header of a two-part flag set.

@@ -274,3 +274,8 @@ void SetBattleOutcome(GameModeState* s, int32_t code) {
   }
   GetGameModeServices().battleResult(result);
 }
+
+void RequestBattleEnd(int32_t code) {
+  SetBattleOutcome(GetGameModeState(), code);
+  SetGameFlags(kModeBattleEndRequested, 0);
+}

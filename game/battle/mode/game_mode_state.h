@@ -185,3 +185,8 @@ void ApplySavedModeState(GameModeState* state, const uint32_t image[kGameModeSav
 // when the battle scene's result record exists, writes its result byte:
 // 255 for codes above 7 (unsigned), 0 for 2, 2 for 5, 3 for 6, else 1.
 void SetBattleOutcome(GameModeState* state, int32_t code);
+// Ends the battle with `code`: SetBattleOutcome on the process-wide record
+// (the lowest code is kept) and a set request for A 0x8, which the next
+// commit makes the battle's end flag.
+inline constexpr uint32_t kModeBattleEndRequested = 0x8u;
+void RequestBattleEnd(int32_t code);

@@ -101,6 +101,9 @@ int32_t SetRouteLinkAtPosition(BattleDataBlock* block, int32_t node, const hxgl:
   int32_t x = 0;
   int32_t z = 0;
   WorldToGridCell(position, &x, &z);
+  // A point off the field reads the first cell.
+  if (x < 0 || x >= kBattleGridSide) x = 0;
+  if (z < 0 || z >= kBattleGridSide) z = 0;
   const BattleGridCell& cell = block->grid[z * kBattleGridSide + x];
   BattleRouteNodeRecord& record = block->routeNodes[node];
   // A cell byte is asked only when it names a node: a byte with bit 7 set

@@ -177,6 +177,43 @@ int32_t AllocStratagemRecord(int32_t army, StratagemBoard* board, int32_t slot, 
   return StartStratagemRecord(board, index, stratagem, slot, army, side, kBattleNoUnit, point);
 }
 
+namespace {
+
+bool NamesStratagem(const ActiveStratagem& record) {
+  return record.stratagem >= 0 && record.stratagem < kStratagemIds;
+}
+
+}  // namespace
+
+bool HasActiveEntryForKey(const StratagemBoard* board, int32_t caster) {
+  if (board == nullptr) return false;
+  for (const ActiveStratagem& record : board->records) {
+    if (NamesStratagem(record) && record.state == kStratagemWaiting && record.caster == caster) return true;
+  }
+  return false;
+}
+
+int32_t FindEntryWithKind31(const StratagemBoard* board, int32_t side) {
+  if (board == nullptr) return -1;
+  for (int32_t i = 0; i < kStratagemRecords; ++i) {
+    const ActiveStratagem& record = board->records[i];
+    if (!NamesStratagem(record) || record.side != side) continue;
+    if (StratagemHasEffectKind(GetStratagemRow(record.stratagem), kSideOwnRecordKind)) return i;
+  }
+  return -1;
+}
+
+bool HasFreeEntryForKey(const StratagemBoard* board, int32_t side) {
+  if (board == nullptr) return false;
+  for (const ActiveStratagem& record : board->records) {
+    if (!NamesStratagem(record) || record.side != side) continue;
+    if (record.state != kStratagemNew && record.state != kStratagemWaiting) continue;
+    // A row the table lacks reads as "at once", never as gathering.
+    if (StratagemActivationMode(GetStratagemRow(record.stratagem)) == kActivateGathering) return true;
+  }
+  return false;
+}
+
 int32_t FindStratagemItemSlot(int32_t army, int32_t stratagem) {
   const BattleDataBlock* block = GetBattleDataBlock();
   if (block == nullptr || army < 0 || army > kLastSetupArmy || stratagem < 0 || stratagem >= kStratagemIds) {

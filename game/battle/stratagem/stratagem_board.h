@@ -157,6 +157,17 @@ int32_t CreateStratagemInstance(int32_t caster, StratagemBoard* board, int32_t s
 int32_t CreateStratagemInstanceForUnit(StratagemBoard* board, int32_t stratagem, int32_t unit,
                                        const hxgl::S_VECTOR4* point);
 
+// ------------------------------------------------------- looking records up
+// Only a record naming a stratagem (0..127) is looked at.
+// Whether army `caster` has a stratagem waiting on the board (state 1).
+bool HasActiveEntryForKey(const StratagemBoard* board, int32_t caster);
+// The first record of side `side` whose stratagem has an effect of kind 31
+// (the side's own record); -1 when none.
+int32_t FindEntryWithKind31(const StratagemBoard* board, int32_t side);
+// Whether side `side` has a gathering stratagem (activation mode 0) new or
+// waiting on the board.
+bool HasFreeEntryForKey(const StratagemBoard* board, int32_t side);
+
 // ------------------------------------------------------- army timers and bonus
 inline constexpr int32_t kNoStratagemTimer = 26;
 inline constexpr int32_t kStratagemBonusKind = 10;

@@ -195,6 +195,38 @@ TEST(BattleGeometryTest, IntegerPowers) {
   EXPECT_EQ(PowInt(2.0f, std::numeric_limits<int32_t>::min()), 0.0f);
 }
 
+TEST(BattleGeometryTest, ScalesAllFourComponents) {
+  hxgl::S_VECTOR4 v{1.0f, -2.0f, 3.0f, 1.0f};
+  hxgl::S_VECTOR4 out{};
+  ScaleVec4(&out, &v, 2.5f);
+  EXPECT_EQ(out.x, 2.5f);
+  EXPECT_EQ(out.y, -5.0f);
+  EXPECT_EQ(out.z, 7.5f);
+  EXPECT_EQ(out.w, 2.5f);  // w is scaled too, not kept at 1
+  ScaleVec4(&v, &v, -1.0f);  // in place
+  EXPECT_EQ(v.x, -1.0f);
+  EXPECT_EQ(v.w, -1.0f);
+  ScaleVec4(nullptr, &v, 2.0f);
+  ScaleVec4(&out, nullptr, 2.0f);
+  EXPECT_EQ(out.x, 2.5f);
+}
+
+TEST(BattleGeometryTest, OutsideToleranceIsStrict) {
+  struct Case {
+    float a;
+    float b;
+    float t;
+    bool outside;
+  };
+  const Case cases[] = {{10.0f, 10.0f, 0.0f, false}, {9.0f, 10.0f, 1.0f, false}, {11.0f, 10.0f, 1.0f, false},
+                        {8.9f, 10.0f, 1.0f, true},   {11.1f, 10.0f, 1.0f, true}, {5.0f, 0.0f, -1.0f, true},
+                        {0.0f, 0.0f, -1.0f, true}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsOutsideTolerance(c.a, c.b, c.t), c.outside) << c.a << " " << c.b << " " << c.t;
+  }
+  EXPECT_FALSE(IsOutsideTolerance(std::numeric_limits<float>::quiet_NaN(), 0.0f, 1.0f));
+}
+
 // ----------------------------------------------------------- distances
 
 TEST(BattleGeometryTest, DistancesToRecords) {

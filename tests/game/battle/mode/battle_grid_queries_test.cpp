@@ -274,9 +274,22 @@ TEST(BattleGridQueriesTest, ACellsKindsAndCoarseCellsReadTheCellOfTheirIndexes) 
   WorldToGridCell(hxgl::S_VECTOR4{5999.0f, 0.0f, 127999.0f, 1.0f}, &x, &z);
   EXPECT_EQ(x, 5);
   EXPECT_EQ(z, 127);
+  // Off the field the indices are not folded: the caller tells them from
+  // cells on it. Truncation toward zero keeps -0.5 in column 0.
   WorldToGridCell(hxgl::S_VECTOR4{-1.0f, 0.0f, 128000.0f, 1.0f}, &x, &z);
+  EXPECT_EQ(x, 4294967);
+  EXPECT_EQ(z, 128);
+  WorldToGridCell(hxgl::S_VECTOR4{-0.5f, 0.0f, 999.9f, 1.0f}, &x, &z);
   EXPECT_EQ(x, 0);
   EXPECT_EQ(z, 0);
+  WorldToGridCell(hxgl::S_VECTOR4{127999.9f, 0.0f, 1000.0f, 1.0f}, &x, &z);
+  EXPECT_EQ(x, 127);
+  EXPECT_EQ(z, 1);
+  int32_t pair[2] = {-1, -1};
+  const float off[4] = {-1.0f, 0.0f, 5000.0f, 1.0f};
+  WorldToGridCellPair(pair, off);
+  EXPECT_EQ(pair[0], 4294967);
+  EXPECT_EQ(pair[1], 5);
   SetBattleDataBlock(nullptr);
   GetGridCellKinds(3, 5, &byte1, &byte0);
   EXPECT_EQ(byte1, 0);

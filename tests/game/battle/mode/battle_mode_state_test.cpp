@@ -124,8 +124,68 @@ TEST_F(BattleModeStateTest, KindOneKeepsTheLevelWordsAndResumeKeepsTheBattle) {
   InitBattleModeState(state_, true, false, image);
   EXPECT_EQ(state_->flagsA.load(kModeRelaxed), 0x4u | 0x20000u | 0x8000u);
   EXPECT_EQ(state_->flagsB.load(kModeRelaxed), 0x77u);
+  // The previous pair is the restored pair, before the resume's changes.
+  EXPECT_EQ(state_->previousA.load(kModeRelaxed), 0x60u | 0x10000u | 0x4u);
+  EXPECT_EQ(state_->previousB.load(kModeRelaxed), 0x77u);
   EXPECT_EQ(state_->frameCounter.load(kModeRelaxed), 1234u);
   EXPECT_EQ(state_->timeLimit.load(kModeRelaxed), 3000u);
+}
+
+TEST_F(BattleModeStateTest, RestartRefillsTheFlagsFromTheRequest) {
+  struct Case {
+    const char* name;
+    int16_t kind;
+    uint8_t continued;
+    uint16_t players;
+    int32_t seconds;
+    int16_t level;
+    uint16_t basis;
+    uint32_t flagsA;
+    uint32_t limit;
+    int32_t effective;
+  };
+  const Case cases[] = {
+      {"kind 0, one player, 90 s", 0, 0, 1, 90, 3, 14, 0x800 | 0x48000, 5400, 3},
+      {"kind 1 takes the level words too", 1, 0, 1, -1, 3, 15, 0x1000 | 0x48000, kGameModeNoTimeLimit, 5},
+      {"other kind, two players", 2, 0, 2, -1, 4, 0, 0x200 | 0x1 | 0x48000, kGameModeNoTimeLimit, 5},
+      {"a continued battle is not also two players", 2, 1, 2, -1, 1, 0, 0x200 | 0x800000 | 0x48000,
+       kGameModeNoTimeLimit, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BattleRequest* r = GetBattleRequest();
+    r->requestKind = c.kind;
+    r->secondPlayerHeld = c.continued;
+    r->playerCount = c.players;
+    r->timeLimitSeconds = c.seconds;
+    r->battleLevel = c.level;
+    r->levelBasis = c.basis;
+    r->battleId = 1;
+    state_->flagsA.store(0x8 | 0x4 | 0x40, kModeRelaxed);
+    state_->flagsB.store(0x400, kModeRelaxed);
+    state_->setRequestA.store(0x10, kModeRelaxed);
+    state_->clearRequestB.store(0x1, kModeRelaxed);
+    state_->previousA.store(0x20, kModeRelaxed);
+    state_->markBits.store(0x3, kModeRelaxed);
+    state_->frameCounter.store(777, kModeRelaxed);
+    state_->outcome.store(2, kModeRelaxed);
+    state_->battleId.store(30, kModeRelaxed);
+    RestartBattleGameMode(state_);
+    EXPECT_EQ(state_->flagsA.load(kModeRelaxed), c.flagsA);
+    EXPECT_EQ(state_->flagsB.load(kModeRelaxed), 0u);
+    EXPECT_EQ(state_->setRequestA.load(kModeRelaxed), 0u);
+    EXPECT_EQ(state_->clearRequestB.load(kModeRelaxed), 0u);
+    EXPECT_EQ(state_->previousA.load(kModeRelaxed), 0u);
+    EXPECT_EQ(state_->markBits.load(kModeRelaxed), 0u);
+    EXPECT_EQ(state_->frameCounter.load(kModeRelaxed), 0u);
+    EXPECT_EQ(state_->outcome.load(kModeRelaxed), kGameModeNoOutcome);
+    EXPECT_EQ(state_->timeLimit.load(kModeRelaxed), c.limit);
+    EXPECT_EQ(state_->modeNumber.load(kModeRelaxed), c.level);
+    EXPECT_EQ(state_->modeLevel.load(kModeRelaxed), static_cast<int32_t>(c.basis));
+    EXPECT_EQ(state_->effectiveMode.load(kModeRelaxed), c.effective);
+    EXPECT_EQ(state_->battleId.load(kModeRelaxed), 30);  // the ids stay
+  }
+  RestartBattleGameMode(nullptr);
 }
 
 TEST_F(BattleModeStateTest, TheClockShowsElapsedOrRemainingFrames) {
@@ -173,6 +233,25 @@ TEST_F(BattleModeStateTest, ABattleOfTwoMinutesTimesOutOnceAtEitherFrameRate) {
     EXPECT_EQ(firstUp, 7200 / step - 1 + 100);
     EXPECT_EQ(GetBattleTimeValue(0), 0u);
   }
+}
+
+TEST_F(BattleModeStateTest, ARestartedBattleTimesOutAgain) {
+  ScopedServices<&GetGameModeServices, &InstallGameModeServices> services;
+  services->battleTimeUp = [] { ++g_battleTimeUps; };
+  InitGameModeStateRecord(state_);
+  GetBattleRequest()->requestKind = 2;
+  GetBattleRequest()->secondPlayerHeld = 0;
+  GetBattleRequest()->timeLimitSeconds = 1;
+  InitBattleModeState(state_, false, false);
+  g_battleTimeUps = 0;
+  for (int frame = 0; frame < 80; ++frame) AdvanceBattleTimerOfState(1);
+  EXPECT_EQ(g_battleTimeUps, 1);
+  // The same limit after the restart: the counter starts at 0 and the
+  // time-up is due once more.
+  RestartBattleGameMode(state_);
+  EXPECT_EQ(state_->frameCounter.load(kModeRelaxed), 0u);
+  for (int frame = 0; frame < 80; ++frame) AdvanceBattleTimerOfState(1);
+  EXPECT_EQ(g_battleTimeUps, 2);
 }
 
 TEST_F(BattleModeStateTest, TheBannerShowsUnlessTheSecondSceneRuns) {

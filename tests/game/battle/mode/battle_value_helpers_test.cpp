@@ -203,4 +203,16 @@ TEST(BattleValueHelpersTest, SmallLookups) {
   EXPECT_EQ(corners[7], 22.0f);
 }
 
+TEST(BattleValueHelpersTest, RangeIsRaisedToItsLeast) {
+  // The second word of each entry is the range; the others are not read.
+  const int16_t table[4][4] = {{9, 1200, 9, 9}, {9, 599, 9, 9}, {9, 600, 9, 9}, {9, -5, 9, 9}};
+  EXPECT_EQ(GetRangeAtLeast600(table, 4, 0), 1200.0f);
+  EXPECT_EQ(GetRangeAtLeast600(table, 4, 1), 600.0f);
+  EXPECT_EQ(GetRangeAtLeast600(table, 4, 2), 600.0f);
+  EXPECT_EQ(GetRangeAtLeast600(table, 4, 3), 600.0f);  // a negative word is below the least
+  EXPECT_EQ(GetRangeAtLeast600(table, 4, 4), 600.0f);
+  EXPECT_EQ(GetRangeAtLeast600(table, 4, -1), 600.0f);
+  EXPECT_EQ(GetRangeAtLeast600(nullptr, 4, 0), 600.0f);
+}
+
 }  // namespace

@@ -145,6 +145,29 @@ TEST(FixedContainersTest, SlotTables) {
   EXPECT_FALSE(FindKeyIndex(keys, 99, 2, 3));  // a count past the keys is cut
 }
 
+TEST(FixedContainersTest, KeyFoundThroughAnIndexList) {
+  const int32_t keys[6] = {10, 20, 30, 40, 50, 20};
+  // The list names entries 4, 9 (past the keys), 5 and 1; a stale byte
+  // past the length is never read.
+  char bytes[5] = {4, 9, 5, 1, 0};
+  FixedString list{bytes, 5, 4};
+  int32_t position = 7;
+  EXPECT_TRUE(FindKeyInIndexList(&list, keys, 6, 20, &position));
+  EXPECT_EQ(position, 2);  // entry 5 comes before entry 1 in the list
+  EXPECT_TRUE(FindKeyInIndexList(&list, keys, 6, 50, &position));
+  EXPECT_EQ(position, 0);
+  EXPECT_FALSE(FindKeyInIndexList(&list, keys, 6, 10, &position));  // entry 0 only in the stale byte
+  EXPECT_EQ(position, -1);
+  EXPECT_FALSE(FindKeyInIndexList(&list, keys, 6, 30, nullptr));
+  // A length past the capacity is cut to it.
+  char high[2] = {static_cast<char>(200), 3};
+  FixedString bad{high, 2, 50};
+  EXPECT_TRUE(FindKeyInIndexList(&bad, keys, 6, 40, &position));
+  EXPECT_EQ(position, 1);
+  EXPECT_FALSE(FindKeyInIndexList(nullptr, keys, 6, 40, &position));
+  EXPECT_EQ(position, -1);
+}
+
 TEST(FixedContainersTest, BitSets) {
   uint64_t set[2] = {};
   SetBit128(set, 127, true);

@@ -371,6 +371,27 @@ TEST_F(GameModeStateTest, OutcomeKeepsTheLowestCodeAndTellsTheResultRecord) {
   }
 }
 
+TEST_F(GameModeStateTest, BattleEndKeepsTheLowestCodeAndFlagsTheEndAtTheCommit) {
+  ScopedServices<&GetGameModeServices, &InstallGameModeServices> services;
+  services->battleResult = [](uint8_t b) { ResultBytes().push_back(b); };
+  ResultBytes().clear();
+  GameModeState* s = GetGameModeState();
+  s->outcome.store(kGameModeNoOutcome);
+  s->flagsA.store(0);
+  s->setRequestA.store(0);
+  s->clearRequestA.store(0);
+  RequestBattleEnd(5);
+  RequestBattleEnd(6);  // a higher code does not replace the first end
+  EXPECT_EQ(s->outcome.load(), 5);
+  // Only requested: readers see the end from the next commit on.
+  EXPECT_EQ(s->flagsA.load() & 0x8u, 0u);
+  EXPECT_EQ(s->setRequestA.load(), 0x8u);
+  CommitGameModeRequests();
+  EXPECT_TRUE(TestGameModeFlags(0x8, 0));
+  ASSERT_EQ(ResultBytes().size(), 2u);
+  EXPECT_EQ(ResultBytes()[0], 2);
+}
+
 // ------------------------------------------------- requests from a thread
 
 // Another thread (the battle AI) posts requests while the frame thread

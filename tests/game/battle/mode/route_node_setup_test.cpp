@@ -186,6 +186,16 @@ TEST_F(RouteNodeSetupTest, ALinkSetByAPositionPrefersTheCellsSecondNode) {
   EXPECT_EQ(SetRouteLinkAtPosition(nullptr, 1, hxgl::S_VECTOR4{}, 0, 0), kBattleNoRouteNode);
 }
 
+TEST_F(RouteNodeSetupTest, APositionOffTheFieldReadsTheFirstCell) {
+  ConstructBattleData(data_.get());
+  BattleRouteMap(data_.get()).Link(1, 2).Link(1, 3).Cell(0, 0, 2, 3);
+  for (const hxgl::S_VECTOR4& at : {hxgl::S_VECTOR4{-1.0f, 0.0f, 500.0f, 1.0f},
+                                    hxgl::S_VECTOR4{500.0f, 0.0f, 128000.0f, 1.0f},
+                                    hxgl::S_VECTOR4{-3.0e9f, 0.0f, -3.0e9f, 1.0f}}) {
+    EXPECT_EQ(SetRouteLinkAtPosition(data_.get(), 1, at, 0, 7), 3) << at.x << ", " << at.z;
+  }
+}
+
 // ------------------------------------------------------- cell link masks
 
 class CellLinkMaskTest : public RouteNodeSetupTest {

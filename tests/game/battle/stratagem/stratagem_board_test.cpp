@@ -59,6 +59,41 @@ TEST(StratagemInstanceSetTest, ConstructionFreesEveryInstance) {
   ConstructStratagemInstanceSet(nullptr);
 }
 
+TEST_F(StratagemBoardTest, LooksRecordsUpByCasterAndSide) {
+  // Stratagem 50 takes its side's own record, 60 gathers, 70 fires at once.
+  Effect(50, 2, kSideOwnRecordKind);
+  Row(60, 36, kActivateGathering);
+  auto put = [this](int32_t i, int32_t state, int32_t stratagem, int32_t caster, int32_t side) {
+    ActiveStratagem& record = board_.records[i];
+    record.state = state;
+    record.stratagem = stratagem;
+    record.caster = caster;
+    record.side = side;
+  };
+  put(2, kStratagemNew, 70, 4, 0);
+  put(5, kStratagemWaiting, 70, 5, 0);
+  put(7, kStratagemTimed, 50, 6, 1);
+  put(9, kStratagemWaiting, 60, 7, 1);
+  put(11, kStratagemWaiting, -1, 8, 0);  // names no stratagem: never seen
+  put(12, kStratagemTimed, 60, 9, 0);     // gathering, but past waiting
+
+  EXPECT_TRUE(HasActiveEntryForKey(&board_, 5));
+  EXPECT_TRUE(HasActiveEntryForKey(&board_, 7));
+  EXPECT_FALSE(HasActiveEntryForKey(&board_, 4));  // new, not waiting
+  EXPECT_FALSE(HasActiveEntryForKey(&board_, 8));
+  EXPECT_FALSE(HasActiveEntryForKey(nullptr, 5));
+
+  EXPECT_EQ(FindEntryWithKind31(&board_, 1), 7);  // in any state
+  EXPECT_EQ(FindEntryWithKind31(&board_, 0), -1);
+  EXPECT_EQ(FindEntryWithKind31(nullptr, 1), -1);
+
+  EXPECT_TRUE(HasFreeEntryForKey(&board_, 1));
+  EXPECT_FALSE(HasFreeEntryForKey(&board_, 0));
+  put(2, kStratagemNew, 60, 4, 0);  // a new gathering counts too
+  EXPECT_TRUE(HasFreeEntryForKey(&board_, 0));
+  EXPECT_FALSE(HasFreeEntryForKey(nullptr, 0));
+}
+
 TEST_F(StratagemBoardTest, RecordTakesTheCastersSlotAndTheFirstFreeOrReusableRecord) {
   FieldArmy(3, 1, 100.0f, 200.0f);
   GiveSlot(3, 2, 40);

@@ -103,6 +103,12 @@ void ReleaseShipSlotRecord(ShipSlotRecord* record) {
   }
 }
 
+void ReleaseShipSlotRecord(ShipSlotRecord* record, hxgl::IMemoryAllocator* next) {
+  if (record == nullptr) return;
+  ReleaseShipSlotRecord(record);
+  record->allocator = next;
+}
+
 void ReleaseShipSlotRecordRecord(hxgl::IMemoryAllocator* allocator, ShipSlotRecord** holder) {
   if (holder == nullptr || *holder == nullptr) return;
   ReleaseShipSlotRecord(*holder);

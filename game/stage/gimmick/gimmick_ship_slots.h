@@ -67,6 +67,9 @@ void MarkEmptyShipSlots(ShipSlotRecord* record);
 void ActivateShipSlot(ShipSlot* slot);
 // Every buffer given back; every slot unused.
 void ReleaseShipSlotRecord(ShipSlotRecord* record);
+// The same, then the record's allocator word set to `next` (null clears
+// it): the record is ready to be set up again on another heap.
+void ReleaseShipSlotRecord(ShipSlotRecord* record, hxgl::IMemoryAllocator* next);
 // One slot's buffer given back to `allocator` (the record's); the slot
 // unused again, its number kept. Nothing without a slot; without an
 // allocator the buffer is only dropped.

@@ -1081,6 +1081,33 @@ TEST(ShipSlotRelease, OneSlotGivesBackItsBufferAndKeepsItsNumber) {
   for (int32_t i = 0; i < kShipSlotCount; ++i) EXPECT_EQ(record.slots[i].number, i);
 }
 
+// Released onto another heap: the old buffers go back to the old heap and
+// the next set-up takes its buffers from the new one.
+TEST(ShipSlotRelease, TheRecordCanBeHandedToAnotherAllocator) {
+  TestAllocator first;
+  TestAllocator second;
+  ShipSlotRecord record;
+  InitShipSlotRecord(&record);
+  record.allocator = &first;
+  int8_t configuration[kShipSlotCount];
+  for (int8_t& k : configuration) k = -1;
+  configuration[0] = 0;
+  ASSERT_TRUE(SetupShipSlots(&record, configuration));
+  ASSERT_EQ(first.LiveBlocks(), 1);
+
+  ReleaseShipSlotRecord(&record, &second);
+  EXPECT_EQ(first.LiveBlocks(), 0);
+  EXPECT_EQ(record.allocator, &second);
+  ASSERT_TRUE(SetupShipSlots(&record, configuration));
+  EXPECT_EQ(second.LiveBlocks(), 1);
+  EXPECT_EQ(first.LiveBlocks(), 0);
+
+  ReleaseShipSlotRecord(&record, nullptr);
+  EXPECT_EQ(second.LiveBlocks(), 0);
+  EXPECT_EQ(record.allocator, nullptr);
+  EXPECT_EQ(first.BadFrees() + second.BadFrees(), 0);
+}
+
 TEST_F(ShipRampJoinTest, FacingRampsMeetInTheMiddle) {
   Place(1000.0f, 0.0f, 600.0f);
   JoinAllShipRamps(&slots_);

@@ -55,6 +55,10 @@ bool CanRegisterShip(const ShipSlotRecord* record, GimmickKind kind, int32_t slo
   return IsShipGimmickClass(GimmickClassOfKind(kind));
 }
 
+bool IsNonChainShipKind(GimmickKind kind) {
+  return kind == kGimmickKindMoveShip || kind == kGimmickKindDummyShip || kind == kGimmickKindHarbor;
+}
+
 bool RegisterShip(CGimmickBasic* gimmick, ShipSlotRecord* record) {
   if (gimmick == nullptr || !CanRegisterShip(record, gimmick->kind, gimmick->group)) return false;
   ShipSlot& slot = record->slots[gimmick->group];
@@ -75,18 +79,34 @@ void MarkEmptyShipSlots(ShipSlotRecord* record) {
     const bool empty = slot.buffer == nullptr ||
                        std::all_of(slot.buffer, slot.buffer + kShipSlotPositions, [](auto* s) { return s == nullptr; });
     if (empty) slot.active = -1;
-    if (slot.active == 0) slot.active = 1;
+    ActivateShipSlot(&slot);
   }
+}
+
+void ActivateShipSlot(ShipSlot* slot) {
+  if (slot != nullptr && slot->configuration == 0 && slot->active == 0) slot->active = 1;
+}
+
+void ReleaseShipSlot(ShipSlot* slot, hxgl::IMemoryAllocator* allocator) {
+  if (slot == nullptr) return;
+  if (slot->buffer != nullptr && allocator != nullptr) allocator->Free(slot->buffer);
+  const int32_t number = slot->number;
+  *slot = ShipSlot{};
+  slot->number = number;
 }
 
 void ReleaseShipSlotRecord(ShipSlotRecord* record) {
   if (record == nullptr) return;
   for (int32_t i = 0; i < kShipSlotCount; ++i) {
-    ShipSlot& slot = record->slots[i];
-    if (slot.buffer != nullptr && record->allocator != nullptr) record->allocator->Free(slot.buffer);
-    slot = ShipSlot{};
-    slot.number = i;
+    record->slots[i].number = i;
+    ReleaseShipSlot(&record->slots[i], record->allocator);
   }
+}
+
+void ReleaseShipSlotRecord(ShipSlotRecord* record, hxgl::IMemoryAllocator* next) {
+  if (record == nullptr) return;
+  ReleaseShipSlotRecord(record);
+  record->allocator = next;
 }
 
 void ReleaseShipSlotRecordRecord(hxgl::IMemoryAllocator* allocator, ShipSlotRecord** holder) {

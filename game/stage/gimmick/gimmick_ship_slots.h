@@ -50,6 +50,9 @@ bool SetupShipSlots(ShipSlotRecord* record, const int8_t configuration[kShipSlot
 // Slot <= 15 with configuration 0 and a ship or harbour kind (25, 26, 27,
 // 35).
 bool CanRegisterShip(const ShipSlotRecord* record, GimmickKind kind, int32_t slot);
+// The ship kinds other than the chained ship: the moving and dummy ships
+// and the harbour (26, 27, 35).
+bool IsNonChainShipKind(GimmickKind kind);
 // The gimmick into its slot's buffer at its position; false (the gimmick
 // still works, it only joins no ramps) for a gimmick whose kind is not
 // made as a ship or harbour class, a slot out of range or without buffer,
@@ -59,8 +62,18 @@ bool RegisterShip(CGimmickBasic* gimmick, ShipSlotRecord* record);
 // After the gimmicks are made: configured slots without ships are marked
 // empty (-1), the others active (1).
 void MarkEmptyShipSlots(ShipSlotRecord* record);
+// A configured slot (configuration 0) still undecided becomes active (1);
+// a slot already marked empty or active, or not configured, is left.
+void ActivateShipSlot(ShipSlot* slot);
 // Every buffer given back; every slot unused.
 void ReleaseShipSlotRecord(ShipSlotRecord* record);
+// The same, then the record's allocator word set to `next` (null clears
+// it): the record is ready to be set up again on another heap.
+void ReleaseShipSlotRecord(ShipSlotRecord* record, hxgl::IMemoryAllocator* next);
+// One slot's buffer given back to `allocator` (the record's); the slot
+// unused again, its number kept. Nothing without a slot; without an
+// allocator the buffer is only dropped.
+void ReleaseShipSlot(ShipSlot* slot, hxgl::IMemoryAllocator* allocator);
 // ReleaseShipSlotRecord, then the record itself (made on `allocator`)
 // destroyed and given back, its allocator word cleared first and *holder
 // cleared; nothing when it holds none.

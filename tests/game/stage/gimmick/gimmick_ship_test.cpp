@@ -1017,6 +1017,97 @@ TEST(ShipSlotRecordRecord, ReleasingFreesEveryBufferAndTheRecordOnce) {
   }
 }
 
+TEST(ShipSlotKinds, OnlyTheChainedShipIsNotANonChainShip) {
+  const struct {
+    GimmickKind kind;
+    bool nonChain;
+  } cases[] = {{kGimmickKindChainShip, false}, {kGimmickKindMoveShip, true}, {kGimmickKindDummyShip, true},
+               {kGimmickKindHarbor, true},     {kGimmickKindShipCrate, false}, {kGimmickKindNone, false},
+               {0, false}};
+  for (const auto& c : cases) EXPECT_EQ(IsNonChainShipKind(c.kind), c.nonChain) << c.kind;
+}
+
+// Activation decides only a configured slot that nothing has decided yet:
+// an empty one stays empty, an unused or bufferless one stays out.
+TEST(ShipSlotActivation, OnlyAnUndecidedConfiguredSlotBecomesActive) {
+  const struct {
+    int32_t configuration;
+    int32_t active;
+    int32_t expected;
+  } cases[] = {{0, 0, 1}, {0, -1, -1}, {0, 1, 1}, {kShipSlotUnused, 0, 0}, {2, 0, 0}};
+  for (const auto& c : cases) {
+    ShipSlot slot;
+    slot.configuration = c.configuration;
+    slot.active = c.active;
+    ActivateShipSlot(&slot);
+    EXPECT_EQ(slot.active, c.expected) << c.configuration << " " << c.active;
+  }
+  ActivateShipSlot(nullptr);
+}
+
+// One slot is given back alone: its buffer freed once, the slot unused
+// with its number, the other slots untouched; a second release frees
+// nothing more.
+TEST(ShipSlotRelease, OneSlotGivesBackItsBufferAndKeepsItsNumber) {
+  TestAllocator allocator;
+  ShipSlotRecord record;
+  InitShipSlotRecord(&record);
+  record.allocator = &allocator;
+  int8_t configuration[kShipSlotCount];
+  for (int8_t& k : configuration) k = -1;
+  configuration[4] = 0;
+  configuration[9] = 0;
+  ASSERT_TRUE(SetupShipSlots(&record, configuration));
+  MarkEmptyShipSlots(&record);
+  ASSERT_EQ(allocator.LiveBlocks(), 2);
+
+  ReleaseShipSlot(&record.slots[4], record.allocator);
+  EXPECT_EQ(allocator.LiveBlocks(), 1);
+  EXPECT_EQ(record.slots[4].buffer, nullptr);
+  EXPECT_EQ(record.slots[4].number, 4);
+  EXPECT_EQ(record.slots[4].configuration, kShipSlotUnused);
+  EXPECT_EQ(record.slots[4].active, 0);
+  EXPECT_EQ(record.slots[4].secondWord, 0);
+  EXPECT_EQ(record.slots[4].linkWord, -1);
+  EXPECT_NE(record.slots[9].buffer, nullptr) << "the other slot keeps its buffer";
+  EXPECT_EQ(record.slots[9].active, -1);
+
+  ReleaseShipSlot(&record.slots[4], record.allocator);
+  ReleaseShipSlot(nullptr, record.allocator);
+  EXPECT_EQ(allocator.LiveBlocks(), 1);
+  ReleaseShipSlotRecord(&record);
+  EXPECT_EQ(allocator.LiveBlocks(), 0);
+  EXPECT_EQ(allocator.BadFrees(), 0);
+  for (int32_t i = 0; i < kShipSlotCount; ++i) EXPECT_EQ(record.slots[i].number, i);
+}
+
+// Released onto another heap: the old buffers go back to the old heap and
+// the next set-up takes its buffers from the new one.
+TEST(ShipSlotRelease, TheRecordCanBeHandedToAnotherAllocator) {
+  TestAllocator first;
+  TestAllocator second;
+  ShipSlotRecord record;
+  InitShipSlotRecord(&record);
+  record.allocator = &first;
+  int8_t configuration[kShipSlotCount];
+  for (int8_t& k : configuration) k = -1;
+  configuration[0] = 0;
+  ASSERT_TRUE(SetupShipSlots(&record, configuration));
+  ASSERT_EQ(first.LiveBlocks(), 1);
+
+  ReleaseShipSlotRecord(&record, &second);
+  EXPECT_EQ(first.LiveBlocks(), 0);
+  EXPECT_EQ(record.allocator, &second);
+  ASSERT_TRUE(SetupShipSlots(&record, configuration));
+  EXPECT_EQ(second.LiveBlocks(), 1);
+  EXPECT_EQ(first.LiveBlocks(), 0);
+
+  ReleaseShipSlotRecord(&record, nullptr);
+  EXPECT_EQ(second.LiveBlocks(), 0);
+  EXPECT_EQ(record.allocator, nullptr);
+  EXPECT_EQ(first.BadFrees() + second.BadFrees(), 0);
+}
+
 TEST_F(ShipRampJoinTest, FacingRampsMeetInTheMiddle) {
   Place(1000.0f, 0.0f, 600.0f);
   JoinAllShipRamps(&slots_);

@@ -56,6 +56,21 @@ bool SetUpAllyBattle(const CDominyCmdBase* command);          // 54
 // control and deployed. False, with nothing written, without a set-up or
 // for a slot outside 0..191.
 bool SetUpLandSlotBattle(int32_t landSlot, int32_t battleMode, int32_t stageLand);
+// The attack of the player's influence I on the land its front aims at
+// (T, its target land; D the influence of T's holder): battle type 0, T
+// as battle land. The attackers: I's campaign commander C first (flag 2),
+// the player next unless he is C (player mark 1), then I's officers in
+// play by rank, group, fight value and posts 3 and 2 (post 2 deciding
+// first), never positions 0 and 1, until 8 - GetLandLevelBand (T) are
+// listed; then the player's allies (AddPlayerAllySupport). The defenders:
+// BuildLandOfficerMembersAt (T) and AddDefenderSupport with the garrison.
+// Control goes to the player's circle and the commander, deployment to the
+// player and the commander; defenders are controlled and deployed as
+// named. The holder-side byte tells 0 for D's capital, 1 for the holder's
+// own land, 2 otherwise. Returns side 1's reserve mark (1 when D keeps
+// officers back, else 2; left as it was without D); -1, with nothing
+// written, without a set-up or a player's influence.
+int32_t PrepareTargetLandBattle();
 // The set-up of the command's id; false, with nothing written, for an id
 // without one (47, the land-slot battle 52, whose slot, mode and stage
 // land no step gives, and ids outside 44..54).

@@ -681,6 +681,72 @@ TEST_F(BattleCommandSetups, EachCommandWritesItsHeaderAndBothSides) {
   }
 }
 
+// ------------------------------------------------- the target-land attack
+
+// The attack's own members (slots 0..7), not its allies.
+std::vector<int32_t> OwnMembers() {
+  std::vector<int32_t> officers;
+  for (int32_t k = 0; k < 8; ++k) {
+    if (HasSlotOfficer(GetBattleSetup(), 0, k)) officers.push_back(GetSlotOfficer(GetBattleSetup(), 0, k));
+  }
+  return officers;
+}
+
+TEST_F(BattleCommandSetups, TheTargetLandAttackIsLedByTheCommanderWithThePlayerBeside) {
+  // Influence 0 aims at 8, influence 1's capital; its ruler 20 commands.
+  Officer(12, 0, 5, 4, 8, 20);
+  Front(0, 8, 20, 0);
+  const int32_t mark = PrepareTargetLandBattle();
+  EXPECT_EQ(GetBattleType(setup_), 0);
+  EXPECT_EQ(GetBattleLand(), 8);
+  EXPECT_EQ(GetSetupParamByteA(setup_), 0) << "the defender's capital";
+  EXPECT_EQ(GetSetupParamByteB(setup_), 0);
+  EXPECT_EQ(GetSlotOfficer(setup_, 0, 0), 20);
+  EXPECT_EQ(GetSlotOfficer(setup_, 0, 1), 10);
+  std::vector<int32_t> own = OwnMembers();
+  std::sort(own.begin(), own.end());
+  EXPECT_EQ(own, (std::vector<int32_t>{10, 11, 12, 20}));
+  // Influence 3, related to the player's and next to land 7, sends 61.
+  EXPECT_EQ(GetSlotOfficer(setup_, 0, 8), 61);
+  // The commander and the player are controlled and deployed; 11 and 12
+  // are neither.
+  EXPECT_EQ(GetSlotFlags(setup_, 0, 0) & 0x07, 0x07);
+  EXPECT_EQ(GetSlotFlags(setup_, 0, 1) & 0x05, 0x05);
+  for (int32_t k = 2; k < 4; ++k) EXPECT_EQ(GetSlotFlags(setup_, 0, k) & 0x05, 0) << k;
+  EXPECT_EQ(GetSlotOfficer(setup_, 1, 0), 40);
+  EXPECT_EQ(GetSideOfficer(setup_, 0), 20);
+  EXPECT_EQ(GetSideOfficer(setup_, 1), 40);
+  EXPECT_EQ(mark, GetSideSmallByte(setup_, 1));
+}
+
+TEST_F(BattleCommandSetups, TheTargetLandAttackListsACommandingPlayerOnceAndShrinksOnADevelopedLand) {
+  for (int32_t officer = 12; officer < 16; ++officer) Officer(officer, 0, 5, 4, officer, 20);
+  Front(0, 7, 10, 0);  // 7 is lord 41's own land
+  GetLandRecord(7)->bytes[0] = 15;  // band 4: four attackers at most
+  ASSERT_EQ(GetLandLevelBand(7), 4);
+  PrepareTargetLandBattle();
+  EXPECT_EQ(GetSlotOfficer(setup_, 0, 0), 10);
+  const std::vector<int32_t> own = OwnMembers();
+  EXPECT_EQ(own.size(), 4u);
+  EXPECT_EQ(std::count(own.begin(), own.end(), 10), 1);
+  EXPECT_EQ(std::count(own.begin(), own.end(), 20), 0) << "a ruler is no front officer";
+  EXPECT_EQ(GetSetupParamByteA(setup_), 1) << "the holder's own land";
+}
+
+TEST_F(BattleCommandSetups, TheTargetLandAttackNeedsThePlayersInfluenceButNotATarget) {
+  Front(0, -1, 20, 0);
+  PrepareTargetLandBattle();
+  EXPECT_EQ(GetBattleType(setup_), 0);
+  EXPECT_EQ(GetBattleLand(), 255) << "no land to fight over";
+  EXPECT_EQ(GetSlotOfficer(setup_, 0, 0), 20);
+
+  ResetBattleSetup(setup_);
+  SetOfficerInfluence(10, -1);
+  const int32_t before = GetBattleType(setup_);
+  EXPECT_EQ(PrepareTargetLandBattle(), -1);
+  EXPECT_EQ(GetBattleType(setup_), before);
+}
+
 TEST_F(BattleCommandSetups, TheInvasionBringsTheChosenInfluencesOfficers) {
   Officer(12, 0, 5, 4, 8);
   for (int32_t i = 0; i < 3; ++i) DescribeStep(44, i, i == 1 ? 7 : 4);

@@ -314,8 +314,6 @@ TEST_F(PurposeStateTexts, TheCaptiveCaptionNamesTheOfficer) {
   }
 }
 
-// Each panel queues its primitives as one range, and nothing once the draw
-// list is full; the captive notice queues its caption only while it is on.
 // The treatment choice shows one row per entry: all three while recruit
 // is offered and execution allowed, release alone after a refusal when
 // execution is not; the box is queued whole.
@@ -477,6 +475,8 @@ TEST_F(PurposeStateTexts, TheRequestPanelShowsTheRewardItem) {
   DestroyDrawList();
 }
 
+// Each panel queues its primitives as one range, and nothing once the draw
+// list is full; the captive notice queues its caption only while it is on.
 TEST_F(PurposeStateTexts, PanelsQueueAsOneRangeUntilTheListIsFull) {
   ASSERT_TRUE(Create2DDrawList());
   CDominyBattleResultPrivikegePointWindow points;

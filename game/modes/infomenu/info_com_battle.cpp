@@ -444,7 +444,7 @@ bool IsInfoMenuBattleMapShown() {
 
 void ShowInfoMenuBattleMap() {
   CInfoMap* map = SceneInfoMap();
-  if (map == nullptr || (map->state != kWindowClosed && map->state != kWindowIdle)) return;
+  if (map == nullptr || IsInfoMenuBattleMapShown()) return;
   OpenPartWindow(map, kInfoMenuMapMotion, false);
 }
 

@@ -128,6 +128,11 @@ bool IsSiegeBattle() {
   return setup != nullptr && GetBattleType(setup) == kSiegeBattleKind;
 }
 
+CInfoMap* SceneInfoMap() {
+  HudObjectTable* scene = GetHudObjectTable();
+  return scene != nullptr ? scene->infoMap : nullptr;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- the list ---
@@ -350,8 +355,7 @@ void CBattleInfoExplainWin::SetUp() {
 void CBattleInfoExplainWin::OnUpdate() { blink += GetStepTicks(); }
 
 void CBattleInfoExplainWin::MarkOnBattleMap() const {
-  HudObjectTable* scene = GetHudObjectTable();
-  CInfoMap* map = scene != nullptr ? scene->infoMap : nullptr;
+  CInfoMap* map = SceneInfoMap();
   if (map == nullptr) return;
   ClearBattleMapMarkers(map);
   if (tab == kBattleInfoTabBases) {
@@ -433,15 +437,6 @@ void CBattleConditionInfoWin::DrawContents() {
 
 // ------------------------------------------------------------- the command ---
 
-namespace {
-
-CInfoMap* SceneInfoMap() {
-  HudObjectTable* scene = GetHudObjectTable();
-  return scene != nullptr ? scene->infoMap : nullptr;
-}
-
-}  // namespace
-
 bool IsInfoMenuBattleMapShown() {
   const CInfoMap* map = SceneInfoMap();
   return map != nullptr && map->state != kWindowClosed && map->state != kWindowIdle;
@@ -449,7 +444,7 @@ bool IsInfoMenuBattleMapShown() {
 
 void ShowInfoMenuBattleMap() {
   CInfoMap* map = SceneInfoMap();
-  if (map == nullptr || (map->state != kWindowClosed && map->state != kWindowIdle)) return;
+  if (map == nullptr || IsInfoMenuBattleMapShown()) return;
   OpenPartWindow(map, kInfoMenuMapMotion, false);
 }
 
@@ -544,9 +539,8 @@ void CInfoComBattle::OnHistoryWindowEvent(void* object) {
     // back in the battle's own layout for its next showing.
     page.Open(0, 1, 0);
     command->menuState = kSubMenuClosed;
-    HudObjectTable* scene = GetHudObjectTable();
-    if (scene != nullptr && scene->infoMap != nullptr) scene->infoMap->state = kWindowClosed;
-    UpdateArmyTargetRange(scene, kInfoMapLayoutBattle);
+    if (CInfoMap* map = SceneInfoMap()) map->state = kWindowClosed;
+    UpdateArmyTargetRange(GetHudObjectTable(), kInfoMapLayoutBattle);
     command->AskLeaveMenu();
     return;
   }

@@ -58,8 +58,12 @@ constexpr int32_t kAllyLabelRows[2] = {715, 959};
 constexpr int32_t kAllyShareRows[2] = {705, 706};
 constexpr int32_t kShareUnitRow = 509;
 constexpr int32_t kAllyLandRows[3] = {109, 710, 696};
+// Rows: the shares' label, both shares, the land value's label, the land
+// value.
 constexpr float kAllyFirstRowY = 56.0f;
-constexpr float kAllyRowPitch = 38.0f;
+constexpr float kAllyRowPitch = 34.0f;
+constexpr int32_t kAllyLabelRowIndex[2] = {0, 3};
+constexpr int32_t kAllyLandRowIndex = 4;
 constexpr float kArrestCaptionWidth = 420.0f;
 constexpr float kArrestCaptionHeight = 56.0f;
 // The booty list's events its window passes on: the refused decide and
@@ -516,8 +520,9 @@ void CDominyBattleResultAllyInfoWindow::DrawContents() {
   LayOutWindowText(&p.caption, Point2D{x + kPanelInset, y + kPanelInset}, kPanelGlyph, kPanelTextColour,
                    TEXT_ALIGN_LEFT, GetSystemText(kAllyCaptionRow));
   for (int32_t i = 0; i < 2; ++i) {
-    LayOutWindowText(&p.labels[i], Point2D{x + kPanelInset, y + kAllyFirstRowY + kAllyRowPitch * 2.0f * i},
-                     kPanelGlyph, kPanelTextColour, TEXT_ALIGN_LEFT, GetSystemText(kAllyLabelRows[i]));
+    const float rowY = y + kAllyFirstRowY + kAllyRowPitch * static_cast<float>(kAllyLabelRowIndex[i]);
+    LayOutWindowText(&p.labels[i], Point2D{x + kPanelInset, rowY}, kPanelGlyph, kPanelTextColour, TEXT_ALIGN_LEFT,
+                     GetSystemText(kAllyLabelRows[i]));
   }
   for (int32_t side = 0; side < kBattleSides; ++side) {
     const float rowY = y + kAllyFirstRowY + kAllyRowPitch * static_cast<float>(side + 1);
@@ -530,7 +535,7 @@ void CDominyBattleResultAllyInfoWindow::DrawContents() {
                               TEXT_ALIGN_LEFT, parts[k]);
     }
   }
-  const float landY = y + kAllyFirstRowY + kAllyRowPitch * 3.0f;
+  const float landY = y + kAllyFirstRowY + kAllyRowPitch * static_cast<float>(kAllyLandRowIndex);
   landBands[0] = GetValueBand5(landBefore);
   landBands[1] = GetValueBand5(landAfter);
   float penX = x + kPanelInset * 2.0f;

@@ -2,28 +2,32 @@
 
 #include "game/ui/window_sheet.h"
 
-void DrawWeaponGradeStars(CPrimSprt pips[kWeaponGradePips], bool special, Point2D position, int32_t sheet,
-                          int32_t grade) {
+namespace {
+
+// Pip i (0..grade) at x + lead x (7 - grade) + pitch x i; the rest hidden.
+// A grade outside 0..7 hides all eight.
+void DrawPipRow(CPrimSprt pips[kWeaponGradePips], bool special, Point2D position, int32_t sheet, int32_t grade,
+                float lead) {
   if (pips == nullptr) return;
   HideSprites(pips, kWeaponGradePips);
   if (grade < 0 || grade >= kWeaponGradePips) return;
   const int32_t entry = special ? kWeaponGradeSpecialPipEntry : kWeaponGradePipEntry;
+  const float first = position.x + lead * static_cast<float>(kWeaponGradePips - 1 - grade);
   for (int32_t i = 0; i <= grade; ++i) {
-    const float x = position.x + kWeaponGradePipPitch * static_cast<float>(kWeaponGradePips - 1 - grade + i);
-    SetSheetSprite(&pips[i], sheet, entry, Point2D{x, position.y}, 1.0f);
+    SetSheetSprite(&pips[i], sheet, entry, Point2D{first + kWeaponGradePipPitch * static_cast<float>(i), position.y},
+                   1.0f);
   }
 }
 
+}  // namespace
+
+void DrawWeaponGradeStars(CPrimSprt pips[kWeaponGradePips], bool special, Point2D position, int32_t sheet,
+                          int32_t grade) {
+  DrawPipRow(pips, special, position, sheet, grade, kWeaponGradePipPitch);
+}
+
 void DrawStarRow(CPrimSprt stars[kWeaponGradePips], bool special, Point2D position, int32_t sheet, int32_t rank) {
-  if (stars == nullptr) return;
-  HideSprites(stars, kWeaponGradePips);
-  if (rank < 0 || rank >= kWeaponGradePips) return;
-  const int32_t entry = special ? kWeaponGradeSpecialPipEntry : kWeaponGradePipEntry;
-  const float first = position.x + kStarRowCentring * static_cast<float>(kWeaponGradePips - 1 - rank);
-  for (int32_t i = 0; i <= rank; ++i) {
-    SetSheetSprite(&stars[i], sheet, entry, Point2D{first + kWeaponGradePipPitch * static_cast<float>(i), position.y},
-                   1.0f);
-  }
+  DrawPipRow(stars, special, position, sheet, rank, kStarRowCentring);
 }
 
 namespace {

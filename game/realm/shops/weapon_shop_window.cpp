@@ -142,10 +142,10 @@ void CShopWeaponLineWindow::DrawContents() {
 void CWeaponShopPurchaseWindow::SetUp() {
   Place(&typeList, 97.0f, 137.0f, 410.0f, 455.0f);
   CFilteringManagerBase& types = typeList.listObject.filteringManager;
-  types.GetFilter(0)->enabled = true;
-  types.GetFilter(1)->enabled = true;
-  types.GetFilter(2)->enabled = false;
-  CFilter* category = types.GetFilter(0);
+  types.GetFilter(kWeaponTypeCategorySlot)->enabled = true;
+  types.GetFilter(kWeaponTypeShopStockSlot)->enabled = true;
+  types.GetFilter(kWeaponTypeEquipSlot)->enabled = false;
+  CFilter* category = types.GetFilter(kWeaponTypeCategorySlot);
   category->skipValues[0] |= 1u << (kWeaponShopSkippedCategory - category->minimum);
   typeList.eventTarget = this;
   typeList.eventHandler = &TypeListInput;

@@ -85,12 +85,10 @@ class CShopWeaponListIndex : public CUiIndexTmpl<3> {
   void BeforeDraw() override;
 };
 
-// The category tab steps the first filter; the third (the weapon types the
-// officer can wear) is switched off by the set-up.
-using CShopWeaponTypeFiltering =
-    CFilteringManagerTmpl<CFilterTmpl<&UiFilteringFunc::Weapon::IsMatchCategory, 0, 7, 0>,
-                          CFilterTmpl<&UiFilteringFunc::IsShopStockWeaponType, 0, 0, 1>,
-                          CFilterTmpl<&UiFilteringFunc::IsEquipWeaponType, 0, 0, 1>>;
+// The weapon page's filters: the category tab steps the first; the shop
+// keeps its stock test on and switches the equip test (the weapon types
+// the officer can wear) off.
+using CShopWeaponTypeFiltering = CWeaponTypeFiltering;
 using CShopWeaponTypeList =
     CListMVCTmpl<kShopWeaponTypes, kWeaponListLines, CWeaponListLine, CWeaponTabWeaponType, CUiWeaponTypeIndex,
                  CListLayout<4>, CShopWeaponTypeFiltering, CSortingManagerTmpl<>>;

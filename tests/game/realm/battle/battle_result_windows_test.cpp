@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -314,8 +316,6 @@ TEST_F(PurposeStateTexts, TheCaptiveCaptionNamesTheOfficer) {
   }
 }
 
-// Each panel queues its primitives as one range, and nothing once the draw
-// list is full; the captive notice queues its caption only while it is on.
 // The treatment choice shows one row per entry: all three while recruit
 // is offered and execution allowed, release alone after a refusal when
 // execution is not; the box is queued whole.
@@ -366,6 +366,19 @@ TEST_F(PurposeStateTexts, TheAlliesPanelShowsBothSharesAndTheLandBands) {
   EXPECT_EQ(allies.landBands[0], GetValueBand5(3));
   EXPECT_EQ(allies.landBands[1], GetValueBand5(4));
   EXPECT_TRUE(allies.prims.landBands[0].IsHidden());
+  // The caption, the two labels, the two shares and the land value each
+  // take a row of their own inside the frame: no two texts share a line.
+  const CPrimFont* rows[] = {&allies.prims.caption,      &allies.prims.labels[0],    &allies.prims.shares[0][0],
+                             &allies.prims.shares[1][0], &allies.prims.labels[1],    &allies.prims.landTexts[0]};
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    ASSERT_GT(rows[i]->count, 0) << i;
+    EXPECT_GE(rows[i]->quads[0].y0, allies.prims.frame.y0) << i;
+    EXPECT_LE(rows[i]->quads[0].y1, allies.prims.frame.y1) << i;
+    for (size_t j = 0; j < i; ++j) {
+      EXPECT_GE(std::fabs(rows[i]->quads[0].y0 - rows[j]->quads[0].y0), rows[i]->quads[0].y1 - rows[i]->quads[0].y0)
+          << i << " overlaps " << j;
+    }
+  }
   while (!Is2DDrawListFull()) ASSERT_TRUE(PushDrawEntry(&allies, &allies + 1, kDrawLayerAll));
   const int32_t full = Get2DDrawListCount();
   allies.DrawContents();
@@ -477,6 +490,8 @@ TEST_F(PurposeStateTexts, TheRequestPanelShowsTheRewardItem) {
   DestroyDrawList();
 }
 
+// Each panel queues its primitives as one range, and nothing once the draw
+// list is full; the captive notice queues its caption only while it is on.
 TEST_F(PurposeStateTexts, PanelsQueueAsOneRangeUntilTheListIsFull) {
   ASSERT_TRUE(Create2DDrawList());
   CDominyBattleResultPrivikegePointWindow points;

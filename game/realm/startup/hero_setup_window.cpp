@@ -688,13 +688,6 @@ void CDominyEiyuuEditArmyBushouSelWin::TearDown() {
   ClearInputChild();
 }
 
-int32_t GetEditArmyMemberSlot(int32_t army, int32_t slot) {
-  const RealmArmyRecord* record = GetRealmArmy(static_cast<const EditOfficerTable*>(GetEditOfficerTable()), army);
-  if (record == nullptr || slot < 0 || slot >= kArmyOfficerSlots) return -1;
-  const int32_t editSlot = record->officers[slot];
-  return editSlot >= 0 && editSlot < kEditOfficerEntryCount ? editSlot : -1;
-}
-
 void ShowArmySlotPerson(int32_t editSlot, CDominyEiyuuEditArmyBushouSelWin* window) {
   if (window == nullptr) return;
   if (editSlot == -1) {

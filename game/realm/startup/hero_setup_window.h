@@ -401,9 +401,6 @@ class CDominyEiyuuEditArmyBushouSelWin : public CStartupCtrlWindow {
   CDominyEiyuuEditArmySlotWin slots;
 };
 
-// The edit entry that member slot `slot` (0..9) of edit army `army` names;
-// -1 for an empty slot, a slot outside 0..9 or an army outside 0..39.
-int32_t GetEditArmyMemberSlot(int32_t army, int32_t slot);
 // Edit entry `editSlot` shown for `window`: -1 only sets its empty byte;
 // otherwise the empty byte tells whether the entry is not in use, and the
 // person the entry's look names (GetEditSlotOfficer) is shown on the model

@@ -127,12 +127,17 @@ void NameHeroInfluence(int32_t army) {
 
 }  // namespace
 
-int32_t GetEditArmySlotOfficer(int32_t army, int32_t slot) {
+int32_t GetEditArmyMemberSlot(int32_t army, int32_t slot) {
   const RealmArmyRecord* record =
       GetRealmArmy(static_cast<const EditOfficerTable*>(GetEditOfficerTable()), army);
   if (record == nullptr || slot < 0 || slot >= kArmyOfficerSlots) return -1;
   const int32_t editSlot = record->officers[slot];
-  if (editSlot < 0 || editSlot >= kEditOfficerEntryCount) return -1;
+  return editSlot >= 0 && editSlot < kEditOfficerEntryCount ? editSlot : -1;
+}
+
+int32_t GetEditArmySlotOfficer(int32_t army, int32_t slot) {
+  const int32_t editSlot = GetEditArmyMemberSlot(army, slot);
+  if (editSlot < 0) return -1;
   const int32_t officer = kEditOfficerEntryPerson + editSlot;
   return IsOfficerId(officer) ? officer : -1;
 }

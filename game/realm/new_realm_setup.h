@@ -33,6 +33,9 @@ struct HeroStartChoice {
 // members): the edit officer of the slot's edit record; -1 for an army
 // outside 0..39, an empty slot or without the edit table.
 int32_t GetEditArmySlotOfficer(int32_t army, int32_t slot);
+// The edit entry that member slot `slot` (0..9) of edit army `army` names;
+// -1 for an empty slot, a slot outside 0..9 or an army outside 0..39.
+int32_t GetEditArmyMemberSlot(int32_t army, int32_t slot);
 
 // In order: every officer that takes part (state other than 0, 2 and 255)
 // is put in play without position (9), influence, land and leader, and the

@@ -60,9 +60,8 @@ constexpr int32_t kOfficerCursorMoves[] = {5, 6, 13, 14, 15, 16};
 
 // The model viewer shows the officer under a character list's cursor;
 // anything else on a line (the random line) shows nothing.
-constexpr int32_t kLastPreviewOfficer = 2102;
 void ShowPreviewOfficer(int32_t officer) {
-  if (officer < 0 || officer > kLastPreviewOfficer) return;
+  if (officer < 0 || officer > kViewerLastOfficer) return;
   ModelViewerContext* viewer = GetModelViewerContext();
   viewer->visible = 1;
   SetViewerPerson(viewer, officer, false, false);

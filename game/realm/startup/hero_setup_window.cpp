@@ -18,6 +18,7 @@
 #include "game/data/state/realm_player_record.h"
 #include "game/data/tables/text_tables.h"
 #include "game/modes/edit/model_viewer_context.h"
+#include "game/realm/edit_officer_sync.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/startup/realm_start_flags.h"
 #include "game/realm/startup/startup_draw.h"
@@ -50,8 +51,6 @@ constexpr int32_t kSlotCaptionRow = 288;
 constexpr int32_t kSlotHelpEmpty = 17;
 constexpr int32_t kSlotHelpFilled = 34;
 constexpr float kSlotPitch = 38.0f;
-constexpr int32_t kFirstEditName = 850;
-constexpr int32_t kLastEditName = 1699;
 constexpr int32_t kMarkRecord = 2;
 constexpr int32_t kAffirmative = 2;
 constexpr int32_t kQuestionKind = 1;
@@ -104,7 +103,7 @@ const char* CDominyEiyuuPositionSelectWin::ChoiceText(int32_t n) const {
 
 void CDominyEiyuuCharacterSelectLine::Draw() {
   if (!active) return;
-  const bool edit = item >= kFirstEditName && item <= kLastEditName;
+  const bool edit = item >= kFirstShownEditPerson && item <= kLastShownEditPerson;
   const CharacterLineName name = GetCharacterLineName(item, edit);
   if (marked) {
     SetSheetSprite(&mark_, WINDOW_SHEET_MARK, kMarkRecord, {x + 15.0f, y + 14.0f}, 1.0f);
@@ -621,7 +620,7 @@ void CDominyEiyuuEditArmySelectWindow::ShowArmy(int32_t army) {
   const bool inUse = IsEditArmyInUse(army);
   empty = inUse ? 0 : 1;
   if (inUse) {
-    ShowEditArmyPerson(GetEditArmySlotOfficer(army, 0));
+    ShowEditArmyPerson(GetEditSlotOfficer(GetEditArmyMemberSlot(army, 0)));
   } else {
     HideCharacterModel();
   }
@@ -689,13 +688,6 @@ void CDominyEiyuuEditArmyBushouSelWin::TearDown() {
   ClearInputChild();
 }
 
-int32_t GetEditArmyMemberSlot(int32_t army, int32_t slot) {
-  const RealmArmyRecord* record = GetRealmArmy(static_cast<const EditOfficerTable*>(GetEditOfficerTable()), army);
-  if (record == nullptr || slot < 0 || slot >= kArmyOfficerSlots) return -1;
-  const int32_t editSlot = record->officers[slot];
-  return editSlot >= 0 && editSlot < kEditOfficerEntryCount ? editSlot : -1;
-}
-
 void ShowArmySlotPerson(int32_t editSlot, CDominyEiyuuEditArmyBushouSelWin* window) {
   if (window == nullptr) return;
   if (editSlot == -1) {
@@ -705,10 +697,8 @@ void ShowArmySlotPerson(int32_t editSlot, CDominyEiyuuEditArmyBushouSelWin* wind
   const EditOfficerData* entry =
       GetEditOfficerEntry(static_cast<const EditOfficerTable*>(GetEditOfficerTable()), editSlot);
   window->empty = entry != nullptr && IsEditOfficerInUse(entry) ? 0 : 1;
-  // Entries 850 and above are no created officer's: they have no person
-  // the viewer could show.
-  ShowEditArmyPerson(editSlot >= 0 && editSlot < kEditOfficerEntriesIn850Form ? kEditOfficerEntryPerson + editSlot
-                                                                              : -1);
+  // The person the entry's look names, which need not be the entry's own.
+  ShowEditArmyPerson(GetEditSlotOfficer(editSlot));
 }
 
 void CDominyEiyuuEditArmyBushouSelWin::Open(int32_t chosen) {

@@ -312,8 +312,8 @@ using DominyEiyuuEditArmyList =
 // Whether edit army `army` (0..39) is in use.
 bool IsEditArmyInUse(int32_t army);
 
-// Created officers 850..1699 are the edit armies' officers the model
-// viewer shows; for any other person its display goes off.
+// The created officers, persons 850..1699: the edit armies' previews show
+// no one else (for any other person the viewer's display goes off).
 inline constexpr int32_t kFirstShownEditPerson = 850;
 inline constexpr int32_t kLastShownEditPerson = 1699;
 
@@ -334,8 +334,9 @@ class CDominyEiyuuEditArmySelectWindow : public CStartupCtrlWindow {
   void Open();
   void Close();
   void OnListEvent(int32_t event);
-  // `army` becomes the shown one: its leader on the viewer when the army
-  // is in use, else `empty` set and the viewer's display off.
+  // `army` becomes the shown one: when the army is in use, the person its
+  // leader's look names on the viewer (as ShowArmySlotPerson), else
+  // `empty` set and the viewer's display off.
   void ShowArmy(int32_t army);
 
   WindowOpenRecord* waitMessage = nullptr;
@@ -400,13 +401,10 @@ class CDominyEiyuuEditArmyBushouSelWin : public CStartupCtrlWindow {
   CDominyEiyuuEditArmySlotWin slots;
 };
 
-// The edit entry that member slot `slot` (0..9) of edit army `army` names;
-// -1 for an empty slot, a slot outside 0..9 or an army outside 0..39.
-int32_t GetEditArmyMemberSlot(int32_t army, int32_t slot);
 // Edit entry `editSlot` shown for `window`: -1 only sets its empty byte;
 // otherwise the empty byte tells whether the entry is not in use, and the
-// entry's created officer is shown on the model viewer when it is one of
-// 850..1699, else the viewer's display goes off.
+// person the entry's look names (GetEditSlotOfficer) is shown on the model
+// viewer when he is one of 850..1699, else the viewer's display goes off.
 void ShowArmySlotPerson(int32_t editSlot, CDominyEiyuuEditArmyBushouSelWin* window);
 
 // ------------------------------------------------------------------ the window

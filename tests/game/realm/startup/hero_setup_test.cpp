@@ -15,6 +15,7 @@
 
 #include "engine/core/pad_state_block.h"
 #include "game/data/state/battle_request.h"
+#include "game/data/state/character_record.h"
 #include "game/data/state/edit_army_record.h"
 #include "game/data/state/edit_officer_table.h"
 #include "game/data/state/influence_record.h"
@@ -95,6 +96,10 @@ class HeroSetupTest : public StartupWindowTest<CDominyScenarioEiyuuSelectWindow>
     ASSERT_NE(q.function, nullptr);
     q.answer = answer;
     q.function(q.object);
+  }
+  // The look part of edit slot `slot`'s character record.
+  static CharacterRecord* LookOf(int32_t slot) {
+    return GetCharacterRecord(GetCharacterTable(), kEditOfficerEntryPerson + slot);
   }
   // The hero list's cursor on `officer`, decided.
   void ChooseHero(int32_t officer) {
@@ -522,6 +527,8 @@ TEST_F(HeroSetupTest, TheHeroListPreviewsTheOfficerTheCursorRestsOn) {
 TEST_F(HeroSetupTest, TheEditArmyWindowsPreviewTheLeaderAndTheMemberTheCursorRestsOn) {
   realm_world::MakeRealmArmy(4, {10, 11, -1, 900});
   SetEditOfficerInUse(GetEditOfficerEntry(GetEditOfficerTable(), 10), true);
+  // Each created officer's look names himself.
+  for (int32_t slot : {10, 11}) LookOf(slot)->officer = static_cast<int16_t>(kEditOfficerEntryPerson + slot);
   ModelViewerContext* viewer = GetModelViewerContext();
   window_->Open();
   window_->typeWin.choice = kHeroTypeEditArmy;
@@ -592,6 +599,37 @@ TEST_F(HeroSetupTest, TheEditArmyWindowsPreviewTheLeaderAndTheMemberTheCursorRes
   member.OnSlotEvent(kCancel);
   EXPECT_EQ(window_->step, kHeroStepEditArmy);
   EXPECT_EQ(army.shownArmy, army.list.GetCurrentItem()) << "the army list shows its army again";
+  HideCharacterModel();
+}
+
+// The person shown for an edit entry is the one its look names, not the
+// entry's own number: a look naming a master officer is not shown, one
+// naming another created officer shows him.
+TEST_F(HeroSetupTest, TheEditArmyWindowsShowThePersonTheLookNames) {
+  realm_world::MakeRealmArmy(4, {10, 11});
+  SetEditOfficerInUse(GetEditOfficerEntry(GetEditOfficerTable(), 10), true);
+  SetEditOfficerInUse(GetEditOfficerEntry(GetEditOfficerTable(), 11), true);
+  LookOf(10)->officer = 5;
+  LookOf(11)->officer = static_cast<int16_t>(kEditOfficerEntryPerson + 20);
+  ModelViewerContext* viewer = GetModelViewerContext();
+  window_->Open();
+  window_->typeWin.choice = kHeroTypeEditArmy;
+  window_->OnTypeEvent(kDecide);
+  CDominyEiyuuEditArmySelectWindow& army = window_->army;
+  ASSERT_EQ(window_->step, kHeroStepEditArmy);
+  UiListBase::SelectId(army.list.Data(), 4);
+  army.OnListEvent(kDown);
+  for (int32_t f = 0; f < kCharacterPreviewFrames; ++f) army.OnUpdate();
+  ASSERT_EQ(army.shownArmy, 4);
+  EXPECT_EQ(army.empty, 0);
+  EXPECT_EQ(viewer->visible, 0) << "the leader's look names a master officer";
+  CDominyEiyuuEditArmyBushouSelWin& member = window_->armyOfficer;
+  ShowArmySlotPerson(11, &member);
+  EXPECT_EQ(member.empty, 0);
+  EXPECT_EQ(viewer->visible, 1);
+  EXPECT_EQ(viewer->officerId, kEditOfficerEntryPerson + 20);
+  ShowArmySlotPerson(10, &member);
+  EXPECT_EQ(viewer->visible, 0);
   HideCharacterModel();
 }
 

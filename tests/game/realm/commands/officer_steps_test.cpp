@@ -314,4 +314,51 @@ TEST_F(OfficerSteps, TheHealPanelFollowsTheChosenOfficer) {
   EXPECT_FALSE(open(step->healPanel)) << "a decide hides the shown panel";
 }
 
+// The send list's line reads everything at draw time: the level shows one
+// above its byte, the band number only off the middle band, and the
+// colours follow the cursor, the refusal and the mark.
+TEST_F(OfficerSteps, TheSendLineShowsLevelAndBandAtDrawTime) {
+  OfficerRecord* record = GetRealmOfficer(24);
+  ASSERT_NE(record, nullptr);
+  CUiLineDominyBushouSendDiplo line;
+  line.item = static_cast<BUSHOU_ID>(24);
+  line.x = 10.0f;
+  line.y = 20.0f;
+  record->live.level = 0;
+  line.Draw();
+  EXPECT_STREQ(line.levelText, "1") << "a level byte of 0 shows level 1";
+  EXPECT_FALSE(line.prims.positionIcon.IsHidden());
+  EXPECT_FALSE(line.prims.levelMark.IsHidden());
+  EXPECT_FALSE(line.prims.bandIcon.IsHidden());
+  record->live.level = 41;
+  line.Draw();
+  EXPECT_STREQ(line.levelText, "42") << "read again at every draw";
+
+  realm_world::SetVirtueBands();
+  struct Case {
+    int16_t virtue;
+    int32_t number;
+  };
+  const Case cases[] = {{-50, 2}, {50, 1}, {150, 0}, {250, 1}, {350, 2}};
+  for (const Case& c : cases) {
+    record->live.score = c.virtue;
+    line.Draw();
+    EXPECT_EQ(line.bandNumber, c.number) << c.virtue;
+    EXPECT_EQ(line.prims.bandNumber.IsHidden(), c.number == 0) << c.virtue;
+  }
+
+  // The draw queues the primitives as one range: no gap between them.
+  const char* first = reinterpret_cast<const char*>(&line.prims.positionIcon);
+  EXPECT_EQ(sizeof(SendDiploLinePrims), 3 * sizeof(CPrimSprt) + 3 * sizeof(CPrimFont));
+  EXPECT_EQ(reinterpret_cast<const char*>(&line.prims + 1) - first, static_cast<ptrdiff_t>(sizeof(SendDiploLinePrims)));
+
+  SetOfficerPosition(24, 10);
+  line.Draw();
+  EXPECT_TRUE(line.prims.positionIcon.IsHidden()) << "no icon past position 9";
+
+  line.item = static_cast<BUSHOU_ID>(2103);
+  line.Draw();
+  EXPECT_EQ(line.bandNumber, 0) << "nothing for an id outside 0..2102";
+}
+
 }  // namespace

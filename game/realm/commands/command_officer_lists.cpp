@@ -2,7 +2,9 @@
 
 #include "engine/core/format_text.h"
 #include "game/data/state/record_text_getters.h"
+#include "game/app/edit_work_accessors.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/screens/realm_text_lookups.h"
 #include "game/realm/realm_residence_rules.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/window_sheet.h"
@@ -25,18 +27,6 @@ const char* GetCommandOfficerName(int32_t officer) {
 }
 
 // ------------------------------------------------------------------- lines
-
-namespace {
-
-// The officer's name on the line, greyed while refused; a line without an
-// officer keeps what it showed.
-void ShowOfficerOnLine(CUiSimpleLine* line, int32_t officer) {
-  if (!IsOfficer(officer)) return;
-  line->text = GetCommandOfficerName(officer);
-  line->colour = line->disabled ? kDisabledColour : -1;
-}
-
-}  // namespace
 
 namespace {
 
@@ -90,10 +80,49 @@ void CUiLineDominyBushouSendDiplo::Draw() {
   PushDrawEntry(&prims.positionIcon, &prims + 1, kLineLayer);
 }
 
-void CUiLineDominyBushouFriendshipAndCost::Update() { ShowOfficerOnLine(this, static_cast<int32_t>(item)); }
+namespace {
+
+constexpr int32_t kFirstEditOfficer = 850;
+constexpr int32_t kLastLineEditOfficer = 1699;
+
+}  // namespace
+
+void CUiLineDominyBushouFriendshipAndCost::Update() {
+  const int32_t officer = static_cast<int32_t>(item);
+  name = "";
+  standing = "";
+  cost = 0;
+  if (!IsOfficer(officer)) return;
+  const char* text = officer >= kFirstEditOfficer && officer <= kLastLineEditOfficer
+                         ? GetEditOfficerDisplayName(officer - kFirstEditOfficer)
+                         : GetOfficerName(GetOfficerRecord(GetOfficerTable(), officer));
+  name = text != nullptr ? text : "";
+  const OfficerRecord* record = GetRealmOfficer(officer);
+  if (record != nullptr && officer != GetPlayerOfficerIndex()) standing = GetOfficerStandingText(record->live.rank);
+  cost = GetOfficerHireCost(officer, GetOfficerCostMode() == 1);
+}
+
+void CUiLineDominyBushouFriendshipAndCost::Draw() {
+  const int32_t officer = static_cast<int32_t>(item);
+  if (!IsOfficer(officer)) return;
+  const int32_t colour = disabled ? kDisabledColour : cursor ? kColourCursor : kColourLine;
+  const int32_t position = GetOfficerPosition(officer);
+  if (position >= 0 && position < kPositions) {
+    SetSheetSprite(&prims.positionIcon, WINDOW_SHEET_MARK, kPositionIconFirst + position,
+                   Point2D{x + 37.0f, y + 6.0f}, 1.0f);
+  } else {
+    prims.positionIcon.SetHidden(true);
+  }
+  LayFontText(&prims.name, x + 120.0f, y + 14.0f, kNameGlyph, marked ? kDisabledColour : colour, TEXT_ALIGN_LEFT,
+              name);
+  LayFontText(&prims.standing, x + 297.0f, y + 14.0f, kNameGlyph, colour, TEXT_ALIGN_LEFT, standing);
+  FormatText(costText, sizeof(costText), "%d", cost);
+  LayFontText(&prims.cost, x + 453.0f, y + 14.0f, kNameGlyph, colour, TEXT_ALIGN_RIGHT, costText);
+  PushDrawEntry(&prims.positionIcon, &prims + 1, kLineLayer);
+}
 
 // ------------------------------------------------------------ list windows
 
 int32_t CDominyCommandSelBushouCostWindow::GetLineCost() const {
-  return GetOfficerHireCost(GetCurrentItem(), costListA != 0);
+  return GetOfficerHireCost(GetCurrentItem(), GetOfficerCostMode() == 1);
 }

@@ -88,11 +88,29 @@ class CUiLineDominyBushouSendDiplo : public CUiLineTmpl<BUSHOU_ID> {
   char bandText[16] = {};
 };
 
-// The officer-cost list's line: the name (the cost column is the cost
-// window's GetLineCost, not drawn yet).
-class CUiLineDominyBushouFriendshipAndCost : public CUiSimpleLineTmpl<BUSHOU_ID> {
+// The officer-cost list's line: the position icon (x + 37, y + 6), the
+// name (x + 120, y + 14), how he stands with the player (x + 297, y + 14;
+// empty for the player's own officer) and his hire cost by the current
+// cost mode right-aligned at (x + 453, y + 14). Colours as the send line.
+struct FriendshipAndCostLinePrims {
+  CPrimSprt positionIcon;
+  CPrimFont name;
+  CPrimFont standing;
+  CPrimFont cost;
+};
+
+class CUiLineDominyBushouFriendshipAndCost : public CUiLineTmpl<BUSHOU_ID> {
  public:
+  // The name (officers 850..1699 by their edit record), the standing and
+  // the cost; all empty (cost 0) for an id outside 0..2102.
   void Update() override;
+  void Draw() override;
+
+  const char* name = "";
+  const char* standing = "";
+  int32_t cost = 0;
+  FriendshipAndCostLinePrims prims;
+  char costText[16] = {};
 };
 
 // ------------------------------------------------------------- filter sets
@@ -155,11 +173,10 @@ using CFriendshipAndCostListMVC =
 class CDominyCommandSelBushouWindow : public CListWindow<CSendDiploListMVC> {};
 
 // The officer-cost list. Which of the two hire costs it prices officers
-// by (costListA: parameter row 193, else row 192) is the step's to set.
+// by (GetOfficerCostMode: 1 parameter row 193, 0 row 192) is the step's to
+// set.
 class CDominyCommandSelBushouCostWindow : public COfficerStepListWindow<CListWindow<CFriendshipAndCostListMVC>> {
  public:
   // The hire cost of the officer under the cursor; 0 on an empty list.
   int32_t GetLineCost() const;
-
-  uint8_t costListA = 0;
 };

@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <cstring>
 #include <set>
+#include <string>
 
 #include "game/data/state/strategy_event_record.h"
 #include "game/realm/player_purse.h"
 #include "game/realm/realm_record_routines.h"
+#include "game/realm/screens/realm_text_lookups.h"
 #include "tests/game/realm/commands/step_world.h"
 
 namespace {
@@ -359,6 +361,40 @@ TEST_F(OfficerSteps, TheSendLineShowsLevelAndBandAtDrawTime) {
   line.item = static_cast<BUSHOU_ID>(2103);
   line.Draw();
   EXPECT_EQ(line.bandNumber, 0) << "nothing for an id outside 0..2102";
+}
+
+// The cost line prices its officer by the cost mode the step set, shows
+// how he stands with the player (nothing on the player's own line), and a
+// bad mode changes nothing.
+TEST_F(OfficerSteps, TheCostLineFollowsTheCostModeAndLeavesThePlayersStandingEmpty) {
+  StrategyEventRecord* ways = GetRealmTable0()->records;
+  const uint8_t full[4] = {5, 5, 5, 5};
+  std::memcpy(ways[2].bytes, full, 4);
+  GetRealmOfficer(41)->master.byteG = 2;
+  CUiLineDominyBushouFriendshipAndCost line;
+  line.item = static_cast<BUSHOU_ID>(41);
+  SetOfficerCostMode(1);
+  line.Update();
+  EXPECT_EQ(line.cost, kStepCostA) << "mode 1 prices by row 193";
+  EXPECT_EQ(line.standing, GetOfficerStandingText(GetRealmOfficer(41)->live.rank));
+  line.Draw();
+  EXPECT_STREQ(line.costText, std::to_string(kStepCostA).c_str());
+  EXPECT_FALSE(line.prims.cost.IsHidden());
+  SetOfficerCostMode(0);
+  SetOfficerCostMode(2);
+  SetOfficerCostMode(-1);
+  EXPECT_EQ(GetOfficerCostMode(), 0) << "only 0 and 1 are taken";
+  line.Update();
+  EXPECT_EQ(line.cost, kStepCostB) << "mode 0 prices by row 192";
+
+  line.item = static_cast<BUSHOU_ID>(10);
+  line.standing = "stale";
+  line.Update();
+  EXPECT_STREQ(line.standing, "") << "the player's own line";
+  line.item = static_cast<BUSHOU_ID>(2103);
+  line.Update();
+  EXPECT_STREQ(line.name, "");
+  EXPECT_EQ(line.cost, 0);
 }
 
 }  // namespace

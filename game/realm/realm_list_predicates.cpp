@@ -242,6 +242,18 @@ int32_t GetOfficerHireCost(int32_t officer, bool listA) {
 
 namespace {
 
+int32_t g_officerCostMode = 0;
+
+}  // namespace
+
+int32_t GetOfficerCostMode() { return g_officerCostMode; }
+
+void SetOfficerCostMode(int32_t mode) {
+  if (mode == 0 || mode == 1) g_officerCostMode = mode;
+}
+
+namespace {
+
 bool IsCostOverFunds(int32_t officer, bool listA) {
   const CounterBlock* purse = GetPlayerPurse();
   return IsOfficer(officer) && purse != nullptr && purse->counter2 < GetOfficerHireCost(officer, listA);

@@ -132,6 +132,11 @@ bool IsNotAcceptableRequest(int32_t request);
 // trunc(GetOfficerAttributeRatio x trunc(parameter row / 1000)) with row
 // 193 (the A list) or 192 (the B list); 0 for an invalid officer.
 int32_t GetOfficerHireCost(int32_t officer, bool listA);
+// Which hire cost the officer-cost list prices by: 1 for row 193, 0 for
+// row 192. The cost step sets it with the list's disable predicate; values
+// other than 0 and 1 are ignored.
+int32_t GetOfficerCostMode();
+void SetOfficerCostMode(int32_t mode);
 // The cost lists' disable predicates: an officer 0..2102 whose hire cost
 // is above amount 2 of the player's purse (false without the purse).
 bool IsOfficerCostOverFundsA(int32_t officer);

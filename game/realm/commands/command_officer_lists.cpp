@@ -1,6 +1,13 @@
 #include "game/realm/commands/command_officer_lists.h"
 
+#include "engine/core/format_text.h"
 #include "game/data/state/record_text_getters.h"
+#include "game/app/edit_work_accessors.h"
+#include "game/realm/realm_accessors.h"
+#include "game/realm/screens/realm_text_lookups.h"
+#include "game/realm/realm_residence_rules.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/window_sheet.h"
 
 namespace {
 
@@ -23,22 +30,99 @@ const char* GetCommandOfficerName(int32_t officer) {
 
 namespace {
 
-// The officer's name on the line, greyed while refused; a line without an
-// officer keeps what it showed.
-void ShowOfficerOnLine(CUiSimpleLine* line, int32_t officer) {
-  if (!IsOfficer(officer)) return;
-  line->text = GetCommandOfficerName(officer);
-  line->colour = line->disabled ? kDisabledColour : -1;
-}
+constexpr int32_t kColourCursor = 0;
+constexpr int32_t kColourLine = 4;
+constexpr int32_t kColourBandNumber = 11;
+constexpr int32_t kLineLayer = 0;
+constexpr float kNameGlyph = 24.0f;
+constexpr float kColumnGlyph = 22.0f;
+constexpr int32_t kPositionIconFirst = 6;
+constexpr int32_t kPositions = 10;
+constexpr int32_t kLevelMark = 5;
+constexpr int32_t kBandIcons[] = {5, 5, 6, 7, 7};
+constexpr int32_t kBandNumbers[] = {2, 1, 0, 1, 2};
+constexpr int32_t kBands = 5;
 
 }  // namespace
 
-void CUiLineDominyBushouSendDiplo::Update() { ShowOfficerOnLine(this, static_cast<int32_t>(item)); }
+void CUiLineDominyBushouSendDiplo::Draw() {
+  const int32_t officer = static_cast<int32_t>(item);
+  bandNumber = 0;
+  const OfficerRecord* record = GetRealmOfficer(officer);
+  if (!IsOfficer(officer) || record == nullptr) return;
+  const int32_t colour = disabled ? kDisabledColour : cursor ? kColourCursor : kColourLine;
 
-void CUiLineDominyBushouFriendshipAndCost::Update() { ShowOfficerOnLine(this, static_cast<int32_t>(item)); }
+  const int32_t position = GetOfficerPosition(officer);
+  if (position >= 0 && position < kPositions) {
+    SetSheetSprite(&prims.positionIcon, WINDOW_SHEET_MARK, kPositionIconFirst + position,
+                   Point2D{x + 37.0f, y + 6.0f}, 1.0f);
+  } else {
+    prims.positionIcon.SetHidden(true);
+  }
+  const char* name = GetOfficerName(GetOfficerRecord(GetOfficerTable(), officer));
+  LayFontText(&prims.name, x + 120.0f, y + 14.0f, kNameGlyph, marked ? kDisabledColour : colour, TEXT_ALIGN_LEFT,
+              name != nullptr ? name : "");
+  SetSheetSprite(&prims.levelMark, WINDOW_SHEET_MARK, kLevelMark, Point2D{x + 281.0f, y + 15.0f}, 1.0f);
+  FormatText(levelText, sizeof(levelText), "%d", static_cast<int32_t>(record->live.level) + 1);
+  LayFontText(&prims.level, x + 354.0f, y + 15.0f, kColumnGlyph, colour, TEXT_ALIGN_RIGHT, levelText);
+
+  const int32_t band = GetOfficerValueBand(officer);
+  const int32_t shownBand = band >= 0 && band < kBands ? band : kBands / 2;
+  SetSheetSprite(&prims.bandIcon, WINDOW_SHEET_COMMON, kBandIcons[shownBand], Point2D{x + 370.0f, y + 12.0f}, 1.0f);
+  bandNumber = kBandNumbers[shownBand];
+  if (bandNumber != 0) {
+    FormatText(bandText, sizeof(bandText), "%w", bandNumber);
+    LayFontText(&prims.bandNumber, x + 397.0f, y + 15.0f, kColumnGlyph, kColourBandNumber, TEXT_ALIGN_LEFT,
+                bandText);
+  } else {
+    prims.bandNumber.SetHidden(true);
+  }
+  PushDrawEntry(&prims.positionIcon, &prims + 1, kLineLayer);
+}
+
+namespace {
+
+constexpr int32_t kFirstEditOfficer = 850;
+constexpr int32_t kLastLineEditOfficer = 1699;
+
+}  // namespace
+
+void CUiLineDominyBushouFriendshipAndCost::Update() {
+  const int32_t officer = static_cast<int32_t>(item);
+  name = "";
+  standing = "";
+  cost = 0;
+  if (!IsOfficer(officer)) return;
+  const char* text = officer >= kFirstEditOfficer && officer <= kLastLineEditOfficer
+                         ? GetEditOfficerDisplayName(officer - kFirstEditOfficer)
+                         : GetOfficerName(GetOfficerRecord(GetOfficerTable(), officer));
+  name = text != nullptr ? text : "";
+  const OfficerRecord* record = GetRealmOfficer(officer);
+  if (record != nullptr && officer != GetPlayerOfficerIndex()) standing = GetOfficerStandingText(record->live.rank);
+  cost = GetOfficerHireCost(officer, GetOfficerCostMode() == 1);
+}
+
+void CUiLineDominyBushouFriendshipAndCost::Draw() {
+  const int32_t officer = static_cast<int32_t>(item);
+  if (!IsOfficer(officer)) return;
+  const int32_t colour = disabled ? kDisabledColour : cursor ? kColourCursor : kColourLine;
+  const int32_t position = GetOfficerPosition(officer);
+  if (position >= 0 && position < kPositions) {
+    SetSheetSprite(&prims.positionIcon, WINDOW_SHEET_MARK, kPositionIconFirst + position,
+                   Point2D{x + 37.0f, y + 6.0f}, 1.0f);
+  } else {
+    prims.positionIcon.SetHidden(true);
+  }
+  LayFontText(&prims.name, x + 120.0f, y + 14.0f, kNameGlyph, marked ? kDisabledColour : colour, TEXT_ALIGN_LEFT,
+              name);
+  LayFontText(&prims.standing, x + 297.0f, y + 14.0f, kNameGlyph, colour, TEXT_ALIGN_LEFT, standing);
+  FormatText(costText, sizeof(costText), "%d", cost);
+  LayFontText(&prims.cost, x + 453.0f, y + 14.0f, kNameGlyph, colour, TEXT_ALIGN_RIGHT, costText);
+  PushDrawEntry(&prims.positionIcon, &prims + 1, kLineLayer);
+}
 
 // ------------------------------------------------------------ list windows
 
 int32_t CDominyCommandSelBushouCostWindow::GetLineCost() const {
-  return GetOfficerHireCost(GetCurrentItem(), costListA != 0);
+  return GetOfficerHireCost(GetCurrentItem(), GetOfficerCostMode() == 1);
 }

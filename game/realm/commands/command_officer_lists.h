@@ -28,6 +28,9 @@
 #include "game/ui/list_sort/filtering_manager_tmpl.h"
 #include "game/ui/list_sort/sorting_manager_tmpl.h"
 #include "game/ui/list_view.h"
+#include "game/ui/prim_font.h"
+#include "game/ui/prim_sprt.h"
+#include "game/ui/ui_line_tmpl.h"
 #include "game/ui/ui_index_tmpl.h"
 #include "game/ui/ui_tab_tmpl.h"
 
@@ -57,17 +60,57 @@ const char* GetCommandOfficerName(int32_t officer);
 
 // ------------------------------------------------------------------- lines
 
-// One officer's name, colour 5 while the line is refused.
-class CUiLineDominyBushouSendDiplo : public CUiSimpleLineTmpl<BUSHOU_ID> {
- public:
-  void Update() override;
+// The send list's line, all read at draw time: the position icon (x + 37,
+// y + 6), the name (x + 120, y + 14), the level mark (x + 281, y + 15), the
+// level + 1 right-aligned at (x + 354, y + 15), the virtue band icon
+// (x + 370, y + 12) and its number (2, 1, -, 1, 2) at (x + 397, y + 15).
+// Colour 5 on a disabled line, else 0 on the cursor line and 4 elsewhere;
+// the name is 5 on a marked line as well. Nothing for an id outside
+// 0..2102.
+struct SendDiploLinePrims {
+  CPrimSprt positionIcon;
+  CPrimFont name;
+  CPrimSprt levelMark;
+  CPrimFont level;
+  CPrimSprt bandIcon;
+  CPrimFont bandNumber;
 };
 
-// The officer-cost list's line: the name (the cost column is the cost
-// window's GetLineCost, not drawn yet).
-class CUiLineDominyBushouFriendshipAndCost : public CUiSimpleLineTmpl<BUSHOU_ID> {
+class CUiLineDominyBushouSendDiplo : public CUiLineTmpl<BUSHOU_ID> {
  public:
+  void Draw() override;
+
+  // The band number drawn last, 0 when none.
+  int32_t bandNumber = 0;
+  SendDiploLinePrims prims;
+  // The texts the fonts show, kept while they show them.
+  char levelText[16] = {};
+  char bandText[16] = {};
+};
+
+// The officer-cost list's line: the position icon (x + 37, y + 6), the
+// name (x + 120, y + 14), how he stands with the player (x + 297, y + 14;
+// empty for the player's own officer) and his hire cost by the current
+// cost mode right-aligned at (x + 453, y + 14). Colours as the send line.
+struct FriendshipAndCostLinePrims {
+  CPrimSprt positionIcon;
+  CPrimFont name;
+  CPrimFont standing;
+  CPrimFont cost;
+};
+
+class CUiLineDominyBushouFriendshipAndCost : public CUiLineTmpl<BUSHOU_ID> {
+ public:
+  // The name (officers 850..1699 by their edit record), the standing and
+  // the cost; all empty (cost 0) for an id outside 0..2102.
   void Update() override;
+  void Draw() override;
+
+  const char* name = "";
+  const char* standing = "";
+  int32_t cost = 0;
+  FriendshipAndCostLinePrims prims;
+  char costText[16] = {};
 };
 
 // ------------------------------------------------------------- filter sets
@@ -130,11 +173,10 @@ using CFriendshipAndCostListMVC =
 class CDominyCommandSelBushouWindow : public CListWindow<CSendDiploListMVC> {};
 
 // The officer-cost list. Which of the two hire costs it prices officers
-// by (costListA: parameter row 193, else row 192) is the step's to set.
+// by (GetOfficerCostMode: 1 parameter row 193, 0 row 192) is the step's to
+// set.
 class CDominyCommandSelBushouCostWindow : public COfficerStepListWindow<CListWindow<CFriendshipAndCostListMVC>> {
  public:
   // The hire cost of the officer under the cursor; 0 on an empty list.
   int32_t GetLineCost() const;
-
-  uint8_t costListA = 0;
 };

@@ -327,13 +327,13 @@ void CDominyCmdElemBushouCost::ApplyClassRules() {
   for (const int32_t k : kCostACommands) {
     if (commandId == k) {
       data->isDisabled = &IsOfficerCostOverFundsA;
-      list.costListA = 1;
+      SetOfficerCostMode(1);
       return;
     }
   }
   if (commandId >= kFirstCostBCommand && commandId <= kLastCostBCommand) {
     data->isDisabled = &IsOfficerCostOverFundsB;
-    list.costListA = 0;
+    SetOfficerCostMode(0);
   }
 }
 

@@ -3,6 +3,7 @@
 #include "engine/core/format_text.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/record_text_getters.h"
+#include "game/data/tables/text_tables.h"
 #include "game/realm/battle/battle_window_layout.h"
 #include "game/realm/command_tally.h"
 #include "game/realm/realm_accessors.h"
@@ -93,3 +94,21 @@ void CUiLineDominyBushouGainMerit::Draw() {
   LayText(&merit, *this, kMeritAt, meritDigits);
   PushDrawEntry(&positionIcon, &merit + 1, kLineLayer);
 }
+
+// ---------------------------------------------------------------- the indexes
+
+namespace {
+
+void SetSingleHead(CUiIndexBase* index, ListIndexEntry* entry, float x, int32_t textRow) {
+  entry->x = x;
+  entry->y = 6.0f;
+  entry->text = GetSystemText(textRow);
+  entry->width = 72.0f;
+  index->entryCount = 1;
+}
+
+}  // namespace
+
+void CUiIndexDominyBushouChangeFriendship::SetUp() { SetSingleHead(this, &entryStore[0], 280.0f, 795); }
+
+void CUiIndexDominyBushouGainMerit::SetUp() { SetSingleHead(this, &entryStore[0], 308.0f, 717); }

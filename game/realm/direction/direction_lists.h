@@ -64,8 +64,17 @@ class CUiLineDominyBushouGainMerit : public CUiLineTmpl<BUSHOU_ID> {
 
 // ---------------------------------------------------------------- the indexes
 
-class CUiIndexDominyBushouChangeFriendship : public CUiIndexTmpl<2> {};
-class CUiIndexDominyBushouGainMerit : public CUiIndexTmpl<2> {};
+// One column head each: the friendship (system text row 795, 72 wide at
+// (280, 6)) and the merit gained (row 717, 72 wide at (308, 6)); the
+// second entry stays empty.
+class CUiIndexDominyBushouChangeFriendship : public CUiIndexTmpl<2> {
+ public:
+  void SetUp() override;
+};
+class CUiIndexDominyBushouGainMerit : public CUiIndexTmpl<2> {
+ public:
+  void SetUp() override;
+};
 
 // ----------------------------------------------------------- the compositions
 

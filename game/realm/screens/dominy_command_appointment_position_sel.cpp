@@ -7,6 +7,7 @@
 #include "game/realm/realm_accessors.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/font_system.h"
+#include "game/ui/widget_frames.h"
 #include "game/ui/window_sheet.h"
 
 namespace {
@@ -18,6 +19,7 @@ constexpr int32_t kRowLayer = 0;
 constexpr float kTextGlyph = 24.0f;
 constexpr float kFirstRowY = 35.0f;
 constexpr float kRowPitch = 38.0f;
+constexpr Point2D kRowPanelSize{552.0f, 52.0f};
 constexpr Point2D kPositionIconAt{37.0f, 41.0f};
 constexpr Point2D kNameAt{120.0f, 49.0f};
 constexpr Point2D kLandAt{312.0f, 49.0f};
@@ -110,6 +112,7 @@ void CDominyCommandAppointmentPositionSel::DrawContents() {
     const Point2D origin{x, y + kFirstRowY + kRowPitch * static_cast<float>(row)};
     auto at = [&origin](Point2D offset) { return Point2D{origin.x + offset.x, origin.y + offset.y}; };
     const int32_t colour = row == cursorRow ? kColourCursor : kColourLine;
+    DrawBlinkRowFrame(prims.frames, blink, origin, kRowPanelSize, row == cursorRow);
     SetSheetSprite(&prims.positionIcon, WINDOW_SHEET_MARK, kPositionIconFirst + rowKinds[row], at(kPositionIconAt),
                    1.0f);
     const AppointmentPostRow* entry = rows != nullptr ? &rows->rows[row] : nullptr;
@@ -127,6 +130,6 @@ void CDominyCommandAppointmentPositionSel::DrawContents() {
       LayAppointmentText(&prims.minions, at(kMinionsAt), colour, minionText[row]);
       LayAppointmentText(&prims.lands, at(kLandsAt), colour, landCountText[row]);
     }
-    PushDrawEntry(&prims.positionIcon, &prims + 1, kRowLayer);
+    PushDrawEntry(&prims.frames[0], &prims + 1, kRowLayer);
   }
 }

@@ -39,6 +39,9 @@ void DrawAppointmentPostHeader(AppointmentPostHeaderPrims* prims, float x, float
 
 // One row's primitives, queued as one range.
 struct AppointmentPostRowPrims {
+  // The row panel: a base frame, and on the cursor row two more, the top
+  // one pulsing.
+  CPrimStretch9 frames[3];
   CPrimSprt positionIcon;
   CPrimFont name;
   CPrimFont land;
@@ -73,6 +76,7 @@ class CDominyCommandAppointmentPositionSel : public CDominyWindowBase {
   int32_t CursorOfficer() const;
 
   int32_t cursorRow = 0;
+  int32_t blink = 0;
   CSubStrKeyHelpMessageWindow* help = nullptr;
   int32_t rowKinds[kAppointmentPostRows] = {};
   const AppointmentPostRows* rows = nullptr;

@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <cstring>
 #include <set>
+#include <string>
 
 #include "game/data/state/strategy_event_record.h"
 #include "game/realm/player_purse.h"
 #include "game/realm/realm_record_routines.h"
+#include "game/realm/screens/realm_text_lookups.h"
 #include "tests/game/realm/commands/step_world.h"
 
 namespace {
@@ -312,6 +314,87 @@ TEST_F(OfficerSteps, TheHealPanelFollowsTheChosenOfficer) {
   EXPECT_TRUE(open(step->healPanel));
   step->HandleStepEvent(kStepEventDecide);
   EXPECT_FALSE(open(step->healPanel)) << "a decide hides the shown panel";
+}
+
+// The send list's line reads everything at draw time: the level shows one
+// above its byte, the band number only off the middle band, and the
+// colours follow the cursor, the refusal and the mark.
+TEST_F(OfficerSteps, TheSendLineShowsLevelAndBandAtDrawTime) {
+  OfficerRecord* record = GetRealmOfficer(24);
+  ASSERT_NE(record, nullptr);
+  CUiLineDominyBushouSendDiplo line;
+  line.item = static_cast<BUSHOU_ID>(24);
+  line.x = 10.0f;
+  line.y = 20.0f;
+  record->live.level = 0;
+  line.Draw();
+  EXPECT_STREQ(line.levelText, "1") << "a level byte of 0 shows level 1";
+  EXPECT_FALSE(line.prims.positionIcon.IsHidden());
+  EXPECT_FALSE(line.prims.levelMark.IsHidden());
+  EXPECT_FALSE(line.prims.bandIcon.IsHidden());
+  record->live.level = 41;
+  line.Draw();
+  EXPECT_STREQ(line.levelText, "42") << "read again at every draw";
+
+  realm_world::SetVirtueBands();
+  struct Case {
+    int16_t virtue;
+    int32_t number;
+  };
+  const Case cases[] = {{-50, 2}, {50, 1}, {150, 0}, {250, 1}, {350, 2}};
+  for (const Case& c : cases) {
+    record->live.score = c.virtue;
+    line.Draw();
+    EXPECT_EQ(line.bandNumber, c.number) << c.virtue;
+    EXPECT_EQ(line.prims.bandNumber.IsHidden(), c.number == 0) << c.virtue;
+  }
+
+  // The draw queues the primitives as one range: no gap between them.
+  const char* first = reinterpret_cast<const char*>(&line.prims.positionIcon);
+  EXPECT_EQ(sizeof(SendDiploLinePrims), 3 * sizeof(CPrimSprt) + 3 * sizeof(CPrimFont));
+  EXPECT_EQ(reinterpret_cast<const char*>(&line.prims + 1) - first, static_cast<ptrdiff_t>(sizeof(SendDiploLinePrims)));
+
+  SetOfficerPosition(24, 10);
+  line.Draw();
+  EXPECT_TRUE(line.prims.positionIcon.IsHidden()) << "no icon past position 9";
+
+  line.item = static_cast<BUSHOU_ID>(2103);
+  line.Draw();
+  EXPECT_EQ(line.bandNumber, 0) << "nothing for an id outside 0..2102";
+}
+
+// The cost line prices its officer by the cost mode the step set, shows
+// how he stands with the player (nothing on the player's own line), and a
+// bad mode changes nothing.
+TEST_F(OfficerSteps, TheCostLineFollowsTheCostModeAndLeavesThePlayersStandingEmpty) {
+  StrategyEventRecord* ways = GetRealmTable0()->records;
+  const uint8_t full[4] = {5, 5, 5, 5};
+  std::memcpy(ways[2].bytes, full, 4);
+  GetRealmOfficer(41)->master.byteG = 2;
+  CUiLineDominyBushouFriendshipAndCost line;
+  line.item = static_cast<BUSHOU_ID>(41);
+  SetOfficerCostMode(1);
+  line.Update();
+  EXPECT_EQ(line.cost, kStepCostA) << "mode 1 prices by row 193";
+  EXPECT_EQ(line.standing, GetOfficerStandingText(GetRealmOfficer(41)->live.rank));
+  line.Draw();
+  EXPECT_STREQ(line.costText, std::to_string(kStepCostA).c_str());
+  EXPECT_FALSE(line.prims.cost.IsHidden());
+  SetOfficerCostMode(0);
+  SetOfficerCostMode(2);
+  SetOfficerCostMode(-1);
+  EXPECT_EQ(GetOfficerCostMode(), 0) << "only 0 and 1 are taken";
+  line.Update();
+  EXPECT_EQ(line.cost, kStepCostB) << "mode 0 prices by row 192";
+
+  line.item = static_cast<BUSHOU_ID>(10);
+  line.standing = "stale";
+  line.Update();
+  EXPECT_STREQ(line.standing, "") << "the player's own line";
+  line.item = static_cast<BUSHOU_ID>(2103);
+  line.Update();
+  EXPECT_STREQ(line.name, "");
+  EXPECT_EQ(line.cost, 0);
 }
 
 }  // namespace

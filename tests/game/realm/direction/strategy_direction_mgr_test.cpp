@@ -22,7 +22,9 @@
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_state_root.h"
+#include "game/data/tables/text_tables.h"
 #include "game/realm/direction/direction_install.h"
+#include "game/realm/direction/direction_lists.h"
 #include "game/realm/direction/direction_services.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/event/realm/realm_event_services.h"
@@ -775,6 +777,28 @@ TEST_F(Officer1700TextsTest, TheNoticeFollowsOfficer1700sGenderAndTheConfirmatio
     NameOfficer1700(manager_.get());
     EXPECT_EQ(Shown(), "S1371");
     FinishOfficer1700Naming(manager_.get());
+  }
+}
+
+// The two result lists head one column each, at its own place; the second
+// entry of each index is left out.
+TEST(DirectionListIndexes, EachResultListHeadsItsOneColumn) {
+  CUiIndexDominyBushouChangeFriendship friendship;
+  friendship.SetUp();
+  CUiIndexDominyBushouGainMerit merit;
+  merit.SetUp();
+  struct Case {
+    const CUiIndexBase* index;
+    float x;
+    int32_t row;
+  };
+  for (const Case& c : {Case{&friendship, 280.0f, 795}, Case{&merit, 308.0f, 717}}) {
+    SCOPED_TRACE(c.row);
+    ASSERT_EQ(c.index->entryCount, 1);
+    EXPECT_FLOAT_EQ(c.index->entries[0].x, c.x);
+    EXPECT_FLOAT_EQ(c.index->entries[0].y, 6.0f);
+    EXPECT_FLOAT_EQ(c.index->entries[0].width, 72.0f);
+    EXPECT_EQ(c.index->entries[0].text, GetSystemText(c.row));
   }
 }
 

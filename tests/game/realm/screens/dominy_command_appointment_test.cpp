@@ -197,6 +197,28 @@ TEST_F(AppointmentWindow, AVacantRowShowsNoLandOrNumbers) {
   EXPECT_STREQ(line.landName, "");
 }
 
+// Every row gets its 552 x 52 panel at its own place; only the cursor
+// row lights its two highlight frames, and they follow the cursor.
+TEST_F(AppointmentWindow, EveryRowHasAPanelAndOnlyTheCursorRowIsLit) {
+  Start();
+  window.positionSel.cursorRow = 1;
+  window.positionSel.DrawContents();
+  for (int32_t row = 0; row < kAppointmentPostRows; ++row) {
+    const CPrimStretch9* frames = window.positionSel.rowPrims[row].frames;
+    EXPECT_FALSE(frames[0].IsHidden()) << row;
+    EXPECT_FLOAT_EQ(frames[0].x0, window.positionSel.x) << row;
+    EXPECT_FLOAT_EQ(frames[0].y0, window.positionSel.y + 35.0f + 38.0f * static_cast<float>(row)) << row;
+    EXPECT_FLOAT_EQ(frames[0].x1 - frames[0].x0, 552.0f) << row;
+    EXPECT_FLOAT_EQ(frames[0].y1 - frames[0].y0, 52.0f) << row;
+    EXPECT_EQ(frames[1].IsHidden(), row != 1) << row;
+    EXPECT_EQ(frames[2].IsHidden(), row != 1) << row;
+  }
+  window.positionSel.cursorRow = 0;
+  window.positionSel.DrawContents();
+  EXPECT_FALSE(window.positionSel.rowPrims[0].frames[1].IsHidden());
+  EXPECT_TRUE(window.positionSel.rowPrims[1].frames[1].IsHidden());
+}
+
 TEST_F(AppointmentWindow, TheCursorReachesOneRowMoreThanTheLandsAndWrapsOnlyOnAFreshPress) {
   struct Case {
     int32_t lands;

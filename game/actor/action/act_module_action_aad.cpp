@@ -19,6 +19,7 @@
 #include "game/actor/status/act_module_status_clone_unit.h"
 #include "game/actor/status/act_module_status_object.h"
 #include "game/actor/status/act_module_status_unit_common.h"
+#include "game/battle/mode/battle_geometry.h"
 
 // The destructor out of line keeps the class's virtual table in this file.
 CActModuleActionAAD::~CActModuleActionAAD() = default;
@@ -177,10 +178,6 @@ constexpr uint32_t kShotRowAimPoint = 0x2u;
 constexpr int32_t kShotTraceWidth = 8;
 constexpr int32_t kShotTraceMode = 4;
 constexpr float kShotTraceShortest = 1.1920929e-5f;
-// The battle grid's cells are 1,000 units square.
-constexpr float kGridCellSize = 1000.0f;
-
-int32_t WorldToGridCell(float value) { return static_cast<int32_t>(std::floor(value / kGridCellSize)); }
 
 bool Any(uint64_t flags, uint64_t bits) { return (flags & bits) != 0; }
 
@@ -314,8 +311,11 @@ bool CanOwnerReach(int32_t attackerIndex, int32_t victimIndex) {
     // it answers with its own area until it does.
     from = AreaValueOf(deciding);
   }
+  int32_t cellX = 0;
+  int32_t cellZ = 0;
   const hxgl::S_VECTOR4& at = deciding->GetPosition()->Position;
-  return GetActorServices().gridCrossingAllowed(WorldToGridCell(at.x), WorldToGridCell(at.z), from, to, false, false);
+  WorldXZToGridCell(at.x, at.z, &cellX, &cellZ);
+  return GetActorServices().gridCrossingAllowed(cellX, cellZ, from, to, false, false);
 }
 
 bool ShotAreaCrossingRefused(CActModuleActionAAD* shot) {
@@ -334,7 +334,10 @@ bool ShotAreaCrossingRefused(CActModuleActionAAD* shot) {
   const int32_t a = services.gridCellInfluence(&from);
   const int32_t b = services.gridCellInfluence(&to);
   if (a == b) return false;
-  return !services.gridCrossingAllowed(WorldToGridCell(from.x), WorldToGridCell(from.z), a, b, true, true);
+  int32_t cellX = 0;
+  int32_t cellZ = 0;
+  WorldXZToGridCell(from.x, from.z, &cellX, &cellZ);
+  return !services.gridCrossingAllowed(cellX, cellZ, a, b, true, true);
 }
 
 // ------------------------------------------------------- the projectile query

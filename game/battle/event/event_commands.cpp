@@ -77,7 +77,6 @@ constexpr CommandSize kCommandSizes[] = {
 
 constexpr int32_t kEventCounterWords = kEventTimers + kEventTimerExtraWords;
 constexpr int32_t kEventGroups = 6;
-constexpr uint32_t kModeBattleEnds = 0x8;  // game-mode flag word A
 constexpr uint32_t kModeFlagOfCommand = 32;  // game-mode flag word B
 constexpr uint32_t kTicksPerMinute = 3600;
 // The script waits while a command's fade runs.
@@ -241,8 +240,7 @@ void RunCommand(BattleEventSystem* system, int32_t kind, const uint8_t* r) {
       GetBattleEventServices().changeBaseOwner(Operand(r, 1), Operand(r, 2));
       break;
     case 310:
-      SetGameFlags(kModeBattleEnds, 0);
-      SetBattleOutcome(GetGameModeState(), Operand(r, 1));
+      RequestBattleEnd(Operand(r, 1));
       system->busyCountdown = 1;
       break;
     case 860: {

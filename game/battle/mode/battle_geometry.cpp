@@ -154,12 +154,7 @@ float PowInt(float x, int32_t n) {
 }
 
 void ScaleVec4(hxgl::S_VECTOR4* dst, const hxgl::S_VECTOR4* src, float s) {
-  if (dst == nullptr || src == nullptr) return;
-  const hxgl::S_VECTOR4 v = *src;
-  dst->x = v.x * s;
-  dst->y = v.y * s;
-  dst->z = v.z * s;
-  dst->w = v.w * s;
+  if (dst != nullptr && src != nullptr) hxgl::Vec4Scale(dst, src, s);
 }
 
 bool IsOutsideTolerance(float a, float b, float t) { return a < b - t || a > b + t; }

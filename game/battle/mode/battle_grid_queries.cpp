@@ -22,10 +22,6 @@ int32_t GridIndex(uint32_t index) {
 // A coordinate an int32 cannot hold (and NaN) truncates to a far index,
 // which folds to 0 like any out-of-world value.
 int32_t AxisIndex(float v) { return GridIndex(static_cast<uint32_t>(TruncateBattleCoordinate(v)) / kCellSize); }
-// The same index before the fold: off the field it is 128 or more.
-int32_t UnfoldedAxisIndex(float v) {
-  return static_cast<int32_t>(static_cast<uint32_t>(TruncateBattleCoordinate(v)) / kCellSize);
-}
 
 // Cell (x index i, z index j), each index of 128 or more (or negative)
 // reading 0.
@@ -44,13 +40,11 @@ int32_t GridCellNumberAt(const hxgl::S_VECTOR4& position) {
 }
 
 void WorldToGridCellPair(int32_t out[2], const float* position) {
-  out[0] = UnfoldedAxisIndex(position[0]);
-  out[1] = UnfoldedAxisIndex(position[2]);
+  WorldXZToGridCell(position[0], position[2], &out[0], &out[1]);
 }
 
 void WorldToGridCell(const hxgl::S_VECTOR4& position, int32_t* outX, int32_t* outZ) {
-  if (outX != nullptr) *outX = UnfoldedAxisIndex(position.x);
-  if (outZ != nullptr) *outZ = UnfoldedAxisIndex(position.z);
+  WorldXZToGridCell(position.x, position.z, outX, outZ);
 }
 
 bool HasCollisionSurfaceAt(const hxgl::S_VECTOR4& position) {

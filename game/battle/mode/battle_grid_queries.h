@@ -8,7 +8,8 @@
 // A cell covers 1,000 x 1,000 world units; the grid's cell number is
 // z index x 128 + x index. A coordinate outside [0, 128000) (negative,
 // too large or not a number) reads index 0 of its axis, never an error;
-// so does a cell index of 128 or more.
+// so does a cell index of 128 or more. Only the two conversions to a cell
+// (WorldToGridCell, WorldToGridCellPair) hand the index on unfolded.
 //
 // The queries are constant time and allocate nothing: the unit and mount
 // steps ask them for every unit every frame, on the stepping thread and on

@@ -24,6 +24,26 @@ uint32_t LimitFrames(int32_t seconds) {
   return static_cast<uint32_t>(std::min<uint64_t>(frames, kGameModeFrameCounterMax));
 }
 
+// The eight flag, request and previous words.
+void ClearModeFlagWords(GameModeState* s) {
+  for (std::atomic<uint32_t>* word : {&s->flagsA, &s->flagsB, &s->setRequestA, &s->setRequestB,
+                                      &s->clearRequestA, &s->clearRequestB, &s->previousA, &s->previousB}) {
+    word->store(0, kRelaxedMode);
+  }
+}
+
+uint32_t RequestKindFlag(int32_t kind) {
+  return kind == 0 ? kModeRequestKind0 : kind == 1 ? kModeRequestKind1 : kModeRequestKindOther;
+}
+
+void TakeRequestLevelWords(GameModeState* s, const BattleRequest& request) {
+  const int32_t level = request.battleLevel;
+  const int32_t basis = request.levelBasis;
+  s->modeNumber.store(level, kRelaxedMode);
+  s->modeLevel.store(basis, kRelaxedMode);
+  s->effectiveMode.store(DeriveEffectiveMode(level, basis), kRelaxedMode);
+}
+
 }  // namespace
 
 void InitBattleModeState(GameModeState* s, bool resume, bool second,
@@ -41,10 +61,7 @@ void InitBattleModeState(GameModeState* s, bool resume, bool second,
     s->flagsA.fetch_or(kModeBattleFilled, kRelaxedMode);
     return;
   }
-  for (std::atomic<uint32_t>* word : {&s->flagsA, &s->flagsB, &s->setRequestA, &s->setRequestB,
-                                      &s->clearRequestA, &s->clearRequestB, &s->previousA, &s->previousB}) {
-    word->store(0, kRelaxedMode);
-  }
+  ClearModeFlagWords(s);
   s->outcome.store(kGameModeNoOutcome, kRelaxedMode);
   s->situation.store(0, kRelaxedMode);
   s->frameMark.store(0xFFFFFFFFu, kRelaxedMode);
@@ -56,23 +73,12 @@ void InitBattleModeState(GameModeState* s, bool resume, bool second,
   s->stageId.store(stage >= kSharedSubDataFirst && stage <= kSharedSubDataLast ? 0 : stage, kRelaxedMode);
   s->battleId.store(request->battleId, kRelaxedMode);
 
-  uint32_t a = 0;
+  uint32_t a = RequestKindFlag(request->requestKind);
   uint32_t b = 0;
-  if (request->requestKind == 0) {
-    a |= kModeRequestKind0;
-  } else if (request->requestKind == 1) {
-    a |= kModeRequestKind1;
-  } else {
-    a |= kModeRequestKindOther;
-  }
   // A kind 1 request (the stage-loading entry) keeps the level words of
   // the battle before it.
   if (request->requestKind != 1) {
-    const int32_t level = request->battleLevel;
-    const int32_t basis = request->levelBasis;
-    s->modeNumber.store(level, kRelaxedMode);
-    s->modeLevel.store(basis, kRelaxedMode);
-    s->effectiveMode.store(DeriveEffectiveMode(level, basis), kRelaxedMode);
+    TakeRequestLevelWords(s, *request);
     s->extraIdA.store(-1, kRelaxedMode);
     s->extraIdB.store(-1, kRelaxedMode);
   }
@@ -90,22 +96,13 @@ void InitBattleModeState(GameModeState* s, bool resume, bool second,
 void RestartBattleGameMode(GameModeState* s) {
   if (s == nullptr) return;
   s->frameCounter.store(0, kRelaxedMode);
-  for (std::atomic<uint32_t>* word : {&s->flagsA, &s->flagsB, &s->setRequestA, &s->setRequestB,
-                                      &s->clearRequestA, &s->clearRequestB, &s->previousA, &s->previousB}) {
-    word->store(0, kRelaxedMode);
-  }
+  ClearModeFlagWords(s);
   s->markBits.store(0, kRelaxedMode);
   s->outcome.store(kGameModeNoOutcome, kRelaxedMode);
 
   const BattleRequest* request = GetBattleRequest();
-  uint32_t a = request->requestKind == 0   ? kModeRequestKind0
-               : request->requestKind == 1 ? kModeRequestKind1
-                                           : kModeRequestKindOther;
-  const int32_t level = request->battleLevel;
-  const int32_t basis = request->levelBasis;
-  s->modeNumber.store(level, kRelaxedMode);
-  s->modeLevel.store(basis, kRelaxedMode);
-  s->effectiveMode.store(DeriveEffectiveMode(level, basis), kRelaxedMode);
+  uint32_t a = RequestKindFlag(request->requestKind);
+  TakeRequestLevelWords(s, *request);
   // A continued battle is not also a two-player one on this machine.
   if (request->secondPlayerHeld != 0) {
     a |= kModeContinuedBattle;

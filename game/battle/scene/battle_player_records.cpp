@@ -130,6 +130,10 @@ int32_t TestPlayerUnitCellBlocked(const BattlePlayerBlock* players, int32_t p) {
   int32_t i = 0;
   int32_t j = 0;
   WorldToGridCell(GetActorPositionOf(unit), &i, &j);
+  // Off the field an index reads 0: the unit is asked at that cell, and
+  // the cells beside it with it.
+  if (i < 0 || i >= kBattleGridSide) i = 0;
+  if (j < 0 || j >= kBattleGridSide) j = 0;
   // Node 128 matches no node: a closed gate on either part of the unit's
   // own cell counts.
   if (IsGridCellRegionBlocked(i, j, kBattleNoRouteNode)) return kOwnCellBlocked;

@@ -69,8 +69,8 @@ bool IsPlayerArmyInBaseArea(const BattlePlayerBlock* players, int32_t p, int32_t
 int32_t GetPlayerRouteNode(const BattlePlayerBlock* players, int32_t p);
 // Whether player p's unit stands in or beside a closed gate (the stage asks
 // it about closed passages): 2 when its own cell names a node whose gate
-// is closed (IsGridCellRegionBlocked with node 128, so either part counts),
-// 1 when one of the eight cells around it (z offsets -1, 0, +1, each x
+// is closed (IsGridCellRegionBlocked with node 128, so either part counts;
+// an index off the grid reads 0), 1 when one of the eight cells around it (z offsets -1, 0, +1, each x
 // offsets -1, 0, +1, those off the grid skipped) names such a node other
 // than the unit's own route node (0 on stages 110..139, else the node under
 // its actor), else 0. Also 0 while game-mode flags 0x1000 (first word) or

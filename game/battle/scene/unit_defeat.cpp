@@ -344,14 +344,7 @@ int32_t CountPlayerKill(BattlePlayerRecord* player) {
 }
 
 bool HasStratagemOnArmy(const StratagemBoard* board, int32_t army) {
-  if (board == nullptr || army < 0 || army >= kBattleArmies) return false;
-  for (const ActiveStratagem& record : board->records) {
-    if (record.state == kStratagemWaiting && record.stratagem >= 0 && record.stratagem < kStratagemIds &&
-        record.caster == army) {
-      return true;
-    }
-  }
-  return false;
+  return army >= 0 && army < kBattleArmies && HasActiveEntryForKey(board, army);
 }
 
 bool HandleUnitDefeat(const UnitDefeatScope& scope, int32_t unit, int32_t defeater, const DamageKillRecord* info,

@@ -34,7 +34,6 @@ constexpr uint32_t kModeTutorialBattle = 0x200;
 constexpr uint32_t kModeJoinable = 0x100000;
 constexpr uint32_t kModeCloseRequest = 0x1000000;
 constexpr uint32_t kModeJoinRestart = 0x80000000u;
-constexpr uint32_t kModeBattleEnding = 0x8;
 constexpr uint32_t kModeBPlayerJoined = 0x1;
 constexpr uint32_t kModeBReloadOfficers = 0x4;
 constexpr uint32_t kModeBScenario = 0x400;
@@ -152,8 +151,7 @@ void OnEndBattleAnswer(void* object) {
     // holds instead.
     const bool secondWord = TestGameModeFlags(0, kModeBEndQuestion);
     const int32_t endType = IsBattleSceneType() && secondWord ? kBattleOutcomeHeld : kBattleOutcomeLost;
-    SetGameFlags(kModeBattleEnding, 0);
-    SetBattleOutcome(GetGameModeState(), endType);
+    RequestBattleEnd(endType);
   }
 }
 

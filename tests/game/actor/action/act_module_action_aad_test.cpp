@@ -8,9 +8,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/actor/status/act_module_status_clone_unit.h"
@@ -659,6 +661,45 @@ TEST_F(ShotLifeTest, AnObjectsShotEndsWhereTheGridRefusesItsAreaCrossing) {
       EXPECT_TRUE(asked[0].a && asked[0].b) << c.name;
     }
     EXPECT_EQ(Queued(shot), c.ends) << c.name;
+  }
+}
+
+// The crossing is asked at the battle grid's own cell of the step's start:
+// truncated toward zero and read unsigned, so just below 0 is still the
+// first column and x = -1 or no number is far off the grid (which the
+// battle's test refuses), never a value the conversion cannot hold.
+TEST_F(ShotLifeTest, AnAreaCrossingIsAskedAtTheBattleGridsCell) {
+  static std::vector<std::pair<int32_t, int32_t>> asked;
+  services_->gridCellInfluence = [](const hxgl::S_VECTOR4* p) -> int32_t { return p->x >= 2000.0f ? 2 : 1; };
+  services_->gridCrossingAllowed = [](int32_t x, int32_t z, int32_t, int32_t, bool, bool) {
+    asked.emplace_back(x, z);
+    return true;
+  };
+  struct Case {
+    const char* name;
+    float fromX;
+    int32_t cellX;
+  } const cases[] = {
+      {"on the field", 1900.0f, 1},
+      {"just below 0", -0.5f, 0},
+      {"x = -1", -1.0f, 4294967},
+      {"no number", std::numeric_limits<float>::quiet_NaN(), 2147483},
+  };
+  int32_t index = 1252;
+  int32_t ownerIndex = 200;
+  for (const Case& c : cases) {
+    asked.clear();
+    ActionTestActor* owner = Place(43, ownerIndex++);
+    ShotLifeActor* shot = Shot(107, index++);
+    ASSERT_TRUE(owner && shot) << c.name;
+    shot->status.ownerLink.Remember(owner);
+    shot->position.PreviousPosition = {c.fromX, 100.0f, 3500.0f, 0.0f};
+    shot->position.Position = {2200.0f, 100.0f, 3500.0f, 1.0f};
+    shot->action.AdvanceTime(1.0f);
+    shot->action.AdvanceMotion(&shot->motion);
+    ASSERT_EQ(asked.size(), 1u) << c.name;
+    EXPECT_EQ(asked[0].first, c.cellX) << c.name;
+    EXPECT_EQ(asked[0].second, 3) << c.name;
   }
 }
 

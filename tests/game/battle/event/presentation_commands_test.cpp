@@ -638,6 +638,20 @@ TEST_F(PresentationTest, BattleRuleCommandsReachTheirServices) {
   EXPECT_EQ(calls, (std::vector<std::string>{"end:defeat", "end", "base 7:1"}));
 }
 
+TEST_F(PresentationTest, TheBattleEndCommandAsksForTheEndWithItsCode) {
+  ModeWordsGuard modeWords;
+  GameModeState* mode = GetGameModeState();
+  mode->outcome.store(kGameModeNoOutcome);
+  mode->setRequestA.store(0);
+  system()->busyCountdown = 0;
+  ASSERT_TRUE(Run({310, 5}));
+  EXPECT_EQ(mode->outcome.load(), 5);
+  EXPECT_EQ(mode->setRequestA.load() & 0x8u, 0x8u) << "the end waits for the next commit";
+  EXPECT_EQ(system()->busyCountdown, 1);
+  ASSERT_TRUE(Run({310, 6}));
+  EXPECT_EQ(mode->outcome.load(), 5) << "the lowest code stays";
+}
+
 TEST_F(PresentationTest, AnArmyOnTheFieldChangesSide) {
   ASSERT_TRUE(Run({520, 3, 1}));
   EXPECT_EQ(data_->armies[3].side, 1);

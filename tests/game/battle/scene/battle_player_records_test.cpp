@@ -7,13 +7,19 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
+#include "game/actor/core/act_data.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_services.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/mount_record.h"
+#include "tests/support/actor_fakes.h"
 #include "tests/support/battle_companion_fixture.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -397,6 +403,67 @@ TEST_F(PlayerRecordsTest, TheProductsFollowSuccessPostsTheFollowArmysEvent) {
   EXPECT_EQ(header.listCount0, 3);
   EXPECT_TRUE(FollowIsReset(players_->players[0]));
   ReleaseBattleEventSystem();
+}
+
+// Player 0's unit 10 with an actor standing off the field: its cell reads
+// as cell 0 on each axis that leaves the grid, and the cells beside that
+// one are asked as for a unit standing there.
+class OffFieldPlayerUnitTest : public PlayerRecordsTest {
+ protected:
+  void SetUp() override {
+    PlayerRecordsTest::SetUp();
+    if (HasFatalFailure()) return;
+    UseFakeActorKinds(&*actorServices_);
+    manager_ = CreateActorManager();
+    ASSERT_NE(manager_, nullptr);
+    ASSERT_TRUE(SetUpActorManager(manager_));
+    actor_ = PlaceTestActor(manager_, 0, 10);
+    ASSERT_NE(actor_, nullptr);
+  }
+  void TearDown() override {
+    DestroyActorSystem();
+    ResetActorSystem();
+    ActorLog().clear();
+    PlayerRecordsTest::TearDown();
+  }
+  ScopedServices<&GetActorServices, &InstallActorServices> actorServices_;
+  ActorManager* manager_ = nullptr;
+  CActDataBase* actor_ = nullptr;
+};
+
+TEST_F(OffFieldPlayerUnitTest, AUnitOffTheFieldIsAskedAtTheFirstCell) {
+  battle_->routeZones[2].active = 1;
+  battle_->routeZones[2].value = 0;
+  battle_->routeNodes[20].zone = 2;
+  battle_->routeNodes[21].zone = 4;
+  BattleUnitRecord& unit = battle_->units[10];
+  unit.index = 10;
+  unit.group = 5;
+  unit.side = 0;
+  for (BattleGridCell& cell : battle_->grid) cell.routeNodes[0] = cell.routeNodes[1] = 21;
+  // Node 20's closed gate in cell (1, 0) beside the first cell, and in
+  // cell (1, 5) beside (0, 5).
+  battle_->grid[0 * kBattleGridSide + 1].routeNodes[0] = 20;
+  battle_->grid[5 * kBattleGridSide + 1].routeNodes[0] = 20;
+  struct Case {
+    const char* name;
+    float x, z;
+  };
+  const Case cases[] = {
+      {"x = -1", -1.0f, 500.0f},
+      {"z past the field", 500.0f, 128000.0f},
+      {"both far off", -3.0e9f, 3.0e9f},
+      {"no number", std::numeric_limits<float>::quiet_NaN(), 0.0f},
+      {"x = -1, row 5", -1.0f, 5500.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    actor_->GetPosition()->Position = hxgl::S_VECTOR4{c.x, 0.0f, c.z, 1.0f};
+    EXPECT_EQ(TestPlayerUnitCellBlocked(players_, 0), 1);
+  }
+  // Far from both gates nothing is beside.
+  actor_->GetPosition()->Position = hxgl::S_VECTOR4{-1.0f, 0.0f, 64500.0f, 1.0f};
+  EXPECT_EQ(TestPlayerUnitCellBlocked(players_, 0), 0);
 }
 
 }  // namespace

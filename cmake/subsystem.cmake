@@ -132,7 +132,9 @@ function(project_test_flags target)
   # 17.4 and 18.8 CPU-seconds without them against 22.6 and 23.5 with. The
   # product code keeps them. An exception the product or the standard
   # library still throws passes through the test's frames (the unwind tables
-  # stay), and GoogleTest reports it as the test's failure.
+  # stay), and GoogleTest reports it as the test's failure; the test's own
+  # locals are not destroyed on the way, so a scoped set or buffer it held
+  # stays in place and later cases may fail on it too.
   target_compile_options(${target} PRIVATE -fno-exceptions)
 endfunction()
 

@@ -134,7 +134,11 @@ function(project_test_flags target)
   # library still throws passes through the test's frames (the unwind tables
   # stay), and GoogleTest reports it as the test's failure; the test's own
   # locals are not destroyed on the way, so a scoped set or buffer it held
-  # stays in place and later cases may fail on it too.
+  # stays in place and later cases may fail on it too. A death test is the
+  # exception: its statement is no longer guarded, so one that throws ends
+  # its child as a failed run (exit code 1), which EXPECT_DEATH with an
+  # empty pattern would take for the death; a death test names the message
+  # or the exit code it expects.
   target_compile_options(${target} PRIVATE -fno-exceptions)
 endfunction()
 

@@ -132,7 +132,14 @@ function(project_test_flags target)
   # 17.4 and 18.8 CPU-seconds without them against 22.6 and 23.5 with. The
   # product code keeps them. An exception the product or the standard
   # library still throws passes through the test's frames (the unwind tables
-  # stay), and GoogleTest reports it as the test's failure.
+  # stay), and GoogleTest reports it as the test's failure; the test's own
+  # locals are not destroyed on the way, so a scoped set it installed stays
+  # installed after its storage is gone, and later cases may fail or crash
+  # on it (the first failure reported is the one to read). Death tests
+  # differ: their statement is no longer guarded, so one that throws ends
+  # its child as a failed run (exit code 1), which EXPECT_DEATH with an
+  # empty pattern would take for the death; a death test names the message
+  # or the exit code it expects.
   target_compile_options(${target} PRIVATE -fno-exceptions)
 endfunction()
 

@@ -22,6 +22,9 @@
 namespace hxgl {
 namespace {
 
+// The spawn matrix of the layout cases; from float 12, their position.
+constexpr const float* kPlacementIdentity = datawriters::kXf1gIdentity.data();
+
 TEST(ParticlePlacementTest, LayoutScaleWeightedPickAndColour) {
   uint32_t word = 0;
   uint8_t byte = 0;
@@ -125,12 +128,12 @@ class ParticleLayoutTest : public ::testing::Test {
   // layout 0's places, so the layout is looked at before any step.
   // With `seed` >= 0 the shared generator starts there for the layout.
   Particle* Born(test::LiveParticleSet* live, uint32_t frame, int64_t seed = -1) {
-    static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    Particle* p = ParticleGroup::Spawn(live->group(), nullptr, kIdentity, kIdentity + 12, nullptr, 0.0f);
+    Particle* p =
+        ParticleGroup::Spawn(live->group(), nullptr, kPlacementIdentity, kPlacementIdentity + 12, nullptr, 0.0f);
     if (p == nullptr) return nullptr;
     ParticleSpawner spawner{};
     spawner.FrameBase = frame;
-    const SpawnContext context = {&spawner, kIdentity, kIdentity + 12, nullptr};
+    const SpawnContext context = {&spawner, kPlacementIdentity, kPlacementIdentity + 12, nullptr};
     if (seed >= 0) SetEffectRandomSeed(static_cast<uint32_t>(seed));
     RunInitProgram(live->group(), p, &context);
     return p;
@@ -233,9 +236,8 @@ TEST_F(ParticleLayoutTest, AnEmptyPickTableStillTakesItsDraw) {
     Particle* p = live.Spawn();
     ASSERT_NE(p, nullptr);
     test::SetParticleValue(p, 156, 0xAAAAAAAAu);
-    static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     ParticleSpawner spawner{};
-    const SpawnContext context = {&spawner, kIdentity, kIdentity + 12, nullptr};
+    const SpawnContext context = {&spawner, kPlacementIdentity, kPlacementIdentity + 12, nullptr};
     SetEffectRandomSeed(99);
     InitLayout(live.group(), p, &context, 6);
     EXPECT_EQ(GetEffectRandomSeed() != 99u, c.draws);
@@ -270,9 +272,8 @@ TEST_F(ParticleLayoutTest, StripLayoutCopiesItsSegmentsAndStartsItsTrail) {
   Particle* p = live.Spawn();
   ASSERT_NE(p, nullptr);
   for (uint32_t at = 320; at < 360; at += 4) test::SetParticleValue(p, at, 0xEEEEEEEEu);
-  static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   ParticleSpawner spawner{};
-  const SpawnContext context = {&spawner, kIdentity, kIdentity + 12, nullptr};
+  const SpawnContext context = {&spawner, kPlacementIdentity, kPlacementIdentity + 12, nullptr};
   InitLayout(live.group(), p, &context, 2);
   const ParticleWords expected = {{320, 0},    {328, 2},    {332, 0x11}, {336, 0x11}, {340, 0},
                                   {344, 0x22}, {348, 0x22}, {352, 0},    {96, 224},   {100, 1}};
@@ -307,10 +308,9 @@ TEST_F(ParticleLayoutTest, LayoutsColourAndClearTheirOwnPlaces) {
     Particle* p = live.Spawn();
     ASSERT_NE(p, nullptr);
     for (const auto& [at, value] : c.before) test::SetParticleValue(p, at, value);
-    static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     ParticleSpawner spawner{};
     spawner.FrameBase = 6;
-    const SpawnContext context = {&spawner, kIdentity, kIdentity + 12, nullptr};
+    const SpawnContext context = {&spawner, kPlacementIdentity, kPlacementIdentity + 12, nullptr};
     InitLayout(live.group(), p, &context, c.layout);
     for (const auto& [at, value] : c.after) EXPECT_EQ(test::ParticleValue<uint32_t>(p, at), value) << at;
   }

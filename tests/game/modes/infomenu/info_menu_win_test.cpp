@@ -11,7 +11,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "engine/core/pad_state_block.h"
@@ -42,6 +41,7 @@
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/sprite_sheet.h"
 #include "game/ui/ui_services.h"
+#include "tests/support/scoped_battle_data.h"
 #include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 
@@ -557,10 +557,8 @@ TEST_F(InfoMenuWinTest, TheStartBattleCommandClosesAtOnceOnlyForABattleThatDoesN
 }
 
 TEST_F(InfoMenuWinTest, AStandardBattleWithAMapRecordEntryStartsWithoutAsking) {
-  auto block = std::make_unique<BattleDataBlock>();
+  ScopedBattleData block;
   SetupBattleMapRecord(&block->map);
-  BattleDataBlock* before = GetBattleDataBlock();
-  SetBattleDataBlock(block.get());
   for (const int32_t kind : {-1, 100, 7}) {
     SCOPED_TRACE(kind);
     block->map.missions[2].kind = kind;
@@ -577,7 +575,6 @@ TEST_F(InfoMenuWinTest, AStandardBattleWithAMapRecordEntryStartsWithoutAsking) {
     EXPECT_EQ(menu_->closeStage, asks ? kInfoMenuCloseNone : kInfoMenuCloseWaiting);
     if (asks) Answer(3);
   }
-  SetBattleDataBlock(before);
 }
 
 TEST_F(InfoMenuWinTest, ATwoPadBattleStartsOnlyOnceBothPadsChoseIt) {

@@ -116,6 +116,15 @@ datawriters::Xf1gSet LayoutSet(const LayoutCase& c,
   return set;
 }
 
+// `p` laid out by `layout` for a spawner at the origin whose start frame
+// is `frame`.
+void InitLayoutAtOrigin(ParticleGroup* group, Particle* p, int16_t layout, uint32_t frame) {
+  ParticleSpawner spawner{};
+  spawner.FrameBase = frame;
+  const SpawnContext context = {&spawner, kPlacementIdentity, kPlacementIdentity + 12, nullptr};
+  InitLayout(group, p, &context, layout);
+}
+
 class ParticleLayoutTest : public ::testing::Test {
  protected:
   void SetUp() override { heap_ = EffectHeap::Create(1 << 16, &allocator_); }
@@ -236,10 +245,8 @@ TEST_F(ParticleLayoutTest, AnEmptyPickTableStillTakesItsDraw) {
     Particle* p = live.Spawn();
     ASSERT_NE(p, nullptr);
     test::SetParticleValue(p, 156, 0xAAAAAAAAu);
-    ParticleSpawner spawner{};
-    const SpawnContext context = {&spawner, kPlacementIdentity, kPlacementIdentity + 12, nullptr};
     SetEffectRandomSeed(99);
-    InitLayout(live.group(), p, &context, 6);
+    InitLayoutAtOrigin(live.group(), p, 6, 0);
     EXPECT_EQ(GetEffectRandomSeed() != 99u, c.draws);
     EXPECT_EQ(test::ParticleValue<uint32_t>(p, 156), c.word156);
   }
@@ -265,6 +272,14 @@ ParticleWords MatrixWords(uint32_t at, float x, float y, float z, bool singular 
   return words;
 }
 
+void SetWords(Particle* p, const ParticleWords& words) {
+  for (const auto& [at, value] : words) test::SetParticleValue(p, at, value);
+}
+
+void ExpectWords(const Particle* p, const ParticleWords& words) {
+  for (const auto& [at, value] : words) EXPECT_EQ(test::ParticleValue<uint32_t>(p, at), value) << at;
+}
+
 TEST_F(ParticleLayoutTest, StripLayoutCopiesItsSegmentsAndStartsItsTrail) {
   // Template: two segments whose first words are 0x11 and 0x22.
   test::LiveParticleSet live(LayoutSet({2, {}, {}}, {{328, 2}, {332, 0x11}, {344, 0x22}}), &allocator_, heap_);
@@ -272,12 +287,10 @@ TEST_F(ParticleLayoutTest, StripLayoutCopiesItsSegmentsAndStartsItsTrail) {
   Particle* p = live.Spawn();
   ASSERT_NE(p, nullptr);
   for (uint32_t at = 320; at < 360; at += 4) test::SetParticleValue(p, at, 0xEEEEEEEEu);
-  ParticleSpawner spawner{};
-  const SpawnContext context = {&spawner, kPlacementIdentity, kPlacementIdentity + 12, nullptr};
-  InitLayout(live.group(), p, &context, 2);
+  InitLayoutAtOrigin(live.group(), p, 2, 0);
   const ParticleWords expected = {{320, 0},    {328, 2},    {332, 0x11}, {336, 0x11}, {340, 0},
                                   {344, 0x22}, {348, 0x22}, {352, 0},    {96, 224},   {100, 1}};
-  for (const auto& [at, value] : expected) EXPECT_EQ(test::ParticleValue<uint32_t>(p, at), value) << at;
+  ExpectWords(p, expected);
   EXPECT_EQ(test::ParticleValue<uint32_t>(p, 356), 0xEEEEEEEEu);  // past the second segment
 }
 
@@ -307,12 +320,9 @@ TEST_F(ParticleLayoutTest, LayoutsColourAndClearTheirOwnPlaces) {
     ASSERT_TRUE(live.Initialised());
     Particle* p = live.Spawn();
     ASSERT_NE(p, nullptr);
-    for (const auto& [at, value] : c.before) test::SetParticleValue(p, at, value);
-    ParticleSpawner spawner{};
-    spawner.FrameBase = 6;
-    const SpawnContext context = {&spawner, kPlacementIdentity, kPlacementIdentity + 12, nullptr};
-    InitLayout(live.group(), p, &context, c.layout);
-    for (const auto& [at, value] : c.after) EXPECT_EQ(test::ParticleValue<uint32_t>(p, at), value) << at;
+    SetWords(p, c.before);
+    InitLayoutAtOrigin(live.group(), p, c.layout, 6);
+    ExpectWords(p, c.after);
   }
 }
 
@@ -343,9 +353,9 @@ TEST_F(ParticleLayoutTest, RestartsByLayout) {
     ASSERT_TRUE(live.Initialised());
     Particle* p = live.Spawn();
     ASSERT_NE(p, nullptr);
-    for (const auto& [at, value] : c.before) test::SetParticleValue(p, at, value);
+    SetWords(p, c.before);
     ReleaseLayout(live.group(), p, c.layout);
-    for (const auto& [at, value] : c.after) EXPECT_EQ(test::ParticleValue<uint32_t>(p, at), value) << at;
+    ExpectWords(p, c.after);
   }
 }
 
@@ -376,12 +386,12 @@ TEST_F(ParticleLayoutTest, TrailRestartsTakeTheParticleMatrixAndItsInverse) {
     ASSERT_TRUE(live.Initialised());
     Particle* p = live.Spawn();
     ASSERT_NE(p, nullptr);
-    for (const auto& [at, value] : MatrixWords(c.matrix, 1, 2, 3, c.singular)) test::SetParticleValue(p, at, value);
-    for (const auto& [at, value] : MatrixWords(c.trail + 80, 7, 7, 7)) test::SetParticleValue(p, at, value);
+    SetWords(p, MatrixWords(c.matrix, 1, 2, 3, c.singular));
+    SetWords(p, MatrixWords(c.trail + 80, 7, 7, 7));
     for (uint32_t at = c.trail + 144; at < c.trail + 208; at += 4) test::SetParticleValue(p, at, 0x55u);
-    for (const auto& [at, value] : c.before) test::SetParticleValue(p, at, value);
+    SetWords(p, c.before);
     ReleaseLayout(live.group(), p, c.layout);
-    for (const auto& [at, value] : c.after) EXPECT_EQ(test::ParticleValue<uint32_t>(p, at), value) << at;
+    ExpectWords(p, c.after);
     for (const auto& [at, value] : MatrixWords(c.trail + 16, 1, 2, 3, c.singular)) {
       EXPECT_EQ(test::ParticleValue<uint32_t>(p, at), value) << "A " << at;
     }

@@ -40,6 +40,18 @@ class FreeMainMenuTest : public state_rules::StateRulesTest {
     menu_->battleTypeMenu.m_cursor[0] = entry;
     menu_->OnBattleTypeMenu(1);
   }
+  // Event battle 10's officer list opened from its sheet's row 4, on the
+  // tab of the officers 0..99 with the cursor on `officer`.
+  void OpenEventOfficerList(int32_t officer) {
+    ChooseBattleType(kFreeBattleEvent);
+    menu_->OnEventBattleSelected(10);
+    CFreeEventCharacterSelectListWin& events = menu_->eventCharaList;
+    events.SetFilterParam(kFreeCharaCategoryMain);
+    UiListBase::SelectId(events.Data(), officer);
+    menu_->eventSettings.cursorRow = 4;
+    ASSERT_TRUE(menu_->eventSettings.OnDecide());
+    ASSERT_EQ(menu_->inputChild, &events);
+  }
 
   std::vector<int32_t> ListedLands() const {
     const CUiListBase* data = menu_->landSelect.landList.Data();
@@ -287,15 +299,8 @@ TEST_F(FreeMainMenuTest, TheViewerShowsTheOfficerTheCursorRestsOnAndNothingWhile
   ModelViewerContext* viewer = GetModelViewerContext();
   viewer->visible = 0;
   Build();
-  ChooseBattleType(kFreeBattleEvent);
-  menu_->OnEventBattleSelected(10);
-  CUiFreeGameSettingEventWin& sheet = menu_->eventSettings;
+  ASSERT_NO_FATAL_FAILURE(OpenEventOfficerList(5));
   CFreeEventCharacterSelectListWin& events = menu_->eventCharaList;
-  events.SetFilterParam(kFreeCharaCategoryMain);
-  UiListBase::SelectId(events.Data(), 5);
-  sheet.cursorRow = 4;
-  ASSERT_TRUE(sheet.OnDecide());
-  ASSERT_EQ(menu_->inputChild, &events);
   EXPECT_EQ(viewer->visible, 1) << "the list's officer at once";
   EXPECT_EQ(viewer->officerId, 5);
 
@@ -346,15 +351,9 @@ TEST_F(FreeMainMenuTest, TheCostumeButtonOpensTheCostumeListAndItsEndReturnsToTh
   Build();
   EXPECT_EQ(menu_->costumeList.x, 97.0f);
   EXPECT_EQ(menu_->costumeList.y, 136.0f);
-  ChooseBattleType(kFreeBattleEvent);
-  menu_->OnEventBattleSelected(10);
+  ASSERT_NO_FATAL_FAILURE(OpenEventOfficerList(60));
   CFreeEventCharacterSelectListWin& events = menu_->eventCharaList;
   CUiChangeCostumeListWindow& costumes = menu_->costumeList;
-  events.SetFilterParam(kFreeCharaCategoryMain);
-  UiListBase::SelectId(events.Data(), 60);
-  menu_->eventSettings.cursorRow = 4;
-  ASSERT_TRUE(menu_->eventSettings.OnDecide());
-  ASSERT_EQ(menu_->inputChild, &events);
 
   menu_->OnEventOfficerChosen(14);  // a preview waiting
   viewer->visible = 0;

@@ -27,6 +27,7 @@
 #include "game/ui/list_element.h"
 #include "game/ui/text_arena.h"
 #include "tests/support/scoped_battle_data.h"
+#include "tests/support/scoped_hud_parts.h"
 #include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 
@@ -374,10 +375,8 @@ TEST_F(BattleHistoryCommandTest, ThePauseButtonOnThePageLeavesTheWholeMenu) {
 // the history page's while it is up, and the battle's own once the command
 // closes or the pause button leaves the whole menu (which closes the map).
 TEST_F(BattleHistoryCommandTest, TheBattleMapFollowsThePages) {
-  struct HudParts {
-    ~HudParts() { ReleaseHudParts(); }
-  } parts;
-  ASSERT_TRUE(AllocHudParts());
+  ScopedHudParts parts;
+  ASSERT_TRUE(parts.ok());
   CInfoMap* map = GetHudObjectTable()->infoMap;
   ASSERT_NE(map, nullptr);
   command_.Open(1, 1, 0);

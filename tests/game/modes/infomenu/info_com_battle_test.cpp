@@ -18,6 +18,7 @@
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/stratagem_effect_record.h"
 #include "tests/support/scoped_battle_data.h"
+#include "tests/support/scoped_hud_parts.h"
 #include "tests/support/scoped_program_heap.h"
 
 namespace {
@@ -95,10 +96,8 @@ TEST_F(InfoComBattleTest, ACloseAtOnceDuringTheOpeningTakesTheWindowsDown) {
 TEST_F(InfoComBattleTest, TheBattleMapComesUpWithThePageUnlessItWasShown) {
   ScopedProgramHeap heap{48u << 20};
   ASSERT_TRUE(heap.ok());
-  struct HudParts {
-    ~HudParts() { ReleaseHudParts(); }
-  } parts;
-  ASSERT_TRUE(AllocHudParts());
+  ScopedHudParts parts;
+  ASSERT_TRUE(parts.ok());
   CInfoMap* map = GetHudObjectTable()->infoMap;
   ASSERT_NE(map, nullptr);
   ASSERT_EQ(map->state, kWindowIdle);
@@ -289,10 +288,8 @@ TEST_F(InfoComBattleTest, LinesAndDetailsOfAnyItemDrawSafely) {
 TEST_F(InfoComBattleTest, TheExplainWindowMarksItsArmyOrBaseOnTheMap) {
   ScopedProgramHeap heap{48u << 20};
   ASSERT_TRUE(heap.ok());
-  struct HudParts {
-    ~HudParts() { ReleaseHudParts(); }
-  } parts;
-  ASSERT_TRUE(AllocHudParts());
+  ScopedHudParts parts;
+  ASSERT_TRUE(parts.ok());
   CInfoMap* map = GetHudObjectTable()->infoMap;
   ASSERT_NE(map, nullptr);
   BattleArmyRecord& army = data_->armies[5];

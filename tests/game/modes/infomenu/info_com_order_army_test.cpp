@@ -27,6 +27,7 @@
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "tests/support/scoped_battle_data.h"
+#include "tests/support/scoped_hud_parts.h"
 #include "tests/support/scoped_program_heap.h"
 
 namespace {
@@ -91,10 +92,8 @@ TEST(InfoComOrderArmyMap, OpeningShowsTheBattleMapAndClosingRestoresItsLayout) {
   ScopedProgramHeap heap{48u << 20};
   ASSERT_TRUE(heap.ok());
   ScopedBattleData data;
-  struct HudParts {
-    ~HudParts() { ReleaseHudParts(); }
-  } parts;
-  ASSERT_TRUE(AllocHudParts());
+  ScopedHudParts parts;
+  ASSERT_TRUE(parts.ok());
   CInfoMap* map = GetHudObjectTable()->infoMap;
   ASSERT_NE(map, nullptr);
   CInfoComOrderArmy command;

@@ -116,6 +116,12 @@ class InfoMenuWinTest : public ::testing::Test {
     OpenInfoMenuForPreparation(menu_);
     ASSERT_EQ(menu_->open, 1);
   }
+  // The menu opened again for the next case, a question the last case
+  // left unanswered forgotten.
+  void ReopenMenu(bool twoPads) {
+    screen_.CurrentMessageWindow().callback = nullptr;
+    OpenMenu(twoPads);
+  }
   // Puts `pad`'s cursor on `command`; false when the menu does not show it.
   bool PointAt(int32_t command, int32_t pad) {
     CIMTopMenu& top = menu_->topMenu;
@@ -334,8 +340,6 @@ TEST_F(InfoMenuWinTest, ThePauseButtonInACommandLeavesTheMenuExceptInThePreparat
     SCOPED_TRACE(preparation);
     ClearModeFlags();
     SetModeFlags(preparation ? kPreparation : 0, 0);
-    menu_->closeStage = kInfoMenuCloseNone;
-    menu_->open = 0;
     OpenMenu(false);
     // The configuration command answers the pause button; the officer
     // command's menu does not.
@@ -366,8 +370,6 @@ TEST_F(InfoMenuWinTest, CancelClosesTheMenuOutsideThePreparationOnly) {
     SCOPED_TRACE(preparation);
     ClearModeFlags();
     SetModeFlags(preparation ? kPreparation : 0, 0);
-    menu_->closeStage = kInfoMenuCloseNone;
-    menu_->open = 0;
     OpenMenu(false);
     menu_->padReady[0] = 1;
     Press(menu_, Cancel());
@@ -424,10 +426,7 @@ TEST_F(InfoMenuWinTest, EndingTheBattleFromTheMenuLowersTheEndTypeByTheScene) {
     SetModeFlags(0, c.secondWord);
     GetBattleSetup()->params.battleType = c.battleType;
     GetGameModeState()->outcome.store(8);
-    menu_->open = 0;
-    menu_->closeStage = kInfoMenuCloseNone;
-    screen_.CurrentMessageWindow().callback = nullptr;
-    OpenMenu(false);
+    ReopenMenu(false);
     ASSERT_TRUE(PointAt(kInfoComEndBattle, 0));
     Press(menu_, Decide());
     Answer(3);
@@ -533,10 +532,7 @@ TEST_F(InfoMenuWinTest, TheStartBattleCommandClosesAtOnceOnlyForABattleThatDoesN
     SCOPED_TRACE(c.name);
     ClearModeFlags();
     SetModeFlags(c.mode, 0);
-    menu_->open = 0;
-    menu_->closeStage = kInfoMenuCloseNone;
-    screen_.CurrentMessageWindow().callback = nullptr;
-    OpenMenu(false);
+    ReopenMenu(false);
     ASSERT_TRUE(PointAt(kInfoComStartBattle, 0));
     Press(menu_, Decide());
     EXPECT_EQ(menu_->padReady[0], 1);
@@ -565,10 +561,7 @@ TEST_F(InfoMenuWinTest, AStandardBattleWithAMapRecordEntryStartsWithoutAsking) {
     const bool asks = kind != 7;
     ClearModeFlags();
     SetModeFlags(kPreparation, 0);
-    menu_->open = 0;
-    menu_->closeStage = kInfoMenuCloseNone;
-    screen_.CurrentMessageWindow().callback = nullptr;
-    OpenMenu(false);
+    ReopenMenu(false);
     ASSERT_TRUE(PointAt(kInfoComStartBattle, 0));
     Press(menu_, Decide());
     EXPECT_EQ(Asked(), asks);
@@ -612,10 +605,7 @@ TEST_F(InfoMenuWinTest, TheSecondPadsPauseButtonAsksToJoinAOnePadJoinableBattle)
     SCOPED_TRACE(c.name);
     ClearModeFlags();
     SetModeFlags(c.mode, 0);
-    screen_.CurrentMessageWindow().callback = nullptr;
-    menu_->open = 0;
-    menu_->closeStage = kInfoMenuCloseNone;
-    OpenMenu(c.twoPads);
+    ReopenMenu(c.twoPads);
     sounds_.clear();
     Press(menu_, kPauseButton, 1);
     EXPECT_EQ(Asked(), c.asks);

@@ -18,9 +18,6 @@
 #include "game/realm/realm_battle_setup.h"
 #include "game/realm/realm_campaigns.h"
 #include "game/realm/realm_land_lists.h"
-#include "game/realm/realm_officer_lists.h"
-#include "game/realm/realm_officer_orderings.h"
-#include "game/ui/list_sort/list_sort.h"
 
 namespace {
 
@@ -303,75 +300,15 @@ bool RunBattleCommandSetUp(const CDominyCmdBase* command) {
 
 namespace {
 
-constexpr int32_t kTargetAttackBaseMembers = 8;
-constexpr int32_t kRulerPosition = 1;
-
-// Officers 0..99 first, then the created officers, then the others.
-bool TargetAttackGroupFirst(const int32_t* a, const int32_t* b) {
-  auto group = [](int32_t officer) {
-    if (officer >= 0 && officer <= 99) return 0;
-    return officer >= kFirstCreatedOfficer && officer <= kLastCreatedOfficer ? 1 : 2;
-  };
-  return SetUpPersonRecord(*a) != nullptr && SetUpPersonRecord(*b) != nullptr && group(*a) > group(*b);
-}
-
-bool IsTargetAttackListed(const BattleMemberRecord& record, int32_t count, int32_t officer) {
-  for (int32_t i = 0; i < count; ++i) {
-    if (record.slots[i].officer == officer) return true;
-  }
-  return false;
-}
-
-void PutTargetAttacker(BattleMemberRecord* record, int32_t* count, int32_t officer) {
-  if (*count >= kBattleMemberSlots || !IsOfficer(officer) || IsTargetAttackListed(*record, *count, officer)) return;
-  BattleMemberSlot& slot = record->slots[(*count)++];
-  slot.officer = static_cast<int16_t>(officer);
-  slot.playerMark = 0;
-}
-
-void ListTargetAttackers(BattleMemberRecord* record, int32_t influence, int32_t land) {
-  InfluenceRecord* own = GetRealmInfluence(influence);
-  const int32_t commander = own != nullptr ? GetInfluenceStateOfficer(GetInfluenceState(own)) : -1;
-  const int32_t player = GetPlayerOfficerIndex();
-  int32_t count = 0;
-  PutTargetAttacker(record, &count, commander);
-  if (count == 1) record->slots[0].role = kMemberRoleGeneral;
-  PutTargetAttacker(record, &count, player);
-  int32_t candidates[kRealmOfficerListLimit];
-  const int32_t found = ListInfluenceOfficersInPlay(candidates, influence);
-  if (found >= 2) {
-    ShuffleIds(found, candidates);
-    for (const IdOrder key : {&CompareOfficerRankValue, &TargetAttackGroupFirst, &CompareOfficerWeightedStat,
-                              &ComparePreferPosition3, &ComparePreferPosition2}) {
-      StableSortIds(candidates, found, key, false);
-    }
-  }
-  const int32_t limit = kTargetAttackBaseMembers - GetLandLevelBand(land);
-  for (int32_t i = 0; i < found && count < limit; ++i) {
-    if (GetOfficerPosition(candidates[i]) <= kRulerPosition) continue;
-    PutTargetAttacker(record, &count, candidates[i]);
-  }
-  for (BattleMemberSlot& slot : record->slots) {
-    if (slot.officer == player && IsOfficer(player)) slot.playerMark = kMemberFirstPlayer;
-  }
-  ComputeBattleMemberScores(record, 1.0f);
-}
-
-bool IsPlayerCircleOfficer(int32_t officer) {
-  return officer == GetPlayerOfficerIndex() || IsSecondOfficer(officer) || IsPlayerPartnerOfficer(officer) ||
-         officer == kRealmOfficer1700;
-}
-
 void FlagTargetAttackers(BattleMemberRecord* record) {
   const int32_t player = GetPlayerOfficerIndex();
   for (BattleMemberSlot& slot : record->slots) {
     const bool named = (slot.role & kMemberRoleGeneral) != 0;
-    const bool listed = IsOfficer(slot.officer);
-    const bool control = named || (listed && IsPlayerCircleOfficer(slot.officer));
-    const bool deploy = named || (listed && slot.officer == player);
+    const bool deploy = named || (IsOfficer(slot.officer) && slot.officer == player);
     slot.role = static_cast<uint8_t>((slot.role & ~(kMemberControlBit | kMemberDeployBit)) |
-                                     (control ? kMemberControlBit : 0) | (deploy ? kMemberDeployBit : 0));
+                                     (named ? kMemberControlBit : 0) | (deploy ? kMemberDeployBit : 0));
   }
+  MarkPlayerCircleMembers(record, kMemberControlBit);
 }
 
 void FlagTargetDefenders(BattleMemberRecord* record) {
@@ -407,7 +344,7 @@ int32_t PrepareTargetLandBattle() {
   WriteBattleCommandHeader(setup, header);
   BattleMemberRecord sides[kBattleSides];
   for (BattleMemberRecord& record : sides) InitBattleMemberRecord(&record);
-  ListTargetAttackers(&sides[0], influence, target);
+  BuildTargetLandAttackers(&sides[0], influence, target);
   AddPlayerAllySupport(&sides[0], target);
   BuildLandOfficerMembersAt(&sides[1], target);
   AddDefenderSupport(&sides[1], target, true);

@@ -58,11 +58,9 @@ bool SetUpAllyBattle(const CDominyCmdBase* command);          // 54
 bool SetUpLandSlotBattle(int32_t landSlot, int32_t battleMode, int32_t stageLand);
 // The attack of the player's influence I on the land its front aims at
 // (T, its target land; D the influence of T's holder): battle type 0, T
-// as battle land. The attackers: I's campaign commander C first (flag 2),
-// the player next unless he is C (player mark 1), then I's officers in
-// play by rank, group, fight value and posts 3 and 2 (post 2 deciding
-// first), never positions 0 and 1, until 8 - GetLandLevelBand (T) are
-// listed; then the player's allies (AddPlayerAllySupport). The defenders:
+// as battle land. The attackers: BuildTargetLandAttackers (I, T), led by
+// I's campaign commander C, then the player's allies
+// (AddPlayerAllySupport). The defenders:
 // BuildLandOfficerMembersAt (T) and AddDefenderSupport with the garrison.
 // Control goes to the player's circle and the commander, deployment to the
 // player and the commander; defenders are controlled and deployed as

@@ -606,6 +606,32 @@ void BuildInfluenceMembers(BattleMemberRecord* record, int32_t influence) {
   }
 }
 
+void BuildTargetLandAttackers(BattleMemberRecord* record, int32_t influence, int32_t land) {
+  if (record == nullptr) return;
+  constexpr int32_t kRulerPosition = 1;
+  InitBattleMemberRecord(record);
+  InfluenceRecord* own = GetRealmInfluence(influence);
+  const int32_t commander = own != nullptr ? GetInfluenceStateOfficer(GetInfluenceState(own)) : -1;
+  const int32_t player = GetPlayerOfficerIndex();
+  int32_t count = 0;
+  Append(record, &count, commander);
+  if (count == 1) record->slots[0].role = kMemberRoleGeneral;
+  Append(record, &count, player);
+  int32_t candidates[kRealmOfficerListLimit];
+  const int32_t found = ListInfluenceOfficersInPlay(candidates, influence);
+  SortCandidates(candidates, found, {&CompareOfficerRankValue, &GroupFirst, &CompareOfficerWeightedStat,
+                                     &ComparePreferPosition3, &ComparePreferPosition2});
+  const int32_t limit = kPlayerArmyMembers - GetLandLevelBand(land);
+  for (int32_t i = 0; i < found && count < limit; ++i) {
+    if (GetOfficerPosition(candidates[i]) <= kRulerPosition) continue;
+    Append(record, &count, candidates[i]);
+  }
+  for (BattleMemberSlot& slot : record->slots) {
+    if (slot.officer == player && IsOfficer(player)) slot.playerMark = kMemberFirstPlayer;
+  }
+  ComputeBattleMemberScores(record, 1.0f);
+}
+
 int32_t BuildInfluenceLowLevelMembers(BattleMemberRecord* record, float playerFactor) {
   if (record == nullptr) return -1;
   InitBattleMemberRecord(record);

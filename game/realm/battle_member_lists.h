@@ -126,6 +126,14 @@ void MarkPlayerCircleMembers(BattleMemberRecord* record, uint8_t bits);
 // slots are written (empty when fewer qualify); the rest stays.
 void BuildInfluenceMembers(BattleMemberRecord* record, int32_t influence);
 
+// The attackers influence sends against `land`, the land its front aims
+// at: its campaign commander first (general), the player next unless he
+// is the commander (player mark 1), then its officers in play ordered by
+// standing, group, fight value and posts 3 and 2 (post 2 deciding first),
+// never positions 0 and 1, until 8 - GetLandLevelBand (land) are listed;
+// scored with factor 1.
+void BuildTargetLandAttackers(BattleMemberRecord* record, int32_t influence, int32_t land);
+
 // The officers of the player's influence below the friendship of
 // parameter row 59: its officers in play ordered by standing, group, need
 // value and position (position first); the first always, then those whose

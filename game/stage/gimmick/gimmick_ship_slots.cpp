@@ -111,8 +111,7 @@ void ReleaseShipSlotRecord(ShipSlotRecord* record, hxgl::IMemoryAllocator* next)
 
 void ReleaseShipSlotRecordRecord(hxgl::IMemoryAllocator* allocator, ShipSlotRecord** holder) {
   if (holder == nullptr || *holder == nullptr) return;
-  ReleaseShipSlotRecord(*holder);
-  (*holder)->allocator = nullptr;
+  ReleaseShipSlotRecord(*holder, nullptr);
   if (allocator == nullptr) {
     *holder = nullptr;
     return;

@@ -742,9 +742,10 @@ TEST_F(BattleCommandSetups, TheTargetLandAttackNeedsThePlayersInfluenceButNotATa
 
   ResetBattleSetup(setup_);
   SetOfficerInfluence(10, -1);
-  const int32_t before = GetBattleType(setup_);
+  // A type the set-up never writes, so that a written header shows.
+  SetBattleType(setup_, 9);
   EXPECT_EQ(PrepareTargetLandBattle(), -1);
-  EXPECT_EQ(GetBattleType(setup_), before);
+  EXPECT_EQ(GetBattleType(setup_), 9);
 }
 
 TEST_F(BattleCommandSetups, TheInvasionBringsTheChosenInfluencesOfficers) {

@@ -57,6 +57,9 @@ void LayPositionIcon(CPrimSprt* icon, const CUiLineBase& line, int32_t officer) 
   }
 }
 
+// The hire cost by the cost mode the step set: row 193 in mode 1, else 192.
+int32_t CostByMode(int32_t officer) { return GetOfficerHireCost(officer, GetOfficerCostMode() == 1); }
+
 }  // namespace
 
 void CUiLineDominyBushouSendDiplo::Draw() {
@@ -96,7 +99,7 @@ void CUiLineDominyBushouFriendshipAndCost::Update() {
   name = GetOfficerLineName(officer);
   const OfficerRecord* record = GetRealmOfficer(officer);
   if (record != nullptr && officer != GetPlayerOfficerIndex()) standing = GetOfficerStandingText(record->live.rank);
-  cost = GetOfficerHireCost(officer, GetOfficerCostMode() == 1);
+  cost = CostByMode(officer);
 }
 
 void CUiLineDominyBushouFriendshipAndCost::Draw() {
@@ -115,5 +118,5 @@ void CUiLineDominyBushouFriendshipAndCost::Draw() {
 // ------------------------------------------------------------ list windows
 
 int32_t CDominyCommandSelBushouCostWindow::GetLineCost() const {
-  return GetOfficerHireCost(GetCurrentItem(), GetOfficerCostMode() == 1);
+  return CostByMode(GetCurrentItem());
 }

@@ -69,7 +69,7 @@ void CUiLineDominyBushouSendDiplo::Draw() {
   if (!IsOfficer(officer) || record == nullptr) return;
   const int32_t colour = LineColour(*this);
   LayPositionIcon(&prims.positionIcon, *this, officer);
-  const char* name = GetOfficerName(GetOfficerRecord(GetOfficerTable(), officer));
+  const char* name = GetOfficerName(record);
   LayFontText(&prims.name, x + 120.0f, y + 14.0f, kNameGlyph, marked ? kDisabledColour : colour, TEXT_ALIGN_LEFT,
               name != nullptr ? name : "");
   SetSheetSprite(&prims.levelMark, WINDOW_SHEET_MARK, kLevelMark, Point2D{x + 281.0f, y + 15.0f}, 1.0f);

@@ -2,7 +2,6 @@
 
 #include "engine/core/format_text.h"
 #include "game/data/state/record_text_getters.h"
-#include "game/app/edit_work_accessors.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/screens/realm_text_lookups.h"
 #include "game/realm/realm_residence_rules.h"
@@ -43,6 +42,24 @@ constexpr int32_t kBandIcons[] = {5, 5, 6, 7, 7};
 constexpr int32_t kBandNumbers[] = {2, 1, 0, 1, 2};
 constexpr int32_t kBands = 5;
 
+int32_t LineColour(const CUiLineBase& line) {
+  return line.disabled ? kDisabledColour : line.cursor ? kColourCursor : kColourLine;
+}
+
+// Entry 6 + the position for positions 0..9; hidden for any other.
+void LayPositionIcon(CPrimSprt* icon, const CUiLineBase& line, int32_t officer) {
+  const int32_t position = GetOfficerPosition(officer);
+  if (position >= 0 && position < kPositions) {
+    SetSheetSprite(icon, WINDOW_SHEET_MARK, kPositionIconFirst + position, Point2D{line.x + 37.0f, line.y + 6.0f},
+                   1.0f);
+  } else {
+    icon->SetHidden(true);
+  }
+}
+
+// The hire cost by the cost mode the step set: row 193 in mode 1, else 192.
+int32_t CostByMode(int32_t officer) { return GetOfficerHireCost(officer, GetOfficerCostMode() == 1); }
+
 }  // namespace
 
 void CUiLineDominyBushouSendDiplo::Draw() {
@@ -50,16 +67,9 @@ void CUiLineDominyBushouSendDiplo::Draw() {
   bandNumber = 0;
   const OfficerRecord* record = GetRealmOfficer(officer);
   if (!IsOfficer(officer) || record == nullptr) return;
-  const int32_t colour = disabled ? kDisabledColour : cursor ? kColourCursor : kColourLine;
-
-  const int32_t position = GetOfficerPosition(officer);
-  if (position >= 0 && position < kPositions) {
-    SetSheetSprite(&prims.positionIcon, WINDOW_SHEET_MARK, kPositionIconFirst + position,
-                   Point2D{x + 37.0f, y + 6.0f}, 1.0f);
-  } else {
-    prims.positionIcon.SetHidden(true);
-  }
-  const char* name = GetOfficerName(GetOfficerRecord(GetOfficerTable(), officer));
+  const int32_t colour = LineColour(*this);
+  LayPositionIcon(&prims.positionIcon, *this, officer);
+  const char* name = GetOfficerName(record);
   LayFontText(&prims.name, x + 120.0f, y + 14.0f, kNameGlyph, marked ? kDisabledColour : colour, TEXT_ALIGN_LEFT,
               name != nullptr ? name : "");
   SetSheetSprite(&prims.levelMark, WINDOW_SHEET_MARK, kLevelMark, Point2D{x + 281.0f, y + 15.0f}, 1.0f);
@@ -80,39 +90,23 @@ void CUiLineDominyBushouSendDiplo::Draw() {
   PushDrawEntry(&prims.positionIcon, &prims + 1, kLineLayer);
 }
 
-namespace {
-
-constexpr int32_t kFirstEditOfficer = 850;
-constexpr int32_t kLastLineEditOfficer = 1699;
-
-}  // namespace
-
 void CUiLineDominyBushouFriendshipAndCost::Update() {
   const int32_t officer = static_cast<int32_t>(item);
   name = "";
   standing = "";
   cost = 0;
   if (!IsOfficer(officer)) return;
-  const char* text = officer >= kFirstEditOfficer && officer <= kLastLineEditOfficer
-                         ? GetEditOfficerDisplayName(officer - kFirstEditOfficer)
-                         : GetOfficerName(GetOfficerRecord(GetOfficerTable(), officer));
-  name = text != nullptr ? text : "";
+  name = GetOfficerLineName(officer);
   const OfficerRecord* record = GetRealmOfficer(officer);
   if (record != nullptr && officer != GetPlayerOfficerIndex()) standing = GetOfficerStandingText(record->live.rank);
-  cost = GetOfficerHireCost(officer, GetOfficerCostMode() == 1);
+  cost = CostByMode(officer);
 }
 
 void CUiLineDominyBushouFriendshipAndCost::Draw() {
   const int32_t officer = static_cast<int32_t>(item);
   if (!IsOfficer(officer)) return;
-  const int32_t colour = disabled ? kDisabledColour : cursor ? kColourCursor : kColourLine;
-  const int32_t position = GetOfficerPosition(officer);
-  if (position >= 0 && position < kPositions) {
-    SetSheetSprite(&prims.positionIcon, WINDOW_SHEET_MARK, kPositionIconFirst + position,
-                   Point2D{x + 37.0f, y + 6.0f}, 1.0f);
-  } else {
-    prims.positionIcon.SetHidden(true);
-  }
+  const int32_t colour = LineColour(*this);
+  LayPositionIcon(&prims.positionIcon, *this, officer);
   LayFontText(&prims.name, x + 120.0f, y + 14.0f, kNameGlyph, marked ? kDisabledColour : colour, TEXT_ALIGN_LEFT,
               name);
   LayFontText(&prims.standing, x + 297.0f, y + 14.0f, kNameGlyph, colour, TEXT_ALIGN_LEFT, standing);
@@ -124,5 +118,5 @@ void CUiLineDominyBushouFriendshipAndCost::Draw() {
 // ------------------------------------------------------------ list windows
 
 int32_t CDominyCommandSelBushouCostWindow::GetLineCost() const {
-  return GetOfficerHireCost(GetCurrentItem(), GetOfficerCostMode() == 1);
+  return CostByMode(GetCurrentItem());
 }

@@ -7,6 +7,7 @@
 #include "game/realm/realm_accessors.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/font_system.h"
+#include "game/ui/ui_state.h"
 #include "game/ui/widget_frames.h"
 #include "game/ui/window_sheet.h"
 
@@ -20,6 +21,7 @@ constexpr float kTextGlyph = 24.0f;
 constexpr float kFirstRowY = 35.0f;
 constexpr float kRowPitch = 38.0f;
 constexpr Point2D kRowPanelSize{552.0f, 52.0f};
+constexpr int32_t kBlinkPeriod = 60;
 constexpr Point2D kPositionIconAt{37.0f, 41.0f};
 constexpr Point2D kNameAt{120.0f, 49.0f};
 constexpr Point2D kLandAt{312.0f, 49.0f};
@@ -104,6 +106,8 @@ bool CDominyCommandAppointmentPositionSel::OnPadBit20(bool) { return CursorOffic
 bool CDominyCommandAppointmentPositionSel::OnPadBit23(bool) {
   return cursorRow >= kAppointmentFirstPrefectRow && CursorOfficer() >= 0;
 }
+
+void CDominyCommandAppointmentPositionSel::OnUpdate() { blink = StepPhase(blink, kBlinkPeriod); }
 
 void CDominyCommandAppointmentPositionSel::DrawContents() {
   DrawAppointmentPostHeader(&header, x, y);

@@ -55,6 +55,8 @@ class CDominyCommandAppointmentPositionSel : public CDominyWindowBase {
 
   // Cursor on row 0, the row kinds 2, 3, 4, 4, 4, 4, 4.
   void SetUp() override;
+  // The cursor row's pulse moves on by the frame ticks, round 60.
+  void OnUpdate() override;
   // The header, then the seven rows below it.
   void DrawContents() override;
 

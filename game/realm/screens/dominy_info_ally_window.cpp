@@ -1,7 +1,6 @@
 #include "game/realm/screens/dominy_info_ally_window.h"
 
 #include "engine/core/format_text.h"
-#include "game/app/edit_work_accessors.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/record_text_getters.h"
@@ -49,10 +48,6 @@ constexpr int32_t kBandIcons[] = {5, 5, 6, 7, 7};
 constexpr int32_t kBandNumbers[] = {2, 1, 0, 1, 2};
 constexpr int32_t kBands = 5;
 
-// Edit officers are named by their edit record.
-constexpr int32_t kFirstEditOfficer = 850;
-constexpr int32_t kLastLineEditOfficer = 1699;
-
 void LayFont(CPrimFont* font, Point2D at, float glyph, int32_t colour, const char* text) {
   TextLayoutContext context{};
   SetTextStyle(&context, TextPoint{at.x, at.y}, TextPoint{glyph, glyph}, colour, 0, kTextShadowColour);
@@ -90,10 +85,7 @@ void CUiLineDominyBushouVirtueAndFriendship::Update() {
   name = "";
   standing = "";
   if (!IsOfficer(officer)) return;
-  const char* text = officer >= kFirstEditOfficer && officer <= kLastLineEditOfficer
-                         ? GetEditOfficerDisplayName(officer - kFirstEditOfficer)
-                         : GetOfficerName(GetOfficerRecord(GetOfficerTable(), officer));
-  name = text != nullptr ? text : "";
+  name = GetOfficerLineName(officer);
   const OfficerRecord* record = GetRealmOfficer(officer);
   if (record != nullptr && officer != GetPlayerOfficerIndex()) standing = GetOfficerStandingText(record->live.rank);
 }

@@ -1,6 +1,8 @@
 #include "game/realm/screens/realm_text_lookups.h"
 
+#include "game/app/edit_work_accessors.h"
 #include "game/data/state/influence_record.h"
+#include "game/data/state/officer_record.h"
 #include "game/data/state/record_text_getters.h"
 #include "game/data/tables/text_tables.h"
 #include "game/realm/realm_accessors.h"
@@ -9,6 +11,10 @@ namespace {
 
 // The standing rows run from the closest (10 and up) to the most distant.
 constexpr int32_t kStandingClosestRow = 962;
+
+// Edit officers are named by their edit record.
+constexpr int32_t kFirstEditOfficer = 850;
+constexpr int32_t kLastLineEditOfficer = 1699;
 
 }  // namespace
 
@@ -26,3 +32,10 @@ const char* GetOfficerStandingText(int32_t value) {
   return GetSystemText(row);
 }
 
+const char* GetOfficerLineName(int32_t officer) {
+  if (!IsOfficer(officer)) return "";
+  const char* text = officer >= kFirstEditOfficer && officer <= kLastLineEditOfficer
+                         ? GetEditOfficerDisplayName(officer - kFirstEditOfficer)
+                         : GetOfficerName(GetOfficerRecord(GetOfficerTable(), officer));
+  return text != nullptr ? text : "";
+}

@@ -16,3 +16,8 @@
 // the tables are not loaded.
 const char* GetOfficerStandingText(int32_t value);
 
+// The name an officer line shows: officers 850..1699 by their edit record,
+// the others by their officer record; the empty text for an id outside
+// 0..2102 or a missing record.
+const char* GetOfficerLineName(int32_t officer);
+

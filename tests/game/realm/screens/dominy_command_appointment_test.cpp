@@ -16,8 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
+#include "engine/core/frame_timer.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
 #include "game/realm/prefect_appointment.h"
@@ -217,6 +219,26 @@ TEST_F(AppointmentWindow, EveryRowHasAPanelAndOnlyTheCursorRowIsLit) {
   window.positionSel.DrawContents();
   EXPECT_FALSE(window.positionSel.rowPrims[0].frames[1].IsHidden());
   EXPECT_TRUE(window.positionSel.rowPrims[1].frames[1].IsHidden());
+}
+
+// The cursor row's top frame pulses: the blink moves on with each step
+// of the screen by the frame ticks, round 60, and the pulse follows it.
+TEST_F(AppointmentWindow, TheCursorRowsPulseFollowsTheFrameTicks) {
+  Start();
+  CDominyCommandAppointmentPositionSel& list = window.positionSel;
+  ASSERT_TRUE(SetFrameRate(2));
+  list.blink = 0;
+  list.DrawContents();
+  PrimColor resting{};
+  std::memcpy(&resting, &list.rowPrims[0].frames[2].colour, sizeof(resting));
+  for (int32_t step = 0; step < 31; ++step) list.OnUpdate();
+  EXPECT_EQ(list.blink, 2) << "31 steps of 2 ticks: 62, once round the 60";
+  for (int32_t step = 0; step < 7; ++step) list.OnUpdate();
+  ASSERT_TRUE(SetFrameRate(1));
+  EXPECT_EQ(list.blink, 16);
+  list.DrawContents();
+  EXPECT_NE(std::memcmp(&resting, &list.rowPrims[0].frames[2].colour, sizeof(resting)), 0)
+      << "the pulse moved with the blink";
 }
 
 TEST_F(AppointmentWindow, TheCursorReachesOneRowMoreThanTheLandsAndWrapsOnlyOnAFreshPress) {

@@ -273,37 +273,35 @@ TEST_F(DemoSystemTest, TheKeptOwnerQueriesFollowTheSceneThenTheRealmPlayer) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // The subtitle layer under the capture source: a flush that draws leaves
-// the entries for the capture, one that drops them empties the layer.
+// the entries for the capture, one that drops them empties the layer. A
+// thread drawing from the render queue's copy leaves the live list alone.
 TEST_F(DemoSystemTest, TheSubtitleOptionDropsTheQueuedLinesUndrawn) {
   ASSERT_TRUE(AllocateSystemOptionRecord());
   ASSERT_TRUE(Create2DDrawList());
   struct Case {
     int32_t option;
-    int32_t state;
+    Flush2DSource source;
     int32_t left;
   };
   const Case cases[] = {
-      {0, kDemoScenePlaying, 1},   // shown: kept for the capture to draw
-      {-1, kDemoScenePlaying, 1},  // a negative byte counts as 0
-      {1, kDemoScenePlaying, 0},   // off: dropped, not left to pile up
+      {0, Flush2DSource::kCapture, 1},      // shown: kept for the capture to draw
+      {-1, Flush2DSource::kCapture, 1},     // a negative byte counts as 0
+      {1, Flush2DSource::kCapture, 0},      // off: dropped, not left to pile up
+      {1, Flush2DSource::kRenderQueue, 1},  // off, but the list is the stepping thread's
   };
   gDemoEventScene = &scene();
+  scene().state = kDemoScenePlaying;
   for (const Case& c : cases) {
     Reset2DDrawList();
     SetSystemOption(GetSystemOptionRecord(), 4, c.option);
-    scene().state = c.state;
     const uint32_t line = 0;
     ASSERT_TRUE(PushDrawEntry(&line, &line + 1, 6));
     {
-      Scoped2DFlushSource capture(Flush2DSource::kCapture);
+      Scoped2DFlushSource source(c.source);
       DemoSystem::FlushDemoSubtitleLayer();
     }
-    EXPECT_EQ(Get2DDrawListCount(), c.left) << "option " << c.option;
+    EXPECT_EQ(Get2DDrawListCount(), c.left) << "option " << c.option << ", source " << static_cast<int>(c.source);
   }
   // Without a current entry the layer is not the demo's to touch.
   Reset2DDrawList();

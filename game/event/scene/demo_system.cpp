@@ -11,6 +11,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/archive/back_readers.h"
 #include "game/data/state/game_progress_data.h"
+#include "game/data/state/system_option_record.h"
 #include "game/data/tables/text_tables.h"
 #include "game/event/demo/demo_entry_host.h"
 #include "game/event/demo/demo_entry_play.h"
@@ -62,6 +63,9 @@ constexpr int32_t kStageSetDemoOwnStart = 20;
 constexpr int32_t kGalleryOwnSoundDemoA = 16;
 constexpr int32_t kGalleryOwnSoundDemoB = 17;
 constexpr int32_t kSubtitleLayer = 6;
+// The display setting that turns the demos' subtitles off (1); its getter
+// reads a negative byte, and a missing record, as shown.
+constexpr int32_t kSubtitleOffOption = 4;
 constexpr int32_t kDemoEndResult = 1;
 constexpr int32_t kSkipQuestionRow = 1074;
 
@@ -298,7 +302,15 @@ void QueueDemoSubtitle() {
 }
 
 void FlushDemoSubtitleLayer() {
-  if (SubtitlesShown(gDemoEventScene)) Flush2DDrawList(kSubtitleLayer);
+  if (!SubtitlesShown(gDemoEventScene)) return;
+  if (GetSystemOption(GetSystemOptionRecord(), kSubtitleOffOption) > 0) {
+    // Turned off: the queued lines leave undrawn, or they would pile up in
+    // the list frame after frame. A thread drawing a picture stepped on
+    // another one leaves the live list to that thread.
+    if (Get2DFlushSource() != Flush2DSource::kRenderQueue) Flush2DDrawList(kSubtitleLayer, [](const DrawEntry2D&) {});
+    return;
+  }
+  Flush2DDrawList(kSubtitleLayer);
 }
 
 bool IsDemoType12ActiveOrKind014() {

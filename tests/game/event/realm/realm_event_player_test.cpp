@@ -356,6 +356,20 @@ TEST_F(RealmEventPlayerTest, ASwitchWithTheSameCastNeitherFadesNorWaits) {
   EXPECT_EQ(RunWhile(kRealmEventWaitAfterSwitch), 3) << "only the load word's three steps";
 }
 
+TEST_F(RealmEventPlayerTest, APlayingDemoHoldsTheWaitAfterASwitchEvenWithTheCastIn) {
+  StartAndPlay(3);
+  SwitchRealmEventScene(&request_, 6);
+  UpdateRealmEvent(&request_);
+  ASSERT_EQ(request_.state, kRealmEventWaitAfterSwitch);
+  SetFlagsA(kModeRealmEvent | kModeDemoPlaying);
+  for (int32_t i = 0; i < 5; ++i) UpdateRealmEvent(&request_);
+  EXPECT_EQ(records_[0].castLoadState, kEventCastLoaded);
+  EXPECT_EQ(request_.state, kRealmEventWaitAfterSwitch) << "flag 0x80000 holds a loaded cast";
+  SetFlagsA(kModeRealmEvent);
+  UpdateRealmEvent(&request_);
+  EXPECT_EQ(request_.state, kRealmEventStartScene);
+}
+
 TEST_F(RealmEventPlayerTest, ReturningToTheSnapshotOfSlotZeroStartsNoFadeIn) {
   request_.current = &records_[0];
   request_.previousCast = &records_[0];

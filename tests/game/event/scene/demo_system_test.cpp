@@ -14,10 +14,12 @@
 #include "game/app/game_system.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/game_progress_data.h"
+#include "game/data/state/system_option_record.h"
 #include "game/event/demo/demo_event_scene.h"
 #include "game/event/demo/demo_fade.h"
 #include "game/event/demo/demo_scene_entry.h"
 #include "game/event/demo/demo_scene_play.h"
+#include "game/ui/draw_list_2d.h"
 #include "sound/managers/bgm_manager.h"
 #include "tests/game/event/demo/fake_demo_entry_host.h"
 #include "tests/support/scoped_program_heap.h"
@@ -269,6 +271,49 @@ TEST_F(DemoSystemTest, TheKeptOwnerQueriesFollowTheSceneThenTheRealmPlayer) {
     EXPECT_EQ(DemoSystem::IsDemoType12ActiveOrKind014(), c.kind014) << c.state << " " << int{c.keep};
     EXPECT_EQ(DemoSystem::IsDemoType12ActiveOrKind41213(), c.kind41213) << c.state << " " << int{c.keep};
   }
+}
+
+// The subtitle layer under the capture source: a flush that draws leaves
+// the entries for the capture, one that drops them empties the layer. A
+// thread drawing from the render queue's copy leaves the live list alone.
+TEST_F(DemoSystemTest, TheSubtitleOptionDropsTheQueuedLinesUndrawn) {
+  ASSERT_TRUE(AllocateSystemOptionRecord());
+  ASSERT_TRUE(Create2DDrawList());
+  struct Case {
+    int32_t option;
+    Flush2DSource source;
+    int32_t left;
+  };
+  const Case cases[] = {
+      {0, Flush2DSource::kCapture, 1},      // shown: kept for the capture to draw
+      {-1, Flush2DSource::kCapture, 1},     // a negative byte counts as 0
+      {1, Flush2DSource::kCapture, 0},      // off: dropped, not left to pile up
+      {1, Flush2DSource::kRenderQueue, 1},  // off, but the list is the stepping thread's
+  };
+  gDemoEventScene = &scene();
+  scene().state = kDemoScenePlaying;
+  for (const Case& c : cases) {
+    Reset2DDrawList();
+    SetSystemOption(GetSystemOptionRecord(), 4, c.option);
+    const uint32_t line = 0;
+    ASSERT_TRUE(PushDrawEntry(&line, &line + 1, 6));
+    {
+      Scoped2DFlushSource source(c.source);
+      DemoSystem::FlushDemoSubtitleLayer();
+    }
+    EXPECT_EQ(Get2DDrawListCount(), c.left) << "option " << c.option << ", source " << static_cast<int>(c.source);
+  }
+  // Without a current entry the layer is not the demo's to touch.
+  Reset2DDrawList();
+  SetSystemOption(GetSystemOptionRecord(), 4, 1);
+  scene().currentEntry = -1;
+  const uint32_t line = 0;
+  ASSERT_TRUE(PushDrawEntry(&line, &line + 1, 6));
+  DemoSystem::FlushDemoSubtitleLayer();
+  EXPECT_EQ(Get2DDrawListCount(), 1);
+  DestroyDrawList();
+  gDemoEventScene = nullptr;
+  ReleaseSystemOptionRecord();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "game/actor/action/act_module_action_drop_weapon.h"
 
+#include "game/actor/core/act_module_position_base.h"
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_manager.h"
 
@@ -46,4 +47,21 @@ void CActModuleActionDropWeapon::AdvanceMotion(CActModuleMotionBase* motion) {
     if (status != nullptr) status->ClearFlags(kHideFlags, 0);
     actionFlags &= ~kItemShowAgain;
   }
+}
+
+bool CActModuleActionDropWeapon::Touches(CActModulePositionBase* active) const {
+  const float y = active->Position.y;
+  return active->IsOnGroundAt(true, active->VerticalSpeed, y) ||
+         active->GetGridHeight() >= active->VerticalSpeed + y - 60.0f;
+}
+
+void CActModuleActionDropWeapon::Rest(CActModulePositionBase* active) {
+  if (status != nullptr && (status->kind == 123 || status->kind == 124)) active->Position.y = GroundBelow();
+}
+
+void CActModuleActionDropWeapon::PositionStageA(CActModulePositionBase*) {
+  CActModulePositionBase* active = Active();
+  if (active == nullptr || TestActorFlags(kActorModeBattle)) return;
+  // No view turns the weapon toward itself yet: every view gives yaw 0.
+  active->Rotation.y = 0.0f;
 }

@@ -17,6 +17,13 @@ class CActModuleActionDropWeapon : public CActModuleActionItem {
   bool BeginStep() override;
   // The item's life step, then the rest time and a pending show.
   void AdvanceMotion(CActModuleMotionBase* motion) override;
+  // The weapon lies flat to the view: no spin.
+  void PositionStageA(CActModulePositionBase* position) override;
 
   float restTime = 0.0f;  // ticks spent resting since the last landing
+
+ protected:
+  float FlightFloorOffset() const override { return 0.0f; }
+  bool Touches(CActModulePositionBase* active) const override;
+  void Rest(CActModulePositionBase* active) override;
 };

@@ -32,10 +32,32 @@ class CActModuleActionItem : public CActModuleActionBase {
   // The life step: the time grows, a taken or expired item is removed, a
   // landed flight ends.
   void AdvanceMotion(CActModuleMotionBase* motion) override;
+  // The landing check of a flight.
+  void Decide(bool eventControl) override;
+  // The spin of a resting item: one degree per tick.
+  void PositionStageA(CActModulePositionBase* position) override;
   // A landed flight stops every speed and the direction.
   void PositionStageB(CActModulePositionBase* position) override;
+  // The flight's travel, or the rest above the ground.
+  void PositionStageC(CActModulePositionBase* position) override;
+  // The heights, then a flight kept above the ground.
+  void AfterCollision(CActModulePositionBase* position) override;
+  // On the ground under the spawn point, popping out when flying.
+  void PlaceAfterSetup(CActModulePositionBase* position) override;
+  // Half gravity while flying.
+  void FinishPosition(CActModulePositionBase* position) override;
 
  protected:
+  // The facing source when one is set, else the actor's position module.
+  CActModulePositionBase* Active() const { return facingSource != nullptr ? facingSource : position; }
+  // The higher of the ground and the grid under the active position.
+  float GroundBelow() const;
+  // How far above the ground a flight is held and the item rests.
+  virtual float FlightFloorOffset() const { return 60.0f; }
+  // Whether a flight touches down this step.
+  virtual bool Touches(CActModulePositionBase* active) const;
+  // Where a resting actor sits.
+  virtual void Rest(CActModulePositionBase* active);
   // Out of the group slots, then the deletion queued.
   void Remove();
 };

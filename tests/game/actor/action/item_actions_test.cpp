@@ -11,8 +11,30 @@
 
 namespace {
 
+// A position over a ground and a grid of the heights a test sets, counting
+// the height updates and landings asked of it.
+class ItemGroundPosition : public CActModulePositionBase {
+ public:
+  float GetGroundHeight() override { return ground; }
+  float GetGridHeight() override { return grid; }
+  void UpdateHeights(const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, float, float correction) override {
+    ++heightUpdates;
+    lastCorrection = correction;
+  }
+  void Land() override { ++landings; }
+  void SetMotionPosition(const hxgl::S_VECTOR4* p) override { motionSet = *p; }
+  const hxgl::S_VECTOR4* GetMotionPosition() override { return &spawnPoint; }
+  float ground = 0.0f;
+  float grid = -10000.0f;
+  int32_t heightUpdates = 0;
+  int32_t landings = 0;
+  float lastCorrection = 0.0f;
+  hxgl::S_VECTOR4 spawnPoint{0.0f, 0.0f, 0.0f, 1.0f};
+  hxgl::S_VECTOR4 motionSet{0.0f, 0.0f, 0.0f, 0.0f};
+};
+
 using ItemActor = CActDataTmpl<CActModuleActionDropWeapon, FakeCollision, RecordingInput, AnswerModel,
-                               RecordingMotion, FakePosition, FakeEffect, RecordingBehavior, CActModuleStatusItem>;
+                               RecordingMotion, ItemGroundPosition, FakeEffect, RecordingBehavior, CActModuleStatusItem>;
 
 class ItemActionTest : public BasicActionTest<ItemActor> {
  protected:
@@ -174,6 +196,94 @@ TEST_F(ItemActionTest, AShowRequestForAVisibleWeaponIsDropped) {
   weapon->action.BeginStep();
   EXPECT_EQ(manager_->holdFlags[411], 0);
   EXPECT_EQ(weapon->action.actionFlags & kItemShowAgain, 0u);
+}
+
+// The item's own steps run on a plain item action; the weapon's on the
+// dropped-weapon action of the same actor.
+TEST_F(ItemActionTest, APoppedItemFliesFallsAndLandsAboveTheGround) {
+  ItemActor* actor = PlaceItem(122);
+  ASSERT_NE(actor, nullptr);
+  CActModuleActionItem item;
+  item.status = &actor->status;
+  item.position = &actor->position;
+  ItemGroundPosition& p = actor->position;
+  p.ground = 100.0f;
+  p.spawnPoint = {50.0f, 0.0f, 70.0f, 1.0f};
+  p.MoveDirection = 0.0f;
+  item.Setup();
+  item.PlaceAfterSetup(&p);
+  EXPECT_EQ(p.Position.x, 50.0f);
+  EXPECT_EQ(p.PreviousPosition.z, 70.0f);
+  EXPECT_EQ(p.motionSet.x, 50.0f);
+  EXPECT_EQ(p.Position.y, 160.0f);
+  EXPECT_EQ(p.VerticalSpeed, 10.0f);
+  EXPECT_EQ(p.MoveSpeed, 1.5f);
+  EXPECT_EQ(p.landings, 1);
+
+  item.frameStep = 2.0f;
+  item.PositionStageC(&p);
+  EXPECT_FLOAT_EQ(p.Position.z, 73.0f) << "direction 0 moves along z";
+  EXPECT_FLOAT_EQ(p.Position.y, 180.0f);
+  item.FinishPosition(&p);
+  EXPECT_FLOAT_EQ(p.VerticalSpeed, 9.0f) << "half gravity";
+
+  // Falling below the floor of the flight is held at 60 above the ground.
+  p.Position.y = 120.0f;
+  item.AfterCollision(&p);
+  EXPECT_EQ(p.Position.y, 160.0f);
+  item.Decide(false);
+  EXPECT_EQ(item.actionFlags & kItemLanded, 0u) << "rising";
+  p.VerticalSpeed = -5.0f;
+  p.Position.y = 162.0f;
+  item.Decide(false);
+  EXPECT_NE(item.actionFlags & kItemLanded, 0u);
+}
+
+TEST_F(ItemActionTest, ARestingItemSpinsAndBobs) {
+  ItemActor* actor = PlaceItem(122);
+  ASSERT_NE(actor, nullptr);
+  CActModuleActionItem item;
+  item.status = &actor->status;
+  item.position = &actor->position;
+  ItemGroundPosition& p = actor->position;
+  p.ground = 10.0f;
+  item.Setup();
+  item.PlaceAfterSetup(&p);
+  EXPECT_EQ(p.Position.y, 70.0f);
+  EXPECT_EQ(p.VerticalSpeed, 0.0f) << "no pop-out without a direction";
+  item.frameStep = 1.0f;
+  item.PositionStageA(&p);
+  EXPECT_FLOAT_EQ(p.Rotation.y, hxgl::kDegToRad);
+  p.Rotation.y = hxgl::kPi;
+  item.PositionStageC(&p);
+  EXPECT_NEAR(p.Position.y, 90.0f, 1e-3f) << "the highest bob at half a turn";
+  item.PositionStageA(&p);
+  EXPECT_LT(p.Rotation.y, 0.0f) << "wrapped past pi";
+}
+
+TEST_F(ItemActionTest, ADroppedWeaponLiesOnTheGround) {
+  ItemActor* actor = PlaceItem(123);
+  ASSERT_NE(actor, nullptr);
+  CActModuleActionDropWeapon& weapon = actor->action;
+  ItemGroundPosition& p = actor->position;
+  p.ground = 25.0f;
+  p.MoveDirection = 1.0f;
+  weapon.Setup();
+  p.Position.y = 10.0f;
+  weapon.AfterCollision(&p);
+  EXPECT_EQ(p.Position.y, 25.0f) << "the weapon's flight floor is the ground itself";
+  p.VerticalSpeed = -1.0f;
+  p.Position.y = 25.0f;
+  weapon.Decide(false);
+  EXPECT_NE(weapon.actionFlags & kItemLanded, 0u);
+  weapon.actionFlags &= ~(kItemFlying | kItemLanded);
+  p.Rotation.y = 1.0f;
+  weapon.frameStep = 1.0f;
+  weapon.PositionStageA(&p);
+  EXPECT_EQ(p.Rotation.y, 0.0f) << "no spin";
+  p.Position.y = 80.0f;
+  weapon.PositionStageC(&p);
+  EXPECT_EQ(p.Position.y, 25.0f);
 }
 
 }  // namespace

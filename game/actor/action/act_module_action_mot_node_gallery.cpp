@@ -1,4 +1,95 @@
 #include "game/actor/action/act_module_action_mot_node_gallery.h"
 
+#include "game/actor/core/act_module_motion_base.h"
+#include "game/actor/core/act_module_status_base.h"
+
+namespace {
+
+constexpr float kGalleryTotalTimeCap = 2160000.0f;
+constexpr uint32_t kGalleryHideFlags = 0x1D680;
+
+}  // namespace
+
 // The destructor out of line keeps the class's virtual table in this file.
 CActModuleActionMotNodeGallery::~CActModuleActionMotNodeGallery() = default;
+
+int32_t GalleryTableIndex(int32_t id) {
+  if (id >= 1541 && id <= 1573) return 1;
+  if (id >= 1574 && id <= 1606) return 2;
+  if (id >= 1607 && id <= 1639) return 3;
+  if (id >= 1640 && id <= 1709) return 4;
+  if (id >= 3000 && id <= 3213) return 5;
+  return 0;
+}
+
+void CActModuleActionMotNodeGallery::Setup() {
+  LoadNodeTables();
+  cue = 2;
+}
+
+void CActModuleActionMotNodeGallery::Reset() {
+  CActModuleActionMotNodeCommon::Reset();
+  cue = -1;
+  currentEffect = nullptr;
+  previousEffect = nullptr;
+  for (const void*& effect : tableEffects) effect = nullptr;
+  fadeTimer = 0.0f;
+  addedStates = nullptr;
+  for (uint8_t& count : addedStateCount) count = 0;
+}
+
+void CActModuleActionMotNodeGallery::AdvanceTime(float ticks) {
+  previousStep = frameStep;
+  frameStep = controller.IsActive() ? ticks * controller.ReadRate(false) : ticks;
+}
+
+void CActModuleActionMotNodeGallery::AdvanceMotion(CActModuleMotionBase* motion) {
+  if (motion != nullptr) {
+    if (motion->Step(frameStep)) actionFlags |= kGalleryMotionEnded;
+    actionTime = motion->GetFrame(true);
+    if (!motion->IsCrossFading() && !motion->IsBlendingIn()) actionFlags &= ~kGalleryBlending;
+  }
+  const float total = totalTime + frameStep;
+  totalTime = total < kGalleryTotalTimeCap ? total : kGalleryTotalTimeCap;
+  actionFlags &= ~kGalleryNodeEntered;
+  if ((actionFlags & kGalleryFade) != 0) {
+    fadeTimer += frameStep;
+    if (fadeTimer >= 4.0f) {
+      fadeTimer = 0.0f;
+      actionFlags &= ~kGalleryFade;
+    }
+  }
+  if ((actionFlags & kGalleryShow) != 0) {
+    if (status != nullptr) status->ClearFlags(kGalleryHideFlags, 0);
+    actionFlags &= ~kGalleryShow;
+  }
+  if (status == nullptr || (status->FirstFlags() & kStatusEventControl) == 0) actionFlags &= ~kGalleryEventHeld;
+}
+
+bool CActModuleActionMotNodeGallery::TestActionState(int32_t code) {
+  if (code != 5 || status == nullptr || (status->FirstFlags() & kStatusHidden) != 0) return false;
+  const MotNodeAttributes* n = CurrentAttributes();
+  return n != nullptr && (n->nodeFlagsHi & 0x100000) != 0;
+}
+
+void CActModuleActionMotNodeGallery::EnterNode(int32_t id) {
+  CActModuleActionMotNodeCommon::EnterNode(id);
+  actionFlags |= kGalleryNodeEntered;
+  controller.Stop();
+}
+
+bool CActModuleActionMotNodeGallery::TestCondition(int32_t code) {
+  if (code < 0 || code > 41) return false;
+  if (tableEffects[GalleryTableIndex(GetNodeId())] == nullptr) return false;
+  if (code == 0) return status != nullptr && !status->IsRushTimerActive();
+  if (code == 1) return (actionFlags & kGalleryCueFlag) != 0;
+  if (code == 31) return chainCount != 0;
+  if (code >= 32 && code <= 35) return chainCount > static_cast<uint32_t>(code - 31);
+  if (code >= 36 && code <= 40) return chainCount < static_cast<uint32_t>(code - 34);
+  return code == cue;  // 2-30 and 41
+}
+
+void CActModuleActionMotNodeGallery::LoadNodeTables() {
+  if (status != nullptr && (status->FirstFlags() & kStatusHidden) != 0) return;
+  Start();
+}

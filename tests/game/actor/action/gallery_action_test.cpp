@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "game/actor/action/act_module_action_mot_node_gallery.h"
+#include "tests/game/actor/action/action_fixture.h"
+
+namespace {
+
+// A motion whose clip end and frame a test sets.
+class GalleryMotion : public CActModuleMotionBase {
+ public:
+  bool Step(float) override { return ends; }
+  float GetFrame(bool) override { return frame; }
+  bool ends = false;
+  float frame = 0.0f;
+};
+
+using GalleryActor = CActDataTmpl<CActModuleActionMotNodeGallery, FakeCollision, RecordingInput, AnswerModel,
+                                  RecordingMotion, FakePosition, FakeEffect, RecordingBehavior, AnswerStatus>;
+
+class GalleryActionTest : public BasicActionTest<GalleryActor> {
+ protected:
+  void SetUp() override {
+    BasicActionTest<GalleryActor>::SetUp();
+    actor_ = Place(39, 20);
+    ASSERT_NE(actor_, nullptr);
+    action_ = &actor_->action;
+  }
+  GalleryActor* actor_ = nullptr;
+  CActModuleActionMotNodeGallery* action_ = nullptr;
+};
+
+TEST(GalleryTableIndexTest, MapsTheIdRangesOfTheTables) {
+  const int32_t cases[][2] = {{0, 0},    {1540, 0}, {1541, 1}, {1573, 1}, {1574, 2}, {1607, 3},
+                              {1639, 3}, {1640, 4}, {1709, 4}, {1710, 0}, {3000, 5}, {3213, 5}, {3214, 0}};
+  for (const auto& c : cases) EXPECT_EQ(GalleryTableIndex(c[0]), c[1]) << "id " << c[0];
+}
+
+TEST_F(GalleryActionTest, ConditionsNeedTheTablesEffectAndFollowTheCueAndChain) {
+  action_->cue = 41;
+  EXPECT_FALSE(action_->TestCondition(41)) << "no effect record for the node's table";
+  static const int kRecord = 0;
+  action_->tableEffects[0] = &kRecord;
+  struct Case {
+    int32_t code;
+    uint32_t chain;
+    bool holds;
+  };
+  const Case cases[] = {{41, 0, true},  {2, 0, false}, {42, 0, false}, {200, 0, false}, {31, 0, false},
+                        {31, 1, true},  {32, 1, false}, {32, 2, true},  {35, 5, true},   {35, 4, false},
+                        {36, 1, true},  {36, 2, false}, {40, 5, true},  {40, 6, false},  {0, 0, true}};
+  for (const Case& c : cases) {
+    action_->chainCount = c.chain;
+    EXPECT_EQ(action_->TestCondition(c.code), c.holds) << "code " << c.code << " chain " << c.chain;
+  }
+  EXPECT_FALSE(action_->TestCondition(1));
+  action_->actionFlags |= kGalleryCueFlag;
+  EXPECT_TRUE(action_->TestCondition(1));
+  action_->cue = 7;
+  EXPECT_TRUE(action_->TestCondition(7));
+}
+
+TEST_F(GalleryActionTest, TheFadeLastsFourTicksAndAPendingShowClearsTheHideFlags) {
+  GalleryMotion motion;
+  action_->totalTime = 0.0f;
+  action_->frameStep = 1.0f;
+  action_->actionFlags = kGalleryFade | kGalleryShow | kGalleryNodeEntered | kGalleryBlending;
+  actor_->status.SetFlags(0x1D680, 0);
+  action_->AdvanceMotion(&motion);
+  EXPECT_EQ(actor_->status.FirstFlags() & 0x1D680u, 0u);
+  EXPECT_EQ(action_->actionFlags & (kGalleryShow | kGalleryNodeEntered | kGalleryBlending), 0u);
+  for (int32_t i = 0; i < 2; ++i) action_->AdvanceMotion(&motion);
+  EXPECT_NE(action_->actionFlags & kGalleryFade, 0u) << "three ticks";
+  action_->AdvanceMotion(&motion);
+  EXPECT_EQ(action_->actionFlags & kGalleryFade, 0u);
+  EXPECT_EQ(action_->fadeTimer, 0.0f);
+  EXPECT_EQ(action_->totalTime, 4.0f);
+
+  motion.ends = true;
+  motion.frame = 12.0f;
+  action_->totalTime = 2159999.5f;
+  action_->AdvanceMotion(&motion);
+  EXPECT_NE(action_->actionFlags & kGalleryMotionEnded, 0u);
+  EXPECT_EQ(action_->actionTime, 12.0f);
+  EXPECT_EQ(action_->totalTime, 2160000.0f);
+}
+
+TEST_F(GalleryActionTest, TheControllerScalesTheFrameStepAndANodeEntryStopsIt) {
+  action_->frameStep = 3.0f;
+  action_->AdvanceTime(2.0f);
+  EXPECT_EQ(action_->previousStep, 3.0f);
+  EXPECT_EQ(action_->frameStep, 2.0f);
+  action_->controller.Start(10.0f, 0.5f, nullptr);
+  action_->AdvanceTime(2.0f);
+  EXPECT_EQ(action_->frameStep, 1.0f);
+  action_->EnterNode(0);
+  EXPECT_NE(action_->actionFlags & kGalleryNodeEntered, 0u);
+  EXPECT_FALSE(action_->controller.IsActive());
+}
+
+TEST_F(GalleryActionTest, OnlyQueryFiveAnswers) {
+  EXPECT_FALSE(action_->TestActionState(5)) << "no node";
+  EXPECT_FALSE(action_->TestActionState(2));
+}
+
+}  // namespace

@@ -2,11 +2,15 @@
 
 #include "game/actor/core/act_module_motion_base.h"
 #include "game/actor/core/act_module_status_base.h"
+#include "game/actor/core/actor_manager.h"
 
 namespace {
 
 constexpr float kGalleryTotalTimeCap = 2160000.0f;
 constexpr uint32_t kGalleryHideFlags = 0x1D680;
+constexpr uint32_t kDisplayMode = 0x8;
+
+bool InRange(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
 
 }  // namespace
 
@@ -92,4 +96,31 @@ bool CActModuleActionMotNodeGallery::TestCondition(int32_t code) {
 void CActModuleActionMotNodeGallery::LoadNodeTables() {
   if (status != nullptr && (status->FirstFlags() & kStatusHidden) != 0) return;
   Start();
+}
+
+void CActModuleActionMotNodeGallery::TakeGalleryTransition(const MotNodeTransition* t) {
+  if (t == nullptr) return;
+  transition = t;
+  const bool display = TestActorFlags(kDisplayMode);
+  const int32_t target = display && (actionFlags & kGalleryOwnIds) == 0 ? 0 : t->target;
+  EnterNode(target);
+  if ((t->transitionFlags & 0x10) != 0) IncrementChainCount(this);
+  else if ((t->transitionFlags & 0x20) == 0) chainCount = 0;
+  const int32_t kind = status != nullptr ? status->kind : -1;
+  const MotNodeAttributes* n = CurrentAttributes();
+  const uint32_t hi = n != nullptr ? n->nodeFlagsHi : 0;
+  const bool fades = (InRange(kind, 0, 42) || InRange(kind, 49, 66)) && ((hi & 0x5B00) == 0 || (hi & 0x200) != 0);
+  if (fades) {
+    if ((actionFlags & kGalleryFadeReady) != 0) {
+      actionFlags = (actionFlags & ~kGalleryFadeReady) | kGalleryFade;
+      fadeTimer = 0.0f;
+    }
+  } else if (InRange(kind, 0, 46)) {
+    actionFlags |= kGalleryFadeReady;
+  }
+  if (display && target == 0 && previousNode != nullptr && previousNode->nodeId != 0) currentEffect = nullptr;
+  cue = -1;
+  ApplyEntryFacing(position);
+  ApplyEntryVelocity(position);
+  ApplyEntryPosition(position);
 }

@@ -19,8 +19,10 @@ inline constexpr uint64_t kGalleryNodeEntered = 0x20;
 inline constexpr uint64_t kGalleryBlending = 0x40;
 inline constexpr uint64_t kGalleryShow = 0x100;       // the hide flags go at the next AdvanceMotion
 inline constexpr uint64_t kGalleryEventHeld = 0x200;
+inline constexpr uint64_t kGalleryFadeReady = 0x400;
 inline constexpr uint64_t kGalleryFade = 0x800;
 inline constexpr uint64_t kGalleryCueFlag = 0x2000;   // read by condition 1
+inline constexpr uint64_t kGalleryOwnIds = 0x4000;    // follows its own node ids on the display screens
 
 class CActModuleActionMotNodeGallery : public CActModuleActionMotNodeCommon {
  public:
@@ -40,6 +42,10 @@ class CActModuleActionMotNodeGallery : public CActModuleActionMotNodeCommon {
   // The common entry, then the entered mark and a stopped controller.
   void EnterNode(int32_t id) override;
   bool TestCondition(int32_t code) override;
+  // Enters the transition's target (node 0 on the display screens unless
+  // the actor follows its own ids), keeps the chain count by the
+  // transition's flags, moves the display fade along and clears the cue.
+  void TakeGalleryTransition(const MotNodeTransition* t);
   // Skipped while the actor is hidden; the tables stay those the spawn
   // gave, then the start.
   void LoadNodeTables() override;

@@ -27,6 +27,10 @@ class GalleryActionTest : public BasicActionTest<GalleryActor> {
     ASSERT_NE(actor_, nullptr);
     action_ = &actor_->action;
   }
+  void TearDown() override {
+    GetActorSystemGlobals().frameFlags.store(0);
+    BasicActionTest<GalleryActor>::TearDown();
+  }
   GalleryActor* actor_ = nullptr;
   CActModuleActionMotNodeGallery* action_ = nullptr;
 };
@@ -102,6 +106,59 @@ TEST_F(GalleryActionTest, TheControllerScalesTheFrameStepAndANodeEntryStopsIt) {
 TEST_F(GalleryActionTest, OnlyQueryFiveAnswers) {
   EXPECT_FALSE(action_->TestActionState(5)) << "no node";
   EXPECT_FALSE(action_->TestActionState(2));
+}
+
+TEST_F(GalleryActionTest, AGalleryTransitionKeepsTheChainAndMovesTheFadeAlong) {
+  NodeGraphBuilder graph;
+  graph.Node(0, 0).Node(0, 10).Node(0, 11, NodeAttributes(0, 0x100));
+  graph.Install(action_);
+  action_->EnterNode(0);
+  MotNodeTransition t;
+  t.target = 10;
+  t.transitionFlags = 0x10;
+  action_->chainCount = 3;
+  action_->cue = 5;
+  action_->TakeGalleryTransition(&t);
+  EXPECT_EQ(action_->GetNodeId(), 10);
+  EXPECT_EQ(action_->transition, &t);
+  EXPECT_EQ(action_->chainCount, 4u);
+  EXPECT_EQ(action_->cue, -1);
+  EXPECT_EQ(action_->actionFlags & (kGalleryFadeReady | kGalleryFade), 0u) << "a plain node starts no fade";
+
+  // Kind 39 in a node of the moving kinds readies the fade; the next plain
+  // node starts it.
+  t.target = 11;
+  t.transitionFlags = 0x20;
+  action_->TakeGalleryTransition(&t);
+  EXPECT_EQ(action_->chainCount, 4u) << "kept";
+  EXPECT_NE(action_->actionFlags & kGalleryFadeReady, 0u);
+  t.target = 10;
+  t.transitionFlags = 0;
+  action_->fadeTimer = 2.0f;
+  action_->TakeGalleryTransition(&t);
+  EXPECT_EQ(action_->chainCount, 0u);
+  EXPECT_EQ(action_->actionFlags & kGalleryFadeReady, 0u);
+  EXPECT_NE(action_->actionFlags & kGalleryFade, 0u);
+  EXPECT_EQ(action_->fadeTimer, 0.0f);
+}
+
+TEST_F(GalleryActionTest, TheDisplayScreensPlayNodeZeroUnlessTheActorFollowsItsIds) {
+  NodeGraphBuilder graph;
+  graph.Node(0, 0).Node(0, 10);
+  graph.Install(action_);
+  action_->EnterNode(10);
+  static const int kRecord = 0;
+  action_->currentEffect = &kRecord;
+  GetActorSystemGlobals().frameFlags.store(0x8);
+  MotNodeTransition t;
+  t.target = 10;
+  action_->TakeGalleryTransition(&t);
+  EXPECT_EQ(action_->GetNodeId(), 0);
+  EXPECT_EQ(action_->currentEffect, nullptr) << "left node 10 for node 0";
+  action_->actionFlags |= kGalleryOwnIds;
+  action_->TakeGalleryTransition(&t);
+  EXPECT_EQ(action_->GetNodeId(), 10);
+  GetActorSystemGlobals().frameFlags.store(0);
 }
 
 }  // namespace

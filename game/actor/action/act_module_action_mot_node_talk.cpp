@@ -4,6 +4,7 @@
 #include "game/actor/core/act_module_motion_base.h"
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_services.h"
 
 namespace {
 
@@ -21,6 +22,9 @@ void CActModuleActionMotNodeTalk::Reset() {
   CActModuleActionMotNodeCommon::Reset();
   cue = -1;
   viewDistance = 0.0f;
+  currentEffect = nullptr;
+  previousEffect = nullptr;
+  for (const void*& effect : tableEffects) effect = nullptr;
 }
 
 void CActModuleActionMotNodeTalk::AdvanceTime(float ticks) {
@@ -77,9 +81,9 @@ bool CActModuleActionMotNodeTalk::TestCondition(int32_t code) {
     case 10: case 11: case 12: case 13: case 14: return chainCount < static_cast<uint32_t>(code - 8);
     case 15: return noSide && (actionFlags & (kTalkNear | kTalkFar)) != 0;
     case 16: return noSide && (actionFlags & kTalkAway) != 0;
-    // The scene's talking state arrives with the event scenes; until then
-    // no actor talks.
-    case 17: return false;
+    case 17:
+      return (actionFlags & kTalkBlending) == 0 && status != nullptr && status->kind >= 57 && status->kind <= 66 &&
+             GetActorServices().isActorTalking(status->index);
     case 18: return noSide && (actionFlags & kTalkNear) != 0;
     default: break;
   }

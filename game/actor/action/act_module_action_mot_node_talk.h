@@ -26,7 +26,8 @@ class CActModuleActionMotNodeTalk : public CActModuleActionMotNodeCommon {
  public:
   CActModuleActionMotNodeTalk() = default;
   ~CActModuleActionMotNodeTalk() override;
-  // The common reset, the cue, the viewer distance and the tables.
+  // The common reset, the cue, the viewer distance, the tables and the
+  // effect records.
   void Reset() override;
   void AdvanceTime(float ticks) override;
   // The node end, the times, the blend and distance marks, a pending show.

@@ -65,6 +65,37 @@ TEST_F(TalkActionTest, TheConditionTableFollowsChainSideDistanceAndCue) {
   }
 }
 
+TEST_F(TalkActionTest, Code17AsksTheSceneWhetherAnEventActorTalks) {
+  services_->isActorTalking = [](int32_t index) { return index < 40; };
+  struct Case {
+    int32_t kind;
+    int32_t index;
+    uint64_t flags;
+    bool holds;
+  };
+  const Case cases[] = {
+      {57, 31, 0, true},  {66, 32, 0, true},  {57, 40, 0, false},
+      {57, 33, kTalkBlending, false}, {56, 34, 0, false}, {67, 35, 0, false},
+  };
+  for (const Case& c : cases) {
+    TalkActor* actor = Place(c.kind, c.index);
+    ASSERT_NE(actor, nullptr);
+    actor->action.actionFlags = c.flags;
+    EXPECT_EQ(actor->action.TestCondition(17), c.holds) << "kind " << c.kind << " index " << c.index;
+  }
+}
+
+TEST_F(TalkActionTest, ResetDropsTheEffectRecords) {
+  static const int record = 0;
+  action_->currentEffect = &record;
+  action_->previousEffect = &record;
+  for (const void*& effect : action_->tableEffects) effect = &record;
+  action_->Reset();
+  EXPECT_EQ(action_->currentEffect, nullptr);
+  EXPECT_EQ(action_->previousEffect, nullptr);
+  for (const void* effect : action_->tableEffects) EXPECT_EQ(effect, nullptr);
+}
+
 TEST_F(TalkActionTest, ASceneRecordLeavesOnlyCode41) {
   actor_->status.SetFlags(0, 0x200);
   action_->chainCount = 3;

@@ -8,7 +8,6 @@ namespace {
 
 constexpr uint16_t kRequestHide = 0x1;
 constexpr uint16_t kRequestShow = 0x2;
-constexpr uint32_t kHideFlags = 0x1D680;
 constexpr uint32_t kShowFlags = 0x18200;
 
 }  // namespace
@@ -27,7 +26,7 @@ bool CActModuleActionDropWeapon::BeginStep() {
   uint16_t& word = manager->holdFlags[status->index];
   if (word == 0) return false;
   if ((word & kRequestHide) != 0) {
-    status->SetFlags(kHideFlags, 0);
+    status->SetFlags(kStatusInactiveSet, 0);
     word = static_cast<uint16_t>(word & ~kRequestHide);
   }
   if ((word & kRequestShow) != 0) {
@@ -44,7 +43,7 @@ void CActModuleActionDropWeapon::AdvanceMotion(CActModuleMotionBase* motion) {
   CActModuleActionItem::AdvanceMotion(motion);
   if ((actionFlags & kItemFlying) == 0) restTime += frameStep;
   if ((actionFlags & kItemShowAgain) != 0) {
-    if (status != nullptr) status->ClearFlags(kHideFlags, 0);
+    if (status != nullptr) status->ClearFlags(kStatusInactiveSet, 0);
     actionFlags &= ~kItemShowAgain;
   }
 }

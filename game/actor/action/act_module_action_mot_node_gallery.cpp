@@ -1,30 +1,21 @@
 #include "game/actor/action/act_module_action_mot_node_gallery.h"
 
+#include "game/actor/action/mot_node_shared.h"
 #include "game/actor/core/act_module_motion_base.h"
 #include "game/actor/core/act_module_status_base.h"
+#include "game/actor/core/actor_frame_phases.h"
 #include "game/actor/core/actor_manager.h"
 
 namespace {
 
-constexpr float kGalleryTotalTimeCap = 2160000.0f;
-constexpr uint32_t kGalleryHideFlags = 0x1D680;
 constexpr uint32_t kDisplayMode = 0x8;
-
-bool InRange(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
 
 }  // namespace
 
+using motnode::InRange;
+
 // The destructor out of line keeps the class's virtual table in this file.
 CActModuleActionMotNodeGallery::~CActModuleActionMotNodeGallery() = default;
-
-int32_t GalleryTableIndex(int32_t id) {
-  if (id >= 1541 && id <= 1573) return 1;
-  if (id >= 1574 && id <= 1606) return 2;
-  if (id >= 1607 && id <= 1639) return 3;
-  if (id >= 1640 && id <= 1709) return 4;
-  if (id >= 3000 && id <= 3213) return 5;
-  return 0;
-}
 
 void CActModuleActionMotNodeGallery::Setup() {
   LoadNodeTables();
@@ -54,7 +45,7 @@ void CActModuleActionMotNodeGallery::AdvanceMotion(CActModuleMotionBase* motion)
     if (!motion->IsCrossFading() && !motion->IsBlendingIn()) actionFlags &= ~kGalleryBlending;
   }
   const float total = totalTime + frameStep;
-  totalTime = total < kGalleryTotalTimeCap ? total : kGalleryTotalTimeCap;
+  totalTime = total < kActorClockLimit ? total : kActorClockLimit;
   actionFlags &= ~kGalleryNodeEntered;
   if ((actionFlags & kGalleryFade) != 0) {
     fadeTimer += frameStep;
@@ -64,7 +55,7 @@ void CActModuleActionMotNodeGallery::AdvanceMotion(CActModuleMotionBase* motion)
     }
   }
   if ((actionFlags & kGalleryShow) != 0) {
-    if (status != nullptr) status->ClearFlags(kGalleryHideFlags, 0);
+    if (status != nullptr) status->ClearFlags(kStatusInactiveSet, 0);
     actionFlags &= ~kGalleryShow;
   }
   if (status == nullptr || (status->FirstFlags() & kStatusEventControl) == 0) actionFlags &= ~kGalleryEventHeld;
@@ -84,7 +75,7 @@ void CActModuleActionMotNodeGallery::EnterNode(int32_t id) {
 
 bool CActModuleActionMotNodeGallery::TestCondition(int32_t code) {
   if (code < 0 || code > 41) return false;
-  if (tableEffects[GalleryTableIndex(GetNodeId())] == nullptr) return false;
+  if (tableEffects[GetNodeTableIndex(-1, GetNodeId())] == nullptr) return false;
   if (code == 0) return status != nullptr && !status->IsRushTimerActive();
   if (code == 1) return (actionFlags & kGalleryCueFlag) != 0;
   if (code == 31) return chainCount != 0;

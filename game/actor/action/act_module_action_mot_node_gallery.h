@@ -53,15 +53,12 @@ class CActModuleActionMotNodeGallery : public CActModuleActionMotNodeCommon {
   int32_t cue = -1;           // the display screens' cue, compared by the conditions
   const void* currentEffect = nullptr;
   const void* previousEffect = nullptr;
-  // The default effect record of each node table; the conditions hold only
-  // in a node whose table has one.
+  // The default effect record of each node table (indexed by
+  // GetNodeTableIndex with no selector); the conditions hold only in a node
+  // whose table has one.
   const void* tableEffects[kMotNodeTableCount] = {};
   float fadeTimer = 0.0f;     // counts up to 4 while the fade flag is set
   CFRateController controller;
   CActAddStateBase* addedStates = nullptr;
   uint8_t addedStateCount[61] = {};
 };
-
-// The gallery's table index of a node id: 1 for 1541-1573, 2 for
-// 1574-1606, 3 for 1607-1639, 4 for 1640-1709, 5 for 3000-3213, else 0.
-int32_t GalleryTableIndex(int32_t id);

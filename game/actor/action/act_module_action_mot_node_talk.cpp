@@ -3,13 +3,12 @@
 #include "engine/core/shared_random.h"
 #include "game/actor/core/act_module_motion_base.h"
 #include "game/actor/core/act_module_status_base.h"
+#include "game/actor/core/actor_frame_phases.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_services.h"
 
 namespace {
 
-constexpr float kTalkTotalTimeCap = 2160000.0f;
-constexpr uint32_t kTalkHideFlags = 0x1D680;
 constexpr uint32_t kTalkSideBits = 0x3;
 constexpr uint32_t kTalkSceneStatus = 0x200;  // Status word B: the scene's own record
 
@@ -38,7 +37,7 @@ void CActModuleActionMotNodeTalk::AdvanceMotion(CActModuleMotionBase* motion) {
     actionTime = motion->GetFrame(true);
   }
   const float total = totalTime + frameStep;
-  totalTime = total < kTalkTotalTimeCap ? total : kTalkTotalTimeCap;
+  totalTime = total < kActorClockLimit ? total : kActorClockLimit;
   if (motion == nullptr || (!motion->IsCrossFading() && !motion->IsBlendingIn())) actionFlags &= ~kTalkBlending;
   actionFlags &= ~(kTalkNodeEntered | kTalkModelMark);
   const int32_t kind = status != nullptr ? status->kind : -1;
@@ -48,7 +47,7 @@ void CActModuleActionMotNodeTalk::AdvanceMotion(CActModuleMotionBase* motion) {
   if (viewDistance <= 500.0f) actionFlags |= kTalkFar;
   if (viewDistance >= 550.0f) actionFlags |= kTalkAway;
   if ((actionFlags & kTalkShow) != 0) {
-    if (status != nullptr) status->ClearFlags(kTalkHideFlags, 0);
+    if (status != nullptr) status->ClearFlags(kStatusInactiveSet, 0);
     actionFlags &= ~kTalkShow;
   }
   if ((actionFlags & kTalkRefreshed) != 0 && status != nullptr && (status->FirstFlags() & kStatusEventControl) == 0) {

@@ -38,7 +38,7 @@ class GalleryActionTest : public BasicActionTest<GalleryActor> {
 TEST(GalleryTableIndexTest, MapsTheIdRangesOfTheTables) {
   const int32_t cases[][2] = {{0, 0},    {1540, 0}, {1541, 1}, {1573, 1}, {1574, 2}, {1607, 3},
                               {1639, 3}, {1640, 4}, {1709, 4}, {1710, 0}, {3000, 5}, {3213, 5}, {3214, 0}};
-  for (const auto& c : cases) EXPECT_EQ(GalleryTableIndex(c[0]), c[1]) << "id " << c[0];
+  for (const auto& c : cases) EXPECT_EQ(GetNodeTableIndex(-1, c[0]), c[1]) << "id " << c[0];
 }
 
 TEST_F(GalleryActionTest, ConditionsNeedTheTablesEffectAndFollowTheCueAndChain) {

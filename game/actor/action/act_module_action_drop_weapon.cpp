@@ -3,6 +3,8 @@
 #include "game/actor/core/act_module_position_base.h"
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_queries.h"
+#include "game/actor/core/actor_services.h"
 
 namespace {
 
@@ -61,6 +63,5 @@ void CActModuleActionDropWeapon::Rest(CActModulePositionBase* active) {
 void CActModuleActionDropWeapon::PositionStageA(CActModulePositionBase*) {
   CActModulePositionBase* active = Active();
   if (active == nullptr || TestActorFlags(kActorModeBattle)) return;
-  // No view turns the weapon toward itself yet: every view gives yaw 0.
-  active->Rotation.y = 0.0f;
+  active->Rotation.y = WrapAngle(GetActorServices().galleryViewYaw());
 }

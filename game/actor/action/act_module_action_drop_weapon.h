@@ -17,7 +17,8 @@ class CActModuleActionDropWeapon : public CActModuleActionItem {
   bool BeginStep() override;
   // The item's life step, then the rest time and a pending show.
   void AdvanceMotion(CActModuleMotionBase* motion) override;
-  // The weapon lies flat to the view: no spin.
+  // The weapon lies flat to the view: no spin; outside the battle stage it
+  // turns with a gallery view's yaw.
   void PositionStageA(CActModulePositionBase* position) override;
 
   float restTime = 0.0f;  // ticks spent resting since the last landing

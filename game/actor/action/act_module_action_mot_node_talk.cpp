@@ -1,6 +1,7 @@
 #include "game/actor/action/act_module_action_mot_node_talk.h"
 
 #include "engine/core/shared_random.h"
+#include "game/actor/action/mot_node_shared.h"
 #include "game/actor/core/act_module_motion_base.h"
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_frame_phases.h"
@@ -105,7 +106,7 @@ void CActModuleActionMotNodeTalk::TakeTalkTransition(const MotNodeTransition* t)
   actionTime = static_cast<float>(t->startOffset);
   if ((t->transitionFlags & 0x10) != 0) IncrementChainCount(this);
   else if ((t->transitionFlags & 0x20) == 0) chainCount = 0;
-  CActModulePositionBase* active = facingSource != nullptr ? facingSource : position;
+  CActModulePositionBase* active = motnode::FacingModule(this);
   ApplyEntryFacing(active);
   ApplyEntryVelocity(active);
   ApplyEntryPosition(active);

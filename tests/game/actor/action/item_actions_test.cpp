@@ -286,4 +286,23 @@ TEST_F(ItemActionTest, ADroppedWeaponLiesOnTheGround) {
   EXPECT_EQ(p.Position.y, 25.0f);
 }
 
+TEST_F(ItemActionTest, ARestingWeaponTakesTheGalleryViewsYaw) {
+  struct Case {
+    float viewYaw;
+    float yaw;
+  };
+  static float viewYaw = 0.0f;
+  services_->galleryViewYaw = [] { return viewYaw; };
+  const Case cases[] = {{1.25f, 1.25f}, {-2.5f, -2.5f}, {4.0f, 4.0f - hxgl::kTwoPi}, {0.0f, 0.0f}};
+  ItemActor* actor = PlaceItem(123);
+  ASSERT_NE(actor, nullptr);
+  actor->action.Setup();
+  for (const Case& c : cases) {
+    viewYaw = c.viewYaw;
+    actor->position.Rotation.y = 0.5f;
+    actor->action.PositionStageA(&actor->position);
+    EXPECT_FLOAT_EQ(actor->position.Rotation.y, c.yaw) << "view yaw " << c.viewYaw;
+  }
+}
+
 }  // namespace

@@ -106,6 +106,34 @@ TEST_F(GalleryActionTest, TheControllerScalesTheFrameStepAndANodeEntryStopsIt) {
 TEST_F(GalleryActionTest, OnlyQueryFiveAnswers) {
   EXPECT_FALSE(action_->TestActionState(5)) << "no node";
   EXPECT_FALSE(action_->TestActionState(2));
+  NodeGraphBuilder graph;
+  graph.Node(0, 0, NodeAttributes(0, 0x100000));
+  graph.Install(action_);
+  action_->EnterNode(0);
+  EXPECT_TRUE(action_->TestActionState(5));
+  EXPECT_FALSE(action_->TestActionState(4));
+  actor_->status.SetFlags(kStatusHidden, 0);
+  EXPECT_FALSE(action_->TestActionState(5)) << "hidden";
+}
+
+TEST_F(GalleryActionTest, ResetLeavesNoRecordOrStatePointer) {
+  static const int kRecord = 0;
+  action_->currentEffect = &kRecord;
+  action_->previousEffect = &kRecord;
+  for (const void*& effect : action_->tableEffects) effect = &kRecord;
+  action_->addedStates = reinterpret_cast<CActAddStateBase*>(&action_->fadeTimer);
+  action_->addedStateCount[60] = 3;
+  action_->cue = 9;
+  action_->fadeTimer = 2.0f;
+  action_->Reset();
+  EXPECT_EQ(action_->currentEffect, nullptr);
+  EXPECT_EQ(action_->previousEffect, nullptr);
+  for (const void* effect : action_->tableEffects) EXPECT_EQ(effect, nullptr);
+  EXPECT_EQ(action_->addedStates, nullptr);
+  EXPECT_EQ(action_->addedStateCount[60], 0);
+  EXPECT_EQ(action_->cue, -1);
+  EXPECT_EQ(action_->fadeTimer, 0.0f);
+  EXPECT_EQ(action_->currentNode, nullptr);
 }
 
 TEST_F(GalleryActionTest, AGalleryTransitionKeepsTheChainAndMovesTheFadeAlong) {

@@ -62,11 +62,7 @@ void CActModuleActionItem::PositionStageB(CActModulePositionBase* target) {
 }
 
 void CActModuleActionItem::Remove() {
-  ActorManager* manager = GetActorManager();
-  CActDataBase* self = status != nullptr ? status->owner : nullptr;
-  if (manager == nullptr || self == nullptr) return;
-  ClearActorGroupSlot(self);
-  QueueActorDeletion(self, manager);
+  if (status != nullptr) DeleteActor(status->owner, /*immediate=*/false, /*unlocked=*/false);
 }
 
 float CActModuleActionItem::GroundBelow() const {

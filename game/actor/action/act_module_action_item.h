@@ -58,6 +58,7 @@ class CActModuleActionItem : public CActModuleActionBase {
   virtual bool Touches(CActModulePositionBase* active) const;
   // Where a resting actor sits.
   virtual void Rest(CActModulePositionBase* active);
-  // Out of the group slots, then the deletion queued.
+  // Out of the group slots, the lane told so the pairs naming it
+  // dissolve, then the deletion queued.
   void Remove();
 };

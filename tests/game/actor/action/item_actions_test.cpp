@@ -131,6 +131,18 @@ TEST_F(ItemActionTest, AnItemExpiresAtItsLifeTimeUnlessKept) {
   }
 }
 
+TEST_F(ItemActionTest, ARemovedItemTellsItsLaneSoThePairsNamingItDissolve) {
+  ItemActor* item = PlaceItem(122, 420);
+  ASSERT_NE(item, nullptr);
+  item->status.passLane = 3;
+  item->action.actionFlags = kItemRemove;
+  item->action.AdvanceMotion(nullptr);
+  EXPECT_TRUE(Queued(item));
+  ASSERT_EQ(manager_->pairs.removalCounts[3], 1u);
+  EXPECT_EQ(manager_->pairs.removalRequests[3][0].actorIndex, 420);
+  EXPECT_EQ(manager_->pairs.removalRequests[3][0].kind, 255) << "every pair naming the item";
+}
+
 TEST_F(ItemActionTest, ALandedFlightEndsAndStopsTheSpeeds) {
   ItemActor* item = PlaceItem(123);
   ASSERT_NE(item, nullptr);

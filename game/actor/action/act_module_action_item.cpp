@@ -35,7 +35,7 @@ void CActModuleActionItem::Setup() {
     if (direction < kNoDirectionLow || direction > kNoDirectionHigh) actionFlags |= kItemFlying;
   }
   const auto* item = dynamic_cast<const CActModuleStatusItem*>(status);
-  if (TestActorFlags(0x4 | 0x10) || (item != nullptr && item->itemId == kSpecialItem)) actionFlags |= kItemNeverExpires;
+  if (TestActorFlags(kActorModeGallery | 0x10) || (item != nullptr && item->itemId == kSpecialItem)) actionFlags |= kItemNeverExpires;
 }
 
 void CActModuleActionItem::AdvanceTime(float ticks) {

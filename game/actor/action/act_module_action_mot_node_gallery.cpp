@@ -6,12 +6,6 @@
 #include "game/actor/core/actor_frame_phases.h"
 #include "game/actor/core/actor_manager.h"
 
-namespace {
-
-constexpr uint32_t kDisplayMode = 0x8;
-
-}  // namespace
-
 using motnode::InRange;
 
 // The destructor out of line keeps the class's virtual table in this file.
@@ -92,7 +86,7 @@ void CActModuleActionMotNodeGallery::LoadNodeTables() {
 void CActModuleActionMotNodeGallery::TakeGalleryTransition(const MotNodeTransition* t) {
   if (t == nullptr) return;
   transition = t;
-  const bool display = TestActorFlags(kDisplayMode);
+  const bool display = TestActorFlags(kActorModeEditGallery);
   const int32_t target = display && (actionFlags & kGalleryOwnIds) == 0 ? 0 : t->target;
   EnterNode(target);
   if ((t->transitionFlags & 0x10) != 0) IncrementChainCount(this);

@@ -53,7 +53,7 @@ void CActModuleActionMotNodeTalk::AdvanceMotion(CActModuleMotionBase* motion) {
   }
   if ((actionFlags & kTalkRefreshed) != 0 && status != nullptr && (status->FirstFlags() & kStatusEventControl) == 0) {
     actionFlags &= ~kTalkRefreshed;
-    if (TestActorFlags(0x2) && (status->FirstFlags() & kTalkSideBits) != 0) actionFlags |= kTalkNodeEntered;
+    if (TestActorFlags(kActorModeEvent) && (status->FirstFlags() & kTalkSideBits) != 0) actionFlags |= kTalkNodeEntered;
   }
 }
 

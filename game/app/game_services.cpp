@@ -79,6 +79,7 @@
 #include "game/render/posteffect/hdr_params.h"
 #include "game/render/posteffect/post_effect_manager.h"
 #include "game/render/view/view_module_arms_operate.h"
+#include "game/render/view/view_module_gallery.h"
 #include "game/render/view/view_module_slots.h"
 #include "game/actor/core/actor_removal.h"
 #include "game/battle/mode/battle_data_block.h"
@@ -1212,6 +1213,7 @@ void InstallGameServices(GameSystem* system) {
   g_actor.motionViewState = [](int32_t view) { return IsMotionViewActive(view) ? GetViewModuleSubKind(view) : -1; };
   g_actor.viewTargetId = &GetViewModuleSubKind;
   g_actor.isGalleryViewActive = [] { return IsGalleryViewActive(); };
+  g_actor.galleryViewYaw = &GetGalleryYaw;
   g_actor.cameraEye = &CameraSlotEye;
   g_actor.cameraTarget = [](int32_t slot, hxgl::S_VECTOR4* out) {
     const CView* view = CameraSlot(slot);

@@ -990,6 +990,9 @@ struct ActorServices {
   // Camera slot 0 holds a gallery view module (kind 13). Production: the
   // view-module slots.
   bool (*isGalleryViewActive)() = [] { return false; };
+  // The yaw of camera slot 0's gallery view module (view kinds 4, 5, 12
+  // and 13); 0 for any other view. Production: the gallery view's query.
+  float (*galleryViewYaw)() = [] { return 0.0f; };
   // The current event scene record's type; -1 when there is none. Awaits
   // the event scenes.
   int32_t (*sceneRecordType)() = []() -> int32_t { return -1; };

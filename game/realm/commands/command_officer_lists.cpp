@@ -1,6 +1,7 @@
 #include "game/realm/commands/command_officer_lists.h"
 
 #include "engine/core/format_text.h"
+#include "game/data/state/realm_player_record.h"
 #include "game/data/state/record_text_getters.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/screens/realm_text_lookups.h"

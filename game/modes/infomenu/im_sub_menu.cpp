@@ -4,14 +4,9 @@
 
 #include "engine/core/pad_state_block.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/modes/infomenu/info_menu_state.h"
 #include "game/ui/pad_event.h"
 #include "game/ui/ui_state.h"
-
-namespace {
-
-constexpr uint32_t kLeaveMenuButton = 0x8;
-
-}  // namespace
 
 bool InPreparation() { return TestGameModeFlags(kModePreparation, 0); }
 
@@ -23,7 +18,7 @@ uint32_t GetEntryPressed(const PadStateBlock* pads, int32_t entry) {
 bool RunPageReturn(CUIWindow* page, const PadStateBlock* pads, uint32_t pressed, uint8_t* closeAll) {
   if (pads == nullptr) return false;
   const bool cancel = (pressed & GetButtonMaskB(pads)) != 0;
-  if (!cancel && (pressed & kLeaveMenuButton) == 0) return false;
+  if (!cancel && (pressed & kInfoMenuLeaveButton) == 0) return false;
   PlayUiSe(kUiSeCancel);
   if (!cancel && closeAll != nullptr) *closeAll = 1;
   CallWindowCallback(page);
@@ -61,7 +56,7 @@ bool CIMSubMenu::RunReturnInput() {
   const PadStateBlock* pads = GetPadStateBlock();
   if (pads == nullptr) return false;
   const uint32_t pressed = GetPressed(pads, pad);
-  if ((pressed & kLeaveMenuButton) != 0) {
+  if ((pressed & kInfoMenuLeaveButton) != 0) {
     AskLeaveMenu();
     return true;
   }
@@ -82,7 +77,7 @@ bool CIMSubMenu::RunCancelOrLeave(const PadStateBlock* pads, uint32_t pressed) {
     CallWindowCallback(this);
     return true;
   }
-  if ((pressed & kLeaveMenuButton) != 0) {
+  if ((pressed & kInfoMenuLeaveButton) != 0) {
     PlayUiSe(kUiSeCancel);
     AskLeaveMenu();
     return true;

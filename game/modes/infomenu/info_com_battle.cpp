@@ -19,6 +19,7 @@
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/character_record.h"
 #include "game/data/tables/text_tables.h"
+#include "game/modes/infomenu/info_menu_state.h"
 #include "game/modes/infomenu/info_menu_win.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/font_system.h"
@@ -41,7 +42,6 @@ constexpr int32_t kNoBase = 20;
 constexpr int32_t kExplainMarkKind = 0;
 
 // The pause button: out of the whole menu.
-constexpr uint32_t kSituationLeaveButton = 0x8;
 
 // List events.
 constexpr int32_t kEventCancel = 2;
@@ -618,7 +618,7 @@ bool CInfoComBattle::Input() {
   // Leaving the whole menu resumes the battle: the map goes at once, with
   // no leave of its own over the running battle.
   const bool leaving =
-      (pressed & GetButtonMaskB(pads)) == 0 && (pressed & kSituationLeaveButton) != 0 && !InPreparation();
+      (pressed & GetButtonMaskB(pads)) == 0 && (pressed & kInfoMenuLeaveButton) != 0 && !InPreparation();
   if (leaving) {
     if (CInfoMap* map = SceneInfoMap()) map->state = kWindowClosed;
   }

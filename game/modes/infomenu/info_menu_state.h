@@ -15,6 +15,8 @@ struct OfficerRecord;
 
 // ------------------------------------------------------------ the shared state ---
 
+// The pad bit that leaves the menu from any of its windows.
+inline constexpr uint32_t kInfoMenuLeaveButton = 0x8;
 inline constexpr int32_t kInfoMenuStateWords = 159;
 inline constexpr int32_t kInfoMenuStateIds = 3;
 

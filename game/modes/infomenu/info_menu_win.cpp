@@ -61,7 +61,6 @@ constexpr uint32_t kModeBEndQuestion = 0x200;
 constexpr int32_t kAnswerYes = 2;
 constexpr int32_t kAnswerNo = 3;
 
-constexpr uint32_t kLeaveMenuButton = 0x8;
 constexpr int32_t kJoinSound = 2;
 constexpr int32_t kRefusedSound = 7;
 constexpr float kLeaveFadeSeconds = 0.25f;
@@ -354,7 +353,7 @@ bool CInfoMenuWin::Input() {
   }
   const PadStateBlock* pads = GetPadStateBlock();
   if (twoPads == 0 && joinPending == 0 && TestGameModeFlags(kModeJoinable, 0) && pads != nullptr &&
-      (GetPressed(pads, 1) & kLeaveMenuButton) != 0) {
+      (GetPressed(pads, 1) & kInfoMenuLeaveButton) != 0) {
     OpenFrameMessage(GetSystemText(kJoinText), 1, 0, nullptr);
     SetCurFrameMessageCallback(this, OnJoinMessage);
     PlayUiSe(kJoinSound);

@@ -1,12 +1,12 @@
 #include "game/modes/infomenu/order_army_list_win.h"
 
 #include "engine/core/pad_state_block.h"
+#include "game/modes/infomenu/info_menu_state.h"
 #include "game/ui/list_model/list_model_steps.h"
 #include "game/ui/pad_event.h"
 
 namespace {
 
-constexpr uint32_t kLeaveMenuButton = 0x8;
 constexpr int32_t kEventRefused = 0;
 constexpr int32_t kEventDecide = 1;
 constexpr int32_t kEventCancel = 2;
@@ -40,7 +40,7 @@ bool COrderArmyListWinBase::Input() {
   const PadStateBlock* pads = GetPadStateBlock();
   if (pads == nullptr) return false;
   const uint32_t pressed = GetPressed(pads, padWord);
-  if ((pressed & (GetButtonMaskB(pads) | kLeaveMenuButton)) != 0) PlayUiSe(kUiSeCancel);
+  if ((pressed & (GetButtonMaskB(pads) | kInfoMenuLeaveButton)) != 0) PlayUiSe(kUiSeCancel);
   if (list != nullptr) {
     const int32_t moved = MoveCursor(list, GetRepeat(pads, padWord), pressed);
     if (moved != 0) {
@@ -63,7 +63,7 @@ bool COrderArmyListWinBase::Input() {
     Notify(kEventCancel);
     return true;
   }
-  return (pressed & kLeaveMenuButton) != 0;
+  return (pressed & kInfoMenuLeaveButton) != 0;
 }
 
 void COrderArmyListWinBase::ReadCurrent() {

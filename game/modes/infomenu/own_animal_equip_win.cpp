@@ -25,7 +25,6 @@ constexpr int32_t kSheet = WINDOW_SHEET_COMMON;
 constexpr int32_t kLastMountOfficer = 99;
 constexpr int32_t kPulsePeriod = 60;
 constexpr int32_t kBlinkPeriod = 60;
-constexpr uint32_t kLeaveMenuButton = 0x8;
 constexpr uint32_t kAbilityButton = 0x100000;
 constexpr uint32_t kNoticeButton = 0x800000;
 constexpr int32_t kEquippedMarkEntry = 2;
@@ -282,7 +281,7 @@ bool COwnAnimalAbilityInfoWin::Input() {
     CallWindowCallback(this);
     return true;
   }
-  if ((pressed & kLeaveMenuButton) != 0 && closeGuard == 0) {
+  if ((pressed & kInfoMenuLeaveButton) != 0 && closeGuard == 0) {
     closeAll = 1;
     PlayUiSe(kUiSeCancel);
     CallWindowCallback(this);
@@ -359,7 +358,7 @@ bool COwnAnimalListWin::Input() {
   }
   OnMessageState(1, 1);
   const uint32_t pressed = Pressed(pad);
-  if ((pressed & kLeaveMenuButton) != 0) {
+  if ((pressed & kInfoMenuLeaveButton) != 0) {
     if (closeGuard != 0) return true;
     PlayUiSe(kUiSeCancel);
     closeAll = 1;

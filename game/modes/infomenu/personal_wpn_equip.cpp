@@ -29,7 +29,6 @@ constexpr int32_t kEventDecide = 1;
 constexpr int32_t kEventCancel = 2;
 constexpr int32_t kEventLeaveMenu = 11;
 constexpr uint32_t kSkillViewButton = 0x100000;
-constexpr uint32_t kLeaveMenuButton = 0x8;
 // Modes in which the slot menu offers the skill view: the preparation, the
 // realm screen and 0x800.
 constexpr uint32_t kSkillViewModes = kModePreparation | kGameModeRealmScreen | 0x800;
@@ -417,7 +416,7 @@ bool CPersonalWpnEquip::Input() {
     }
     return true;
   }
-  if ((trigger & kLeaveMenuButton) == 0 || preparation != 0) return false;
+  if ((trigger & kInfoMenuLeaveButton) == 0 || preparation != 0) return false;
   PlayUiSe(kUiSeCancel);
   menuState = kSubMenuClosed;
   closeAll = 1;

@@ -22,7 +22,6 @@
 namespace {
 
 constexpr int32_t kSheet = WINDOW_SHEET_COMMON;
-constexpr uint32_t kLeaveMenuButton = 0x8;
 constexpr uint32_t kEmptySlotButton = 0x800000;
 constexpr uint32_t kTabPrevButton = 0x40000;
 constexpr uint32_t kTabNextButton = 0x80000;
@@ -384,7 +383,7 @@ int32_t CSkillListWin::HandleInput() {
     return kGridCancel;
   }
   // The pause button is the page's.
-  if ((pressed & kLeaveMenuButton) != 0) return 0;
+  if ((pressed & kInfoMenuLeaveButton) != 0) return 0;
 
   int32_t nextTab = tab;
   if ((repeated & kTabPrevButton) != 0 && (held_ & kTabNextButton) == 0) {
@@ -550,7 +549,7 @@ void CSkillEquipWin::DrawSlots() {
 bool CSkillEquipWin::Input() {
   const PadStateBlock* pads = GetPadStateBlock();
   if (pads == nullptr || !IsPad(pad)) return false;
-  if ((Pressed(pad) & kLeaveMenuButton) != 0 && noExit == 0) {
+  if ((Pressed(pad) & kInfoMenuLeaveButton) != 0 && noExit == 0) {
     PlayUiSe(kUiSeCancel);
     menuState = kSubMenuClosing;
     timer = 0;

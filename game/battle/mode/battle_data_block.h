@@ -772,9 +772,11 @@ struct BattleGarrisonPlace {
   int32_t kind;
 };
 
-// Base flag bits read across the battle: under attack, closed.
+// Base flag bits read across the battle: under attack, closed, exposed to
+// the enemy (a side's entry bases; the bases some stratagems reach).
 inline constexpr uint32_t kBaseFlagUnderAttack = 0x4u;
 inline constexpr uint32_t kBaseFlagClosed = 0x8u;
+inline constexpr uint32_t kBaseFlagExposed = 0x200u;
 struct BattleBaseRecord {
   float position[3];  // valid when x, z in [0, 128000) and y >= 0
   int32_t strength;

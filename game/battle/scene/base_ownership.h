@@ -19,12 +19,11 @@ struct BattleEventSystem;
 // ----------------------------------------------------------------- flag bits
 // Bits of a base's flag word: 0 the base takes part in the link walk, 1 the
 // per-base step runs for it, 5 its capture is not announced, 9 it is
-// exposed to the enemy, 11 and 12 a stratagem of side 0 / of the other side
+// exposed to the enemy (kBaseFlagExposed, battle_data_block.h), 11 and 12 a stratagem of side 0 / of the other side
 // is bound to it.
 inline constexpr uint32_t kBaseFlagLinkable = 0x1u;
 inline constexpr uint32_t kBaseFlagStepped = 0x2u;
 inline constexpr uint32_t kBaseFlagQuietCapture = 0x20u;
-inline constexpr uint32_t kBaseFlagExposed = 0x200u;
 inline constexpr uint32_t kBaseFlagSideZeroStratagem = 0x800u;
 inline constexpr uint32_t kBaseFlagOtherStratagem = 0x1000u;
 // How many steps from its start the link walk follows a chain.

@@ -777,7 +777,7 @@ int32_t PickSideEntryPoint(int32_t side, int32_t choice, float out[4]) {
     const BattleBaseRecord& base = block->bases[b];
     if (base.owner != side) continue;
     owned[ownedCount++] = b;
-    if ((base.baseFlags & kBaseFlagEntryPoint) != 0) entries[entryCount++] = b;
+    if ((base.baseFlags & kBaseFlagExposed) != 0) entries[entryCount++] = b;
   }
   int32_t chosen = kBattleNoBase;
   if (entryCount > 0) {

@@ -212,9 +212,8 @@ int32_t GetStageBand(int32_t stageId);
 // ------------------------------------------------------------ bases and sides
 
 // The base flag a base keeps while it stands in the world (set at the
-// battle's preparation), and the flag of a side's entry bases.
+// battle's preparation); a side's entry bases carry kBaseFlagExposed.
 inline constexpr uint32_t kBaseFlagInWorld = 0x2u;
-inline constexpr uint32_t kBaseFlagEntryPoint = 0x200u;
 // How far in front of a base (along its facing) an entry point lies.
 inline constexpr float kEntryPointReach = 500.0f;
 

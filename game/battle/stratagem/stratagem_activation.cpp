@@ -35,7 +35,6 @@ namespace {
 constexpr int32_t kLastSetupArmy = 41;
 constexpr uint32_t kArmyGone = 0x5u;  // flag bits 0 and 2
 constexpr uint32_t kArmyHeldBack = 0x2u;
-constexpr uint32_t kBaseExposedFlag = 0x200u;
 constexpr float kWorld = 128000.0f;
 constexpr int32_t kRouteStateUnusable = 6;
 constexpr int32_t kGatherParameter = 42;
@@ -119,7 +118,7 @@ bool IsArmyExposed(int32_t army) {
       for (const uint8_t n : base.neighbours) {
         if (n >= kBattleBases) continue;
         const BattleBaseRecord& near = block->bases[n];
-        if (IsBaseValid(near) && near.owner == record->side && (near.baseFlags & kBaseExposedFlag) != 0) return false;
+        if (IsBaseValid(near) && near.owner == record->side && (near.baseFlags & kBaseFlagExposed) != 0) return false;
       }
       return true;
     }

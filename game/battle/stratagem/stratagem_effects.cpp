@@ -558,7 +558,6 @@ bool RoutEnemyArmies(StratagemBoard* board, int32_t index, int32_t entry) {
 namespace {
 
 constexpr int32_t kFirstDefendingArmy = 120;
-constexpr uint32_t kBaseExposed = 0x200u;
 constexpr int32_t kBaseModeOne = 2;
 constexpr int32_t kBaseModeExposed = 3;
 constexpr int32_t kBaseModeEvery = 5;
@@ -685,7 +684,7 @@ bool ReinforceBasesEffect(StratagemBoard* board, int32_t index, int32_t entry) {
   if (mode != kBaseModeExposed && mode != kBaseModeEvery) return false;
   for (const BattleBaseRecord& base : c.block->bases) {
     if (base.owner != side || !IsBaseValid(base)) continue;
-    if (mode == kBaseModeExposed && (base.baseFlags & kBaseExposed) == 0) continue;
+    if (mode == kBaseModeExposed && (base.baseFlags & kBaseFlagExposed) == 0) continue;
     Reinforce(side, kind, base);
   }
   return false;

@@ -1198,7 +1198,7 @@ TEST_F(BattleStepOpsTest, SideEntryPointsComeFromTheFlaggedBasesAndTheirNodes) {
   map.Node(30, 40, 40).Node(31, 41, 41);
   map.Base(2, 10, 10, 0, 1, {30}).Base(5, 20, 20, 0, 1, {30, 31}).Base(7, 30, 30, 0, 0, {30});
   battle_->bases[2].direction = 90.0f;
-  battle_->bases[2].baseFlags = battle_->bases[5].baseFlags = kBaseFlagEntryPoint;
+  battle_->bases[2].baseFlags = battle_->bases[5].baseFlags = kBaseFlagExposed;
   const uint32_t seed = GetRandomSeed();
   float point[4] = {};
 

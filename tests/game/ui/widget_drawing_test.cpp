@@ -493,6 +493,51 @@ TEST_F(WidgetDrawingTest, TripleGaugeLayersRunOnFromTheFirstValue) {
   }
 }
 
+// The HUD gauges grow with the maximum up to 1,000 and then stay at their
+// cap; the fill is the clamped fraction of the frame; the wide form picks
+// its fill record by colour.
+TEST_F(WidgetDrawingTest, StatGaugesGrowWithTheMaximumUpToTheirCap) {
+  struct Case {
+    bool wide;
+    int32_t colour;
+    float maximum, fraction;
+    float frameLength, fillLength;
+    int32_t frameEntry, fillEntry;
+  };
+  const Case cases[] = {
+      {false, 0, 0.0f, 0.5f, 100.0f, 50.0f, 21, 22},       {false, 0, 500.0f, 1.0f, 250.0f, 250.0f, 21, 22},
+      {false, 0, 1000.0f, 2.0f, 400.0f, 400.0f, 21, 22},   {false, 0, 1001.0f, 0.25f, 400.0f, 100.0f, 21, 22},
+      {false, 0, 5000.0f, -1.0f, 400.0f, 0.0f, 21, 22},    {true, 0, 500.0f, 0.5f, 450.0f, 225.0f, 36, 39},
+      {true, 1, 1000.0f, 1.0f, 800.0f, 800.0f, 36, 38},    {true, 2, 1001.0f, 0.5f, 800.0f, 400.0f, 36, 37},
+      {true, -5, 0.0f, NAN, 100.0f, 0.0f, 36, 37},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "wide " << c.wide << " max " << c.maximum << " f " << c.fraction);
+    CPrimStretch3 frame;
+    CPrimStretch3 fill;
+    frame.SetHidden(true);
+    fill.SetHidden(true);
+    if (c.wide) {
+      SetupWideStatGauge(&frame, &fill, {20.0f, 40.0f}, c.maximum, c.fraction, c.colour);
+    } else {
+      SetupStatGauge(&frame, &fill, {20.0f, 40.0f}, c.maximum, c.fraction);
+    }
+    const int32_t frameLayout = c.wide ? 34 : 32;
+    EXPECT_FALSE(frame.IsHidden());
+    EXPECT_FALSE(fill.IsHidden());
+    EXPECT_FLOAT_EQ(frame.u0, U0(WINDOW_SHEET_COMMON, c.frameEntry));
+    EXPECT_FLOAT_EQ(fill.u0, U0(WINDOW_SHEET_COMMON, c.fillEntry));
+    EXPECT_FLOAT_EQ(frame.slices[CPrimStretch3::SLICE_DST_FIRST], 10.0f * frameLayout + 1.0f);
+    EXPECT_FLOAT_EQ(fill.slices[CPrimStretch3::SLICE_DST_FIRST], 10.0f * (frameLayout + 1) + 1.0f);
+    EXPECT_FLOAT_EQ(frame.x0, 20.0f);
+    EXPECT_FLOAT_EQ(frame.x1 - frame.x0, c.frameLength);
+    EXPECT_FLOAT_EQ(fill.x0, 20.0f);
+    EXPECT_NEAR(fill.x1 - fill.x0, c.fillLength, 1e-3f);
+    EXPECT_FLOAT_EQ(frame.depth, 0.1f);
+    EXPECT_FLOAT_EQ(fill.depth, 0.1f);
+  }
+}
+
 // ------------------------------------------------------------------- marks ---
 
 TEST_F(WidgetDrawingTest, BouncingMarksMoveOutAndBackInTheirDirection) {

@@ -15,6 +15,7 @@
 #include "engine/gfx/dx9_tex_slot.h"
 #include "game/data/dlc/dlc_registry.h"
 #include "game/data/state/link_tex_set.h"
+#include "game/ui/font_system.h"
 #include "game/ui/layout_table.h"
 #include "game/ui/picture_slot_setup.h"
 #include "game/ui/prim_quad.h"
@@ -587,6 +588,51 @@ TEST_F(WidgetDrawingTest, BouncingMarksMoveOutAndBackInTheirDirection) {
   SetupBouncingMark(&untouched, kBouncingMarkKinds, centre, 0);
   SetupBouncingMark(&untouched, -1, centre, 0);
   EXPECT_FLOAT_EQ(untouched.x0, 5.0f);
+}
+
+// The name row takes the person's cached glyphs (at most six) in text
+// colour 1 and hides the rest; a person past the cache, or no font, shows
+// only the frame.
+TEST_F(WidgetDrawingTest, HudIconRowShowsThePersonsGlyphsOverItsFrame) {
+  ASSERT_TRUE(CreateFontSystem());
+  FontSystem* font = GetFontSystem();
+  font->nameCache.counts[7] = 3;
+  font->nameCache.counts[kNameCacheRows - 1] = 9;  // more than a row holds
+  const uint16_t glyphs[kNameCacheGlyphs] = {65, 130, 64 * 127 + 63, 5, 6, 7};
+  for (int32_t i = 0; i < kNameCacheGlyphs; ++i) {
+    font->nameCache.glyphs[7][i] = glyphs[i];
+    font->nameCache.glyphs[kNameCacheRows - 1][i] = glyphs[i];
+  }
+  struct Case {
+    int32_t person;
+    int32_t shown;
+  };
+  for (const Case& c : {Case{7, 3}, Case{kNameCacheRows - 1, 6}, Case{kNameCacheRows, 0}, Case{-1, 0}, Case{8, 0}}) {
+    SCOPED_TRACE(c.person);
+    CPrimStretch9 frame;
+    CPrimSprt icons[kHudIconRowIcons];
+    for (CPrimSprt& icon : icons) icon.SetHidden(false);
+    SetupHudIconRow(&frame, icons, c.person, {100.0f, 200.0f});
+    ExpectFrame(frame, 220, 4, {126.0f, 228.0f}, {159.0f, 36.0f});
+    for (int32_t i = 0; i < kHudIconRowIcons; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(icons[i].IsHidden(), i >= c.shown);
+      if (i >= c.shown) continue;
+      EXPECT_FLOAT_EQ(icons[i].x0, 133.0f + 24.0f * static_cast<float>(i));
+      EXPECT_FLOAT_EQ(icons[i].x1 - icons[i].x0, 24.0f);
+      EXPECT_FLOAT_EQ(icons[i].y0, 235.0f);
+      EXPECT_FLOAT_EQ(icons[i].y1, 259.0f);
+      EXPECT_FLOAT_EQ(icons[i].u0, static_cast<float>(glyphs[i] % 64) / 64.0f);
+      EXPECT_FLOAT_EQ(icons[i].v0, static_cast<float>(glyphs[i] / 64) / 128.0f);
+      EXPECT_FLOAT_EQ(icons[i].u1 - icons[i].u0, 1.0f / 64.0f);
+      EXPECT_EQ(icons[i].colour.r, 1);
+    }
+  }
+  DestroyFontSystem();
+  CPrimStretch9 frame;
+  CPrimSprt icons[kHudIconRowIcons];
+  SetupHudIconRow(&frame, icons, 7, {0.0f, 0.0f});
+  for (const CPrimSprt& icon : icons) EXPECT_TRUE(icon.IsHidden());
 }
 
 TEST_F(WidgetDrawingTest, MarkersIconsAndMarkSprites) {

@@ -259,3 +259,32 @@ void DrawGaugeBar(CPrimStretch3* frame, CPrimSprt layers[3], Point2D position, f
                   float marker) {
   SetupTripleGauge(frame, layers, position, width, fill, marker, 0.0f);
 }
+
+namespace {
+
+struct StatGaugeLook {
+  int32_t frameEntry, frameLayout, fillEntry, fillLayout;
+  float perUnit, cap;
+};
+
+void SetupStatGaugeBars(const StatGaugeLook& look, CPrimStretch3* frame, CPrimStretch3* fill, Point2D position,
+                        float maximum, float fraction) {
+  // Above 1,000 the gauge stops growing; a NaN maximum takes the cap too.
+  const float length = maximum <= 1000.0f ? 100.0f + look.perUnit * maximum : look.cap;
+  SetupLayoutBar(frame, look.frameEntry, look.frameLayout, false, position, length);
+  SetupLayoutBar(fill, look.fillEntry, look.fillLayout, false, position, length * GaugeFraction(fraction));
+  frame->depth = 0.1f;
+  fill->depth = 0.1f;
+}
+
+}  // namespace
+
+void SetupStatGauge(CPrimStretch3* frame, CPrimStretch3* fill, Point2D position, float maximum, float fraction) {
+  SetupStatGaugeBars({21, 32, 22, 33, 0.3f, 400.0f}, frame, fill, position, maximum, fraction);
+}
+
+void SetupWideStatGauge(CPrimStretch3* frame, CPrimStretch3* fill, Point2D position, float maximum,
+                        float fraction, int32_t colour) {
+  const int32_t fillEntry = colour == 0 ? 39 : colour == 1 ? 38 : 37;
+  SetupStatGaugeBars({36, 34, fillEntry, 35, 0.7f, 800.0f}, frame, fill, position, maximum, fraction);
+}

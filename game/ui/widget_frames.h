@@ -102,6 +102,19 @@ void SetupTripleGauge(CPrimStretch3* frame, CPrimSprt layers[3], Point2D positio
 void DrawGaugeBar(CPrimStretch3* frame, CPrimSprt layers[3], Point2D position, float width, float fill,
                   float marker);
 
+// The battle HUD's value gauges: a frame bar and a fill bar at `position`,
+// each in its layout record's own orientation, both at depth 0.1. The
+// frame grows with the shown maximum (100 + 0.3 x maximum, capped at 400
+// once the maximum passes 1,000); the fill covers `fraction` (clamped to
+// 0..1) of it. Frame: record 21 over layout record 32; fill: record 22 over
+// layout record 33.
+void SetupStatGauge(CPrimStretch3* frame, CPrimStretch3* fill, Point2D position, float maximum, float fraction);
+// The wide form: 100 + 0.7 x maximum, capped at 800; frame record 36 over
+// layout record 34, fill over layout record 35 from record 39 for colour 0,
+// 38 for colour 1 and 37 for any other.
+void SetupWideStatGauge(CPrimStretch3* frame, CPrimStretch3* fill, Point2D position, float maximum,
+                        float fraction, int32_t colour);
+
 // The row bar over two separate primitives, the bar and then its glow (the
 // command menus keep them as members of a row).
 void SetupListRowBar(CPrimStretch3* bar, CPrimStretch3* glow, int32_t phase, Point2D position, float length,

@@ -6,7 +6,9 @@
 #include "game/ui/font_system.h"
 #include "game/ui/prim_quad.h"
 #include "game/ui/prim_sprt.h"
+#include "game/ui/prim_stretch9.h"
 #include "game/ui/sprite_sheet.h"
+#include "game/ui/widget_frames.h"
 #include "game/ui/window_sheet.h"
 
 namespace {
@@ -144,4 +146,33 @@ void SetupSpinningQuad(CPrimQuad* quad, Point2D position, int32_t phase) {
 
 void SetupSpinningQuad219(CPrimQuad* quad, Point2D centre, int32_t phase) {
   SetupSpinning(quad, 219, centre, centre, 3, phase);
+}
+
+void SetupHudIconRow(CPrimStretch9* frame, CPrimSprt icons[kHudIconRowIcons], int32_t person, Point2D position) {
+  SetupSheetFrame220(frame, {position.x + 26.0f, position.y + 28.0f}, {159.0f, 36.0f});
+  const FontSystem* font = GetFontSystem();
+  int32_t shown = 0;
+  if (font != nullptr && person >= 0 && person < kNameCacheRows) {
+    shown = font->nameCache.counts[person] < kHudIconRowIcons ? font->nameCache.counts[person] : kHudIconRowIcons;
+  }
+  const PrimColor colour = GetTextColourEntry(1);
+  for (int32_t i = 0; i < kHudIconRowIcons; ++i) {
+    CPrimSprt& icon = icons[i];
+    if (i >= shown) {
+      icon.SetHidden(true);
+      continue;
+    }
+    const GlyphCellUv uv = GlyphCellRect(font->nameCache.glyphs[person][i]);
+    icon.texture = font->glyphTexture;
+    icon.u0 = uv.u0;
+    icon.v0 = uv.v0;
+    icon.u1 = uv.u1;
+    icon.v1 = uv.v1;
+    icon.x0 = position.x + 33.0f + 24.0f * static_cast<float>(i);
+    icon.y0 = position.y + 35.0f;
+    icon.x1 = icon.x0 + 24.0f;
+    icon.y1 = icon.y0 + 24.0f;
+    icon.colour = colour;
+    icon.SetHidden(false);
+  }
 }

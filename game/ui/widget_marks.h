@@ -10,6 +10,7 @@
 
 class CPrimQuad;
 class CPrimSprt;
+class CPrimStretch9;
 
 // Arrows of tab controls and the software keyboard, kinds 0..11, centred
 // on `centre` and moving out and back once every 60 ticks of `phase` by up
@@ -35,6 +36,14 @@ void SetupMarkerSprite(CPrimSprt* sprite, int32_t kind, Point2D centre, Point2D 
 // `position`; white when `highlight`, else grey; any other kind hides the
 // sprite.
 void SetupIconSprite(CPrimSprt* sprite, int32_t kind, Point2D position, bool highlight);
+// The battle HUD's name row: a frame of common record 220 (SetupSheetFrame220)
+// at position + (26, 28), 159 x 36, then person `person`'s name glyphs
+// (0..2,269, from the font's name glyph cache) as up to six 24 x 24 sprites
+// 24 apart from position + (33, 35), cut from the glyph texture, in text
+// colour 1. Icons past the name, and all six for a person outside the cache
+// or while no font exists, are hidden.
+inline constexpr int32_t kHudIconRowIcons = 6;
+void SetupHudIconRow(CPrimStretch9* frame, CPrimSprt icons[kHudIconRowIcons], int32_t person, Point2D position);
 // Mark records 16 + 2a + b for a and b in 0..1 at `position` with `alpha`;
 // anything else hides the sprite.
 void SetupMarkSprite16(CPrimSprt* sprite, int32_t a, int32_t b, Point2D position, uint8_t alpha);

@@ -15,6 +15,7 @@
 #include "engine/gfx/dx9_tex_slot.h"
 #include "game/data/dlc/dlc_registry.h"
 #include "game/data/state/link_tex_set.h"
+#include "game/ui/font_system.h"
 #include "game/ui/layout_table.h"
 #include "game/ui/picture_slot_setup.h"
 #include "game/ui/prim_quad.h"
@@ -493,6 +494,51 @@ TEST_F(WidgetDrawingTest, TripleGaugeLayersRunOnFromTheFirstValue) {
   }
 }
 
+// The HUD gauges grow with the maximum up to 1,000 and then stay at their
+// cap; the fill is the clamped fraction of the frame; the wide form picks
+// its fill record by colour.
+TEST_F(WidgetDrawingTest, StatGaugesGrowWithTheMaximumUpToTheirCap) {
+  struct Case {
+    bool wide;
+    int32_t colour;
+    float maximum, fraction;
+    float frameLength, fillLength;
+    int32_t frameEntry, fillEntry;
+  };
+  const Case cases[] = {
+      {false, 0, 0.0f, 0.5f, 100.0f, 50.0f, 21, 22},       {false, 0, 500.0f, 1.0f, 250.0f, 250.0f, 21, 22},
+      {false, 0, 1000.0f, 2.0f, 400.0f, 400.0f, 21, 22},   {false, 0, 1001.0f, 0.25f, 400.0f, 100.0f, 21, 22},
+      {false, 0, 5000.0f, -1.0f, 400.0f, 0.0f, 21, 22},    {true, 0, 500.0f, 0.5f, 450.0f, 225.0f, 36, 39},
+      {true, 1, 1000.0f, 1.0f, 800.0f, 800.0f, 36, 38},    {true, 2, 1001.0f, 0.5f, 800.0f, 400.0f, 36, 37},
+      {true, -5, 0.0f, NAN, 100.0f, 0.0f, 36, 37},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "wide " << c.wide << " max " << c.maximum << " f " << c.fraction);
+    CPrimStretch3 frame;
+    CPrimStretch3 fill;
+    frame.SetHidden(true);
+    fill.SetHidden(true);
+    if (c.wide) {
+      SetupWideStatGauge(&frame, &fill, {20.0f, 40.0f}, c.maximum, c.fraction, c.colour);
+    } else {
+      SetupStatGauge(&frame, &fill, {20.0f, 40.0f}, c.maximum, c.fraction);
+    }
+    const int32_t frameLayout = c.wide ? 34 : 32;
+    EXPECT_FALSE(frame.IsHidden());
+    EXPECT_FALSE(fill.IsHidden());
+    EXPECT_FLOAT_EQ(frame.u0, U0(WINDOW_SHEET_COMMON, c.frameEntry));
+    EXPECT_FLOAT_EQ(fill.u0, U0(WINDOW_SHEET_COMMON, c.fillEntry));
+    EXPECT_FLOAT_EQ(frame.slices[CPrimStretch3::SLICE_DST_FIRST], 10.0f * frameLayout + 1.0f);
+    EXPECT_FLOAT_EQ(fill.slices[CPrimStretch3::SLICE_DST_FIRST], 10.0f * (frameLayout + 1) + 1.0f);
+    EXPECT_FLOAT_EQ(frame.x0, 20.0f);
+    EXPECT_FLOAT_EQ(frame.x1 - frame.x0, c.frameLength);
+    EXPECT_FLOAT_EQ(fill.x0, 20.0f);
+    EXPECT_NEAR(fill.x1 - fill.x0, c.fillLength, 1e-3f);
+    EXPECT_FLOAT_EQ(frame.depth, 0.1f);
+    EXPECT_FLOAT_EQ(fill.depth, 0.1f);
+  }
+}
+
 // ------------------------------------------------------------------- marks ---
 
 TEST_F(WidgetDrawingTest, BouncingMarksMoveOutAndBackInTheirDirection) {
@@ -542,6 +588,51 @@ TEST_F(WidgetDrawingTest, BouncingMarksMoveOutAndBackInTheirDirection) {
   SetupBouncingMark(&untouched, kBouncingMarkKinds, centre, 0);
   SetupBouncingMark(&untouched, -1, centre, 0);
   EXPECT_FLOAT_EQ(untouched.x0, 5.0f);
+}
+
+// The name row takes the person's cached glyphs (at most six) in text
+// colour 1 and hides the rest; a person past the cache, or no font, shows
+// only the frame.
+TEST_F(WidgetDrawingTest, HudIconRowShowsThePersonsGlyphsOverItsFrame) {
+  ASSERT_TRUE(CreateFontSystem());
+  FontSystem* font = GetFontSystem();
+  font->nameCache.counts[7] = 3;
+  font->nameCache.counts[kNameCacheRows - 1] = 9;  // more than a row holds
+  const uint16_t glyphs[kNameCacheGlyphs] = {65, 130, 64 * 127 + 63, 5, 6, 7};
+  for (int32_t i = 0; i < kNameCacheGlyphs; ++i) {
+    font->nameCache.glyphs[7][i] = glyphs[i];
+    font->nameCache.glyphs[kNameCacheRows - 1][i] = glyphs[i];
+  }
+  struct Case {
+    int32_t person;
+    int32_t shown;
+  };
+  for (const Case& c : {Case{7, 3}, Case{kNameCacheRows - 1, 6}, Case{kNameCacheRows, 0}, Case{-1, 0}, Case{8, 0}}) {
+    SCOPED_TRACE(c.person);
+    CPrimStretch9 frame;
+    CPrimSprt icons[kHudIconRowIcons];
+    for (CPrimSprt& icon : icons) icon.SetHidden(false);
+    SetupHudIconRow(&frame, icons, c.person, {100.0f, 200.0f});
+    ExpectFrame(frame, 220, 4, {126.0f, 228.0f}, {159.0f, 36.0f});
+    for (int32_t i = 0; i < kHudIconRowIcons; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(icons[i].IsHidden(), i >= c.shown);
+      if (i >= c.shown) continue;
+      EXPECT_FLOAT_EQ(icons[i].x0, 133.0f + 24.0f * static_cast<float>(i));
+      EXPECT_FLOAT_EQ(icons[i].x1 - icons[i].x0, 24.0f);
+      EXPECT_FLOAT_EQ(icons[i].y0, 235.0f);
+      EXPECT_FLOAT_EQ(icons[i].y1, 259.0f);
+      EXPECT_FLOAT_EQ(icons[i].u0, static_cast<float>(glyphs[i] % 64) / 64.0f);
+      EXPECT_FLOAT_EQ(icons[i].v0, static_cast<float>(glyphs[i] / 64) / 128.0f);
+      EXPECT_FLOAT_EQ(icons[i].u1 - icons[i].u0, 1.0f / 64.0f);
+      EXPECT_EQ(icons[i].colour.r, 1);
+    }
+  }
+  DestroyFontSystem();
+  CPrimStretch9 frame;
+  CPrimSprt icons[kHudIconRowIcons];
+  SetupHudIconRow(&frame, icons, 7, {0.0f, 0.0f});
+  for (const CPrimSprt& icon : icons) EXPECT_TRUE(icon.IsHidden());
 }
 
 TEST_F(WidgetDrawingTest, MarkersIconsAndMarkSprites) {

@@ -18,6 +18,7 @@
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_influence_changes.h"
 #include "game/realm/realm_officer_lists.h"
+#include "game/realm/realm_officer_orderings.h"
 #include "game/realm/realm_residence_rules.h"
 #include "game/realm/realm_services.h"
 #include "game/realm/realm_shop_rules.h"
@@ -130,12 +131,6 @@ constexpr int32_t kSceneWords = 1 + 2 * kScenePairs;
 
 constexpr int32_t kScene10Candidates[] = {3, 8, 10, 11, 12, 16, 19, 23, 24, 41, 52, 62, 75, 77, 81};
 
-bool LowerRankGoesAfter(const int32_t* left, const int32_t* right) {
-  const OfficerRecord* a = GetRealmOfficer(*left);
-  const OfficerRecord* b = GetRealmOfficer(*right);
-  return (a != nullptr ? a->live.rank : 0) > (b != nullptr ? b->live.rank : 0);
-}
-
 // The scene-10 partner: -1 when the player's influence has none.
 int32_t FindScene10Partner() {
   const int32_t influence = GetPlayerOfficerValue();
@@ -152,7 +147,7 @@ int32_t FindScene10Partner() {
   ShuffleIds(count, officers);
   if (count > 1) {
     int32_t work[kOfficerCount];
-    MergeSortIds(0, static_cast<uint32_t>(count - 1), officers, work, &LowerRankGoesAfter, true);
+    MergeSortIds(0, static_cast<uint32_t>(count - 1), officers, work, &CompareOfficersByLevel, false);
   }
   for (int32_t i = 0; i < count; ++i) {
     if (IsScene10Candidate(officers[i])) return officers[i];

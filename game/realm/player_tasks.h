@@ -108,7 +108,7 @@ struct TakenRequest {
 // - 6: scene 10, unless the player has position 9; the partner is the
 //   first scene-10 candidate among the officers in play of the player's
 //   influence (the player left out) after a shuffle and a sort by
-//   friendship (the officer's rank), highest first; none, no scene;
+//   standing (CompareOfficersByLevel), highest first; none, no scene;
 // - 11 and 24: scene 9 when the player's position is 7;
 // - 16: scene 11 with the request's officer;
 // - 37: scene 8 when the player's position is 7;

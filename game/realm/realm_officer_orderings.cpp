@@ -71,6 +71,10 @@ bool CompareOfficerRankValue(const int32_t* a, const int32_t* b) {
   return KeyAfter(a, b, [](const OfficerRecord& r, int32_t) { return -static_cast<int32_t>(r.live.level); });
 }
 
+bool CompareOfficersByLevel(const int32_t* a, const int32_t* b) {
+  return KeyAfter(a, b, [](const OfficerRecord& r, int32_t) { return -static_cast<int32_t>(r.live.rank); });
+}
+
 bool CompareOfficerStat(const int32_t* a, const int32_t* b) {
   return KeyAfter(a, b, [](const OfficerRecord& r, int32_t) { return -static_cast<int32_t>(r.live.statW4); });
 }

@@ -36,6 +36,9 @@ bool ComparePreferPosition3(const int32_t* a, const int32_t* b);
 bool ComparePreferPosition2(const int32_t* a, const int32_t* b);
 // Level byte, largest first.
 bool CompareOfficerRankValue(const int32_t* a, const int32_t* b);
+// The officer's standing (the rank byte, 0..10, that the life titles and
+// the scene partners read), highest first (unsigned).
+bool CompareOfficersByLevel(const int32_t* a, const int32_t* b);
 // Fourth stat word, largest first.
 bool CompareOfficerStat(const int32_t* a, const int32_t* b);
 // GetOfficerWeightedStat, largest first.

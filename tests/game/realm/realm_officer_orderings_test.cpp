@@ -63,6 +63,8 @@ TEST_F(RealmOfficerOrderings, EachKeyOrdersTheOfficersAndTiesEqualKeys) {
        {9, 1, 4, -1}, {13, 11, 12, 10}},
       {"rank value", &CompareOfficerRankValue, [](OfficerRecord* r, int32_t v) { r->live.level = static_cast<uint8_t>(v); },
        {98, 3, 250, 0}, {12, 10, 11, 13}},
+      {"level", &CompareOfficersByLevel, [](OfficerRecord* r, int32_t v) { r->live.rank = static_cast<uint8_t>(v); },
+       {5, 1, 10, 0}, {12, 10, 11, 13}},
       {"stat", &CompareOfficerStat, [](OfficerRecord* r, int32_t v) { r->live.statW4 = static_cast<uint16_t>(v); },
        {500, 40000, 1, 1000}, {11, 13, 10, 12}},
       {"second resource", &CompareOfficerSecondResource,

@@ -114,6 +114,7 @@ struct MotNodeRecord {
   // rows of 40-byte effect event records, in the same list form.
   const MotNodeEventList* effectEvents = nullptr;  // null: the node plays no effects
   const MotNodeLaunchTrack* launchTrack = nullptr;  // null: the events launch from the actor
+  int8_t linkGroup = -1;  // the attack-object group the node carries along; -1 none
 };
 
 struct MotNodeTable {

@@ -157,6 +157,11 @@ class CActModuleActionBase {
   // the count of those whose definition asks to be counted.
   int32_t attackObjects[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   uint8_t attackObjectCounter = 0;
+  // Motion-node numbers (-1 empty) of this actor's node table whose link
+  // byte ties one of its attack-object groups to its motion; an object
+  // that follows such a node keeps its number in `linkedNode`.
+  int16_t linkedNodes[16] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  int16_t linkedNode = -1;
   // Above 0 while the actor's aura shows on its held weapons.
   uint8_t auraCounter = 0;
   // The elements the actor's attacks carry, one bit per element type 0..7;

@@ -3,10 +3,15 @@
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_removal.h"
+#include "game/actor/core/status_kind_sets.h"
+#include "game/actor/status/act_module_status_fade_tmpl.h"
 
 namespace {
 
 constexpr uint32_t kRealmBattle = 0x1;
+constexpr int32_t kLeftoverParts = 14;
+constexpr int32_t kEditSoldierBodyKind = 93;
+constexpr uint32_t kEditSoldierBodyFlag = 0x1000000;  // second status flag word
 
 }  // namespace
 
@@ -16,10 +21,27 @@ void CActPairLv1DropWeapon::Release() {
   if (partner != nullptr && TestActorFlags(kRealmBattle)) DeleteActor(partner, false, false);
 }
 
+bool CopyLeftoverStatus(CActModuleStatusBase* to, CActModuleStatusBase* from) {
+  auto* fade = dynamic_cast<CActModuleStatusFadeCommon*>(to);
+  if (fade == nullptr || from == nullptr) return false;
+  if (IsStatusKindInMainSet(fade)) {
+    for (int32_t part = 0; part < kLeftoverParts; ++part) fade->SetFadePartId(part, from->GetModelPartId(part));
+    if (fade->kind == kEditSoldierBodyKind) {
+      fade->SetFlags(0, kEditSoldierBodyFlag);
+      fade->editSlot = from->GetSpawnParam();
+    }
+  } else {
+    fade->SetFadeModelId(from->GetModelId());
+  }
+  fade->costumeId = from->GetCostumeId();
+  return true;
+}
+
 void CActPairLv1DeadUnit::Setup() {
   CActDataBase* unit = owner;
   CActDataBase* body = partner;
   if (unit == nullptr || body == nullptr) return;
+  CopyLeftoverStatus(body->GetStatus(), unit->GetStatus());
   StartActorModules(body);
   body->GetPosition()->SetPositionFromVector(&unit->GetPosition()->Position);
 }

@@ -8,9 +8,8 @@
 // CActPairLv1DeadUnit (pair kind 15) builds the leftover body (the second
 // actor) of a defeated unit (the first): the body is started and placed
 // where the unit stands, and the pair ends in the group step that made
-// it, leaving the body as an actor of its own. The body keeps the look and
-// pose it was spawned with: the unit's look and pose are not copied into it
-// (the body's status has no fade record and its model no pose buffer).
+// it, leaving the body as an actor of its own. A body with a fading
+// status takes the unit's look; the pose stays the one it was spawned with.
 
 #include <cstdint>
 
@@ -18,6 +17,15 @@
 
 inline constexpr int32_t kDropWeaponPairKind = 14;
 inline constexpr int32_t kDeadUnitPairKind = 15;
+
+class CActModuleStatusBase;
+
+// The unit's look onto its leftover body's fading status: a body of a
+// main-set kind takes the unit's part models 0..13 (kind 93 also the
+// spawn parameter and second flag 0x1000000), any other the unit's whole
+// model; both take its costume. False, nothing copied, for a body whose
+// status is not a fading one.
+bool CopyLeftoverStatus(CActModuleStatusBase* to, CActModuleStatusBase* from);
 
 class CActPairLv1DropWeapon : public CActPairStepless {
  public:
@@ -36,8 +44,8 @@ class CActPairLv1DeadUnit : public CActPairStepless {
   CActPairLv1DeadUnit() = default;
   ~CActPairLv1DeadUnit() override = default;
 
-  // The body's modules started, then the body placed at the unit's base
-  // position.
+  // The unit's look copied, the body's modules started, then the body
+  // placed at the unit's base position.
   void Setup() override;              // 1
   void Release() override {}          // 2
   bool PostUpdate() override { return true; }  // 22

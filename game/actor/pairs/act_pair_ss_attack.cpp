@@ -31,6 +31,7 @@ constexpr float kTinyStep = 1.1920929e-05f;
 constexpr int32_t kMaxHumanPartners = 32;
 constexpr uint32_t kObjectPlaced = 0x200;    // the placed object's status flag
 constexpr uint64_t kObjectLetGo = 0x8;       // the placed object's action flag
+constexpr uint64_t kObjectFollowsNode = 0x10;  // the object's action flag
 constexpr float kMaxCarriedWeight = 3.0f;
 constexpr int32_t kMaxOrbitPartners = 32;
 constexpr float kPlacedGroundProbeRise = 100.0f;
@@ -184,7 +185,27 @@ void CActPairAttackObject::PlaceAtSpawnPoint() {
   status->point[3] = point.w;
 }
 
+void CActPairAttackObject::LinkToOwnerNode() {
+  const AttackObjectDef* def = Definition();
+  if (def == nullptr || def->group < 0 || owner == nullptr || !IsActorHandleAlive(partnerHandle)) return;
+  CActModuleActionBase* ownerAction = owner->GetAction();
+  if (!HasLinkedNode(ownerAction, def->group)) return;
+  CActModuleActionBase* action = partner->GetAction();
+  action->actionFlags |= kObjectFollowsNode;
+  action->linkedNode = static_cast<int16_t>(FindLinkedNode(def->group, ownerAction));
+}
+
 // -------------------------------------------------------------- kind 5
+
+void CActPairLv1SSAttack::StepAction() {
+  const AttackObjectDef* def = Definition();
+  if (def == nullptr) return;
+  if ((def->secondFlags & kAttackDefEnclosureA) != 0) {
+    ActorManager* manager = GetActorManager();
+    if (manager == nullptr || !HadEnclosureLastFrame(owner, &manager->unitGroups)) return;
+  }
+  LinkToOwnerNode();
+}
 
 void CActPairLv1SSAttack::StepPrePhysics() {
   if (owner == nullptr || !IsActorHandleAlive(partnerHandle)) return;
@@ -272,6 +293,7 @@ bool CActPairLv1PairBlowObject::IsHeldBy(CActDataBase* actor) {
 }
 
 void CActPairLv1PairBlowObject::StepAction() {
+  CActPairLv1SimpleSSAttack::StepAction();
   ActorManager* manager = GetActorManager();
   if (manager == nullptr || !IsActorHandleAlive(partnerHandle)) return;
   CActModuleStatusBase* status = partner->GetStatus();
@@ -360,6 +382,7 @@ void CActPairLv1PairObject::StepAction() {
     partner->GetAction()->actionFlags |= kObjectLetGo;
     partner->GetStatus()->SetFlags(kObjectResting, 0);
   }
+  LinkToOwnerNode();
 }
 
 void CActPairLv1PairObject::StepPrePhysics() {

@@ -67,6 +67,9 @@ class CActPairAttackObject : public CActPairStepless {
   void MarkObjectCollision();
   // The object's status point at the owner's spawn point.
   void PlaceAtSpawnPoint();
+  // The object follows the owner's motion node that carries its group:
+  // action flag 0x10 and the node's number.
+  void LinkToOwnerNode();
 };
 
 class CActPairLv1SSAttack : public CActPairAttackObject {
@@ -78,6 +81,9 @@ class CActPairLv1SSAttack : public CActPairAttackObject {
   void Release() override { ReleaseObject(); }  // 2
   // The spawn point, then once: collision flag, lob and arc speed scales,
   // the damage pairs with the owner's target and the nearer player.
+  // The node link; with enclosure family A only after an enclosure of
+  // the owner in the previous frame.
+  void StepAction() override;                   // 15
   void StepPrePhysics() override;               // 17
   bool PostUpdate() override;                   // 22: enclosure A, false
 };
@@ -92,6 +98,7 @@ class CActPairLv1SimpleSSAttack : public CActPairAttackObject {
   void Setup() override;                        // 1
   void Release() override { ReleaseObject(); }  // 2
   void SetSubDefinition(uint16_t id) override { subDefinitionId = id; }  // 4
+  void StepAction() override { LinkToOwnerNode(); }                       // 15
   // The spawn point every step when asked; the collision flag once.
   void StepPrePhysics() override;               // 17
   bool PostUpdate() override;                   // 22: the enclosure work, false
@@ -107,7 +114,7 @@ class CActPairLv1PairBlowObject : public CActPairLv1SimpleSSAttack {
   void Setup() override;                        // 1: then restFrames 0
   // True for the live actor that carries the object.
   bool IsHeldBy(CActDataBase* actor) override;  // 13
-  // The throttle: the object rests (status flag 0x1000) unless the frame's
+  // The node link, then the throttle: the object rests (status flag 0x1000) unless the frame's
   // blow budget lets it be active.
   void StepAction() override;                   // 15
   // Once: the object onto its carrier, its velocity from the move.
@@ -130,7 +137,7 @@ class CActPairLv1PairObject : public CActPairAttackObject {
   void Release() override;                                 // 2: then distance and offsets 0
   void SetDistance(float value) override { distance = value; }  // 9
   // The let-go: the object's action flag 0x8 and status flag 0x1000 once
-  // the owner let it go.
+  // the owner let it go; then the node link.
   void StepAction() override;                              // 15
   // The object at its owner: the definition's offsets (not for a carried
   // object) and the mount offsets turned by the owner's heading, its

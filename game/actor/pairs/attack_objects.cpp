@@ -111,6 +111,21 @@ bool AddAttackObject(CActModuleActionBase* ownerAction, int32_t index) {
   return false;
 }
 
+int32_t FindLinkedNode(int32_t group, CActModuleActionBase* ownerAction) {
+  auto* action = dynamic_cast<CActModuleActionMotNodeCommon*>(ownerAction);
+  if (action == nullptr || group < 0) return -1;
+  for (const int16_t id : action->linkedNodes) {
+    if (id < 0) continue;
+    const MotNodeRecord* node = FindNodeBody(action, id);
+    if (node != nullptr && node->linkGroup == group) return id;
+  }
+  return -1;
+}
+
+bool HasLinkedNode(CActModuleActionBase* ownerAction, int32_t group) {
+  return FindLinkedNode(group, ownerAction) >= 0;
+}
+
 hxgl::S_VECTOR4 ComputeAttackSpawnPoint(CActDataBase* owner, const AttackObjectDef* def) {
   if (owner == nullptr) return hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
   const CActModulePositionBase* position = owner->GetPosition();

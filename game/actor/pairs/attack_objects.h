@@ -38,6 +38,11 @@ bool RemoveAttackObject(int32_t index, CActModuleActionBase* ownerAction);
 // the index is negative.
 bool AddAttackObject(CActModuleActionBase* ownerAction, int32_t index);
 
+// Whether a node of the owner's linked-node list carries this group (0 or
+// more) in its link byte, and that node's number (-1 without one).
+bool HasLinkedNode(CActModuleActionBase* ownerAction, int32_t group);
+int32_t FindLinkedNode(int32_t group, CActModuleActionBase* ownerAction);
+
 // The point the definition's offsets name about the owner: side x 50 along
 // the owner's right (its heading turning (1, 0, 0)), up x 50, forward x 50
 // along its facing.

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <cstdint>
+#include <initializer_list>
 #include <new>
 #include <utility>
 #include <vector>
@@ -67,6 +68,12 @@ using AttackActor = CActDataTmpl<GrabAction, CActModuleCollisionBase, CActModule
                                  CActModuleMotionBase, AttackPosition, CActModuleEffectBase, CActModuleBehaviorBase,
                                  AttackStatus>;
 
+// An owner whose action runs motion nodes, placed as kind 1.
+using MotNodeAttackActor =
+    CActDataTmpl<CActModuleActionMotNode, CActModuleCollisionBase, CActModuleInputBase, CActModuleModelBase,
+                 CActModuleMotionBase, AttackPosition, CActModuleEffectBase, CActModuleBehaviorBase, AttackStatus>;
+constexpr int32_t kMotNodeOwnerKind = 1;
+
 int32_t g_players[2] = {-1, -1};
 ActorBattlePlayerRecord g_playerRecords[2];
 
@@ -82,8 +89,14 @@ class AttackPairTest : public PooledActorManagerTest {
       *out = g_playerRecords[player];
       return true;
     };
-    StartManager([](int32_t) -> uint32_t { return static_cast<uint32_t>(sizeof(AttackActor)); },
-                 [](int32_t, void* block) -> CActDataBase* { return new (block) AttackActor(); });
+    StartManager(
+        [](int32_t kind) -> uint32_t {
+          return static_cast<uint32_t>(kind == kMotNodeOwnerKind ? sizeof(MotNodeAttackActor) : sizeof(AttackActor));
+        },
+        [](int32_t kind, void* block) -> CActDataBase* {
+          if (kind == kMotNodeOwnerKind) return new (block) MotNodeAttackActor();
+          return new (block) AttackActor();
+        });
     owner_ = Actor(3);
     ASSERT_NE(owner_, nullptr);
     for (int32_t i = 0; i < 4; ++i) table_[i] = &defs_[i];
@@ -96,7 +109,8 @@ class AttackPairTest : public PooledActorManagerTest {
   Pair* Bind(int32_t kind, int32_t index, uint16_t row, uint16_t subRow = 0) {
     AttackActor* object = Actor(index);
     if (object == nullptr) return nullptr;
-    auto* pair = static_cast<Pair*>(CreateActorPair(manager_, owner_, object, kind));
+    CActDataBase* by = bindOwner_ != nullptr ? bindOwner_ : owner_;
+    auto* pair = static_cast<Pair*>(CreateActorPair(manager_, by, object, kind));
     if (pair == nullptr) return nullptr;
     pair->SetDefinition(table_, row);
     pair->SetSubDefinition(subRow);
@@ -117,6 +131,7 @@ class AttackPairTest : public PooledActorManagerTest {
   }
 
   AttackActor* owner_ = nullptr;
+  CActDataBase* bindOwner_ = nullptr;  // another owner for Bind; null: owner_
   AttackObjectDef defs_[4];
   const AttackObjectDef* table_[4] = {};
 };
@@ -753,4 +768,57 @@ TEST_F(AttackPairTest, EvenOrbitersShareTheCircle) {
     EXPECT_NEAR(at.x, want[i][0], 1e-3f) << i;
     EXPECT_NEAR(at.z, want[i][1], 1e-3f) << i;
   }
+}
+
+TEST(LinkedNodeTest, TheListedNodeThatCarriesTheGroup) {
+  CActModuleActionMotNode action;
+  MotNodeRecord node;
+  node.nodeId = 9;
+  node.linkGroup = 2;
+  action.currentNode = &node;
+  EXPECT_FALSE(HasLinkedNode(&action, 2)) << "an empty list links nothing";
+  action.linkedNodes[0] = 7;  // a number the tables do not know
+  action.linkedNodes[2] = 9;  // after an empty entry
+  EXPECT_TRUE(HasLinkedNode(&action, 2));
+  EXPECT_EQ(FindLinkedNode(2, &action), 9);
+  EXPECT_FALSE(HasLinkedNode(&action, 3));
+  EXPECT_EQ(FindLinkedNode(3, &action), -1);
+  node.linkGroup = -1;
+  EXPECT_EQ(FindLinkedNode(-1, &action), -1) << "no group matches the empty link byte";
+  CActModuleActionBase plain;
+  EXPECT_FALSE(HasLinkedNode(&plain, 2));
+  EXPECT_FALSE(HasLinkedNode(nullptr, 2));
+}
+
+TEST_F(AttackPairTest, ObjectsFollowTheOwnersNodeOfTheirGroup) {
+  auto* mover = static_cast<MotNodeAttackActor*>(PlaceTestActor(manager_, kMotNodeOwnerKind, 5));
+  ASSERT_NE(mover, nullptr);
+  bindOwner_ = mover;
+  MotNodeRecord node;
+  node.nodeId = 40;
+  node.linkGroup = 1;
+  mover->action.currentNode = &node;
+  mover->action.linkedNodes[0] = 40;
+  defs_[0].group = 1;
+  defs_[1].group = 2;
+  defs_[2].group = 1;
+  defs_[2].secondFlags = kAttackDefEnclosureA;
+  auto* simple = Bind<CActPairLv1SimpleSSAttack>(kSimpleSSAttackPairKind, 1300, 0);
+  auto* launched = Bind<CActPairLv1SSAttack>(kSSAttackPairKind, 1301, 0);
+  auto* placed = Bind<CActPairLv1PairObject>(kObjectPairKind, 1302, 0);
+  auto* blown = Bind<CActPairLv1PairBlowObject>(kBlowObjectPairKind, 1303, 0);
+  auto* other = Bind<CActPairLv1SimpleSSAttack>(kSimpleSSAttackPairKind, 1304, 1);
+  auto* enclosed = Bind<CActPairLv1SSAttack>(kSSAttackPairKind, 1305, 2);
+  ASSERT_TRUE(simple && launched && placed && blown && other && enclosed);
+  for (CActPairBase* pair : std::initializer_list<CActPairBase*>{simple, launched, placed, blown, other, enclosed}) {
+    pair->StepAction();
+  }
+  for (CActPairBase* pair : std::initializer_list<CActPairBase*>{simple, launched, placed, blown}) {
+    EXPECT_NE(Object(pair)->action.actionFlags & 0x10u, 0u);
+    EXPECT_EQ(Object(pair)->action.linkedNode, 40);
+  }
+  EXPECT_EQ(Object(other)->action.actionFlags & 0x10u, 0u) << "group 2 has no linked node";
+  EXPECT_EQ(Object(other)->action.linkedNode, -1);
+  EXPECT_EQ(Object(enclosed)->action.actionFlags & 0x10u, 0u)
+      << "an enclosing launch follows only after an enclosure in the previous frame";
 }

@@ -19,6 +19,9 @@
 #include "game/actor/pairs/act_pair_competition.h"
 #include "game/actor/pairs/act_pair_leftovers.h"
 #include "game/actor/pairs/actor_pair_factory.h"
+#include "game/actor/status/act_func_status_model.h"
+#include "game/actor/status/act_func_status_parts_model.h"
+#include "game/actor/status/act_module_status_fade_tmpl.h"
 #include "game/actor/status/act_module_status_unit_instances.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "tests/support/actor_fakes.h"
@@ -418,4 +421,44 @@ TEST_F(ContestPairTest, TheFramesActionPhaseRunsTheContestsClock) {
   UpdateActorsAction();
   EXPECT_FLOAT_EQ(pair->timer, 2.0f * step);
   EXPECT_EQ(Gauges().size(), 2u) << "one contest step a frame";
+}
+
+namespace {
+
+class LeftoverSource : public CActModuleStatusBase {
+ public:
+  int32_t GetModelId() override { return 321; }
+  int32_t GetModelPartId(int32_t part) override { return 1000 + part; }
+  int32_t GetCostumeId() override { return 6; }
+  int32_t GetSpawnParam() override { return 77; }
+};
+
+}  // namespace
+
+TEST(LeftoverStatusTest, TheBodyTakesTheUnitsLookByItsKind) {
+  LeftoverSource unit;
+  struct Case {
+    int32_t bodyKind;
+    bool parts;
+    bool editBody;
+  };
+  for (const Case c : {Case{12, true, false}, Case{93, true, true}, Case{3, false, false}}) {
+    CActModuleStatusFadeTmpl<CActFuncStatusPartsModel> partBody;
+    CActModuleStatusFadeTmpl<CActFuncStatusModel> wholeBody;
+    CActModuleStatusFadeCommon* body = c.parts ? static_cast<CActModuleStatusFadeCommon*>(&partBody) : &wholeBody;
+    body->kind = c.bodyKind;
+    ASSERT_TRUE(CopyLeftoverStatus(body, &unit)) << c.bodyKind;
+    if (c.parts) {
+      EXPECT_EQ(body->GetModelPartId(0), 1000) << c.bodyKind;
+      EXPECT_EQ(body->GetModelPartId(13), 1013) << c.bodyKind;
+    } else {
+      EXPECT_EQ(body->GetModelId(), 321);
+    }
+    EXPECT_EQ(body->GetCostumeId(), 6) << c.bodyKind;
+    EXPECT_EQ((body->SecondFlags() & 0x1000000u) != 0, c.editBody) << c.bodyKind;
+    EXPECT_EQ(body->GetSpawnParam(), c.editBody ? 77 : -1) << c.bodyKind;
+  }
+  CActModuleStatusBase plain;
+  EXPECT_FALSE(CopyLeftoverStatus(&plain, &unit)) << "a body without a fading status keeps its look";
+  EXPECT_FALSE(CopyLeftoverStatus(nullptr, &unit));
 }

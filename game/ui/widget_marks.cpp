@@ -6,7 +6,6 @@
 #include "game/ui/font_system.h"
 #include "game/ui/prim_quad.h"
 #include "game/ui/prim_sprt.h"
-#include "game/ui/prim_stretch9.h"
 #include "game/ui/sprite_sheet.h"
 #include "game/ui/widget_frames.h"
 #include "game/ui/window_sheet.h"

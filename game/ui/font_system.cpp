@@ -11,6 +11,7 @@
 #include "game/data/archive/linkdata_archive.h"
 #include "game/data/state/state_services.h"
 #include "game/data/tables/text_tables.h"
+#include "game/ui/prim_sprt.h"
 #include "game/ui/ui_services.h"
 
 namespace {
@@ -165,6 +166,15 @@ GlyphCellUv GlyphCellRect(uint16_t glyph) {
   uv.u1 = uv.u0 + 1.0f / kGlyphCellColumns;
   uv.v1 = uv.v0 + 1.0f / kGlyphCellRows;
   return uv;
+}
+
+void SetGlyphCellSprite(CPrimSprt* sprite, const FontSystem& font, uint16_t glyph) {
+  const GlyphCellUv uv = GlyphCellRect(glyph);
+  sprite->texture = font.glyphTexture;
+  sprite->u0 = uv.u0;
+  sprite->v0 = uv.v0;
+  sprite->u1 = uv.u1;
+  sprite->v1 = uv.v1;
 }
 
 uint16_t LookupGlyph(uint32_t code, const FontSystem* font) {

@@ -24,6 +24,8 @@ class CDX9TexContext;
 struct S_DX9_GD_TEX_SLOT;
 }  // namespace hxgl
 
+class CPrimSprt;
+
 // ---------------------------------------------------------------- the style ---
 
 inline constexpr int32_t kTextStyleColours = 40;
@@ -147,6 +149,8 @@ struct GlyphCellUv {
 };
 // The texture coordinates of glyph `glyph`'s cell.
 GlyphCellUv GlyphCellRect(uint16_t glyph);
+// `sprite` cut from `glyph`'s cell of the font's glyph texture.
+void SetGlyphCellSprite(CPrimSprt* sprite, const FontSystem& font, uint16_t glyph);
 // '0'..'9' 0..9, 'A'..'Z' 10..35, 'a'..'z' 36..61, any other byte 0.
 int32_t DecodeCodeDigit(uint8_t byte);
 // Text colour `index` (0..39) as stored; opaque black while the colour

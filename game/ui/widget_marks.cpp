@@ -6,7 +6,6 @@
 #include "game/ui/font_system.h"
 #include "game/ui/prim_quad.h"
 #include "game/ui/prim_sprt.h"
-#include "game/ui/prim_stretch9.h"
 #include "game/ui/sprite_sheet.h"
 #include "game/ui/widget_frames.h"
 #include "game/ui/window_sheet.h"
@@ -162,12 +161,7 @@ void SetupHudIconRow(CPrimStretch9* frame, CPrimSprt icons[kHudIconRowIcons], in
       icon.SetHidden(true);
       continue;
     }
-    const GlyphCellUv uv = GlyphCellRect(font->nameCache.glyphs[person][i]);
-    icon.texture = font->glyphTexture;
-    icon.u0 = uv.u0;
-    icon.v0 = uv.v0;
-    icon.u1 = uv.u1;
-    icon.v1 = uv.v1;
+    SetGlyphCellSprite(&icon, *font, font->nameCache.glyphs[person][i]);
     icon.x0 = position.x + 33.0f + 24.0f * static_cast<float>(i);
     icon.y0 = position.y + 35.0f;
     icon.x1 = icon.x0 + 24.0f;

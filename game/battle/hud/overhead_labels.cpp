@@ -89,12 +89,7 @@ void AddNameLabel(LabelLayer* layer, int32_t person, int32_t colourIndex, LabelP
   const float left = at.x - static_cast<float>(n) * kNameGlyphSize / 2.0f;
   for (int32_t i = 0; i < n && layer->nameGlyphCount < kNameGlyphs; ++i) {
     CPrimSprt& g = layer->nameGlyphs[layer->nameGlyphCount++];
-    const GlyphCellUv uv = GlyphCellRect(font->nameCache.glyphs[person][i]);
-    g.texture = font->glyphTexture;
-    g.u0 = uv.u0;
-    g.v0 = uv.v0;
-    g.u1 = uv.u1;
-    g.v1 = uv.v1;
+    SetGlyphCellSprite(&g, *font, font->nameCache.glyphs[person][i]);
     g.x0 = left + kNameGlyphSize * static_cast<float>(i);
     g.x1 = g.x0 + kNameGlyphSize;
     g.y0 = at.y - 29.0f;

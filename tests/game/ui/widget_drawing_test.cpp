@@ -511,6 +511,7 @@ TEST_F(WidgetDrawingTest, StatGaugesGrowWithTheMaximumUpToTheirCap) {
       {false, 0, 5000.0f, -1.0f, 400.0f, 0.0f, 21, 22},    {true, 0, 500.0f, 0.5f, 450.0f, 225.0f, 36, 39},
       {true, 1, 1000.0f, 1.0f, 800.0f, 800.0f, 36, 38},    {true, 2, 1001.0f, 0.5f, 800.0f, 400.0f, 36, 37},
       {true, -5, 0.0f, NAN, 100.0f, 0.0f, 36, 37},
+      {false, 0, NAN, 0.5f, 400.0f, 200.0f, 21, 22},      {true, 1, NAN, 1.0f, 800.0f, 800.0f, 36, 38},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "wide " << c.wide << " max " << c.maximum << " f " << c.fraction);

@@ -58,6 +58,24 @@ class CUiSimpleTabEditScenarioBushouDel : public CUiSimpleTabEditBushouFileSel {
 // The remove list's line: the name of scenario slot `item` (0..849),
 // terminated within its field; the empty text for a slot not in use.
 const char* GetScenarioSlotLineName(int32_t slot, char* out, int32_t outBytes);
+// What a scenario officer line shows for `record` (null: nothing to show).
+// With `copy` set, a record copying master character c shows the person
+// name of c in colour 11, dimmed to alpha 128 on a disabled line; else a
+// record in use shows its own name and one not in use system text 272,
+// both in the base colour (5 disabled, 0 on the cursor, else 4).
+struct ScenarioOfficerLineLook {
+  const char* text;
+  int32_t colour;
+  uint8_t alpha;
+};
+ScenarioOfficerLineLook GetScenarioOfficerLineLook(const EditOfficerData* record, bool cursor, bool disabled, bool copy,
+                                                   char* name, int32_t nameBytes);
+// Lays that text out at (+48, +14) from the line, left-aligned.
+void SetupScenarioOfficerLinePrims(CPrimFont* text, float x, float y, const EditOfficerData* record, bool cursor,
+                                   bool disabled, bool copy, char* name, int32_t nameBytes);
+
+// The remove list's line over scenario slot `item` (0..849), with the copy
+// flag: a slot that copies a master character goes by that person's name.
 class CUiLineEditScenarioBushouDel : public CUiLineTmpl<int32_t> {
  public:
   void Draw() override;

@@ -52,8 +52,15 @@ inline constexpr int32_t kEditScenarioBushouLines = 10;
 // list does: the name of a record in use, system text 272 for one not.
 class CUiLineEditScenarioBushouAdd : public CUiLineEditBushouFileSel {};
 // Tab c: the player's name of the block of 50 records or slots.
-class CUiSimpleTabEditScenarioBushouAdd : public CUiSimpleTabEditBushouFileSel {};
-class CUiSimpleTabEditScenarioBushouDel : public CUiSimpleTabEditBushouFileSel {};
+// Both span the list: as wide as its lines less the inset, every refresh.
+class CUiSimpleTabEditScenarioBushouAdd : public CUiSimpleTabEditBushouFileSel {
+ public:
+  static constexpr bool kSpansList = true;
+};
+class CUiSimpleTabEditScenarioBushouDel : public CUiSimpleTabEditBushouFileSel {
+ public:
+  static constexpr bool kSpansList = true;
+};
 
 // The remove list's line: the name of scenario slot `item` (0..849),
 // terminated within its field; the empty text for a slot not in use.

@@ -340,6 +340,19 @@ TEST_F(EditScenarioUnionCtrl, TheRemoveLineNamesASlotInUseWithinItsField) {
   EXPECT_STREQ(GetScenarioSlotLineName(2, nullptr, 0), "");
 }
 
+// The created-officer lists' tabs and the category tab span their lists:
+// 306 and 392 wide lines less the inset, from the first refresh on.
+TEST_F(EditScenarioUnionCtrl, TheOfficerListTabsSpanTheirLists) {
+  Roster().addList.OnUpdate();
+  Roster().removeList.OnUpdate();
+  EXPECT_FLOAT_EQ(Roster().addList.listObject.tab.width, 296.0f);
+  EXPECT_FLOAT_EQ(Roster().removeList.listObject.tab.width, 296.0f);
+  CEditSnrBushouSelListWin chooser;
+  chooser.SetUp();
+  chooser.OnUpdate();
+  EXPECT_FLOAT_EQ(chooser.listObject.tab.width, 382.0f);
+}
+
 // The remove list's line goes by the copied character's person name in
 // colour 11 (dimmed on a disabled line) for a slot that copies one, by the
 // slot's own name in the base colour for one that does not, and by system

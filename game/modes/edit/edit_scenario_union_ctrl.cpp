@@ -101,6 +101,17 @@ void SetupScenarioOfficerLinePrims(CPrimFont* text, float x, float y, const Edit
   text->alpha = look.alpha;
 }
 
+void CUiLineEditScenarioBushouAdd::Draw() {
+  const EditOfficerRecord* record =
+      active && Within(item, 0, kEditOfficerLineSlots - 1) ? GetEditTableOfficer(item) : nullptr;
+  if (record == nullptr) {
+    font.SetHidden(true);
+    return;
+  }
+  SetupScenarioOfficerLinePrims(&font, x, y, &record->data, cursor, disabled, false, name_, sizeof name_);
+  if (!Is2DDrawListFull()) PushDrawEntry(&font, &font + 1, 0);
+}
+
 void CUiLineEditScenarioBushouDel::Draw() {
   const EditOfficerData* record =
       active && Within(item, 0, kScenarioCreatedSlots - 1)

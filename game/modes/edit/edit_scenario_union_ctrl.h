@@ -48,9 +48,18 @@ inline constexpr int32_t kEditTextRemoveCreatedOfficer = 6;
 // ================================================== the created-officer lists
 inline constexpr int32_t kEditScenarioBushouLines = 10;
 
-// The add list shows the player's created officers as the officer file
-// list does: the name of a record in use, system text 272 for one not.
-class CUiLineEditScenarioBushouAdd : public CUiLineEditBushouFileSel {};
+// The add list's line over created-officer record `item` (0..1199),
+// without the copy flag: always the record's own name (system text 272
+// for one not in use), in the base colour.
+class CUiLineEditScenarioBushouAdd : public CUiLineTmpl<int32_t> {
+ public:
+  void Draw() override;
+
+  CPrimFont font;
+
+ private:
+  char name_[kEditNameBytes + 3] = {};
+};
 // Tab c: the player's name of the block of 50 records or slots.
 // Both span the list: as wide as its lines less the inset, every refresh.
 class CUiSimpleTabEditScenarioBushouAdd : public CUiSimpleTabEditBushouFileSel {

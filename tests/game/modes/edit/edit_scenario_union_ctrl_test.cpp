@@ -394,6 +394,33 @@ TEST_F(EditScenarioUnionCtrl, TheRemoveLineNamesCopiesAfterTheirCharacter) {
   }
   EXPECT_STREQ(GetScenarioOfficerLineLook(nullptr, false, false, true, nullptr, 0).text, "");
 
+  // The add list's line over a record copying a character: its own name,
+  // dimmed only by the base colour of a disabled line.
+  EditOfficerRecord* record = GetEditTableOfficer(7);
+  ASSERT_NE(record, nullptr);
+  SetEditOfficerInUse(&record->data, true);
+  std::memcpy(record->data.name, "Rec", 4);
+  record->data.reference = 5;
+  ASSERT_TRUE(Create2DDrawList());
+  CUiLineEditScenarioBushouAdd add;
+  add.item = 7;
+  add.disabled = true;
+  add.active = true;
+  Reset2DDrawList();
+  add.Draw();
+  EXPECT_FALSE(add.font.IsHidden());
+  EXPECT_EQ(add.font.alpha, 255);
+  ASSERT_EQ(Get2DDrawListCount(), 1);
+  const ScenarioOfficerLineLook addLook = GetScenarioOfficerLineLook(&record->data, false, true, false, nullptr, 0);
+  EXPECT_EQ(addLook.colour, 5);
+  char addName[kEditNameBytes + 3];
+  EXPECT_STREQ(GetScenarioOfficerLineLook(&record->data, false, true, false, addName, sizeof addName).text, "Rec");
+  add.item = 1200;
+  Reset2DDrawList();
+  add.Draw();
+  EXPECT_TRUE(add.font.IsHidden()) << "past the records";
+  EXPECT_EQ(Get2DDrawListCount(), 0);
+
   ASSERT_TRUE(Create2DDrawList());
   CUiLineEditScenarioBushouDel line;
   line.x = 100.0f;

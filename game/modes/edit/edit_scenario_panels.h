@@ -99,6 +99,9 @@ const char* GetEditSnrCategoryTitle(int32_t category, char* buffer, int32_t byte
 
 class CUiSimpleTabEditSnrBushouSel : public CUiSimpleTabTmpl<int32_t> {
  public:
+  // As wide as the lines less the inset, set at every refresh.
+  static constexpr bool kSpansList = true;
+
   void Update() override {
     if (const char* shown = GetEditSnrCategoryTitle(value, caption_, sizeof caption_)) title = shown;
   }
@@ -109,7 +112,7 @@ class CUiSimpleTabEditSnrBushouSel : public CUiSimpleTabTmpl<int32_t> {
 
 using EditSnrBushouSelList =
     CListMVCTmpl<kEditSnrBushouItems, kEditSnrBushouLines, CUiEditSnrBushouSelLine, CUiSimpleTabEditSnrBushouSel,
-                 CUiIndexTmpl<0>, CListLayout<29>, EditSnrBushouSelFiltering, EditSnrBushouSelSorting>;
+                 CUiIndexTmpl<0>, CListLayout<63>, EditSnrBushouSelFiltering, EditSnrBushouSelSorting>;
 
 class CEditSnrBushouSelListWin : public CListWindow<EditSnrBushouSelList, int32_t> {
  public:

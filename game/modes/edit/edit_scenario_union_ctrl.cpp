@@ -39,6 +39,8 @@ constexpr int32_t kRecommendLastSlotOfficer = 1699;
 constexpr int32_t kLineCursorColour = 0;
 constexpr int32_t kLineColour = 4;
 constexpr int32_t kLineDisabledColour = 5;
+constexpr int32_t kScenarioOfficerUnusedText = 272;
+constexpr uint8_t kScenarioOfficerDimmedAlpha = 128;
 
 constexpr int32_t kInfluenceMainText = 71;
 constexpr int32_t kInfluenceSelectableText = 852;
@@ -67,10 +69,60 @@ const char* GetScenarioSlotLineName(int32_t slot, char* out, int32_t outBytes) {
   return out;
 }
 
+ScenarioOfficerLineLook GetScenarioOfficerLineLook(const EditOfficerData* record, bool cursor, bool disabled, bool copy,
+                                                   char* name, int32_t nameBytes) {
+  ScenarioOfficerLineLook look{"", disabled ? kLineDisabledColour : (cursor ? kLineCursorColour : kLineColour), 255};
+  if (name != nullptr && nameBytes > 0) name[0] = '\0';
+  if (record == nullptr) return look;
+  if (copy && Within(record->reference, 0, kCharacterCount - 1)) {
+    const int32_t person = GetCharacterField(
+        GetCharacterRecord(static_cast<const CharacterTable*>(GetCharacterTable()), record->reference),
+        CHARACTER_PERSON);
+    look.text = GetPersonName(person);
+    look.colour = kRecommendCopyColour;
+    look.alpha = disabled ? kScenarioOfficerDimmedAlpha : 255;
+  } else if (IsEditOfficerInUse(record)) {
+    if (name != nullptr && nameBytes > 0) {
+      (void)CopyEditText(record->name, kEditNameBytes, name, nameBytes);
+      look.text = name;
+    }
+  } else {
+    look.text = GetSystemText(kScenarioOfficerUnusedText);
+  }
+  if (look.text == nullptr) look.text = "";
+  return look;
+}
+
+void SetupScenarioOfficerLinePrims(CPrimFont* text, float x, float y, const EditOfficerData* record, bool cursor,
+                                   bool disabled, bool copy, char* name, int32_t nameBytes) {
+  if (text == nullptr) return;
+  const ScenarioOfficerLineLook look = GetScenarioOfficerLineLook(record, cursor, disabled, copy, name, nameBytes);
+  LayOutFileWindowLabel(text, x + 48.0f, y + 14.0f, look.colour, look.text);
+  text->alpha = look.alpha;
+}
+
+void CUiLineEditScenarioBushouAdd::Draw() {
+  const EditOfficerRecord* record =
+      active && Within(item, 0, kEditOfficerLineSlots - 1) ? GetEditTableOfficer(item) : nullptr;
+  if (record == nullptr) {
+    font.SetHidden(true);
+    return;
+  }
+  SetupScenarioOfficerLinePrims(&font, x, y, &record->data, cursor, disabled, false, name_, sizeof name_);
+  if (!Is2DDrawListFull()) PushDrawEntry(&font, &font + 1, 0);
+}
+
 void CUiLineEditScenarioBushouDel::Draw() {
-  if (!active) return;
-  QueueFontText(&font, x + 48.0f, y + 14.0f, kLineGlyph, cursor ? kLineCursorColour : kLineColour, TEXT_ALIGN_LEFT,
-                GetScenarioSlotLineName(item, name_, sizeof name_), 0.0f);
+  const EditOfficerData* record =
+      active && Within(item, 0, kScenarioCreatedSlots - 1)
+          ? GetEditOfficerEntry(static_cast<const EditOfficerTable*>(GetEditOfficerTable()), item)
+          : nullptr;
+  if (record == nullptr) {
+    font.SetHidden(true);
+    return;
+  }
+  SetupScenarioOfficerLinePrims(&font, x, y, record, cursor, disabled, true, name_, sizeof name_);
+  if (!Is2DDrawListFull()) PushDrawEntry(&font, &font + 1, 0);
 }
 
 void CEditScenarioBushouAddListWin::SetUp() {

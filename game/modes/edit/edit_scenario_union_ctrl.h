@@ -48,16 +48,50 @@ inline constexpr int32_t kEditTextRemoveCreatedOfficer = 6;
 // ================================================== the created-officer lists
 inline constexpr int32_t kEditScenarioBushouLines = 10;
 
-// The add list shows the player's created officers as the officer file
-// list does: the name of a record in use, system text 272 for one not.
-class CUiLineEditScenarioBushouAdd : public CUiLineEditBushouFileSel {};
+// The add list's line over created-officer record `item` (0..1199),
+// without the copy flag: always the record's own name (system text 272
+// for one not in use), in the base colour.
+class CUiLineEditScenarioBushouAdd : public CUiLineTmpl<int32_t> {
+ public:
+  void Draw() override;
+
+  CPrimFont font;
+
+ private:
+  char name_[kEditNameBytes + 3] = {};
+};
 // Tab c: the player's name of the block of 50 records or slots.
-class CUiSimpleTabEditScenarioBushouAdd : public CUiSimpleTabEditBushouFileSel {};
-class CUiSimpleTabEditScenarioBushouDel : public CUiSimpleTabEditBushouFileSel {};
+// Both span the list: as wide as its lines less the inset, every refresh.
+class CUiSimpleTabEditScenarioBushouAdd : public CUiSimpleTabEditBushouFileSel {
+ public:
+  static constexpr bool kSpansList = true;
+};
+class CUiSimpleTabEditScenarioBushouDel : public CUiSimpleTabEditBushouFileSel {
+ public:
+  static constexpr bool kSpansList = true;
+};
 
 // The remove list's line: the name of scenario slot `item` (0..849),
 // terminated within its field; the empty text for a slot not in use.
 const char* GetScenarioSlotLineName(int32_t slot, char* out, int32_t outBytes);
+// What a scenario officer line shows for `record` (null: nothing to show).
+// With `copy` set, a record copying master character c shows the person
+// name of c in colour 11, dimmed to alpha 128 on a disabled line; else a
+// record in use shows its own name and one not in use system text 272,
+// both in the base colour (5 disabled, 0 on the cursor, else 4).
+struct ScenarioOfficerLineLook {
+  const char* text;
+  int32_t colour;
+  uint8_t alpha;
+};
+ScenarioOfficerLineLook GetScenarioOfficerLineLook(const EditOfficerData* record, bool cursor, bool disabled, bool copy,
+                                                   char* name, int32_t nameBytes);
+// Lays that text out at (+48, +14) from the line, left-aligned.
+void SetupScenarioOfficerLinePrims(CPrimFont* text, float x, float y, const EditOfficerData* record, bool cursor,
+                                   bool disabled, bool copy, char* name, int32_t nameBytes);
+
+// The remove list's line over scenario slot `item` (0..849), with the copy
+// flag: a slot that copies a master character goes by that person's name.
 class CUiLineEditScenarioBushouDel : public CUiLineTmpl<int32_t> {
  public:
   void Draw() override;

@@ -340,6 +340,106 @@ TEST_F(EditScenarioUnionCtrl, TheRemoveLineNamesASlotInUseWithinItsField) {
   EXPECT_STREQ(GetScenarioSlotLineName(2, nullptr, 0), "");
 }
 
+// The created-officer lists' tabs and the category tab span their lists:
+// 306 and 392 wide lines less the inset, from the first refresh on.
+TEST_F(EditScenarioUnionCtrl, TheOfficerListTabsSpanTheirLists) {
+  Roster().addList.OnUpdate();
+  Roster().removeList.OnUpdate();
+  EXPECT_FLOAT_EQ(Roster().addList.listObject.tab.width, 296.0f);
+  EXPECT_FLOAT_EQ(Roster().removeList.listObject.tab.width, 296.0f);
+  CEditSnrBushouSelListWin chooser;
+  chooser.SetUp();
+  chooser.OnUpdate();
+  EXPECT_FLOAT_EQ(chooser.listObject.tab.width, 382.0f);
+}
+
+// The remove list's line goes by the copied character's person name in
+// colour 11 (dimmed on a disabled line) for a slot that copies one, by the
+// slot's own name in the base colour for one that does not, and by system
+// text 272 for a slot not in use; the add list's line never follows a copy.
+TEST_F(EditScenarioUnionCtrl, TheRemoveLineNamesCopiesAfterTheirCharacter) {
+  EditOfficerData& copying = GetEditOfficerTable()->officers[1];
+  SetEditOfficerInUse(&copying, true);
+  std::memcpy(copying.name, "Copy", 5);
+  copying.reference = 5;
+  EditOfficerData& own = GetEditOfficerTable()->officers[2];
+  SetEditOfficerInUse(&own, true);
+  std::memcpy(own.name, "Own", 4);
+  own.reference = -1;
+  EditOfficerData& unused = GetEditOfficerTable()->officers[3];
+  SetEditOfficerInUse(&unused, false);
+  const char* copiedName = GetPersonName(GetCharacterField(
+      GetCharacterRecord(static_cast<const CharacterTable*>(GetCharacterTable()), 5), CHARACTER_PERSON));
+  struct Case {
+    int32_t slot;
+    bool copy;
+    bool cursor;
+    bool disabled;
+    std::string text;
+    int32_t colour;
+    uint8_t alpha;
+  };
+  const Case cases[] = {
+      {1, true, false, false, copiedName, 11, 255}, {1, true, true, true, copiedName, 11, 128},
+      {1, false, true, false, "Copy", 0, 255},      {2, true, false, false, "Own", 4, 255},
+      {2, true, true, true, "Own", 5, 255},         {3, true, true, false, GetSystemText(272), 0, 255},
+  };
+  for (const Case& c : cases) {
+    char name[kEditNameBytes + 3];
+    const ScenarioOfficerLineLook look = GetScenarioOfficerLineLook(
+        &GetEditOfficerTable()->officers[c.slot], c.cursor, c.disabled, c.copy, name, sizeof name);
+    EXPECT_EQ(std::string(look.text), c.text) << c.slot << " copy " << c.copy;
+    EXPECT_EQ(look.colour, c.colour) << c.slot << " cursor " << c.cursor << " disabled " << c.disabled;
+    EXPECT_EQ(look.alpha, c.alpha) << c.slot;
+  }
+  EXPECT_STREQ(GetScenarioOfficerLineLook(nullptr, false, false, true, nullptr, 0).text, "");
+
+  // The add list's line over a record copying a character: its own name,
+  // dimmed only by the base colour of a disabled line.
+  EditOfficerRecord* record = GetEditTableOfficer(7);
+  ASSERT_NE(record, nullptr);
+  SetEditOfficerInUse(&record->data, true);
+  std::memcpy(record->data.name, "Rec", 4);
+  record->data.reference = 5;
+  ASSERT_TRUE(Create2DDrawList());
+  CUiLineEditScenarioBushouAdd add;
+  add.item = 7;
+  add.disabled = true;
+  add.active = true;
+  Reset2DDrawList();
+  add.Draw();
+  EXPECT_FALSE(add.font.IsHidden());
+  EXPECT_EQ(add.font.alpha, 255);
+  ASSERT_EQ(Get2DDrawListCount(), 1);
+  const ScenarioOfficerLineLook addLook = GetScenarioOfficerLineLook(&record->data, false, true, false, nullptr, 0);
+  EXPECT_EQ(addLook.colour, 5);
+  char addName[kEditNameBytes + 3];
+  EXPECT_STREQ(GetScenarioOfficerLineLook(&record->data, false, true, false, addName, sizeof addName).text, "Rec");
+  add.item = 1200;
+  Reset2DDrawList();
+  add.Draw();
+  EXPECT_TRUE(add.font.IsHidden()) << "past the records";
+  EXPECT_EQ(Get2DDrawListCount(), 0);
+
+  ASSERT_TRUE(Create2DDrawList());
+  CUiLineEditScenarioBushouDel line;
+  line.x = 100.0f;
+  line.y = 200.0f;
+  line.item = 1;
+  line.disabled = true;
+  line.active = true;
+  Reset2DDrawList();
+  line.Draw();
+  EXPECT_FALSE(line.font.IsHidden());
+  EXPECT_EQ(line.font.alpha, 128);
+  ASSERT_EQ(Get2DDrawListCount(), 1);
+  line.item = 850;
+  Reset2DDrawList();
+  line.Draw();
+  EXPECT_TRUE(line.font.IsHidden()) << "past the slots";
+  EXPECT_EQ(Get2DDrawListCount(), 0);
+}
+
 // The selectable list's line: the marker stands at (+15, +14) only while
 // the officer is selectable, and goes with the name as one range; a
 // created officer copying a master character is named in colour 11 even

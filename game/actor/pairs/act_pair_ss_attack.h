@@ -68,7 +68,8 @@ class CActPairAttackObject : public CActPairStepless {
   // The object's status point at the owner's spawn point.
   void PlaceAtSpawnPoint();
   // The object follows the owner's motion node that carries its group:
-  // action flag 0x10 and the node's number.
+  // action flag 0x10 and the node's number; a clone owner's master's
+  // node, when one carries the group, wins over the owner's.
   void LinkToOwnerNode();
 };
 

@@ -4,14 +4,13 @@
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_removal.h"
 #include "game/actor/core/status_kind_sets.h"
+#include "game/actor/status/act_func_status_model_base.h"
 #include "game/actor/status/act_module_status_fade_tmpl.h"
 
 namespace {
 
 constexpr uint32_t kRealmBattle = 0x1;
-constexpr int32_t kLeftoverParts = 14;
 constexpr int32_t kEditSoldierBodyKind = 93;
-constexpr uint32_t kEditSoldierBodyFlag = 0x1000000;  // second status flag word
 
 }  // namespace
 
@@ -25,9 +24,9 @@ bool CopyLeftoverStatus(CActModuleStatusBase* to, CActModuleStatusBase* from) {
   auto* fade = dynamic_cast<CActModuleStatusFadeCommon*>(to);
   if (fade == nullptr || from == nullptr) return false;
   if (IsStatusKindInMainSet(fade)) {
-    for (int32_t part = 0; part < kLeftoverParts; ++part) fade->SetFadePartId(part, from->GetModelPartId(part));
+    for (int32_t part = 0; part < kStatusModelParts; ++part) fade->SetFadePartId(part, from->GetModelPartId(part));
     if (fade->kind == kEditSoldierBodyKind) {
-      fade->SetFlags(0, kEditSoldierBodyFlag);
+      fade->SetFlags(0, kStatusSecondEditData);
       fade->editSlot = from->GetSpawnParam();
     }
   } else {

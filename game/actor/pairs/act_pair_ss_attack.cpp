@@ -13,6 +13,7 @@
 #include "game/actor/pairs/actor_pair_queries.h"
 #include "game/actor/pairs/attack_object_def.h"
 #include "game/actor/pairs/attack_objects.h"
+#include "game/actor/status/act_module_status_clone_unit.h"
 #include "game/actor/status/act_module_status_object.h"
 #include "game/battle/mode/battle_mode_state.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -188,11 +189,19 @@ void CActPairAttackObject::PlaceAtSpawnPoint() {
 void CActPairAttackObject::LinkToOwnerNode() {
   const AttackObjectDef* def = Definition();
   if (def == nullptr || def->group < 0 || owner == nullptr || !IsActorHandleAlive(partnerHandle)) return;
-  CActModuleActionBase* ownerAction = owner->GetAction();
-  if (!HasLinkedNode(ownerAction, def->group)) return;
-  CActModuleActionBase* action = partner->GetAction();
-  action->actionFlags |= kObjectFollowsNode;
-  action->linkedNode = static_cast<int16_t>(FindLinkedNode(def->group, ownerAction));
+  auto link = [&](CActDataBase* source) {
+    CActModuleActionBase* sourceAction = source->GetAction();
+    if (!HasLinkedNode(sourceAction, def->group)) return;
+    CActModuleActionBase* action = partner->GetAction();
+    action->actionFlags |= kObjectFollowsNode;
+    action->linkedNode = static_cast<int16_t>(FindLinkedNode(def->group, sourceAction));
+  };
+  link(owner);
+  // A clone's objects also follow its master's node; that match wins.
+  if (!IsCloneKind(owner->GetStatus()->kind)) return;
+  const auto* clone = dynamic_cast<const CActModuleStatusCloneUnit*>(owner->GetStatus());
+  CActDataBase* master = clone != nullptr ? clone->Master() : nullptr;
+  if (master != nullptr) link(master);
 }
 
 // -------------------------------------------------------------- kind 5

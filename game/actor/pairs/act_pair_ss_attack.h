@@ -68,7 +68,8 @@ class CActPairAttackObject : public CActPairStepless {
   // The object's status point at the owner's spawn point.
   void PlaceAtSpawnPoint();
   // The object follows the owner's motion node that carries its group:
-  // action flag 0x10 and the node's number.
+  // action flag 0x10 and the node's number; a clone owner's master's
+  // node, when one carries the group, wins over the owner's.
   void LinkToOwnerNode();
 };
 
@@ -79,11 +80,11 @@ class CActPairLv1SSAttack : public CActPairAttackObject {
 
   void Setup() override { SetupObject(); }      // 1
   void Release() override { ReleaseObject(); }  // 2
-  // The spawn point, then once: collision flag, lob and arc speed scales,
-  // the damage pairs with the owner's target and the nearer player.
   // The node link; with enclosure family A only after an enclosure of
   // the owner in the previous frame.
   void StepAction() override;                   // 15
+  // The spawn point, then once: collision flag, lob and arc speed scales,
+  // the damage pairs with the owner's target and the nearer player.
   void StepPrePhysics() override;               // 17
   bool PostUpdate() override;                   // 22: enclosure A, false
 };
@@ -114,8 +115,8 @@ class CActPairLv1PairBlowObject : public CActPairLv1SimpleSSAttack {
   void Setup() override;                        // 1: then restFrames 0
   // True for the live actor that carries the object.
   bool IsHeldBy(CActDataBase* actor) override;  // 13
-  // The node link, then the throttle: the object rests (status flag 0x1000) unless the frame's
-  // blow budget lets it be active.
+  // The node link, then the throttle: the object rests (status flag
+  // 0x1000) unless the frame's blow budget lets it be active.
   void StepAction() override;                   // 15
   // Once: the object onto its carrier, its velocity from the move.
   void StepPrePhysics() override;               // 17

@@ -29,6 +29,7 @@
 #include "game/actor/pairs/attack_objects.h"
 #include "game/actor/resource/actor_rsc_set.h"
 #include "game/actor/resource/actor_rsc_tables.h"
+#include "game/actor/status/act_module_status_clone_unit.h"
 #include "game/actor/status/act_module_status_object.h"
 #include "game/battle/mode/battle_mode_state.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -73,6 +74,12 @@ using MotNodeAttackActor =
     CActDataTmpl<CActModuleActionMotNode, CActModuleCollisionBase, CActModuleInputBase, CActModuleModelBase,
                  CActModuleMotionBase, AttackPosition, CActModuleEffectBase, CActModuleBehaviorBase, AttackStatus>;
 constexpr int32_t kMotNodeOwnerKind = 1;
+// A clone owner (kinds 67..86) that names its master in its Status.
+using CloneLinkOwnerActor =
+    CActDataTmpl<CActModuleActionBase, CActModuleCollisionBase, CActModuleInputBase, CActModuleModelBase,
+                 CActModuleMotionBase, AttackPosition, CActModuleEffectBase, CActModuleBehaviorBase,
+                 CActModuleStatusCloneUnit>;
+constexpr int32_t kCloneLinkOwnerKind = 70;
 
 int32_t g_players[2] = {-1, -1};
 ActorBattlePlayerRecord g_playerRecords[2];
@@ -91,9 +98,11 @@ class AttackPairTest : public PooledActorManagerTest {
     };
     StartManager(
         [](int32_t kind) -> uint32_t {
+          if (kind == kCloneLinkOwnerKind) return static_cast<uint32_t>(sizeof(CloneLinkOwnerActor));
           return static_cast<uint32_t>(kind == kMotNodeOwnerKind ? sizeof(MotNodeAttackActor) : sizeof(AttackActor));
         },
         [](int32_t kind, void* block) -> CActDataBase* {
+          if (kind == kCloneLinkOwnerKind) return new (block) CloneLinkOwnerActor();
           if (kind == kMotNodeOwnerKind) return new (block) MotNodeAttackActor();
           return new (block) AttackActor();
         });
@@ -821,4 +830,23 @@ TEST_F(AttackPairTest, ObjectsFollowTheOwnersNodeOfTheirGroup) {
   EXPECT_EQ(Object(other)->action.linkedNode, -1);
   EXPECT_EQ(Object(enclosed)->action.actionFlags & 0x10u, 0u)
       << "an enclosing launch follows only after an enclosure in the previous frame";
+}
+
+TEST_F(AttackPairTest, ACloneOwnersObjectsFollowItsMastersNode) {
+  auto* master = static_cast<MotNodeAttackActor*>(PlaceTestActor(manager_, kMotNodeOwnerKind, 5));
+  auto* clone = static_cast<CloneLinkOwnerActor*>(PlaceTestActor(manager_, kCloneLinkOwnerKind, 6));
+  ASSERT_TRUE(master != nullptr && clone != nullptr);
+  MotNodeRecord node;
+  node.nodeId = 41;
+  node.linkGroup = 1;
+  master->action.currentNode = &node;
+  master->action.linkedNodes[3] = 41;
+  clone->status.master.Remember(master);
+  bindOwner_ = clone;
+  defs_[0].group = 1;
+  auto* pair = Bind<CActPairLv1SimpleSSAttack>(kSimpleSSAttackPairKind, 1306, 0);
+  ASSERT_NE(pair, nullptr);
+  pair->StepAction();
+  EXPECT_NE(Object(pair)->action.actionFlags & 0x10u, 0u) << "the master's node carries the group";
+  EXPECT_EQ(Object(pair)->action.linkedNode, 41);
 }

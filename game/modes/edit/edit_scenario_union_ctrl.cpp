@@ -31,7 +31,6 @@ constexpr float kRosterSheetY = 122.0f;
 constexpr float kRosterCardX = 905.0f;
 constexpr float kRosterCardY = 200.0f;
 
-constexpr float kLineGlyph = 22.0f;
 constexpr float kOfficerLineGlyph = 24.0f;
 constexpr float kLineFitWidth = 144.0f;
 constexpr int32_t kRecommendFirstSlotOfficer = 850;
@@ -55,6 +54,22 @@ constexpr int32_t kRemoveQuestion = -kEditTextRemoveCreatedOfficer;
 
 bool Within(int32_t v, int32_t first, int32_t last) { return v >= first && v <= last; }
 
+int32_t BaseLineColour(bool cursor, bool disabled) {
+  if (disabled) return kLineDisabledColour;
+  return cursor ? kLineCursorColour : kLineColour;
+}
+
+// Lays out an officer line's text and queues it; a line with no record hides it.
+void DrawScenarioOfficerLine(CPrimFont& font, float x, float y, const EditOfficerData* record, bool cursor,
+                             bool disabled, bool copy, char* name, int32_t nameBytes) {
+  if (record == nullptr) {
+    font.SetHidden(true);
+    return;
+  }
+  SetupScenarioOfficerLinePrims(&font, x, y, record, cursor, disabled, copy, name, nameBytes);
+  if (!Is2DDrawListFull()) PushDrawEntry(&font, &font + 1, 0);
+}
+
 }  // namespace
 
 // ================================================== the created-officer lists
@@ -71,7 +86,7 @@ const char* GetScenarioSlotLineName(int32_t slot, char* out, int32_t outBytes) {
 
 ScenarioOfficerLineLook GetScenarioOfficerLineLook(const EditOfficerData* record, bool cursor, bool disabled, bool copy,
                                                    char* name, int32_t nameBytes) {
-  ScenarioOfficerLineLook look{"", disabled ? kLineDisabledColour : (cursor ? kLineCursorColour : kLineColour), 255};
+  ScenarioOfficerLineLook look{"", BaseLineColour(cursor, disabled), 255};
   if (name != nullptr && nameBytes > 0) name[0] = '\0';
   if (record == nullptr) return look;
   if (copy && Within(record->reference, 0, kCharacterCount - 1)) {
@@ -104,12 +119,8 @@ void SetupScenarioOfficerLinePrims(CPrimFont* text, float x, float y, const Edit
 void CUiLineEditScenarioBushouAdd::Draw() {
   const EditOfficerRecord* record =
       active && Within(item, 0, kEditOfficerLineSlots - 1) ? GetEditTableOfficer(item) : nullptr;
-  if (record == nullptr) {
-    font.SetHidden(true);
-    return;
-  }
-  SetupScenarioOfficerLinePrims(&font, x, y, &record->data, cursor, disabled, false, name_, sizeof name_);
-  if (!Is2DDrawListFull()) PushDrawEntry(&font, &font + 1, 0);
+  DrawScenarioOfficerLine(font, x, y, record != nullptr ? &record->data : nullptr, cursor, disabled, false, name_,
+                          sizeof name_);
 }
 
 void CUiLineEditScenarioBushouDel::Draw() {
@@ -117,12 +128,7 @@ void CUiLineEditScenarioBushouDel::Draw() {
       active && Within(item, 0, kScenarioCreatedSlots - 1)
           ? GetEditOfficerEntry(static_cast<const EditOfficerTable*>(GetEditOfficerTable()), item)
           : nullptr;
-  if (record == nullptr) {
-    font.SetHidden(true);
-    return;
-  }
-  SetupScenarioOfficerLinePrims(&font, x, y, record, cursor, disabled, true, name_, sizeof name_);
-  if (!Is2DDrawListFull()) PushDrawEntry(&font, &font + 1, 0);
+  DrawScenarioOfficerLine(font, x, y, record, cursor, disabled, true, name_, sizeof name_);
 }
 
 void CEditScenarioBushouAddListWin::SetUp() {
@@ -175,8 +181,7 @@ int32_t GetEditOfficerLineColour(int32_t officer, bool cursor, bool disabled) {
                                                       officer - kRecommendFirstSlotOfficer);
     if (data != nullptr && Within(data->reference, 0, kCharacterCount - 1)) return kRecommendCopyColour;
   }
-  if (disabled) return kLineDisabledColour;
-  return cursor ? kLineCursorColour : kLineColour;
+  return BaseLineColour(cursor, disabled);
 }
 
 int32_t CEditRecommendBushouSelectLine::NameColour() const {

@@ -71,8 +71,8 @@ class CUiSimpleTabEditScenarioBushouDel : public CUiSimpleTabEditBushouFileSel {
   static constexpr bool kSpansList = true;
 };
 
-// The remove list's line: the name of scenario slot `item` (0..849),
-// terminated within its field; the empty text for a slot not in use.
+// The own name of scenario slot `slot` (0..849), terminated within its
+// field; the empty text for a slot not in use.
 const char* GetScenarioSlotLineName(int32_t slot, char* out, int32_t outBytes);
 // What a scenario officer line shows for `record` (null: nothing to show).
 // With `copy` set, a record copying master character c shows the person

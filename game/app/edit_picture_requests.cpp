@@ -555,14 +555,7 @@ bool SetLabelGlyph(CPrimSprt* sprite, const char* text, uint32_t colour) {
   const FontSystem* font = GetFontSystem();
   const auto* t = reinterpret_cast<const uint8_t*>(text);
   const uint16_t glyph = LookupGlyph(uint32_t{t[0]} << 8 | t[1], font);
-  // The font cache's glyph page, the font's glyph texture: until the UI
-  // glyph system exists this is the one route a label's glyph takes.
-  sprite->texture = font->glyphTexture;
-  const GlyphCellUv uv = GlyphCellRect(glyph);
-  sprite->u0 = uv.u0;
-  sprite->v0 = uv.v0;
-  sprite->u1 = uv.u1;
-  sprite->v1 = uv.v1;
+  SetGlyphCellSprite(sprite, *font, glyph);
   sprite->x0 = 28.0f;
   sprite->y0 = 28.0f;
   sprite->x1 = 28.0f + 200.0f;

@@ -161,7 +161,10 @@ void CDominyCmdElemBattleBase::OnWindowEvent(int32_t code) {
 
 void CDominyCmdElemBattleBase::OnMenuEvent(int32_t code) {
   if (code == kStepEventDecide) {
+    // A menu that offers nothing has no entry to start the online window
+    // with.
     const int32_t value = onlineMenu.GetCurrentItem();
+    if (value < 0) return;
     onlineMenu.Deactivate(kClose);
     onlineWindow.state = value != 0 ? kOnlineStateWithValue : kOnlineStateWithoutValue;
     onlineWindow.value = value;

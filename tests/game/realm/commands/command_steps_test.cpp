@@ -476,6 +476,25 @@ TEST_F(BattleSteps, AWaitingRequestPutsTheKeyHelpAwayUntilTheMenuIsCancelled) {
   EXPECT_TRUE(IsOpen(step->battleWindow)) << "the step is back at its window";
 }
 
+TEST_F(BattleSteps, TheOnlineMenuStartsTheOnlineWindowOnlyFromAnEntry) {
+  CDominyCmdElemBattleBushouSel* step = EnterSelection();
+  step->Activate();
+  GetBattleRequest()->pendingFlag = 1;
+  step->OnWindowEvent(kStepEventDecide);
+  ASSERT_TRUE(IsOpen(step->onlineMenu));
+  step->onlineMenu.m_visibleCount = 0;
+  step->OnMenuEvent(kStepEventDecide);
+  EXPECT_EQ(step->onlineWindow.state, ONLINE_WINDOW_IDLE) << "no entry: nothing starts";
+  EXPECT_TRUE(IsOpen(step->onlineMenu));
+
+  step->onlineMenu.RebuildVisible();
+  step->OnMenuEvent(kStepEventDecide);
+  EXPECT_EQ(step->onlineWindow.state, step->onlineWindow.value != 0 ? kOnlineStateWithValue : kOnlineStateWithoutValue);
+  EXPECT_FALSE(IsOpen(step->onlineMenu));
+  EXPECT_EQ(listener_.decided, 0);
+  GetBattleRequest()->pendingFlag = 0;
+}
+
 TEST_F(BattleSteps, ACheckWithoutACommandShowsTheMembersTheSetUpHolds) {
   BattleMemberRecord stored;
   InitBattleMemberRecord(&stored);

@@ -31,3 +31,17 @@ bool WriteBattleMembersToSetup(const BattleMemberRecord* player, const BattleMem
   WriteSide(setup, 1, enemy);
   return true;
 }
+
+bool ReadBattleMembersFromSetup(BattleMemberRecord* record, int32_t side) {
+  BattleSetup* setup = GetBattleSetup();
+  if (setup == nullptr || record == nullptr || side < 0 || side >= kBattleSides) return false;
+  for (int32_t i = 0; i < kBattleMemberSlots; ++i) {
+    const BattleSlot* slot = GetBattleSlot(setup, side, i);
+    BattleMemberSlot& member = record->slots[i];
+    member.officer = slot->officer;
+    member.troops = slot->firstValue;
+    member.playerMark = slot->kind;
+    member.role = slot->flags;
+  }
+  return true;
+}

@@ -170,7 +170,7 @@ struct RealmServices {
   // set up.
   void (*setUpFacilityBattle)(int32_t facilitySlot) = [](int32_t) {};
   // The current screen's background picture switched to picture kind
-  // `kind` (0, 10, 26, 27 or 29) while a command's window is open, and the
+  // `kind` (0, 3, 10, 26, 27 or 29) while a command's window is open, and the
   // screen's own picture back when it closes. Production: the residence
   // screens', once their picture switch is built. Default: the picture
   // stays as it is.

@@ -10,6 +10,7 @@
 #include "game/realm/command_definition.h"
 #include "game/realm/dominy_cmd_base.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/realm_services.h"
 
 namespace {
 
@@ -18,6 +19,8 @@ constexpr int32_t kClose = 18;
 constexpr int32_t kLandStepKind = 5;
 constexpr int32_t kLastSetupLand = 179;
 constexpr int32_t kCheckCommand = 51;
+constexpr int32_t kSetupMembersCommand = -1;
+constexpr int32_t kKeyHelpInactive = 19;
 
 void OnBattleWindowEvent(void* step, int32_t code) {
   if (step != nullptr) static_cast<CDominyCmdElemBattleBase*>(step)->OnWindowEvent(code);
@@ -74,6 +77,7 @@ void BuildBattleSelectPreset(BattleMemberRecord* record, int32_t commandId, int3
 void BuildBattleCheckPreset(BattleMemberRecord* record, int32_t commandId, int32_t land) {
   if (record == nullptr) return;
   InitBattleMemberRecord(record);
+  if (commandId == kSetupMembersCommand) (void)ReadBattleMembersFromSetup(record, 0);
   if (commandId == 46) BuildPlayerArmy(record, nullptr);
   if (commandId == kCheckCommand) {
     const int32_t player = GetPlayerOfficerIndex();
@@ -81,6 +85,34 @@ void BuildBattleCheckPreset(BattleMemberRecord* record, int32_t commandId, int32
                                     GetPlayerLand(), land);
     (void)BuildCheckMembers(record, side, land);
   }
+}
+
+void OpenBattleOfficerWindow(CDominyCommandBattleCtrlWindow* window, bool open, int32_t commandId) {
+  if (window == nullptr) return;
+  if (!open) {
+    window->Deactivate(kClose);
+    GetRealmServices().restoreBackgroundPicture();
+    return;
+  }
+  window->Activate(kOpen);
+  GetRealmServices().switchBackgroundPicture(kBattleWindowBackground);
+  window->commandId = commandId;
+  BattleMemberRecord preset;
+  BuildBattleSelectPreset(&preset, commandId, window->battleLand);
+  window->mode = GetBattleSelectMode(commandId);
+  window->SetPreset(preset);
+}
+
+void OpenBattleCheckWindow(CDominyCommandAttackBushouCheckCtrlWindow* window, bool open, int32_t commandId) {
+  if (window == nullptr) return;
+  if (!open) {
+    window->Deactivate(kClose);
+    return;
+  }
+  window->Activate(kOpen);
+  window->commandId = commandId;
+  BuildBattleCheckPreset(&window->members, commandId, window->battleLand);
+  window->totalStrength = SumMemberScores(window->members);
 }
 
 // ---------------------------------------------------------- the shared step
@@ -116,6 +148,9 @@ void CDominyCmdElemBattleBase::OnWindowEvent(int32_t code) {
       Commit();
     }
     OpenStepWindow(false);
+    // A commit has put the key help away already; the online menu's cancel
+    // brings it back.
+    if (ClosesKeyHelpOnDecide()) keyHelpWindow.Deactivate(kKeyHelpInactive);
     return;
   }
   if (code == kStepEventCancel) {
@@ -126,7 +161,10 @@ void CDominyCmdElemBattleBase::OnWindowEvent(int32_t code) {
 
 void CDominyCmdElemBattleBase::OnMenuEvent(int32_t code) {
   if (code == kStepEventDecide) {
+    // A menu that offers nothing has no entry to start the online window
+    // with.
     const int32_t value = onlineMenu.GetCurrentItem();
+    if (value < 0) return;
     onlineMenu.Deactivate(kClose);
     onlineWindow.state = value != 0 ? kOnlineStateWithValue : kOnlineStateWithoutValue;
     onlineWindow.value = value;
@@ -165,18 +203,9 @@ void CDominyCmdElemBattleBushouSel::Enter() {
 }
 
 void CDominyCmdElemBattleBushouSel::OpenStepWindow(bool open) {
-  if (!open) {
-    battleWindow.Deactivate(kClose);
-    return;
-  }
-  battleWindow.Activate(kOpen);
-  stepWindow.SetInputChild(&battleWindow);
-  battleWindow.commandId = commandId;
-  BattleMemberRecord preset;
-  BuildBattleSelectPreset(&preset, commandId, battleLand);
-  battleWindow.mode = GetBattleSelectMode(commandId);
   battleWindow.battleLand = battleLand;
-  battleWindow.SetPreset(preset);
+  OpenBattleOfficerWindow(&battleWindow, open, commandId);
+  if (open) stepWindow.SetInputChild(&battleWindow);
 }
 
 void CDominyCmdElemBattleBushouSel::Commit() {
@@ -214,15 +243,9 @@ void CDominyCmdElemBattleBushouCheck::Enter() {
 }
 
 void CDominyCmdElemBattleBushouCheck::OpenStepWindow(bool open) {
-  if (!open) {
-    checkWindow.Deactivate(kClose);
-    return;
-  }
-  checkWindow.Activate(kOpen);
-  stepWindow.SetInputChild(&checkWindow);
-  checkWindow.commandId = commandId;
-  BuildBattleCheckPreset(&checkWindow.members, commandId, battleLand);
-  checkWindow.totalStrength = SumMemberScores(checkWindow.members);
+  checkWindow.battleLand = battleLand;
+  OpenBattleCheckWindow(&checkWindow, open, commandId);
+  if (open) stepWindow.SetInputChild(&checkWindow);
 }
 
 void CDominyCmdElemBattleBushouCheck::Commit() {

@@ -26,9 +26,21 @@ inline constexpr int32_t kOnlineStateWithoutValue = 3;
 // the check keeps its mode).
 int32_t GetBattleSelectMode(int32_t commandId);
 int32_t GetBattleCheckMode(int32_t commandId);
-// The selection's and the check's preset of a command at `land`.
+// The selection's and the check's preset of a command at `land`. A check
+// opened without a command (-1) shows the members the battle set-up holds
+// already (its first side).
 void BuildBattleSelectPreset(BattleMemberRecord* record, int32_t commandId, int32_t land);
 void BuildBattleCheckPreset(BattleMemberRecord* record, int32_t commandId, int32_t land);
+
+// The residence background the selection window is shown over.
+inline constexpr int32_t kBattleWindowBackground = 3;
+
+// Open: the window shown, the command recorded and the command's preset at
+// the window's battle land handed to it with its mode; the selection
+// window also puts the residence background to kBattleWindowBackground.
+// Close: the window hidden, the selection's background back to normal.
+void OpenBattleOfficerWindow(CDominyCommandBattleCtrlWindow* window, bool open, int32_t commandId);
+void OpenBattleCheckWindow(CDominyCommandAttackBushouCheckCtrlWindow* window, bool open, int32_t commandId);
 
 // What the two steps share: the online window and menu, the battle land.
 class CDominyCmdElemBattleBase : public CDominyCmdElemBase {
@@ -49,6 +61,8 @@ class CDominyCmdElemBattleBase : public CDominyCmdElemBase {
   virtual CDominyWindowBase* Window() = 0;
   virtual void OpenStepWindow(bool open) = 0;
   virtual void Commit() = 0;
+  // Whether the key help goes with the window when a decide closes it.
+  virtual bool ClosesKeyHelpOnDecide() const { return false; }
 
   // The battle land 0..179 into the battle set-up.
   void StoreBattleLand();
@@ -71,6 +85,7 @@ class CDominyCmdElemBattleBushouSel : public CDominyCmdElemBattleBase {
   void OpenStepWindow(bool open) override;
   // CommitBattleMembers.
   void Commit() override;
+  bool ClosesKeyHelpOnDecide() const override { return true; }
 
   CDominyCommandBattleCtrlWindow battleWindow;
 };

@@ -41,6 +41,37 @@ TEST_F(BattleMemberRecordTest, RecordsBecomeSideZeroAndOneOfTheSetUp) {
   EXPECT_FALSE(WriteBattleMembersToSetup(nullptr, &enemy));
 }
 
+TEST_F(BattleMemberRecordTest, ASideOfTheSetUpReadsBackAsARecord) {
+  BattleMemberRecord player;
+  BattleMemberRecord enemy;
+  InitBattleMemberRecord(&player);
+  InitBattleMemberRecord(&enemy);
+  player.slots[0] = {5, 1200, kMemberFirstPlayer, kMemberRoleGeneral};
+  player.slots[7] = {40, 0, 0, 0};
+  enemy.slots[19] = {2102, -3, kMemberSecondPlayer, 15};
+  ASSERT_TRUE(WriteBattleMembersToSetup(&player, &enemy));
+  for (int32_t side = 0; side < 2; ++side) {
+    const BattleMemberRecord& written = side == 0 ? player : enemy;
+    BattleMemberRecord read;
+    ASSERT_TRUE(ReadBattleMembersFromSetup(&read, side));
+    for (int32_t i = 0; i < kBattleMemberSlots; ++i) {
+      EXPECT_EQ(read.slots[i].officer, written.slots[i].officer) << side << " " << i;
+      EXPECT_EQ(read.slots[i].troops, written.slots[i].troops) << side << " " << i;
+      EXPECT_EQ(read.slots[i].playerMark, written.slots[i].playerMark) << side << " " << i;
+      EXPECT_EQ(read.slots[i].role, written.slots[i].role) << side << " " << i;
+    }
+  }
+  // A side the set-up does not have leaves the record as it was.
+  BattleMemberRecord kept;
+  InitBattleMemberRecord(&kept);
+  kept.slots[0].officer = 9;
+  for (int32_t side : {-1, 2}) {
+    EXPECT_FALSE(ReadBattleMembersFromSetup(&kept, side)) << side;
+    EXPECT_EQ(kept.slots[0].officer, 9) << side;
+  }
+  EXPECT_FALSE(ReadBattleMembersFromSetup(nullptr, 0));
+}
+
 TEST_F(BattleMemberRecordTest, OfficerLevelTakesOnlyLevelsOfTheTable) {
   struct Case {
     int32_t officer;

@@ -440,6 +440,91 @@ TEST_F(BattleSteps, TheCheckTakesThePlayersArmyAndCommitsItWhole) {
   EXPECT_EQ(listener_.decided, 1);
 }
 
+// Shown and not on its way out (a closed window fades over its frames).
+bool IsOpen(const CDominyWindowBase& w) { return w.IsShown() && w.showPart.kind < kTransitionFirstClosing; }
+
+std::vector<int32_t>& BackgroundPictures() {
+  static std::vector<int32_t> pictures;
+  return pictures;
+}
+
+TEST_F(BattleSteps, TheSelectionShowsItsBackgroundOnlyWhileOpen) {
+  ScopedServices<&GetRealmServices, &InstallRealmServices> realm;
+  BackgroundPictures().clear();
+  realm->switchBackgroundPicture = [](int32_t kind) { BackgroundPictures().push_back(kind); };
+  realm->restoreBackgroundPicture = [] { BackgroundPictures().push_back(-1); };
+  CDominyCmdElemBattleBushouSel* step = EnterSelection();
+  step->Activate();
+  EXPECT_EQ(BackgroundPictures(), (std::vector<int32_t>{kBattleWindowBackground}));
+  step->OnWindowEvent(kStepEventCancel);
+  EXPECT_EQ(BackgroundPictures(), (std::vector<int32_t>{kBattleWindowBackground, -1})) << "cancel puts it back";
+  EXPECT_FALSE(IsOpen(step->battleWindow));
+  EXPECT_EQ(listener_.cancelled, 1);
+}
+
+TEST_F(BattleSteps, AWaitingRequestPutsTheKeyHelpAwayUntilTheMenuIsCancelled) {
+  CDominyCmdElemBattleBushouSel* step = EnterSelection();
+  step->Activate();
+  step->keyHelpWindow.Activate(1);
+  GetBattleRequest()->pendingFlag = 1;
+  step->OnWindowEvent(kStepEventDecide);
+  EXPECT_FALSE(IsOpen(step->keyHelpWindow)) << "it goes with the closed window";
+  EXPECT_FALSE(IsOpen(step->battleWindow));
+  GetBattleRequest()->pendingFlag = 0;
+  step->OnMenuEvent(kStepEventCancel);
+  EXPECT_TRUE(IsOpen(step->keyHelpWindow));
+  EXPECT_TRUE(IsOpen(step->battleWindow)) << "the step is back at its window";
+}
+
+TEST_F(BattleSteps, TheOnlineMenuStartsTheOnlineWindowOnlyFromAnEntry) {
+  CDominyCmdElemBattleBushouSel* step = EnterSelection();
+  step->Activate();
+  GetBattleRequest()->pendingFlag = 1;
+  step->OnWindowEvent(kStepEventDecide);
+  ASSERT_TRUE(IsOpen(step->onlineMenu));
+  step->onlineMenu.m_visibleCount = 0;
+  step->OnMenuEvent(kStepEventDecide);
+  EXPECT_EQ(step->onlineWindow.state, ONLINE_WINDOW_IDLE) << "no entry: nothing starts";
+  EXPECT_TRUE(IsOpen(step->onlineMenu));
+
+  step->onlineMenu.RebuildVisible();
+  step->OnMenuEvent(kStepEventDecide);
+  EXPECT_EQ(step->onlineWindow.state, step->onlineWindow.value != 0 ? kOnlineStateWithValue : kOnlineStateWithoutValue);
+  EXPECT_FALSE(IsOpen(step->onlineMenu));
+  EXPECT_EQ(listener_.decided, 0);
+  GetBattleRequest()->pendingFlag = 0;
+}
+
+TEST_F(BattleSteps, ACheckWithoutACommandShowsTheMembersTheSetUpHolds) {
+  BattleMemberRecord stored;
+  InitBattleMemberRecord(&stored);
+  stored.slots[0] = BattleMemberSlot{10, 120, kMemberFirstPlayer, kMemberRoleGeneral};
+  stored.slots[1] = BattleMemberSlot{24, 80, 0, 0};
+  stored.slots[19] = BattleMemberSlot{41, 7, 0, 0};
+  BattleMemberRecord other;
+  InitBattleMemberRecord(&other);
+  ASSERT_TRUE(WriteBattleMembersToSetup(&stored, &other));
+
+  CDominyCommandAttackBushouCheckCtrlWindow window;
+  OpenBattleCheckWindow(&window, true, -1);
+  EXPECT_TRUE(IsOpen(window));
+  EXPECT_EQ(window.commandId, -1);
+  for (int32_t i = 0; i < kBattleMemberSlots; ++i) {
+    const BattleMemberSlot& got = window.members.slots[i];
+    const BattleMemberSlot& want = stored.slots[i];
+    EXPECT_EQ(got.officer, want.officer) << i;
+    EXPECT_EQ(got.troops, want.troops) << i;
+    EXPECT_EQ(got.playerMark, want.playerMark) << i;
+    EXPECT_EQ(got.role, want.role) << i;
+  }
+  EXPECT_EQ(window.totalStrength, 207);
+  OpenBattleCheckWindow(&window, false, -1);
+  EXPECT_FALSE(IsOpen(window));
+  // Any other command the table does not list starts from an empty list.
+  OpenBattleCheckWindow(&window, true, 47);
+  EXPECT_EQ(Officers(window.members), std::vector<int32_t>{});
+}
+
 // ------------------------------------------------------------ resource step
 
 class ResourceStep : public step_world::StepWorld {

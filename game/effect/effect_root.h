@@ -343,8 +343,22 @@ struct SEffectRoot {
   SEffectResources resources;
   // 10.
   CNormalEffectObject* chainHeads[kEffectIdCount] = {};
-  // 12. Draw classes 0 (main), 1 (overlay), 2 (screen).
-  EffectDrawIdList drawIds[3];
+  // 12. The draw id lists of the draw classes (DrawIdsOf): ids of every
+  // class but the other two, the overlay ids, the screen ids.
+  EffectDrawIdList MainDrawIds;
+  EffectDrawIdList OverlayDrawIds;
+  EffectDrawIdList ScreenDrawIds;
+  EffectDrawIdList& DrawIdsOf(uint32_t drawClass) {
+    return drawClass == EDC_SCREEN ? ScreenDrawIds : drawClass == EDC_OVERLAY ? OverlayDrawIds : MainDrawIds;
+  }
+  const EffectDrawIdList& DrawIdsOf(uint32_t drawClass) const {
+    return const_cast<SEffectRoot*>(this)->DrawIdsOf(drawClass);
+  }
+  void ClearDrawIds() {
+    MainDrawIds.Clear();
+    OverlayDrawIds.Clear();
+    ScreenDrawIds.Clear();
+  }
   // 13. Draw-ready bytes by class and frame buffer (1: the overlay or
   // screen class had ids in that frame and its list opened; the main
   // class's row is unused), and the two words after.

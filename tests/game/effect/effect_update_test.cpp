@@ -72,7 +72,7 @@ class EffectUpdateTest : public EffectSceneTest {
     return ref != nullptr ? FindEffectObject(*ref) : nullptr;
   }
   std::vector<int32_t> Listed(uint32_t drawClass) const {
-    const EffectDrawIdList& list = root_->drawIds[drawClass];
+    const EffectDrawIdList& list = root_->DrawIdsOf(drawClass);
     return std::vector<int32_t>(list.ids, list.ids + list.count);
   }
   // One frame: the counter steps, then the update.
@@ -220,7 +220,7 @@ TEST_F(EffectUpdateTest, TheDrawListsHoldEachSteppedIdOnceByClass) {
   EXPECT_EQ(Listed(EDC_MAIN), (std::vector<int32_t>{40, 41, 1980, 2000}));
   EXPECT_EQ(Listed(EDC_OVERLAY), (std::vector<int32_t>{1925, 2645}));
   EXPECT_EQ(Listed(EDC_SCREEN), (std::vector<int32_t>{1940, 2680}));
-  EXPECT_EQ(root_->drawIds[EDC_MAIN].ids[4], -1);
+  EXPECT_EQ(root_->MainDrawIds.ids[4], -1);
   EXPECT_FALSE(hidden->IsTouched());
   // The next pass lists again from nothing.
   root_->DestroyEffectsOfId(40);

@@ -49,6 +49,13 @@ bool SEffectRoot::DrawClassList(uint32_t view, uint32_t drawClass, const void* l
   return drawn;
 }
 
+void SEffectRoot::SetEffectShaderSources(hxgl::CDX9Texture* source, hxgl::CDX9Texture* lighting) {
+  hxgl::CHXGLEffectShader* shader = resources.EffectShader;
+  if (shader == nullptr) return;
+  shader->SetSourceTexture(source);
+  shader->SetLightingSource(lighting);
+}
+
 bool SEffectRoot::DrawOverlayEffects(uint32_t view, const void* lights) {
   return drawReady[EDC_OVERLAY][ReadBlock()] != 0 && DrawClassList(view, EDC_OVERLAY, lights);
 }

@@ -32,6 +32,7 @@
 namespace hxgl {
 class CDX9CriticalSection;
 class CDX9TexContext;
+class CDX9Texture;
 class CEffectChannel;
 class CEffectData;
 class CEffectMeshContainer;
@@ -317,6 +318,10 @@ struct SEffectRoot {
   // nothing was drawn; the overlay and screen classes draw only when their
   // draw-ready byte of that block is set.
   bool DrawClassList(uint32_t view, uint32_t drawClass, const void* lights);
+  // The effect shader's textures for the frame's draws: the scene colour
+  // target the distorting effects sample and the deferred lighting source
+  // (each held by the shader; null drops it). Nothing without a shader.
+  void SetEffectShaderSources(hxgl::CDX9Texture* source, hxgl::CDX9Texture* lighting);
   bool DrawMainEffects(uint32_t view, const void* lights) { return DrawClassList(view, EDC_MAIN, lights); }
   bool DrawOverlayEffects(uint32_t view, const void* lights);
   bool DrawScreenEffects(uint32_t view, const void* lights);

@@ -18,12 +18,16 @@
 #include "engine/effect/effect_services.h"
 #include "engine/effect/effect_object.h"
 #include "engine/effect/effect_system.h"
+#include "engine/effect/hxgl_effect_shader.h"
+#include "engine/gfx/dx9_graphics_device.h"
+#include "engine/gfx/dx9_texture.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/effect/effect_handles.h"
 #include "game/effect/effect_operations.h"
 #include "game/effect/effect_play.h"
 #include "game/effect/normal_effect_object.h"
 #include "game/render/frame/render_queue.h"
+#include "tests/game/effect/effect_archive_fixture.h"
 #include "tests/game/effect/effect_scene_fixture.h"
 
 namespace Effect {
@@ -497,6 +501,37 @@ TEST_F(EffectDrawTest, TheDrawsUseTheFramesCameraAndSkipEmptyClasses) {
   root_->DrawScreenEffects(0, nullptr);
   EXPECT_EQ(camera->params.farPlane, 5.0f) << "the screen list carries the root's camera itself";
   EXPECT_FALSE(root_->DrawClassList(2, EDC_MAIN, nullptr));
+}
+
+// The shader takes the frame's scene colour target and lighting source
+// from the root, keeps them across frames and lets them go on null; a root
+// without a shader takes nothing.
+TEST_F(EffectDrawTest, TheShaderSourcesGoToTheEffectShader) {
+  hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
+  ASSERT_NE(device, nullptr);
+  hxgl::CDX9Texture* source = device->CreateTexture(64, 32, 0);
+  hxgl::CDX9Texture* lighting = device->CreateTexture(16, 8, 0);
+  ASSERT_NE(source, nullptr);
+  ASSERT_NE(lighting, nullptr);
+  ASSERT_EQ(root_->resources.EffectShader, nullptr);
+  root_->SetEffectShaderSources(source, lighting);
+
+  const auto library = effect_test::EffectShaderLibrary();
+  root_->resources.EffectShader =
+      hxgl::CreateEffectShader(library.data(), static_cast<uint32_t>(library.size()), device, &root_->effectHeap);
+  hxgl::CHXGLEffectShader* shader = root_->resources.EffectShader;
+  ASSERT_NE(shader, nullptr);
+  root_->SetEffectShaderSources(source, lighting);
+  EXPECT_EQ(shader->source.texture, source);
+  EXPECT_EQ(shader->source.width, 64);
+  EXPECT_EQ(shader->lightingSource.texture, lighting);
+  EXPECT_EQ(shader->lightingSource.height, 8);
+  root_->SetEffectShaderSources(nullptr, nullptr);
+  EXPECT_EQ(shader->source.texture, nullptr);
+  EXPECT_EQ(shader->lightingSource.texture, nullptr);
+  root_->resources.ReleaseEffectShader();
+  source->Release();
+  lighting->Release();
 }
 
 // The engine system's camera is the one the objects' camera-bound groups

@@ -322,6 +322,13 @@ struct SEffectRoot {
   // target the distorting effects sample and the deferred lighting source
   // (each held by the shader; null drops it). Nothing without a shader.
   void SetEffectShaderSources(hxgl::CDX9Texture* source, hxgl::CDX9Texture* lighting);
+  // The screen class's pass into `target` (the device's screen effect
+  // target): pushed and cleared to opaque black with depth 1, view 0's
+  // screen list drawn, then view 1's when the second view is on and not
+  // hidden, each under the render lock; popped, then laid over the picture
+  // as a screen-space quad. False, nothing drawn, without a target, a
+  // device or a push the device takes.
+  bool DrawScreenEffectPass(hxgl::CDX9Texture* target, const void* lights);
   bool DrawMainEffects(uint32_t view, const void* lights) { return DrawClassList(view, EDC_MAIN, lights); }
   bool DrawOverlayEffects(uint32_t view, const void* lights);
   bool DrawScreenEffects(uint32_t view, const void* lights);

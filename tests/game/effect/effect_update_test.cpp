@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -532,6 +533,28 @@ TEST_F(EffectDrawTest, TheShaderSourcesGoToTheEffectShader) {
   root_->resources.ReleaseEffectShader();
   source->Release();
   lighting->Release();
+}
+
+// The screen pass needs a target the device takes (a scene open): it
+// clears it to opaque black, draws the screen class into it, gives the
+// targets back and lays it over the picture.
+TEST_F(EffectDrawTest, TheScreenPassDrawsIntoItsTargetAndLaysItOverThePicture) {
+  ASSERT_NO_FATAL_FAILURE(StepAndSubmitAFrame());
+  EXPECT_FALSE(root_->DrawScreenEffectPass(nullptr, nullptr));
+  hxgl::CDX9Texture* target = device_->CreateSurfaceTexture(64, 32, 1, 1, 0, 0);
+  ASSERT_NE(target, nullptr);
+  EXPECT_FALSE(root_->DrawScreenEffectPass(target, nullptr)) << "outside a scene the push is refused";
+  ASSERT_TRUE(device_->BeginScene(0, {}, 1.0f, 0));
+  const uint32_t depth = device_->GetTargetStackDepth();
+  capture_.ClearCalls();
+  EXPECT_TRUE(root_->DrawScreenEffectPass(target, nullptr));
+  EXPECT_EQ(device_->GetTargetStackDepth(), depth);
+  const auto clears = Calls("Clear");
+  ASSERT_EQ(clears.size(), 1u);
+  EXPECT_NE(clears[0].find(std::to_string(0xFF000000u)), std::string::npos) << clears[0];
+  EXPECT_FALSE(Calls("DrawPrimitive").empty() && Calls("DrawIndexedPrimitive").empty()) << "the quad over the picture";
+  device_->EndScene();
+  target->Release();
 }
 
 // The engine system's camera is the one the objects' camera-bound groups

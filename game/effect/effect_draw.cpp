@@ -1,8 +1,12 @@
 #include "engine/core/memory/dx9_critical_section.h"
+#include "engine/core/memory/render_lock.h"
 #include "engine/effect/effect_display_list.h"
 #include "engine/effect/effect_system.h"
 #include "engine/effect/hxgl_effect_shader.h"
+#include "engine/gfx/dx9_graphics_device.h"
+#include "engine/gfx/dx9_texture.h"
 #include "game/effect/effect_root.h"
+#include "game/effect/effect_services.h"
 #include "game/render/frame/render_queue.h"
 
 namespace Effect {
@@ -17,6 +21,11 @@ constexpr uint32_t kPassBlend6 = 0x551100;
 constexpr uint32_t kPassBlend7 = 0x111100;
 constexpr uint32_t kRestBlend0 = 0x554400;
 constexpr uint32_t kRestBlend1 = 0x114400;
+
+// The screen effect target's clear: every target, depth and stencil.
+constexpr uint32_t kScreenTargetClear = 63;
+// The screen-space batch mode that draws the texture times the colour.
+constexpr uint32_t kTextureTimesColour = 1;
 
 uint32_t ReadBlock() {
   const RenderQueue* queue = GetRenderQueue();
@@ -49,12 +58,47 @@ bool SEffectRoot::DrawClassList(uint32_t view, uint32_t drawClass, const void* l
   return drawn;
 }
 
+void SEffectRoot::SetEffectShaderSources(hxgl::CDX9Texture* source, hxgl::CDX9Texture* lighting) {
+  hxgl::CHXGLEffectShader* shader = resources.EffectShader;
+  if (shader == nullptr) return;
+  shader->SetSourceTexture(source);
+  shader->SetLightingSource(lighting);
+}
+
 bool SEffectRoot::DrawOverlayEffects(uint32_t view, const void* lights) {
   return drawReady[EDC_OVERLAY][ReadBlock()] != 0 && DrawClassList(view, EDC_OVERLAY, lights);
 }
 
 bool SEffectRoot::DrawScreenEffects(uint32_t view, const void* lights) {
   return drawReady[EDC_SCREEN][ReadBlock()] != 0 && DrawClassList(view, EDC_SCREEN, lights);
+}
+
+bool SEffectRoot::DrawScreenEffectPass(hxgl::CDX9Texture* target, const void* lights) {
+  hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
+  if (device == nullptr || target == nullptr) return false;
+  hxgl::CDX9Surface* surface = target->LevelSurface(0);
+  if (surface == nullptr || !device->SettleRefusedPush(device->PushColorTargets(1, &surface, true))) return false;
+  device->Clear(kScreenTargetClear, hxgl::S_DX9_GD_COLOR{0, 0, 0, 255}, 1.0f, 0);
+  {
+    RenderLockScope lock;
+    DrawScreenEffects(0, lights);
+  }
+  const EffectServices& services = GetEffectServices();
+  if (services.splitViewActive() && !services.viewHidden(1)) {
+    RenderLockScope lock;
+    DrawScreenEffects(1, lights);
+  }
+  device->PopRenderTargets();
+  if (!device->Begin2D()) return false;
+  const float rect[4] = {0.0f, 0.0f, static_cast<float>(target->slot.width), static_cast<float>(target->slot.height)};
+  static constexpr float kWhole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+  device->SetBatchMode(nullptr, kTextureTimesColour);
+  device->SetTexture(0, &target->slot);
+  device->DrawRectF(rect, kWhole, hxgl::S_DX9_GD_COLOR{255, 255, 255, 255}, 0.0f);
+  device->FlushBatch();
+  device->SetTexture(0, nullptr);
+  device->End2D();
+  return true;
 }
 
 }  // namespace Effect

@@ -36,7 +36,7 @@ void SubmitTouched(SEffectRoot* root, uint32_t view, int32_t id) {
 // between its begin and end; false when the class's list did not open.
 bool SubmitListed(SEffectRoot* root, uint32_t view, uint32_t drawClass, bool weatherOnly) {
   if (!root->BeginClassDraw(view, drawClass)) return false;
-  const EffectDrawIdList& list = root->drawIds[drawClass];
+  const EffectDrawIdList& list = root->DrawIdsOf(drawClass);
   for (uint32_t i = 0; i < list.count; ++i) {
     const int32_t id = list.ids[i];
     if (id < 0 || id > kMaxEffectId || (weatherOnly && !IsEffectIdClassB(id))) continue;
@@ -143,13 +143,13 @@ void SEffectRoot::SubmitMainDraws(uint32_t view) { SubmitListed(this, view, EDC_
 void SEffectRoot::SubmitOverlayDraws(uint32_t view) {
   const uint32_t buffer = FrameBuffer();
   const bool opened = SubmitListed(this, view, EDC_OVERLAY, false);
-  drawReady[EDC_OVERLAY][buffer] = opened && drawIds[EDC_OVERLAY].count > 0 ? 1 : 0;
+  drawReady[EDC_OVERLAY][buffer] = opened && OverlayDrawIds.count > 0 ? 1 : 0;
 }
 
 void SEffectRoot::SubmitScreenDraws(uint32_t view) {
   const uint32_t buffer = FrameBuffer();
   const bool opened = SubmitListed(this, view, EDC_SCREEN, false);
-  drawReady[EDC_SCREEN][buffer] = opened && drawIds[EDC_SCREEN].count > 0 ? 1 : 0;
+  drawReady[EDC_SCREEN][buffer] = opened && ScreenDrawIds.count > 0 ? 1 : 0;
 }
 
 void SEffectRoot::SubmitAllWeatherDraws(uint32_t view) {

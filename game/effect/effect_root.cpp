@@ -77,7 +77,7 @@ void EffectHandleTable::Give(uint32_t* cell) {
 
 SEffectRoot::SEffectRoot() {
   resources.effectHeap = &effectHeap;
-  for (EffectDrawIdList& list : drawIds) list.Clear();
+  ClearDrawIds();
   blocks.SetBlockSize(CEffFixedSizeAllocator::kSceneBlockSize);
 }
 
@@ -239,7 +239,7 @@ void SEffectRoot::StartScene() {
   weatherManager.ClearGroups();
   queueA.Reset();
   queueB.Reset();
-  drawIds[2].count = 0;
+  ScreenDrawIds.count = 0;
   drawByte = 0;
   updatePhase = EUP_OUTSIDE;
 }
@@ -326,7 +326,7 @@ bool SEffectRoot::ResetObjectLists() {
   attachedHead = nullptr;
   attachedTail = nullptr;
   for (CNormalEffectObject*& head : chainHeads) head = nullptr;
-  for (EffectDrawIdList& list : drawIds) list.Clear();
+  ClearDrawIds();
   std::memset(drawReady, 0, sizeof(drawReady));
   drawWords[0] = drawWords[1] = 0;
   return true;

@@ -32,6 +32,7 @@
 namespace hxgl {
 class CDX9CriticalSection;
 class CDX9TexContext;
+class CDX9Texture;
 class CEffectChannel;
 class CEffectData;
 class CEffectMeshContainer;
@@ -317,6 +318,17 @@ struct SEffectRoot {
   // nothing was drawn; the overlay and screen classes draw only when their
   // draw-ready byte of that block is set.
   bool DrawClassList(uint32_t view, uint32_t drawClass, const void* lights);
+  // The effect shader's textures for the frame's draws: the scene colour
+  // target the distorting effects sample and the deferred lighting source
+  // (each held by the shader; null drops it). Nothing without a shader.
+  void SetEffectShaderSources(hxgl::CDX9Texture* source, hxgl::CDX9Texture* lighting);
+  // The screen class's pass into `target` (the device's screen effect
+  // target): pushed and cleared to opaque black with depth 1, view 0's
+  // screen list drawn, then view 1's when the second view is on and not
+  // hidden, each under the render lock; popped, then laid over the picture
+  // as a screen-space quad. False, nothing drawn, without a target, a
+  // device or a push the device takes.
+  bool DrawScreenEffectPass(hxgl::CDX9Texture* target, const void* lights);
   bool DrawMainEffects(uint32_t view, const void* lights) { return DrawClassList(view, EDC_MAIN, lights); }
   bool DrawOverlayEffects(uint32_t view, const void* lights);
   bool DrawScreenEffects(uint32_t view, const void* lights);
@@ -343,8 +355,22 @@ struct SEffectRoot {
   SEffectResources resources;
   // 10.
   CNormalEffectObject* chainHeads[kEffectIdCount] = {};
-  // 12. Draw classes 0 (main), 1 (overlay), 2 (screen).
-  EffectDrawIdList drawIds[3];
+  // 12. The draw id lists of the draw classes (DrawIdsOf): ids of every
+  // class but the other two, the overlay ids, the screen ids.
+  EffectDrawIdList MainDrawIds;
+  EffectDrawIdList OverlayDrawIds;
+  EffectDrawIdList ScreenDrawIds;
+  EffectDrawIdList& DrawIdsOf(uint32_t drawClass) {
+    return drawClass == EDC_SCREEN ? ScreenDrawIds : drawClass == EDC_OVERLAY ? OverlayDrawIds : MainDrawIds;
+  }
+  const EffectDrawIdList& DrawIdsOf(uint32_t drawClass) const {
+    return const_cast<SEffectRoot*>(this)->DrawIdsOf(drawClass);
+  }
+  void ClearDrawIds() {
+    MainDrawIds.Clear();
+    OverlayDrawIds.Clear();
+    ScreenDrawIds.Clear();
+  }
   // 13. Draw-ready bytes by class and frame buffer (1: the overlay or
   // screen class had ids in that frame and its list opened; the main
   // class's row is unused), and the two words after.

@@ -126,7 +126,7 @@ void SEffectRoot::UpdateObjects() {
   const int32_t demoType = services.demoEventType();
   const bool demoFilter = DemoFilterOn(demoType);
   const bool eventSetHidden = demoType >= 8 && demoType <= 12;
-  for (EffectDrawIdList& list : drawIds) list.Clear();
+  ClearDrawIds();
   const uint32_t mode = ModeFlagsA();
   const bool viewFilter = (services.viewHidden(0) || services.viewHidden(1)) && (mode & kModeTwoViews) != 0 &&
                           !TestGameModeFlags(kModeSingleViewKept, 0);
@@ -170,7 +170,7 @@ void SEffectRoot::UpdateObjects() {
       }
       object->Step(dt);
       if (!listed) {
-        drawIds[DrawClassOf(id)].Add(id);
+        DrawIdsOf(DrawClassOf(id)).Add(id);
         listed = true;
       }
     }

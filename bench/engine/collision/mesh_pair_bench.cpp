@@ -99,7 +99,10 @@ void EveryTriangle(benchmark::State& state, uint8_t type) {
                                                       hxgl::MeshPartnerThickness(type, &partner)};
     for (const hxgl::S_PLANE_TRIANGLE& tri : floor.all) hxgl::OnTrianglePushOut(&context, &tri);
     S_VECTOR4 a, b, dir;
-    const bool hit = hxgl::ReduceMeshPushOut(&a, &b, &dir, type, &partner, &candidates);
+    bool hit = false;
+    if (type == hxgl::CE_SHAPE_BOX) hit = hxgl::ReducePushOutBox(&a, &b, &dir, &partner.box, &candidates);
+    if (type == hxgl::CE_SHAPE_SPHERE) hit = hxgl::ReducePushOutSphere(&a, &b, &dir, &partner.sphere, &candidates);
+    if (type == hxgl::CE_SHAPE_CAPSULE) hit = hxgl::ReducePushOutCapsule(&a, &b, &dir, &partner.capsule, &candidates);
     benchmark::DoNotOptimize(hit);
     benchmark::DoNotOptimize(a);
   }

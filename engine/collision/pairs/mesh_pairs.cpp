@@ -199,6 +199,55 @@ S_VECTOR4 PartnerClosest(uint8_t type, const S_CE_SHAPE_DATA* p, const S_VECTOR4
   return Direction(out);
 }
 
+bool ReduceCandidates(S_VECTOR4* onPartner, S_VECTOR4* onMesh, S_VECTOR4* dirOut, uint8_t partnerType,
+                      const S_CE_SHAPE_DATA* partner, const S_CE_MESH_CANDIDATES* candidates) {
+  const int32_t count = candidates->count;
+  if (count <= 0) return false;
+  S_VECTOR4 sumN = {0, 0, 0, 0};
+  S_VECTOR4 sumD = {0, 0, 0, 0};
+  for (int32_t i = 0; i < count; ++i) {
+    const S_CE_MESH_CANDIDATE& c = candidates->items[i];
+    const S_VECTOR4 d = Sub(c.pointB, c.pointA);
+    sumN = Add(sumN, Mul(Direction(c.triangle.plane), std::sqrt(Dot(d, d))));
+    sumD = Add(sumD, d);
+  }
+  const bool zeroN = Vec3IsWithin(&sumN, kNearZero);
+  const bool zeroD = Vec3IsWithin(&sumD, kNearZero);
+  if (!zeroN) sumN = UnitOrZero(sumN);
+  if (!zeroD) sumD = UnitOrZero(sumD);
+  // Depth directions that disagree with the faces (a concave corner): follow
+  // the faces alone.
+  const bool normalsMode = Dot(sumD, sumN) < 0.3f;
+  S_VECTOR4 dir = normalsMode ? sumN : Add(sumD, sumN);
+  if (Vec3IsWithin(&dir, kNearZero)) {
+    dir = zeroN ? sumD : sumN;
+    if (Vec3IsWithin(&dir, kNearZero)) return false;
+  }
+  dir = UnitOrZero(dir);
+  float minA = Dot(candidates->items[0].pointA, dir);
+  float maxB = Dot(candidates->items[0].pointB, dir);
+  int32_t h = 0;
+  for (int32_t i = 1; i < count; ++i) {
+    minA = std::fmin(minA, Dot(candidates->items[i].pointA, dir));
+    const float b = Dot(candidates->items[i].pointB, dir);
+    if (b > maxB) {
+      maxB = b;
+      h = i;
+    }
+  }
+  const S_VECTOR4 onB = candidates->items[h].pointB;
+  *onMesh = onB;
+  if (normalsMode) {
+    const S_VECTOR4 s = PartnerSupportPoint(partnerType, partner, Mul(dir, -1.0f));
+    const S_VECTOR4 p = Add(onB, Mul(dir, Dot(Sub(s, onB), dir)));
+    *onPartner = PartnerClosest(partnerType, partner, p);
+  } else {
+    *onPartner = Add(onB, Mul(dir, minA - maxB));
+  }
+  *dirOut = dir;
+  return true;
+}
+
 bool PushOutInMeshFrame(S_VECTOR4* onPartner, S_VECTOR4* onMesh, uint8_t type, const S_CE_SHAPE_DATA* partner,
                         const S_CE_MESH_DATA* mesh, S_VECTOR4* normal) {
   S_CE_SHAPE_DATA local;
@@ -208,7 +257,7 @@ bool PushOutInMeshFrame(S_VECTOR4* onPartner, S_VECTOR4* onMesh, uint8_t type, c
   PushOutQuery query{{type, &local, &candidates, MeshPartnerThickness(type, &local)}};
   MeshWalkTree(mesh, &query);
   S_VECTOR4 a, b, dir;
-  if (!ReduceMeshPushOut(&a, &b, &dir, type, &local, &candidates)) return false;
+  if (!ReduceCandidates(&a, &b, &dir, type, &local, &candidates)) return false;
   const S_MATRIX44 world = ShapeMatrix(mesh->matrix);
   const S_VECTOR4 pa = Point(a), pb = Point(b);
   TransformPoint(&world, &pa, onPartner);
@@ -306,54 +355,19 @@ HXGL_MESH_PUSHOUT(PushOutTriangleMesh, S_PLANE_TRIANGLE, CE_SHAPE_TRIANGLE)
 HXGL_MESH_PUSHOUT(PushOutConvexMesh, S_CE_CONVEX_DATA, CE_SHAPE_CONVEX)
 #undef HXGL_MESH_PUSHOUT
 
-bool ReduceMeshPushOut(S_VECTOR4* onPartner, S_VECTOR4* onMesh, S_VECTOR4* dirOut, uint8_t partnerType,
-                       const S_CE_SHAPE_DATA* partner, const S_CE_MESH_CANDIDATES* candidates) {
-  const int32_t count = candidates->count;
-  if (count <= 0) return false;
-  S_VECTOR4 sumN = {0, 0, 0, 0};
-  S_VECTOR4 sumD = {0, 0, 0, 0};
-  for (int32_t i = 0; i < count; ++i) {
-    const S_CE_MESH_CANDIDATE& c = candidates->items[i];
-    const S_VECTOR4 d = Sub(c.pointB, c.pointA);
-    sumN = Add(sumN, Mul(Direction(c.triangle.plane), std::sqrt(Dot(d, d))));
-    sumD = Add(sumD, d);
+#define HXGL_MESH_REDUCTION(Name, Shape, Type)                                                      \
+  bool Name(S_VECTOR4* onPartner, S_VECTOR4* onMesh, S_VECTOR4* dir, const Shape* partner,            \
+            const S_CE_MESH_CANDIDATES* candidates) {                                                 \
+    S_CE_SHAPE_DATA storage;                                                                          \
+    return ReduceCandidates(onPartner, onMesh, dir, Type, AsShapeData(partner, &storage), candidates); \
   }
-  const bool zeroN = Vec3IsWithin(&sumN, kNearZero);
-  const bool zeroD = Vec3IsWithin(&sumD, kNearZero);
-  if (!zeroN) sumN = UnitOrZero(sumN);
-  if (!zeroD) sumD = UnitOrZero(sumD);
-  // Depth directions that disagree with the faces (a concave corner): follow
-  // the faces alone.
-  const bool normalsMode = Dot(sumD, sumN) < 0.3f;
-  S_VECTOR4 dir = normalsMode ? sumN : Add(sumD, sumN);
-  if (Vec3IsWithin(&dir, kNearZero)) {
-    dir = zeroN ? sumD : sumN;
-    if (Vec3IsWithin(&dir, kNearZero)) return false;
-  }
-  dir = UnitOrZero(dir);
-  float minA = Dot(candidates->items[0].pointA, dir);
-  float maxB = Dot(candidates->items[0].pointB, dir);
-  int32_t h = 0;
-  for (int32_t i = 1; i < count; ++i) {
-    minA = std::fmin(minA, Dot(candidates->items[i].pointA, dir));
-    const float b = Dot(candidates->items[i].pointB, dir);
-    if (b > maxB) {
-      maxB = b;
-      h = i;
-    }
-  }
-  const S_VECTOR4 onB = candidates->items[h].pointB;
-  *onMesh = onB;
-  if (normalsMode) {
-    const S_VECTOR4 s = PartnerSupportPoint(partnerType, partner, Mul(dir, -1.0f));
-    const S_VECTOR4 p = Add(onB, Mul(dir, Dot(Sub(s, onB), dir)));
-    *onPartner = PartnerClosest(partnerType, partner, p);
-  } else {
-    *onPartner = Add(onB, Mul(dir, minA - maxB));
-  }
-  *dirOut = dir;
-  return true;
-}
+HXGL_MESH_REDUCTION(ReducePushOutBox, S_ORIENTED_BOX, CE_SHAPE_BOX)
+HXGL_MESH_REDUCTION(ReducePushOutSphere, S_CE_SPHERE, CE_SHAPE_SPHERE)
+HXGL_MESH_REDUCTION(ReducePushOutCylinder, S_CE_CYLINDER, CE_SHAPE_CYLINDER)
+HXGL_MESH_REDUCTION(ReducePushOutCapsule, S_CE_CAPSULE, CE_SHAPE_CAPSULE)
+HXGL_MESH_REDUCTION(ReducePushOutTriangle, S_PLANE_TRIANGLE, CE_SHAPE_TRIANGLE)
+HXGL_MESH_REDUCTION(ReducePushOutConvex, S_CE_CONVEX_DATA, CE_SHAPE_CONVEX)
+#undef HXGL_MESH_REDUCTION
 
 // --- 4. Dispatch entries ---
 

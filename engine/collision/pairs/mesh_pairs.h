@@ -76,10 +76,21 @@ bool PushOutConvexMesh(S_VECTOR4* onPartner, S_VECTOR4* onMesh, const S_CE_CONVE
 // The candidates (mesh frame) reduced to one contact: the depth direction
 // `dir` (from the partner into the mesh), a point on the partner and one on
 // the mesh (w 0). Summed face normals decide the direction where the depth
-// directions disagree with them (a concave corner). False without
-// candidates or without a usable direction.
-bool ReduceMeshPushOut(S_VECTOR4* onPartner, S_VECTOR4* onMesh, S_VECTOR4* dir, uint8_t partnerType,
-                       const S_CE_SHAPE_DATA* partner, const S_CE_MESH_CANDIDATES* candidates);
+// directions disagree with them (a concave corner); the partner's own
+// support and closest points then place its point. False without
+// candidates or without a usable direction, nothing written.
+bool ReducePushOutBox(S_VECTOR4* onPartner, S_VECTOR4* onMesh, S_VECTOR4* dir, const S_ORIENTED_BOX* box,
+                      const S_CE_MESH_CANDIDATES* candidates);
+bool ReducePushOutSphere(S_VECTOR4* onPartner, S_VECTOR4* onMesh, S_VECTOR4* dir, const S_CE_SPHERE* sphere,
+                         const S_CE_MESH_CANDIDATES* candidates);
+bool ReducePushOutCylinder(S_VECTOR4* onPartner, S_VECTOR4* onMesh, S_VECTOR4* dir, const S_CE_CYLINDER* cylinder,
+                           const S_CE_MESH_CANDIDATES* candidates);
+bool ReducePushOutCapsule(S_VECTOR4* onPartner, S_VECTOR4* onMesh, S_VECTOR4* dir, const S_CE_CAPSULE* capsule,
+                          const S_CE_MESH_CANDIDATES* candidates);
+bool ReducePushOutTriangle(S_VECTOR4* onPartner, S_VECTOR4* onMesh, S_VECTOR4* dir,
+                           const S_PLANE_TRIANGLE* triangle, const S_CE_MESH_CANDIDATES* candidates);
+bool ReducePushOutConvex(S_VECTOR4* onPartner, S_VECTOR4* onMesh, S_VECTOR4* dir, const S_CE_CONVEX_DATA* convex,
+                         const S_CE_MESH_CANDIDATES* candidates);
 
 // --- 4. Dispatch entries ---
 

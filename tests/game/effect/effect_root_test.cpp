@@ -22,8 +22,8 @@ TEST_F(EffectRootTest, CreationGivesTheInitialState) {
   EXPECT_EQ(root_->queueA.GetQueuedCount(), 0u);
   EXPECT_EQ(root_->stageManager.GetEntry(254)->index, 254);
   EXPECT_EQ(root_->actionManager.GetTokenSlot(4)->countdown, 240u);
-  EXPECT_EQ(root_->drawIds[1].ids[0], -1);
-  EXPECT_EQ(root_->drawIds[0].ids[kMaxEffectId], -1);
+  EXPECT_EQ(root_->OverlayDrawIds.ids[0], -1);
+  EXPECT_EQ(root_->MainDrawIds.ids[kMaxEffectId], -1);
   EXPECT_EQ(root_->texContextHelper.GetRefCount(), 2);
   EXPECT_EQ(root_->texContextHelper.Release(), 1) << "a holder's release leaves it alive";
   DestroyEffectRoot();

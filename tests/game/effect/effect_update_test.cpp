@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -18,12 +19,16 @@
 #include "engine/effect/effect_services.h"
 #include "engine/effect/effect_object.h"
 #include "engine/effect/effect_system.h"
+#include "engine/effect/hxgl_effect_shader.h"
+#include "engine/gfx/dx9_graphics_device.h"
+#include "engine/gfx/dx9_texture.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/effect/effect_handles.h"
 #include "game/effect/effect_operations.h"
 #include "game/effect/effect_play.h"
 #include "game/effect/normal_effect_object.h"
 #include "game/render/frame/render_queue.h"
+#include "tests/game/effect/effect_archive_fixture.h"
 #include "tests/game/effect/effect_scene_fixture.h"
 
 namespace Effect {
@@ -72,7 +77,7 @@ class EffectUpdateTest : public EffectSceneTest {
     return ref != nullptr ? FindEffectObject(*ref) : nullptr;
   }
   std::vector<int32_t> Listed(uint32_t drawClass) const {
-    const EffectDrawIdList& list = root_->drawIds[drawClass];
+    const EffectDrawIdList& list = root_->DrawIdsOf(drawClass);
     return std::vector<int32_t>(list.ids, list.ids + list.count);
   }
   // One frame: the counter steps, then the update.
@@ -220,7 +225,7 @@ TEST_F(EffectUpdateTest, TheDrawListsHoldEachSteppedIdOnceByClass) {
   EXPECT_EQ(Listed(EDC_MAIN), (std::vector<int32_t>{40, 41, 1980, 2000}));
   EXPECT_EQ(Listed(EDC_OVERLAY), (std::vector<int32_t>{1925, 2645}));
   EXPECT_EQ(Listed(EDC_SCREEN), (std::vector<int32_t>{1940, 2680}));
-  EXPECT_EQ(root_->drawIds[EDC_MAIN].ids[4], -1);
+  EXPECT_EQ(root_->MainDrawIds.ids[4], -1);
   EXPECT_FALSE(hidden->IsTouched());
   // The next pass lists again from nothing.
   root_->DestroyEffectsOfId(40);
@@ -497,6 +502,59 @@ TEST_F(EffectDrawTest, TheDrawsUseTheFramesCameraAndSkipEmptyClasses) {
   root_->DrawScreenEffects(0, nullptr);
   EXPECT_EQ(camera->params.farPlane, 5.0f) << "the screen list carries the root's camera itself";
   EXPECT_FALSE(root_->DrawClassList(2, EDC_MAIN, nullptr));
+}
+
+// The shader takes the frame's scene colour target and lighting source
+// from the root, keeps them across frames and lets them go on null; a root
+// without a shader takes nothing.
+TEST_F(EffectDrawTest, TheShaderSourcesGoToTheEffectShader) {
+  hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
+  ASSERT_NE(device, nullptr);
+  hxgl::CDX9Texture* source = device->CreateTexture(64, 32, 0);
+  hxgl::CDX9Texture* lighting = device->CreateTexture(16, 8, 0);
+  ASSERT_NE(source, nullptr);
+  ASSERT_NE(lighting, nullptr);
+  ASSERT_EQ(root_->resources.EffectShader, nullptr);
+  root_->SetEffectShaderSources(source, lighting);
+
+  const auto library = effect_test::EffectShaderLibrary();
+  root_->resources.EffectShader =
+      hxgl::CreateEffectShader(library.data(), static_cast<uint32_t>(library.size()), device, &root_->effectHeap);
+  hxgl::CHXGLEffectShader* shader = root_->resources.EffectShader;
+  ASSERT_NE(shader, nullptr);
+  root_->SetEffectShaderSources(source, lighting);
+  EXPECT_EQ(shader->source.texture, source);
+  EXPECT_EQ(shader->source.width, 64);
+  EXPECT_EQ(shader->lightingSource.texture, lighting);
+  EXPECT_EQ(shader->lightingSource.height, 8);
+  root_->SetEffectShaderSources(nullptr, nullptr);
+  EXPECT_EQ(shader->source.texture, nullptr);
+  EXPECT_EQ(shader->lightingSource.texture, nullptr);
+  root_->resources.ReleaseEffectShader();
+  source->Release();
+  lighting->Release();
+}
+
+// The screen pass needs a target the device takes (a scene open): it
+// clears it to opaque black, draws the screen class into it, gives the
+// targets back and lays it over the picture.
+TEST_F(EffectDrawTest, TheScreenPassDrawsIntoItsTargetAndLaysItOverThePicture) {
+  ASSERT_NO_FATAL_FAILURE(StepAndSubmitAFrame());
+  EXPECT_FALSE(root_->DrawScreenEffectPass(nullptr, nullptr));
+  hxgl::CDX9Texture* target = device_->CreateSurfaceTexture(64, 32, 1, 1, 0, 0);
+  ASSERT_NE(target, nullptr);
+  EXPECT_FALSE(root_->DrawScreenEffectPass(target, nullptr)) << "outside a scene the push is refused";
+  ASSERT_TRUE(device_->BeginScene(0, {}, 1.0f, 0));
+  const uint32_t depth = device_->GetTargetStackDepth();
+  capture_.ClearCalls();
+  EXPECT_TRUE(root_->DrawScreenEffectPass(target, nullptr));
+  EXPECT_EQ(device_->GetTargetStackDepth(), depth);
+  const auto clears = Calls("Clear");
+  ASSERT_EQ(clears.size(), 1u);
+  EXPECT_NE(clears[0].find(std::to_string(0xFF000000u)), std::string::npos) << clears[0];
+  EXPECT_FALSE(Calls("DrawPrimitive").empty() && Calls("DrawIndexedPrimitive").empty()) << "the quad over the picture";
+  device_->EndScene();
+  target->Release();
 }
 
 // The engine system's camera is the one the objects' camera-bound groups

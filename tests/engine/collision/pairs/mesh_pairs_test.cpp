@@ -347,8 +347,7 @@ TEST(MeshCandidates, FullBufferKeepsTheFirstSixtyThreeAndTheLast) {
 // Two candidates whose depth directions cancel: sumD is near zero, the
 // summed face normals decide; with the normals cancelling too, it fails.
 TEST(MeshCandidates, ReductionFallsBackAndFailsWhenEverySumIsNearZero) {
-  hxgl::S_CE_SHAPE_DATA sphere;
-  sphere.sphere = {V(0, 0, 0), 1.0f};
+  const hxgl::S_CE_SPHERE sphere = {V(0, 0, 0), 1.0f};
   hxgl::S_CE_MESH_CANDIDATES buffer;
   buffer.count = 0;
   const hxgl::S_PLANE_TRIANGLE up = Tri(V(0, 0, 0), V(0, 0, 1), V(1, 0, 0));
@@ -358,12 +357,12 @@ TEST(MeshCandidates, ReductionFallsBackAndFailsWhenEverySumIsNearZero) {
   S_VECTOR4 onPartner, onMesh, dir;
   hxgl::AddMeshCandidate(&buffer, &up, &a0, &b0);
   hxgl::AddMeshCandidate(&buffer, &down, &a1, &b1);
-  EXPECT_FALSE(hxgl::ReduceMeshPushOut(&onPartner, &onMesh, &dir, hxgl::CE_SHAPE_SPHERE, &sphere, &buffer));
+  EXPECT_FALSE(hxgl::ReducePushOutSphere(&onPartner, &onMesh, &dir, &sphere, &buffer));
   // The same depths on two upward faces: the normals carry it.
   buffer.count = 0;
   hxgl::AddMeshCandidate(&buffer, &up, &a0, &b0);
   hxgl::AddMeshCandidate(&buffer, &up, &a1, &b1);
-  ASSERT_TRUE(hxgl::ReduceMeshPushOut(&onPartner, &onMesh, &dir, hxgl::CE_SHAPE_SPHERE, &sphere, &buffer));
+  ASSERT_TRUE(hxgl::ReducePushOutSphere(&onPartner, &onMesh, &dir, &sphere, &buffer));
   EXPECT_NEAR(dir.y, 1.0f, 1e-6f);
   // Normals mode: the partner point is the sphere's point nearest to the
   // line through the mesh point along dir.
@@ -374,15 +373,14 @@ TEST(MeshCandidates, ReductionFallsBackAndFailsWhenEverySumIsNearZero) {
 // with the face normal: the push follows the normal alone, and the partner
 // point is the partner's support point below the mesh point.
 TEST(MeshCandidates, DisagreeingDepthsTakeTheNormalsMode) {
-  hxgl::S_CE_SHAPE_DATA sphere;
-  sphere.sphere = {V(0.3f, 0, 0), 1.0f};
+  const hxgl::S_CE_SPHERE sphere = {V(0.3f, 0, 0), 1.0f};
   hxgl::S_CE_MESH_CANDIDATES buffer;
   buffer.count = 0;
   const hxgl::S_PLANE_TRIANGLE up = Tri(V(0, 0, 0), V(0, 0, 1), V(1, 0, 0));
   const S_VECTOR4 a = V(-0.5f, 0, 0), b = V(0, 0, 0);
   hxgl::AddMeshCandidate(&buffer, &up, &a, &b);
   S_VECTOR4 onPartner, onMesh, dir;
-  ASSERT_TRUE(hxgl::ReduceMeshPushOut(&onPartner, &onMesh, &dir, hxgl::CE_SHAPE_SPHERE, &sphere, &buffer));
+  ASSERT_TRUE(hxgl::ReducePushOutSphere(&onPartner, &onMesh, &dir, &sphere, &buffer));
   EXPECT_NEAR(dir.x, 0.0f, 1e-6f);
   EXPECT_NEAR(dir.y, 1.0f, 1e-6f);
   EXPECT_NEAR(onMesh.x, 0.0f, 1e-6f);
@@ -391,6 +389,75 @@ TEST(MeshCandidates, DisagreeingDepthsTakeTheNormalsMode) {
   const float len = std::sqrt(0.3f * 0.3f + 1.0f);
   EXPECT_NEAR(onPartner.x, 0.3f - 0.3f / len, 1e-5f);
   EXPECT_NEAR(onPartner.y, -1.0f / len, 1e-5f);
+}
+
+// Each partner's own reduction on a flat floor (blend mode): the mesh
+// point is the first of the deepest candidates and the partner point lies
+// the deepest penetration below it, whatever the partner; with no
+// candidate every reduction fails and writes nothing.
+TEST(MeshCandidates, EveryPartnerReductionPushesOutOfAFlatFloor) {
+  using Reduce = bool (*)(S_VECTOR4*, S_VECTOR4*, S_VECTOR4*, const hxgl::S_CE_MESH_CANDIDATES*);
+  static const hxgl::S_ORIENTED_BOX box = Box(V(0, -0.4f, 0), 0.5f);
+  static const hxgl::S_CE_SPHERE sphere = {V(0, -0.4f, 0), 0.5f};
+  static const hxgl::S_CE_CYLINDER upright = {V(0, -0.4f, 0), V(0, 1, 0), 0.5f, 0.5f};
+  static const hxgl::S_PLANE_TRIANGLE piece = Tri(V(0, -0.5f, 0), V(0, -0.2f, 1), V(1, -0.2f, 0));
+  const struct {
+    const char* partner;
+    Reduce reduce;
+  } cases[] = {
+      {"box", [](S_VECTOR4* a, S_VECTOR4* b, S_VECTOR4* d, const hxgl::S_CE_MESH_CANDIDATES* c) {
+         return hxgl::ReducePushOutBox(a, b, d, &box, c);
+       }},
+      {"sphere", [](S_VECTOR4* a, S_VECTOR4* b, S_VECTOR4* d, const hxgl::S_CE_MESH_CANDIDATES* c) {
+         return hxgl::ReducePushOutSphere(a, b, d, &sphere, c);
+       }},
+      {"cylinder", [](S_VECTOR4* a, S_VECTOR4* b, S_VECTOR4* d, const hxgl::S_CE_MESH_CANDIDATES* c) {
+         return hxgl::ReducePushOutCylinder(a, b, d, &upright, c);
+       }},
+      {"capsule", [](S_VECTOR4* a, S_VECTOR4* b, S_VECTOR4* d, const hxgl::S_CE_MESH_CANDIDATES* c) {
+         return hxgl::ReducePushOutCapsule(a, b, d, &upright, c);
+       }},
+      {"triangle", [](S_VECTOR4* a, S_VECTOR4* b, S_VECTOR4* d, const hxgl::S_CE_MESH_CANDIDATES* c) {
+         return hxgl::ReducePushOutTriangle(a, b, d, &piece, c);
+       }},
+  };
+  const hxgl::S_PLANE_TRIANGLE up = Tri(V(0, 0, 0), V(0, 0, 1), V(1, 0, 0));
+  const S_VECTOR4 a0 = V(0.2f, -0.2f, 0), b0 = V(0.2f, 0, 0);
+  const S_VECTOR4 a1 = V(0.6f, -0.5f, 0), b1 = V(0.6f, 0, 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.partner);
+    hxgl::S_CE_MESH_CANDIDATES buffer;
+    buffer.count = 0;
+    S_VECTOR4 onPartner = V(9, 9, 9), onMesh = V(9, 9, 9), dir = V(9, 9, 9);
+    EXPECT_FALSE(c.reduce(&onPartner, &onMesh, &dir, &buffer));
+    EXPECT_EQ(onPartner.x, 9.0f);
+    EXPECT_EQ(onMesh.x, 9.0f);
+    hxgl::AddMeshCandidate(&buffer, &up, &a0, &b0);
+    hxgl::AddMeshCandidate(&buffer, &up, &a1, &b1);
+    ASSERT_TRUE(c.reduce(&onPartner, &onMesh, &dir, &buffer));
+    EXPECT_NEAR(dir.y, 1.0f, 1e-6f);
+    // Both mesh points are equally high: the first is kept.
+    EXPECT_NEAR(onMesh.x, 0.2f, 1e-6f);
+    EXPECT_NEAR(onPartner.x, 0.2f, 1e-6f);
+    EXPECT_NEAR(onPartner.y, -0.5f, 1e-6f);
+  }
+}
+
+// A box wedged so that its depth runs across the face: the normals mode
+// places the box's point at its support point below the mesh point.
+TEST(MeshCandidates, BoxReductionInTheNormalsModeUsesTheBoxSupport) {
+  const hxgl::S_ORIENTED_BOX box = Box(V(0.3f, -1, 0), 1.0f);
+  hxgl::S_CE_MESH_CANDIDATES buffer;
+  buffer.count = 0;
+  const hxgl::S_PLANE_TRIANGLE up = Tri(V(0, 0, 0), V(0, 0, 1), V(1, 0, 0));
+  const S_VECTOR4 a = V(-0.5f, 0, 0), b = V(0, 0, 0);
+  hxgl::AddMeshCandidate(&buffer, &up, &a, &b);
+  S_VECTOR4 onPartner, onMesh, dir;
+  ASSERT_TRUE(hxgl::ReducePushOutBox(&onPartner, &onMesh, &dir, &box, &buffer));
+  EXPECT_NEAR(dir.y, 1.0f, 1e-6f);
+  EXPECT_NEAR(onPartner.x, 0.0f, 1e-5f);
+  EXPECT_NEAR(onPartner.y, -2.0f, 1e-5f);
+  EXPECT_NEAR(onPartner.z, 0.0f, 1e-5f);
 }
 
 // Triangle 9 with vertex indices 4, 7, 5 at (0,0,0), (0,0,2), (2,0,0).

@@ -13,6 +13,7 @@
 #include "engine/scene/camera.h"
 #include "engine/scene/scene.h"
 #include "game/render/deferred/deferred_lighting_mgr.h"
+#include "game/render/frame/display_list.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/frame/render_queue.h"
 #include "game/render/manager/render_mgr.h"
@@ -37,6 +38,8 @@ struct DepthDrawSeen {
   uint32_t cull = 0;
 };
 DepthDrawSeen* g_seen = nullptr;
+// The entry windows the pass's runs were handed, in order.
+std::vector<const PrimSetEntry*>* g_runs = nullptr;
 
 // Kinds drawn with 104 (0, 26, 136), with 105 (36, 115), and kinds the
 // pass leaves alone (27..35 lie between, 112, 137).
@@ -151,6 +154,38 @@ TEST_F(DepthPassTest, OutsideASceneNothingIsDrawnAndTheEntriesAreEmptiedAgain) {
   DeferredDrawDepthPass(1);
   EXPECT_EQ(seen_.views, (std::vector<uint32_t>{1}));
   device_->EndScene();
+}
+
+// The view's translucent entries follow the stage's depth objects, list by
+// list in the order 4, 2, 5, 0, 3, 1, each from the block being drawn;
+// lists 6 and up are not the pass's.
+TEST_F(DepthPassTest, TheViewsTranslucentListsWriteDepthInTheirOrder) {
+  std::vector<const PrimSetEntry*> runs;
+  g_runs = &runs;
+  services_->primDrawRuns = [](PrimDrawContext* context) {
+    context->stridedRun = [](const PrimDrawContext*, const PrimSetEntry* entries, uint32_t, uint32_t) {
+      g_runs->push_back(entries);
+    };
+  };
+  PrimSetEntry entries[kRenderQueueListSlots] = {};
+  const uint32_t block = queue_->GetReadIndex();
+  for (uint32_t slot = 0; slot < 7; ++slot) {
+    SDisplayList* list = queue_->GetDisplayList(1, slot);
+    ASSERT_NE(list, nullptr);
+    list->translucentEntries[block] = &entries[slot];
+    list->translucentCount[block] = 1;
+    // The other blocks' windows and the opaque ones are not drawn.
+    list->opaqueEntries[block] = &entries[slot];
+    list->opaqueCount[block] = 1;
+  }
+  ASSERT_TRUE(device_->BeginScene(0, {}, 1.0f, 0));
+  manager_->DrawDepthPass(1);
+  device_->EndScene();
+  EXPECT_EQ(seen_.views, (std::vector<uint32_t>{1}));
+  EXPECT_EQ(runs, (std::vector<const PrimSetEntry*>{&entries[4], &entries[2], &entries[5], &entries[0], &entries[3],
+                                                     &entries[1]}));
+  for (uint32_t slot = 0; slot < 7; ++slot) queue_->GetDisplayList(1, slot)->ClearAll();
+  g_runs = nullptr;
 }
 
 }  // namespace

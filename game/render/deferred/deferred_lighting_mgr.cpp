@@ -317,6 +317,18 @@ void CDeferredLightingMgr::SetOverlayParams(const float values[4], uint32_t firs
   rain->secondWord = secondWord;
 }
 
+void CDeferredLightingMgr::SetType1ShaderParams(hxgl::CShader* shader, const float values[4],
+                                                const void* tileTexture, const void* maskTexture) {
+  if (shader == nullptr || values == nullptr) return;
+  // Only these three are built as dirt shaders for the stage's own values;
+  // the set's other dirt shaders keep what the actors gave them.
+  if (shader != shaders[53] && shader != shaders[60] && shader != shaders[75]) return;
+  shader->SetParameterFloats(0xFFFFFFFFu, hxgl::SHADER_REG_FLOAT4, 1, values, "dirtRate");
+  auto* dirt = static_cast<CActDirtShader*>(shader);
+  dirt->dirtTileTexture = static_cast<const hxgl::S_DX9_GD_TEX_SLOT*>(tileTexture);
+  dirt->dirtMaskTexture = static_cast<const hxgl::S_DX9_GD_TEX_SLOT*>(maskTexture);
+}
+
 void CDeferredLightingMgr::SetRimColour(hxgl::CShader* shader, const float* colour) {
   if (shader == nullptr || colour == nullptr) return;
   auto* rim = static_cast<hxgl::CRimLightingAccessory*>(shader->FindAccessory("Rim"));
@@ -565,6 +577,15 @@ void DeferredResetPendingRenderStates() {
 
 void DeferredBindLightInputs(hxgl::CShader* shader) {
   if (g_manager != nullptr) g_manager->BindLightInputs(shader);
+}
+
+void DeferredDrawDepthPass(uint32_t view) {
+  if (g_manager != nullptr) g_manager->DrawDepthPass(view);
+}
+
+void DeferredSetType1ShaderParams(hxgl::CShader* shader, const float values[4], const void* tileTexture,
+                                  const void* maskTexture) {
+  if (g_manager != nullptr) g_manager->SetType1ShaderParams(shader, values, tileTexture, maskTexture);
 }
 
 hxgl::CShader* GetDeferredOceanShader() { return g_manager != nullptr ? g_manager->shaders[106] : nullptr; }

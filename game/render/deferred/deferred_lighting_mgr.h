@@ -221,6 +221,25 @@ class CDeferredLightingMgr final : public CDeferredRenderingBase {
   // as at load, and the stage's materials bound again. False when an owned
   // target cannot be made.
   bool RecreateTargets();
+  // The depth pass of view `view`, drawn over the material pass's stage:
+  // the device states saved, depth-writing states set (z test less-or-equal
+  // without z write, alpha test greater than 100, no blending, stencil and
+  // scissor off, solid Gouraud fill, clockwise culling), the write-depth
+  // shaders (104 or 105 by DeferredDepthPassShader) put into the scene's
+  // entries of their kinds, the depth target pushed alone (no clear); when
+  // the render context attaches to the view's camera of the block being
+  // drawn, the view's viewport set, the stage's depth objects drawn
+  // (RenderFrameServices::drawStageDepthObjects) and the translucent
+  // entries of the view's display lists 4, 2, 5, 0, 3 and 1 drawn; then the
+  // context detached and the target popped. The entries it filled are
+  // emptied and the saved states put back whatever failed.
+  void DrawDepthPass(uint32_t view);
+  // Only on shaders 53, 60 and 75 of the set (the dirt shaders the stage
+  // hands its own dirt values to): "dirtRate" := `values` (4 floats) and
+  // the two dirt textures (tile, mask; null none). Any other shader,
+  // including the set's other dirt shaders, is left as it is.
+  void SetType1ShaderParams(hxgl::CShader* shader, const float values[4], const void* tileTexture,
+                            const void* maskTexture);
   // The geometry pass of view `view`: opaque states, every geometry
   // shader's rim colour white, the geometry target cleared (view 0 only),
   // the depth target cleared to white, then both pushed over the current
@@ -273,6 +292,9 @@ hxgl::CDX9Texture* DeferredGetGeometryTarget();
 void DeferredSetRimColour(hxgl::CShader* shader, const float* colour);
 void DeferredResetPendingRenderStates();
 void DeferredBindLightInputs(hxgl::CShader* shader);
+void DeferredDrawDepthPass(uint32_t view);
+void DeferredSetType1ShaderParams(hxgl::CShader* shader, const float values[4], const void* tileTexture,
+                                  const void* maskTexture);
 // Shaders 106 (the ocean), 102 (grass, material pass) and 101 (grass,
 // geometry pass) without a reference of the caller's; null without them.
 hxgl::CShader* GetDeferredOceanShader();

@@ -31,6 +31,7 @@
 #include "engine/gfx/engine_accessory_creators.h"
 #include "engine/gfx/material_accessories.h"
 #include "engine/gfx/tone_map_accessory.h"
+#include "game/actor/core/actor_shaders.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "tools/data_writers/lhsq_writer.h"
 #include "tools/data_writers/shader_pack_writer.h"
@@ -309,6 +310,7 @@ TEST_F(DeferredLightingMgrTest, WithoutAManagerEveryEntryPointDoesNothing) {
   DeferredSetRimColour(nullptr, white);
   DeferredResetPendingRenderStates();
   DeferredBindLightInputs(nullptr);
+  DeferredDrawDepthPass(0);
   EXPECT_EQ(GetDeferredOceanShader(), nullptr);
   EXPECT_EQ(GetDeferredGrassMaterialShader(), nullptr);
   EXPECT_EQ(GetDeferredGrassGeometryShader(), nullptr);
@@ -501,6 +503,51 @@ TEST_F(DeferredLightingMgrTest, TheSettersReachTheAccessoriesOfTheSet) {
   EXPECT_EQ(hxgl::GetSnowCoverSettings().rateScale, 2.5f);
   hxgl::GetSnowCoverSettings() = saved;
   DestroyDeferredLightingMgr();
+}
+
+// The stage's dirt values reach shaders 53, 60 and 75 alone: the set's
+// other dirt shaders (67, 82, 89) and every other shader keep theirs.
+TEST_F(DeferredLightingMgrTest, TheDirtValuesReachOnlyTheThreeStageDirtShaders) {
+  CDeferredLightingMgr* manager = CreateAndSetupDeferredLightingMgr();
+  ASSERT_NE(manager, nullptr);
+  const std::vector<uint8_t> file = DeferredShaderFile(datawriters::BuildLhsq({}));
+  ASSERT_TRUE(manager->LoadShadersFromFile(file.data(), static_cast<uint32_t>(file.size())));
+  auto dirtRate = [](hxgl::CShader* shader) {
+    float v[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+    const int32_t i = hxgl::FindNameInBlocks(shader->ownBlock->names, "dirtRate");
+    if (i >= 0) hxgl::ReadRegisterVec4(shader->ownBlock, i, v);
+    return std::vector<float>{v[0], v[1], v[2], v[3]};
+  };
+  const float values[4] = {0.1f, 0.2f, 0.3f, 0.4f};
+  int tile = 0, mask = 0;
+  struct Case {
+    uint32_t index;
+    bool takes;
+  };
+  for (const Case c : {Case{53, true}, Case{60, true}, Case{75, true}, Case{67, false}, Case{82, false},
+                       Case{89, false}}) {
+    SCOPED_TRACE(c.index);
+    auto* dirt = static_cast<CActDirtShader*>(manager->shaders[c.index]);
+    ASSERT_NE(dirt, nullptr);
+    const std::vector<float> before = dirtRate(dirt);
+    DeferredSetType1ShaderParams(dirt, values, &tile, &mask);
+    if (c.takes) {
+      EXPECT_EQ(dirtRate(dirt), (std::vector<float>{0.1f, 0.2f, 0.3f, 0.4f}));
+      EXPECT_EQ(static_cast<const void*>(dirt->dirtTileTexture), &tile);
+      EXPECT_EQ(static_cast<const void*>(dirt->dirtMaskTexture), &mask);
+      DeferredSetType1ShaderParams(dirt, values, nullptr, nullptr);  // null textures clear them
+      EXPECT_EQ(dirt->dirtTileTexture, nullptr);
+      EXPECT_EQ(dirt->dirtMaskTexture, nullptr);
+    } else {
+      EXPECT_EQ(dirtRate(dirt), before);
+      EXPECT_EQ(dirt->dirtTileTexture, nullptr);
+    }
+  }
+  // A shader of another kind (47) and one outside the set are not touched.
+  DeferredSetType1ShaderParams(manager->shaders[47], values, &tile, &mask);
+  DeferredSetType1ShaderParams(nullptr, values, &tile, &mask);
+  DestroyDeferredLightingMgr();
+  DeferredSetType1ShaderParams(nullptr, values, &tile, &mask);  // no manager: nothing
 }
 
 TEST(DeferredLightingTables, TheShaderKindsOfTheSet) {

@@ -15,6 +15,10 @@ constexpr float kTicksPerSecond = 60.0f;
 constexpr int32_t kExcludedIdFlagBit = 1;
 constexpr int32_t kEnvelopeEdgeTicks = 7;
 constexpr int32_t kEnvelopeHoldTicks = 128;
+constexpr int32_t kTwoStateRisingTicks = 11;
+constexpr int32_t kTwoStateFallingTicks = 7;
+constexpr int32_t kActiveUpCounterTicks = 60;
+constexpr int32_t kAngleCounterPeriod = 180;
 
 bool IsEmptyIdSlot(int32_t slot) { return slot < 0 || slot >= kSortedIdCount; }
 
@@ -199,4 +203,59 @@ void StepEnvelope(Envelope* envelope, int32_t step) {
     default:
       break;
   }
+}
+
+void StepReloadCounter(int32_t* counter, int32_t step) {
+  if (counter == nullptr) return;
+  if (*counter > 0) {
+    *counter -= step;
+  } else {
+    *counter = kReloadCounterTicks;
+  }
+}
+
+void StepCountdown(int32_t* count, int32_t step) {
+  if (count == nullptr) return;
+  *count = *count > step ? *count - step : 0;
+}
+
+void StepCountdownInMode(int32_t* count, int32_t mode, int32_t step) {
+  if (mode == 1) StepCountdown(count, step);
+}
+
+void StepActiveCountdown(int32_t* count, uint8_t* active, int32_t step) {
+  if (count == nullptr || active == nullptr || *active == 0) return;
+  StepCountdown(count, step);
+  if (*count == 0) *active = 0;
+}
+
+void StepTwoStateTimer(int32_t* state, int32_t* count, int32_t step) {
+  if (state == nullptr || count == nullptr) return;
+  if (*state == 1) {
+    *count += step;
+    if (*count > kTwoStateRisingTicks) *state = 3;
+  } else if (*state == 2) {
+    *count += step;
+    if (*count > kTwoStateFallingTicks) *state = 0;
+  }
+}
+
+void StepActiveUpCounter(int32_t* count, uint8_t* active, int32_t* second, int32_t step) {
+  if (count == nullptr || active == nullptr || *active == 0) return;
+  *count += step;
+  if (*count > kActiveUpCounterTicks) {
+    *active = 0;
+    *count = 0;
+    if (second != nullptr) *second = 0;
+  }
+}
+
+void StepFlaggedUpCounter(int32_t* count, uint32_t flagWord, int32_t step) {
+  if (count != nullptr && flagWord != 0) *count += step;
+}
+
+void StepAngleCounter(int32_t* value, int32_t step) {
+  if (value == nullptr) return;
+  // Widened so a counter near the word's end cannot overflow on the add.
+  *value = static_cast<int32_t>((int64_t{*value} + step) % kAngleCounterPeriod);
 }

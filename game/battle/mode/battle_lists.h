@@ -148,3 +148,27 @@ struct Envelope {
 // to 2 once above 7, state 2 to 3 once it reaches 128, state 3 to idle once
 // above 7, each move restarting the counter at 0.
 void StepEnvelope(Envelope* envelope, int32_t step);
+
+// The small counters the AI and scene records step by the frame step. Each
+// does nothing for a null count.
+//
+// A counter that runs down while positive and, seen at 0 or below, is
+// reloaded with 60 (a single word or an entry of a word table).
+inline constexpr int32_t kReloadCounterTicks = 60;
+void StepReloadCounter(int32_t* counter, int32_t step);
+// A countdown that stops at 0: always; only while `mode` is 1; only while
+// `*active` is set, the byte cleared once the count reaches 0.
+void StepCountdown(int32_t* count, int32_t step);
+void StepCountdownInMode(int32_t* count, int32_t mode, int32_t step);
+void StepActiveCountdown(int32_t* count, uint8_t* active, int32_t step);
+// The two-state timer: in state 1 the count grows until it is above 11,
+// then state 3; in state 2 until it is above 7, then state 0. Other states
+// stand still. The count is left as it is at the change.
+void StepTwoStateTimer(int32_t* state, int32_t* count, int32_t step);
+// While `*active` is set the count grows; once it is above 60 the byte,
+// the count and `*second` are cleared.
+void StepActiveUpCounter(int32_t* count, uint8_t* active, int32_t* second, int32_t step);
+// The count grows while `flagWord` is non-zero.
+void StepFlaggedUpCounter(int32_t* count, uint32_t flagWord, int32_t step);
+// The angle counter: value = (value + step) mod 180.
+void StepAngleCounter(int32_t* value, int32_t step);

@@ -108,6 +108,18 @@ void SetUnitPreviousStrengthClamped(BattleUnitRecord* unit, float value) {
   if (unit != nullptr) unit->previousStrength = ClampUnitStrengthValue(value, unit->maximumStrength);
 }
 
+float GetUnitPreviousStrength(int32_t unit) {
+  const BattleUnitRecord* record = GetUnitRecord(unit);
+  return record != nullptr ? record->previousStrength : 0.0f;
+}
+
+float GetUnitSideFactor(int32_t unit) {
+  const BattleUnitRecord* record = GetUnitRecord(unit);
+  if (record == nullptr || (record->side != 0 && record->side != 1)) return 1.0f;
+  const BattleSideRecord* side = GetSideRecord(record->side);
+  return side != nullptr ? side->speedFactor : 1.0f;
+}
+
 // ----------------------------------------------------------------- tallies
 
 int32_t GetTallyCurrentIndex(const BattleTallies* tallies) {

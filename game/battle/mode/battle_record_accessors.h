@@ -88,6 +88,13 @@ float AddUnitStrengthClamped(BattleUnitRecord* unit, float amount);
 // under the same rule; nothing for no unit.
 void SetUnitStrengthClamped(BattleUnitRecord* unit, float value);
 void SetUnitPreviousStrengthClamped(BattleUnitRecord* unit, float value);
+// The previous strength of unit `unit`; 0.0 for an index outside 0..149 or
+// without a battle.
+float GetUnitPreviousStrength(int32_t unit);
+// The march-speed factor of unit `unit`'s side (its first speed factor)
+// for a unit on side 0 or 1; 1.0 for any other side, another index or no
+// battle, so a product with it leaves the value as it was.
+float GetUnitSideFactor(int32_t unit);
 
 // ----------------------------------------------------------------- tallies
 // The tally being counted (the index word, 0..28); -1 outside.

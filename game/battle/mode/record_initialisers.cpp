@@ -213,6 +213,67 @@ int32_t* GetWorkIdWord(BattleWorkTables* tables, int32_t entry, int32_t word) {
   return &tables->idEntries[entry][word];
 }
 
+void InitBattleSlotRecord(BattleSlotRecord* record) {
+  if (record == nullptr) return;
+  record->id = -1;
+  record->words[0] = record->words[1] = record->words[2] = 0;
+  record->secondId = -1;
+  record->count = 20;
+  record->references[0] = record->references[1] = 250;
+  record->values[0] = record->values[1] = record->values[2] = 0;
+  record->scale = 1.0f;
+}
+
+void InitBattleSlotRecordOpen(BattleSlotRecord* record) {
+  if (record == nullptr) return;
+  InitBattleSlotRecord(record);
+  record->words[0] = -1;
+  record->words[1] = record->words[2] = kSlotRecordOpenBound;
+}
+
+void InitBattleSlotHeader(BattleSlotHeader* header) {
+  if (header == nullptr) return;
+  header->used = 1;
+  header->count = 20;
+  header->id = -1;
+  header->kind = 3;
+  header->words[0] = header->words[1] = 0;
+}
+
+void InitBattleListHeader(BattleListHeader* header) {
+  if (header == nullptr) return;
+  header->head = -1;
+  header->tail = -1;
+  header->count = 0;
+  header->step = 1;
+  header->word = 0;
+}
+
+void InitBattleWindowRecord(BattleWindowRecord* record) {
+  if (record == nullptr) return;
+  record->size = 64;
+  record->count = 20;
+  record->shade = 128;
+  record->scale = 1.0f;
+  std::memset(record->bytes, 0, sizeof(record->bytes));
+  record->secondShade = 128;
+  record->word = 0;
+}
+
+void InitBattleSixtyFourTable(BattleSixtyFourEntry table[kBattleSixtyFourEntries]) {
+  if (table == nullptr) return;
+  for (int32_t i = 0; i < kBattleSixtyFourEntries; ++i) {
+    BattleSixtyFourEntry& entry = table[i];
+    entry.first = 0;
+    entry.firstId = -1;
+    entry.firstWord = 0;
+    entry.secondId = -1;
+    entry.half = 0;
+    entry.byte = 0;
+    entry.word = 0;
+  }
+}
+
 // --------------------------------------------------------------- builders ---
 void PackPairsToBytes(PackedPairs* record, const int32_t pairs[10][2], const int32_t values[10], int32_t v) {
   if (record == nullptr || pairs == nullptr || values == nullptr) return;

@@ -237,6 +237,74 @@ void InitBattleWorkTables(BattleWorkTables* tables);
 int32_t* GetWorkKindWord(BattleWorkTables* tables, int32_t entry, int32_t word);
 int32_t* GetWorkIdWord(BattleWorkTables* tables, int32_t entry, int32_t word);
 
+// A slot record of the battle scene: an id, three words, a second id, a
+// count, two 16-bit references (250 none), three words and a scale. The
+// open form starts its second id -1 too and its two bounds at the largest
+// word, so any first value is below them.
+inline constexpr int32_t kSlotRecordOpenBound = 2147483647;
+struct BattleSlotRecord {
+  int32_t id;
+  int32_t words[3];
+  int32_t secondId;
+  int32_t count;  // 20
+  uint16_t references[2];
+  int32_t values[3];
+  float scale;
+};
+// -1, 0, 0, 0, -1, 20, 250, 250, 0, 0, 0, 1.0.
+void InitBattleSlotRecord(BattleSlotRecord* record);
+// -1, -1, 2147483647, 2147483647, -1, 20, 250, 250, 0, 0, 0, 1.0.
+void InitBattleSlotRecordOpen(BattleSlotRecord* record);
+
+// The header of a run of slots: an in-use byte (1), a count (20), an id
+// (-1), a kind (3) and two words.
+struct BattleSlotHeader {
+  uint8_t used;
+  int32_t count;
+  int32_t id;
+  int32_t kind;
+  int32_t words[2];
+};
+void InitBattleSlotHeader(BattleSlotHeader* header);
+
+// The header of a linked list: head and tail (-1 none), a count, a 16-bit
+// step (1) and a word.
+struct BattleListHeader {
+  int32_t head;
+  int32_t tail;
+  int32_t count;
+  uint16_t step;
+  int32_t word;
+};
+void InitBattleListHeader(BattleListHeader* header);
+
+// A window record of the battle scene: its size (64), a count (20), a
+// shade (128) and scale (1.0), 24 bytes, a second shade (128) and a word.
+struct BattleWindowRecord {
+  int32_t size;
+  int32_t count;
+  int32_t shade;
+  float scale;
+  uint8_t bytes[24];
+  uint8_t secondShade;
+  int32_t word;
+};
+void InitBattleWindowRecord(BattleWindowRecord* record);
+
+// A 64-entry table whose entries hold two parts: (0, -1, 0) and
+// (-1, a 16-bit 0, a byte 0, a word 0).
+inline constexpr int32_t kBattleSixtyFourEntries = 64;
+struct BattleSixtyFourEntry {
+  int32_t first;
+  int32_t firstId;
+  int32_t firstWord;
+  int32_t secondId;
+  uint16_t half;
+  uint8_t byte;
+  int32_t word;
+};
+void InitBattleSixtyFourTable(BattleSixtyFourEntry table[kBattleSixtyFourEntries]);
+
 // --------------------------------------------------------------- builders ---
 // Ten pairs and ten values packed into bytes, after a word.
 struct PackedPairs {

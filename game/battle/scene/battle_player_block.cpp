@@ -123,6 +123,11 @@ bool AddDefeatedOfficer(BattlePlayerRecord* record, int32_t row) {
   return true;
 }
 
+bool TestPlayerFlagBits(const BattlePlayerBlock* players, int32_t p, uint16_t bits) {
+  if (players == nullptr || p < 0 || p >= players->playerCount || p >= kBattlePlayerCount) return true;
+  return (players->players[p].flagWord & bits) != 0;
+}
+
 void AddPlayerAttackers(BattlePlayerRecord* record, int32_t delta) {
   if (record == nullptr) return;
   // Summed wide: a delta near the ends of its range must not wrap.

@@ -192,6 +192,12 @@ struct BattlePlayerBlock {
   int32_t playerCount = 0;
 };
 
+// Whether any of `bits` is set in player p's flag word (the tests read
+// bits 3, 4, 6 and 7). A player index outside the player count (or the
+// two records), or no block, answers true, as the callers expect of a
+// player who is not there.
+bool TestPlayerFlagBits(const BattlePlayerBlock* players, int32_t p, uint16_t bits);
+
 // A player record with its defaults: no side (2), group 600, units 150,
 // army 250, ids -1, both delays 1800, scale 1.0, no order (kind -1, armies
 // 250, base 20, entry -1, end tick 0), stratagem slots and mount choice

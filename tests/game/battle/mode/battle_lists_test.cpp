@@ -236,4 +236,105 @@ TEST(BattleTimersTest, EnvelopeRisesHoldsAndFalls) {
   EXPECT_EQ(envelope.counter, 0) << "idle does nothing";
 }
 
+// The reload counter runs down while positive and is reloaded with 60 on
+// the call that finds it at 0 or below (a large step may carry it below 0).
+TEST(BattleTimersTest, ReloadCounterRunsDownThenReloadsWith60) {
+  struct Case {
+    int32_t start, step, after;
+  };
+  const Case cases[] = {{5, 2, 3}, {2, 2, 0}, {1, 4, -3}, {0, 2, 60}, {-3, 2, 60}};
+  for (const Case& c : cases) {
+    int32_t counter = c.start;
+    StepReloadCounter(&counter, c.step);
+    EXPECT_EQ(counter, c.after) << "from " << c.start << " by " << c.step;
+  }
+  StepReloadCounter(nullptr, 1);
+}
+
+// The three countdowns stop at 0; the mode form runs only in mode 1 and
+// the active form only with its byte set, which it clears at 0.
+TEST(BattleTimersTest, CountdownsStopAtZeroUnderTheirGates) {
+  int32_t count = 3;
+  StepCountdown(&count, 2);
+  EXPECT_EQ(count, 1);
+  StepCountdown(&count, 2);
+  EXPECT_EQ(count, 0) << "never below 0";
+
+  count = 5;
+  StepCountdownInMode(&count, 2, 1);
+  EXPECT_EQ(count, 5) << "mode 2 stands still";
+  StepCountdownInMode(&count, 1, 1);
+  EXPECT_EQ(count, 4);
+
+  count = 3;
+  uint8_t active = 0;
+  StepActiveCountdown(&count, &active, 1);
+  EXPECT_EQ(count, 3) << "an idle byte stands still";
+  active = 1;
+  StepActiveCountdown(&count, &active, 2);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(active, 1);
+  StepActiveCountdown(&count, &active, 2);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(active, 0) << "the byte is cleared as the count reaches 0";
+  StepActiveCountdown(nullptr, &active, 1);
+  StepActiveCountdown(&count, nullptr, 1);
+}
+
+// State 1 moves to 3 once the count is above 11; state 2 to 0 once above
+// 7; any other state stands still.
+TEST(BattleTimersTest, TwoStateTimerMovesPastItsLimits) {
+  int32_t state = 1;
+  int32_t count = 10;
+  StepTwoStateTimer(&state, &count, 1);
+  EXPECT_EQ(state, 1) << "11 is not above 11";
+  StepTwoStateTimer(&state, &count, 1);
+  EXPECT_EQ(state, 3);
+  EXPECT_EQ(count, 12);
+  StepTwoStateTimer(&state, &count, 1);
+  EXPECT_EQ(count, 12) << "state 3 stands still";
+
+  state = 2;
+  count = 7;
+  StepTwoStateTimer(&state, &count, 0);
+  EXPECT_EQ(state, 2) << "7 is not above 7";
+  StepTwoStateTimer(&state, &count, 1);
+  EXPECT_EQ(state, 0);
+  StepTwoStateTimer(nullptr, &count, 1);
+}
+
+// The active up-counter clears its byte, its count and the second word once
+// above 60; the flagged one runs only while the flag word is non-zero; the
+// angle counter wraps at 180.
+TEST(BattleTimersTest, UpCountersAndTheAngleCounter) {
+  int32_t count = 59;
+  int32_t second = 7;
+  uint8_t active = 1;
+  StepActiveUpCounter(&count, &active, &second, 1);
+  EXPECT_EQ(count, 60) << "60 is not above 60";
+  EXPECT_EQ(active, 1);
+  StepActiveUpCounter(&count, &active, &second, 1);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(active, 0);
+  EXPECT_EQ(second, 0);
+  StepActiveUpCounter(&count, &active, &second, 1);
+  EXPECT_EQ(count, 0) << "an idle byte stands still";
+
+  count = 4;
+  StepFlaggedUpCounter(&count, 0, 2);
+  EXPECT_EQ(count, 4);
+  StepFlaggedUpCounter(&count, 0x100u, 2);
+  EXPECT_EQ(count, 6);
+
+  int32_t angle = 178;
+  StepAngleCounter(&angle, 2);
+  EXPECT_EQ(angle, 0);
+  StepAngleCounter(&angle, 3);
+  EXPECT_EQ(angle, 3);
+  angle = 2147483647;
+  StepAngleCounter(&angle, 2);
+  EXPECT_EQ(angle, static_cast<int32_t>((2147483647LL + 2) % 180)) << "no overflow at the word's end";
+  StepAngleCounter(nullptr, 1);
+}
+
 }  // namespace

@@ -321,6 +321,33 @@ TEST(UnitStrengthClampTest, SettersOfCurrentAndPreviousShareTheRule) {
   SetUnitPreviousStrengthClamped(nullptr, 3.0f);
 }
 
+// The unit reads by index: the previous strength (0.0 outside the table)
+// and the side factor, which is its side's first speed factor only for a
+// unit on side 0 or 1.
+TEST(UnitIndexReadsTest, PreviousStrengthAndSideFactorByIndex) {
+  EXPECT_FLOAT_EQ(GetUnitPreviousStrength(3), 0.0f) << "no battle";
+  EXPECT_FLOAT_EQ(GetUnitSideFactor(3), 1.0f) << "no battle";
+  ScopedBattleData battle;
+  GetSideRecord(0)->speedFactor = 0.5f;
+  GetSideRecord(1)->speedFactor = 2.0f;
+  GetUnitRecord(3)->previousStrength = 12.0f;
+  EXPECT_FLOAT_EQ(GetUnitPreviousStrength(3), 12.0f);
+  struct Case {
+    int32_t unit;
+    int32_t side;
+    float factor;
+  };
+  const Case cases[] = {{149, 0, 0.5f}, {4, 1, 2.0f}, {5, 2, 1.0f}, {6, -1, 1.0f}};
+  for (const Case& c : cases) {
+    GetUnitRecord(c.unit)->side = c.side;
+    EXPECT_FLOAT_EQ(GetUnitSideFactor(c.unit), c.factor) << "unit " << c.unit << " side " << c.side;
+  }
+  for (const int32_t outside : {150, -1, 1000}) {
+    EXPECT_FLOAT_EQ(GetUnitPreviousStrength(outside), 0.0f) << outside;
+    EXPECT_FLOAT_EQ(GetUnitSideFactor(outside), 1.0f) << outside;
+  }
+}
+
 // ---------------------------------------------------------------- tallies
 
 TEST(TallyOfCurrentTest, ReadsTheCounterOfAnIndexInsideTheTallies) {

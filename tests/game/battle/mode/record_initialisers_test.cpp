@@ -36,6 +36,85 @@ TEST(RecordInitialisersTest, DefaultsStartAtTheirNoneValues) {
   EXPECT_EQ(six.entries[5][2], -1);
 }
 
+// The scene's slot, header, window and 64-entry records start at their
+// listed values in every field, whatever the memory held before.
+TEST(RecordInitialisersTest, SceneSlotHeaderAndWindowRecordsStartAtTheirValues) {
+  BattleSlotRecord slot;
+  std::memset(&slot, 0x5A, sizeof(slot));
+  InitBattleSlotRecord(&slot);
+  EXPECT_EQ(slot.id, -1);
+  EXPECT_EQ(slot.words[0], 0);
+  EXPECT_EQ(slot.words[2], 0);
+  EXPECT_EQ(slot.secondId, -1);
+  EXPECT_EQ(slot.count, 20);
+  EXPECT_EQ(slot.references[0], 250);
+  EXPECT_EQ(slot.references[1], 250);
+  EXPECT_EQ(slot.values[2], 0);
+  EXPECT_EQ(slot.scale, 1.0f);
+
+  BattleSlotRecord open;
+  std::memset(&open, 0x5A, sizeof(open));
+  InitBattleSlotRecordOpen(&open);
+  EXPECT_EQ(open.id, -1);
+  EXPECT_EQ(open.words[0], -1);
+  EXPECT_EQ(open.words[1], 2147483647);
+  EXPECT_EQ(open.words[2], 2147483647);
+  EXPECT_EQ(open.secondId, -1);
+  EXPECT_EQ(open.count, 20);
+  EXPECT_EQ(open.references[1], 250);
+  EXPECT_EQ(open.values[0], 0);
+  EXPECT_EQ(open.scale, 1.0f);
+
+  BattleSlotHeader header;
+  std::memset(&header, 0x5A, sizeof(header));
+  InitBattleSlotHeader(&header);
+  EXPECT_EQ(header.used, 1);
+  EXPECT_EQ(header.count, 20);
+  EXPECT_EQ(header.id, -1);
+  EXPECT_EQ(header.kind, 3);
+  EXPECT_EQ(header.words[1], 0);
+
+  BattleListHeader list;
+  std::memset(&list, 0x5A, sizeof(list));
+  InitBattleListHeader(&list);
+  EXPECT_EQ(list.head, -1);
+  EXPECT_EQ(list.tail, -1);
+  EXPECT_EQ(list.count, 0);
+  EXPECT_EQ(list.step, 1);
+  EXPECT_EQ(list.word, 0);
+
+  BattleWindowRecord window;
+  std::memset(&window, 0x5A, sizeof(window));
+  InitBattleWindowRecord(&window);
+  EXPECT_EQ(window.size, 64);
+  EXPECT_EQ(window.count, 20);
+  EXPECT_EQ(window.shade, 128);
+  EXPECT_EQ(window.scale, 1.0f);
+  for (uint8_t b : window.bytes) EXPECT_EQ(b, 0);
+  EXPECT_EQ(window.secondShade, 128);
+  EXPECT_EQ(window.word, 0);
+
+  BattleSixtyFourEntry table[kBattleSixtyFourEntries];
+  std::memset(table, 0x5A, sizeof(table));
+  InitBattleSixtyFourTable(table);
+  for (const BattleSixtyFourEntry& e : {table[0], table[63]}) {
+    EXPECT_EQ(e.first, 0);
+    EXPECT_EQ(e.firstId, -1);
+    EXPECT_EQ(e.firstWord, 0);
+    EXPECT_EQ(e.secondId, -1);
+    EXPECT_EQ(e.half, 0);
+    EXPECT_EQ(e.byte, 0);
+    EXPECT_EQ(e.word, 0);
+  }
+  // Null records are passed over.
+  InitBattleSlotRecord(nullptr);
+  InitBattleSlotRecordOpen(nullptr);
+  InitBattleSlotHeader(nullptr);
+  InitBattleListHeader(nullptr);
+  InitBattleWindowRecord(nullptr);
+  InitBattleSixtyFourTable(nullptr);
+}
+
 TEST(RecordInitialisersTest, EntryRefChecksItsIds) {
   int32_t thing = 0;
   EntryRefSource source{2, &thing, 3000, 200, 5};

@@ -336,6 +336,34 @@ TEST_F(PlayerBlockTest, TheStaticBlockIsReusedAndItsResetKeepsBit8OnRequest) {
 // A used record back to the defaults the player steps test for: no side,
 // group, unit or army, no order, no stratagem or mount choice, both delays
 // running from 1800 and the scale 1.0.
+// A player taking part answers its own flag bits; an index at or past the
+// player count, a negative one, one past the two records and no block all
+// answer true.
+TEST(PlayerFlagBitsTest, PresentPlayersAnswerTheirBitsAndAbsentOnesTrue) {
+  BattlePlayerBlock block;
+  block.playerCount = 1;
+  block.players[0].flagWord = 0x8u;
+  block.players[1].flagWord = 0;
+  struct Case {
+    int32_t player;
+    uint16_t bits;
+    bool set;
+  };
+  const Case cases[] = {
+      {0, 0x8u, true},   {0, 0x10u, false}, {0, 0x40u | 0x8u, true}, {0, 0x80u, false},
+      {1, 0x10u, true},  // equal to the player count
+      {-1, 0x8u, true},  {2, 0x8u, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TestPlayerFlagBits(&block, c.player, c.bits), c.set) << c.player << " " << c.bits;
+  }
+  block.playerCount = 2;
+  EXPECT_FALSE(TestPlayerFlagBits(&block, 1, 0x10u)) << "taking part now";
+  block.playerCount = 5;
+  EXPECT_TRUE(TestPlayerFlagBits(&block, 2, 0x10u)) << "a corrupt count reads no third record";
+  EXPECT_TRUE(TestPlayerFlagBits(nullptr, 0, 0x8u));
+}
+
 TEST(PlayerRecordTest, ResetGivesTheNoneValuesOverAUsedRecord) {
   BattlePlayerRecord record;
   record.side = 0;

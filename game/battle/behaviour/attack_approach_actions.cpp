@@ -179,7 +179,7 @@ void StrikeTarget(UnitRuntimeRecord* const* range) {
       acted = ops.performStrike != nullptr && ops.performStrike(unit, angle);
     }
   }
-  if (!acted) TurnUnitTo(unit, angle);
+  if (!acted) SetHoldTurn(unit, angle);
   MarkBehaviourDone(unit);
 }
 

@@ -329,7 +329,7 @@ void TakeFormationPlace(UnitRuntimeRecord* const* range, const GroupFollowOps& o
   float stop = kArriveSlot;
   if (leader || keeps) {
     if ((unit->flags & kUnitHoldRequest) != 0 && ops.passesHoldTest != nullptr && ops.passesHoldTest(unit)) {
-      TurnUnitTo(unit, unit->heading);
+      SetHoldTurn(unit, unit->heading);
       return;
     }
     stop = kArriveLeader;
@@ -403,7 +403,7 @@ bool HoldsPlace(UnitRuntimeRecord* unit, const GroupFollowOps& ops) {
   if ((unit->flags & kUnitHoldRequest) == 0 || ops.passesHoldTest == nullptr || !ops.passesHoldTest(unit)) {
     return false;
   }
-  TurnUnitTo(unit, unit->heading);
+  SetHoldTurn(unit, unit->heading);
   return true;
 }
 

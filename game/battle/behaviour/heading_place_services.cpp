@@ -173,7 +173,7 @@ bool MaybeTurnInPlace(UnitRuntimeRecord* unit, float angle) {
   if (unit == nullptr) return false;
   const uint32_t r = NextRandom() % 100u;
   if (r > 79u && AngleDifference(unit->heading, angle) > hxgl::kPi / 4.0f) {
-    TurnUnitTo(unit, angle);
+    SetHoldTurn(unit, angle);
     return true;
   }
   return false;

@@ -99,7 +99,7 @@ bool IsGimmickIdle(const SpawnSpot& entry) { return GetBattleSimServices().isSta
 // stands the unit facing the gimmick and presses it.
 void FaceUnitHeading(UnitRuntimeRecord* unit, float angle) {
   if (AngleDifference(unit->heading, angle) > kSixteenthPi) {
-    TurnUnitTo(unit, angle);
+    SetHoldTurn(unit, angle);
   } else {
     BeginBehaviour2(unit);
   }

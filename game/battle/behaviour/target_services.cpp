@@ -238,7 +238,7 @@ bool TurnUnitToward(UnitRuntimeRecord* unit, float angle, float tolerance) {
   if (guard) {
     // A guard keeps its front to the threat and turns by side steps.
     const float g = Wrap(unit->heading - angle);
-    TurnUnitTo(unit, Wrap(g < 0.0f ? unit->heading + hxgl::kHalfPi : unit->heading - hxgl::kHalfPi));
+    SetHoldTurn(unit, Wrap(g < 0.0f ? unit->heading + hxgl::kHalfPi : unit->heading - hxgl::kHalfPi));
     return true;
   }
   SetActorInputParam(unit->unit, angle);

@@ -71,7 +71,7 @@ bool StepAlong(UnitRuntimeRecord* unit, float angle, bool straight) {
       }
       StartBehaviourTurnB(unit, angle);
     } else {
-      TurnUnitTo(unit, angle);
+      SetHoldTurn(unit, angle);
     }
     return true;
   }
@@ -114,7 +114,7 @@ bool MoveUnitTowardSimple(UnitRuntimeRecord* unit, const hxgl::S_VECTOR4& point,
     FinishBehaviourKind(unit);
     return true;
   }
-  TurnUnitTo(unit, HorizontalAngleTo(waypoint.point, unit->position));
+  SetHoldTurn(unit, HorizontalAngleTo(waypoint.point, unit->position));
   return true;
 }
 

@@ -109,7 +109,7 @@ bool RunDownUnitWait(UnitRuntimeRecord* record, int32_t frameTicks) {
   if (record->waitTimer > 0) {
     const uint32_t ticks = static_cast<uint32_t>(std::max(frameTicks, 0));
     record->waitTimer = record->waitTimer > ticks ? record->waitTimer - ticks : 0;
-    ResetWaitingPad(record);
+    EndBehaviourStep(record);
   }
   return record->waitTimer == 0;
 }

@@ -131,7 +131,7 @@ void SetUnitActionKind(BehaviourContext* context, int32_t kind);
 // below id 100.
 void SetUnitWaitAfterAction(BehaviourContext* context);
 
-// The pad reset while a unit waits is ResetWaitingPad of the behaviour
+// The pad reset while a unit waits is EndBehaviourStep of the behaviour
 // states.
 
 // ---------------------------------------------------------------- the pad

@@ -209,7 +209,7 @@ bool TurnToStoredAngle(UnitRuntimeRecord* record) {
   return true;
 }
 
-void TurnUnitTo(UnitRuntimeRecord* record, float angle) {
+void SetHoldTurn(UnitRuntimeRecord* record, float angle) {
   if (record == nullptr) return;
   record->turnLimit = angle;
   record->turnStep = 0;
@@ -229,7 +229,7 @@ bool IsTurnWithinHalfCircle(const UnitRuntimeRecord* record) {
 
 // ------------------------------------------------- the step's end and host
 
-void ResetWaitingPad(UnitRuntimeRecord* record) {
+void EndBehaviourStep(UnitRuntimeRecord* record) {
   if (record == nullptr) return;
   // A pending turn keeps its target through the wait, but the start copy
   // of the word goes either way: left in, the actor would start the

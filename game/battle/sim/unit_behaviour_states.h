@@ -6,7 +6,7 @@
 //
 // A behaviour set V names bits 0..22. Setting it writes V | (V << 23): the
 // low copy says the behaviour starts in this step, the high copy that it is
-// active. The end of a step (ResetWaitingPad) keeps only the active copy
+// active. The end of a step (EndBehaviourStep) keeps only the active copy
 // when the change marker (0x400) is set, else clears the word.
 //
 // Several behaviours have a second entry with the same body (the ...Copy,
@@ -43,7 +43,7 @@ inline constexpr uint32_t kBehaviourActorSpecialMode = 1u << 13;
 // aside around an obstacle (set by the heading services, cleared by the
 // kind that holds the heading); IsTurnWithinHalfCircle tests it.
 inline constexpr uint32_t kBehaviourFacing = 1u << 5;
-// The record's second flag word: the unit holds its turn (TurnUnitTo).
+// The record's second flag word: the unit holds its turn (SetHoldTurn).
 inline constexpr uint32_t kBehaviourHoldsTurn = 0x100u;
 // The destination flags the host change clears.
 inline constexpr uint32_t kBehaviourHostClearedFlags = 0x8u | 0x10u;
@@ -148,7 +148,7 @@ bool TurnToStoredAngle(UnitRuntimeRecord* record);
 // An active record whose second flag word holds the turn: turn target
 // `angle`, both markers set, the word only bit 36 (high half 0x10). Any
 // other: turn target `angle`, both markers cleared, the word 0.
-void TurnUnitTo(UnitRuntimeRecord* record, float angle);
+void SetHoldTurn(UnitRuntimeRecord* record, float angle);
 // Whether the record has the facing flag and a turn target in [-pi, pi]
 // (2 pi is none). False for null.
 bool IsTurnWithinHalfCircle(const UnitRuntimeRecord* record);
@@ -159,7 +159,7 @@ bool IsTurnWithinHalfCircle(const UnitRuntimeRecord* record);
 // target becomes none and the step byte 0; then the word keeps its active
 // copy (low half & 0xFF800000, high half & 0x3FF) with the change marker,
 // else it becomes 0.
-void ResetWaitingPad(UnitRuntimeRecord* record);
+void EndBehaviourStep(UnitRuntimeRecord* record);
 // The turn none and the step byte 0; a unit whose host group holds its
 // units (group flag 0x1000) keeps behaviour 15 (Keep V 0x8000), any other
 // begins the empty behaviour.

@@ -319,7 +319,7 @@ TEST_F(TargetActionsTest, FormationSlotHoldsAroundItsAnchor) {
   EXPECT_EQ(Parameter(), 0x20u);
   EXPECT_FALSE(Done());
   // The hold is kept, not started again, while the slot waits.
-  ResetWaitingPad(unit_);
+  EndBehaviourStep(unit_);
   Step(BehaviourKind::HoldFormationSlot);
   EXPECT_EQ(Request(), 0x10000000u);
   EXPECT_EQ(Parameter(), 0x20u);

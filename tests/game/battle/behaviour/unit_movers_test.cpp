@@ -220,7 +220,7 @@ TEST_F(UnitMoversTest, TheSimpleMoverTurnsPlainlyTowardAFarPoint) {
 
 // A mounted unit's own avoidance is the random turn in place: one draw in
 // five above 79 turns a unit more than pi/4 off its way where it stands
-// (TurnUnitTo: no pending turn marker); any other draw leaves the free way
+// (SetHoldTurn: no pending turn marker); any other draw leaves the free way
 // to the requested heading (the turn marker set). On foot nothing is drawn.
 TEST_F(UnitMoversTest, AMountedUnitMayTurnInPlaceBeforeItMoves) {
   StandOnArea3();

@@ -146,17 +146,17 @@ TEST_F(UnitStepTest, TheWaitingPadKeepsAHeldTurnAndClearsOtherwise) {
   unit.padWords[1] = 6;
   unit.turnLimit = 0.5f;
   unit.flags |= kUnitPadTurnHeld;
-  ResetWaitingPad(&unit);
+  EndBehaviourStep(&unit);
   // The held turn stays; the word goes with it unless it is kept.
   EXPECT_EQ(unit.turnLimit, 0.5f);
   EXPECT_EQ(unit.padWords[0], 0u);
   unit.padWords[0] = 5;
   unit.padWords[1] = 6;
   unit.flags &= ~kUnitPadTurnHeld;
-  ResetWaitingPad(&unit);
+  EndBehaviourStep(&unit);
   EXPECT_EQ(unit.padWords[0], 0u);
   EXPECT_EQ(unit.padWords[1], 0u);
-  ResetWaitingPad(nullptr);
+  EndBehaviourStep(nullptr);
 }
 
 TEST_F(UnitStepTest, BlockingFlagsSkipTheChoiceButNotTheWait) {

@@ -237,20 +237,20 @@ TEST(UnitBehaviourStatesTest, ResetWaitingPadKeepsOnlyTheActiveCopy) {
   BeginBehaviour5(&record);
   SetWord(&record, 0, 0);
   KeepBehaviour13(&record);
-  ResetWaitingPad(&record);
+  EndBehaviourStep(&record);
   EXPECT_EQ(record.padWords[0], 0u);
   EXPECT_EQ(record.padWords[1], 0x10u);
 
   UnitRuntimeRecord hold = Record();
   SetWord(&hold, 0, 0);
   SetBehaviourCode(&hold, 0x20, true);
-  ResetWaitingPad(&hold);
+  EndBehaviourStep(&hold);
   EXPECT_EQ(hold.padWords[0], 0x10000000u);
 
   // Without the change marker the word is cleared.
   UnitRuntimeRecord begun = Record();
   BeginBehaviour5(&begun);
-  ResetWaitingPad(&begun);
+  EndBehaviourStep(&begun);
   EXPECT_EQ(begun.padWords[0], 0u);
 }
 
@@ -260,23 +260,23 @@ TEST(UnitBehaviourStatesTest, ResetWaitingPadDropsTheStartCopyOfAPendingTurn) {
   UnitRuntimeRecord record = Record();
   TurnHoldBehaviour2(&record, 1.25f);
   record.turnStep = 4;
-  ResetWaitingPad(&record);
+  EndBehaviourStep(&record);
   EXPECT_EQ(record.turnLimit, 1.25f);
   EXPECT_EQ(record.turnStep, 4);
   EXPECT_EQ(record.padWords[0], 0x2000000u);
 
   UnitRuntimeRecord turn = Record();
   StartBehaviourTurnB(&turn, 0.5f);
-  ResetWaitingPad(&turn);
+  EndBehaviourStep(&turn);
   EXPECT_EQ(turn.turnLimit, 0.5f);
   EXPECT_EQ(turn.padWords[0], 0u);
-  ResetWaitingPad(nullptr);
+  EndBehaviourStep(nullptr);
 }
 
 TEST(UnitBehaviourStatesTest, TurnUnitToHoldsOnlyForAnActiveHoldingUnit) {
   UnitRuntimeRecord holder = Record();
   holder.flags2 = kBehaviourHoldsTurn;
-  TurnUnitTo(&holder, 0.5f);
+  SetHoldTurn(&holder, 0.5f);
   EXPECT_EQ(holder.padWords[0], 0u);
   EXPECT_EQ(holder.padWords[1], 0x10u);
   EXPECT_EQ(holder.flags & (kBehaviourTurning | kBehaviourKeepRequest), kBehaviourTurning | kBehaviourKeepRequest);
@@ -285,7 +285,7 @@ TEST(UnitBehaviourStatesTest, TurnUnitToHoldsOnlyForAnActiveHoldingUnit) {
   inactive.flags = kBehaviourTurning | kBehaviourKeepRequest;
   inactive.flags2 = kBehaviourHoldsTurn;
   SetWord(&inactive, 5, 5);
-  TurnUnitTo(&inactive, 0.5f);
+  SetHoldTurn(&inactive, 0.5f);
   EXPECT_EQ(inactive.padWords[0], 0u);
   EXPECT_EQ(inactive.padWords[1], 0u);
   EXPECT_EQ(inactive.flags & (kBehaviourTurning | kBehaviourKeepRequest), 0u);

@@ -118,6 +118,28 @@ bool ReleaseProgramHeapLock(GameSystem&) {
   return true;
 }
 
+// --- program memory
+
+// The slot's allocator lives in a block of the block heap: that block must go
+// back before the arena it lies in is returned, or the program heap's exit
+// destructor would reach into freed memory. The heap's lock release gives
+// it back already; here it is only what a shutdown left held. The engine is
+// gone by now, so neither the allocator nor its lock (made from the engine
+// system) can be run down: the block is returned and the slot forgets them,
+// their memory going with the arenas.
+bool ReleaseProgramMemory(GameSystem&) {
+  ProgramHeap& programHeap = GetProgramHeap();
+  AllocatorSlot& slot = programHeap.slot;
+  if (slot.storage != nullptr) {
+    programHeap.heap.Free(slot.storage);
+    slot.storage = nullptr;
+    slot.allocator = nullptr;
+    slot.lock = nullptr;
+  }
+  FreeHeapArenas();
+  return true;
+}
+
 // --- engine
 
 bool ReleaseEngineSetB(GameSystem& system) {
@@ -142,9 +164,7 @@ ShutdownChain MakeShutdownChain() {
       {"ReleaseGlobalManagers", &RunReleaseGlobalManagers},
       {"EngineShutdown", &RunEngineShutdown},
       {"RemoveGameServices", &CallStep<&RemoveGameServices>},
-      // The program heap's spare block goes back to the heap here once the
-      // heap keeps one.
-      {"FreeProgramMemory", &CallStep<&FreeHeapArenas>},
+      {"ReleaseProgramMemory", &ReleaseProgramMemory},
       {"StopEngineModules", &CallStep<&StopEngineModules>},
       {"DetachBuiltinTexts", &DetachBuiltinTexts},
   };

@@ -133,7 +133,7 @@ const std::vector<std::string> kShutdownOrder = {
     "ReleaseEngineSetA",
     "ReleaseEngineSystem",
     "RemoveGameServices",
-    "FreeProgramMemory",
+    "ReleaseProgramMemory",
     "StopEngineModules",
     "DetachBuiltinTexts",
 };

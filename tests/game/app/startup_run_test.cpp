@@ -15,6 +15,7 @@
 #include "engine/core/engine_modules.h"
 #include "engine/core/frame_timer.h"
 #include "engine/core/memory/dx9_system.h"
+#include "engine/core/memory/heap_arenas.h"
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/memory/render_lock.h"
 #include "engine/core/pad_state_block.h"
@@ -118,6 +119,7 @@ class StartupRunTest : public ::testing::Test {
   void TearDown() override {
     InitDeviceContext(GetDeviceContext());
     GetStartupChain() = MakeStartupChain();
+    GetShutdownChain() = MakeShutdownChain();
     ClearStartupProblem();
     ClearFailedChainStep();
   }
@@ -194,6 +196,32 @@ class StartupRunTest : public ::testing::Test {
 
 TEST_F(StartupRunTest, AWholeRunComesUpAndGoesDownTwice) {
   RunWhole();
+  RunWhole();
+}
+
+// A slot still holding its allocator when the memory goes (its release left
+// out here) gives its block back first: the arenas end empty and the next
+// start-up sets the slot up again.
+TEST_F(StartupRunTest, TheMemoryReleaseReturnsASlotBlockStillHeld) {
+  for (ChainStep& step : GetShutdownChain().globalManagers) {
+    if (std::string(step.name) == "ReleaseProgramHeapLock") {
+      step.run = [](GameSystem&) {
+        GetProgramHeap().heap.ReleaseLock();
+        return true;
+      };
+    }
+  }
+  ASSERT_TRUE(StartFrameStepLoop(&system_)) << GetFailedChainStep() << ": " << GetStartupProblem();
+  ASSERT_NE(GetProgramHeap().slot.storage, nullptr);
+  ShutdownGame(&system_);
+  EXPECT_EQ(GetProgramHeap().slot.storage, nullptr);
+  EXPECT_EQ(GetProgramHeap().slot.allocator, nullptr);
+  EXPECT_EQ(GetHeapArenas().blockArena, nullptr);
+  EXPECT_EQ(GetHeapArenas().workArena, nullptr);
+  EXPECT_EQ(GetHeapArenas().systemArena, nullptr);
+  GetShutdownChain() = MakeShutdownChain();
+  InitGameSystem(&system_);
+  ASSERT_TRUE(ValidateBuiltinTextTables());
   RunWhole();
 }
 

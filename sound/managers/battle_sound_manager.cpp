@@ -242,6 +242,10 @@ void CBattleSoundManager::UpdateListener() {
       player2Matrix = Multiply(m, Translation(p1.x, p1.y, p1.z));
     }
   }
+  UpdateListenerFromCamera();
+}
+
+void CBattleSoundManager::UpdateListenerFromCamera() {
   hxsl::Vec4 position;
   if (!Q().playerPosition(0, &position)) return;
   BattleCameraSlot camera;

@@ -117,7 +117,13 @@ class CBattleSoundManager {
   // the battle's sound is off) music, reverb, ambient loops, crowd,
   // cool-downs, stage sound points and ground features.
   void Update();
+  // The second player's mapping (identity in one-player play), then the
+  // listener from the first player's camera.
   void UpdateListener();
+  // The listener at player 1's actor (between the camera's two points for a
+  // kind-3 camera in mode 2, without pitch), facing as the camera does;
+  // nothing without player 1's actor.
+  void UpdateListenerFromCamera();
 
   // Reads the ambient table (an XL table, magic "XL", version 19): up to 64
   // rows, column 0 the value, columns 1..5 flag bits 0..4; the loaded table

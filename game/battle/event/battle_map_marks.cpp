@@ -26,7 +26,7 @@ bool TakeMarker(BattleMapMarkState* state, int32_t kind, float x, float z, int32
 
 }  // namespace
 
-void PingMapMarks(BattleMapMarkState* state, float x, float z) {
+void PingMap(BattleMapMarkState* state, float x, float z) {
   const int32_t start = state->pingStart >= 0 && state->pingStart < kMapPingSlots ? state->pingStart : 0;
   const int32_t count = state->pingCount >= 0 && state->pingCount <= kMapPingSlots ? state->pingCount : 0;
   state->pings[(start + count) % kMapPingSlots] = BattleMapPing{kMapPingFrames, x, z};
@@ -39,25 +39,19 @@ void PingMapMarks(BattleMapMarkState* state, float x, float z) {
   }
 }
 
-bool AddArmyMapMarker(BattleMapMarkState* state, int32_t army) {
+bool AddArmyMarker(BattleMapMarkState* state, int32_t army) {
   return TakeMarker(state, kMapMarkArmy, 0.0f, 0.0f, army);
 }
 
-bool AddPositionMapMarker(BattleMapMarkState* state, float x, float z) {
+bool AddPositionMarker(BattleMapMarkState* state, float x, float z) {
   return TakeMarker(state, kMapMarkPosition, x, z, kMapMarkNoArmy);
 }
 
-int32_t RemoveMapMarkersOfKind(BattleMapMarkState* state, int32_t kind) {
+int32_t RemoveMarkersOfKind(BattleMapMarkState* state, int32_t kind) {
   return FreeMarkers(state, [kind](const BattleMapMarker& marker) { return marker.state == kind; });
 }
 
-int32_t ReleaseMapMarkersOfArmy(BattleMapMarkState* state, int32_t army) {
-  return FreeMarkers(state, [army](const BattleMapMarker& marker) {
-    return marker.state == kMapMarkArmy && marker.army == army;
-  });
-}
-
-int32_t RemovePositionMapMarkers(BattleMapMarkState* state, float x, float z) {
+int32_t RemovePositionMarkers(BattleMapMarkState* state, float x, float z) {
   return FreeMarkers(state, [x, z](const BattleMapMarker& marker) {
     return marker.state == kMapMarkPosition && marker.x == x && marker.z == z;
   });

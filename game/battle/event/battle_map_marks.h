@@ -11,13 +11,13 @@
 
 // A ping of 255 frames at (x, z) after the live ones; with eight live the
 // oldest is replaced.
-void PingMapMarks(BattleMapMarkState* state, float x, float z);
+void PingMap(BattleMapMarkState* state, float x, float z);
 // The first free marker slot takes the army or the position (blink timer
 // 60). False, nothing added, when all ten are used.
-bool AddArmyMapMarker(BattleMapMarkState* state, int32_t army);
-bool AddPositionMapMarker(BattleMapMarkState* state, float x, float z);
-// Frees the markers of `kind`, of army `army`, or at exactly (x, z);
-// returns how many were freed.
-int32_t RemoveMapMarkersOfKind(BattleMapMarkState* state, int32_t kind);
-int32_t ReleaseMapMarkersOfArmy(BattleMapMarkState* state, int32_t army);
-int32_t RemovePositionMapMarkers(BattleMapMarkState* state, float x, float z);
+bool AddArmyMarker(BattleMapMarkState* state, int32_t army);
+bool AddPositionMarker(BattleMapMarkState* state, float x, float z);
+// Frees the markers of `kind` or at exactly (x, z); returns how many were
+// freed. An army's markers go with ReleaseMarkersOfId (battle_map_views.h),
+// which the stratagems share.
+int32_t RemoveMarkersOfKind(BattleMapMarkState* state, int32_t kind);
+int32_t RemovePositionMarkers(BattleMapMarkState* state, float x, float z);

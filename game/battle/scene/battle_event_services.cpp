@@ -261,21 +261,21 @@ void InstallSceneEventServices() {
     // there when its entry holds some.
     services.loadVoiceData = &HasVoice;
     services.battleVoicePlaying = &IsBattleSpeechBusy;
-    services.pingMap = [](float x, float z) { MarkBothMaps([&](BattleMapMarkState* m) { PingMapMarks(m, x, z); }); };
+    services.pingMap = [](float x, float z) { MarkBothMaps([&](BattleMapMarkState* m) { PingMap(m, x, z); }); };
     services.addArmyMarker = [](int32_t army) {
-      MarkBothMaps([&](BattleMapMarkState* m) { AddArmyMapMarker(m, army); });
+      MarkBothMaps([&](BattleMapMarkState* m) { AddArmyMarker(m, army); });
     };
     services.addPositionMarker = [](float x, float z) {
-      MarkBothMaps([&](BattleMapMarkState* m) { AddPositionMapMarker(m, x, z); });
+      MarkBothMaps([&](BattleMapMarkState* m) { AddPositionMarker(m, x, z); });
     };
     services.removeMarkersOfKind = [](int32_t kind) {
-      MarkBothMaps([&](BattleMapMarkState* m) { RemoveMapMarkersOfKind(m, kind); });
+      MarkBothMaps([&](BattleMapMarkState* m) { RemoveMarkersOfKind(m, kind); });
     };
     services.releaseMarkersOfId = [](int32_t army) {
-      MarkBothMaps([&](BattleMapMarkState* m) { ReleaseMapMarkersOfArmy(m, army); });
+      for (int32_t map = 0; map < kBattleMapViews; ++map) ReleaseMarkersOfId(map, army);
     };
     services.removePositionMarkers = [](float x, float z) {
-      MarkBothMaps([&](BattleMapMarkState* m) { RemovePositionMapMarkers(m, x, z); });
+      MarkBothMaps([&](BattleMapMarkState* m) { RemovePositionMarkers(m, x, z); });
     };
     // The script's flow and army commands.
     services.playerTallyWord = &GetPlayerScore;

@@ -449,6 +449,60 @@ TEST_F(BattleSoundTest, TwoPlayerSoundsNearPlayerTwoAreMovedIntoPlayerOnesSpace)
   EXPECT_FLOAT_EQ(manager->ToListenerSpace({10100.0f, 0.0f, 0.0f, 1.0f}).x, 10100.0f);
 }
 
+// The listener from the first player's camera: at the player's actor,
+// facing as the camera does (pitch included); a kind-3 camera in mode 2
+// puts it four fifths of the way to the camera's second point and drops
+// the pitch. In camera-only play the velocity runs from the camera's point
+// to the actor.
+TEST_F(BattleSoundTest, TheListenerFollowsTheFirstPlayersCamera) {
+  Open();
+  CBattleSoundManager* manager = Create();
+  g_fakeBattle.players[0] = {1000.0f, 0.0f, 2000.0f, 1.0f};
+  static bool kind3Mode2 = false;
+  kind3Mode2 = false;
+  soundServices_->battle.cameraSlot = [](int32_t, BattleCameraSlot* out) {
+    *out = BattleCameraSlot{};
+    out->firstPoint = {0.0f, 100.0f, 0.0f, 1.0f};
+    out->secondPoint = {500.0f, 0.0f, 1000.0f, 1.0f};
+    out->pitch = 0.3f;
+    return true;
+  };
+  soundServices_->battle.cameraKind3Mode2 = [] { return kind3Mode2; };
+  const hxsl::Listener& listener = GetSoundManager()->listener;
+  struct Case {
+    const char* name;
+    bool kind3Mode2;
+    uint32_t flags;
+    hxsl::Vec4 position, velocity;
+    float frontY, frontZ;
+  };
+  const Case cases[] = {
+      {"the actor, pitched", false, 0, {1000.0f, 0.0f, 2000.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 0.0f}, -std::sin(0.3f),
+       std::cos(0.3f)},
+      {"camera-only velocity", false, kBattleModeCameraOnly, {1000.0f, 0.0f, 2000.0f, 1.0f},
+       {1000.0f, -100.0f, 2000.0f, 0.0f}, -std::sin(0.3f), std::cos(0.3f)},
+      {"kind 3 in mode 2", true, 0, {400.0f, 20.0f, 800.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 0.0f}, 0.0f, 1.0f},
+  };
+  for (const Case& c : cases) {
+    kind3Mode2 = c.kind3Mode2;
+    g_fakeBattle.flagsA = c.flags;
+    manager->UpdateListenerFromCamera();
+    EXPECT_NEAR(listener.position.x, c.position.x, 1e-3f) << c.name;
+    EXPECT_NEAR(listener.position.y, c.position.y, 1e-3f) << c.name;
+    EXPECT_NEAR(listener.position.z, c.position.z, 1e-3f) << c.name;
+    EXPECT_NEAR(listener.velocity.x, c.velocity.x, 1e-3f) << c.name;
+    EXPECT_NEAR(listener.velocity.y, c.velocity.y, 1e-3f) << c.name;
+    EXPECT_NEAR(listener.velocity.z, c.velocity.z, 1e-3f) << c.name;
+    EXPECT_NEAR(listener.front.y, c.frontY, 1e-4f) << c.name;
+    EXPECT_NEAR(listener.front.z, c.frontZ, 1e-4f) << c.name;
+  }
+  // Without the first player's actor the listener stays where it was.
+  soundServices_->battle.playerPosition = [](int32_t, hxsl::Vec4*) { return false; };
+  kind3Mode2 = false;
+  manager->UpdateListenerFromCamera();
+  EXPECT_NEAR(listener.position.x, 400.0f, 1e-3f);
+}
+
 TEST_F(BattleSoundTest, ActionSoundsChooseTheDistantVariantOrTheOfficerCueByTheUnit) {
   Open();
   Create();

@@ -564,29 +564,38 @@ TEST_F(PresentationTest, MapCommandsReachBothMaps) {
 }
 
 TEST(BattleMapMarksTest, PingRingAndMarkerSlots) {
-  BattleMapMarkState marks;
+  // The army release is the maps' own (shared with the stratagems): it
+  // works on the published views.
+  BattleMapMarkState views[kBattleMapViews];
+  BattleMapDisplay display;
+  SetBattleMapViews(views, &display, nullptr);
+  BattleMapMarkState& marks = views[0];
   ResetMapMarks(&marks);
-  for (int32_t i = 0; i < 9; ++i) PingMapMarks(&marks, float(i), 0.0f);
+  for (int32_t i = 0; i < 9; ++i) PingMap(&marks, float(i), 0.0f);
   EXPECT_EQ(marks.pingCount, 8);
   EXPECT_EQ(marks.pingStart, 1);
   EXPECT_FLOAT_EQ(marks.pings[0].x, 8.0f);  // the ninth replaced the first
   EXPECT_EQ(marks.pings[0].frames, 255);
   EXPECT_FLOAT_EQ(marks.pings[1].x, 1.0f);
 
-  for (int32_t i = 0; i < 5; ++i) EXPECT_TRUE(AddArmyMapMarker(&marks, i % 2));
-  for (int32_t i = 0; i < 5; ++i) EXPECT_TRUE(AddPositionMapMarker(&marks, 500.0f, float(i)));
-  EXPECT_FALSE(AddArmyMapMarker(&marks, 9));  // the eleventh
+  for (int32_t i = 0; i < 5; ++i) EXPECT_TRUE(AddArmyMarker(&marks, i % 2));
+  for (int32_t i = 0; i < 5; ++i) EXPECT_TRUE(AddPositionMarker(&marks, 500.0f, float(i)));
+  EXPECT_FALSE(AddArmyMarker(&marks, 9));  // the eleventh
   EXPECT_EQ(marks.liveMarkers, 10);
   EXPECT_EQ(marks.markers[0].blink, 60);
-  EXPECT_EQ(ReleaseMapMarkersOfArmy(&marks, 1), 2);
-  EXPECT_EQ(RemovePositionMapMarkers(&marks, 500.0f, 3.0f), 1);
-  EXPECT_EQ(RemovePositionMapMarkers(&marks, 500.5f, 3.0f), 0);
+  ReleaseMarkersOfId(0, 1);
+  EXPECT_EQ(marks.liveMarkers, 8);
+  EXPECT_EQ(marks.markers[1].state, kMapMarkFree);
+  EXPECT_EQ(marks.markers[3].state, kMapMarkFree);
+  EXPECT_EQ(RemovePositionMarkers(&marks, 500.0f, 3.0f), 1);
+  EXPECT_EQ(RemovePositionMarkers(&marks, 500.5f, 3.0f), 0);
   EXPECT_EQ(marks.liveMarkers, 7);
-  EXPECT_TRUE(AddPositionMapMarker(&marks, 1.0f, 1.0f));
+  EXPECT_TRUE(AddPositionMarker(&marks, 1.0f, 1.0f));
   EXPECT_EQ(marks.markers[1].state, kMapMarkPosition);  // the first free slot
-  EXPECT_EQ(RemoveMapMarkersOfKind(&marks, kMapMarkArmy), 3);
-  EXPECT_EQ(RemoveMapMarkersOfKind(&marks, kMapMarkPosition), 5);
+  EXPECT_EQ(RemoveMarkersOfKind(&marks, kMapMarkArmy), 3);
+  EXPECT_EQ(RemoveMarkersOfKind(&marks, kMapMarkPosition), 5);
   EXPECT_EQ(marks.liveMarkers, 0);
+  SetBattleMapViews(nullptr, nullptr, nullptr);
 }
 
 // ------------------------------------------------------- army flag commands

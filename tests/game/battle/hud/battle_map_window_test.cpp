@@ -690,9 +690,9 @@ TEST_F(InfoMapWindow, ViewLayersShowGroupsPingsAndMarksOfTheInfoMap) {
   w.armyHidden[0] = 1u << 6;
   BattleMapView views[kBattleMapViews];
   SetBattleMapViews(views, nullptr, nullptr);
-  PingMapMarks(&views[1], 12000.0f, 34000.0f);
-  PingMapMarks(&views[0], 1.0f, 1.0f);  // the mini-map's: not this window's
-  AddPositionMapMarker(&views[1], 56000.0f, 78000.0f);
+  PingMap(&views[1], 12000.0f, 34000.0f);
+  PingMap(&views[0], 1.0f, 1.0f);  // the mini-map's: not this window's
+  AddPositionMarker(&views[1], 56000.0f, 78000.0f);
   StepMapMarks(&views[1], 30);
   SetViewGeometry(&w.view, InfoMapPictureSize{256, 256, 0, 0, 1.0f, 1.0f});
   w.view.mode = 1;

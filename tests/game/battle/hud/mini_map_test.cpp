@@ -152,9 +152,9 @@ TEST_F(MiniMapTest, MarksOfTheEventAndOfTheStratagemsAreDrawnFromOneStore) {
   for (int32_t view = 0; view < kBattleMapViews; ++view) {
     BattleMapMarkState* marks = GetUsableBattleMapView(view);
     ASSERT_NE(marks, nullptr);
-    EXPECT_TRUE(AddArmyMapMarker(marks, 7));
-    EXPECT_TRUE(AddArmyMapMarker(marks, 8));
-    EXPECT_TRUE(AddPositionMapMarker(marks, 90000.0f, 100.0f));  // off the map
+    EXPECT_TRUE(AddArmyMarker(marks, 7));
+    EXPECT_TRUE(AddArmyMarker(marks, 8));
+    EXPECT_TRUE(AddPositionMarker(marks, 90000.0f, 100.0f));  // off the map
   }
   Table().miniMapManager->splitView = 1;
   DrawMiniMapManager(Table().miniMapManager);
@@ -193,7 +193,7 @@ TEST_F(MiniMapTest, MarksOfTheEventAndOfTheStratagemsAreDrawnFromOneStore) {
 }
 
 TEST_F(MiniMapTest, PingsShowTwoGrowingSquaresUntilTheyExpire) {
-  PingMapMarks(GetUsableBattleMapView(0), 3000.0f, 4000.0f);
+  PingMap(GetUsableBattleMapView(0), 3000.0f, 4000.0f);
   struct Case {
     int32_t ticks;  // stepped before the draw
     int32_t squares;

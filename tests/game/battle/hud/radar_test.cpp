@@ -102,10 +102,10 @@ TEST(RadarTest, BlipsComeFromTheMapMarksAndLetGoOfTheHoldWhenThePingsEnd) {
   data->armies[4].side = 2;  // no side: no blip
   BattleMapView views[kBattleMapViews];
   SetBattleMapViews(views, nullptr, nullptr);
-  PingMapMarks(&views[0], 100.0f, 200.0f);
-  AddArmyMapMarker(&views[0], 3);
-  AddArmyMapMarker(&views[0], 4);
-  AddPositionMapMarker(&views[0], 300.0f, 400.0f);
+  PingMap(&views[0], 100.0f, 200.0f);
+  AddArmyMarker(&views[0], 3);
+  AddArmyMarker(&views[0], 4);
+  AddPositionMarker(&views[0], 300.0f, 400.0f);
   RadarRenderer renderer;
   renderer.marks = &views[0];
   Radar radar;  // map mode, world scale 1
@@ -161,8 +161,8 @@ TEST(RadarTest, HoldLetsGoWhenTheLastPingExpiresOrTheMarksHoldEnds) {
     SCOPED_TRACE(c.name);
     BattleMapView views[kBattleMapViews];
     SetBattleMapViews(views, nullptr, nullptr);
-    if (c.ping) PingMapMarks(&views[0], 1.0f, 1.0f);
-    if (c.mark) AddPositionMapMarker(&views[0], 1.0f, 1.0f);
+    if (c.ping) PingMap(&views[0], 1.0f, 1.0f);
+    if (c.mark) AddPositionMarker(&views[0], 1.0f, 1.0f);
     RadarRenderer renderer;
     renderer.alertHold = c.hold;
     Radar radar;

@@ -111,6 +111,38 @@ TEST_F(PlayerBlockTest, TheEventConditionsSeeThePlayersArmiesAndSidesAndArmy1For
   EXPECT_EQ(GetBattleEventPlayerUnit(0), kBattleNoUnit);
 }
 
+// The script releases an army's markers through the maps' own release, so
+// the mini-map's button stops blinking once its last mark is gone, as it
+// does for the stratagems' releases.
+TEST(SceneEventServicesTest, TheScriptsArmyReleaseStopsTheMapButtonsBlink) {
+  GameModeState* mode = GetGameModeState();
+  const uint32_t flagsA = mode->flagsA.load();
+  mode->flagsA.store(0);
+  InstallSceneEventServices();
+  const BattleEventServices& services = GetBattleEventServices();
+  BattleMapView views[kBattleMapViews];
+  BattleMapDisplay display;
+  display.setting = 1;
+  SetBattleMapViews(views, &display, nullptr);
+  services.addArmyMarker(7);
+  services.addArmyMarker(8);
+  views[0].buttonBlink[0] = 1;
+  services.releaseMarkersOfId(7);
+  EXPECT_EQ(views[0].liveMarkers, 1);
+  EXPECT_EQ(views[0].buttonBlink[0], 1);  // a mark is left
+  services.releaseMarkersOfId(8);
+  for (int32_t map = 0; map < kBattleMapViews; ++map) {
+    EXPECT_EQ(views[map].liveMarkers, 0) << map;
+    EXPECT_EQ(views[map].markers[1].state, kMapMarkFree) << map;
+  }
+  EXPECT_EQ(views[0].buttonBlink[0], 0);
+  EXPECT_EQ(views[0].buttonRedraw[0], 1);
+  services.releaseMarkersOfId(8);  // nothing left to release: no count below 0
+  EXPECT_EQ(views[0].liveMarkers, 0);
+  SetBattleMapViews(nullptr, nullptr, nullptr);
+  mode->flagsA.store(flagsA);
+}
+
 TEST(SceneEventServicesTest, TheScriptsMapMarksReachBothMapsUnlessTheMapsAreQuiet) {
   GameModeState* mode = GetGameModeState();
   const uint32_t flagsA = mode->flagsA.load();

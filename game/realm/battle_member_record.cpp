@@ -1,6 +1,7 @@
 #include "game/realm/battle_member_record.h"
 
 #include "game/data/state/battle_setup.h"
+#include "game/data/state/officer_record.h"
 
 void InitBattleMemberRecord(BattleMemberRecord* record) {
   if (record == nullptr) return;
@@ -35,8 +36,10 @@ bool WriteBattleMembersToSetup(const BattleMemberRecord* player, const BattleMem
 bool ReadBattleMembersFromSetup(BattleMemberRecord* record, int32_t side) {
   BattleSetup* setup = GetBattleSetup();
   if (setup == nullptr || record == nullptr || side < 0 || side >= kBattleSides) return false;
+  InitBattleMemberRecord(record);
   for (int32_t i = 0; i < kBattleMemberSlots; ++i) {
     const BattleSlot* slot = GetBattleSlot(setup, side, i);
+    if (!IsOfficer(slot->officer)) continue;
     BattleMemberSlot& member = record->slots[i];
     member.officer = slot->officer;
     member.troops = slot->firstValue;

@@ -33,6 +33,7 @@ void InitBattleMemberRecord(BattleMemberRecord* record);
 // role byte. False, with nothing written, without a set-up or a record.
 bool WriteBattleMembersToSetup(const BattleMemberRecord* player, const BattleMemberRecord* enemy);
 // Side `side` (0 or 1) of the battle set-up read back: per slot the
-// officer, the troops it starts with, the player mark and the role byte.
-// False, with the record untouched, without a set-up, a record or a side.
+// officer, the troops it starts with, the player mark and the role byte; a
+// slot without an officer 0..2102 stays empty. False, with the record
+// untouched, without a set-up, a record or a side.
 bool ReadBattleMembersFromSetup(BattleMemberRecord* record, int32_t side);

@@ -6,8 +6,6 @@
 
 namespace {
 
-// The key help's cursor goes inactive when its step is left.
-constexpr int32_t kKeyHelpInactive = 19;
 // The step's window closes with this kind on a decide or a cancel.
 constexpr int32_t kStepWindowClose = 18;
 

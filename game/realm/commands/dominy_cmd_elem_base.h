@@ -38,6 +38,8 @@ inline constexpr int32_t kStepGuidePanels = 289;
 // Where the key-help window stands.
 inline constexpr float kKeyHelpX = 88.0f;
 inline constexpr float kKeyHelpY = 599.0f;
+// The key help's cursor goes inactive when its step is left.
+inline constexpr int32_t kKeyHelpInactive = 19;
 
 class CDominyCmdElemBase {
  public:

@@ -20,7 +20,6 @@ constexpr int32_t kLandStepKind = 5;
 constexpr int32_t kLastSetupLand = 179;
 constexpr int32_t kCheckCommand = 51;
 constexpr int32_t kSetupMembersCommand = -1;
-constexpr int32_t kKeyHelpInactive = 19;
 
 void OnBattleWindowEvent(void* step, int32_t code) {
   if (step != nullptr) static_cast<CDominyCmdElemBattleBase*>(step)->OnWindowEvent(code);

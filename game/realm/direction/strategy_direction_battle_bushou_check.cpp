@@ -4,7 +4,6 @@
 
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
-#include "game/data/state/officer_record.h"
 #include "game/ui/shared_ui_records.h"
 
 namespace {
@@ -125,18 +124,7 @@ void CStrategyDirectionBattleBushouCheck::ReopenCheck() {
 // ------------------------------------------------------------- the preparation
 
 void PrepareBattleOfficerCheck(CDominyCommandAttackBushouCheckCtrlWindow* check) {
-  const BattleSetup* setup = GetBattleSetup();
-  if (check == nullptr || setup == nullptr) return;
-  InitBattleMemberRecord(&check->members);
-  for (int32_t i = 0; i < kBattleMemberSlots; ++i) {
-    const BattleSlot* slot = GetBattleSlot(setup, 0, i);
-    if (slot == nullptr || !IsOfficer(slot->officer)) continue;
-    BattleMemberSlot& member = check->members.slots[i];
-    member.officer = slot->officer;
-    member.troops = slot->firstValue;
-    member.playerMark = slot->kind;
-    member.role = slot->flags;
-  }
+  if (check == nullptr || !ReadBattleMembersFromSetup(&check->members, 0)) return;
   check->totalStrength = SumMemberScores(check->members);
   check->ShowMembers(check->members);
 }

@@ -61,6 +61,21 @@ TEST_F(BattleMemberRecordTest, ASideOfTheSetUpReadsBackAsARecord) {
       EXPECT_EQ(read.slots[i].role, written.slots[i].role) << side << " " << i;
     }
   }
+  // A slot without an officer of the roster reads back empty, whatever
+  // else the set-up holds there.
+  BattleSlot* stale = GetBattleSlot(GetBattleSetup(), 0, 3);
+  ASSERT_NE(stale, nullptr);
+  stale->officer = 2103;
+  stale->firstValue = 50;
+  stale->kind = kMemberFirstPlayer;
+  stale->flags = kMemberRoleGeneral;
+  BattleMemberRecord read;
+  ASSERT_TRUE(ReadBattleMembersFromSetup(&read, 0));
+  EXPECT_EQ(read.slots[3].officer, -1);
+  EXPECT_EQ(read.slots[3].troops, 0);
+  EXPECT_EQ(read.slots[3].playerMark, -1);
+  EXPECT_EQ(read.slots[3].role, 0);
+  EXPECT_EQ(read.slots[0].officer, 5);
   // A side the set-up does not have leaves the record as it was.
   BattleMemberRecord kept;
   InitBattleMemberRecord(&kept);

@@ -27,6 +27,10 @@ CDominySimpleFrameBase::~CDominySimpleFrameBase() {
   hxgl::HoldTexContext(&background, nullptr);
 }
 
+int32_t GetSimpleFrameSceneKind(uint32_t frameFlags) {
+  return (frameFlags & kWayoflifeFrameFlag) == 0 ? kMenuSceneStaged : kMenuSceneNoStage;
+}
+
 void CDominySimpleFrameBase::SetFrameFinishing(void* frame) {
   if (frame != nullptr) static_cast<CDominySimpleFrameBase*>(frame)->state = kSimpleFrameFinishing;
 }
@@ -38,7 +42,8 @@ void CDominySimpleFrameBase::OnEnter() {
     ResetBattleRequest();
     InitGameModeStateRecord(GetGameModeState());
     (void)GetGameSystem();
-    CreateModelDispMgr();
+    // The screen is the current frame by now: its marker picks the scene.
+    CreateModelDispMgr(GetSimpleFrameSceneKind(flags));
   }
   ResetMessageState(true);
   OnSetUp();
@@ -91,6 +96,9 @@ void CDominySimpleFrameBase::ReleaseMessageRecord() {
 }
 
 void CDominySimpleFrameBase::Update() {
+  // The model scenes change officers, whose voice banks load behind the
+  // screen: a handed-over load is queued every step, whatever the state.
+  if (kind_.menuModel) KickVoiceTypeBankLoad();
   switch (state) {
     case kSimpleFrameLoading: {
       if (IsLoadPending()) return;

@@ -59,6 +59,14 @@ inline constexpr uint32_t kSimpleFrameReadPriority = 32;
 inline constexpr uint32_t kSimpleFrameTileDepthPreset = 3;
 // Sound-effect bank row the model screens load for their scene.
 inline constexpr int32_t kSimpleFrameBankRow = 4;
+// Flag-word bits that mark the running screen (the way of life runs with
+// bit 5, the game clear with bit 6, the chronology with neither).
+inline constexpr uint32_t kWayoflifeFrameFlag = 0x20;
+inline constexpr uint32_t kGameClearFrameFlag = 0x40;
+
+// The menu model scene a model screen sets up: without a stage for the
+// way of life, on the stage for any other screen.
+int32_t GetSimpleFrameSceneKind(uint32_t frameFlags);
 
 // ----------------------------------------------------------------- the kind ---
 

@@ -35,7 +35,7 @@ int32_t RunSimpleFrame(uint32_t marker, int32_t onFinished) {
 
 // ---------------------------------------------------------------- the screens ---
 
-SimpleFrameKind CDominyWayoflifeFrame::SimpleKind() { return {true, &LoadWayoflifeResources, &WayoflifeLoadedFlag()}; }
+SimpleFrameKind CDominyWayoflifeFrame::SimpleKind() { return {true, &LoadWayoflifeScreenPicture, &WayoflifeLoadedFlag()}; }
 
 void CDominyWayoflifeFrame::OnSetUp() {
   control.SetUp();
@@ -123,7 +123,7 @@ int32_t GetWayoflifePictureFile(int8_t pictureByte) {
                                                                    : kWayoflifePictureFirstFile;
 }
 
-void LoadWayoflifeResources() {
+void LoadWayoflifeScreenPicture() {
   if (TextureSlotTable* table = GetTextureSlotTable()) {
     LoadTextureSlot(kWayoflifePictureFormat, table, kWayoflifePictureSlot, kWayoflifePictureImageWidth,
                     kWayoflifePictureImageHeight, kWayoflifePictureTextureWidth, kWayoflifePictureTextureHeight);

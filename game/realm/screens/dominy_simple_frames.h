@@ -89,7 +89,7 @@ inline constexpr int32_t kWayoflifePictureCount = 100;
 int32_t GetWayoflifePictureFile(int8_t pictureByte);
 
 // The jobs reader 0 runs for each screen, and the flags they set.
-void LoadWayoflifeResources();
+void LoadWayoflifeScreenPicture();
 void LoadChronologyResources();
 void LoadGameClearResources();
 std::atomic<uint8_t>& WayoflifeLoadedFlag();
@@ -98,10 +98,8 @@ std::atomic<uint8_t>& GameClearLoadedFlag();
 
 // ------------------------------------------------------- the realm mode's steps ---
 
-// Flag-word bits that mark the running screen for the set-up of the model
-// display (the way of life runs with bit 5, the game clear with bit 6).
-inline constexpr uint32_t kWayoflifeFrameFlag = 0x20;
-inline constexpr uint32_t kGameClearFrameFlag = 0x40;
+// The flag-word bits that mark the running screen (kWayoflifeFrameFlag,
+// kGameClearFrameFlag) live beside the template, whose set-up reads them.
 // The realm mode's sequence steps that follow.
 inline constexpr int32_t kDominyStepAfterWayoflife = 13;
 inline constexpr int32_t kDominyStepAfterChronology = 14;

@@ -13,11 +13,13 @@
 #include <atomic>
 #include <string>
 
+#include "game/app/scene_menu_model.h"
 #include "game/data/archive/back_readers.h"
 #include "game/realm/screens/dominy_simple_frames.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/ui_state.h"
+#include "sound/managers/se_manager.h"
 #include "tests/support/scoped_program_heap.h"
 
 namespace {
@@ -234,6 +236,45 @@ TEST_F(SimpleFrameTest, AJobStillRunningFromTheLastVisitServesTheNextOne) {
     EXPECT_EQ(next.calls, "setup loaded start ");
     next.OnLeave();
   }
+}
+
+// A model screen stands in for the way of life and the game clear.
+class TestModelScreen : public CDominySimpleFrameTmpl<TestModelScreen> {
+ public:
+  static SimpleFrameKind SimpleKind() { return {true, &TestLoadJob, &g_loaded}; }
+};
+
+TEST_F(SimpleFrameTest, ModelScreensQueueAHandedOverVoiceLoadOnEveryStepInAnyState) {
+  ASSERT_TRUE(CreateSeManager());
+  CSEManager* manager = GetSeManager();
+  for (const int32_t state : {kSimpleFrameConstructed, kSimpleFrameRunning, kSimpleFrameFinishing}) {
+    SCOPED_TRACE(state);
+    // The plain screen leaves a handed-over load where it is.
+    manager->ReturnVoiceBankLoad();
+    screen.state = state;
+    screen.Update();
+    EXPECT_FALSE(HasBackReadRequest(0, &LoadVoiceTypeBankJob));
+    TestModelScreen model;
+    model.state = state;
+    model.Update();
+    EXPECT_TRUE(HasBackReadRequest(0, &LoadVoiceTypeBankJob));
+    EXPECT_FALSE(manager->TakeVoiceBankLoad()) << "taken by the step";
+    CancelBackRead(0, &LoadVoiceTypeBankJob);
+    model.resultCode.store(kFrameRunning);
+  }
+  DestroySeManager();
+}
+
+TEST(DominySimpleFramesTest, OnlyTheWayOfLifeSetsItsModelSceneUpWithoutAStage) {
+  struct Case {
+    uint32_t flags;
+    int32_t kind;
+  };
+  const Case cases[] = {{kWayoflifeFrameFlag, kMenuSceneNoStage},
+                        {kGameClearFrameFlag, kMenuSceneStaged},
+                        {0, kMenuSceneStaged},
+                        {kWayoflifeFrameFlag | 0x1, kMenuSceneNoStage}};
+  for (const Case& c : cases) EXPECT_EQ(GetSimpleFrameSceneKind(c.flags), c.kind) << c.flags;
 }
 
 TEST(DominySimpleFramesTest, OnlyTheChronologyRunsWithoutTheModelScene) {

@@ -247,7 +247,7 @@ TEST_F(WayoflifeScreenTest, TheLoadJobAsksForTheCurrentWayOfLifesPicture) {
   Player()->sixBytes[0] = 0;
   TextureSlot& slot = GetTextureSlotTable()->slots[kWayoflifePictureSlot];
   slot.resourceId = kWayoflifePictureFirstFile + 5;
-  LoadWayoflifeResources();
+  LoadWayoflifeScreenPicture();
   EXPECT_TRUE(IsTextureSlotFilled(kWayoflifePictureSlot));
   EXPECT_EQ(slot.resourceId, kWayoflifePictureFirstFile + 5);
   EXPECT_EQ(WayoflifeLoadedFlag().load(), 1);

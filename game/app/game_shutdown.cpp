@@ -128,10 +128,9 @@ bool ReleaseProgramHeapLock(GameSystem&) {
 // system) can be run down: the block is returned and the slot forgets them,
 // their memory going with the arenas.
 bool ReleaseProgramMemory(GameSystem&) {
-  ProgramHeap& programHeap = GetProgramHeap();
-  AllocatorSlot& slot = programHeap.slot;
+  AllocatorSlot& slot = GetProgramHeap().slot;
   if (slot.storage != nullptr) {
-    programHeap.heap.Free(slot.storage);
+    if (slot.blockHeap != nullptr) slot.blockHeap->Free(slot.storage);
     slot.storage = nullptr;
     slot.allocator = nullptr;
     slot.lock = nullptr;

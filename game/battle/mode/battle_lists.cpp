@@ -174,7 +174,7 @@ void RunTimerList(TimerList* list, int32_t step) {
       if (entry.callback != nullptr) entry.callback(entry.argument, entry.argument);
       entry.remaining = entry.reload;
     }
-    entry.remaining = entry.remaining > step ? entry.remaining - step : 0;
+    StepCountdown(&entry.remaining, step);
   }
 }
 

@@ -239,8 +239,8 @@ int32_t* GetWorkIdWord(BattleWorkTables* tables, int32_t entry, int32_t word);
 
 // A slot record of the battle scene: an id, three words, a second id, a
 // count, two 16-bit references (250 none), three words and a scale. The
-// open form starts its second id -1 too and its two bounds at the largest
-// word, so any first value is below them.
+// open form starts its first word at -1 too and the other two, its bounds,
+// at the largest word, so any first value is below them.
 inline constexpr int32_t kSlotRecordOpenBound = 2147483647;
 struct BattleSlotRecord {
   int32_t id;

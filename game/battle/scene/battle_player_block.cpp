@@ -124,7 +124,7 @@ bool AddDefeatedOfficer(BattlePlayerRecord* record, int32_t row) {
 }
 
 bool TestPlayerFlagBits(const BattlePlayerBlock* players, int32_t p, uint16_t bits) {
-  if (players == nullptr || p < 0 || p >= players->playerCount || p >= kBattlePlayerCount) return true;
+  if (players == nullptr || p < 0 || p >= PlayerCountOf(*players)) return true;
   return (players->players[p].flagWord & bits) != 0;
 }
 

@@ -12,6 +12,8 @@
 #include "game/actor/core/act_module_motion_base.h"
 #include "game/actor/core/act_module_position_base.h"
 #include "game/actor/core/act_module_status_base.h"
+#include "game/actor/core/actor_frame_params.h"
+#include "game/actor/core/character_object.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_scale_cache.h"
 #include "game/actor/core/actor_services.h"
@@ -77,6 +79,16 @@ const void* ShownModelIdentity(CActModuleModelBase* model) {
   const CActModelObjectBase* object = model->GetDrawModelObject();
   return object == nullptr ? nullptr : object->GetSkeleton();
 }
+
+// The draw set whose frame tables the publishing appends to; null without
+// an actor manager.
+ActorDrawSet* FrameDrawSet() {
+  ActorManager* manager = GetActorManager();
+  return manager != nullptr ? &manager->drawSet : nullptr;
+}
+
+// Persons that can be shaded: their own kind, or the linked actor's.
+bool IsShadeKind(int32_t k) { return InRange(k, 0, 46) || InRange(k, 87, 90); }
 
 bool DrawableTest(uint32_t flags) {
   if ((flags & kStatusNoDraw) != 0) return false;
@@ -415,6 +427,79 @@ bool CActModuleModelCommon::HasRimLight() {
     return InRange(linked->kind, 67, 86) || (linked->FirstFlags() & kStatusRimLight) != 0;
   }
   return false;
+}
+
+// ------------------------------------------------- the character object
+
+void CActModuleModelCommon::FetchViewTint(int32_t view) {
+  if ((view != 0 && view != 1) || status == nullptr || status->characterObject == nullptr) return;
+  viewTint[view] = status->characterObject->ViewTint(view);
+}
+
+void CActModuleModelCommon::PublishDirtParams() {
+  // Only persons with an ordinary body (ids 0..99) get dirty.
+  if (category != 0 || status == nullptr || !InRange(status->GetModelId(), 0, 99)) return;
+  const auto* object = dynamic_cast<const CActMainModelObject*>(GetDrawModelObject());
+  if (object == nullptr || !object->HasDirt()) return;
+  hxgl::S_VECTOR4 dirt{0.0f, 0.0f, 0.0f, 0.0f};
+  if (status->characterObject != nullptr) status->characterObject->WriteDirtParams(&dirt);
+  SetModelDirtSlot(AddDirtParams(FrameDrawSet(), dirt));
+}
+
+void CActModuleModelCommon::PublishRimParams() {
+  if (!HasRimLight()) return;
+  hxgl::S_VECTOR4 colour{0.0f, 0.0f, 0.0f, 0.0f};
+  float first = 0.0f;
+  float second = 0.0f;
+  // An object stands in for the actor it links; other objects publish the
+  // zero record.
+  CharacterObject* source = nullptr;
+  if (category != 3) {
+    source = status->characterObject;
+  } else if (IsLinkedKind(status->kind)) {
+    const CActModuleStatusBase* linked = LinkedStatus();
+    source = linked != nullptr ? linked->characterObject : nullptr;
+  }
+  if (source != nullptr) source->WriteRimParams(&colour, &first, &second);
+  SetModelRimSlot(AddRimParams(FrameDrawSet(), colour, first, second));
+}
+
+void CActModuleModelCommon::PublishShadeParams() {
+  hxgl::S_VECTOR4 shade{0.0f, 0.0f, 0.0f, 0.0f};
+  bool published = false;
+  if (status != nullptr) {
+    const int32_t k = status->kind;
+    CharacterObject* own = status->characterObject;
+    if ((category == 0 || category == 1) && IsShadeKind(k) && own != nullptr && own->AllowsShade()) {
+      own->WriteShadeParams(&shade);
+      published = true;
+    } else if (category == 3 && IsLinkedKind(k)) {
+      const CActModuleStatusBase* linked = LinkedStatus();
+      CharacterObject* object = linked != nullptr ? linked->characterObject : nullptr;
+      if (object != nullptr && IsShadeKind(linked->kind) && object->AllowsLinkedShade()) {
+        object->WriteLinkedShadeParams(&shade);
+        published = true;
+      }
+    }
+  }
+  if (!published) {
+    flags &= ~kModelShadePublished;
+    SetModelShadeSlot(kNoActorParamRow);
+    return;
+  }
+  SetModelShadeSlot(AddShadeParams(FrameDrawSet(), shade));
+  flags |= kModelShadePublished;
+}
+
+void CActModuleModelCommon::ReloadNow() {
+  if (!IsLoaded()) return;
+  ReleaseModelObjects();
+  if (status != nullptr && status->characterObject != nullptr) status->characterObject->Reload();
+}
+
+float CActModuleModelCommon::GetTurnLimit() {
+  if (status == nullptr || status->characterObject == nullptr) return hxgl::kTwoPi;
+  return status->characterObject->TurnLimit();
 }
 
 // ----------------------------------------------------------------- drawing

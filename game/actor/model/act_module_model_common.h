@@ -10,9 +10,8 @@
 // 45..52, 61..69, 73, 74, 78..87, 90..94, 97, 98, 106..109, 114, 115, 121,
 // 125..127; appended: 143, 144 (the far flag; the detail index keeps its
 // value, its choice needs the model data's detail distances), 146, 147.
-// Still the role base's neutral answers: 13 FetchViewTint, 14..16 the dirt,
-// rim and shade publishing, 101 ReloadNow and 128 GetTurnLimit (they need
-// the status module's character object), 88 UpdateBoundingBox and
+// Slots 13..16, 101 and 128 read the status module's character object.
+// Still the role base's neutral answers: 88 UpdateBoundingBox and
 // 89 GetBoundingBox (the draw lists read 89 as the shadow matrix), 95
 // GetHeadPosition and 96 GetHeadAngles (the body-type table's head node).
 // 146 and the copy in 46 are built over the frame's pose-sharing table;
@@ -72,6 +71,13 @@ class CActModuleModelCommon : public CActModuleModelBase {
   void UpdateWorldMatrices(CActModulePositionBase* position) override;                  // 3 Attach
   void AllocateFrameBlocks(FrameArena* arena) override;                                  // 5 PrepareSkeleton
   void BuildSkeletonCommands(ActorSkeletonContext* context, int32_t a, ActorScaleCache* cache) override;  // 8
+  // The tint the status module's character object gives the view; kept
+  // without one.
+  void FetchViewTint(int32_t view) override;                                             // 13
+  // The frame's dirt, rim and shade rows (see the .cpp for who publishes).
+  void PublishDirtParams() override;                                                     // 14
+  void PublishRimParams() override;                                                      // 15
+  void PublishShadeParams() override;                                                    // 16
   void RefreshNodeState() override;                                                      // 17
   void SetScaleMode(int32_t mode) override { scaleMode = mode; }                         // 21
   void ClearScaleMode() override { scaleMode = -1; }                                     // 22
@@ -134,6 +140,8 @@ class CActModuleModelCommon : public CActModuleModelBase {
   bool PassesStatusTest() override;                                                      // 94
   bool HasRimLight() override;                                                           // 97
   float GetCombinedScale() override;                                                     // 98
+  // A loaded model is released and its character reloaded at once.
+  void ReloadNow() override;                                                             // 101
   void SetFadeValue(float x) override { fadeValue = x; }                                 // 106
   int32_t GetDetailIndex() override { return detailIndex; }                              // 107 GetDetailLevel
   int32_t GetMotionTag() override { return motionTag; }                                  // 108
@@ -145,6 +153,8 @@ class CActModuleModelCommon : public CActModuleModelBase {
   void AttachModelTo(CActModuleModelBase* module, int32_t node) override;                // 125
   void ReloadModel() override;                                                           // 126 RecreateModelObjects
   const hxgl::S_MATRIX44* GetWorldMatrix() override { return &worldMatrix; }             // 127
+  // The character object's limit; a full turn without one.
+  float GetTurnLimit() override;                                                         // 128
   // A loaded model gives its objects back (ReleaseModel) ahead of a
   // player's reload; the Setup choice stays for the load that follows.
   bool DropModel() override;

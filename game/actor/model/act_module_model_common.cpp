@@ -1,6 +1,7 @@
 #include "game/actor/model/act_module_model_common.h"
 
 #include <cmath>
+#include <cfloat>
 #include <cstring>
 
 #include "engine/core/math/quaternion.h"
@@ -18,6 +19,7 @@
 #include "game/actor/core/actor_scale_cache.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/status_kind_sets.h"
+#include "game/actor/model/actor_fixed_box.h"
 #include "game/actor/resource/chara_rsc_slot_groups.h"
 #include "game/actor/skeleton/actor_skeleton_context.h"
 #include "game/actor/skeleton/skeleton_command_queue.h"
@@ -390,6 +392,56 @@ void CActModuleModelCommon::ReloadModel() {
   CreateModelObjects();
   flags |= kModelSkeletonPending;
   if (status != nullptr) status->SetFlags(0, kStatusSecondReloaded);
+}
+
+// ------------------------------------------------------------ bounding box
+
+void CActModuleModelCommon::UpdateBoundingBox(int32_t) {
+  constexpr int32_t kBoxNodeLimit = 60;
+  constexpr float kBoxGrowth = 1.75f;
+  const float f = TestGameModeFlags(0x80000 | 0x100000, 0) ? 1.0f : kBoxGrowth;
+  const CActModelObjectBase* object = GetModelObject();
+  int32_t n = object != nullptr ? GetNodeCount(false) : 0;
+  if (n > kBoxNodeLimit) n = kBoxNodeLimit;
+  const int32_t k = Kind();
+  const bool skeleton = n > 0 && !InRange(k, 107, 121) && (IsSideActor() || IsEventActor());
+  auto setRow = [this](int32_t row, float x, float y, float z, float w) {
+    boundingBox.m[row][0] = x;
+    boundingBox.m[row][1] = y;
+    boundingBox.m[row][2] = z;
+    boundingBox.m[row][3] = w;
+  };
+  if (!skeleton) {
+    if (fixedBox == nullptr) {
+      setRow(0, 0.0f, 0.0f, 0.0f, 0.0f);
+      setRow(1, 0.0f, 0.0f, 0.0f, 0.0f);
+      return;
+    }
+    const hxgl::S_VECTOR4& lo = fixedBox->minimum;
+    const hxgl::S_VECTOR4& hi = fixedBox->maximum;
+    setRow(0, lo.x * f, lo.y * f, lo.z * f, lo.w);
+    setRow(1, hi.x * f, hi.y * f, hi.z * f, hi.w);
+    return;
+  }
+  const hxgl::S_MATRIX44* r = GetRootMatrix();
+  float lo[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
+  float hi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+  for (int32_t node = 0; node < n; ++node) {
+    const hxgl::S_MATRIX44* m = GetNodeMatrix(node);
+    // The node's offset from the root, in the node's own axes.
+    hxgl::S_MATRIX44 turn;
+    hxgl::MatrixInverseAffine(m, &turn);
+    const float d[3] = {m->m[3][0] - r->m[3][0], m->m[3][1] - r->m[3][1], m->m[3][2] - r->m[3][2]};
+    for (int32_t c = 0; c < 3; ++c) {
+      const float o = d[0] * turn.m[0][c] + d[1] * turn.m[1][c] + d[2] * turn.m[2][c];
+      if (o < lo[c]) lo[c] = o;
+      if (o > hi[c]) hi[c] = o;
+    }
+  }
+  // The box stands on the ground: nothing of it lies below the root.
+  if (lo[1] < 0.0f) lo[1] = 0.0f;
+  setRow(0, lo[0] * f, lo[1] * f, lo[2] * f, 1.0f);
+  setRow(1, hi[0] * f, hi[1] * f * f, hi[2] * f, 1.0f);
 }
 
 // ------------------------------------------------- side and event actors

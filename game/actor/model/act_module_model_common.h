@@ -11,9 +11,8 @@
 // 125..127; appended: 143, 144 (the far flag; the detail index keeps its
 // value, its choice needs the model data's detail distances), 146, 147.
 // Slots 13..16, 101 and 128 read the status module's character object.
-// Still the role base's neutral answers: 88 UpdateBoundingBox and
-// 89 GetBoundingBox (the draw lists read 89 as the shadow matrix), 95
-// GetHeadPosition and 96 GetHeadAngles (the body-type table's head node).
+// Still the role base's neutral answers: 95 GetHeadPosition and 96
+// GetHeadAngles (the body-type table's head node).
 // 146 and the copy in 46 are built over the frame's pose-sharing table;
 // nothing asks 146 until a concrete module's slot 6 (EnqueueSkeletonOps)
 // does. A module without a saved pose is never paired with a source that
@@ -135,6 +134,12 @@ class CActModuleModelCommon : public CActModuleModelBase {
   float GetFactorB() override { return factorB; }                                        // 87 GetHeightScale
   void LatchVisibility(bool first, bool second) override;                                // 90
   void ClearVisibilityChanged() override { flags &= ~kModelVisibilityChanged; }          // 91
+  // The box of the nodes about the root matrix, scaled by 1.75 outside
+  // the game modes 0x80000 and 0x100000 (the height twice), for the side
+  // and event actors with a skeleton; else the fixed box record's, scaled
+  // alike (all 0 without one). The view is not read.
+  void UpdateBoundingBox(int32_t view) override;                                         // 88
+  const hxgl::S_MATRIX44* GetBoundingBox() override { return &boundingBox; }             // 89
   bool IsSideActor() override;                                                           // 92
   bool IsEventActor() override;                                                          // 93
   bool PassesStatusTest() override;                                                      // 94
@@ -200,8 +205,9 @@ class CActModuleModelCommon : public CActModuleModelBase {
 
   hxgl::S_MATRIX44 worldMatrix = kIdentity;
   hxgl::S_MATRIX44 rootMatrix = kIdentity;
-  // Minimum (w 1), maximum (w 1) and a spare.
-  hxgl::S_VECTOR4 boundingBox[3] = {};
+  // Rows 0..2: minimum (w 1), maximum (w 1) and a spare; row 3 unused.
+  // The shadow casters read the four rows as one matrix.
+  hxgl::S_MATRIX44 boundingBox = {};
   hxgl::S_VECTOR4 viewTint[2] = {{1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}};
   uint8_t reserved[224];  // not read or written here
   int32_t detailIndex = -1;

@@ -25,6 +25,12 @@ class CActModuleModelEdit : public CActModuleModelParts {
   CActModuleModelEdit() = default;
   ~CActModuleModelEdit() override;
 
+  // The designer's bone scales in place of the shared scale cache's; the
+  // common answer until the designer has given its array.
+  const hxgl::S_VECTOR4* GetHierarchyScale(ActorScaleCache* cache) override {  // 147
+    return boneScales != nullptr ? boneScales : CActModuleModelParts::GetHierarchyScale(cache);
+  }
+
   // UpdateAuxiliaryNodes at the end of the frame.
   void FinishFrame() override { UpdateAuxiliaryNodes(); }  // 12
   // The designer's auxiliary nodes of the body: nodes 85, 90, 87, 92, 89
@@ -55,6 +61,7 @@ class CActModuleModelEdit : public CActModuleModelParts {
   void BuildColourControllers(int32_t officer, ActorControllerRecord (&records)[kDesignerParts]) const;
 
   hxgl::CDX9TexContext* designerTextures[kDesignerParts] = {};  // the designer's, not referenced here
+  const hxgl::S_VECTOR4* boneScales = nullptr;                    // the designer's, one per node
   hxgl::S_MATRIX44 adjustMatrix = kIdentity;                      // the designer's
   int32_t reloadWord = 0;
 };

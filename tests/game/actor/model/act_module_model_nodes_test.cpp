@@ -161,6 +161,16 @@ TEST_F(DesignerNodesTest, AuxiliaryNodesCopyOrTurnTheirSources) {
   }
 }
 
+TEST(DesignerModel, TheHierarchyScaleIsTheDesignersOwn) {
+  CActModuleModelEdit model;
+  EXPECT_EQ(model.GetHierarchyScale(nullptr), nullptr);
+  const hxgl::S_VECTOR4 scales[2] = {{1.0f, 1.0f, 1.0f, 1.0f}, {2.0f, 2.0f, 2.0f, 1.0f}};
+  model.boneScales = scales;
+  // Whatever the scale percents, the designer's array is answered.
+  model.scalePercent = 50;
+  EXPECT_EQ(model.GetHierarchyScale(nullptr), scales);
+}
+
 TEST_F(DesignerNodesTest, UnmappedNodesAreNeitherReadNorWritten) {
   // Only the source is mapped: the target would be the root matrix.
   MapNodes(15, 0);

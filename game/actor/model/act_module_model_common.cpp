@@ -444,6 +444,31 @@ void CActModuleModelCommon::UpdateBoundingBox(int32_t) {
   setRow(1, hi[0] * f, hi[1] * f * f, hi[2] * f, 1.0f);
 }
 
+// --------------------------------------------------------------- the head
+
+void CActModuleModelCommon::GetHeadPosition(hxgl::S_VECTOR4* out) {
+  if (out == nullptr) return;
+  if (category >= 0 && category <= 2) {
+    CActModuleModelBase::GetHeadPosition(out);
+    return;
+  }
+  constexpr float kHeadRaise = 30.0f;
+  const hxgl::S_MATRIX44* m = GetNodeMatrix(0);
+  if (m == nullptr) m = &kIdentity;
+  *out = hxgl::S_VECTOR4{m->m[3][0], m->m[3][1] + GetHeadHeightOffset() + kHeadRaise, m->m[3][2], m->m[3][3]};
+}
+
+void CActModuleModelCommon::GetHeadAngles(hxgl::S_VECTOR4* out) {
+  if (out == nullptr) return;
+  if (category >= 0 && category <= 2) {
+    CActModuleModelBase::GetHeadAngles(out);
+    return;
+  }
+  constexpr int32_t kOtherHeadNode = 12;
+  const hxgl::S_MATRIX44* m = GetNodeMatrix(kOtherHeadNode);
+  hxgl::MatrixToEuler(out, m != nullptr ? m : &kIdentity);
+}
+
 // ------------------------------------------------- side and event actors
 
 bool CActModuleModelCommon::IsSideActor() {

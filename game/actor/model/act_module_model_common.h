@@ -11,8 +11,8 @@
 // 125..127; appended: 143, 144 (the far flag; the detail index keeps its
 // value, its choice needs the model data's detail distances), 146, 147.
 // Slots 13..16, 101 and 128 read the status module's character object.
-// Still the role base's neutral answers: 95 GetHeadPosition and 96
-// GetHeadAngles (the body-type table's head node).
+// 95 GetHeadPosition and 96 GetHeadAngles give persons the base's neutral
+// answers: their head node is a byte of the body-type rows.
 // 146 and the copy in 46 are built over the frame's pose-sharing table;
 // nothing asks 146 until a concrete module's slot 6 (EnqueueSkeletonOps)
 // does. A module without a saved pose is never paired with a source that
@@ -143,6 +143,12 @@ class CActModuleModelCommon : public CActModuleModelBase {
   bool IsSideActor() override;                                                           // 92
   bool IsEventActor() override;                                                          // 93
   bool PassesStatusTest() override;                                                      // 94
+  // The head node's translation raised by GetHeadHeightOffset + 30, and
+  // its rotation angles. Node 0 (the angles node 12) for categories other
+  // than persons; a person's head node comes from its body type's row, so
+  // persons keep the base's neutral answers.
+  void GetHeadPosition(hxgl::S_VECTOR4* out) override;                                   // 95
+  void GetHeadAngles(hxgl::S_VECTOR4* out) override;                                     // 96
   bool HasRimLight() override;                                                           // 97
   float GetCombinedScale() override;                                                     // 98
   // A loaded model is released and its character reloaded at once.

@@ -874,4 +874,30 @@ TEST_F(ModelCommonTest, OtherActorsScaleTheirFixedBox) {
   model.object = nullptr;
 }
 
+// Objects and the other categories take the head from node 0 raised by
+// 30 (and the head offset), the angles from node 12; persons keep the
+// neutral answers.
+TEST_F(ModelCommonTest, TheHeadOfANonPersonIsItsFirstNodeRaised) {
+  BoxModel model;
+  model.positions.assign(13, hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f});
+  model.positions[0] = {4.0f, 5.0f, 6.0f, 1.0f};
+  model.turnFrom = 12;  // node 12 is a quarter turn about y
+  for (const int32_t category : {3, 4, 5, -1}) {
+    model.category = category;
+    hxgl::S_VECTOR4 head{};
+    model.GetHeadPosition(&head);
+    EXPECT_EQ(head.x, 4.0f) << category;
+    EXPECT_EQ(head.y, 35.0f) << category;
+    EXPECT_EQ(head.z, 6.0f) << category;
+    hxgl::S_VECTOR4 angles{};
+    model.GetHeadAngles(&angles);
+    EXPECT_NEAR(std::fabs(angles.y), 1.5707964f, 1e-5f) << category;
+  }
+  model.category = 0;
+  hxgl::S_VECTOR4 head{9.0f, 9.0f, 9.0f, 9.0f};
+  model.GetHeadPosition(&head);
+  EXPECT_EQ(head.y, 0.0f);
+  EXPECT_EQ(head.w, 1.0f);
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/core/math/vector4.h"
 
 class CActDataBase;
+class CharacterObject;
 
 // The first flag word is the low half of the set, the second the high half.
 inline constexpr uint32_t kStatusPlayerMask = 0x3;        // player 1 or 2
@@ -220,6 +221,9 @@ class CActModuleStatusBase {
   // answers their side and event tests. A mount's rider and an operated
   // machine's operator are the rider link (GetRider), not this.
   CActDataBase* heldLink = nullptr;
+  // The character object of the kinds that carry one (null for others):
+  // the model reads its tints and published values through it.
+  CharacterObject* characterObject = nullptr;
   // How an owner reacts to its shots' hits (0x1, 0x2, 0x4, 0x8 pick the
   // reaction codes by a roll; 0x10000 favours code 5). Nothing writes them
   // yet: the owner's rule that sets them waits with the unit statuses. The

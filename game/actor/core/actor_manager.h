@@ -38,6 +38,7 @@
 #include "game/actor/core/actor_mark_drops.h"
 #include "game/actor/core/actor_pair_registry.h"
 #include "game/actor/core/actor_pool.h"
+#include "game/actor/core/actor_pose_slots.h"
 #include "game/actor/core/actor_rope_pool.h"
 #include "game/actor/core/adjust_delta_slots.h"
 #include "game/actor/core/actor_queries.h"
@@ -172,6 +173,8 @@ struct ActorManager {
   std::atomic<uint32_t> frameActorBits[5];
   // The pose adjusters' pose-difference slots.
   AdjustDeltaSlots deltaSlots;
+  // The copy actors' stored poses.
+  ActorPoseSlots poseSlots;
 
   CActDataBase** CategoryList(int32_t category);
 };

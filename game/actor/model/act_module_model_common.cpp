@@ -1,6 +1,7 @@
 #include "game/actor/model/act_module_model_common.h"
 
 #include <cmath>
+#include <cfloat>
 #include <cstring>
 
 #include "engine/core/math/quaternion.h"
@@ -12,10 +13,13 @@
 #include "game/actor/core/act_module_motion_base.h"
 #include "game/actor/core/act_module_position_base.h"
 #include "game/actor/core/act_module_status_base.h"
+#include "game/actor/core/actor_frame_params.h"
+#include "game/actor/core/character_object.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_scale_cache.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/status_kind_sets.h"
+#include "game/actor/model/actor_fixed_box.h"
 #include "game/actor/resource/chara_rsc_slot_groups.h"
 #include "game/actor/skeleton/actor_skeleton_context.h"
 #include "game/actor/skeleton/skeleton_command_queue.h"
@@ -77,6 +81,16 @@ const void* ShownModelIdentity(CActModuleModelBase* model) {
   const CActModelObjectBase* object = model->GetDrawModelObject();
   return object == nullptr ? nullptr : object->GetSkeleton();
 }
+
+// The draw set whose frame tables the publishing appends to; null without
+// an actor manager.
+ActorDrawSet* FrameDrawSet() {
+  ActorManager* manager = GetActorManager();
+  return manager != nullptr ? &manager->drawSet : nullptr;
+}
+
+// Persons that can be shaded: their own kind, or the linked actor's.
+bool IsShadeKind(int32_t k) { return InRange(k, 0, 46) || InRange(k, 87, 90); }
 
 bool DrawableTest(uint32_t flags) {
   if ((flags & kStatusNoDraw) != 0) return false;
@@ -380,6 +394,81 @@ void CActModuleModelCommon::ReloadModel() {
   if (status != nullptr) status->SetFlags(0, kStatusSecondReloaded);
 }
 
+// ------------------------------------------------------------ bounding box
+
+void CActModuleModelCommon::UpdateBoundingBox(int32_t) {
+  constexpr int32_t kBoxNodeLimit = 60;
+  constexpr float kBoxGrowth = 1.75f;
+  const float f = TestGameModeFlags(0x80000 | 0x100000, 0) ? 1.0f : kBoxGrowth;
+  const CActModelObjectBase* object = GetModelObject();
+  int32_t n = object != nullptr ? GetNodeCount(false) : 0;
+  if (n > kBoxNodeLimit) n = kBoxNodeLimit;
+  const int32_t k = Kind();
+  const bool skeleton = n > 0 && !InRange(k, 107, 121) && (IsSideActor() || IsEventActor());
+  auto setRow = [this](int32_t row, float x, float y, float z, float w) {
+    boundingBox.m[row][0] = x;
+    boundingBox.m[row][1] = y;
+    boundingBox.m[row][2] = z;
+    boundingBox.m[row][3] = w;
+  };
+  if (!skeleton) {
+    if (fixedBox == nullptr) {
+      setRow(0, 0.0f, 0.0f, 0.0f, 0.0f);
+      setRow(1, 0.0f, 0.0f, 0.0f, 0.0f);
+      return;
+    }
+    const hxgl::S_VECTOR4& lo = fixedBox->minimum;
+    const hxgl::S_VECTOR4& hi = fixedBox->maximum;
+    setRow(0, lo.x * f, lo.y * f, lo.z * f, lo.w);
+    setRow(1, hi.x * f, hi.y * f, hi.z * f, hi.w);
+    return;
+  }
+  const hxgl::S_MATRIX44* r = GetRootMatrix();
+  float lo[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
+  float hi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+  for (int32_t node = 0; node < n; ++node) {
+    const hxgl::S_MATRIX44* m = GetNodeMatrix(node);
+    // The node's offset from the root, in the node's own axes.
+    hxgl::S_MATRIX44 turn;
+    hxgl::MatrixInverseAffine(m, &turn);
+    const float d[3] = {m->m[3][0] - r->m[3][0], m->m[3][1] - r->m[3][1], m->m[3][2] - r->m[3][2]};
+    for (int32_t c = 0; c < 3; ++c) {
+      const float o = d[0] * turn.m[0][c] + d[1] * turn.m[1][c] + d[2] * turn.m[2][c];
+      if (o < lo[c]) lo[c] = o;
+      if (o > hi[c]) hi[c] = o;
+    }
+  }
+  // The box stands on the ground: nothing of it lies below the root.
+  if (lo[1] < 0.0f) lo[1] = 0.0f;
+  setRow(0, lo[0] * f, lo[1] * f, lo[2] * f, 1.0f);
+  setRow(1, hi[0] * f, hi[1] * f * f, hi[2] * f, 1.0f);
+}
+
+// --------------------------------------------------------------- the head
+
+void CActModuleModelCommon::GetHeadPosition(hxgl::S_VECTOR4* out) {
+  if (out == nullptr) return;
+  if (category >= 0 && category <= 2) {
+    CActModuleModelBase::GetHeadPosition(out);
+    return;
+  }
+  constexpr float kHeadRaise = 30.0f;
+  const hxgl::S_MATRIX44* m = GetNodeMatrix(0);
+  if (m == nullptr) m = &kIdentity;
+  *out = hxgl::S_VECTOR4{m->m[3][0], m->m[3][1] + GetHeadHeightOffset() + kHeadRaise, m->m[3][2], m->m[3][3]};
+}
+
+void CActModuleModelCommon::GetHeadAngles(hxgl::S_VECTOR4* out) {
+  if (out == nullptr) return;
+  if (category >= 0 && category <= 2) {
+    CActModuleModelBase::GetHeadAngles(out);
+    return;
+  }
+  constexpr int32_t kOtherHeadNode = 12;
+  const hxgl::S_MATRIX44* m = GetNodeMatrix(kOtherHeadNode);
+  hxgl::MatrixToEuler(out, m != nullptr ? m : &kIdentity);
+}
+
 // ------------------------------------------------- side and event actors
 
 bool CActModuleModelCommon::IsSideActor() {
@@ -415,6 +504,79 @@ bool CActModuleModelCommon::HasRimLight() {
     return InRange(linked->kind, 67, 86) || (linked->FirstFlags() & kStatusRimLight) != 0;
   }
   return false;
+}
+
+// ------------------------------------------------- the character object
+
+void CActModuleModelCommon::FetchViewTint(int32_t view) {
+  if ((view != 0 && view != 1) || status == nullptr || status->characterObject == nullptr) return;
+  viewTint[view] = status->characterObject->ViewTint(view);
+}
+
+void CActModuleModelCommon::PublishDirtParams() {
+  // Only persons with an ordinary body (ids 0..99) get dirty.
+  if (category != 0 || status == nullptr || !InRange(status->GetModelId(), 0, 99)) return;
+  const auto* object = dynamic_cast<const CActMainModelObject*>(GetDrawModelObject());
+  if (object == nullptr || !object->HasDirt()) return;
+  hxgl::S_VECTOR4 dirt{0.0f, 0.0f, 0.0f, 0.0f};
+  if (status->characterObject != nullptr) status->characterObject->WriteDirtParams(&dirt);
+  SetModelDirtSlot(AddDirtParams(FrameDrawSet(), dirt));
+}
+
+void CActModuleModelCommon::PublishRimParams() {
+  if (!HasRimLight()) return;
+  hxgl::S_VECTOR4 colour{0.0f, 0.0f, 0.0f, 0.0f};
+  float first = 0.0f;
+  float second = 0.0f;
+  // An object stands in for the actor it links; other objects publish the
+  // zero record.
+  CharacterObject* source = nullptr;
+  if (category != 3) {
+    source = status->characterObject;
+  } else if (IsLinkedKind(status->kind)) {
+    const CActModuleStatusBase* linked = LinkedStatus();
+    source = linked != nullptr ? linked->characterObject : nullptr;
+  }
+  if (source != nullptr) source->WriteRimParams(&colour, &first, &second);
+  SetModelRimSlot(AddRimParams(FrameDrawSet(), colour, first, second));
+}
+
+void CActModuleModelCommon::PublishShadeParams() {
+  hxgl::S_VECTOR4 shade{0.0f, 0.0f, 0.0f, 0.0f};
+  bool published = false;
+  if (status != nullptr) {
+    const int32_t k = status->kind;
+    CharacterObject* own = status->characterObject;
+    if ((category == 0 || category == 1) && IsShadeKind(k) && own != nullptr && own->AllowsShade()) {
+      own->WriteShadeParams(&shade);
+      published = true;
+    } else if (category == 3 && IsLinkedKind(k)) {
+      const CActModuleStatusBase* linked = LinkedStatus();
+      CharacterObject* object = linked != nullptr ? linked->characterObject : nullptr;
+      if (object != nullptr && IsShadeKind(linked->kind) && object->AllowsLinkedShade()) {
+        object->WriteLinkedShadeParams(&shade);
+        published = true;
+      }
+    }
+  }
+  if (!published) {
+    flags &= ~kModelShadePublished;
+    SetModelShadeSlot(kNoActorParamRow);
+    return;
+  }
+  SetModelShadeSlot(AddShadeParams(FrameDrawSet(), shade));
+  flags |= kModelShadePublished;
+}
+
+void CActModuleModelCommon::ReloadNow() {
+  if (!IsLoaded()) return;
+  ReleaseModelObjects();
+  if (status != nullptr && status->characterObject != nullptr) status->characterObject->Reload();
+}
+
+float CActModuleModelCommon::GetTurnLimit() {
+  if (status == nullptr || status->characterObject == nullptr) return hxgl::kTwoPi;
+  return status->characterObject->TurnLimit();
 }
 
 // ----------------------------------------------------------------- drawing

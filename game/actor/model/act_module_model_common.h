@@ -10,11 +10,9 @@
 // 45..52, 61..69, 73, 74, 78..87, 90..94, 97, 98, 106..109, 114, 115, 121,
 // 125..127; appended: 143, 144 (the far flag; the detail index keeps its
 // value, its choice needs the model data's detail distances), 146, 147.
-// Still the role base's neutral answers: 13 FetchViewTint, 14..16 the dirt,
-// rim and shade publishing, 101 ReloadNow and 128 GetTurnLimit (they need
-// the status module's character object), 88 UpdateBoundingBox and
-// 89 GetBoundingBox (the draw lists read 89 as the shadow matrix), 95
-// GetHeadPosition and 96 GetHeadAngles (the body-type table's head node).
+// Slots 13..16, 101 and 128 read the status module's character object.
+// 95 GetHeadPosition and 96 GetHeadAngles give persons the base's neutral
+// answers: their head node is a byte of the body-type rows.
 // 146 and the copy in 46 are built over the frame's pose-sharing table;
 // nothing asks 146 until a concrete module's slot 6 (EnqueueSkeletonOps)
 // does. A module without a saved pose is never paired with a source that
@@ -72,6 +70,13 @@ class CActModuleModelCommon : public CActModuleModelBase {
   void UpdateWorldMatrices(CActModulePositionBase* position) override;                  // 3 Attach
   void AllocateFrameBlocks(FrameArena* arena) override;                                  // 5 PrepareSkeleton
   void BuildSkeletonCommands(ActorSkeletonContext* context, int32_t a, ActorScaleCache* cache) override;  // 8
+  // The tint the status module's character object gives the view; kept
+  // without one.
+  void FetchViewTint(int32_t view) override;                                             // 13
+  // The frame's dirt, rim and shade rows (see the .cpp for who publishes).
+  void PublishDirtParams() override;                                                     // 14
+  void PublishRimParams() override;                                                      // 15
+  void PublishShadeParams() override;                                                    // 16
   void RefreshNodeState() override;                                                      // 17
   void SetScaleMode(int32_t mode) override { scaleMode = mode; }                         // 21
   void ClearScaleMode() override { scaleMode = -1; }                                     // 22
@@ -129,11 +134,25 @@ class CActModuleModelCommon : public CActModuleModelBase {
   float GetFactorB() override { return factorB; }                                        // 87 GetHeightScale
   void LatchVisibility(bool first, bool second) override;                                // 90
   void ClearVisibilityChanged() override { flags &= ~kModelVisibilityChanged; }          // 91
+  // The box of the nodes about the root matrix, scaled by 1.75 outside
+  // the game modes 0x80000 and 0x100000 (the height twice), for the side
+  // and event actors with a skeleton; else the fixed box record's, scaled
+  // alike (all 0 without one). The view is not read.
+  void UpdateBoundingBox(int32_t view) override;                                         // 88
+  const hxgl::S_MATRIX44* GetBoundingBox() override { return &boundingBox; }             // 89
   bool IsSideActor() override;                                                           // 92
   bool IsEventActor() override;                                                          // 93
   bool PassesStatusTest() override;                                                      // 94
+  // The head node's translation raised by GetHeadHeightOffset + 30, and
+  // its rotation angles. Node 0 (the angles node 12) for categories other
+  // than persons; a person's head node comes from its body type's row, so
+  // persons keep the base's neutral answers.
+  void GetHeadPosition(hxgl::S_VECTOR4* out) override;                                   // 95
+  void GetHeadAngles(hxgl::S_VECTOR4* out) override;                                     // 96
   bool HasRimLight() override;                                                           // 97
   float GetCombinedScale() override;                                                     // 98
+  // A loaded model is released and its character reloaded at once.
+  void ReloadNow() override;                                                             // 101
   void SetFadeValue(float x) override { fadeValue = x; }                                 // 106
   int32_t GetDetailIndex() override { return detailIndex; }                              // 107 GetDetailLevel
   int32_t GetMotionTag() override { return motionTag; }                                  // 108
@@ -145,6 +164,8 @@ class CActModuleModelCommon : public CActModuleModelBase {
   void AttachModelTo(CActModuleModelBase* module, int32_t node) override;                // 125
   void ReloadModel() override;                                                           // 126 RecreateModelObjects
   const hxgl::S_MATRIX44* GetWorldMatrix() override { return &worldMatrix; }             // 127
+  // The character object's limit; a full turn without one.
+  float GetTurnLimit() override;                                                         // 128
   // A loaded model gives its objects back (ReleaseModel) ahead of a
   // player's reload; the Setup choice stays for the load that follows.
   bool DropModel() override;
@@ -190,8 +211,9 @@ class CActModuleModelCommon : public CActModuleModelBase {
 
   hxgl::S_MATRIX44 worldMatrix = kIdentity;
   hxgl::S_MATRIX44 rootMatrix = kIdentity;
-  // Minimum (w 1), maximum (w 1) and a spare.
-  hxgl::S_VECTOR4 boundingBox[3] = {};
+  // Rows 0..2: minimum (w 1), maximum (w 1) and a spare; row 3 unused.
+  // The shadow casters read the four rows as one matrix.
+  hxgl::S_MATRIX44 boundingBox = {};
   hxgl::S_VECTOR4 viewTint[2] = {{1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}};
   uint8_t reserved[224];  // not read or written here
   int32_t detailIndex = -1;

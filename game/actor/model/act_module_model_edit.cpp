@@ -1,5 +1,8 @@
 #include "game/actor/model/act_module_model_edit.h"
 
+#include "engine/scene/skeleton.h"
+#include "engine/scene/skin_palette.h"
+
 #include "game/actor/core/act_main_model_object.h"
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_frame_params.h"
@@ -47,6 +50,38 @@ bool TintsBase(const EditOfficerRecord* record) {
   return cell.Word(2) == 0;
 }
 
+// The auxiliary nodes: copied as they are, and turned by the adjustment.
+constexpr int32_t kCopiedNodes[][2] = {{15, 85}, {16, 90}, {17, 87}, {18, 92}, {3, 89}, {4, 94}};
+constexpr int32_t kAdjustedNodes[][2] = {{17, 86}, {18, 91}, {5, 88}, {6, 93}};
+
+// The bone matrix of `node` in `object`'s bone array, or null when the
+// skeleton does not map the node to a bone the array holds (the engine's
+// node lookup would answer the root matrix then).
+hxgl::S_MATRIX44* MappedNodeMatrix(CActModelObjectBase* object, int32_t node) {
+  hxgl::S_MATRIX44* bones = object->GetBoneMatrices();
+  const int32_t bone = hxgl::MapSkeletonNode(object->GetSkeleton(), static_cast<uint32_t>(node));
+  if (bones == nullptr || bone < 0 || bone >= object->GetBoneCount()) return nullptr;
+  return bones + bone;
+}
+
+void RebuildPalette(CActModelObjectBase* object) {
+  if (object->GetPaletteBuffer().empty()) return;
+  switch (object->GetSkinningMode()) {
+    case 0:
+      hxgl::BuildSkinPaletteMatrices(object);
+      break;
+    case 1:
+      if (object->GetScaleFlag() == 0) {
+        hxgl::BuildSkinPaletteDualQuat(object);
+      } else {
+        hxgl::BuildSkinPaletteDualQuatScaled(object);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
 ActorDrawSet* DrawSet() {
   ActorManager* manager = GetActorManager();
   return manager != nullptr ? &manager->drawSet : nullptr;
@@ -55,6 +90,28 @@ ActorDrawSet* DrawSet() {
 }  // namespace
 
 CActModuleModelEdit::~CActModuleModelEdit() = default;
+
+void CActModuleModelEdit::UpdateAuxiliaryNodes() {
+  if (CActModelObjectBase* body = GetModelObject(); body != nullptr) {
+    for (const auto& [from, to] : kCopiedNodes) {
+      const hxgl::S_MATRIX44* source = MappedNodeMatrix(body, from);
+      hxgl::S_MATRIX44* target = MappedNodeMatrix(body, to);
+      if (source != nullptr && target != nullptr) *target = *source;
+    }
+    for (const auto& [from, to] : kAdjustedNodes) {
+      const hxgl::S_MATRIX44* source = MappedNodeMatrix(body, from);
+      hxgl::S_MATRIX44* target = MappedNodeMatrix(body, to);
+      if (source == nullptr || target == nullptr) continue;
+      hxgl::S_MATRIX44 turned;
+      hxgl::MatrixMultiply3x3(&turned, source, &adjustMatrix);
+      for (int32_t c = 0; c < 4; ++c) turned.m[3][c] = source->m[3][c];
+      *target = turned;
+    }
+  }
+  for (CActModelObjectBase* part : partSlots) {
+    if (part != nullptr) RebuildPalette(part);
+  }
+}
 
 void CActModuleModelEdit::ColourHookA() {
   ActorDrawSet* set = DrawSet();

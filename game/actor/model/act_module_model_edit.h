@@ -25,6 +25,22 @@ class CActModuleModelEdit : public CActModuleModelParts {
   CActModuleModelEdit() = default;
   ~CActModuleModelEdit() override;
 
+  // The designer's bone scales in place of the shared scale cache's; the
+  // common answer until the designer has given its array.
+  const hxgl::S_VECTOR4* GetHierarchyScale(ActorScaleCache* cache) override {  // 147
+    return boneScales != nullptr ? boneScales : CActModuleModelParts::GetHierarchyScale(cache);
+  }
+
+  // UpdateAuxiliaryNodes at the end of the frame.
+  void FinishFrame() override { UpdateAuxiliaryNodes(); }  // 12
+  // The designer's auxiliary nodes of the body: nodes 85, 90, 87, 92, 89
+  // and 94 take the matrices of nodes 15, 16, 17, 18, 3 and 4; nodes 86,
+  // 91, 88 and 93 take those of 17, 18, 5 and 6 turned by the adjustment
+  // matrix first (adjustment x source, the source's translation kept).
+  // Then every part with a palette rebuilds it by its skinning mode. A node
+  // the body's skeleton does not map is neither read nor written.
+  void UpdateAuxiliaryNodes();
+
   // PublishPartBlendRecords: with the edit officer's blend byte b (byte 96)
   // the ratios min(b, 4) x 0.25 and (b - 5) / 5 from 5 on (else 0); each
   // of parts 0..3 with an object and designer textures appends {the two
@@ -45,5 +61,7 @@ class CActModuleModelEdit : public CActModuleModelParts {
   void BuildColourControllers(int32_t officer, ActorControllerRecord (&records)[kDesignerParts]) const;
 
   hxgl::CDX9TexContext* designerTextures[kDesignerParts] = {};  // the designer's, not referenced here
+  const hxgl::S_VECTOR4* boneScales = nullptr;                    // the designer's, one per node
+  hxgl::S_MATRIX44 adjustMatrix = kIdentity;                      // the designer's
   int32_t reloadWord = 0;
 };

@@ -22,6 +22,11 @@ constexpr int32_t kLastObjectPart = 3599;
 bool HasCharacterParts(int32_t kind) { return (kind >= 0 && kind <= 93) || (kind >= 127 && kind <= 130); }
 bool HasObjectParts(int32_t kind) { return kind >= 94 && kind <= 106; }
 
+// The drawing orders; -1 ends the used entries.
+constexpr int32_t kObjectPartOrder[kModelPartCount] = {0, 1, 2, 3, 4, 5, -1, -1, -1, -1, -1, -1, -1, -1};
+constexpr int32_t kFullPartOrder[kModelPartCount] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+constexpr int32_t kBodyPartOrder[kModelPartCount] = {2, 5, 0, 4, 3, 1, -1, -1, -1, -1, -1, -1, -1, -1};
+
 }  // namespace
 
 CActModuleModelParts::~CActModuleModelParts() = default;
@@ -96,6 +101,27 @@ void CActModuleModelParts::BuildSecondSkeletonCommands(ActorSkeletonContext* con
 void CActModuleModelParts::SetFadeValue(float x) {
   fadeValue = x;
   for (float& fade : partFade) fade = x;
+}
+
+int32_t CActModuleModelParts::DrawnPartsInOrder(bool instanced, int32_t (&order)[kModelPartCount]) const {
+  int32_t count = 0;
+  const auto take = [&](int32_t part) {
+    if (part < 0 || part >= kModelPartCount || partSlots[part] == nullptr) return;
+    if (!instanced && partDrawn[part] == 0) return;
+    order[count++] = part;
+  };
+  if (!instanced && (flags & kModelPartsDrawn) == 0) {
+    take(0);
+    return count;
+  }
+  const int32_t* table = kBodyPartOrder;
+  if (category == 3) {
+    table = kObjectPartOrder;
+  } else if (!instanced && IsKindInSubSet(Kind())) {
+    table = kFullPartOrder;
+  }
+  for (int32_t i = 0; i < kModelPartCount; ++i) take(table[i]);
+  return count;
 }
 
 CActMainModelObject* CActModuleModelParts::PartObject(int32_t part) const {

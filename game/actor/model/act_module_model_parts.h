@@ -87,6 +87,14 @@ class CActModuleModelParts : public CActModuleModelCommon {
   // any part but the body has a limit 0..2, and the extra object's byte.
   void UpdateSecondModelState() override;           // 145
 
+  // The parts the draw entries take, in drawing order; answers how many.
+  // With flag bit 2 clear only the body; else by the order table of the
+  // category and kind: objects (category 3) parts 0..5, the kinds of the
+  // sub set all 14 in turn, others 2, 5, 0, 4, 3, 1. Only parts with an
+  // object and their drawn byte set count. An instanced model uses the
+  // object or the body order whatever the kind and flag bit 2, without
+  // the drawn bytes.
+  int32_t DrawnPartsInOrder(bool instanced, int32_t (&order)[kModelPartCount]) const;
   // Part `part` (0..13) as a render object; null for none.
   CActMainModelObject* PartObject(int32_t part) const;
 

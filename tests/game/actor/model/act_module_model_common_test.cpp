@@ -756,4 +756,148 @@ TEST_F(ModelCommonTest, AnEditActorStillLoadingCastsNoShadowUnderModeBit3) {
   EXPECT_EQ(model_->log.size(), 5u);  // init, then stencil and shadow twice
 }
 
+// Node k is turned by `turnFrom` on and stands at `at(k)`.
+class BoxModel : public RecordingModel {
+ public:
+  const hxgl::S_MATRIX44* GetNodeMatrix(int32_t node) override {
+    highestNode = node > highestNode ? node : highestNode;
+    matrix = CActModuleModelBase::kIdentity;
+    if (node >= turnFrom) {
+      // A quarter turn about y.
+      matrix.m[0][0] = 0.0f;
+      matrix.m[0][2] = -1.0f;
+      matrix.m[2][0] = 1.0f;
+      matrix.m[2][2] = 0.0f;
+    }
+    const hxgl::S_VECTOR4 p = positions.empty() ? hxgl::S_VECTOR4{static_cast<float>(node), 1.0f, 0.0f, 1.0f}
+                                                : positions[static_cast<size_t>(node)];
+    matrix.m[3][0] = p.x;
+    matrix.m[3][1] = p.y;
+    matrix.m[3][2] = p.z;
+    return &matrix;
+  }
+  hxgl::S_MATRIX44 matrix;
+  std::vector<hxgl::S_VECTOR4> positions;
+  int32_t turnFrom = 1000;
+  int32_t highestNode = -1;
+};
+
+// Row r of the box as four floats.
+std::vector<float> BoxRow(const CActModuleModelBase& model, int32_t r) {
+  const hxgl::S_MATRIX44* box = const_cast<CActModuleModelBase&>(model).GetBoundingBox();
+  return {box->m[r][0], box->m[r][1], box->m[r][2], box->m[r][3]};
+}
+
+// Node offsets are taken about the root and in each node's own axes; the
+// lowest point is the ground, and the height grows twice.
+TEST_F(ModelCommonTest, TheBoundingBoxOfASideActorComesFromItsNodes) {
+  BoxModel model;
+  CActMainModelObject object;
+  RefreshingStatus status;
+  model.status = &status;
+  model.object = &object;
+  model.category = 0;
+  status.kind = 10;
+  status.flags = 0x1;  // side 0
+  model.nodeCount = 2;
+  model.rootMatrix.m[3][0] = 1.0f;  // the root stands at x 1
+  model.positions = {{2.0f, -2.0f, 3.0f, 1.0f}, {3.0f, 5.0f, 0.0f, 1.0f}};
+  model.turnFrom = 1;
+  model.UpdateBoundingBox(0);
+  // Node 0: (1, -2, 3). Node 1: (2, 5, 0) turned back: (0, 5, 2).
+  const float f = 1.75f;
+  EXPECT_EQ(BoxRow(model, 0), (std::vector<float>{0.0f, 0.0f, 2.0f * f, 1.0f}));
+  EXPECT_EQ(BoxRow(model, 1), (std::vector<float>{1.0f * f, 5.0f * f * f, 3.0f * f, 1.0f}));
+
+  // Under the game modes 0x80000 or 0x100000 the box is not grown.
+  for (const uint32_t mode : {0x80000u, 0x100000u}) {
+    GetGameModeState()->flagsA.store(mode);
+    model.UpdateBoundingBox(0);
+    EXPECT_EQ(BoxRow(model, 1), (std::vector<float>{1.0f, 5.0f, 3.0f, 1.0f})) << mode;
+  }
+  GetGameModeState()->flagsA.store(0);
+
+  // An event actor uses its nodes too; only the first 60 of them count.
+  status.flags = 0;
+  status.kind = 50;
+  model.positions.clear();
+  model.turnFrom = 1000;
+  model.nodeCount = 70;
+  model.UpdateBoundingBox(0);
+  EXPECT_EQ(model.highestNode, 59);
+  EXPECT_EQ(BoxRow(model, 1)[0], (59.0f - 1.0f) * f);
+  model.object = nullptr;
+}
+
+TEST_F(ModelCommonTest, OtherActorsScaleTheirFixedBox) {
+  BoxModel model;
+  CActMainModelObject object;
+  RefreshingStatus status;
+  LinkedTestActor linked;
+  model.status = &status;
+  model.object = &object;
+  model.nodeCount = 2;
+  const ActorFixedBox fixed{{9.0f, 9.0f, 9.0f, 9.0f}, {-1.0f, 2.0f, -3.0f, 0.5f}, {4.0f, 5.0f, 6.0f, 1.0f}};
+  const float f = 1.75f;
+  const std::vector<float> fixedMin{-1.0f * f, 2.0f * f, -3.0f * f, 0.5f};
+  const std::vector<float> fixedMax{4.0f * f, 5.0f * f, 6.0f * f, 1.0f};
+  const struct {
+    const char* name;
+    int32_t category;
+    int32_t kind;
+    uint32_t flags;
+    bool withObject;
+  } cases[] = {
+      {"person of no side", 0, 10, 0x0, true},
+      {"shot of a side actor", 3, 110, 0x1, true},
+      {"side actor without a model object", 0, 10, 0x1, false},
+      {"kind 121 event object", 3, 121, 0x0, true},
+  };
+  status.heldLink = &linked;
+  linked.status.flags = 0x1;
+  linked.status.kind = 50;
+  for (const auto& c : cases) {
+    model.category = c.category;
+    status.kind = c.kind;
+    status.flags = c.flags;
+    model.object = c.withObject ? &object : nullptr;
+    model.fixedBox = &fixed;
+    model.UpdateBoundingBox(1);
+    EXPECT_EQ(BoxRow(model, 0), fixedMin) << c.name;
+    EXPECT_EQ(BoxRow(model, 1), fixedMax) << c.name;
+    // Without a fixed box the box is empty.
+    model.fixedBox = nullptr;
+    model.UpdateBoundingBox(1);
+    EXPECT_EQ(BoxRow(model, 1), (std::vector<float>{0.0f, 0.0f, 0.0f, 0.0f})) << c.name;
+  }
+  status.heldLink = nullptr;
+  model.object = nullptr;
+}
+
+// Objects and the other categories take the head from node 0 raised by
+// 30 (and the head offset), the angles from node 12; persons keep the
+// neutral answers.
+TEST_F(ModelCommonTest, TheHeadOfANonPersonIsItsFirstNodeRaised) {
+  BoxModel model;
+  model.positions.assign(13, hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f});
+  model.positions[0] = {4.0f, 5.0f, 6.0f, 1.0f};
+  model.turnFrom = 12;  // node 12 is a quarter turn about y
+  for (const int32_t category : {3, 4, 5, -1}) {
+    model.category = category;
+    hxgl::S_VECTOR4 head{};
+    model.GetHeadPosition(&head);
+    EXPECT_EQ(head.x, 4.0f) << category;
+    EXPECT_EQ(head.y, 35.0f) << category;
+    EXPECT_EQ(head.z, 6.0f) << category;
+    hxgl::S_VECTOR4 angles{};
+    model.GetHeadAngles(&angles);
+    EXPECT_NEAR(std::fabs(angles.y), 1.5707964f, 1e-5f) << category;
+  }
+  model.category = 0;
+  hxgl::S_VECTOR4 head{9.0f, 9.0f, 9.0f, 9.0f};
+  model.GetHeadPosition(&head);
+  EXPECT_EQ(head.y, 0.0f);
+  EXPECT_EQ(head.w, 1.0f);
+}
+
 }  // namespace

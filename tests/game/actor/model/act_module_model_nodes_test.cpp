@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "game/actor/core/model_object_release_queue.h"
 #include "game/actor/skeleton/actor_motion_handle.h"
 #include "game/actor/model/act_module_model_common.h"
+#include "game/actor/model/act_module_model_edit.h"
 #include "tests/engine/scene/model_test_support.h"
 #include "tests/game/actor/model/sample_model_fixture.h"
 #include "tools/data_writers/m1g_writer.h"
@@ -75,6 +77,117 @@ TEST_F(ModelNodeQueryTest, WithoutAModelObjectThereAreNoNodes) {
   model_.object = nullptr;
   EXPECT_EQ(model_.GetNodeCount(false), 0);
   EXPECT_EQ(model_.GetNodeMatrix(0), &CActModuleModelBase::kIdentity);
+}
+
+// ------------------------------------------------- designer auxiliary nodes
+
+// The designer's body is the sample model with its node map stretched so
+// that two chosen nodes name its two bones; every other node names none.
+class DesignerNodesTest : public ActorSampleModelTest {
+ protected:
+  void SetUp() override {
+    ActorSampleModelTest::SetUp();
+    if (HasFatalFailure()) return;
+    skeleton_ = const_cast<hxgl::S_MODEL_SKELETON*>(object_.GetSkeleton());
+    ASSERT_NE(skeleton_, nullptr);
+    savedMap_ = skeleton_->nodeMap;
+    savedLength_ = skeleton_->mapLength;
+    skeleton_->nodeMap = map_;
+    skeleton_->mapLength = 95;
+    object_.SetBoneMatrices(bones_, 2);
+    model_.partSlots[0] = &object_;
+  }
+  void TearDown() override {
+    model_.partSlots[0] = nullptr;
+    object_.SetBoneMatrices(nullptr, 0);
+    if (skeleton_ != nullptr) {
+      skeleton_->nodeMap = savedMap_;
+      skeleton_->mapLength = savedLength_;
+    }
+    ActorSampleModelTest::TearDown();
+  }
+  void MapNodes(int32_t source, int32_t target) {
+    for (uint16_t& n : map_) n = 0xFFFF;
+    map_[source] = 0;
+    map_[target] = 1;
+  }
+
+  hxgl::S_MODEL_SKELETON* skeleton_ = nullptr;
+  uint16_t* savedMap_ = nullptr;
+  uint16_t savedLength_ = 0;
+  uint16_t map_[95] = {};
+  // The root, then bones 0 and 1.
+  hxgl::S_MATRIX44 bones_[3] = {};
+  CActModuleModelEdit model_;
+};
+
+// A quarter turn about x with a translation (the source), and the
+// adjustment: a quarter turn about y.
+constexpr hxgl::S_MATRIX44 kSourceNode{{{1, 0, 0, 0}, {0, 0, 1, 0}, {0, -1, 0, 0}, {1, 2, 3, 1}}};
+constexpr hxgl::S_MATRIX44 kAdjustment{{{0, 0, -1, 0}, {0, 1, 0, 0}, {1, 0, 0, 0}, {0, 0, 0, 1}}};
+
+bool SameMatrix(const hxgl::S_MATRIX44& a, const hxgl::S_MATRIX44& b) {
+  for (int32_t r = 0; r < 4; ++r) {
+    for (int32_t c = 0; c < 4; ++c) {
+      if (std::fabs(a.m[r][c] - b.m[r][c]) > 1e-6f) return false;
+    }
+  }
+  return true;
+}
+
+TEST_F(DesignerNodesTest, AuxiliaryNodesCopyOrTurnTheirSources) {
+  model_.adjustMatrix = kAdjustment;
+  const int32_t copied[][2] = {{15, 85}, {16, 90}, {17, 87}, {18, 92}, {3, 89}, {4, 94}};
+  for (const auto& [from, to] : copied) {
+    SCOPED_TRACE(to);
+    MapNodes(from, to);
+    bones_[0] = hxgl::S_MATRIX44{};
+    bones_[1] = kSourceNode;
+    bones_[2] = hxgl::S_MATRIX44{};
+    model_.FinishFrame();
+    EXPECT_TRUE(SameMatrix(bones_[2], kSourceNode));
+    EXPECT_TRUE(SameMatrix(bones_[0], hxgl::S_MATRIX44{})) << "the root is never written";
+  }
+  // Adjustment on the left: the source's rows turned, its translation kept.
+  const hxgl::S_MATRIX44 turned{{{0, 1, 0, 0}, {0, 0, 1, 0}, {1, 0, 0, 0}, {1, 2, 3, 1}}};
+  const int32_t adjusted[][2] = {{17, 86}, {18, 91}, {5, 88}, {6, 93}};
+  for (const auto& [from, to] : adjusted) {
+    SCOPED_TRACE(to);
+    MapNodes(from, to);
+    bones_[1] = kSourceNode;
+    bones_[2] = hxgl::S_MATRIX44{};
+    model_.UpdateAuxiliaryNodes();
+    EXPECT_TRUE(SameMatrix(bones_[2], turned));
+  }
+}
+
+TEST(DesignerModel, TheHierarchyScaleIsTheDesignersOwn) {
+  CActModuleModelEdit model;
+  EXPECT_EQ(model.GetHierarchyScale(nullptr), nullptr);
+  const hxgl::S_VECTOR4 scales[2] = {{1.0f, 1.0f, 1.0f, 1.0f}, {2.0f, 2.0f, 2.0f, 1.0f}};
+  model.boneScales = scales;
+  // Whatever the scale percents, the designer's array is answered.
+  model.scalePercent = 50;
+  EXPECT_EQ(model.GetHierarchyScale(nullptr), scales);
+}
+
+TEST_F(DesignerNodesTest, UnmappedNodesAreNeitherReadNorWritten) {
+  // Only the source is mapped: the target would be the root matrix.
+  MapNodes(15, 0);
+  map_[0] = 0xFFFF;
+  bones_[0] = hxgl::S_MATRIX44{};
+  bones_[1] = kSourceNode;
+  model_.UpdateAuxiliaryNodes();
+  EXPECT_TRUE(SameMatrix(bones_[0], hxgl::S_MATRIX44{}));
+  // Only the target is mapped.
+  MapNodes(0, 85);
+  map_[0] = 0xFFFF;
+  bones_[2] = kSourceNode;
+  model_.UpdateAuxiliaryNodes();
+  EXPECT_TRUE(SameMatrix(bones_[2], kSourceNode));
+  // Without a body nothing happens.
+  model_.partSlots[0] = nullptr;
+  model_.UpdateAuxiliaryNodes();
 }
 
 // ------------------------------------------------------------ pose sharing

@@ -163,6 +163,51 @@ TEST_F(ModelVariantsTest, APartsModelDrawsItsPartsOnlyWhenANonBodyPartHasALimit)
   EXPECT_EQ(model.partDrawn[5], 0);
 }
 
+// The parts drawn and their order: the body alone, or the order table of
+// the category and kind, skipping parts without an object or not drawn.
+TEST_F(ModelVariantsTest, PartsAreDrawnInTheOrderOfTheirCategoryAndKind) {
+  CActModuleModelParts model;
+  PartsStatus status;
+  model.status = &status;
+  CActMainModelObject objects[kModelPartCount];
+  for (int32_t p = 0; p < kModelPartCount; ++p) {
+    model.partSlots[p] = &objects[p];
+    model.partDrawn[p] = 1;
+  }
+  model.partSlots[4] = nullptr;  // no object
+  model.partDrawn[1] = 0;        // not drawn at this detail
+  const auto drawn = [&](bool instanced) {
+    int32_t order[kModelPartCount] = {};
+    const int32_t n = model.DrawnPartsInOrder(instanced, order);
+    return std::vector<int32_t>(order, order + n);
+  };
+  const struct {
+    const char* name;
+    int32_t category;
+    int32_t kind;
+    bool partsDrawn;
+    std::vector<int32_t> order;
+    std::vector<int32_t> instancedOrder;
+  } cases[] = {
+      {"body only", 0, 10, false, {0}, {2, 5, 0, 3, 1}},
+      {"person", 0, 10, true, {2, 5, 0, 3}, {2, 5, 0, 3, 1}},
+      {"sub-set kind", 1, 13, true, {0, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13}, {2, 5, 0, 3, 1}},
+      {"object", 3, 13, true, {0, 2, 3, 5}, {0, 1, 2, 3, 5}},
+  };
+  for (const auto& c : cases) {
+    model.category = c.category;
+    status.kind = c.kind;
+    model.flags = c.partsDrawn ? kModelPartsDrawn : 0;
+    EXPECT_EQ(drawn(false), c.order) << c.name;
+    EXPECT_EQ(drawn(true), c.instancedOrder) << c.name;
+  }
+  // A body not drawn at this detail leaves nothing to draw.
+  model.flags = 0;
+  model.partDrawn[0] = 0;
+  EXPECT_TRUE(drawn(false).empty());
+  for (auto*& part : model.partSlots) part = nullptr;
+}
+
 // ------------------------------------------------------------ slot values
 
 TEST_F(ModelVariantsTest, TheSingleModelHandsItsValuesToItsMainObject) {

@@ -1,0 +1,84 @@
+#include "game/actor/model/model_copy_pose.h"
+
+#include "engine/core/math/matrix44.h"
+#include "game/actor/core/act_module_status_base.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_pose_slots.h"
+#include "game/actor/model/act_module_model_common.h"
+#include "game/actor/skeleton/actor_skeleton_context.h"
+#include "game/actor/skeleton/skeleton_command_queue.h"
+
+namespace {
+
+constexpr int32_t kLastLargePoseBody = 99;
+// A copy that finds no slot leaves play like an actor whose resources
+// cannot be had.
+constexpr uint32_t kStatusNoPoseSlot = 0xD480;
+
+ActorPoseSlots* PoseStore() {
+  ActorManager* manager = GetActorManager();
+  return manager != nullptr ? &manager->poseSlots : nullptr;
+}
+
+}  // namespace
+
+void TakeCopyPoseSlot(CActModuleModelCommon* model, const ModelCopyPoseFields& fields) {
+  ActorPoseSlots* store = PoseStore();
+  if (store == nullptr || model->status == nullptr) return;
+  // A copy set up twice keeps the slot it has.
+  if (*fields.slot >= 0) return;
+  const int32_t body = model->status->GetModelId();
+  const bool large = body >= 0 && body <= kLastLargePoseBody;
+  const int32_t slot = TakePoseSlot(store, large);
+  if (slot < 0) {
+    model->status->SetFlags(kStatusNoPoseSlot, 0);
+    return;
+  }
+  *fields.slot = slot;
+  *fields.pose = PoseSlotEntries(store, slot);
+  *fields.count = 0;
+}
+
+void ReturnCopyPoseSlot(const ModelCopyPoseFields& fields) {
+  if (*fields.slot >= 0) ReleasePoseSlot(PoseStore(), *fields.slot);
+  *fields.slot = -1;
+  *fields.pose = nullptr;
+  *fields.count = 0;
+  // The cloth is the clone's reference to its source's; it owns nothing.
+  *fields.cloth = nullptr;
+}
+
+int32_t WriteStoredPose(CActModelObjectBase* object, const PoseEntry* pose, int32_t first, int32_t count,
+                        int32_t limit) {
+  if (object == nullptr || pose == nullptr || first < 0) return 0;
+  hxgl::S_MATRIX44* bones = object->GetBoneMatrices();
+  if (bones == nullptr) return 0;
+  int32_t n = count - first;
+  if (n > limit) n = limit;
+  if (n > object->GetBoneCount()) n = object->GetBoneCount();
+  for (int32_t k = 0; k < n; ++k) {
+    const PoseEntry& entry = pose[first + k];
+    hxgl::QuatToMatrix(&bones[k], &entry.rotation);
+    bones[k].m[3][0] = entry.translation.x;
+    bones[k].m[3][1] = entry.translation.y;
+    bones[k].m[3][2] = entry.translation.z;
+    bones[k].m[3][3] = entry.translation.w;
+  }
+  return n < 0 ? 0 : n;
+}
+
+void BuildCopySkeletonCommands(CActModuleModelCommon* model, ActorSkeletonContext* context, bool withSecond,
+                               int32_t a, ActorScaleCache* cache) {
+  if (context == nullptr) return;
+  model->flags &= ~kModelSkeletonPending;
+  const int32_t defaultList = context->currentList;
+  context->currentList = model->GetCommandListIndex();
+  CActModelObjectBase* object = model->GetDrawModelObject();
+  BindSkeletonModel(object, &model->skeletonBinding);
+  context->model = object != nullptr ? &model->skeletonBinding : nullptr;
+  context->modelSet = 1;
+  model->EnqueueClothAndPaletteOps(object, context);
+  FlushSkeletonCommands(context);
+  if (withSecond) model->BuildSecondSkeletonCommands(context, a, cache);
+  context->currentList = defaultList;
+}

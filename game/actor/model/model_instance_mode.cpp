@@ -1,0 +1,36 @@
+#include "game/actor/model/model_instance_mode.h"
+
+#include "engine/core/math/matrix_product.h"
+#include "engine/physics/cloth/cloth_set.h"
+#include "game/actor/model/act_module_model_common.h"
+#include "game/render/frame/frame_arena.h"
+
+hxgl::S_MATRIX44* TakeInstanceNodeBlock(FrameArena* arena) {
+  if (arena == nullptr) return nullptr;
+  return static_cast<hxgl::S_MATRIX44*>(arena->Alloc(sizeof(hxgl::S_MATRIX44)));
+}
+
+const hxgl::S_MATRIX44* PlaceInstanceNode(CActModuleModelCommon* model, const hxgl::S_MATRIX44* own,
+                                          hxgl::S_MATRIX44* block) {
+  if (block == nullptr || own == nullptr) return nullptr;
+  const hxgl::S_MATRIX44* parent =
+      model->master != nullptr ? model->master->GetNodeMatrix(model->masterNode) : model->GetWorldMatrix();
+  if (parent == nullptr) parent = &CActModuleModelBase::kIdentity;
+  hxgl::MatrixProduct(block, own, parent);
+  return block;
+}
+
+void HangInstanceObject(CActModuleModelCommon* model, CActModelObjectBase* object) {
+  if (object == nullptr) return;
+  if (model->master == nullptr) {
+    object->SetParent(nullptr);
+    object->attachNode = -1;
+    object->rootMatrix = &model->worldMatrix;
+    return;
+  }
+  CActModelObjectBase* parent = model->master->GetDrawModelObject();
+  object->SetParent(parent == object ? nullptr : parent);
+  object->attachNode = model->masterNode;
+  object->rootMatrix = nullptr;
+  if (object->cloth != nullptr) object->cloth->HandOver(object, object);
+}

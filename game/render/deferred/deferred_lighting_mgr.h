@@ -230,7 +230,8 @@ class CDeferredLightingMgr final : public CDeferredRenderingBase {
   // the render context attaches to the view's camera of the block being
   // drawn, the view's viewport set, the stage's depth objects drawn
   // (RenderFrameServices::drawStageDepthObjects) and the translucent
-  // entries of the view's display lists 4, 2, 5, 0, 3 and 1 drawn; then the
+  // entries of the view's display lists 4, 2, 5, 0, 3 and 1 drawn (list 5,
+  // the stage objects', with the stage objects' runs); then the
   // context detached and the target popped. The entries it filled are
   // emptied and the saved states put back whatever failed.
   void DrawDepthPass(uint32_t view);

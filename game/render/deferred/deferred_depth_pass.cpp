@@ -14,6 +14,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_context.h"
 #include "pf/gfx.h"
+#include "game/actor/core/actor_services.h"
 #include "game/render/deferred/deferred_lighting_mgr.h"
 #include "game/render/frame/display_list.h"
 #include "game/render/frame/prim_draw_run.h"
@@ -84,7 +85,7 @@ void DrawDepthObjects(uint32_t view, hxgl::CDX9GraphicsDevice* device) {
   PrimDrawContext actors;
   actors.device = device;
   actors.shaders = &GetShaderSlotTable();
-  services.primDrawRuns(&actors);
+  GetActorServices().actorDrawRuns(&actors);
   PrimDrawContext stage;
   stage.device = device;
   stage.shaders = actors.shaders;

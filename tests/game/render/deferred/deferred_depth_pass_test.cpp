@@ -14,6 +14,7 @@
 #include "engine/gfx/shader.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/scene.h"
+#include "game/actor/core/actor_services.h"
 #include "game/render/deferred/deferred_lighting_mgr.h"
 #include "game/render/frame/display_list.h"
 #include "game/render/frame/prim_draw_run.h"
@@ -184,7 +185,8 @@ const PrimDrawRecord* g_stageRecord = nullptr;
 TEST_F(DepthPassTest, TheViewsTranslucentListsWriteDepthInTheirOrder) {
   std::vector<std::string> drawn;
   g_listsDrawn = &drawn;
-  services_->primDrawRuns = [](PrimDrawContext* context) {
+  ScopedServices<&GetActorServices, &InstallActorServices> actorServices;
+  actorServices->actorDrawRuns = [](PrimDrawContext* context) {
     context->stridedRun = [](const PrimDrawContext*, const PrimSetEntry* entries, uint32_t, uint32_t) {
       g_listsDrawn->push_back("actors " + std::to_string(entries - g_listEntries));
     };

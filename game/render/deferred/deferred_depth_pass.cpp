@@ -45,9 +45,7 @@ void SetDepthPassStates(hxgl::CDX9GraphicsDevice* device) {
   device->SetStencilEnable(false);
   device->SetZEnable(true);
   device->SetFillMode(pf::gfx::kFillSolid);
-  device->SetBlendState(hxgl::MakeBlendWord(hxgl::BLEND_OP_ADD, hxgl::BLEND_OP_ADD, hxgl::BLEND_SRC_ALPHA,
-                                            hxgl::BLEND_SRC_ALPHA, hxgl::BLEND_INV_SRC_ALPHA,
-                                            hxgl::BLEND_INV_SRC_ALPHA));
+  device->SetBlendState(hxgl::kDefaultBlendWord);
   device->SetShadeMode(kDepthPassShadeGouraud);
   device->SetStencilOps(hxgl::STENCIL_OP_KEEP, hxgl::STENCIL_OP_KEEP, hxgl::STENCIL_OP_KEEP);
   device->SetStencilWriteMask(0xFFFFFFFFu);

@@ -727,8 +727,6 @@ void InstallGameServices(GameSystem* system) {
   // The stage objects' shader values before their meshes are drawn.
   g_renderFrame.applyStageObjectShaderValues = &ApplyStageObjectShaderValues;
   g_renderFrame.applyStageClothShaderValues = &ApplyStageClothShaderValues;
-  // The deferred depth pass draws its display lists with the actors' runs.
-  g_renderFrame.primDrawRuns = &InstallActorDrawRuns;
   g_renderFrame.dropSceneShadowMapper = &DropRenderSceneShadowMapper;
   g_renderFrame.shadowLightDirection = [](uint32_t view, float out[4]) {
     const LightManager* lights = GetLightManager();

@@ -13,8 +13,11 @@
 #include "engine/gfx/dx9_texture.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_context.h"
+#include "pf/gfx.h"
+#include "game/actor/core/actor_services.h"
 #include "game/render/deferred/deferred_lighting_mgr.h"
 #include "game/render/frame/display_list.h"
+#include "game/render/frame/prim_draw_run.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/frame/render_queue.h"
 #include "game/render/frame/shader_slot_table.h"
@@ -23,12 +26,11 @@
 namespace {
 
 // The view's display lists whose translucent entries write depth, in the
-// order they are drawn.
+// order they are drawn. List 5 holds stage objects, the others actors.
 constexpr uint32_t kDepthPassLists[] = {4, 2, 5, 0, 3, 1};
+constexpr uint32_t kDepthPassStageList = 5;
 // Alpha-tested texels at or below this stay out of the depth target.
 constexpr uint32_t kDepthPassAlphaReference = 100;
-constexpr uint32_t kDepthPassCullClockwise = 2;
-constexpr uint32_t kDepthPassFillSolid = 3;
 constexpr uint32_t kDepthPassShadeGouraud = 2;
 
 void SetDepthPassStates(hxgl::CDX9GraphicsDevice* device) {
@@ -42,14 +44,12 @@ void SetDepthPassStates(hxgl::CDX9GraphicsDevice* device) {
   device->SetScissorEnable(false);
   device->SetStencilEnable(false);
   device->SetZEnable(true);
-  device->SetFillMode(kDepthPassFillSolid);
-  device->SetBlendState(hxgl::MakeBlendWord(hxgl::BLEND_OP_ADD, hxgl::BLEND_OP_ADD, hxgl::BLEND_SRC_ALPHA,
-                                            hxgl::BLEND_SRC_ALPHA, hxgl::BLEND_INV_SRC_ALPHA,
-                                            hxgl::BLEND_INV_SRC_ALPHA));
+  device->SetFillMode(pf::gfx::kFillSolid);
+  device->SetBlendState(hxgl::kDefaultBlendWord);
   device->SetShadeMode(kDepthPassShadeGouraud);
   device->SetStencilOps(hxgl::STENCIL_OP_KEEP, hxgl::STENCIL_OP_KEEP, hxgl::STENCIL_OP_KEEP);
   device->SetStencilWriteMask(0xFFFFFFFFu);
-  device->SetCullMode(kDepthPassCullClockwise);
+  device->SetCullMode(pf::gfx::kCullClockwise);
 }
 
 // The write-depth shader of every kind the depth pass draws, into the
@@ -79,12 +79,20 @@ void DrawDepthObjects(uint32_t view, hxgl::CDX9GraphicsDevice* device) {
   queue->ApplyReadViewport(view, device);
   const RenderFrameServices& services = GetRenderFrameServices();
   services.drawStageDepthObjects(view);
-  PrimDrawContext context;
-  context.device = device;
-  context.shaders = &GetShaderSlotTable();
-  services.primDrawRuns(&context);
+  // Each list's entries are drawn by the runs of their own object kind.
+  PrimDrawContext actors;
+  actors.device = device;
+  actors.shaders = &GetShaderSlotTable();
+  GetActorServices().actorDrawRuns(&actors);
+  PrimDrawContext stage;
+  stage.device = device;
+  stage.shaders = actors.shaders;
+  stage.stridedRun = &RunStagePrims;
+  stage.directRun = &RunStagePrimsDirect;
   for (uint32_t slot : kDepthPassLists) {
-    if (const SDisplayList* list = queue->GetDisplayList(view, slot)) list->DrawTranslucentBlended(block, context);
+    if (const SDisplayList* list = queue->GetDisplayList(view, slot)) {
+      list->DrawTranslucentBlended(block, slot == kDepthPassStageList ? stage : actors);
+    }
   }
   hxgl::DetachSceneContext(renderMgr->scene);
 }

@@ -320,8 +320,8 @@ void CDeferredLightingMgr::SetOverlayParams(const float values[4], uint32_t firs
 void CDeferredLightingMgr::SetType1ShaderParams(hxgl::CShader* shader, const float values[4],
                                                 const void* tileTexture, const void* maskTexture) {
   if (shader == nullptr || values == nullptr) return;
-  // Only these three are built as dirt shaders for the stage's own values;
-  // the set's other dirt shaders keep what the actors gave them.
+  // Only these three of the set's six dirt shaders take the values; the
+  // other three keep theirs.
   if (shader != shaders[53] && shader != shaders[60] && shader != shaders[75]) return;
   shader->SetParameterFloats(0xFFFFFFFFu, hxgl::SHADER_REG_FLOAT4, 1, values, "dirtRate");
   auto* dirt = static_cast<CActDirtShader*>(shader);

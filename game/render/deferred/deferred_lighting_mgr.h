@@ -230,14 +230,15 @@ class CDeferredLightingMgr final : public CDeferredRenderingBase {
   // the render context attaches to the view's camera of the block being
   // drawn, the view's viewport set, the stage's depth objects drawn
   // (RenderFrameServices::drawStageDepthObjects) and the translucent
-  // entries of the view's display lists 4, 2, 5, 0, 3 and 1 drawn; then the
+  // entries of the view's display lists 4, 2, 5, 0, 3 and 1 drawn (list 5,
+  // the stage objects', with the stage objects' runs); then the
   // context detached and the target popped. The entries it filled are
   // emptied and the saved states put back whatever failed.
   void DrawDepthPass(uint32_t view);
-  // Only on shaders 53, 60 and 75 of the set (the dirt shaders the stage
-  // hands its own dirt values to): "dirtRate" := `values` (4 floats) and
-  // the two dirt textures (tile, mask; null none). Any other shader,
-  // including the set's other dirt shaders, is left as it is.
+  // Only on shaders 53, 60 and 75 of the set (three of its six dirt
+  // shaders; nothing hands them values yet): "dirtRate" := `values` (4
+  // floats) and the two dirt textures (tile, mask; null none). Any other
+  // shader, including the set's other dirt shaders, is left as it is.
   void SetType1ShaderParams(hxgl::CShader* shader, const float values[4], const void* tileTexture,
                             const void* maskTexture);
   // The geometry pass of view `view`: opaque states, every geometry

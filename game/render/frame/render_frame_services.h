@@ -14,7 +14,6 @@ namespace hxgl {
 class CShader;
 }  // namespace hxgl
 class CSceneCoordinatorTemplate;
-struct PrimDrawContext;
 struct PrimDrawRecord;
 struct ShadowSubmission;
 struct ShadowSubmissionBlock;
@@ -107,15 +106,10 @@ struct RenderFrameServices {
   void (*applyStageClothShaderValues)(const PrimDrawRecord* record, hxgl::CShader* shader) =
       [](const PrimDrawRecord*, hxgl::CShader*) {};
 
-  // The deferred depth pass's hand-overs.
-  // The stage's depth objects of a view drawn into the pushed depth target
-  // with the render context attached. Awaits the stage's depth objects.
-  // Default: nothing drawn.
+  // The deferred depth pass's hand-over: the stage's depth objects of a
+  // view drawn into the pushed depth target with the render context
+  // attached. Awaits the stage's depth objects. Default: nothing drawn.
   void (*drawStageDepthObjects)(uint32_t view) = [](uint32_t) {};
-  // The draw runs the pass's display lists are drawn with. Production: the
-  // actors' shader-grouped runs (InstallActorDrawRuns). Default: none, so
-  // the lists draw nothing.
-  void (*primDrawRuns)(PrimDrawContext* context) = [](PrimDrawContext*) {};
 };
 
 // The set in place: the installed one, else the defaults.

@@ -15,7 +15,6 @@
 #include "engine/scene/terrain/terrain_services.h"
 #include "game/actor/action/effect_record.h"
 #include "game/actor/core/actor_manager.h"
-#include "game/actor/core/actor_prim_draw.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/actor_snapshot.h"
@@ -835,10 +834,8 @@ TEST(GameServices, TheStageReachesItsGimmicksAndTheGimmicksReachTheShell) {
   const RenderFrameServices& frame = GetRenderFrameServices();
   EXPECT_EQ(frame.applyStageObjectShaderValues, &ApplyStageObjectShaderValues);
   EXPECT_EQ(frame.applyStageClothShaderValues, &ApplyStageClothShaderValues);
-  // The deferred depth pass draws its lists with the actors' runs; the
-  // stage's depth objects wait for the stage.
+  // The deferred depth pass's stage depth objects wait for the stage.
   const RenderFrameServices frameDefaults;
-  EXPECT_EQ(frame.primDrawRuns, &InstallActorDrawRuns);
   EXPECT_EQ(frame.drawStageDepthObjects, frameDefaults.drawStageDepthObjects) << "waits for the stage's depth objects";
   ShadowSubmission caster;
   caster.kind = 0;

@@ -5,17 +5,22 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/gfx/dx9_render_state_set.h"
 #include "engine/gfx/dx9_surface.h"
 #include "engine/gfx/dx9_texture.h"
+#include "engine/gfx/shader.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/scene.h"
+#include "game/actor/core/actor_services.h"
 #include "game/render/deferred/deferred_lighting_mgr.h"
 #include "game/render/frame/display_list.h"
+#include "game/render/frame/prim_draw_run.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/frame/render_queue.h"
+#include "game/render/frame/shader_slot_table.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/ui/screen_render_textures.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
@@ -38,8 +43,6 @@ struct DepthDrawSeen {
   uint32_t cull = 0;
 };
 DepthDrawSeen* g_seen = nullptr;
-// The entry windows the pass's runs were handed, in order.
-std::vector<const PrimSetEntry*>* g_runs = nullptr;
 
 // Kinds drawn with 104 (0, 26, 136), with 105 (36, 115), and kinds the
 // pass leaves alone (27..35 lie between, 112, 137).
@@ -156,18 +159,52 @@ TEST_F(DepthPassTest, OutsideASceneNothingIsDrawnAndTheEntriesAreEmptiedAgain) {
   device_->EndScene();
 }
 
+// A shader that applies and draws one pass, so a run reaches its entries.
+class OnePassShader final : public hxgl::CShader {
+ public:
+  void Destroy() override {}
+  bool ApplyRenderStates() override { return true; }
+  void ReleaseRenderStates() override {}
+  uint32_t Begin() override { return 1; }
+  void End() override {}
+  bool BeginPass(int32_t) override { return true; }
+  void EndPass() override {}
+};
+
+// The lists the pass's runs drew, in order: the actors' runs by the entry
+// window handed to them, the stage objects' by the record whose shader
+// values they applied.
+std::vector<std::string>* g_listsDrawn = nullptr;
+const PrimSetEntry* g_listEntries = nullptr;
+const PrimDrawRecord* g_stageRecord = nullptr;
+
 // The view's translucent entries follow the stage's depth objects, list by
 // list in the order 4, 2, 5, 0, 3, 1, each from the block being drawn;
-// lists 6 and up are not the pass's.
+// lists 6 and up are not the pass's. List 5 holds stage objects and is
+// drawn with the stage objects' runs, the others with the actors'.
 TEST_F(DepthPassTest, TheViewsTranslucentListsWriteDepthInTheirOrder) {
-  std::vector<const PrimSetEntry*> runs;
-  g_runs = &runs;
-  services_->primDrawRuns = [](PrimDrawContext* context) {
+  std::vector<std::string> drawn;
+  g_listsDrawn = &drawn;
+  ScopedServices<&GetActorServices, &InstallActorServices> actorServices;
+  actorServices->actorDrawRuns = [](PrimDrawContext* context) {
     context->stridedRun = [](const PrimDrawContext*, const PrimSetEntry* entries, uint32_t, uint32_t) {
-      g_runs->push_back(entries);
+      g_listsDrawn->push_back("actors " + std::to_string(entries - g_listEntries));
     };
   };
+  services_->applyStageObjectShaderValues = [](const PrimDrawRecord* record, hxgl::CShader*) {
+    if (record == g_stageRecord) g_listsDrawn->push_back("stage 5");
+  };
+  // The stage entry's shader lies at a kind the pass leaves alone.
+  GetShaderSlotTable().Init(renderMgr_->scene);
+  OnePassShader stageShader;
+  hxgl::SetSceneNodeObject(renderMgr_->scene, &stageShader, 30);
+  PrimMesh stageMesh;
+  stageMesh.materialIndex = 30;
+  PrimDrawRecord stageRecord;
+  g_stageRecord = &stageRecord;
   PrimSetEntry entries[kRenderQueueListSlots] = {};
+  entries[5] = {&stageMesh, &stageRecord};
+  g_listEntries = entries;
   const uint32_t block = queue_->GetReadIndex();
   for (uint32_t slot = 0; slot < 7; ++slot) {
     SDisplayList* list = queue_->GetDisplayList(1, slot);
@@ -182,10 +219,13 @@ TEST_F(DepthPassTest, TheViewsTranslucentListsWriteDepthInTheirOrder) {
   manager_->DrawDepthPass(1);
   device_->EndScene();
   EXPECT_EQ(seen_.views, (std::vector<uint32_t>{1}));
-  EXPECT_EQ(runs, (std::vector<const PrimSetEntry*>{&entries[4], &entries[2], &entries[5], &entries[0], &entries[3],
-                                                     &entries[1]}));
+  EXPECT_EQ(drawn, (std::vector<std::string>{"actors 4", "actors 2", "stage 5", "actors 0", "actors 3", "actors 1"}));
   for (uint32_t slot = 0; slot < 7; ++slot) queue_->GetDisplayList(1, slot)->ClearAll();
-  g_runs = nullptr;
+  hxgl::SetSceneNodeObject(renderMgr_->scene, nullptr, 30);
+  GetShaderSlotTable().Clear();
+  g_listsDrawn = nullptr;
+  g_listEntries = nullptr;
+  g_stageRecord = nullptr;
 }
 
 }  // namespace

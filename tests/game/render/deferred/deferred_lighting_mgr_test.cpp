@@ -505,7 +505,7 @@ TEST_F(DeferredLightingMgrTest, TheSettersReachTheAccessoriesOfTheSet) {
   DestroyDeferredLightingMgr();
 }
 
-// The stage's dirt values reach shaders 53, 60 and 75 alone: the set's
+// The dirt values reach shaders 53, 60 and 75 alone: the set's
 // other dirt shaders (67, 82, 89) and every other shader keep theirs.
 TEST_F(DeferredLightingMgrTest, TheDirtValuesReachOnlyTheThreeStageDirtShaders) {
   CDeferredLightingMgr* manager = CreateAndSetupDeferredLightingMgr();

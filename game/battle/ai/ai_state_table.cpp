@@ -25,67 +25,67 @@ constexpr AiStateTable BuildAiStateTable() {
   for (ArmyStateHandler& entry : table.army) entry = &RunEmptyArmyEntry;
   for (GroupStateHandler& entry : table.group) entry = &RunEmptyGroupEntry;
 
-  table.army[0] = &RunIdleArmyState;
-  table.army[1] = &RunMoveDirectState;
-  table.army[2] = &RunRecoverState;
-  table.army[3] = &RunHoldForBaseState;
-  table.army[4] = &RunMoveToNodeState;
-  table.army[5] = &RunRouteMarchState;
-  table.army[6] = &RunPursueState;
-  table.army[7] = &RunPursueMobileState;
-  table.army[8] = &RunFollowAllyState;
-  table.army[9] = &RunGuardBaseState;
-  table.army[10] = &RunAccompanyState;
-  table.army[11] = &RunMapSlotPointState;
-  table.army[14] = &RunWaitOffRouteState;
-  table.army[15] = &RunHoldApproachState;
-  table.army[16] = &RunAdvanceOnBaseState;
-  table.army[17] = &RunHoldFacingState;
-  table.army[18] = &RunTransientState18;
-  table.army[19] = &RunTransientState19;
-  table.army[20] = &RunTransientState20;
-  table.army[21] = &RunJoinArmyState;
-  table.army[23] = &RunStayWithArmyState;
-  table.army[29] = &RunAttackObjectState;
-  table.army[30] = &UpdateArmyAdvanceOnBase;
-  table.army[31] = &RunBaseStandoffState;
-  table.army[32] = &UpdateArmyStratagemAtDefenders;
-  table.army[33] = &UpdateArmyStratagemAtBase;
-  table.army[kAiFirstOrderEntry + 0] = &RunNoOrder;
-  table.army[kAiFirstOrderEntry + 1] = &RunTakeBaseOrder;
-  table.army[kAiFirstOrderEntry + 2] = &RunGoToPointOrder;
-  table.army[kAiFirstOrderEntry + 3] = &RunAttackArmyOrder;
-  table.army[kAiFirstOrderEntry + 4] = &RunCaptureBaseOrder;
-  table.army[kAiFirstOrderEntry + 5] = &RunMoveToPointOrder;
-  table.army[kAiFirstOrderEntry + 6] = &RunDefendBaseOrder;
-  table.army[kAiFirstOrderEntry + 7] = &RunFollowAllyOrder;
-  table.army[kAiFirstOrderEntry + 8] = &RunWithdrawToBaseOrder;
-  table.army[kAiFirstOrderEntry + 9] = &RunRetreatOrder;
-  table.army[kAiFirstOrderEntry + 10] = &RunGuardBaseOrder;
-  table.army[kAiFirstOrderEntry + 11] = &RunAccompanyOrder;
-  table.army[kAiFirstOrderEntry + 12] = &RunMapSlotPointOrder;
-  table.army[kAiFirstOrderEntry + 13] = &RunPursueArmyOrder;
-  table.army[kAiFirstOrderEntry + 14] = &RunGoToBaseNodeOrder;
-  table.army[kAiFirstOrderEntry + 15] = &RunHoldPointOrder;
-  table.army[kAiFirstOrderEntry + 16] = &RunFacePointOrder;
-  table.army[kAiFirstOrderEntry + 17] = &RunFacePointOrderB;
-  table.army[kAiFirstOrderEntry + 18] = &RunPursueArmyOrderB;
-  table.army[kAiFirstOrderEntry + 19] = &RunMoveToPointOrderB;
-  table.army[kAiFirstOrderEntry + 20] = &RunTakePositionOrder;
-  table.army[kAiFirstOrderEntry + 21] = &RunMoveFacingOrder;
-  table.army[kAiFirstOrderEntry + 34] = &RunMoveToNodeOrder;
-  table.army[kAiFirstOrderEntry + 35] = &RunCastStratagemOrder;
-  table.army[kAiFirstOrderEntry + 36] = &RunAttackObjectOrder;
-  table.army[kAiFirstOrderEntry + 39] = &RunRetakeBaseOrder;
+  table.army[kArmyAiStateStandby] = &RunIdleArmyState;
+  table.army[kArmyAiStateMoveDirect] = &RunMoveDirectState;
+  table.army[kArmyAiStateRecover] = &RunRecoverState;
+  table.army[kArmyAiStateHoldForBase] = &RunHoldForBaseState;
+  table.army[kArmyAiStateMoveToNode] = &RunMoveToNodeState;
+  table.army[kArmyAiStateRouteMarch] = &RunRouteMarchState;
+  table.army[kArmyAiStatePursue] = &RunPursueState;
+  table.army[kArmyAiStatePursueMobile] = &RunPursueMobileState;
+  table.army[kArmyAiStateFollowAlly] = &RunFollowAllyState;
+  table.army[kArmyAiStateGuardBase] = &RunGuardBaseState;
+  table.army[kArmyAiStateAccompany] = &RunAccompanyState;
+  table.army[kArmyAiStateMapSlotPoint] = &RunMapSlotPointState;
+  table.army[kArmyAiStateWaitOffRoute] = &RunWaitOffRouteState;
+  table.army[kArmyAiStateHoldApproach] = &RunHoldApproachState;
+  table.army[kArmyAiStateAdvanceOnBase] = &RunAdvanceOnBaseState;
+  table.army[kArmyAiStateHoldFacing] = &RunHoldFacingState;
+  table.army[kArmyAiStateTransient] = &RunTransientState18;
+  table.army[kArmyAiStateTransientB] = &RunTransientState19;
+  table.army[kArmyAiStateTransientC] = &RunTransientState20;
+  table.army[kArmyAiStateJoinArmy] = &RunJoinArmyState;
+  table.army[kArmyAiStateStayWithArmy] = &RunStayWithArmyState;
+  table.army[kArmyAiStateAttackObject] = &RunAttackObjectState;
+  table.army[kArmyAiStateApproachEnemyBase] = &UpdateArmyAdvanceOnBase;
+  table.army[kArmyAiStateBaseStandoff] = &RunBaseStandoffState;
+  table.army[kArmyAiStateStratagemPointNearGroup] = &UpdateArmyStratagemAtDefenders;
+  table.army[kArmyAiStateStratagemPointNearBase] = &UpdateArmyStratagemAtBase;
+  table.army[kAiFirstOrderEntry + kArmyAiOrderNone] = &RunNoOrder;
+  table.army[kAiFirstOrderEntry + kArmyAiOrderTakeBase] = &RunTakeBaseOrder;
+  table.army[kAiFirstOrderEntry + kArmyAiOrderGoToPoint] = &RunGoToPointOrder;
+  table.army[kAiFirstOrderEntry + kArmyAiOrderAttackArmy] = &RunAttackArmyOrder;
+  table.army[kAiFirstOrderEntry + kArmyAiOrderCaptureBase] = &RunCaptureBaseOrder;
+  table.army[kAiFirstOrderEntry + kArmyAiOrderMoveToPoint] = &RunMoveToPointOrder;
+  table.army[kAiFirstOrderEntry + kArmyAiOrderDefendBase] = &RunDefendBaseOrder;
+  table.army[kAiFirstOrderEntry + kArmyAiOrderFollowAlly] = &RunFollowAllyOrder;
+  table.army[kAiFirstOrderEntry + kArmyAiOrderWithdrawToBase] = &RunWithdrawToBaseOrder;
+  table.army[kAiFirstOrderEntry + kArmyAiOrderRetreat] = &RunRetreatOrder;
+  table.army[kAiFirstOrderEntry + kArmyAiOrderGuardBase] = &RunGuardBaseOrder;
+  table.army[kAiFirstOrderEntry + kArmyAiOrderAccompany] = &RunAccompanyOrder;
+  table.army[kAiFirstOrderEntry + kArmyAiOrderMapSlotPoint] = &RunMapSlotPointOrder;
+  table.army[kAiFirstOrderEntry + kArmyAiOrderPursueArmy] = &RunPursueArmyOrder;
+  table.army[kAiFirstOrderEntry + kArmyAiOrderGoToBaseNode] = &RunGoToBaseNodeOrder;
+  table.army[kAiFirstOrderEntry + kArmyAiOrderHoldPoint] = &RunHoldPointOrder;
+  table.army[kAiFirstOrderEntry + kArmyAiOrderFacePoint] = &RunFacePointOrder;
+  table.army[kAiFirstOrderEntry + kArmyAiOrderFacePointB] = &RunFacePointOrderB;
+  table.army[kAiFirstOrderEntry + kArmyAiOrderPursueArmyB] = &RunPursueArmyOrderB;
+  table.army[kAiFirstOrderEntry + kArmyAiOrderMoveToPointB] = &RunMoveToPointOrderB;
+  table.army[kAiFirstOrderEntry + kArmyAiOrderTakePosition] = &RunTakePositionOrder;
+  table.army[kAiFirstOrderEntry + kArmyAiOrderMoveFacing] = &RunMoveFacingOrder;
+  table.army[kAiFirstOrderEntry + kArmyAiOrderMoveToNode] = &RunMoveToNodeOrder;
+  table.army[kAiFirstOrderEntry + kArmyAiOrderCastStratagem] = &RunCastStratagemOrder;
+  table.army[kAiFirstOrderEntry + kArmyAiOrderAttackObject] = &RunAttackObjectOrder;
+  table.army[kAiFirstOrderEntry + kArmyAiOrderRetakeBase] = &RunRetakeBaseOrder;
   // Entries 74..83: the army policies (7 Formation waits for the map
   // slots' records; 8 is empty by design; 9 shares 1's below).
-  table.army[kAiFirstPolicyEntry + 0] = &RunPlayerAutoPolicy;
-  table.army[kAiFirstPolicyEntry + 1] = &RunAttackPolicy;
-  table.army[kAiFirstPolicyEntry + 2] = &RunSupportPolicy;
-  table.army[kAiFirstPolicyEntry + 3] = &RunDefendPolicy;
-  table.army[kAiFirstPolicyEntry + 4] = &RunMovePolicy;
-  table.army[kAiFirstPolicyEntry + 5] = &RunGarrisonPolicy;
-  table.army[kAiFirstPolicyEntry + 6] = &RunEscortPolicy;
+  table.army[kAiFirstPolicyEntry + kArmyAiPolicyPlayerAuto] = &RunPlayerAutoPolicy;
+  table.army[kAiFirstPolicyEntry + kArmyAiPolicyAttack] = &RunAttackPolicy;
+  table.army[kAiFirstPolicyEntry + kArmyAiPolicySupport] = &RunSupportPolicy;
+  table.army[kAiFirstPolicyEntry + kArmyAiPolicyDefend] = &RunDefendPolicy;
+  table.army[kAiFirstPolicyEntry + kArmyAiPolicyMove] = &RunMovePolicy;
+  table.army[kAiFirstPolicyEntry + kArmyAiPolicyGarrison] = &RunGarrisonPolicy;
+  table.army[kAiFirstPolicyEntry + kArmyAiPolicyEscort] = &RunEscortPolicy;
   // Entries 84..94: the group AI's state handlers, by group state.
   table.group[0] = &GroupIdleHandler;
   table.group[1] = &GroupHoldHandler;
@@ -103,11 +103,14 @@ constexpr AiStateTable BuildAiStateTable() {
   // policy 7 Formation.
 
   // Shared handlers: they follow whatever their source entry holds.
-  table.army[12] = table.army[6];
-  table.army[13] = table.army[5];
-  table.army[kAiFirstOrderEntry + 37] = table.army[kAiFirstOrderEntry + 35];
-  table.army[kAiFirstOrderEntry + 38] = table.army[kAiFirstOrderEntry + 35];
-  table.army[kAiFirstPolicyEntry + 9] = table.army[kAiFirstPolicyEntry + 1];
+  table.army[kArmyAiStatePursueB] = table.army[kArmyAiStatePursue];
+  table.army[kArmyAiStateRouteMarchB] = table.army[kArmyAiStateRouteMarch];
+  table.army[kAiFirstOrderEntry + kArmyAiOrderCastStratagemB] =
+      table.army[kAiFirstOrderEntry + kArmyAiOrderCastStratagem];
+  table.army[kAiFirstOrderEntry + kArmyAiOrderCastStratagemC] =
+      table.army[kAiFirstOrderEntry + kArmyAiOrderCastStratagem];
+  table.army[kAiFirstPolicyEntry + kArmyAiPolicyAttackB] =
+      table.army[kAiFirstPolicyEntry + kArmyAiPolicyAttack];
   return table;
 }
 

@@ -161,10 +161,9 @@ bool HasMapSlot(int32_t base) {
 // The node of the base's retreat slot (0..23 of the retreat-node table);
 // 128 when the base has none.
 int32_t RetreatNodeOf(const BattleBaseRecord& base) {
-  const BattleDataBlock* block = GetBattleDataBlock();
-  if (block == nullptr || base.area >= kBattleAreas) return kBattleNoRouteNode;
-  const uint8_t node = block->areas[base.area].code;
-  return (node & kRetreatEntryNone) != 0 ? kBattleNoRouteNode : node;
+  const BattleAreaEntry* entry = GetRetreatNodeEntry(base.area);
+  if (entry == nullptr) return kBattleNoRouteNode;
+  return (entry->code & kRetreatEntryNone) != 0 ? kBattleNoRouteNode : entry->code;
 }
 
 uint32_t SimTick() {

@@ -213,11 +213,10 @@ bool ReactWithRetreat(ArmyAiContext& context) {
   ArmyAiRecord* record = context.record;
   const BattleArmyRecord* army = GetArmyRecord(record->army);
   if (army == nullptr || (army->flags & kArmyRetreating) == 0) return false;
-  const BattleDataBlock* block = GetBattleDataBlock();
-  if (block != nullptr && record->retreatSlot >= 0 && record->retreatSlot < kBattleAreas) {
-    const int32_t node = block->areas[record->retreatSlot].code;
-    if (node < kBattleRouteNodes) {
-      const float* p = block->routeNodes[node].position;
+  if (const BattleAreaEntry* entry = GetRetreatNodeEntry(record->retreatSlot); entry != nullptr) {
+    const int32_t node = entry->code;
+    if (const BattleRouteNodeRecord* route = GetRouteNodeRecord(node); route != nullptr) {
+      const float* p = route->position;
       SetArmyOrderAtPoint(kRetreatOrder, record, node, hxgl::S_VECTOR4{p[0], p[1], p[2], 1.0f}, 0.0f);
       record->flags |= kArmyAiRetreatFromTable;
       return true;

@@ -406,6 +406,9 @@ BattleRouteNodeRecord* GetRouteNodeRecord(int32_t node) { return GetRouteNodeRec
 BattleMapSlotRecord* GetMapSlotRecord(int32_t slot) {
   return RecordOf<&BattleDataBlock::mapSlots>(GetBattleDataBlock(), slot);
 }
+BattleAreaEntry* GetRetreatNodeEntry(int32_t entry) {
+  return RecordOf<&BattleDataBlock::areas>(GetBattleDataBlock(), entry);
+}
 BattleGridCell* GetGridCell(int32_t row, int32_t column) { return GetGridCellOf(GetBattleDataBlock(), row, column); }
 SideSetupEntry* GetSideSetupEntry(int32_t entry) {
   return RecordOf<&BattleDataBlock::sideSetup>(GetBattleDataBlock(), entry);

@@ -1255,6 +1255,10 @@ int32_t GetArmyGroupIdAt(const BattleArmyRecord& army, int32_t i);
 BattleBaseRecord* GetBaseRecord(int32_t base);
 BattleRouteNodeRecord* GetRouteNodeRecord(int32_t node);
 BattleMapSlotRecord* GetMapSlotRecord(int32_t slot);
+// Entry `entry` (0..23) of the retreat-node table: its first byte a route
+// node (128 and above: none), then a base (20 and above: none) and a use
+// byte per side. Null outside the table (a retreat slot of 24 is none).
+BattleAreaEntry* GetRetreatNodeEntry(int32_t entry);
 BattleGridCell* GetGridCell(int32_t row, int32_t column);
 // Side set-up entry `entry` (0..41) of the current block; null outside.
 SideSetupEntry* GetSideSetupEntry(int32_t entry);

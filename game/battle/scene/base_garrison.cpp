@@ -70,8 +70,8 @@ int32_t MainNode(const BattleBaseRecord& base) {
 
 // The node a garrison gathers at: the retreat-node table's entry of the
 // base's retreat slot when it has one, else its main node.
-int32_t RetreatNode(const BattleDataBlock& block, const BattleBaseRecord& base) {
-  if (base.area < kBattleAreas) return block.areas[base.area].code;
+int32_t RetreatNode(const BattleBaseRecord& base) {
+  if (const BattleAreaEntry* entry = GetRetreatNodeEntry(base.area)) return entry->code;
   return MainNode(base);
 }
 
@@ -376,7 +376,7 @@ void RaiseBaseGarrison(int32_t base) {
   if (record == nullptr || !IsSide(record->owner)) return;
   const BattleArmyRecord& garrison = block->armies[GarrisonArmyOf(base, record->owner)];
   if ((garrison.flags & kArmyFlagsGone) == 0) return;
-  const int32_t node = RetreatNode(*block, *record);
+  const int32_t node = RetreatNode(*record);
   if (node >= 0 && node < kBattleRouteNodes) {
     const float* at = block->routeNodes[node].position;
     const float point[4] = {at[0], at[1], at[2], 1.0f};
@@ -422,7 +422,7 @@ int32_t ReinforceGarrison(const BaseStepScope& scope, int32_t garrison, int32_t 
   const int32_t f = LastGroup(*army);
   BattleGroupRecord* reserve = GetGroupRecord(f);
   if (reserve == nullptr || (reserve->flags & kGroupSpent) == 0) return 0;
-  const int32_t m = RetreatNode(*block, *record);
+  const int32_t m = RetreatNode(*record);
   const int32_t d = FindArrivingDetachmentGroup(scope, base);
   if (d != kBattleNoGroup) {
     RecruitMissingMembers(scope.transfer, f, d, m);
@@ -607,6 +607,7 @@ bool CreateDetachment(const BaseStepScope& scope, int32_t army, const int32_t gr
   SetupBattleArmyRecord(army, record);
   record->side = side;
   record->officer = kDetachmentOfficer;
+  record->modeWord = kDetachmentModeWord;
   record->levelWords[0] = std::min(block->sides[side].sideParamA, 12);
   record->levelWords[1] = std::min(block->sides[side].sideParamB, 20);
   record->formation = count & 1;

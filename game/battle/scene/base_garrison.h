@@ -63,6 +63,7 @@ inline constexpr int32_t kBaseFireEffectFrames = 300;
 // policies.
 inline constexpr int32_t kDetachmentOfficer = 900;
 inline constexpr int32_t kDetachmentMasterRow = 2082;
+inline constexpr int32_t kDetachmentModeWord = 2;
 inline constexpr int32_t kDetachmentMostGroups = 6;
 inline constexpr int32_t kPolicyAttack = 1;
 inline constexpr int32_t kPolicyDefend = 3;

@@ -12,6 +12,88 @@
 #include "engine/core/math/vector4.h"
 
 inline constexpr int32_t kArmyAiNoPolicy = 10;
+
+// The three levels' values, as the record's int32_t fields hold them. The
+// AiStateTable keeps one handler per value; names ending in B or C are
+// second and third entries that run the same rule as the first.
+//
+// The policy: the army's standing role. kArmyAiNoPolicy (10) and above is
+// no policy; 8 has no handler.
+enum ArmyAiPolicy : int32_t {
+  kArmyAiPolicyPlayerAuto = 0,
+  kArmyAiPolicyAttack = 1,
+  kArmyAiPolicySupport = 2,
+  kArmyAiPolicyDefend = 3,
+  kArmyAiPolicyMove = 4,
+  kArmyAiPolicyGarrison = 5,
+  kArmyAiPolicyEscort = 6,
+  kArmyAiPolicyFormation = 7,
+  kArmyAiPolicyUnused = 8,
+  kArmyAiPolicyAttackB = 9,
+};
+// The order: the current task; 0 is none, 22..33 have no handler.
+enum ArmyAiOrder : int32_t {
+  kArmyAiOrderNone = 0,
+  kArmyAiOrderTakeBase = 1,
+  kArmyAiOrderGoToPoint = 2,
+  kArmyAiOrderAttackArmy = 3,
+  kArmyAiOrderCaptureBase = 4,
+  kArmyAiOrderMoveToPoint = 5,
+  kArmyAiOrderDefendBase = 6,
+  kArmyAiOrderFollowAlly = 7,
+  kArmyAiOrderWithdrawToBase = 8,
+  kArmyAiOrderRetreat = 9,
+  kArmyAiOrderGuardBase = 10,
+  kArmyAiOrderAccompany = 11,
+  kArmyAiOrderMapSlotPoint = 12,
+  kArmyAiOrderPursueArmy = 13,
+  kArmyAiOrderGoToBaseNode = 14,
+  kArmyAiOrderHoldPoint = 15,
+  kArmyAiOrderFacePoint = 16,
+  kArmyAiOrderFacePointB = 17,
+  kArmyAiOrderPursueArmyB = 18,
+  kArmyAiOrderMoveToPointB = 19,
+  kArmyAiOrderTakePosition = 20,
+  kArmyAiOrderMoveFacing = 21,
+  kArmyAiOrderMoveToNode = 34,
+  kArmyAiOrderCastStratagem = 35,
+  kArmyAiOrderAttackObject = 36,
+  kArmyAiOrderCastStratagemB = 37,
+  kArmyAiOrderCastStratagemC = 38,
+  kArmyAiOrderRetakeBase = 39,
+};
+// The state: the current step of the task; 0 is idle, 22 and 24..28 have
+// no handler.
+enum ArmyAiState : int32_t {
+  kArmyAiStateStandby = 0,
+  kArmyAiStateMoveDirect = 1,
+  kArmyAiStateRecover = 2,
+  kArmyAiStateHoldForBase = 3,
+  kArmyAiStateMoveToNode = 4,
+  kArmyAiStateRouteMarch = 5,
+  kArmyAiStatePursue = 6,
+  kArmyAiStatePursueMobile = 7,
+  kArmyAiStateFollowAlly = 8,
+  kArmyAiStateGuardBase = 9,
+  kArmyAiStateAccompany = 10,
+  kArmyAiStateMapSlotPoint = 11,
+  kArmyAiStatePursueB = 12,
+  kArmyAiStateRouteMarchB = 13,
+  kArmyAiStateWaitOffRoute = 14,
+  kArmyAiStateHoldApproach = 15,
+  kArmyAiStateAdvanceOnBase = 16,
+  kArmyAiStateHoldFacing = 17,
+  kArmyAiStateTransient = 18,
+  kArmyAiStateTransientB = 19,
+  kArmyAiStateTransientC = 20,
+  kArmyAiStateJoinArmy = 21,
+  kArmyAiStateStayWithArmy = 23,
+  kArmyAiStateAttackObject = 29,
+  kArmyAiStateApproachEnemyBase = 30,
+  kArmyAiStateBaseStandoff = 31,
+  kArmyAiStateStratagemPointNearGroup = 32,
+  kArmyAiStateStratagemPointNearBase = 33,
+};
 inline constexpr int32_t kArmyAiNoBattleObject = 40;
 inline constexpr int32_t kArmyAiNoRetreatSlot = 24;
 // Handler steps come every this many driver calls.

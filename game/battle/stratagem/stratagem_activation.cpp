@@ -28,6 +28,7 @@
 #include "game/battle/stratagem/stratagem_message_words.h"
 #include "game/battle/stratagem/stratagem_services.h"
 #include "game/data/state/stratagem_effect_record.h"
+#include "game/ui/list_sort/list_sort.h"
 
 namespace {
 
@@ -267,7 +268,7 @@ void MarkGatheringBases(StratagemBoard* board, int32_t index) {
     return;
   }
   // Shuffled with the shared generator, then the first `wanted` marked.
-  for (int32_t i = n - 1; i > 0; --i) std::swap(candidates[i], candidates[RandomInt(static_cast<uint32_t>(i + 1))]);
+  ShuffleIds(n, candidates);
   const uint32_t mark = side == 0 ? kBaseGatherMarkSideZero : kBaseGatherMarkSideOne;
   for (int32_t i = 0; i < wanted; ++i) {
     BattleBaseRecord& base = block->bases[candidates[i]];

@@ -81,6 +81,32 @@ TEST(AiStateTableShape, SharedEntriesRunOneHandler) {
   EXPECT_NE(GetArmyAiEntry(18), &RunEmptyArmyEntry);
 }
 
+// The level names keep the table's numbering: the ones around each gap and
+// at each level's end.
+TEST(AiStateTableShape, LevelNamesStandAtTheirTableRows) {
+  struct Case {
+    int32_t entry;
+    int32_t row;
+  };
+  const Case cases[] = {
+      {kArmyAiStateJoinArmy, 21},
+      {kArmyAiStateStayWithArmy, 23},
+      {kArmyAiStateAttackObject, 29},
+      {kArmyAiStateStratagemPointNearBase, 33},
+      {kAiFirstOrderEntry + kArmyAiOrderNone, 34},
+      {kAiFirstOrderEntry + kArmyAiOrderMoveFacing, 55},
+      {kAiFirstOrderEntry + kArmyAiOrderMoveToNode, 68},
+      {kAiFirstOrderEntry + kArmyAiOrderRetakeBase, 73},
+      {kAiFirstPolicyEntry + kArmyAiPolicyPlayerAuto, 74},
+      {kAiFirstPolicyEntry + kArmyAiPolicyFormation, 81},
+      {kAiFirstPolicyEntry + kArmyAiPolicyAttackB, 83},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.entry, c.row);
+  EXPECT_EQ(GetArmyOrderHandler(kArmyAiOrderCastStratagemC), GetArmyOrderHandler(kArmyAiOrderCastStratagem));
+  EXPECT_EQ(GetArmyPolicyHandler(kArmyAiPolicyUnused), &RunEmptyArmyEntry);
+  EXPECT_EQ(GetArmyPolicyHandler(kArmyAiNoPolicy), nullptr);
+}
+
 TEST(AiStateTableShape, ValuesOutsideALevelReadAsNone) {
   for (int32_t state : {-1, 34, 95, 1000}) EXPECT_EQ(GetArmyStateHandler(state), &RunEmptyArmyEntry) << state;
   for (int32_t order : {-1, 40, 1000}) EXPECT_EQ(GetArmyOrderHandler(order), &RunEmptyArmyEntry) << order;

@@ -59,6 +59,11 @@ TEST(BattleRecordLookupTest, EveryTableAnswersNullOutsideItsBounds) {
   for (const Case& c : sides) EXPECT_EQ(GetSideRecord(c.index) != nullptr, c.found) << "side " << c.name;
   const Case slots[] = {{"63", 63, true}, {"64", 64, false}, {"-1", -1, false}};
   for (const Case& c : slots) EXPECT_EQ(GetMapSlotRecord(c.index) != nullptr, c.found) << "map slot " << c.name;
+  const Case retreats[] = {{"23", 23, true}, {"24 (no slot)", 24, false}, {"-1", -1, false}};
+  for (const Case& c : retreats) {
+    EXPECT_EQ(GetRetreatNodeEntry(c.index) != nullptr, c.found) << "retreat entry " << c.name;
+  }
+  EXPECT_EQ(GetRetreatNodeEntry(23), &block->areas[23]);
 }
 
 TEST(BattleRecordLookupTest, TheGivenBlockFormsReadThatBlockAndNotTheCurrentOne) {

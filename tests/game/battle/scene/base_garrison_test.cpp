@@ -401,6 +401,9 @@ TEST_F(BaseGarrisonTest, DispatchSendsADetachmentToTheEnemyBase) {
   EXPECT_EQ(army.officer, kDetachmentOfficer);
   EXPECT_EQ(army.masterRow, kDetachmentMasterRow);
   EXPECT_EQ(army.formation, 0);  // two groups
+  // Mode word 2, as the bases' own defenders have: the script's gated flag
+  // command leaves a detachment alone.
+  EXPECT_EQ(army.modeWord, 2);
   ASSERT_EQ(army.groupCount, 2);
   EXPECT_EQ(data_->freeGroups.count, freeBefore - 2);
   for (int32_t i = 0; i < 2; ++i) {

@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <vector>
 
 #include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/mode/battle_hud_support.h"
 #include "game/battle/mode/battle_map_views.h"
+#include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/stratagem/stratagem_runner.h"
 #include "game/battle/stratagem/stratagem_services.h"
 #include "game/battle/event/battle_notices.h"
@@ -222,6 +225,72 @@ TEST_F(StratagemActivationTest, GatheringMarksOwnBasesAndALostBaseCancelsIt) {
   ASSERT_EQ(Start(4, 63), 1);
   StepStratagemInstances(&board_, 1);
   EXPECT_EQ(board_.records[1].failed, 1);
+}
+
+std::vector<AiRequestRecord> g_gatherRequests;
+
+// Each Defend army of the caster's side is sent (order 6) to the marked
+// base nearest to it, a base already given in the pass counting 128000
+// more; the enemy's Attack and Support armies are sent against them
+// (order 4) with the taken marks starting afresh. A base count above 20
+// marks nothing and sends nobody, without failing.
+TEST_F(StratagemActivationTest, GatheringSendsDefendersToTheMarkedBasesAndTheEnemyAgainstThem) {
+  g_gatherRequests.clear();
+  services_->storeAiRequest = [](const AiRequestRecord& request) {
+    g_gatherRequests.push_back(request);
+    return true;
+  };
+  GatheringRow(64, 0, 2);
+  PlaceBase(0, 0, 500.0f, 500.0f);
+  PlaceBase(2, 0, 10500.0f, 500.0f);
+  FieldArmy(1, 0, 0.0f, 0.0f);
+  struct Army {
+    int32_t army;
+    int32_t side;
+    float x;
+    int32_t policy;
+  };
+  const Army armies[] = {
+      {2, 0, 600.0f, 3},    // nearest to base 0
+      {3, 0, 700.0f, 3},    // base 0 is given already: base 2
+      {4, 0, 600.0f, 1},    // no defender
+      {5, 1, 10400.0f, 2},  // base 2, the marks taken afresh
+      {6, 1, 600.0f, 3},    // no attacker
+      {7, 1, 700.0f, 1},    // base 0
+  };
+  for (const Army& a : armies) {
+    FieldArmy(a.army, a.side, a.x, 500.0f);
+    GetArmyAiRecord(a.army)->policy = a.policy;
+  }
+  ASSERT_EQ(Start(1, 64), 0);
+  StepStratagemInstances(&board_, 1);
+  EXPECT_EQ(board_.records[0].failed, 0);
+
+  struct Sent {
+    int32_t army;
+    int32_t order;
+    int32_t base;
+  };
+  const Sent sent[] = {{2, 6, 0}, {3, 6, 2}, {5, 4, 2}, {7, 4, 0}};
+  ASSERT_EQ(g_gatherRequests.size(), std::size(sent));
+  for (size_t i = 0; i < std::size(sent); ++i) {
+    const AiRequestRecord& request = g_gatherRequests[i];
+    EXPECT_EQ(request.army, sent[i].army) << i;
+    EXPECT_EQ(request.order, sent[i].order) << i;
+    EXPECT_EQ(request.targetBase, sent[i].base) << i;
+    EXPECT_EQ(request.policy, kArmyAiNoPolicy) << i;
+    EXPECT_EQ(request.delay, 10 * 60) << i;  // the row's time limit
+  }
+
+  g_gatherRequests.clear();
+  for (BattleBaseRecord& base : data_->bases) base.baseFlags = 0;
+  GatheringRow(66, 0, 25);
+  FieldArmy(8, 0, 0.0f, 0.0f);
+  ASSERT_EQ(Start(8, 66), 1);
+  StepStratagemInstances(&board_, 1);
+  EXPECT_EQ(board_.records[1].failed, 0);
+  EXPECT_TRUE(g_gatherRequests.empty());
+  for (const BattleBaseRecord& base : data_->bases) EXPECT_EQ(base.baseFlags & kBaseGatherMarkSideZero, 0u);
 }
 
 // A gathering cancelled after it withdrew its allies ends at its next

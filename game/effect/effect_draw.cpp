@@ -23,8 +23,9 @@ constexpr uint32_t kRestBlend0 = 0x554400;
 constexpr uint32_t kRestBlend1 = 0x114400;
 
 // The screen effect target's clear: every target, depth and stencil.
-constexpr uint32_t kScreenTargetClear = 63;
-// The screen-space batch mode that draws the texture times the colour.
+constexpr uint32_t kScreenTargetClear = hxgl::kClearColorTargets | hxgl::kClearDepth | hxgl::kClearStencil;
+// The screen-space batch mode whose colour is the texture times the
+// vertex colour (its alpha stage off).
 constexpr uint32_t kTextureTimesColour = 1;
 
 uint32_t ReadBlock() {

@@ -355,8 +355,8 @@ struct SEffectRoot {
   SEffectResources resources;
   // 10.
   CNormalEffectObject* chainHeads[kEffectIdCount] = {};
-  // 12. The draw id lists of the draw classes (DrawIdsOf): ids of every
-  // class but the other two, the overlay ids, the screen ids.
+  // 12. The draw id lists of the draw classes (DrawIdsOf): the main list
+  // (every id of neither other class), the overlay ids, the screen ids.
   EffectDrawIdList MainDrawIds;
   EffectDrawIdList OverlayDrawIds;
   EffectDrawIdList ScreenDrawIds;

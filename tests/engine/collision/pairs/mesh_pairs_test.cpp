@@ -460,6 +460,65 @@ TEST(MeshCandidates, BoxReductionInTheNormalsModeUsesTheBoxSupport) {
   EXPECT_NEAR(onPartner.z, 0.0f, 1e-5f);
 }
 
+// The normals mode is where each reduction reads its own partner: one
+// candidate whose depth runs across an upward face, and every partner's
+// point is its own support point below the mesh point, moved to the
+// partner's nearest point. The shapes differ so that an entry reading its
+// partner as another shape type lands elsewhere.
+TEST(MeshCandidates, EachPartnerReductionPlacesItsOwnPointInTheNormalsMode) {
+  using Reduce = bool (*)(S_VECTOR4*, S_VECTOR4*, S_VECTOR4*, const hxgl::S_CE_MESH_CANDIDATES*);
+  static const hxgl::S_ORIENTED_BOX box = Box(V(0, -0.4f, 0), 0.5f);
+  static const hxgl::S_CE_SPHERE sphere = {V(0.3f, -0.4f, 0), 0.5f};
+  static const hxgl::S_CE_CYLINDER tall = {V(0, -0.4f, 0), V(0, 1, 0), 0.7f, 0.5f};
+  static const hxgl::S_PLANE_TRIANGLE piece = Tri(V(0, -0.5f, 0), V(0, -0.2f, 1), V(1, -0.2f, 0));
+  const float k = 0.5f / std::sqrt(0.34f);
+  const struct {
+    const char* partner;
+    Reduce reduce;
+    S_VECTOR4 expected;
+  } cases[] = {
+      {"box",
+       [](S_VECTOR4* a, S_VECTOR4* b, S_VECTOR4* d, const hxgl::S_CE_MESH_CANDIDATES* c) {
+         return hxgl::ReducePushOutBox(a, b, d, &box, c);
+       },
+       V(0, -0.9f, 0)},
+      {"sphere",
+       [](S_VECTOR4* a, S_VECTOR4* b, S_VECTOR4* d, const hxgl::S_CE_MESH_CANDIDATES* c) {
+         return hxgl::ReducePushOutSphere(a, b, d, &sphere, c);
+       },
+       V(0.3f - 0.3f * k, -0.4f - 0.5f * k, 0)},
+      {"cylinder",
+       [](S_VECTOR4* a, S_VECTOR4* b, S_VECTOR4* d, const hxgl::S_CE_MESH_CANDIDATES* c) {
+         return hxgl::ReducePushOutCylinder(a, b, d, &tall, c);
+       },
+       V(0, -1.1f, 0)},
+      {"capsule",
+       [](S_VECTOR4* a, S_VECTOR4* b, S_VECTOR4* d, const hxgl::S_CE_MESH_CANDIDATES* c) {
+         return hxgl::ReducePushOutCapsule(a, b, d, &tall, c);
+       },
+       V(0, -1.6f, 0)},
+      {"triangle",
+       [](S_VECTOR4* a, S_VECTOR4* b, S_VECTOR4* d, const hxgl::S_CE_MESH_CANDIDATES* c) {
+         return hxgl::ReducePushOutTriangle(a, b, d, &piece, c);
+       },
+       V(0, -0.5f, 0)},
+  };
+  const hxgl::S_PLANE_TRIANGLE up = Tri(V(0, 0, 0), V(0, 0, 1), V(1, 0, 0));
+  const S_VECTOR4 a = V(-0.5f, 0, 0), b = V(0, 0, 0);
+  hxgl::S_CE_MESH_CANDIDATES buffer;
+  buffer.count = 0;
+  hxgl::AddMeshCandidate(&buffer, &up, &a, &b);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.partner);
+    S_VECTOR4 onPartner, onMesh, dir;
+    ASSERT_TRUE(c.reduce(&onPartner, &onMesh, &dir, &buffer));
+    EXPECT_NEAR(dir.y, 1.0f, 1e-6f);
+    EXPECT_NEAR(onPartner.x, c.expected.x, 1e-5f);
+    EXPECT_NEAR(onPartner.y, c.expected.y, 1e-5f);
+    EXPECT_NEAR(onPartner.z, c.expected.z, 1e-5f);
+  }
+}
+
 // Triangle 9 with vertex indices 4, 7, 5 at (0,0,0), (0,0,2), (2,0,0).
 hxgl::S_CE_MESH_CANDIDATE FeatureCandidate() {
   hxgl::S_CE_MESH_CANDIDATE c = {};

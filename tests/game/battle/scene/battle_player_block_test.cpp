@@ -365,9 +365,6 @@ TEST_F(PlayerBlockTest, TheStaticBlockIsReusedAndItsResetKeepsBit8OnRequest) {
   EXPECT_EQ(second->players[0].flagWord, 0);
 }
 
-// A used record back to the defaults the player steps test for: no side,
-// group, unit or army, no order, no stratagem or mount choice, both delays
-// running from 1800 and the scale 1.0.
 // A player taking part answers its own flag bits; an index at or past the
 // player count, a negative one, one past the two records and no block all
 // answer true.
@@ -396,6 +393,9 @@ TEST(PlayerFlagBitsTest, PresentPlayersAnswerTheirBitsAndAbsentOnesTrue) {
   EXPECT_TRUE(TestPlayerFlagBits(nullptr, 0, 0x8u));
 }
 
+// A used record back to the defaults the player steps test for: no side,
+// group, unit or army, no order, no stratagem or mount choice, both delays
+// running from 1800 and the scale 1.0.
 TEST(PlayerRecordTest, ResetGivesTheNoneValuesOverAUsedRecord) {
   BattlePlayerRecord record;
   record.side = 0;

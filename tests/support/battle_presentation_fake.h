@@ -33,7 +33,10 @@ class BattlePresentationFake {
     s.messageSoundMuted = [] { return current_->soundMuted; };
     s.voiceSwitchSet = [](int32_t voice) { return voice == current_->voiceSwitch; };
     s.playerFlagWord = [](int32_t player) { return current_->playerFlags[player == 1 ? 1 : 0]; };
-    s.loadVoiceData = [](int32_t id) { return current_->voicesLoad && id >= 0; };
+    s.loadVoiceData = [](int32_t id) {
+      current_->loadedVoice = id;
+      return current_->voicesLoad && id >= 0;
+    };
     s.voiceManagerBusy = [] { return current_->voiceBusy; };
     // 22000 + set x 100 + group x 10 + line; officer 999's lines lie past
     // the officer voice texts.
@@ -41,6 +44,11 @@ class BattlePresentationFake {
       return officer == 999 ? int32_t{26229} : int32_t{22000 + set * 100 + group * 10 + line};
     };
     s.messageText = [](int32_t) { return "line"; };
+    // A message's voice is the message id moved by `voiceOffset`; message
+    // `voicelessText` has none.
+    s.messageVoiceId = [](int32_t id) {
+      return id == current_->voicelessText ? int32_t{-1} : int32_t{id + current_->voiceOffset};
+    };
     s.officerPicture = [](int32_t officer) { return int32_t{officer + 1}; };
     s.officerResourceMissing = [](int32_t officer) { return officer == current_->missingResourceOfficer; };
     s.officerHiddenOnMap = [](int32_t officer) { return officer == current_->hiddenOfficer; };
@@ -80,6 +88,9 @@ class BattlePresentationFake {
   int32_t voiceSwitch = -1;
   uint32_t playerFlags[2] = {0, 0};
   bool voicesLoad = true;
+  int32_t loadedVoice = -1;  // the last voice the voice data was asked for
+  int32_t voiceOffset = 0;
+  int32_t voicelessText = -1;
   bool voiceBusy = false;
   int32_t missingResourceOfficer = -1;
   int32_t hiddenOfficer = -1;

@@ -116,6 +116,10 @@ struct BattleEventServices {
   // The text of message id `id` of the main message table (the empty text
   // for none). The battle scene installs the message store's.
   const char* (*messageText)(int32_t id) = [](int32_t) { return ""; };
+  // The voice beside message id `id` (the voice table's number, not the
+  // message id); -1 for none. The battle scene installs the message
+  // store's.
+  int32_t (*messageVoiceId)(int32_t id) = [](int32_t) { return int32_t{-1}; };
   // The picture word of officer row `officer` (-1 none). The battle scene
   // installs the character table's first word of the row (rows 0..2269).
   int32_t (*officerPicture)(int32_t officer) = [](int32_t) { return int32_t{-1}; };

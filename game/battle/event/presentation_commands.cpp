@@ -1,5 +1,6 @@
 #include "game/battle/event/presentation_commands.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "engine/core/files/le_bytes.h"
@@ -25,12 +26,14 @@ constexpr uint32_t kModeEventCamera = 0x400000;
 constexpr uint32_t kArmyTalking = 0x400;
 constexpr uint32_t kPlayerVoicesOff = 0x100;
 
-// Fixed voices: text 20023 + voice for the 62 voices, the ids at most
-// 30,561; officers' own voice lines at most 26,228.
+// Fixed voices: text 20023 + voice for the 62 voices, their voices at
+// most 30,561 (the playable ones); officers' own voice lines are texts at
+// most 26,228.
 constexpr int32_t kFixedVoiceFirstText = 20023;
 constexpr int32_t kFixedVoices = 62;
-constexpr int32_t kFixedVoiceLastText = 30561;
+constexpr int32_t kFixedVoiceLastVoice = 30561;
 constexpr int32_t kOfficerVoiceLastText = 26228;
+constexpr int32_t kNoBound = INT32_MAX;
 enum OfficerVoiceSet : int32_t {
   kVoiceSetOwn = 0,
   kVoiceSetSecond = 1,
@@ -206,15 +209,20 @@ void SetArmyLevel(BattleArmyRecord* army, int32_t level, bool announce) {
 
 // ---------------------------------------------------------------- voices
 
-// Resolves a voice text and queues it for the talk window. Nothing when
-// the id is past `lastId`, its text is missing or its data cannot load.
+// Resolves voice text `textId` to its text and the voice beside it, and
+// queues that voice for the talk window (which plays and pictures it by
+// the voice, not the text). Nothing when the text is past `lastText`, it
+// has no voice or one past `lastVoice`, its text is missing or the
+// voice's data cannot load.
 void PlayVoiceText(BattleEventSystem* system, int32_t army, int32_t officer, int32_t colour, int32_t picture,
-                   int32_t id, int32_t lastId) {
-  if (id < 0 || id > lastId) return;
+                   int32_t textId, int32_t lastText, int32_t lastVoice) {
+  if (textId < 0 || textId > lastText) return;
   const BattleEventServices& services = GetBattleEventServices();
-  const char* text = services.messageText(id);
-  if (text == nullptr || !services.loadVoiceData(id)) return;
-  QueueOfficerVoice(system, army, officer, colour, picture, id, text);
+  const int32_t voiceId = services.messageVoiceId(textId);
+  if (voiceId < 0 || voiceId > lastVoice) return;
+  const char* text = services.messageText(textId);
+  if (text == nullptr || !services.loadVoiceData(voiceId)) return;
+  QueueOfficerVoice(system, army, officer, colour, picture, voiceId, text);
 }
 
 // Kinds 40 and 1010: voice `voice` spoken by the army's officer.
@@ -223,8 +231,8 @@ void PlayArmyFixedVoice(BattleEventSystem* system, int32_t armyIndex, int32_t vo
   const BattleArmyRecord* army = FieldArmy(armyIndex);
   if (army == nullptr) return;
   PlayVoiceText(system, armyIndex, army->masterRow, ColourOfSide(army->side),
-                GetBattleEventServices().officerPicture(army->masterRow), kFixedVoiceFirstText + voice,
-                kFixedVoiceLastText);
+                GetBattleEventServices().officerPicture(army->masterRow), kFixedVoiceFirstText + voice, kNoBound,
+                kFixedVoiceLastVoice);
 }
 
 // Kinds 710, 1030, 1360: a line of the army officer's own voice sets.
@@ -233,7 +241,7 @@ void PlayArmyOfficerLine(BattleEventSystem* system, int32_t armyIndex, int32_t s
   if (army == nullptr) return;
   const BattleEventServices& services = GetBattleEventServices();
   PlayVoiceText(system, armyIndex, army->masterRow, ColourOfSide(army->side), services.officerPicture(army->masterRow),
-                services.officerVoiceText(army->masterRow, set, 0, line), kOfficerVoiceLastText);
+                services.officerVoiceText(army->masterRow, set, 0, line), kOfficerVoiceLastText, kNoBound);
 }
 
 // Kinds 50002..50007: officer `officer`'s line of a set, in colour
@@ -255,7 +263,7 @@ void PlayOfficerLine(BattleEventSystem* system, const uint8_t* r, int32_t set, i
     if (set == kVoiceSetSituation && TestEventOfficerBit(3, officer)) return;
   }
   PlayVoiceText(system, kBattleNoArmy, officer, colour, services.officerPicture(officer),
-                services.officerVoiceText(officer, set, group, line), kOfficerVoiceLastText);
+                services.officerVoiceText(officer, set, group, line), kOfficerVoiceLastText, kNoBound);
 }
 
 // ---------------------------------------------------------------- music
@@ -509,7 +517,7 @@ bool RunPresentationCommand(BattleEventSystem* system, int32_t playerSlot, int32
       const int32_t voice = Operand(r, 4);
       if (voice < 0 || voice >= kFixedVoices || !IsVoiceAllowed(voice)) return true;
       PlayVoiceText(system, kBattleNoArmy, Operand(r, 1), ColourOfSide(Operand(r, 3)), Operand(r, 2), kFixedVoiceFirstText + voice,
-                    kFixedVoiceLastText);
+                    kNoBound, kFixedVoiceLastVoice);
       return true;
     }
     case 710: PlayArmyOfficerLine(system, ResolveArmy(Operand(r, 2), playerSlot), kVoiceSetOwn, Operand(r, 1)); return true;

@@ -257,6 +257,7 @@ void InstallSceneEventServices() {
     services.recordMusicTrack = &SetBattleBgmDefault;
     services.officerPicture = &EventOfficerPicture;
     services.messageText = [](int32_t id) { return GetMessageText(id); };
+    services.messageVoiceId = [](int32_t id) { return GetMessageVoiceId(id); };
     // The voice tables are read with the voice manager: a voice's data is
     // there when its entry holds some.
     services.loadVoiceData = &HasVoice;

@@ -75,8 +75,8 @@ void InstallBattleTalkServices(HudServices& services) {
     *bank = tone.band;
     return tone.fromEditOfficer;
   };
-  // A line's voice id is its message id: the message's kind is the face
-  // its speaker shows.
+  // The message attributes are kept by voice: the kind of a line's voice
+  // is the face its speaker shows.
   services.talk.voicePicture = [](int32_t voiceId) { return GetMessageKind(voiceId); };
   services.talk.pictureFile = [](int32_t row, int32_t picture) { return GetCharacterImageResourceId(row, picture); };
   services.talk.armyFlagsA = [](int32_t army) {

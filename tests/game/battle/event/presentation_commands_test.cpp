@@ -408,6 +408,41 @@ TEST_F(PresentationTest, VoiceCommandsAndTheirRefusals) {
   }
 }
 
+// A voice line is a message: the voice loaded and handed to the talk
+// window is the one beside the message, not the message id. A fixed voice
+// past the playable voices, or a message with none, plays nothing.
+TEST_F(PresentationTest, VoiceLinesLoadAndQueueTheMessagesOwnVoice) {
+  struct Case {
+    const char* name;
+    std::vector<int32_t> command;
+    int32_t offset;     // voice = message id + offset
+    int32_t voiceless;  // the message with no voice
+    int32_t voiceId;    // -1: nothing queued
+  };
+  const Case cases[] = {
+      {"40 voice 7", {40, 3, 7}, 7375, -1, 20030 + 7375},
+      {"50 voice 3", {50, 77, 9, 0, 3}, 100, -1, 20126},
+      {"710 own line", {710, 2, 3}, 7375, -1, 22002 + 7375},
+      {"40 the last playable voice", {40, 3, 61}, 30561 - 20084, -1, 30561},
+      {"40 past the playable voices", {40, 3, 61}, 30562 - 20084, -1, -1},
+      {"40 a message without a voice", {40, 3, 7}, 0, 20030, -1},
+      {"710 a line without a voice", {710, 2, 3}, 0, 22002, -1},
+  };
+  for (const Case& c : cases) {
+    system()->talk[0] = BattleTalkEntry{};
+    system()->talk[0].voiceId = -1;
+    fake_.voiceOffset = c.offset;
+    fake_.voicelessText = c.voiceless;
+    fake_.loadedVoice = -1;
+    ASSERT_TRUE(Run(c.command)) << c.name;
+    EXPECT_EQ(system()->talk[0].voiceId, c.voiceId) << c.name;
+    if (c.voiceId >= 0) {
+      EXPECT_EQ(fake_.loadedVoice, c.voiceId) << c.name;
+      EXPECT_STREQ(system()->talk[0].text, "line") << c.name;
+    }
+  }
+}
+
 TEST_F(PresentationTest, VoiceGates) {
   struct Case {
     const char* name;

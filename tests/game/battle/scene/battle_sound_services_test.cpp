@@ -330,11 +330,12 @@ TEST_F(BattleSoundServicesTest, AnOfficersPictureIsTheFirstWordOfHisRow) {
   RestoreSceneEventServices();
 }
 
-// A voice line's text is the message store's text of its id: empty until
-// the message table is read, and for an id it does not hold.
+// A voice line's text and voice are the message store's text and voice
+// number of its id: none until the message table is read, and for an id
+// it does not hold.
 TEST_F(BattleSoundServicesTest, AVoiceLinesTextComesFromTheMessageStore) {
   datawriters::XLTableWriter table({XL_KIND_INT32, XL_KIND_TEXT});
-  for (int32_t r = 0; r < 8; ++r) table.AddRow({r, "m" + std::to_string(r)});
+  for (int32_t r = 0; r < 8; ++r) table.AddRow({100 + r, "m" + std::to_string(r)});
   datawriters::LinkDataContainerWriter language(0);
   language.SetAlignment(16).Add(datawriters::BuildCompressedEntry(table.Build(), 0x4000));
   datawriters::LinkDataArchiveWriter writer;
@@ -344,6 +345,7 @@ TEST_F(BattleSoundServicesTest, AVoiceLinesTextComesFromTheMessageStore) {
   InstallSceneEventServices();
   const BattleEventServices& services = GetBattleEventServices();
   EXPECT_STREQ(services.messageText(3), "") << "no store";
+  EXPECT_EQ(services.messageVoiceId(3), -1) << "no store";
   MessageTextStore* store = CreateMessageTextStore();
   ASSERT_NE(store, nullptr);
   ASSERT_TRUE(LoadMessageTexts(store));
@@ -351,6 +353,8 @@ TEST_F(BattleSoundServicesTest, AVoiceLinesTextComesFromTheMessageStore) {
   EXPECT_STREQ(services.messageText(7), "m7");
   EXPECT_STREQ(services.messageText(8), "") << "past the table";
   EXPECT_STREQ(services.messageText(-1), "");
+  EXPECT_EQ(services.messageVoiceId(3), 103) << "the voice number, not the id";
+  EXPECT_EQ(services.messageVoiceId(8), -1) << "past the table";
   ReleaseMessageTextStore();
   RestoreSceneEventServices();
 }

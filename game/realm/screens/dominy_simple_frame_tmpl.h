@@ -72,7 +72,8 @@ int32_t GetSimpleFrameSceneKind(uint32_t frameFlags);
 
 struct SimpleFrameKind {
   // The screen shows the menu model scene (and so sets up the battle
-  // request, the game-mode state and the model display).
+  // request, the game-mode state and the model display, and queues a
+  // handed-over voice bank load every step).
   bool menuModel = false;
   // Run on reader 0; it sets *loaded once what the screen needs is in.
   BackReadJob loadJob = nullptr;

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <string>
+#include <utility>
 
 #include "game/app/scene_menu_model.h"
 #include "game/data/archive/back_readers.h"
@@ -20,6 +21,7 @@
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/ui_state.h"
 #include "sound/managers/se_manager.h"
+#include "tests/support/menu_scene_heap.h"
 #include "tests/support/scoped_program_heap.h"
 
 namespace {
@@ -260,7 +262,6 @@ TEST_F(SimpleFrameTest, ModelScreensQueueAHandedOverVoiceLoadOnEveryStepInAnySta
     EXPECT_TRUE(HasBackReadRequest(0, &LoadVoiceTypeBankJob));
     EXPECT_FALSE(manager->TakeVoiceBankLoad()) << "taken by the step";
     CancelBackRead(0, &LoadVoiceTypeBankJob);
-    model.resultCode.store(kFrameRunning);
   }
   DestroySeManager();
 }
@@ -275,6 +276,38 @@ TEST(DominySimpleFramesTest, OnlyTheWayOfLifeSetsItsModelSceneUpWithoutAStage) {
                         {0, kMenuSceneStaged},
                         {kWayoflifeFrameFlag | 0x1, kMenuSceneNoStage}};
   for (const Case& c : cases) EXPECT_EQ(GetSimpleFrameSceneKind(c.flags), c.kind) << c.flags;
+}
+
+// The set-up reads the marker the realm mode put on the screen: the way of
+// life's scene has no stage, the game clear's stands on one, and the
+// tear-down gives the scene back.
+class SimpleFrameSceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(scene_.Start(64u << 20));
+    ASSERT_TRUE(Create2DDrawList());
+  }
+  void TearDown() override {
+    Reset2DDrawList();
+    scene_.Stop();
+  }
+  MenuSceneHeap scene_;
+};
+
+TEST_F(SimpleFrameSceneTest, TheMarkerPicksTheSceneTheSetUpMakes) {
+  const std::pair<uint32_t, int32_t> cases[] = {{kWayoflifeFrameFlag, kMenuSceneNoStage},
+                                                {kGameClearFrameFlag, kMenuSceneStaged}};
+  for (const auto& [marker, kind] : cases) {
+    SCOPED_TRACE(marker);
+    TestModelScreen model;
+    model.flags |= marker;
+    model.OnEnter();
+    const CModelDispMgr* record = GetModelDispMgr();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->sceneKind, kind);
+    model.OnLeave();
+    EXPECT_EQ(GetModelDispMgr(), nullptr);
+  }
 }
 
 TEST(DominySimpleFramesTest, OnlyTheChronologyRunsWithoutTheModelScene) {

@@ -411,37 +411,44 @@ void CActModuleModelCommon::UpdateBoundingBox(int32_t) {
     boundingBox.m[row][2] = z;
     boundingBox.m[row][3] = w;
   };
-  if (!skeleton) {
-    if (fixedBox == nullptr) {
-      setRow(0, 0.0f, 0.0f, 0.0f, 0.0f);
-      setRow(1, 0.0f, 0.0f, 0.0f, 0.0f);
+  if (skeleton) {
+    const hxgl::S_MATRIX44* r = GetRootMatrix();
+    if (r == nullptr) r = &kIdentity;
+    float lo[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
+    float hi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+    int32_t read = 0;
+    for (int32_t node = 0; node < n; ++node) {
+      // An instance without its node block this frame answers no node.
+      const hxgl::S_MATRIX44* m = GetNodeMatrix(node);
+      if (m == nullptr) continue;
+      ++read;
+      // The node's offset from the root, in the node's own axes.
+      hxgl::S_MATRIX44 turn;
+      hxgl::MatrixInverseAffine(m, &turn);
+      const float d[3] = {m->m[3][0] - r->m[3][0], m->m[3][1] - r->m[3][1], m->m[3][2] - r->m[3][2]};
+      for (int32_t c = 0; c < 3; ++c) {
+        const float o = d[0] * turn.m[0][c] + d[1] * turn.m[1][c] + d[2] * turn.m[2][c];
+        if (o < lo[c]) lo[c] = o;
+        if (o > hi[c]) hi[c] = o;
+      }
+    }
+    if (read > 0) {
+      // The box stands on the ground: nothing of it lies below the root.
+      if (lo[1] < 0.0f) lo[1] = 0.0f;
+      setRow(0, lo[0] * f, lo[1] * f, lo[2] * f, 1.0f);
+      setRow(1, hi[0] * f, hi[1] * f * f, hi[2] * f, 1.0f);
       return;
     }
-    const hxgl::S_VECTOR4& lo = fixedBox->minimum;
-    const hxgl::S_VECTOR4& hi = fixedBox->maximum;
-    setRow(0, lo.x * f, lo.y * f, lo.z * f, lo.w);
-    setRow(1, hi.x * f, hi.y * f, hi.z * f, hi.w);
+  }
+  if (fixedBox == nullptr) {
+    setRow(0, 0.0f, 0.0f, 0.0f, 0.0f);
+    setRow(1, 0.0f, 0.0f, 0.0f, 0.0f);
     return;
   }
-  const hxgl::S_MATRIX44* r = GetRootMatrix();
-  float lo[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
-  float hi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
-  for (int32_t node = 0; node < n; ++node) {
-    const hxgl::S_MATRIX44* m = GetNodeMatrix(node);
-    // The node's offset from the root, in the node's own axes.
-    hxgl::S_MATRIX44 turn;
-    hxgl::MatrixInverseAffine(m, &turn);
-    const float d[3] = {m->m[3][0] - r->m[3][0], m->m[3][1] - r->m[3][1], m->m[3][2] - r->m[3][2]};
-    for (int32_t c = 0; c < 3; ++c) {
-      const float o = d[0] * turn.m[0][c] + d[1] * turn.m[1][c] + d[2] * turn.m[2][c];
-      if (o < lo[c]) lo[c] = o;
-      if (o > hi[c]) hi[c] = o;
-    }
-  }
-  // The box stands on the ground: nothing of it lies below the root.
-  if (lo[1] < 0.0f) lo[1] = 0.0f;
-  setRow(0, lo[0] * f, lo[1] * f, lo[2] * f, 1.0f);
-  setRow(1, hi[0] * f, hi[1] * f * f, hi[2] * f, 1.0f);
+  const hxgl::S_VECTOR4& lo = fixedBox->minimum;
+  const hxgl::S_VECTOR4& hi = fixedBox->maximum;
+  setRow(0, lo.x * f, lo.y * f, lo.z * f, lo.w);
+  setRow(1, hi.x * f, hi.y * f, hi.z * f, hi.w);
 }
 
 // --------------------------------------------------------------- the head

@@ -136,8 +136,9 @@ class CActModuleModelCommon : public CActModuleModelBase {
   void ClearVisibilityChanged() override { flags &= ~kModelVisibilityChanged; }          // 91
   // The box of the nodes about the root matrix, scaled by 1.75 outside
   // the game modes 0x80000 and 0x100000 (the height twice), for the side
-  // and event actors with a skeleton; else the fixed box record's, scaled
-  // alike (all 0 without one). The view is not read.
+  // and event actors with a skeleton; else (or when no node matrix is
+  // answered) the fixed box record's, scaled alike (all 0 without one).
+  // The view is not read.
   void UpdateBoundingBox(int32_t view) override;                                         // 88
   const hxgl::S_MATRIX44* GetBoundingBox() override { return &boundingBox; }             // 89
   bool IsSideActor() override;                                                           // 92

@@ -1,10 +1,11 @@
 #include "game/actor/model/model_copy_pose.h"
 
 #include "engine/core/math/matrix44.h"
+#include "game/actor/core/act_main_model_object.h"
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_pose_slots.h"
-#include "game/actor/model/act_module_model_common.h"
+#include "game/actor/model/act_module_model_parts.h"
 #include "game/actor/skeleton/actor_skeleton_context.h"
 #include "game/actor/skeleton/skeleton_command_queue.h"
 
@@ -65,6 +66,15 @@ int32_t WriteStoredPose(CActModelObjectBase* object, const PoseEntry* pose, int3
     bones[k].m[3][3] = entry.translation.w;
   }
   return n < 0 ? 0 : n;
+}
+
+void WriteStoredPartsPose(CActModuleModelParts* model, const PoseEntry* pose, int32_t count) {
+  int32_t used = WriteStoredPose(model->GetDrawModelObject(), pose, 0, count, count);
+  for (int32_t part = 1; part < kModelPartCount; ++part) {
+    CActMainModelObject* object = model->PartObject(part);
+    if (object == nullptr || model->partDrawn[part] == 0) continue;
+    used += WriteStoredPose(object, pose, used, count, 1);
+  }
 }
 
 void BuildCopySkeletonCommands(CActModuleModelCommon* model, ActorSkeletonContext* context, bool withSecond,

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class CActModuleModelCommon;
+class CActModuleModelParts;
 class CActModelObjectBase;
 struct ActorSkeletonContext;
 struct ActorScaleCache;
@@ -37,6 +38,9 @@ void ReturnCopyPoseSlot(const ModelCopyPoseFields& fields);
 // count; answers how many were written.
 int32_t WriteStoredPose(CActModelObjectBase* object, const PoseEntry* pose, int32_t first, int32_t count,
                         int32_t limit);
+// The parts copies: the body's bone matrices from the first entries, then
+// every part 1..13 drawn this frame takes the next entry as its first.
+void WriteStoredPartsPose(CActModuleModelParts* model, const PoseEntry* pose, int32_t count);
 // The draw model object's draw commands on the module's command list and
 // their flush, with no hierarchy pass, then (`withSecond`, the parts
 // copies) the module's second commands; the context's list is the default

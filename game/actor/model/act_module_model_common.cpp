@@ -247,6 +247,12 @@ void CActModuleModelCommon::CopyViewDistancesTo(CActModuleModelBase* other) {
 // ------------------------------------------------------- skeleton commands
 
 void CActModuleModelCommon::BuildSkeletonCommands(ActorSkeletonContext* context, int32_t a, ActorScaleCache* cache) {
+  RecordSkeletonCommands(context, a, cache, true, true);
+}
+
+void CActModuleModelCommon::RecordSkeletonCommands(ActorSkeletonContext* context, int32_t a, ActorScaleCache* cache,
+                                                   bool hierarchy, bool second) {
+  if (context == nullptr) return;
   flags &= ~kModelSkeletonPending;
   const int32_t defaultList = context->currentList;
   context->currentList = GetCommandListIndex();
@@ -256,13 +262,15 @@ void CActModuleModelCommon::BuildSkeletonCommands(ActorSkeletonContext* context,
   BindSkeletonModel(drawObject, &skeletonBinding);
   context->model = drawObject != nullptr ? &skeletonBinding : nullptr;
   context->modelSet = 1;
-  BeginSkeletonCommands(context, a);
-  const hxgl::S_VECTOR4* scale = GetHierarchyScale(cache);
-  RecordSkeletonCommand<CActMocOpEnqCalcHierarchy>(context, static_cast<const void*>(GetWorldMatrix()),
-                                                   static_cast<const void*>(scale));
+  if (hierarchy) {
+    BeginSkeletonCommands(context, a);
+    const hxgl::S_VECTOR4* scale = GetHierarchyScale(cache);
+    RecordSkeletonCommand<CActMocOpEnqCalcHierarchy>(context, static_cast<const void*>(GetWorldMatrix()),
+                                                     static_cast<const void*>(scale));
+  }
   EnqueueClothAndPaletteOps(drawObject, context);
   FlushSkeletonCommands(context);
-  BuildSecondSkeletonCommands(context, a, cache);
+  if (second) BuildSecondSkeletonCommands(context, a, cache);
   context->currentList = defaultList;
 }
 

@@ -246,6 +246,13 @@ class CActModuleModelCommon : public CActModuleModelBase {
   int32_t Kind() const;
   // The status module of the actor the status module links; null without one.
   const CActModuleStatusBase* LinkedStatus() const;
+  // The frame's skeleton commands on the module's command list: the
+  // hierarchy pass (`hierarchy`, with BeginSkeletonCommands ahead of it),
+  // the draw model object's commands and their flush, then (`second`) the
+  // second commands; the context's list is the default again afterwards.
+  // Clears the skeleton-pending flag.
+  void RecordSkeletonCommands(ActorSkeletonContext* context, int32_t a, ActorScaleCache* cache, bool hierarchy,
+                              bool second);
 
  private:
   // This model's pose from `source`'s: saved pose from saved pose, bone

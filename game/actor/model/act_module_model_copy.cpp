@@ -18,5 +18,5 @@ void CActModuleModelCopy::AllocateFrameBlocks(FrameArena* arena) {
 }
 
 void CActModuleModelCopy::BuildSkeletonCommands(ActorSkeletonContext* context, int32_t a, ActorScaleCache* cache) {
-  BuildCopySkeletonCommands(this, context, false, a, cache);
+  RecordSkeletonCommands(context, a, cache, false, false);
 }

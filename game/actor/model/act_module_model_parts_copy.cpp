@@ -18,5 +18,5 @@ void CActModuleModelPartsCopy::AllocateFrameBlocks(FrameArena* arena) {
 }
 
 void CActModuleModelPartsCopy::BuildSkeletonCommands(ActorSkeletonContext* context, int32_t a, ActorScaleCache* cache) {
-  BuildCopySkeletonCommands(this, context, true, a, cache);
+  RecordSkeletonCommands(context, a, cache, false, true);
 }

@@ -6,8 +6,6 @@
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_pose_slots.h"
 #include "game/actor/model/act_module_model_parts.h"
-#include "game/actor/skeleton/actor_skeleton_context.h"
-#include "game/actor/skeleton/skeleton_command_queue.h"
 
 namespace {
 
@@ -75,20 +73,4 @@ void WriteStoredPartsPose(CActModuleModelParts* model, const PoseEntry* pose, in
     if (object == nullptr || model->partDrawn[part] == 0) continue;
     used += WriteStoredPose(object, pose, used, count, 1);
   }
-}
-
-void BuildCopySkeletonCommands(CActModuleModelCommon* model, ActorSkeletonContext* context, bool withSecond,
-                               int32_t a, ActorScaleCache* cache) {
-  if (context == nullptr) return;
-  model->flags &= ~kModelSkeletonPending;
-  const int32_t defaultList = context->currentList;
-  context->currentList = model->GetCommandListIndex();
-  CActModelObjectBase* object = model->GetDrawModelObject();
-  BindSkeletonModel(object, &model->skeletonBinding);
-  context->model = object != nullptr ? &model->skeletonBinding : nullptr;
-  context->modelSet = 1;
-  model->EnqueueClothAndPaletteOps(object, context);
-  FlushSkeletonCommands(context);
-  if (withSecond) model->BuildSecondSkeletonCommands(context, a, cache);
-  context->currentList = defaultList;
 }

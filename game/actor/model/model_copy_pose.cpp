@@ -10,9 +10,6 @@
 namespace {
 
 constexpr int32_t kLastLargePoseBody = 99;
-// A copy that finds no slot leaves play like an actor whose resources
-// cannot be had.
-constexpr uint32_t kStatusNoPoseSlot = 0xD480;
 
 ActorPoseSlots* PoseStore() {
   ActorManager* manager = GetActorManager();
@@ -30,7 +27,9 @@ void TakeCopyPoseSlot(CActModuleModelCommon* model, const ModelCopyPoseFields& f
   const bool large = body >= 0 && body <= kLastLargePoseBody;
   const int32_t slot = TakePoseSlot(store, large);
   if (slot < 0) {
-    model->status->SetFlags(kStatusNoPoseSlot, 0);
+    // A copy that finds no slot leaves play: the status bits of an actor
+    // queued for deletion, without the queue's mark.
+    model->status->SetFlags(kStatusUnlockedDeletionSet, 0);
     return;
   }
   *fields.slot = slot;

@@ -82,13 +82,6 @@ const void* ShownModelIdentity(CActModuleModelBase* model) {
   return object == nullptr ? nullptr : object->GetSkeleton();
 }
 
-// The draw set whose frame tables the publishing appends to; null without
-// an actor manager.
-ActorDrawSet* FrameDrawSet() {
-  ActorManager* manager = GetActorManager();
-  return manager != nullptr ? &manager->drawSet : nullptr;
-}
-
 // Persons that can be shaded: their own kind, or the linked actor's.
 bool IsShadeKind(int32_t k) { return InRange(k, 0, 46) || InRange(k, 87, 90); }
 
@@ -101,6 +94,11 @@ bool DrawableTest(uint32_t flags) {
 }  // namespace
 
 // ----------------------------------------------------------- shared tests
+
+ActorDrawSet* ModelFrameDrawSet() {
+  ActorManager* manager = GetActorManager();
+  return manager != nullptr ? &manager->drawSet : nullptr;
+}
 
 int32_t ModelDistanceLevel(float distance) {
   // A distance that cannot be measured (NaN) earns no detail: it reads far.
@@ -535,7 +533,7 @@ void CActModuleModelCommon::PublishDirtParams() {
   if (object == nullptr || !object->HasDirt()) return;
   hxgl::S_VECTOR4 dirt{0.0f, 0.0f, 0.0f, 0.0f};
   if (status->characterObject != nullptr) status->characterObject->WriteDirtParams(&dirt);
-  SetModelDirtSlot(AddDirtParams(FrameDrawSet(), dirt));
+  SetModelDirtSlot(AddDirtParams(ModelFrameDrawSet(), dirt));
 }
 
 void CActModuleModelCommon::PublishRimParams() {
@@ -553,7 +551,7 @@ void CActModuleModelCommon::PublishRimParams() {
     source = linked != nullptr ? linked->characterObject : nullptr;
   }
   if (source != nullptr) source->WriteRimParams(&colour, &first, &second);
-  SetModelRimSlot(AddRimParams(FrameDrawSet(), colour, first, second));
+  SetModelRimSlot(AddRimParams(ModelFrameDrawSet(), colour, first, second));
 }
 
 void CActModuleModelCommon::PublishShadeParams() {
@@ -579,7 +577,7 @@ void CActModuleModelCommon::PublishShadeParams() {
     SetModelShadeSlot(kNoActorParamRow);
     return;
   }
-  SetModelShadeSlot(AddShadeParams(FrameDrawSet(), shade));
+  SetModelShadeSlot(AddShadeParams(ModelFrameDrawSet(), shade));
   flags |= kModelShadePublished;
 }
 

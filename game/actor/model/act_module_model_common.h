@@ -32,6 +32,7 @@
 #include "game/actor/core/act_module_model_base.h"
 #include "game/actor/skeleton/skeleton_command_queue.h"
 
+struct ActorDrawSet;
 struct ActorFixedBox;
 
 // ---------------------------------------------------------------- flag bits
@@ -272,6 +273,9 @@ class CActModuleModelCommon : public CActModuleModelBase {
 int32_t GetDrawClass(CActModuleModelCommon* module);
 // The distance level 0..127 of a view distance.
 int32_t ModelDistanceLevel(float distance);
+// The draw set whose frame tables the modules' publishing appends to; null
+// without an actor manager.
+ActorDrawSet* ModelFrameDrawSet();
 // Fills `binding` from `object` (cleared for null): the item header, the
 // parent node matrix and the palette.
 void BindSkeletonModel(const CActModelObjectBase* object, SkeletonModelBinding* binding);

@@ -95,6 +95,17 @@ bool DrawableTest(uint32_t flags) {
 
 // ----------------------------------------------------------- shared tests
 
+void HangModelObject(CActModelObjectBase* object, CActModuleModelBase* module, int32_t node) {
+  if (object == nullptr) return;
+  CActModelObjectBase* parent = module == nullptr ? nullptr : module->GetDrawModelObject();
+  // An object hung on itself would make its world pass its own parent.
+  object->SetParent(parent == object ? nullptr : parent);
+  object->attachNode = node;
+  object->rootMatrix = nullptr;
+  // The cloth rebuilds its attachments around the new parent.
+  if (object->cloth != nullptr) object->cloth->HandOver(object, object);
+}
+
 ActorDrawSet* ModelFrameDrawSet() {
   ActorManager* manager = GetActorManager();
   return manager != nullptr ? &manager->drawSet : nullptr;
@@ -190,15 +201,7 @@ const hxgl::S_MATRIX44* CActModuleModelCommon::GetNodeMatrix(int32_t node) {
 }
 
 void CActModuleModelCommon::AttachModelTo(CActModuleModelBase* module, int32_t node) {
-  CActModelObjectBase* object = GetDrawModelObject();
-  if (object == nullptr) return;
-  CActModelObjectBase* parent = module == nullptr ? nullptr : module->GetDrawModelObject();
-  // An object hung on itself would make its world pass its own parent.
-  object->SetParent(parent == object ? nullptr : parent);
-  object->attachNode = node;
-  object->rootMatrix = nullptr;
-  // The cloth rebuilds its attachments around the new parent.
-  if (object->cloth != nullptr) object->cloth->HandOver(object, object);
+  HangModelObject(GetDrawModelObject(), module, node);
 }
 
 const hxgl::S_MATRIX44* CActModuleModelCommon::GetRootMatrix() {

@@ -276,6 +276,10 @@ int32_t ModelDistanceLevel(float distance);
 // The draw set whose frame tables the modules' publishing appends to; null
 // without an actor manager.
 ActorDrawSet* ModelFrameDrawSet();
+// Hangs `object` (nothing for null) on `module`'s draw model object at
+// `node`, or on no parent when that module has none (or is the object's
+// own): explicit parent matrix cleared, cloth re-attached.
+void HangModelObject(CActModelObjectBase* object, CActModuleModelBase* module, int32_t node);
 // Fills `binding` from `object` (cleared for null): the item header, the
 // parent node matrix and the palette.
 void BindSkeletonModel(const CActModelObjectBase* object, SkeletonModelBinding* binding);

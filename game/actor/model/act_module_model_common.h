@@ -7,11 +7,11 @@
 // here). It is never instantiated on its own.
 //
 // Base slots with their shared behaviour here: 3, 5, 8, 17, 21..24, 26..38,
-// 45..52, 61..69, 73, 74, 78..87, 90..94, 97, 98, 106..109, 114, 115, 121,
-// 125..127; appended: 143, 144 (the far flag; the detail index keeps its
-// value, its choice needs the model data's detail distances), 146, 147.
-// Slots 13..16, 101 and 128 read the status module's character object.
-// 95 GetHeadPosition and 96 GetHeadAngles give persons the base's neutral
+// 45..52, 61..69, 73, 74, 78..98, 106..109, 114, 115, 121, 125..127;
+// appended: 143, 144 (the far flag; the detail index keeps its value, its
+// choice needs the model data's detail distances), 146, 147. Slots 13..16,
+// 101 and 128 read the status module's character object. 95
+// GetHeadPosition and 96 GetHeadAngles give persons the base's neutral
 // answers: their head node is a byte of the body-type rows.
 // 146 and the copy in 46 are built over the frame's pose-sharing table;
 // nothing asks 146 until a concrete module's slot 6 (EnqueueSkeletonOps)

@@ -82,13 +82,6 @@ const void* ShownModelIdentity(CActModuleModelBase* model) {
   return object == nullptr ? nullptr : object->GetSkeleton();
 }
 
-// The draw set whose frame tables the publishing appends to; null without
-// an actor manager.
-ActorDrawSet* FrameDrawSet() {
-  ActorManager* manager = GetActorManager();
-  return manager != nullptr ? &manager->drawSet : nullptr;
-}
-
 // Persons that can be shaded: their own kind, or the linked actor's.
 bool IsShadeKind(int32_t k) { return InRange(k, 0, 46) || InRange(k, 87, 90); }
 
@@ -101,6 +94,22 @@ bool DrawableTest(uint32_t flags) {
 }  // namespace
 
 // ----------------------------------------------------------- shared tests
+
+void HangModelObject(CActModelObjectBase* object, CActModuleModelBase* module, int32_t node) {
+  if (object == nullptr) return;
+  CActModelObjectBase* parent = module == nullptr ? nullptr : module->GetDrawModelObject();
+  // An object hung on itself would make its world pass its own parent.
+  object->SetParent(parent == object ? nullptr : parent);
+  object->attachNode = node;
+  object->rootMatrix = nullptr;
+  // The cloth rebuilds its attachments around the new parent.
+  if (object->cloth != nullptr) object->cloth->HandOver(object, object);
+}
+
+ActorDrawSet* ModelFrameDrawSet() {
+  ActorManager* manager = GetActorManager();
+  return manager != nullptr ? &manager->drawSet : nullptr;
+}
 
 int32_t ModelDistanceLevel(float distance) {
   // A distance that cannot be measured (NaN) earns no detail: it reads far.
@@ -192,15 +201,7 @@ const hxgl::S_MATRIX44* CActModuleModelCommon::GetNodeMatrix(int32_t node) {
 }
 
 void CActModuleModelCommon::AttachModelTo(CActModuleModelBase* module, int32_t node) {
-  CActModelObjectBase* object = GetDrawModelObject();
-  if (object == nullptr) return;
-  CActModelObjectBase* parent = module == nullptr ? nullptr : module->GetDrawModelObject();
-  // An object hung on itself would make its world pass its own parent.
-  object->SetParent(parent == object ? nullptr : parent);
-  object->attachNode = node;
-  object->rootMatrix = nullptr;
-  // The cloth rebuilds its attachments around the new parent.
-  if (object->cloth != nullptr) object->cloth->HandOver(object, object);
+  HangModelObject(GetDrawModelObject(), module, node);
 }
 
 const hxgl::S_MATRIX44* CActModuleModelCommon::GetRootMatrix() {
@@ -247,6 +248,12 @@ void CActModuleModelCommon::CopyViewDistancesTo(CActModuleModelBase* other) {
 // ------------------------------------------------------- skeleton commands
 
 void CActModuleModelCommon::BuildSkeletonCommands(ActorSkeletonContext* context, int32_t a, ActorScaleCache* cache) {
+  RecordSkeletonCommands(context, a, cache, true, true);
+}
+
+void CActModuleModelCommon::RecordSkeletonCommands(ActorSkeletonContext* context, int32_t a, ActorScaleCache* cache,
+                                                   bool hierarchy, bool second) {
+  if (context == nullptr) return;
   flags &= ~kModelSkeletonPending;
   const int32_t defaultList = context->currentList;
   context->currentList = GetCommandListIndex();
@@ -256,13 +263,15 @@ void CActModuleModelCommon::BuildSkeletonCommands(ActorSkeletonContext* context,
   BindSkeletonModel(drawObject, &skeletonBinding);
   context->model = drawObject != nullptr ? &skeletonBinding : nullptr;
   context->modelSet = 1;
-  BeginSkeletonCommands(context, a);
-  const hxgl::S_VECTOR4* scale = GetHierarchyScale(cache);
-  RecordSkeletonCommand<CActMocOpEnqCalcHierarchy>(context, static_cast<const void*>(GetWorldMatrix()),
-                                                   static_cast<const void*>(scale));
+  if (hierarchy) {
+    BeginSkeletonCommands(context, a);
+    const hxgl::S_VECTOR4* scale = GetHierarchyScale(cache);
+    RecordSkeletonCommand<CActMocOpEnqCalcHierarchy>(context, static_cast<const void*>(GetWorldMatrix()),
+                                                     static_cast<const void*>(scale));
+  }
   EnqueueClothAndPaletteOps(drawObject, context);
   FlushSkeletonCommands(context);
-  BuildSecondSkeletonCommands(context, a, cache);
+  if (second) BuildSecondSkeletonCommands(context, a, cache);
   context->currentList = defaultList;
 }
 
@@ -411,37 +420,44 @@ void CActModuleModelCommon::UpdateBoundingBox(int32_t) {
     boundingBox.m[row][2] = z;
     boundingBox.m[row][3] = w;
   };
-  if (!skeleton) {
-    if (fixedBox == nullptr) {
-      setRow(0, 0.0f, 0.0f, 0.0f, 0.0f);
-      setRow(1, 0.0f, 0.0f, 0.0f, 0.0f);
+  if (skeleton) {
+    const hxgl::S_MATRIX44* r = GetRootMatrix();
+    if (r == nullptr) r = &kIdentity;
+    float lo[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
+    float hi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+    int32_t read = 0;
+    for (int32_t node = 0; node < n; ++node) {
+      // An instance without its node block this frame answers no node.
+      const hxgl::S_MATRIX44* m = GetNodeMatrix(node);
+      if (m == nullptr) continue;
+      ++read;
+      // The node's offset from the root, in the node's own axes.
+      hxgl::S_MATRIX44 turn;
+      hxgl::MatrixInverseAffine(m, &turn);
+      const float d[3] = {m->m[3][0] - r->m[3][0], m->m[3][1] - r->m[3][1], m->m[3][2] - r->m[3][2]};
+      for (int32_t c = 0; c < 3; ++c) {
+        const float o = d[0] * turn.m[0][c] + d[1] * turn.m[1][c] + d[2] * turn.m[2][c];
+        if (o < lo[c]) lo[c] = o;
+        if (o > hi[c]) hi[c] = o;
+      }
+    }
+    if (read > 0) {
+      // The box stands on the ground: nothing of it lies below the root.
+      if (lo[1] < 0.0f) lo[1] = 0.0f;
+      setRow(0, lo[0] * f, lo[1] * f, lo[2] * f, 1.0f);
+      setRow(1, hi[0] * f, hi[1] * f * f, hi[2] * f, 1.0f);
       return;
     }
-    const hxgl::S_VECTOR4& lo = fixedBox->minimum;
-    const hxgl::S_VECTOR4& hi = fixedBox->maximum;
-    setRow(0, lo.x * f, lo.y * f, lo.z * f, lo.w);
-    setRow(1, hi.x * f, hi.y * f, hi.z * f, hi.w);
+  }
+  if (fixedBox == nullptr) {
+    setRow(0, 0.0f, 0.0f, 0.0f, 0.0f);
+    setRow(1, 0.0f, 0.0f, 0.0f, 0.0f);
     return;
   }
-  const hxgl::S_MATRIX44* r = GetRootMatrix();
-  float lo[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
-  float hi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
-  for (int32_t node = 0; node < n; ++node) {
-    const hxgl::S_MATRIX44* m = GetNodeMatrix(node);
-    // The node's offset from the root, in the node's own axes.
-    hxgl::S_MATRIX44 turn;
-    hxgl::MatrixInverseAffine(m, &turn);
-    const float d[3] = {m->m[3][0] - r->m[3][0], m->m[3][1] - r->m[3][1], m->m[3][2] - r->m[3][2]};
-    for (int32_t c = 0; c < 3; ++c) {
-      const float o = d[0] * turn.m[0][c] + d[1] * turn.m[1][c] + d[2] * turn.m[2][c];
-      if (o < lo[c]) lo[c] = o;
-      if (o > hi[c]) hi[c] = o;
-    }
-  }
-  // The box stands on the ground: nothing of it lies below the root.
-  if (lo[1] < 0.0f) lo[1] = 0.0f;
-  setRow(0, lo[0] * f, lo[1] * f, lo[2] * f, 1.0f);
-  setRow(1, hi[0] * f, hi[1] * f * f, hi[2] * f, 1.0f);
+  const hxgl::S_VECTOR4& lo = fixedBox->minimum;
+  const hxgl::S_VECTOR4& hi = fixedBox->maximum;
+  setRow(0, lo.x * f, lo.y * f, lo.z * f, lo.w);
+  setRow(1, hi.x * f, hi.y * f, hi.z * f, hi.w);
 }
 
 // --------------------------------------------------------------- the head
@@ -520,7 +536,7 @@ void CActModuleModelCommon::PublishDirtParams() {
   if (object == nullptr || !object->HasDirt()) return;
   hxgl::S_VECTOR4 dirt{0.0f, 0.0f, 0.0f, 0.0f};
   if (status->characterObject != nullptr) status->characterObject->WriteDirtParams(&dirt);
-  SetModelDirtSlot(AddDirtParams(FrameDrawSet(), dirt));
+  SetModelDirtSlot(AddDirtParams(ModelFrameDrawSet(), dirt));
 }
 
 void CActModuleModelCommon::PublishRimParams() {
@@ -538,7 +554,7 @@ void CActModuleModelCommon::PublishRimParams() {
     source = linked != nullptr ? linked->characterObject : nullptr;
   }
   if (source != nullptr) source->WriteRimParams(&colour, &first, &second);
-  SetModelRimSlot(AddRimParams(FrameDrawSet(), colour, first, second));
+  SetModelRimSlot(AddRimParams(ModelFrameDrawSet(), colour, first, second));
 }
 
 void CActModuleModelCommon::PublishShadeParams() {
@@ -564,7 +580,7 @@ void CActModuleModelCommon::PublishShadeParams() {
     SetModelShadeSlot(kNoActorParamRow);
     return;
   }
-  SetModelShadeSlot(AddShadeParams(FrameDrawSet(), shade));
+  SetModelShadeSlot(AddShadeParams(ModelFrameDrawSet(), shade));
   flags |= kModelShadePublished;
 }
 

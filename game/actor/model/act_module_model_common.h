@@ -7,11 +7,11 @@
 // here). It is never instantiated on its own.
 //
 // Base slots with their shared behaviour here: 3, 5, 8, 17, 21..24, 26..38,
-// 45..52, 61..69, 73, 74, 78..87, 90..94, 97, 98, 106..109, 114, 115, 121,
-// 125..127; appended: 143, 144 (the far flag; the detail index keeps its
-// value, its choice needs the model data's detail distances), 146, 147.
-// Slots 13..16, 101 and 128 read the status module's character object.
-// 95 GetHeadPosition and 96 GetHeadAngles give persons the base's neutral
+// 45..52, 61..69, 73, 74, 78..98, 106..109, 114, 115, 121, 125..127;
+// appended: 143, 144 (the far flag; the detail index keeps its value, its
+// choice needs the model data's detail distances), 146, 147. Slots 13..16,
+// 101 and 128 read the status module's character object. 95
+// GetHeadPosition and 96 GetHeadAngles give persons the base's neutral
 // answers: their head node is a byte of the body-type rows.
 // 146 and the copy in 46 are built over the frame's pose-sharing table;
 // nothing asks 146 until a concrete module's slot 6 (EnqueueSkeletonOps)
@@ -32,6 +32,7 @@
 #include "game/actor/core/act_module_model_base.h"
 #include "game/actor/skeleton/skeleton_command_queue.h"
 
+struct ActorDrawSet;
 struct ActorFixedBox;
 
 // ---------------------------------------------------------------- flag bits
@@ -136,8 +137,9 @@ class CActModuleModelCommon : public CActModuleModelBase {
   void ClearVisibilityChanged() override { flags &= ~kModelVisibilityChanged; }          // 91
   // The box of the nodes about the root matrix, scaled by 1.75 outside
   // the game modes 0x80000 and 0x100000 (the height twice), for the side
-  // and event actors with a skeleton; else the fixed box record's, scaled
-  // alike (all 0 without one). The view is not read.
+  // and event actors with a skeleton; else (or when no node matrix is
+  // answered) the fixed box record's, scaled alike (all 0 without one).
+  // The view is not read.
   void UpdateBoundingBox(int32_t view) override;                                         // 88
   const hxgl::S_MATRIX44* GetBoundingBox() override { return &boundingBox; }             // 89
   bool IsSideActor() override;                                                           // 92
@@ -245,6 +247,13 @@ class CActModuleModelCommon : public CActModuleModelBase {
   int32_t Kind() const;
   // The status module of the actor the status module links; null without one.
   const CActModuleStatusBase* LinkedStatus() const;
+  // The frame's skeleton commands on the module's command list: the
+  // hierarchy pass (`hierarchy`, with BeginSkeletonCommands ahead of it),
+  // the draw model object's commands and their flush, then (`second`) the
+  // second commands; the context's list is the default again afterwards.
+  // Clears the skeleton-pending flag.
+  void RecordSkeletonCommands(ActorSkeletonContext* context, int32_t a, ActorScaleCache* cache, bool hierarchy,
+                              bool second);
 
  private:
   // This model's pose from `source`'s: saved pose from saved pose, bone
@@ -264,6 +273,13 @@ class CActModuleModelCommon : public CActModuleModelBase {
 int32_t GetDrawClass(CActModuleModelCommon* module);
 // The distance level 0..127 of a view distance.
 int32_t ModelDistanceLevel(float distance);
+// The draw set whose frame tables the modules' publishing appends to; null
+// without an actor manager.
+ActorDrawSet* ModelFrameDrawSet();
+// Hangs `object` (nothing for null) on `module`'s draw model object at
+// `node`, or on no parent when that module has none (or is the object's
+// own): explicit parent matrix cleared, cloth re-attached.
+void HangModelObject(CActModelObjectBase* object, CActModuleModelBase* module, int32_t node);
 // Fills `binding` from `object` (cleared for null): the item header, the
 // parent node matrix and the palette.
 void BindSkeletonModel(const CActModelObjectBase* object, SkeletonModelBinding* binding);

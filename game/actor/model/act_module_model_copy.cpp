@@ -1,7 +1,5 @@
 #include "game/actor/model/act_module_model_copy.h"
 
-#include "game/actor/core/act_main_model_object.h"
-
 CActModuleModelCopy::~CActModuleModelCopy() = default;
 
 void CActModuleModelCopy::Setup() {
@@ -16,10 +14,9 @@ void CActModuleModelCopy::Shutdown() {
 
 void CActModuleModelCopy::AllocateFrameBlocks(FrameArena* arena) {
   CActModuleModel::AllocateFrameBlocks(arena);
-  int32_t used = WriteStoredPose(GetDrawModelObject(), pose, 0, poseEntries, poseEntries);
-  static_cast<void>(used);
+  WriteStoredPose(GetDrawModelObject(), pose, 0, poseEntries, poseEntries);
 }
 
 void CActModuleModelCopy::BuildSkeletonCommands(ActorSkeletonContext* context, int32_t a, ActorScaleCache* cache) {
-  BuildCopySkeletonCommands(this, context, false, a, cache);
+  RecordSkeletonCommands(context, a, cache, false, false);
 }

@@ -6,7 +6,6 @@
 #include "game/actor/core/act_main_model_object.h"
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_frame_params.h"
-#include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/model/actor_model_services.h"
 #include "game/actor/model/model_look_queries.h"
@@ -82,11 +81,6 @@ void RebuildPalette(CActModelObjectBase* object) {
   }
 }
 
-ActorDrawSet* DrawSet() {
-  ActorManager* manager = GetActorManager();
-  return manager != nullptr ? &manager->drawSet : nullptr;
-}
-
 }  // namespace
 
 CActModuleModelEdit::~CActModuleModelEdit() = default;
@@ -114,7 +108,7 @@ void CActModuleModelEdit::UpdateAuxiliaryNodes() {
 }
 
 void CActModuleModelEdit::ColourHookA() {
-  ActorDrawSet* set = DrawSet();
+  ActorDrawSet* set = ModelFrameDrawSet();
   if (set == nullptr) return;
   const EditOfficerRecord* record = status != nullptr ? GetEditRscRecord(status->GetSpawnParam(), false) : nullptr;
   float ratio1 = 0.0f;
@@ -157,7 +151,7 @@ void CActModuleModelEdit::BuildColourControllers(int32_t officer,
 }
 
 void CActModuleModelEdit::ColourHookB() {
-  ActorDrawSet* set = DrawSet();
+  ActorDrawSet* set = ModelFrameDrawSet();
   if (set == nullptr) return;
   ActorControllerRecord records[kDesignerParts];
   BuildColourControllers(status != nullptr ? status->GetSpawnParam() : -1, records);

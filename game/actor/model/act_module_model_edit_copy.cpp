@@ -1,7 +1,5 @@
 #include "game/actor/model/act_module_model_edit_copy.h"
 
-#include "game/actor/core/act_main_model_object.h"
-
 CActModuleModelEditCopy::~CActModuleModelEditCopy() = default;
 
 void CActModuleModelEditCopy::Setup() {
@@ -16,14 +14,9 @@ void CActModuleModelEditCopy::Shutdown() {
 
 void CActModuleModelEditCopy::AllocateFrameBlocks(FrameArena* arena) {
   CActModuleModelEdit::AllocateFrameBlocks(arena);
-  int32_t used = WriteStoredPose(GetDrawModelObject(), pose, 0, poseEntries, poseEntries);
-  for (int32_t part = 1; part < kModelPartCount; ++part) {
-    CActMainModelObject* object = PartObject(part);
-    if (object == nullptr || partDrawn[part] == 0) continue;
-    used += WriteStoredPose(object, pose, used, poseEntries, 1);
-  }
+  WriteStoredPartsPose(this, pose, poseEntries);
 }
 
 void CActModuleModelEditCopy::BuildSkeletonCommands(ActorSkeletonContext* context, int32_t a, ActorScaleCache* cache) {
-  BuildCopySkeletonCommands(this, context, true, a, cache);
+  RecordSkeletonCommands(context, a, cache, false, true);
 }

@@ -1,7 +1,5 @@
 #include "game/actor/model/act_module_model_parts_copy.h"
 
-#include "game/actor/core/act_main_model_object.h"
-
 CActModuleModelPartsCopy::~CActModuleModelPartsCopy() = default;
 
 void CActModuleModelPartsCopy::Setup() {
@@ -16,14 +14,9 @@ void CActModuleModelPartsCopy::Shutdown() {
 
 void CActModuleModelPartsCopy::AllocateFrameBlocks(FrameArena* arena) {
   CActModuleModelParts::AllocateFrameBlocks(arena);
-  int32_t used = WriteStoredPose(GetDrawModelObject(), pose, 0, poseEntries, poseEntries);
-  for (int32_t part = 1; part < kModelPartCount; ++part) {
-    CActMainModelObject* object = PartObject(part);
-    if (object == nullptr || partDrawn[part] == 0) continue;
-    used += WriteStoredPose(object, pose, used, poseEntries, 1);
-  }
+  WriteStoredPartsPose(this, pose, poseEntries);
 }
 
 void CActModuleModelPartsCopy::BuildSkeletonCommands(ActorSkeletonContext* context, int32_t a, ActorScaleCache* cache) {
-  BuildCopySkeletonCommands(this, context, true, a, cache);
+  RecordSkeletonCommands(context, a, cache, false, true);
 }

@@ -1,19 +1,15 @@
 #include "game/actor/model/model_copy_pose.h"
 
 #include "engine/core/math/matrix44.h"
+#include "game/actor/core/act_main_model_object.h"
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_pose_slots.h"
-#include "game/actor/model/act_module_model_common.h"
-#include "game/actor/skeleton/actor_skeleton_context.h"
-#include "game/actor/skeleton/skeleton_command_queue.h"
+#include "game/actor/model/act_module_model_parts.h"
 
 namespace {
 
 constexpr int32_t kLastLargePoseBody = 99;
-// A copy that finds no slot leaves play like an actor whose resources
-// cannot be had.
-constexpr uint32_t kStatusNoPoseSlot = 0xD480;
 
 ActorPoseSlots* PoseStore() {
   ActorManager* manager = GetActorManager();
@@ -31,7 +27,9 @@ void TakeCopyPoseSlot(CActModuleModelCommon* model, const ModelCopyPoseFields& f
   const bool large = body >= 0 && body <= kLastLargePoseBody;
   const int32_t slot = TakePoseSlot(store, large);
   if (slot < 0) {
-    model->status->SetFlags(kStatusNoPoseSlot, 0);
+    // A copy that finds no slot leaves play: the status bits of an actor
+    // queued for deletion, without the queue's mark.
+    model->status->SetFlags(kStatusUnlockedDeletionSet, 0);
     return;
   }
   *fields.slot = slot;
@@ -67,18 +65,11 @@ int32_t WriteStoredPose(CActModelObjectBase* object, const PoseEntry* pose, int3
   return n < 0 ? 0 : n;
 }
 
-void BuildCopySkeletonCommands(CActModuleModelCommon* model, ActorSkeletonContext* context, bool withSecond,
-                               int32_t a, ActorScaleCache* cache) {
-  if (context == nullptr) return;
-  model->flags &= ~kModelSkeletonPending;
-  const int32_t defaultList = context->currentList;
-  context->currentList = model->GetCommandListIndex();
-  CActModelObjectBase* object = model->GetDrawModelObject();
-  BindSkeletonModel(object, &model->skeletonBinding);
-  context->model = object != nullptr ? &model->skeletonBinding : nullptr;
-  context->modelSet = 1;
-  model->EnqueueClothAndPaletteOps(object, context);
-  FlushSkeletonCommands(context);
-  if (withSecond) model->BuildSecondSkeletonCommands(context, a, cache);
-  context->currentList = defaultList;
+void WriteStoredPartsPose(CActModuleModelParts* model, const PoseEntry* pose, int32_t count) {
+  int32_t used = WriteStoredPose(model->GetDrawModelObject(), pose, 0, count, count);
+  for (int32_t part = 1; part < kModelPartCount; ++part) {
+    CActMainModelObject* object = model->PartObject(part);
+    if (object == nullptr || model->partDrawn[part] == 0) continue;
+    used += WriteStoredPose(object, pose, used, count, 1);
+  }
 }

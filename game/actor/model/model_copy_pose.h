@@ -1,9 +1,9 @@
 #pragma once
 // What the three copy models share: the pose slot each takes from the
-// actor manager's pose store at Setup and gives back at Shutdown, the
-// stored pose written into the skeleton once the frame's blocks exist, and
-// skeleton commands without a hierarchy pass (the stored pose is already
-// the world pose).
+// actor manager's pose store at Setup and gives back at Shutdown, and the
+// stored pose written into the skeleton once the frame's blocks exist.
+// Their skeleton commands are the common module's RecordSkeletonCommands
+// without the hierarchy pass (the stored pose is already the world pose).
 //
 // The clone actions write the entries and their count; a copy without a
 // slot shows no stored pose.
@@ -11,9 +11,8 @@
 #include <cstdint>
 
 class CActModuleModelCommon;
+class CActModuleModelParts;
 class CActModelObjectBase;
-struct ActorSkeletonContext;
-struct ActorScaleCache;
 struct PoseEntry;
 
 // The copy's pose state, as each copy class holds it.
@@ -37,10 +36,6 @@ void ReturnCopyPoseSlot(const ModelCopyPoseFields& fields);
 // count; answers how many were written.
 int32_t WriteStoredPose(CActModelObjectBase* object, const PoseEntry* pose, int32_t first, int32_t count,
                         int32_t limit);
-// The draw model object's draw commands on the module's command list and
-// their flush, with no hierarchy pass, then (`withSecond`, the parts
-// copies) the module's second commands; the context's list is the default
-// again afterwards. Clears the skeleton-pending flag like the common
-// module's commands.
-void BuildCopySkeletonCommands(CActModuleModelCommon* model, ActorSkeletonContext* context, bool withSecond,
-                               int32_t a, ActorScaleCache* cache);
+// The parts copies: the body's bone matrices from the first entries, then
+// every part 1..13 drawn this frame takes the next entry as its first.
+void WriteStoredPartsPose(CActModuleModelParts* model, const PoseEntry* pose, int32_t count);

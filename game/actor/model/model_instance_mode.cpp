@@ -1,7 +1,6 @@
 #include "game/actor/model/model_instance_mode.h"
 
 #include "engine/core/math/matrix_product.h"
-#include "engine/physics/cloth/cloth_set.h"
 #include "game/actor/model/act_module_model_common.h"
 #include "game/render/frame/frame_arena.h"
 
@@ -28,9 +27,5 @@ void HangInstanceObject(CActModuleModelCommon* model, CActModelObjectBase* objec
     object->rootMatrix = &model->worldMatrix;
     return;
   }
-  CActModelObjectBase* parent = model->master->GetDrawModelObject();
-  object->SetParent(parent == object ? nullptr : parent);
-  object->attachNode = model->masterNode;
-  object->rootMatrix = nullptr;
-  if (object->cloth != nullptr) object->cloth->HandOver(object, object);
+  HangModelObject(object, model->master, model->masterNode);
 }

@@ -8,7 +8,9 @@
 #include <cstdint>
 
 #include "game/actor/core/act_main_model_object.h"
+#include "game/actor/core/act_module_status_base.h"
 #include "game/actor/model/act_module_model_instance.h"
+#include "game/actor/model/actor_fixed_box.h"
 #include "game/actor/model/act_module_model_parts_instance.h"
 #include "game/actor/model/model_instance_mode.h"
 #include "game/actor/skeleton/actor_skeleton_context.h"
@@ -119,6 +121,35 @@ TEST(ModelInstance, DrawObjectsHangOnTheMastersNodeOrTheWorldMatrix) {
   parts.partSlots[0] = parts.partSlots[7] = nullptr;
   model.mainObject = nullptr;
   master.mainObject = nullptr;
+}
+
+// An instance whose node block did not fit answers no node matrices; a
+// side actor's box then falls back on the fixed box.
+TEST(ModelInstance, ABoxWithoutTheNodeBlockReadsNoNode) {
+  class NodedInstance : public CActModuleModelInstance {
+   public:
+    int32_t GetNodeCount(bool) override { return 3; }
+  };
+  CActMainModelObject object;
+  CActModuleStatusBase status;
+  status.flags = 0x1;  // side 0
+  NodedInstance model;
+  model.mainObject = &object;
+  model.status = &status;
+  model.category = 0;
+  model.flags |= kModelInstanced;
+  const ActorFixedBox fixed{{}, {-1.0f, 0.0f, -1.0f, 1.0f}, {1.0f, 2.0f, 1.0f, 1.0f}};
+  model.fixedBox = &fixed;
+  Arena full(32);
+  model.AllocateFrameBlocks(&full.arena);
+  ASSERT_EQ(model.GetNodeMatrix(0), nullptr);
+  model.UpdateBoundingBox(0);
+  const hxgl::S_MATRIX44* box = model.GetBoundingBox();
+  EXPECT_EQ(box->m[1][1], 2.0f * 1.75f);
+  EXPECT_EQ(box->m[0][0], -1.75f);
+  model.fixedBox = nullptr;
+  model.mainObject = nullptr;
+  model.status = nullptr;
 }
 
 }  // namespace model_instance_test

@@ -427,7 +427,7 @@ void CActModuleModelCommon::UpdateBoundingBox(int32_t) {
     float hi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
     int32_t read = 0;
     for (int32_t node = 0; node < n; ++node) {
-      // An instance without its node block this frame answers no node.
+      // A module kind may answer no matrix for a node it does not hold.
       const hxgl::S_MATRIX44* m = GetNodeMatrix(node);
       if (m == nullptr) continue;
       ++read;

@@ -11,10 +11,14 @@ hxgl::S_MATRIX44* TakeInstanceNodeBlock(FrameArena* arena) {
 
 const hxgl::S_MATRIX44* PlaceInstanceNode(CActModuleModelCommon* model, const hxgl::S_MATRIX44* own,
                                           hxgl::S_MATRIX44* block) {
-  if (block == nullptr || own == nullptr) return nullptr;
   const hxgl::S_MATRIX44* parent =
       model->master != nullptr ? model->master->GetNodeMatrix(model->masterNode) : model->GetWorldMatrix();
   if (parent == nullptr) parent = &CActModuleModelBase::kIdentity;
+  // Node matrices are never null to their callers (the common module reads
+  // a missing one as identity): without this frame's block the instance
+  // answers where it hangs.
+  if (block == nullptr) return parent;
+  if (own == nullptr) own = &CActModuleModelBase::kIdentity;
   hxgl::MatrixProduct(block, own, parent);
   return block;
 }

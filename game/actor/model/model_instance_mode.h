@@ -18,11 +18,12 @@ inline constexpr uint32_t kModelInstanced = 0x8000;
 inline bool IsInstancedModel(uint32_t flags) { return (flags & kModelInstanced) != 0; }
 
 // The frame's 64-byte node block from `arena`; null when it does not fit
-// (the instance then answers no node matrix this frame) or without one.
+// (the instance then answers its hanging matrix this frame) or without one.
 hxgl::S_MATRIX44* TakeInstanceNodeBlock(FrameArena* arena);
 // `own` (the model's own node matrix) placed by the master's node matrix
 // at the master node, or by the world matrix without a master, written
-// into `block`, which is answered; null without a block.
+// into `block`, which is answered; without a block the master's node (or
+// world) matrix itself, so the answer is never null.
 const hxgl::S_MATRIX44* PlaceInstanceNode(CActModuleModelCommon* model, const hxgl::S_MATRIX44* own,
                                           hxgl::S_MATRIX44* block);
 // Hangs `object` on the master's draw object at the master node (explicit

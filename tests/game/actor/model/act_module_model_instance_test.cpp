@@ -62,11 +62,13 @@ TEST(ModelInstance, InstancedModeTakesOneNodeBlockAndPlacesNodesOnTheMaster) {
   EXPECT_EQ(model.GetNodeMatrix(3)->m[3][0], 5.0f);
   EXPECT_EQ(model.GetNodeMatrix(3)->m[3][1], 0.0f);
 
-  // A block that does not fit leaves the frame without node matrices.
+  // A block that does not fit leaves the frame without its own node
+  // matrices: every node reads as the master's node it hangs on.
   Arena full(32);
   model.AllocateFrameBlocks(&full.arena);
   EXPECT_EQ(model.matrixBlock, nullptr);
-  EXPECT_EQ(model.GetNodeMatrix(3), nullptr);
+  ASSERT_NE(model.GetNodeMatrix(3), nullptr);
+  EXPECT_EQ(model.GetNodeMatrix(3)->m[3][0], 5.0f);
   model.master = nullptr;
 }
 
@@ -123,9 +125,10 @@ TEST(ModelInstance, DrawObjectsHangOnTheMastersNodeOrTheWorldMatrix) {
   master.mainObject = nullptr;
 }
 
-// An instance whose node block did not fit answers no node matrices; a
-// side actor's box then falls back on the fixed box.
-TEST(ModelInstance, ABoxWithoutTheNodeBlockReadsNoNode) {
+// An instance whose node block did not fit answers where it hangs (never
+// null: the node's callers do not check), so a side actor's box shrinks to
+// the point it hangs at instead of reading past a missing matrix.
+TEST(ModelInstance, ABoxWithoutTheNodeBlockStandsWhereTheInstanceHangs) {
   class NodedInstance : public CActModuleModelInstance {
    public:
     int32_t GetNodeCount(bool) override { return 3; }
@@ -142,11 +145,12 @@ TEST(ModelInstance, ABoxWithoutTheNodeBlockReadsNoNode) {
   model.fixedBox = &fixed;
   Arena full(32);
   model.AllocateFrameBlocks(&full.arena);
-  ASSERT_EQ(model.GetNodeMatrix(0), nullptr);
+  ASSERT_EQ(model.GetNodeMatrix(0), model.GetWorldMatrix());
   model.UpdateBoundingBox(0);
   const hxgl::S_MATRIX44* box = model.GetBoundingBox();
-  EXPECT_EQ(box->m[1][1], 2.0f * 1.75f);
-  EXPECT_EQ(box->m[0][0], -1.75f);
+  for (int32_t row = 0; row < 2; ++row) {
+    for (int32_t c = 0; c < 3; ++c) EXPECT_EQ(box->m[row][c], 0.0f) << row << "," << c;
+  }
   model.fixedBox = nullptr;
   model.mainObject = nullptr;
   model.status = nullptr;

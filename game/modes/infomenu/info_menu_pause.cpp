@@ -2,6 +2,8 @@
 
 #include "engine/core/pad_state_block.h"
 #include "game/app/frame.h"
+#include "game/battle/hud/battle_map_window.h"
+#include "game/battle/hud/hud_object_table.h"
 #include "game/actor/resource/chara_rsc_loader.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_scene_services.h"
@@ -68,6 +70,13 @@ void ClearFrameFocus() {
   if (CUIWindow** slot = GetCurrentFrameFocusSlot()) *slot = nullptr;
 }
 
+// The battle scene's map, which the menu shares with the battle; null
+// outside a battle.
+CInfoMap* PauseBattleMap() {
+  HudObjectTable* scene = GetHudObjectTable();
+  return scene != nullptr ? scene->infoMap : nullptr;
+}
+
 bool IsReloadPending(BackReadJob job) {
   const uint32_t state = GetBackReadResult(0, job);
   return state == kBackReadQueued || state == kBackReadRunning;
@@ -124,6 +133,13 @@ void PresentInfoMenu(CInfoMenuWin* menu, bool open, bool immediate, bool guide, 
   if (open) {
     menu->open = 1;
     menu->currentCommand = nullptr;
+    // A menu that does not share the map with the battle (or a joinable
+    // battle's) opens over the world alone.
+    if (menu->mapSharing == 0 || TestGameModeFlags(kModeJoinable, 0)) {
+      HideBattleMap(PauseBattleMap(), immediate);
+    } else {
+      ShowBattleMap(PauseBattleMap(), immediate);
+    }
     menu->topMenu.OpenMenu();
     if (guide) {
       ShowScreenGuideEntry(GetInfoMenuEntryId());
@@ -135,6 +151,7 @@ void PresentInfoMenu(CInfoMenuWin* menu, bool open, bool immediate, bool guide, 
     menu->reloadD = 0;
     return;
   }
+  HideBattleMap(PauseBattleMap(), immediate);
   menu->topMenu.CloseMenu();
   if (immediate) {
     menu->open = 0;
@@ -186,6 +203,9 @@ void CloseInfoMenu(CInfoMenuWin* menu, bool immediate) {
     if (menu->open == 0) return;
     QueueInfoMenuReloads(menu);
     menu->closeStage = kInfoMenuCloseWaiting;
+    // The map leaves while the reloads run; the battle takes it back once
+    // the close has finished.
+    HideBattleMap(PauseBattleMap(), false);
     menu->topMenu.CloseMenu();
     if (immediate) {
       menu->SetFocusWindow(false);

@@ -15,6 +15,7 @@
 #include "game/realm/realm_services.h"
 #include "game/ui/shared_ui_records.h"
 #include "pf/os/time.h"
+#include "sound/managers/sound_manager.h"
 
 // Sections: the pads; the presentation; the closes; the reloads; attach and
 // detach; the battle scene's services.
@@ -232,8 +233,7 @@ void ForceCloseInfoMenu(CInfoMenuWin* menu, bool immediate) {
   if (menu == nullptr) return;
   PresentInfoMenu(menu, false, true, false, immediate);
   // A question the menu asked (end, save, leave) goes with it: left up, its
-  // answer would act on a menu that is no longer there. The volume
-  // settings join here with their owner.
+  // answer would act on a menu that is no longer there.
   if (CFrame* frame = CurrentFrame()) {
     frame->ResetMessageState(false);
     frame->CloseMessage(true);
@@ -245,6 +245,10 @@ void ForceCloseInfoMenu(CInfoMenuWin* menu, bool immediate) {
   }
   menu->FinishClose();
   DropPendingClose(menu);
+  // The sound settings' live preview is undone only by their cancel; a
+  // window closed under the player must not leave the battle at the
+  // previewed volumes.
+  ApplyVolumeSettings();
 }
 
 void OpenInfoMenuForPreparation(CInfoMenuWin* menu) {

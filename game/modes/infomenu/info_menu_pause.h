@@ -43,8 +43,9 @@ void PresentInfoMenu(CInfoMenuWin* menu, bool open, bool immediate, bool guide, 
 // or 2: stage 2; with `immediate` the presentation closed; the pads given
 // back to the battle.
 void CloseInfoMenu(CInfoMenuWin* menu, bool immediate);
-// Closes without waiting for reloads: the presentation closed at once and
-// the top menu's chain link cleared.
+// Closes without waiting for reloads: the presentation closed at once, the
+// top menu's chain link cleared and the stored volumes applied again (over
+// any live preview of the sound settings).
 void ForceCloseInfoMenu(CInfoMenuWin* menu, bool immediate);
 // Before the battle begins: the join-pending flag cleared, the top menu
 // reset and, unless open, the menu opened with the pads' logical input off.

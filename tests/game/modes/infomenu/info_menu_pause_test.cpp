@@ -28,6 +28,8 @@
 #include "tests/engine/core/memory/system_fixture.h"
 #include "game/data/state/state_services.h"
 #include "game/realm/realm_services.h"
+#include "sound/managers/bgm_manager.h"
+#include "sound/managers/sound_manager.h"
 #include "tests/support/scoped_hud_parts.h"
 #include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
@@ -544,6 +546,29 @@ TEST_F(InfoMenuBattleMapTest, TheTwoStageCloseTakesTheMapDownAtOnce) {
   EXPECT_EQ(map_->state, kWindowClosing);
   EXPECT_EQ(map_->counter, 0);
   EXPECT_EQ(map_->duration, kWindowCloseTicks);
+}
+
+// A forced close (an event scene, the battle's end) can take the sound
+// settings down in the middle of a volume preview, which only their cancel
+// undoes: the battle must go on at the stored volumes.
+TEST(InfoMenuForcedClose, PutsTheStoredVolumesBackOverAPreview) {
+  ScopedProgramHeap heap{8u << 20};
+  ASSERT_TRUE(heap.ok());
+  ASSERT_NE(CreatePadStateBlock(), nullptr);
+  CInfoMenuWin* menu = CreateInfoMenuWin();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(CreateBgmManager());
+  PresentInfoMenu(menu, true, true, false, false);
+  const float stored = GetBgmVolumeSetting();
+  constexpr float kPreview = 0.25f;
+  ASSERT_NE(stored, kPreview);
+  GetBgmManager()->SetVolume(kPreview);
+  ForceCloseInfoMenu(menu, true);
+  EXPECT_EQ(menu->open, 0);
+  EXPECT_FLOAT_EQ(GetBgmManager()->GetVolumeSetting(), stored);
+  DestroyBgmManager();
+  DeleteInfoMenuWin();
+  DestroyPadStateBlock();
 }
 
 }  // namespace

@@ -657,6 +657,18 @@ void BuildInfoMapTiles(CInfoMap* window, const InfoMapTileTable& table) {
   window->playerCount = 0;
 }
 
+void ShowBattleMap(CInfoMap* map, bool immediate) {
+  if (map == nullptr || (map->state != kWindowClosed && map->state != kWindowIdle)) return;
+  OpenPartWindow(map, kBattleMapShowMotion, immediate);
+}
+
+void HideBattleMap(CInfoMap* map, bool immediate) {
+  if (map == nullptr || map->state == kWindowClosed || map->state == kWindowClosing || map->state == kWindowIdle) {
+    return;
+  }
+  ClosePartWindow(map, map->motion, immediate);
+}
+
 void ResetInfoMap(CInfoMap* window, bool full) {
   if (window == nullptr || !IsAwake(*window)) return;
   if (full && window->state == kWindowIdle) {

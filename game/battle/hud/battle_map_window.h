@@ -386,6 +386,15 @@ inline constexpr int32_t kInfoMapLayoutHistory = 2;
 inline constexpr int32_t kInfoMapLayoutPurpose = 5;
 void UpdateArmyTargetRange(HudObjectTable* scene, int32_t mode);
 
+// The battle map's entry and leave over the info menu and its pages. Show
+// starts the 12-tick entry in layout motion 3 from closed or idle only;
+// Hide starts the 8-tick leave unless the map is closed, leaving already or
+// idle. With `immediate` the transition starts at its end (the next step
+// finishes it). Nothing for a null map.
+inline constexpr int32_t kBattleMapShowMotion = 3;
+void ShowBattleMap(CInfoMap* map, bool immediate);
+void HideBattleMap(CInfoMap* map, bool immediate);
+
 // The window back to its battle-start state (closed with `full`), the tile
 // table taken and the tiles built. Nothing while blocked or without the
 // map picture.

@@ -442,19 +442,9 @@ bool IsInfoMenuBattleMapShown() {
   return map != nullptr && map->state != kWindowClosed && map->state != kWindowIdle;
 }
 
-void ShowInfoMenuBattleMap() {
-  CInfoMap* map = SceneInfoMap();
-  if (map == nullptr || IsInfoMenuBattleMapShown()) return;
-  OpenPartWindow(map, kInfoMenuMapMotion, false);
-}
+void ShowInfoMenuBattleMap() { ShowBattleMap(SceneInfoMap(), false); }
 
-void HideInfoMenuBattleMap() {
-  CInfoMap* map = SceneInfoMap();
-  if (map == nullptr || map->state == kWindowClosed || map->state == kWindowClosing || map->state == kWindowIdle) {
-    return;
-  }
-  ClosePartWindow(map, map->motion, false);
-}
+void HideInfoMenuBattleMap() { HideBattleMap(SceneInfoMap(), false); }
 
 void CInfoComBattle::SetUp() {
   if (TestAppBusyState()) return;

@@ -2,6 +2,8 @@
 
 #include "engine/core/pad_state_block.h"
 #include "game/app/frame.h"
+#include "game/battle/hud/battle_map_window.h"
+#include "game/battle/hud/hud_object_table.h"
 #include "game/actor/resource/chara_rsc_loader.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_scene_services.h"
@@ -13,6 +15,7 @@
 #include "game/realm/realm_services.h"
 #include "game/ui/shared_ui_records.h"
 #include "pf/os/time.h"
+#include "sound/managers/sound_manager.h"
 
 // Sections: the pads; the presentation; the closes; the reloads; attach and
 // detach; the battle scene's services.
@@ -66,6 +69,13 @@ void DropPendingClose(CInfoMenuWin* menu) { menu->closeStage = kInfoMenuCloseNon
 // frame takes its input itself again.
 void ClearFrameFocus() {
   if (CUIWindow** slot = GetCurrentFrameFocusSlot()) *slot = nullptr;
+}
+
+// The battle scene's map, which the menu shares with the battle; null
+// outside a battle.
+CInfoMap* PauseBattleMap() {
+  HudObjectTable* scene = GetHudObjectTable();
+  return scene != nullptr ? scene->infoMap : nullptr;
 }
 
 bool IsReloadPending(BackReadJob job) {
@@ -124,6 +134,13 @@ void PresentInfoMenu(CInfoMenuWin* menu, bool open, bool immediate, bool guide, 
   if (open) {
     menu->open = 1;
     menu->currentCommand = nullptr;
+    // A menu that does not share the map with the battle (or a joinable
+    // battle's) opens over the world alone.
+    if (menu->mapSharing == 0 || TestGameModeFlags(kModeJoinable, 0)) {
+      HideBattleMap(PauseBattleMap(), immediate);
+    } else {
+      ShowBattleMap(PauseBattleMap(), immediate);
+    }
     menu->topMenu.OpenMenu();
     if (guide) {
       ShowScreenGuideEntry(GetInfoMenuEntryId());
@@ -135,6 +152,7 @@ void PresentInfoMenu(CInfoMenuWin* menu, bool open, bool immediate, bool guide, 
     menu->reloadD = 0;
     return;
   }
+  HideBattleMap(PauseBattleMap(), immediate);
   menu->topMenu.CloseMenu();
   if (immediate) {
     menu->open = 0;
@@ -186,6 +204,9 @@ void CloseInfoMenu(CInfoMenuWin* menu, bool immediate) {
     if (menu->open == 0) return;
     QueueInfoMenuReloads(menu);
     menu->closeStage = kInfoMenuCloseWaiting;
+    // The map leaves while the reloads run; the battle takes it back once
+    // the close has finished.
+    HideBattleMap(PauseBattleMap(), false);
     menu->topMenu.CloseMenu();
     if (immediate) {
       menu->SetFocusWindow(false);
@@ -212,8 +233,7 @@ void ForceCloseInfoMenu(CInfoMenuWin* menu, bool immediate) {
   if (menu == nullptr) return;
   PresentInfoMenu(menu, false, true, false, immediate);
   // A question the menu asked (end, save, leave) goes with it: left up, its
-  // answer would act on a menu that is no longer there. The volume
-  // settings join here with their owner.
+  // answer would act on a menu that is no longer there.
   if (CFrame* frame = CurrentFrame()) {
     frame->ResetMessageState(false);
     frame->CloseMessage(true);
@@ -225,6 +245,10 @@ void ForceCloseInfoMenu(CInfoMenuWin* menu, bool immediate) {
   }
   menu->FinishClose();
   DropPendingClose(menu);
+  // The sound settings' live preview is undone only by their cancel; a
+  // window closed under the player must not leave the battle at the
+  // previewed volumes.
+  ApplyVolumeSettings();
 }
 
 void OpenInfoMenuForPreparation(CInfoMenuWin* menu) {

@@ -304,6 +304,53 @@ TEST_F(InfoMapWindow, OpeningAndClosingDecideWhatUpdateAndDrawDo) {
   EXPECT_EQ(Get2DDrawListCount(), 0);
 }
 
+// The entry starts only from closed or idle, the leave only from a map that
+// is up or on its way up; each starts at its end when asked at once.
+TEST_F(InfoMapWindow, ShowAndHideStartTheirTransitionsOnlyFromTheirStates) {
+  struct Case {
+    bool show;
+    int32_t before;
+    bool immediate;
+    int32_t state;
+    int32_t counter;
+  };
+  const Case cases[] = {
+      {true, kWindowClosed, false, kWindowOpening, 0},
+      {true, kWindowIdle, true, kWindowOpening, kWindowOpenTicks},
+      {true, kWindowOpen, false, kWindowOpen, 3},
+      {true, kWindowClosing, false, kWindowClosing, 3},
+      {false, kWindowOpen, false, kWindowClosing, 0},
+      {false, kWindowOpening, true, kWindowClosing, kWindowCloseTicks},
+      {false, kWindowClosed, false, kWindowClosed, 3},
+      {false, kWindowClosing, false, kWindowClosing, 3},
+      {false, kWindowIdle, false, kWindowIdle, 3},
+  };
+  CInfoMap& w = *window_;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.show ? "show from " : "hide from ") << c.before);
+    w.state = c.before;
+    w.counter = 3;
+    w.motion = 1;
+    if (c.show) {
+      ShowBattleMap(&w, c.immediate);
+    } else {
+      HideBattleMap(&w, c.immediate);
+    }
+    EXPECT_EQ(w.state, c.state);
+    EXPECT_EQ(w.counter, c.counter);
+    if (c.show && c.state == kWindowOpening) {
+      EXPECT_EQ(w.motion, kBattleMapShowMotion);
+      EXPECT_EQ(w.duration, kWindowOpenTicks);
+    }
+    if (!c.show && c.state != c.before) {
+      EXPECT_EQ(w.motion, 1) << "the map leaves the way it came";
+      EXPECT_EQ(w.duration, kWindowCloseTicks);
+    }
+  }
+  ShowBattleMap(nullptr, false);
+  HideBattleMap(nullptr, true);
+}
+
 // What one body draw queues: frames, the marker layers (by their owner),
 // the tiles, the picture, the header, each under its own condition.
 TEST_F(InfoMapWindow, DrawPushesByLayoutTargetAndHeaderFlag) {

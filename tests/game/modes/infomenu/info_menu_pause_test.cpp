@@ -14,6 +14,8 @@
 #include "engine/core/pad_state_block.h"
 #include "game/actor/core/actor_services.h"
 #include "game/battle/event/battle_event_services.h"
+#include "game/battle/hud/battle_map_window.h"
+#include "game/battle/hud/hud_object_table.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_actor_services.h"
 #include "game/battle/scene/battle_event_services.h"
@@ -26,6 +28,10 @@
 #include "tests/engine/core/memory/system_fixture.h"
 #include "game/data/state/state_services.h"
 #include "game/realm/realm_services.h"
+#include "sound/managers/bgm_manager.h"
+#include "sound/managers/sound_manager.h"
+#include "tests/support/scoped_hud_parts.h"
+#include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -435,6 +441,134 @@ TEST(InfoMenuTutorialPages, TheOpeningMenuListsTheUnseenPagesOfTheBattleKind) {
   // A player who has seen every page gets none.
   int32_t out[kInfoMenuTutorialPages];
   EXPECT_EQ(CollectInfoMenuTutorialPages(10, 0, [](int32_t) { return true; }, out), 0);
+}
+
+// The menu and the battle share the scene's map: it comes up with the
+// menu and goes with it, unless the menu keeps the map to the battle (its
+// sharing byte clear) or the battle is joinable.
+class InfoMenuBattleMapTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(heap_.ok());
+    ASSERT_TRUE(parts_.ok());
+    ASSERT_NE(CreatePadStateBlock(), nullptr);
+    ClearModeFlags();
+    menu_ = CreateInfoMenuWin();
+    ASSERT_NE(menu_, nullptr);
+    map_ = GetHudObjectTable()->infoMap;
+    ASSERT_NE(map_, nullptr);
+  }
+  void TearDown() override {
+    DeleteInfoMenuWin();
+    DestroyPadStateBlock();
+    ClearModeFlags();
+  }
+  void Place(int32_t state) {
+    map_->state = state;
+    map_->counter = 5;
+    map_->duration = 0;
+  }
+
+  ScopedProgramHeap heap_{48u << 20};
+  ScopedHudParts parts_;
+  CInfoMenuWin* menu_ = nullptr;
+  CInfoMap* map_ = nullptr;
+};
+
+TEST_F(InfoMenuBattleMapTest, OpeningBringsTheMapUpOrTakesItDownWhenNotShared) {
+  struct Case {
+    const char* what;
+    uint8_t sharing;
+    uint32_t flags;
+    int32_t before;
+    bool immediate;
+    int32_t state;
+    int32_t counter;
+    int32_t duration;
+  };
+  const Case cases[] = {
+      {"shared, idle map", 1, 0, kWindowIdle, false, kWindowOpening, 0, kWindowOpenTicks},
+      {"shared, closed map, at once", 1, 0, kWindowClosed, true, kWindowOpening, kWindowOpenTicks, kWindowOpenTicks},
+      {"shared, map already up", 1, 0, kWindowOpen, false, kWindowOpen, 5, 0},
+      {"not shared, map up", 0, 0, kWindowOpen, false, kWindowClosing, 0, kWindowCloseTicks},
+      {"not shared, map up, at once", 0, 0, kWindowOpen, true, kWindowClosing, kWindowCloseTicks, kWindowCloseTicks},
+      {"not shared, map closed", 0, 0, kWindowClosed, false, kWindowClosed, 5, 0},
+      {"joinable battle, map entering", 1, 0x100000, kWindowOpening, false, kWindowClosing, 0, kWindowCloseTicks},
+      {"joinable battle, idle map", 1, 0x100000, kWindowIdle, false, kWindowIdle, 5, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    menu_->open = 0;
+    menu_->mapSharing = c.sharing;
+    GetGameModeState()->flagsA.store(c.flags);
+    Place(c.before);
+    PresentInfoMenu(menu_, true, c.immediate, false, false);
+    EXPECT_EQ(menu_->open, 1);
+    EXPECT_EQ(map_->state, c.state);
+    EXPECT_EQ(map_->counter, c.counter);
+    EXPECT_EQ(map_->duration, c.duration);
+    if (c.state == kWindowOpening) {
+      EXPECT_EQ(map_->motion, kBattleMapShowMotion);
+    }
+  }
+}
+
+TEST_F(InfoMenuBattleMapTest, ClosingTakesTheMapDownUnlessItIsAlreadyGoneOrGoing) {
+  struct Case {
+    int32_t before;
+    bool immediate;
+    int32_t state;
+    int32_t counter;
+  };
+  const Case cases[] = {
+      {kWindowOpen, false, kWindowClosing, 0},
+      {kWindowOpening, true, kWindowClosing, kWindowCloseTicks},
+      {kWindowClosed, false, kWindowClosed, 5},
+      {kWindowClosing, true, kWindowClosing, 5},
+      {kWindowIdle, false, kWindowIdle, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before);
+    Place(c.before);
+    PresentInfoMenu(menu_, false, c.immediate, false, false);
+    EXPECT_EQ(map_->state, c.state);
+    EXPECT_EQ(map_->counter, c.counter);
+  }
+}
+
+// The two-stage close takes the map down at its first stage, while the
+// reloads run, not once they are done.
+TEST_F(InfoMenuBattleMapTest, TheTwoStageCloseTakesTheMapDownAtOnce) {
+  PresentInfoMenu(menu_, true, true, false, false);
+  map_->state = kWindowOpen;
+  CloseInfoMenu(menu_, false);
+  EXPECT_EQ(menu_->closeStage, kInfoMenuCloseWaiting);
+  EXPECT_EQ(map_->state, kWindowClosing);
+  EXPECT_EQ(map_->counter, 0);
+  EXPECT_EQ(map_->duration, kWindowCloseTicks);
+}
+
+// A forced close (an event scene, the battle's end) can take the sound
+// settings down in the middle of a volume preview, which only their cancel
+// undoes: the battle must go on at the stored volumes.
+TEST(InfoMenuForcedClose, PutsTheStoredVolumesBackOverAPreview) {
+  ScopedProgramHeap heap{8u << 20};
+  ASSERT_TRUE(heap.ok());
+  ASSERT_NE(CreatePadStateBlock(), nullptr);
+  CInfoMenuWin* menu = CreateInfoMenuWin();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(CreateBgmManager());
+  PresentInfoMenu(menu, true, true, false, false);
+  const float stored = GetBgmVolumeSetting();
+  constexpr float kPreview = 0.25f;
+  ASSERT_NE(stored, kPreview);
+  GetBgmManager()->SetVolume(kPreview);
+  ForceCloseInfoMenu(menu, true);
+  EXPECT_EQ(menu->open, 0);
+  EXPECT_FLOAT_EQ(GetBgmManager()->GetVolumeSetting(), stored);
+  DestroyBgmManager();
+  DeleteInfoMenuWin();
+  DestroyPadStateBlock();
 }
 
 }  // namespace

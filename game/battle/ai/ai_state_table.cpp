@@ -78,7 +78,7 @@ constexpr AiStateTable BuildAiStateTable() {
   table.army[kAiFirstOrderEntry + kArmyAiOrderAttackObject] = &RunAttackObjectOrder;
   table.army[kAiFirstOrderEntry + kArmyAiOrderRetakeBase] = &RunRetakeBaseOrder;
   // Entries 74..83: the army policies (7 Formation waits for the map
-  // slots' records; 8 is empty by design; 9 shares 1's below).
+  // slot's active word; 8 is empty by design; 9 shares 1's below).
   table.army[kAiFirstPolicyEntry + kArmyAiPolicyPlayerAuto] = &RunPlayerAutoPolicy;
   table.army[kAiFirstPolicyEntry + kArmyAiPolicyAttack] = &RunAttackPolicy;
   table.army[kAiFirstPolicyEntry + kArmyAiPolicySupport] = &RunSupportPolicy;

@@ -28,10 +28,6 @@ constexpr uint32_t kGroupWithdrawn = 0x80u;
 // Engaged with a group, or attacking a battle object.
 constexpr uint32_t kGroupFighting = 0x2u | 0x40000u;
 
-constexpr int32_t kRetreatOrder = 9;
-constexpr int32_t kAttackArmyOrder = 3;
-constexpr int32_t kTakePositionOrder = 20;
-constexpr int32_t kMoveFacingOrder = 21;
 constexpr int32_t kWeakSideCount = 4;
 constexpr uint8_t kMostStepsSinceCombat = 255;
 // The side value of a side that takes part (its commander army's slot).
@@ -212,7 +208,7 @@ void UpdateArmyEngagement(ArmyAiRecord* record) {
 
   if ((record->flags & kArmyAiChasingPlayer) != 0 &&
       (record->engagedArmy == nullptr || !IsPlayerArmy(record->engagedArmy->army)) &&
-      !(record->order == kAttackArmyOrder && IsPlayerArmy(record->orderTargetArmy))) {
+      !(record->order == kArmyAiOrderAttackArmy && IsPlayerArmy(record->orderTargetArmy))) {
     record->flags &= ~(kArmyAiChasingPlayer | kArmyAiNearPlayer);
   }
 
@@ -232,7 +228,7 @@ void ClassifyArmySituation(ArmyAiContext& context) {
   if (record == nullptr) return;
   const BattleArmyRecord* army = GetArmyRecord(record->army);
 
-  if ((army != nullptr && (army->flags & kArmyRetreating) != 0) || record->order == kRetreatOrder) {
+  if ((army != nullptr && (army->flags & kArmyRetreating) != 0) || record->order == kArmyAiOrderRetreat) {
     ResetArmyTask(record);
     context.situation = kArmySituationRetreat;
     return;
@@ -316,7 +312,7 @@ void ChooseArmyReaction(ArmyAiContext& context) {
 float GetIdleFacing(const ArmyAiContext& context) {
   const ArmyAiRecord* record = context.record;
   if (record == nullptr) return 0.0f;
-  if (record->order == kTakePositionOrder || record->order == kMoveFacingOrder) return record->orderHeading;
+  if (record->order == kArmyAiOrderTakePosition || record->order == kArmyAiOrderMoveFacing) return record->orderHeading;
 
   const BattleArmyRecord* army = GetArmyRecord(record->army);
   const uint32_t sideBit = army != nullptr && army->side >= 0 && army->side < kBattleDataSides ? 1u << army->side : 0u;

@@ -178,8 +178,7 @@ void EnterArmyStateOnArmy(int32_t state, ArmyAiRecord* record, int32_t army) {
 
 void EnterBaseStandoff(ArmyAiRecord* record, int32_t base, int32_t army) {
   if (record == nullptr) return;
-  constexpr int32_t kBaseStandoffState = 31;
-  EnterArmyStateAtBase(kBaseStandoffState, record, base);
+  EnterArmyStateAtBase(kArmyAiStateBaseStandoff, record, base);
   record->stateTargetArmy = StoredArmy(army);
 }
 

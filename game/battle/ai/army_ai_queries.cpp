@@ -698,11 +698,11 @@ struct AttackObjectFields {
   uint8_t ArmyAiRecord::*object;
 };
 
-constexpr AttackObjectFields kStateAttack{&ArmyAiRecord::state,           kArmyStateAttackObject,
+constexpr AttackObjectFields kStateAttack{&ArmyAiRecord::state,           kArmyAiStateAttackObject,
                                           &ArmyAiRecord::stateGoal,       &ArmyAiRecord::stateGoalNode,
                                           &ArmyAiRecord::stateTargetArmy, &ArmyAiRecord::stateHeading,
                                           &ArmyAiRecord::stateTargetBase, &ArmyAiRecord::stateBattleObject};
-constexpr AttackObjectFields kOrderAttack{&ArmyAiRecord::order,           kArmyOrderAttackObject,
+constexpr AttackObjectFields kOrderAttack{&ArmyAiRecord::order,           kArmyAiOrderAttackObject,
                                           &ArmyAiRecord::orderGoal,       &ArmyAiRecord::orderGoalNode,
                                           &ArmyAiRecord::orderTargetArmy, &ArmyAiRecord::orderHeading,
                                           &ArmyAiRecord::orderTargetBase, &ArmyAiRecord::orderBattleObject};

@@ -33,10 +33,6 @@ struct BattleSimBlock;
 // Army AI record flag bits read or written here.
 inline constexpr uint32_t kArmyAiNotTargetable = 0x100u | 0x200u | 0x8000000u;
 inline constexpr uint32_t kArmyAiPolicyTargetSet = 0x40000u;
-// The army state of an attack on a battle object, and the order that
-// starts one.
-inline constexpr int32_t kArmyStateAttackObject = 29;
-inline constexpr int32_t kArmyOrderAttackObject = 36;
 // The army event kind that announces a march on a base to the players.
 inline constexpr int32_t kArmyEventBaseMarch = 3;
 

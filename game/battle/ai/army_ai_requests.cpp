@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int32_t kCastStratagemOrder = 35;
 // A bid is 10000 less a tenth of the route distance to the request's
 // target, never below 0.
 constexpr int32_t kMostRequestScore = 10000;
@@ -41,7 +40,7 @@ void ApplyRequestedPolicy(ArmyAiRecord* record, const AiRequestRecord& request, 
 }
 
 void ApplyRequestedOrder(ArmyAiRecord* record, const AiRequestRecord& request, int32_t order) {
-  if (order == kCastStratagemOrder) record->itemSlot = static_cast<int8_t>(request.itemSlot & 0xFF);
+  if (order == kArmyAiOrderCastStratagem) record->itemSlot = static_cast<int8_t>(request.itemSlot & 0xFF);
   if (request.targetArmy >= 0 && request.targetArmy < kSimArmies) {
     SetArmyOrderOnArmy(order, record, request.targetArmy);
   } else if (request.targetBase >= 0 && request.targetBase < kSimBases) {

@@ -245,12 +245,11 @@ void RunMoveToNodeOrder(ArmyAiContext& context) {
 void RunTakeBaseOrder(ArmyAiContext& context) {
   ArmyAiRecord* record = context.record;
   if (record == nullptr) return;
-  constexpr int32_t kCaptureBaseOrder = 4;
   if (GetBaseRecord(record->orderTargetBase) == nullptr) {
     ClearOrder(record);
     return;
   }
-  SetArmyOrderAtBase(kCaptureBaseOrder, record, record->orderTargetBase);
+  SetArmyOrderAtBase(kArmyAiOrderCaptureBase, record, record->orderTargetBase);
 }
 
 void RunCaptureBaseOrder(ArmyAiContext& context) {
@@ -343,13 +342,12 @@ void RunGuardBaseOrder(ArmyAiContext& context) {
 void RunGoToBaseNodeOrder(ArmyAiContext& context) {
   ArmyAiRecord* record = context.record;
   if (record == nullptr) return;
-  constexpr int32_t kHoldPointOrder = 15;
   const int32_t base = record->orderTargetBase;
   const BaseAiRecord* baseAi = GetArmyAiBase(base);
   const BattleBaseRecord* baseRecord = GetBaseRecord(base);
   const BattleSimBlock* work = GetBattleSimBlock();
   if (baseAi == nullptr || baseRecord == nullptr || work == nullptr || !IsRouteNodeUsable(baseAi->node)) {
-    SetArmyOrderAtPoint(kHoldPointOrder, record, record->node, record->position, 0.0f);
+    SetArmyOrderAtPoint(kArmyAiOrderHoldPoint, record, record->node, record->position, 0.0f);
     EnterArmyStateAtPoint(ARMY_STATE_MOVE_DIRECT, record, record->node, record->position, 0.0f);
     return;
   }

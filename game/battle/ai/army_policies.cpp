@@ -25,17 +25,6 @@ constexpr uint32_t kModePlayersSteered = 0x2u;
 // The army battle record's first flag word: the army gave up its escort.
 constexpr uint32_t kArmyEscortGivenUp = 0x8000u;
 
-constexpr int32_t kGoToPointOrder = 2;
-constexpr int32_t kAttackArmyOrder = 3;
-constexpr int32_t kCaptureBaseOrder = 4;
-constexpr int32_t kMoveToPointOrder = 5;
-constexpr int32_t kTakeBaseOrder = 1;
-constexpr int32_t kDefendBaseOrder = 6;
-constexpr int32_t kFollowAllyOrder = 7;
-constexpr int32_t kGuardBaseOrder = 10;
-constexpr int32_t kAccompanyOrder = 11;
-constexpr int32_t kPursueArmyOrder = 18;
-constexpr int32_t kAttackPolicy = 1;
 constexpr int32_t kRegularArmies = 100;
 // A player index of none, odd like player 1.
 constexpr int32_t kNoPlayerIndex = 255;
@@ -70,7 +59,7 @@ void GetPolicyPlace(const ArmyAiRecord& record, hxgl::S_VECTOR4* point, int32_t*
 
 // The army holds where it stands.
 void HoldInPlace(ArmyAiRecord* record) {
-  SetArmyOrderAtPoint(kMoveToPointOrder, record, record->node, record->position, 0.0f);
+  SetArmyOrderAtPoint(kArmyAiOrderMoveToPoint, record, record->node, record->position, 0.0f);
 }
 
 // The policy kept, its target dropped.
@@ -99,13 +88,13 @@ void RunCampaignAttack(ArmyAiRecord* record) {
   } else if (IsNode(record->policyGoalNode)) {
     target = FindWaypointBase(record->node, record->policyGoalNode);
     if (target >= kBattleBases) {
-      SetArmyOrderAtPoint(kGoToPointOrder, record, record->policyGoalNode, record->policyGoal, 0.0f);
+      SetArmyOrderAtPoint(kArmyAiOrderGoToPoint, record, record->policyGoalNode, record->policyGoal, 0.0f);
       return;
     }
   } else if (const ArmyAiRecord* policyArmy = GetArmyAiRecord(record->policyTargetArmy); policyArmy != nullptr) {
     target = FindWaypointBase(record->node, policyArmy->node);
     if (target >= kBattleBases) {
-      SetArmyOrderOnArmy(kAttackArmyOrder, record, record->policyTargetArmy);
+      SetArmyOrderOnArmy(kArmyAiOrderAttackArmy, record, record->policyTargetArmy);
       return;
     }
   } else {
@@ -113,16 +102,16 @@ void RunCampaignAttack(ArmyAiRecord* record) {
   }
 
   if (target < kBattleBases) {
-    SetArmyOrderAtBase(kCaptureBaseOrder, record, ChooseStepTowardBase(*record, target));
+    SetArmyOrderAtBase(kArmyAiOrderCaptureBase, record, ChooseStepTowardBase(*record, target));
     return;
   }
   const ArmyAiRecord* leader = FindNearestHostileLeader(*record);
   if (leader == nullptr) return;
   const int32_t waypoint = FindWaypointBase(record->node, leader->node);
   if (waypoint < kBattleBases) {
-    SetArmyOrderAtBase(kCaptureBaseOrder, record, waypoint);
+    SetArmyOrderAtBase(kArmyAiOrderCaptureBase, record, waypoint);
   } else {
-    SetArmyOrderOnArmy(kAttackArmyOrder, record, leader->army);
+    SetArmyOrderOnArmy(kArmyAiOrderAttackArmy, record, leader->army);
   }
 }
 
@@ -160,13 +149,13 @@ void RunFieldAttack(ArmyAiRecord* record) {
     if (!CanTargetArmy(policyArmy, *record)) {
       DropPolicyTarget(record);
     } else if (IsNode(policyArmy->node) && ArmyRouteDistance(record->node, policyArmy->node) != kRouteUnreachable) {
-      SetArmyOrderOnArmy(kAttackArmyOrder, record, record->policyTargetArmy);
+      SetArmyOrderOnArmy(kArmyAiOrderAttackArmy, record, record->policyTargetArmy);
       return;
     }
   }
   if (IsNode(record->policyGoalNode)) {
     if (!ArrivedAtPolicyGoal(*record)) {
-      SetArmyOrderAtPoint(kGoToPointOrder, record, record->policyGoalNode, record->policyGoal, 0.0f);
+      SetArmyOrderAtPoint(kArmyAiOrderGoToPoint, record, record->policyGoalNode, record->policyGoal, 0.0f);
       return;
     }
     DropPolicyTarget(record);
@@ -177,7 +166,7 @@ void RunFieldAttack(ArmyAiRecord* record) {
     SetArmyOrder(0, record);
     return;
   }
-  SetArmyOrderOnArmy(kPursueArmyOrder, record, enemy->army);
+  SetArmyOrderOnArmy(kArmyAiOrderPursueArmyB, record, enemy->army);
 }
 
 }  // namespace
@@ -245,7 +234,7 @@ void RunPlayerAutoPolicy(ArmyAiContext& context) {
     }
   }
   if (best != nullptr) {
-    SetArmyOrderOnArmy(kAttackArmyOrder, record, best->army);
+    SetArmyOrderOnArmy(kArmyAiOrderAttackArmy, record, best->army);
     return;
   }
   RunAttackPolicy(context);
@@ -271,19 +260,20 @@ void RunSupportPolicy(ArmyAiContext& context) {
   const int32_t side = ArmyAiSideOf(*record);
   if (const BattleBaseRecord* base = GetBaseRecord(record->policyTargetBase);
       base != nullptr && ArmyRouteDistance(record->node, base->routeNode) != kRouteUnreachable) {
-    SetArmyOrderAtBase(base->owner == side ? kDefendBaseOrder : kTakeBaseOrder, record, record->policyTargetBase);
+    const int32_t order = base->owner == side ? kArmyAiOrderDefendBase : kArmyAiOrderTakeBase;
+    SetArmyOrderAtBase(order, record, record->policyTargetBase);
     return;
   }
   for (int32_t a = 0; a < kRegularArmies; ++a) {
     const ArmyAiRecord* other = GetArmyAiRecord(a);
     if (other == nullptr || (other->flags & kArmyAiActive) == 0 || SideFights(side, *other) ||
-        other->policy != kAttackPolicy) {
+        other->policy != kArmyAiPolicyAttack) {
       continue;
     }
     hxgl::S_VECTOR4 point;
     int32_t node;
     GetPolicyPlace(*record, &point, &node);
-    SetArmyOrderAtPoint(kGoToPointOrder, record, node, point, 0.0f);
+    SetArmyOrderAtPoint(kArmyAiOrderGoToPoint, record, node, point, 0.0f);
     return;
   }
   RunAttackPolicy(context);
@@ -296,7 +286,7 @@ void RunDefendPolicy(ArmyAiContext& context) {
   if (record->policyTargetArmy >= 0 && record->policyTargetArmy < kBattleArmies) {
     const ArmyAiRecord* policyArmy = GetArmyAiRecord(record->policyTargetArmy);
     if (policyArmy != nullptr && (policyArmy->flags & kArmyAiActive) != 0 && !SideFights(side, *policyArmy)) {
-      SetArmyOrderOnArmy(kFollowAllyOrder, record, record->policyTargetArmy);
+      SetArmyOrderOnArmy(kArmyAiOrderFollowAlly, record, record->policyTargetArmy);
       return;
     }
     DropPolicyTarget(record);
@@ -309,13 +299,13 @@ void RunDefendPolicy(ArmyAiContext& context) {
         DropPolicyTarget(record);
       } else if (IsRouteNodeUsable(base.node)) {
         // The army holds its side's base as a base defence does.
-        SetArmyOrderAtBase(kDefendBaseOrder, record, record->policyTargetBase);
+        SetArmyOrderAtBase(kArmyAiOrderDefendBase, record, record->policyTargetBase);
         return;
       }
     }
   }
   if (IsNode(record->policyGoalNode)) {
-    SetArmyOrderAtPoint(kMoveToPointOrder, record, record->policyGoalNode, record->policyGoal, 0.0f);
+    SetArmyOrderAtPoint(kArmyAiOrderMoveToPoint, record, record->policyGoalNode, record->policyGoal, 0.0f);
     return;
   }
   BaseChoiceQuery query;
@@ -337,7 +327,7 @@ void RunMovePolicy(ArmyAiContext& context) {
   hxgl::S_VECTOR4 point;
   int32_t node;
   GetPolicyPlace(*record, &point, &node);
-  SetArmyOrderAtPoint(kMoveToPointOrder, record, node, point, 0.0f);
+  SetArmyOrderAtPoint(kArmyAiOrderMoveToPoint, record, node, point, 0.0f);
 }
 
 void RunGarrisonPolicy(ArmyAiContext& context) {
@@ -362,10 +352,10 @@ void RunGarrisonPolicy(ArmyAiContext& context) {
   const int32_t intruder = FindEnemyArmyAtBase(base, other);
   const ArmyAiRecord* intruderRecord = GetArmyAiRecord(intruder);
   if (CanTargetArmy(intruderRecord, *record) && IsNodeOfBase(base, intruderRecord->node)) {
-    SetArmyOrderOnArmy(kAttackArmyOrder, record, intruder);
+    SetArmyOrderOnArmy(kArmyAiOrderAttackArmy, record, intruder);
     return;
   }
-  SetArmyOrderAtBase(kGuardBaseOrder, record, base);
+  SetArmyOrderAtBase(kArmyAiOrderGuardBase, record, base);
 }
 
 void RunEscortPolicy(ArmyAiContext& context) {
@@ -374,7 +364,7 @@ void RunEscortPolicy(ArmyAiContext& context) {
   const ArmyAiRecord* escorted = GetArmyAiRecord(record->policyTargetArmy);
   if (escorted != nullptr && IsEscortable(escorted, *record)) {
     if ((escorted->flags & kArmyAiActive) != 0 && IsNode(escorted->node)) {
-      SetArmyOrderOnArmy(kAccompanyOrder, record, record->policyTargetArmy);
+      SetArmyOrderOnArmy(kArmyAiOrderAccompany, record, record->policyTargetArmy);
     }
     return;
   }

@@ -16,9 +16,8 @@
 //   6 Escort      accompany the policy army while it may be escorted
 //
 // Policy 7 (Formation: hold a point in front of the army's map slot) waits
-// for the map slot's position, heading and active word and the army's map
-// slot index in the battle records; its entry stays empty, as policy 8's
-// is by design.
+// for the map slot's active word in the battle records; its entry stays
+// empty, as policy 8's is by design.
 //
 // Runs on the "ThreadUpdateAlgo" worker inside the army AI driver. The
 // base choices step the shared random generator (one draw per scored

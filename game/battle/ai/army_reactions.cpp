@@ -32,11 +32,6 @@ constexpr uint8_t kSidePressesOn = 0x2u;
 // Group AI record flag: withdrawn from the fight.
 constexpr uint32_t kGroupAiWithdrawnFlag = 0x80u;
 
-constexpr int32_t kAttackArmyOrder = 3;
-constexpr int32_t kCaptureBaseOrder = 4;
-constexpr int32_t kWithdrawOrder = 8;
-constexpr int32_t kRetreatOrder = 9;
-constexpr int32_t kRetakeBaseOrder = 39;
 constexpr int32_t kRegularArmies = 100;
 constexpr int32_t kPlayers = 2;
 
@@ -169,7 +164,7 @@ bool NeedsArmyRecovery(const ArmyAiRecord& record) {
   if (army == nullptr || (army->flags & kArmyHeldBack) != 0 || (army->flagsB & kArmyMayWithdraw) == 0) return false;
   const BattleSideRecord* side = GetSideRecord(army->side);
   if (side != nullptr && (side->turnFlag & kSidePressesOn) != 0) return false;
-  if (record.order == kWithdrawOrder || !MayBreakOff(record)) return false;
+  if (record.order == kArmyAiOrderWithdrawToBase || !MayBreakOff(record)) return false;
   if (!IsWeakEnoughToRecover(record, *army)) return false;
   // The roll comes first so that it draws whatever the state.
   if (!BreakOffRoll(record) && record.state != 0) return false;
@@ -184,7 +179,7 @@ bool ShouldChasePlayer(const ArmyAiRecord& record) {
   if (FindPlayerOfArmy(playerArmy, &player) < 0) return false;
   for (int32_t a = 0; a < kRegularArmies; ++a) {
     const ArmyAiRecord* other = GetArmyAiRecord(a);
-    if (other != nullptr && (other->flags & kArmyAiActive) != 0 && other->order == kAttackArmyOrder &&
+    if (other != nullptr && (other->flags & kArmyAiActive) != 0 && other->order == kArmyAiOrderAttackArmy &&
         other->orderTargetArmy == playerArmy) {
       return false;
     }
@@ -194,7 +189,7 @@ bool ShouldChasePlayer(const ArmyAiRecord& record) {
 
 bool IsOrderBaseCutOff(const ArmyAiRecord& record) {
   if (!IsCampaignBattle()) return false;
-  if (record.order != kCaptureBaseOrder && record.order != kRetakeBaseOrder) return false;
+  if (record.order != kArmyAiOrderCaptureBase && record.order != kArmyAiOrderRetakeBase) return false;
   const BattleBaseRecord* base = GetBaseRecord(record.orderTargetBase);
   const int32_t side = ArmyAiSideOf(record);
   const BattleSideRecord* sideRecord = GetSideRecord(side);
@@ -217,7 +212,7 @@ bool ReactWithRetreat(ArmyAiContext& context) {
     const int32_t node = entry->code;
     if (const BattleRouteNodeRecord* route = GetRouteNodeRecord(node); route != nullptr) {
       const float* p = route->position;
-      SetArmyOrderAtPoint(kRetreatOrder, record, node, hxgl::S_VECTOR4{p[0], p[1], p[2], 1.0f}, 0.0f);
+      SetArmyOrderAtPoint(kArmyAiOrderRetreat, record, node, hxgl::S_VECTOR4{p[0], p[1], p[2], 1.0f}, 0.0f);
       record->flags |= kArmyAiRetreatFromTable;
       return true;
     }
@@ -226,14 +221,14 @@ bool ReactWithRetreat(ArmyAiContext& context) {
   int32_t node;
   ChooseRetreatNode(GetBattleDataBlock(), GetBattleSimServices().routeTableState(), army->side, record->position,
                     record->node, &point, &node);
-  SetArmyOrderAtPoint(kRetreatOrder, record, node, point, 0.0f);
+  SetArmyOrderAtPoint(kArmyAiOrderRetreat, record, node, point, 0.0f);
   return true;
 }
 
 bool ReactWithWithdrawal(ArmyAiContext& context) {
   ArmyAiRecord* record = context.record;
   if (SafeOwnBase(*record) == kBattleNoBase) return false;
-  SetArmyOrder(kWithdrawOrder, record);
+  SetArmyOrder(kArmyAiOrderWithdrawToBase, record);
   return true;
 }
 
@@ -241,7 +236,7 @@ bool ReactWithPlayerChase(ArmyAiContext& context) {
   ArmyAiRecord* record = context.record;
   const ArmyAiRecord* engaged = record->engagedArmy;
   if (engaged == nullptr || FindPlayerOfArmy(engaged->army, nullptr) < 0) return false;
-  SetArmyOrderOnArmy(kAttackArmyOrder, record, engaged->army);
+  SetArmyOrderOnArmy(kArmyAiOrderAttackArmy, record, engaged->army);
   record->flags |= kArmyAiChasingPlayer;
   // The player whose army this army may engage now is the one it calls.
   const ArmyAiRecord* called = engaged;
@@ -275,19 +270,19 @@ bool ReactWithRetake(ArmyAiContext& context) {
   query.point = record->position;
   if (const int32_t base = ChooseBaseNearPosition(GetBattleSimServices().routeTableState(), query, nullptr);
       base < kBattleBases) {
-    SetArmyOrderAtBase(kRetakeBaseOrder, record, base);
+    SetArmyOrderAtBase(kArmyAiOrderRetakeBase, record, base);
     return true;
   }
   const BattleSideRecord* sideRecord = IsSide(side) ? GetSideRecord(side) : nullptr;
   if (sideRecord == nullptr) return false;
   const int32_t mainBase = sideRecord->homeBase;
   if (const BattleBaseRecord* main = GetBaseRecord(mainBase); main != nullptr && main->owner != side) {
-    SetArmyOrderAtBase(kRetakeBaseOrder, record, mainBase);
+    SetArmyOrderAtBase(kArmyAiOrderRetakeBase, record, mainBase);
     return true;
   }
   // Else the own base in play that is nearest, give or take a random half.
   const int32_t chosen = ChooseScoredBase(side, GetGridCellInfluence(record->position), kBattleNoBase);
   if (chosen == kBattleNoBase) return false;
-  SetArmyOrderAtBase(kRetakeBaseOrder, record, chosen);
+  SetArmyOrderAtBase(kArmyAiOrderRetakeBase, record, chosen);
   return true;
 }

@@ -34,10 +34,6 @@ constexpr int32_t kFirstSpecialArmy = 242;
 constexpr int32_t kLastSpecialArmy = 249;
 constexpr int32_t kFarReachingSpecialKind = 1;
 constexpr int32_t kLastRouteState = 5;
-constexpr int32_t kOrderCaptureBase = 4;
-constexpr int32_t kOrderGoToBaseNode = 14;
-constexpr int32_t kOrderWithdrawToBase = 8;
-constexpr int32_t kOrderRetakeBase = 39;
 
 bool IsNode(int32_t node) { return node >= 0 && node < kBattleRouteNodes; }
 
@@ -162,8 +158,6 @@ bool IsGarrisonWithinReach(const BattleArmyRecord& garrison, const float positio
 
 // ------------------------------------------------- the stratagem waypoints
 
-constexpr int32_t kStratagemNearGroupState = 32;
-constexpr int32_t kStratagemNearBaseState = 33;
 constexpr int32_t kNoStratagemSlot = 6;
 constexpr int32_t kStratagemCandidateGroups = 6;
 // A stratagem waypoint lies at least this far from what it aims at.
@@ -263,7 +257,7 @@ bool TryStratagemAtDefenders(ArmyAiRecord* record, const BattleBaseRecord& baseR
   const hxgl::S_VECTOR4 point = PointAtHeading(group->position, heading, DrawnDistance(radius));
   int32_t node = kSimNoNode;
   if (!IsStratagemWaypoint(point, base, side, 2, &node)) return false;
-  EnterStratagemWaypoint(record, kStratagemNearGroupState, point, node);
+  EnterStratagemWaypoint(record, kArmyAiStateStratagemPointNearGroup, point, node);
   return true;
 }
 
@@ -281,7 +275,7 @@ bool TryStratagemAtBase(ArmyAiRecord* record, const BattleBaseRecord& baseRecord
   const hxgl::S_VECTOR4 point = PointAtHeading(baseRecord.position, heading, DrawnDistance(range));
   int32_t node = kSimNoNode;
   if (!IsStratagemWaypoint(point, base, side, 1, &node)) return false;
-  EnterStratagemWaypoint(record, kStratagemNearBaseState, point, node);
+  EnterStratagemWaypoint(record, kArmyAiStateStratagemPointNearBase, point, node);
   return true;
 }
 
@@ -337,7 +331,7 @@ void RunMoveDirectState(ArmyAiContext& context) {
     EndState(record);
     return;
   }
-  if ((record->order == kOrderCaptureBase || record->order == kOrderGoToBaseNode) &&
+  if ((record->order == kArmyAiOrderCaptureBase || record->order == kArmyAiOrderGoToBaseNode) &&
       record->orderTargetBase < kSimBases && BaseAiOwner(record->orderTargetBase) == ArmyAiSideOf(*record)) {
     EndState(record);
     return;
@@ -371,7 +365,7 @@ void RunMoveToNodeState(ArmyAiContext& context) {
     EndState(record);
     return;
   }
-  if (record->order == kOrderWithdrawToBase &&
+  if (record->order == kArmyAiOrderWithdrawToBase &&
       IsRouteBlocked(GetBattleDataBlock(), GetBattleSimServices().routeTableState(), ArmyAiSideOf(*record),
                      record->node, record->stateGoalNode, 0)) {
     EndState(record);
@@ -410,9 +404,9 @@ void RunRouteMarchState(ArmyAiContext& context) {
   const int32_t base = record->orderTargetBase;
   if (base >= kSimBases) return;
   const int32_t side = ArmyAiSideOf(*record);
-  if (record->order == kOrderRetakeBase) {
+  if (record->order == kArmyAiOrderRetakeBase) {
     if (BaseAiOwner(base) == side || IsNodeOfBase(base, record->node)) EndState(record);
-  } else if (record->order == kOrderCaptureBase || record->order == kOrderGoToBaseNode) {
+  } else if (record->order == kArmyAiOrderCaptureBase || record->order == kArmyAiOrderGoToBaseNode) {
     if (record->node == goalNode && IsNodeOfBase(base, goalNode) && BaseAiOwner(base) == side) EndState(record);
   }
 }

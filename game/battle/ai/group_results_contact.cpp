@@ -40,7 +40,6 @@ constexpr uint32_t kArmyNoLeaderFloor = 1u << 24;
 // The army AI record's flags.
 constexpr uint32_t kArmyAiDropsAbsent = 0x2000000u;
 constexpr uint32_t kArmyAiUnfightable = 0x100u | 0x200u | 0x8000000u;
-constexpr int32_t kArmyStateAccompany = 10;
 constexpr uint32_t kGameModeNoRetire = 0x4u;
 // The leader's floor of a leading army's current group, by the side's
 // share of the strength (percent).
@@ -339,7 +338,7 @@ void RetireArmy(int32_t army) {
   if (ai == nullptr) return;
   BattleSimBlock* block = GetBattleSimBlock();
   const int32_t followed = ai->stateTargetArmy;
-  if (block != nullptr && ai->state == kArmyStateAccompany && followed >= kSimEscortFirstArmy &&
+  if (block != nullptr && ai->state == kArmyAiStateAccompany && followed >= kSimEscortFirstArmy &&
       followed < kSimEscortFirstArmy + kSimEscortRecords) {
     StartEscortRecord(&block->escorts, followed - kSimEscortFirstArmy);
   }
@@ -368,7 +367,7 @@ bool AttackTargetObject(int32_t group) {
 
 bool CheckEscortArrival(int32_t group) {
   const GroupAiRecord* ai = GetGroupAiRecord(group);
-  if (!IsGroupAiActive(ai) || ai->army == nullptr || ai->army->state != kArmyStateAccompany) return false;
+  if (!IsGroupAiActive(ai) || ai->army == nullptr || ai->army->state != kArmyAiStateAccompany) return false;
   RegisterEscortMembers(group);
   return true;
 }

@@ -29,7 +29,6 @@ constexpr uint32_t kArmyAnchorBits = 0x2u | 0x40000u;
 constexpr uint32_t kArmyAiStationaryFlag = 0x1000u;
 constexpr uint32_t kStepResetFlags = kGroupAiMoving | kGroupAiHeadingForCell | kGroupAiNoPlacement;
 constexpr int32_t kLastRouteNode = 127;
-constexpr int32_t kOrderFaceGoal = 16;
 constexpr int32_t kKindKeepsHeadingA = 193;
 constexpr int32_t kKindKeepsHeadingB = 194;
 constexpr uint8_t kCellKindSurfaceSplit = 5;
@@ -127,7 +126,7 @@ void SetGroupPlacement(int32_t group, int32_t node, const hxgl::S_VECTOR4& point
   record->position[1] = point.y;
   record->position[2] = point.z;
   record->position[3] = point.w;
-  if (ai == nullptr || ai->army == nullptr || ai->army->order != kOrderFaceGoal) {
+  if (ai == nullptr || ai->army == nullptr || ai->army->order != kArmyAiOrderFacePoint) {
     record->heading = heading;
     return;
   }

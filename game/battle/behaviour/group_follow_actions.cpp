@@ -184,12 +184,10 @@ void FollowGroupRoute(UnitRuntimeRecord* const* range, const GroupFollowOps& ops
   const bool replace = slot >= kBaseAreas || (ops.gatheringSlotFails != nullptr && ops.gatheringSlotFails(slot)) ||
                        (!fromTable && ops.wayTestHolds != nullptr && ops.wayTestHolds(unit, node));
   if (replace) {
-    const BattleDataBlock* block = GetBattleDataBlock();
     constexpr uint8_t kNoAreaBit = 0x80;
     if (fromTable) {
-      const int32_t armySlot = army->retreatSlot;
-      const uint8_t code = block != nullptr && armySlot >= 0 && armySlot < kBaseAreas ? block->areas[armySlot].code
-                                                                                    : kNoAreaBit;
+      const BattleAreaEntry* entry = GetRetreatNodeEntry(army->retreatSlot);
+      const uint8_t code = entry != nullptr ? entry->code : kNoAreaBit;
       const BattleRouteNodeRecord* slotNode = (code & kNoAreaBit) == 0 ? GetRouteNodeRecord(code) : nullptr;
       if (slotNode != nullptr) {
         point = NodePosition(*slotNode);

@@ -53,7 +53,6 @@ constexpr float kProbeHeight = 30000.0f;
 // Requests the script stores: status open, a lifetime of 18,000 frames.
 constexpr int32_t kRequestOpen = 0;
 constexpr int32_t kRequestLifetime = 18000;
-constexpr int32_t kPolicyMove = 1;
 constexpr int32_t kOrderWalkToPoint = 2;
 constexpr int32_t kOrderWalkToCell = 21;
 constexpr int32_t kOrderNothing = 20;
@@ -218,7 +217,10 @@ void SendArmyWalking(int32_t kind, const uint8_t* r, int32_t playerSlot) {
     CellCentre(a, b, kProbeHeight, point);
   }
   request.position = hxgl::S_VECTOR4{point[0], point[1], point[2], 1.0f};
-  request.policy = kPolicyMove;
+  // A request that gives a policy drops its order when the army takes it:
+  // the attack policy, the destination its policy node, is what marches
+  // the army there before it attacks on its own.
+  request.policy = kArmyAiPolicyAttack;
   request.order = kind == 1120 ? kOrderWalkToPoint : kOrderWalkToCell;
   const int32_t cellX = kind == 1120 ? static_cast<int32_t>(point[0] / kCellSize) : a;
   const int32_t cellZ = kind == 1120 ? static_cast<int32_t>(point[2] / kCellSize) : b;
@@ -239,7 +241,8 @@ void GiveArmyRequest(int32_t kind, const uint8_t* r, int32_t playerSlot) {
   if (kind == 450) {
     request.policy = value;
   } else {
-    request.policy = kPolicyMove;
+    // The attack policy comes first here too (see SendArmyWalking).
+    request.policy = kArmyAiPolicyAttack;
     request.order = value;
     request.heading = 0.0f;
   }

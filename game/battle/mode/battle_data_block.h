@@ -332,9 +332,10 @@ struct BattleArmyRecord {
   // saved.
   int32_t lineWords[2];
   // The army's mode word (0..2), deployed from its entry's mode word (2
-  // for an army redeployed from a copy of its entry); the script's person
-  // command leaves an army of mode 1 as it is, its gated flag command
-  // changes only an army of mode 0.
+  // for an army redeployed from a copy of its entry, for a base's
+  // defenders and for a detachment); the script's person command leaves
+  // an army of mode 1 as it is, its gated flag command changes only an
+  // army of mode 0.
   int32_t modeWord;
   // The person (0..2269) the army's master row named when a person was
   // first given to the army (ApplyPersonToArmy; -1 none). The script's

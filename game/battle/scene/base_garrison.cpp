@@ -649,7 +649,7 @@ bool CreateDetachment(const BaseStepScope& scope, int32_t army, const int32_t gr
     if (ArmyAiRecord* ai = GetArmyAiRecord(army)) {
       ai->policyTargetBase = static_cast<uint8_t>(std::clamp(target, 0, kBattleNoBase));
       const BattleBaseRecord* goal = Base(block, target);
-      ai->policy = goal != nullptr && goal->owner == side ? kPolicyDefend : kPolicyAttack;
+      ai->policy = goal != nullptr && goal->owner == side ? kArmyAiPolicyDefend : kArmyAiPolicyAttack;
     }
   }
   return true;

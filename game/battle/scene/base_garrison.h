@@ -59,14 +59,12 @@ inline constexpr int32_t kStratagemVariantTen = 57;
 inline constexpr int32_t kBaseBoundFireText = 93;
 inline constexpr int32_t kBaseNoticeEventId = 3000;
 inline constexpr int32_t kBaseFireEffectFrames = 300;
-// A detachment: its officer, its leading group's master row, its AI
-// policies.
+// A detachment: its officer, its leading group's master row, its mode
+// word, its most groups.
 inline constexpr int32_t kDetachmentOfficer = 900;
 inline constexpr int32_t kDetachmentMasterRow = 2082;
 inline constexpr int32_t kDetachmentModeWord = 2;
 inline constexpr int32_t kDetachmentMostGroups = 6;
-inline constexpr int32_t kPolicyAttack = 1;
-inline constexpr int32_t kPolicyDefend = 3;
 // The detachment armies of side 0 and side 1 (20 each).
 inline constexpr int32_t kFirstDetachmentArmies[2] = {182, 202};
 inline constexpr int32_t kDetachmentArmies = 20;

@@ -15,7 +15,9 @@ inline constexpr int32_t kArmyAiNoPolicy = 10;
 
 // The three levels' values, as the record's int32_t fields hold them. The
 // AiStateTable keeps one handler per value; names ending in B or C are
-// second and third entries that run the same rule as the first.
+// second and third entries under an earlier one's name. They run its rule,
+// except orders 18 and 19: PursueArmyB clears its order when the target is
+// lost and pursues in state 12, MoveToPointB marches in state 13.
 //
 // The policy: the army's standing role. kArmyAiNoPolicy (10) and above is
 // no policy; 8 has no handler.

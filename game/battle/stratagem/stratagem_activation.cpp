@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "engine/core/shared_random.h"
 #include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/battle_notices.h"
@@ -303,8 +302,9 @@ void MarkGatheringBases(StratagemBoard* board, int32_t index) {
       taken[best] = true;
     }
   };
-  send(side, 6, [](int32_t policy) { return policy == 3; });
-  send(1 - side, 4, [](int32_t policy) { return policy == 1 || policy == 2; });
+  send(side, kArmyAiOrderDefendBase, [](int32_t policy) { return policy == kArmyAiPolicyDefend; });
+  send(1 - side, kArmyAiOrderCaptureBase,
+       [](int32_t policy) { return policy == kArmyAiPolicyAttack || policy == kArmyAiPolicySupport; });
 }
 
 int32_t CheckGatheringTime(StratagemBoard* board, int32_t index) {

@@ -843,14 +843,14 @@ TEST_F(ArmyAiQueriesTest, AnAttackOnABattleObjectNeedsTheObjectInUse) {
   record->stateTargetArmy = 60;
   record->stateTargetBase = 3;
   EnterAttackObject(record, 7);
-  EXPECT_EQ(record->state, kArmyStateAttackObject);
+  EXPECT_EQ(record->state, kArmyAiStateAttackObject);
   EXPECT_EQ(record->stateBattleObject, 7);
   EXPECT_EQ(record->stateTargetArmy, kBattleNoArmy);
   EXPECT_EQ(record->stateTargetBase, kBattleNoBase);
   EXPECT_FLOAT_EQ(record->stateGoal.x, 13600.0f);
   EXPECT_EQ(record->stateGoalNode, 4);
   SetOrderAttackObject(record, 7);
-  EXPECT_EQ(record->order, kArmyOrderAttackObject);
+  EXPECT_EQ(record->order, kArmyAiOrderAttackObject);
   EXPECT_EQ(record->orderBattleObject, 7);
   EXPECT_FLOAT_EQ(record->orderGoal.z, 10400.0f);
   EXPECT_EQ(record->orderGoalNode, 4);

@@ -417,7 +417,7 @@ TEST_F(BaseGarrisonTest, DispatchSendsADetachmentToTheEnemyBase) {
   EXPECT_EQ(army.strengthWords[1], 600);
   EXPECT_EQ(data_->bases[kBase].dispatchTimer, -1);
   EXPECT_EQ(GetArmyAiRecord(f)->policyTargetBase, kEnemyBase);
-  EXPECT_EQ(GetArmyAiRecord(f)->policy, kPolicyAttack);
+  EXPECT_EQ(GetArmyAiRecord(f)->policy, kArmyAiPolicyAttack);
   ASSERT_EQ(trace_.synced.size(), 1u);
   EXPECT_EQ(trace_.synced[0], f);
   ASSERT_EQ(trace_.pools.size(), 1u);

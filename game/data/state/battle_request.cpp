@@ -3,6 +3,13 @@
 #include <algorithm>
 #include <iterator>
 
+#include "game/data/state/state_services.h"
+
+uint8_t UnitLimitForCharacterSetting(int32_t setting) {
+  if (setting == 0) return kBattleUnitLimitFull;
+  return setting == 1 ? kBattleUnitLimitMedium : kBattleUnitLimitLow;
+}
+
 void InitBattleRequest(BattleRequest* request) {
   if (request == nullptr) return;
   *request = BattleRequest{};
@@ -18,6 +25,10 @@ void InitBattleRequest(BattleRequest* request) {
   std::fill(std::begin(request->entryOfficers), std::end(request->entryOfficers), int16_t{-1});
   // The second entry list has no default: the event flows that use the
   // first list fill it or set it to -1 themselves.
+  for (auto& companions : request->companionOfficers) {
+    std::fill(std::begin(companions), std::end(companions), int16_t{-1});
+  }
+  request->unitLimit = UnitLimitForCharacterSetting(GetStateServices().characterSetting());
 }
 
 BattleRequest* GetBattleRequest() {

@@ -242,10 +242,10 @@ TEST_F(BattleEndTest, EndCountsTheResultBasesIntoTheRequest) {
   }
   BattleRequest request{};
   request.resultBaseCount = request.resultBaseCountSide0 = 99;
-  CountBattleResultBases(*data_, &request);
+  CountBattleResultBases(*data_.get(), &request);
   EXPECT_EQ(request.resultBaseCount, 3);
   EXPECT_EQ(request.resultBaseCountSide0, 1);
-  CountBattleResultBases(*data_, nullptr);
+  CountBattleResultBases(*data_.get(), nullptr);
 
   // The booking writes the same counts into the process-wide request, on a
   // defeat too.

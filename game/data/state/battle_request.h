@@ -108,3 +108,24 @@ BattleRequest* GetBattleRequest();
 // a flow must keep across the reset (the held second player) it reads
 // first and writes back.
 BattleRequest* ResetBattleRequest();
+
+// What a realm battle hands the request: the battle table row's time limit
+// in minutes (0 none) and environment byte, the two players' officers, the
+// level basis and level from the realm, the stage and the battle.
+struct RealmBattleRequestFill {
+  int32_t timeLimitMinutes;
+  int32_t environmentByte;
+  int16_t playerOfficer[kBattleRequestPlayers];
+  uint16_t levelBasis;
+  int16_t battleLevel;
+  int16_t stageId;
+  int16_t battleId;
+};
+// The realm flow's fill: the process-wide request reset and filled in the
+// order the battle relies on (kind 2, the time limit of 60 seconds a
+// minute or none, two players when the second player's officer is one of
+// 0..2102 or a second player is held, the levels, season 0, the stage,
+// the battle, the environment row (255 for a byte of 8 or more)); the held
+// second player survives the reset; last the seed, one step of the shared
+// generator taken mod 10,000. Returns the request.
+BattleRequest* FillRealmBattleRequest(const RealmBattleRequestFill& fill);

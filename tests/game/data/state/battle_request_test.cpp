@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "engine/core/shared_random.h"
 #include "game/data/state/state_services.h"
 #include "tests/support/scoped_services.h"
 
@@ -63,6 +64,53 @@ TEST(BattleRequestDefaultsTest, WithoutTheShellTheSettingsDefaultGivesAHundredUn
   ScopedServices<&GetStateServices, &InstallStateServices> services;
   *services = StateServices{};
   EXPECT_EQ(ResetBattleRequest()->unitLimit, kBattleUnitLimitMedium);
+}
+
+TEST_F(BattleRequestFieldsTest, RealmFillKeepsTheHeldPlayerAndDrawsTheSeedLast) {
+  struct Case {
+    const char* name;
+    uint8_t held;
+    int32_t minutes;
+    int32_t environment;
+    int16_t second;
+    int32_t seconds;
+    uint16_t players;
+    int16_t row;
+  };
+  const Case cases[] = {
+      {"one player, three minutes", 0, 3, 7, -1, 180, 1, 7},
+      {"no limit, environment out of range", 0, 0, 8, -1, -1, 1, 255},
+      {"second officer", 0, 1, 0, 2102, 60, 2, 0},
+      {"second id past the officers", 0, 1, 255, 2103, 60, 1, 255},
+      {"held second player without an officer", 1, 2, 3, -1, 120, 2, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BattleRequest* request = ResetBattleRequest();
+    request->secondPlayerHeld = c.held;
+    request->outcome = 7;  // the last battle's result goes with the reset
+    constexpr uint32_t kState = 0x12345678u;
+    SetRandomSeed(kState);
+    const uint32_t next = kState * 1103515245u + 12345u;
+    RealmBattleRequestFill fill{c.minutes, c.environment, {12, c.second}, 21, 3, 5, 40};
+    ASSERT_EQ(FillRealmBattleRequest(fill), request);
+    EXPECT_EQ(request->requestKind, 2);
+    EXPECT_EQ(request->secondPlayerHeld, c.held);
+    EXPECT_EQ(request->timeLimitSeconds, c.seconds);
+    EXPECT_EQ(request->playerCount, c.players);
+    EXPECT_EQ(request->playerOfficer[0], 12);
+    EXPECT_EQ(request->playerOfficer[1], c.second);
+    EXPECT_EQ(request->environmentRow, c.row);
+    EXPECT_EQ(request->levelBasis, 21);
+    EXPECT_EQ(request->battleLevel, 3);
+    EXPECT_EQ(request->season, 0);
+    EXPECT_EQ(request->stageId, 5);
+    EXPECT_EQ(request->battleId, 40);
+    EXPECT_EQ(request->outcome, 0);
+    // One step of the generator, its new state kept.
+    EXPECT_EQ(request->seed, static_cast<int32_t>((next >> 16) % 10000u));
+    EXPECT_EQ(GetRandomSeed(), next);
+  }
 }
 
 }  // namespace

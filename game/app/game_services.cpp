@@ -627,6 +627,8 @@ void InstallGameServices(GameSystem* system) {
   g_state.weaponIdLookup = weaponIdLookup;
   g_state.runningMode = &GetShellRunningMode;
   g_state.soundSettings = SoundSettingsHook{&GetSettingsVolume, &SetSettingsVolume};
+  // The battle request's unit limit follows the graphics setting.
+  g_state.characterSetting = [] { return GetGameSettings().character.load(std::memory_order_relaxed); };
   // The game state's default texts come from the system text table; in
   // place before InitGameState, whose reset writes them.
   g_state.progressText = &GetSystemText;

@@ -578,12 +578,7 @@ void UpdateArmyTargetRange(HudObjectTable* scene, int32_t mode) {
 void CInfoMap::Update() {
   if (!IsAwake(*this) || tileTable == nullptr) return;
   if (IsOpen()) {
-    const auto layer = GetHudServices().objectiveLayer;
-    for (int32_t k = 0; k < 2; ++k) {
-      MiniMapObjectiveLayer source;
-      objectives[k] = ObjectiveTargetList{};
-      if (layer != nullptr && layer(k, &source)) BuildObjectiveTargets(source, &objectives[k]);
-    }
+    BuildObjectivePair(&objectives[0], &objectives[1]);
     CPartWindow::Update();
     return;
   }

@@ -162,6 +162,17 @@ void BuildObjectiveTargets(const MiniMapObjectiveLayer& layer, ObjectiveTargetLi
   out->flag = layer.flag;
 }
 
+void BuildObjectivePair(ObjectiveTargetList* first, ObjectiveTargetList* second) {
+  const auto query = GetHudServices().objectiveLayer;
+  ObjectiveTargetList* lists[2] = {first, second};
+  for (int32_t l = 0; l < 2; ++l) {
+    if (lists[l] == nullptr) continue;
+    *lists[l] = ObjectiveTargetList{};
+    MiniMapObjectiveLayer layer;
+    if (query != nullptr && query(l, &layer)) BuildObjectiveTargets(layer, lists[l]);
+  }
+}
+
 void BuildObjectiveMarkers(MiniMap* map) {
   if (map == nullptr) return;
   map->objectiveCount = 0;

@@ -195,6 +195,11 @@ PrimColor BlinkMarkerColour(PrimColor own, PrimColor towards, float phase);
 // battle's data, is filled with the six names as texts only: its other
 // conversions read 0.
 void BuildObjectiveTargets(const MiniMapObjectiveLayer& layer, ObjectiveTargetList* out);
+// The targets of both objective layers of the map record (the HUD's
+// objective layer query), layer 0 into `first` and layer 1 into `second`;
+// a layer the query does not give, or every layer without a query, leaves
+// its list empty. A null list is skipped.
+void BuildObjectivePair(ObjectiveTargetList* first, ObjectiveTargetList* second);
 // Group view: the objective markers of both layers (at most 12), each
 // objective army noted so it is not drawn again as a group dot.
 void BuildObjectiveMarkers(MiniMap* map);

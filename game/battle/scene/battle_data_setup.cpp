@@ -27,6 +27,7 @@
 #include "game/battle/sim/battle_point_queries.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/sort_group_unit_work.h"
+#include "game/data/state/battle_request.h"
 
 // The battle tables' load writes up to its limits into the three work
 // buffers without knowing their sizes.
@@ -98,8 +99,9 @@ void SetupBattleData(BattleDataBlock* block) {
   for (int32_t group = 0; group < kBattleGroups; ++group) SetupBattleGroupRecord(&block->groups[group], group);
   for (int32_t unit = 0; unit < kBattleUnits; ++unit) SetupBattleUnitRecord(&block->units[unit], unit);
   ResetSideSetupEntries(block);
-  // Every unit index free: the battle request names no smaller unit count.
-  QueueUnitIndices(&block->unitQueues, kBattleUnits);
+  // The unit indices the battle may use: the request's unit limit (the
+  // graphics setting's), all of them for a limit out of range.
+  QueueUnitIndices(&block->unitQueues, GetBattleRequest()->unitLimit);
   // Every group free for the deployment, the reinforcement armies in the
   // army pool.
   ResetFreeGroupRing(block);

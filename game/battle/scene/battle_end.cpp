@@ -9,6 +9,7 @@
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/notice_words.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
 
 namespace {
@@ -123,6 +124,32 @@ bool PostBattleTimeUp(BattleEventSystem* system) {
   return PostBattleTimeUpEvent(system, type);
 }
 
+void CountBattleResultBases(const BattleDataBlock& block, BattleRequest* request) {
+  if (request == nullptr) return;
+  uint8_t count = 0;
+  uint8_t sideZero = 0;
+  for (const BattleBaseRecord& base : block.bases) {
+    if (!IsBaseValid(base) || (base.baseFlags & kResultBaseFlag) == 0 || (base.baseFlags & kResultBaseExcluded) != 0) {
+      continue;
+    }
+    ++count;
+    if (base.owner == 0) ++sideZero;
+  }
+  request->resultBaseCount = count;
+  request->resultBaseCountSide0 = sideZero;
+}
+
+void StoreBattleEndResults(BattleRequest* request) {
+  if (request == nullptr) return;
+  request->outcome = GetGameModeState()->outcome.load(std::memory_order_relaxed);
+  // A held second player lasts one battle: the screens after it see one
+  // player.
+  if (request->secondPlayerHeld != 0) {
+    request->secondPlayerHeld = 0;
+    request->playerCount = 1;
+  }
+}
+
 int32_t BookBattleEnd(bool defeat) {
   BattleDataBlock* block = GetBattleDataBlock();
   if (block == nullptr) return 0;
@@ -140,6 +167,7 @@ int32_t BookBattleEnd(bool defeat) {
     }
   }
   SetGameFlags(kModeBattleOver, 0);
+  CountBattleResultBases(*block, GetBattleRequest());
   if (defeat) return 0;
   const uint32_t now = GetModeFrameCounter();
   int32_t done = 0;

@@ -6,16 +6,18 @@
 // over flag, the objectives settled).
 //
 // The battle type is the battle set-up's (none without a set-up record).
-// Not built here, their steps left for their owners: the end frame and the
-// base counts in the battle request, the HUD result words, the
-// achievements, the progress record's cleared stages and the players'
-// result values in the scene record.
+// Not built here, their steps left for their owners: the end frame in the
+// battle request, the HUD result words, the achievements, the progress
+// record's cleared stages and the players' result values in the scene
+// record.
 
 #include <cstdint>
 
 #include "game/battle/event/battle_notices.h"
 
+struct BattleDataBlock;
 struct BattleEventSystem;
+struct BattleRequest;
 
 // Outcome codes.
 inline constexpr int32_t kBattleOutcomeWon = 2;
@@ -34,6 +36,10 @@ inline constexpr int32_t kResultEventOther = 5000;
 inline constexpr int32_t kResultTextSides = 41;
 inline constexpr int32_t kResultTextWon = 43;
 inline constexpr int32_t kResultTextLost = 44;
+// The base flags the result counts read: a base counts with the first
+// and without the second.
+inline constexpr uint32_t kResultBaseFlag = 0x2u;
+inline constexpr uint32_t kResultBaseExcluded = 0x20u;
 // The AI flags an army stood down at the end gets.
 inline constexpr uint32_t kArmyAiStoodDown = 0x80u | 0x100000u;
 
@@ -53,9 +59,21 @@ int32_t PostBattleResult(BattleEventSystem* system, bool sideOneWon);
 // whether the event was posted; the end is booked without a system too.
 bool PostBattleTimeUp(BattleEventSystem* system);
 
+// The battle request's result base counts: the bases inside the battle
+// world with kResultBaseFlag and without kResultBaseExcluded, and how many
+// of them side 0 owns. Nothing without a request.
+void CountBattleResultBases(const BattleDataBlock& block, BattleRequest* request);
+
+// The battle's results handed back through the request when the battle
+// scene finishes: the game-mode state's outcome word; a held second player
+// is let go (the byte cleared, the player count 1). Nothing without a
+// request.
+void StoreBattleEndResults(BattleRequest* request);
+
 // The end's bookkeeping. Every army of a side that takes part, unless it
 // is a player's, out of play or either player's own, is stood down; the
-// battle-over flag is requested. Unless `defeat`, each open objective is
-// settled done or failed by its kind. Returns the objectives done.
+// battle-over flag is requested and the request's result base counts
+// written (CountBattleResultBases). Unless `defeat`, each open objective
+// is settled done or failed by its kind. Returns the objectives done.
 int32_t BookBattleEnd(bool defeat);
 

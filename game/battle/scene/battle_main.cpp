@@ -889,6 +889,7 @@ void WaitForBackgroundReads(CBattleMain* scene) {
 
 void FinishBattleScene(CBattleMain* scene) {
   RecordBattleFought();
+  StoreBattleEndResults(GetBattleRequest());
   // Only a battle that ran to its end (the end sequence's frame result) is
   // settled into the realm's set-up; the settlement reads the battle's
   // records, so it runs before their release below.

@@ -22,8 +22,8 @@
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/simulation_setup.h"
 #include "game/battle/sim/sort_group_unit_work.h"
-#include "game/data/state/character_record.h"
 #include "game/data/state/battle_request.h"
+#include "game/data/state/character_record.h"
 #include "game/render/frame/render_queue.h"
 
 namespace {
@@ -63,7 +63,7 @@ void ResetBattleRecords(BattleDataBlock* block) {
   BindArmyCharacterRows(block);
   // The last battle's messages are not this battle's.
   ResetBattleMessageTable(GetBattleMessageTable());
-  QueueUnitIndices(&block->unitQueues, kBattleUnits);
+  QueueUnitIndices(&block->unitQueues, GetBattleRequest()->unitLimit);
   ResetBattleFormationArea(&block->formations);
   // The map record back to its defaults (its set-up part with it: the
   // request's set-up is the preparation's and is not run again), the first

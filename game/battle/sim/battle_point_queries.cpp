@@ -207,8 +207,7 @@ bool ValidateSpawnPoint(float point[4], int32_t node, bool keepPosition, int32_t
       options.refuseMarked = false;
     }
     // In an ordinary battle no unit spawns in the cell of the node's own base.
-    const int32_t kind = GetBattleSetupKind();
-    if (record != nullptr && kind >= 0 && kind <= 11 && record->base < kBattleNoBase) {
+    if (record != nullptr && IsBattleTypeBelow12(GetBattleSetup()) && record->base < kBattleNoBase) {
       const BattleBaseRecord* base = GetBaseRecord(record->base);
       int32_t pointCell = -1;
       int32_t baseCell = -2;

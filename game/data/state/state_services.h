@@ -42,6 +42,7 @@ using ProgressTextSource = const char* (*)(int32_t row);
 using InitialResourceSource = bool (*)(int32_t thousandths[3]);
 // A battle unit's equipment item number; false when there is no such unit.
 using BattleUnitEquipReader = bool (*)(int32_t unit, uint32_t* itemNumber);
+using CharacterSettingQuery = int32_t (*)();
 
 struct StateServices {
   // ------------------------------------------------- the application shell
@@ -51,6 +52,10 @@ struct StateServices {
   // The sound settings block's volumes. Production: the shell's settings.
   // Default: none; the option record's bytes are the only copy.
   SoundSettingsHook soundSettings{};
+  // The graphics setting "Character" (0 most detail .. 2). Production: the
+  // shell's settings block, made with its defaults on first use. Default:
+  // the settings' default, 1.
+  CharacterSettingQuery characterSetting = [] { return int32_t{1}; };
   // The default texts of a new game. Production: the shell hands over the
   // system text table. Default: every text empty.
   ProgressTextSource progressText = [](int32_t) -> const char* { return nullptr; };

@@ -21,6 +21,7 @@
 #include "game/actor/pairs/actor_pair_factory.h"
 #include "game/app/auto_fetch.h"
 #include "game/app/frame.h"
+#include "game/app/game_settings.h"
 #include "game/app/game_system.h"
 #include "game/app/mode_services.h"
 #include "game/app/scene_main.h"
@@ -174,6 +175,14 @@ TEST(GameServices, InstallsTheActorKindsUntilRemoved) {
   EXPECT_EQ(hxgl::GetTerrainServices().readHeightMap, &CreateHeightMapCallback) << "terrains keep their height maps";
   EXPECT_EQ(GetStateServices().battleSnapshotParts[BATTLE_SNAPSHOT_PART_ACTOR], &InitActorSnapshotPart)
       << "a new battle snapshot holds the actor part's empty records";
+  {
+    // The battle request's unit limit reads the graphics setting.
+    const int32_t character = GetGameSettings().character.load();
+    GetGameSettings().character.store(0);
+    EXPECT_EQ(ResetBattleRequest()->unitLimit, kBattleUnitLimitFull);
+    GetGameSettings().character.store(character);
+    ResetBattleRequest();
+  }
   RemoveGameServices();
   EXPECT_EQ(hxgl::GetTerrainServices().readHeightMap, nullptr);
   EXPECT_EQ(GetStateServices().battleSnapshotParts[BATTLE_SNAPSHOT_PART_ACTOR], nullptr);

@@ -350,6 +350,40 @@ TEST_F(MiniMapLayerTest, ObjectiveTargetsComeFromArmiesBasesAndGridCells) {
   EXPECT_EQ(list.flag, 4);
 }
 
+TEST_F(MiniMapLayerTest, ObjectivePairTakesEachLayerIntoItsOwnList) {
+  data_->bases[3].position[0] = 7000.0f;
+  data_->bases[3].position[2] = 8000.0f;
+  g_layers[0] = MiniMapObjectiveLayer{};
+  g_layers[1] = MiniMapObjectiveLayer{};
+  g_layers[1].flag = 2;
+  g_layers[1].entries[0] = {1, 3, -1, 0, 0};
+  // A stale list is emptied: layer 0 is not given.
+  ObjectiveTargetList first;
+  first.count = 4;
+  first.flag = 9;
+  ObjectiveTargetList second;
+  hud_->objectiveLayer = [](int32_t layer, MiniMapObjectiveLayer* out) {
+    *out = g_layers[layer];
+    return layer == 1;
+  };
+  BuildObjectivePair(&first, &second);
+  EXPECT_EQ(first.count, 0);
+  EXPECT_EQ(first.flag, 0);
+  ObjectiveTargetList direct;
+  BuildObjectiveTargets(g_layers[1], &direct);
+  EXPECT_EQ(second.count, direct.count);
+  EXPECT_EQ(second.flag, 2);
+  EXPECT_EQ(second.entries[0].x, 7000);
+  EXPECT_EQ(second.entries[0].y, 8000);
+  BuildObjectivePair(nullptr, &second);  // a missing list is skipped
+
+  // Without a query both lists stay empty.
+  hud_->objectiveLayer = nullptr;
+  BuildObjectivePair(&first, &second);
+  EXPECT_EQ(second.count, 0);
+  EXPECT_EQ(second.flag, 0);
+}
+
 TEST_F(MiniMapLayerTest, GroupDotsSkipOwnGroupsAndObjectivesAndKeepTheirCaps) {
   static int32_t ownGroup;
   ownGroup = 0;  // a repeated run finds it at 600

@@ -97,6 +97,17 @@ TEST_F(BattleModeStateTest, RequestFillsTheBattleWords) {
   }
 }
 
+// A request no flow filled: the other kinds' mode bit, no time limit and
+// no second player.
+TEST_F(BattleModeStateTest, AnUnfilledRequestStartsAOnePlayerBattleWithoutALimit) {
+  const BattleRequest* request = ResetBattleRequest();
+  ASSERT_EQ(request->requestKind, kBattleRequestKindNone);
+  InitBattleModeState(state_, false, false);
+  EXPECT_EQ(state_->flagsA.load(kModeRelaxed), 0x200u | 0x8000u);
+  EXPECT_EQ(state_->timeLimit.load(kModeRelaxed), kGameModeNoTimeLimit);
+  EXPECT_EQ(state_->battleId.load(kModeRelaxed), -1);
+}
+
 TEST_F(BattleModeStateTest, KindOneKeepsTheLevelWordsAndResumeKeepsTheBattle) {
   BattleRequest* r = GetBattleRequest();
   r->requestKind = 1;

@@ -25,6 +25,7 @@
 #include "game/battle/sim/sort_group_unit_work.h"
 #include "game/battle/stratagem/battle_objects.h"
 #include "game/battle/stratagem/stratagem_board.h"
+#include "game/data/state/battle_request.h"
 #include "tests/engine/core/memory/system_fixture.h"
 #include "tests/support/scoped_program_heap.h"
 
@@ -172,6 +173,29 @@ TEST_F(BattleDataSetupTest, TheSetUpNumbersTheRecordsKeepsTheSeedAndReusesItsWor
   EXPECT_EQ(GetRouteTableState(), state);
   EXPECT_EQ(GetBattleWorkBlock(), work);
   EXPECT_EQ(block->permutation[3], 3);
+}
+
+// The set-up frees only the unit indices the request's unit limit allows;
+// a limit out of range frees them all.
+TEST_F(BattleDataSetupTest, TheSetUpQueuesTheRequestsUnitLimit) {
+  BattleDataBlock* block = AllocBattleData();
+  ASSERT_NE(block, nullptr);
+  struct Case {
+    uint8_t limit;
+    int32_t queued;
+  };
+  const Case cases[] = {{kBattleUnitLimitLow, 50}, {kBattleUnitLimitMedium, 100}, {kBattleUnitLimitFull, 150},
+                        {0, kBattleUnits}, {200, kBattleUnits}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int{c.limit});
+    GetBattleRequest()->unitLimit = c.limit;
+    SetupBattleData(block);
+    const BattleUnitIndexQueues::Ring& ring = block->unitQueues.rings[kUnitQueueRing];
+    EXPECT_EQ(ring.count, c.queued);
+    EXPECT_EQ(ring.capacity, c.queued);
+    EXPECT_EQ(ring.entries[c.queued - 1], c.queued - 1);
+  }
+  ResetBattleRequest();
 }
 
 // Without a block the set-up makes nothing of its own, and the release of

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "game/battle/mode/game_mode_state.h"
+#include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
 #include "tests/support/base_ownership_fixture.h"
 
@@ -208,6 +210,73 @@ TEST_F(BattleEndTest, DefeatLeavesObjectivesOpenAndStandsArmiesDown) {
     EXPECT_EQ((GetArmyAiRecord(a)->flags & kArmyAiStoodDown) == kArmyAiStoodDown, expected[a - 5]);
   }
   EXPECT_NE(GetGameModeState()->setRequestA.load() & kModeBattleOver, 0u);
+}
+
+TEST_F(BattleEndTest, EndCountsTheResultBasesIntoTheRequest) {
+  struct Case {
+    const char* name;
+    float x, y, z;
+    uint32_t flags;
+    int32_t owner;
+    bool counted;
+  };
+  const Case cases[] = {
+      {"side 0's base", 1000.0f, 0.0f, 1000.0f, 0x2u, 0, true},
+      {"side 1's base", 5000.0f, 10.0f, 127999.0f, 0x2u | 0x1u, 1, true},
+      {"no owner", 200.0f, 0.0f, 200.0f, 0x2u, 2, true},
+      {"excluded by flag 0x20", 1000.0f, 0.0f, 1000.0f, 0x22u, 0, false},
+      {"without flag 0x2", 1000.0f, 0.0f, 1000.0f, 0x1u, 0, false},
+      {"x at the world's edge", 128000.0f, 0.0f, 1000.0f, 0x2u, 0, false},
+      {"below the ground", 1000.0f, -1.0f, 1000.0f, 0x2u, 0, false},
+  };
+  constexpr int32_t kCases = static_cast<int32_t>(sizeof cases / sizeof cases[0]);
+  for (int32_t b = 0; b < kBattleBases; ++b) {
+    BattleBaseRecord& base = data_->bases[b];
+    // The bases no case names stand outside the world.
+    const Case c = b < kCases ? cases[b] : Case{"unused", -1.0f, 0.0f, -1.0f, 0x2u, 0, false};
+    base.position[0] = c.x;
+    base.position[1] = c.y;
+    base.position[2] = c.z;
+    base.baseFlags = c.flags;
+    base.owner = c.owner;
+  }
+  BattleRequest request{};
+  request.resultBaseCount = request.resultBaseCountSide0 = 99;
+  CountBattleResultBases(*data_.get(), &request);
+  EXPECT_EQ(request.resultBaseCount, 3);
+  EXPECT_EQ(request.resultBaseCountSide0, 1);
+  CountBattleResultBases(*data_.get(), nullptr);
+
+  // The booking writes the same counts into the process-wide request, on a
+  // defeat too.
+  BattleRequest* shared = ResetBattleRequest();
+  BookBattleEnd(true);
+  EXPECT_EQ(shared->resultBaseCount, 3);
+  EXPECT_EQ(shared->resultBaseCountSide0, 1);
+  ResetBattleRequest();
+}
+
+TEST_F(BattleEndTest, FinishedBattleHandsItsOutcomeBackAndLetsTheHeldPlayerGo) {
+  struct Case {
+    uint8_t held;
+    uint16_t players;
+    uint16_t playersAfter;
+  };
+  const Case cases[] = {{1, 2, 1}, {1, 1, 1}, {0, 2, 2}, {0, 1, 1}};
+  const int32_t outcomeBefore = GetGameModeState()->outcome.load();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int{c.held} << " " << c.players);
+    BattleRequest request{};
+    request.secondPlayerHeld = c.held;
+    request.playerCount = c.players;
+    GetGameModeState()->outcome.store(5);
+    StoreBattleEndResults(&request);
+    EXPECT_EQ(request.outcome, 5);
+    EXPECT_EQ(request.secondPlayerHeld, 0);
+    EXPECT_EQ(request.playerCount, c.playersAfter);
+  }
+  StoreBattleEndResults(nullptr);
+  GetGameModeState()->outcome.store(outcomeBefore);
 }
 
 }  // namespace

@@ -301,7 +301,7 @@ TEST_F(BattleDataLifeTest, ASetUpAgainPutsEveryRecordItOwnsBack) {
       {"unit flags", [](BattleDataBlock& b) { b.units[3].flags = kUnitFlagDefeated; },
        [](const BattleDataBlock& b) { return int64_t{b.units[3].flags}; }, 0},
       {"free units", [](BattleDataBlock& b) { PopUnitRing(&b.unitQueues); },
-       [](const BattleDataBlock& b) { return int64_t{CountFreeUnits(&b.unitQueues)}; }, kBattleUnits},
+       [](const BattleDataBlock& b) { return int64_t{CountFreeUnits(&b.unitQueues)}; }, kBattleUnitLimitMedium},
       {"side set-up army", [](BattleDataBlock& b) { b.sideSetup[41].army = 9; },
        [](const BattleDataBlock& b) { return int64_t{b.sideSetup[41].army}; }, kBattleNoArmy},
       {"side index", [](BattleDataBlock& b) { b.sides[1].sideIndex = 0; },
@@ -427,10 +427,11 @@ TEST_F(BattleDataLifeTest, ASecondSceneMakesItsObjectsAgainAndKeepsThePlayerBloc
   EXPECT_NE(GetRouteTableState(), nullptr);
   EXPECT_NE(GetBattleWorkBlock(), nullptr);
   for (void* buffer : GetBattleDataBlock()->workBuffers) EXPECT_NE(buffer, nullptr);
-  // The sort worker's record with empty results, and every unit free.
+  // The sort worker's record with empty results, and every unit the
+  // request's limit allows free.
   ASSERT_NE(GetSortGroupUnitWork(), nullptr);
   EXPECT_EQ(GetSortGroupUnitWork()->unitResults[0], kSortResultEnd);
-  EXPECT_EQ(CountFreeUnits(&GetBattleDataBlock()->unitQueues), kBattleUnits);
+  EXPECT_EQ(CountFreeUnits(&GetBattleDataBlock()->unitQueues), GetBattleRequest()->unitLimit);
   ReleaseBattleSystems();
   EXPECT_EQ(GetSortGroupUnitWork(), nullptr);
   EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), before);

@@ -107,8 +107,11 @@ const std::vector<RecordFieldCase>& RecordFieldCases() {
        [](const BattleDataBlock& b) { return int64_t{b.sides[1].regularArmies.count}; }, 0, 0},
       {"side soldier words", [](BattleDataBlock& b) { b.sides[1].soldiers[0] = 12; },
        [](const BattleDataBlock& b) { return int64_t{b.sides[1].soldiers[0]}; }, -1, kRecordKept},
+      // Built with every unit free; the reset frees the default request's
+      // unit limit.
       {"free units", [](BattleDataBlock& b) { PopUnitRing(&b.unitQueues); },
-       [](const BattleDataBlock& b) { return int64_t{CountFreeUnits(&b.unitQueues)}; }, 150, 150},
+       [](const BattleDataBlock& b) { return int64_t{CountFreeUnits(&b.unitQueues)}; }, 150,
+       kBattleUnitLimitMedium},
       {"free groups", [](BattleDataBlock& b) { b.freeGroups.Pop(); },
        [](const BattleDataBlock& b) { return int64_t{b.freeGroups.count}; }, 0, 600},
       {"tallies id", [](BattleDataBlock& b) { b.tallies.id = 4; },

@@ -239,7 +239,10 @@ TEST_F(InitBattleSnapshotTest, SideWordFollowsTheRequestModeAndTheValidFlagComes
   shared->flags = 0x5A;
   shared->spare = 0xA5;
   BattleRequest* request = GetBattleRequest();
-  FillPattern(request->tail, sizeof request->tail, 3);
+  // The result fields and the reserved bytes after them, as one span.
+  constexpr uint32_t kResultsFrom = offsetof(BattleRequest, playerResultValue);
+  FillPattern(reinterpret_cast<uint8_t*>(request) + kResultsFrom, offsetof(BattleRequest, currentPad) - kResultsFrom,
+              3);
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);

@@ -95,7 +95,7 @@ TEST_F(GimmickBreakableTest, CrateWithoutABreakablePartIgnoresHitsAndCannotBeRep
   EXPECT_EQ(crate.state, CGimmickBreak::kRemoved) << "a crate waits hidden for its content";
   EXPECT_TRUE(Hidden(0) && Hidden(1) && Hidden(2));
   crate.SetBreakTarget(12);
-  EXPECT_EQ(crate.GetBreakPart(), -1);
+  EXPECT_EQ(crate.GetBreakEntry(), -1);
   EXPECT_EQ(crate.state, CGimmickBreak::kRemoved);
   EXPECT_FALSE(crate.SetState(CGimmickBreak::kIntact));
   const float before = crate.durability;
@@ -131,9 +131,9 @@ TEST_F(GimmickBreakableTest, OpenedCrateInOrderBreaksPartOneWithoutDropping) {
   CGimmickBreak crate;
   AttachAs(&crate, kGimmickKindCrateInOrder);
   crate.SetBreakTarget(3);
-  EXPECT_EQ(crate.GetBreakPart(), 0);
+  EXPECT_EQ(crate.GetBreakEntry(), 0);
   crate.opened = 1;
-  EXPECT_EQ(crate.GetBreakPart(), 1);
+  EXPECT_EQ(crate.GetBreakEntry(), 1);
   ASSERT_TRUE(crate.ApplyRequest(1));
   EXPECT_EQ(crate.state, CGimmickBreak::kBroken);
   EXPECT_TRUE(Hidden(1));

@@ -34,6 +34,7 @@
 #include "tests/game/render/frame/render_queue_fixture.h"
 #include "tests/support/scoped_services.h"
 #include "tests/support/test_allocator.h"
+#include "tools/data_writers/cloth_grid_writer.h"
 #include "tools/data_writers/m1g_writer.h"
 #include "tools/data_writers/occluder_file_writer.h"
 
@@ -286,7 +287,8 @@ TEST_F(StageObjectSubmitTest, APartsReleasedClothObjectIsNotSharedWithTheNextPar
 
 TEST_F(StageObjectSubmitTest, ClothForceReachesEveryBoundClothObjectOfTheGroup) {
   cloth_test::ClothModelSpec spec;
-  spec.verlets = 1;
+  spec.clothRecords = {datawriters::ClothGridRecord(cloth_test::DraggedGrid())};
+  spec.variations[0].clothIds.push_back(0);
   hxgl::CModelData* clothModel = cloth_test::LoadClothModel(spec, &allocator_);
   ASSERT_NE(clothModel, nullptr);
   TestAllocator poolAllocator;

@@ -494,7 +494,9 @@ TEST_F(GimmickBreakableTest, DynamicObjectTakesHitsOnlyEveryThirdStep) {
   EXPECT_EQ(bw_.destroyed, std::vector<int32_t>{4}) << "one loss is told once";
 
   GimmickSaveRecord record;
-  owner_.centre = S_VECTOR4{10, 0, 20, 1};
+  // The object's placement is saved, not the centre of its box.
+  owner_.position = S_VECTOR4{10, 0, 20, 1};
+  owner_.centre = S_VECTOR4{13, 4, 26, 1};
   ASSERT_TRUE(base.GetSaveState(&record));
   EXPECT_FLOAT_EQ(record.GetFloat(4), 10.0f);
   EXPECT_FLOAT_EQ(record.GetFloat(5), 20.0f);

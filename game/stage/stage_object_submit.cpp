@@ -376,6 +376,15 @@ bool UpdateClothPart(StageObjectSet* set, StageObjectEntry* part) {
   return true;
 }
 
+void ApplyClothForce(StageObjectGroup* group, const hxgl::S_VECTOR4* force) {
+  if (group == nullptr || force == nullptr || group->firstEntry == nullptr) return;
+  for (int32_t i = 0; i < group->entryCount; ++i) {
+    const StageObjectEntry& part = group->firstEntry[i];
+    CStageClothModelObject* cloth = part.draw != nullptr ? part.draw->cloth : nullptr;
+    if (cloth != nullptr && cloth->clothSet != nullptr) cloth->clothSet->SetExternalForce(force->x, force->y, force->z);
+  }
+}
+
 bool SubmitClothPart(StageObjectSet* set, StageObjectEntry* part, int32_t view, float drawDistance) {
   StageObjectDrawLists* lists = ListsOf(set);
   if (lists == nullptr || part == nullptr || !ValidView(view)) return false;

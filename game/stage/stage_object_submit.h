@@ -198,6 +198,11 @@ bool SubmitClothPart(StageObjectSet* set, StageObjectEntry* part, int32_t view, 
 // rate seconds; the cloth object takes the part's colour words. False
 // without a cloth object or cloth set.
 bool UpdateClothPart(StageObjectSet* set, StageObjectEntry* part);
+// The force (x, y, z) as the external force of every cloth object of each
+// part of the group that has a cloth set bound; parts without one are
+// passed by (their next UpdateClothPart sets the wind anyway). Nothing for
+// a null group or force.
+void ApplyClothForce(StageObjectGroup* group, const hxgl::S_VECTOR4* force);
 // The first free cloth object of the set's 64 (no model data) takes the
 // part's model data, textures and a cloth set made for it; the part keeps
 // its index. False when none is free or the part has no model.

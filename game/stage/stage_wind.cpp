@@ -104,10 +104,10 @@ void ReleaseStageWind(StageWind* wind) {
   wind->allocator = nullptr;
 }
 
-hxgl::S_VECTOR4 GetStageWindVector(int32_t preset, int32_t direction) {
+hxgl::S_VECTOR4 GetStageWindColour(int32_t preset, int32_t direction) {
   const hxgl::S_VECTOR4 d = GetStageWindDirection(direction);
   const float s = GetStageWindLevel(preset).strength;
-  return hxgl::S_VECTOR4{d.x * s, d.y * s, d.z * s, 0.0f};
+  return hxgl::S_VECTOR4{d.x * s, d.y * s, d.z * s, d.w};
 }
 
 // Negative indices wrap into the tables rather than reading before them.
@@ -126,7 +126,7 @@ void ApplyWindPreset(StageWind* wind, int32_t view, int32_t preset, int32_t dire
   for (int32_t i = 0; i < 4; ++i) wind->scales[view][i] = 1.0f;
   wind->preset[view] = preset;
   wind->direction[view] = direction;
-  wind->vector[view] = GetStageWindVector(preset, direction);
+  wind->vector[view] = GetStageWindColour(preset, direction);
   if (preset < 0 || preset >= kStageWindPresets || direction < 0 || direction >= kStageWindDirections) return;
   SetGustPreset(&wind->gust[view], preset, direction);
 }

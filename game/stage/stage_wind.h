@@ -82,8 +82,9 @@ void ReleaseStageWind(StageWind* wind);
 // vector recomputed and, for a preset 0..4 and a direction 0..8, the gust
 // state's parameters and direction set at once.
 void ApplyWindPreset(StageWind* wind, int32_t view, int32_t preset, int32_t direction);
-// Direction (d mod 9) times the strength of preset (p mod 5), w 0.
-hxgl::S_VECTOR4 GetStageWindVector(int32_t preset, int32_t direction);
+// The wind colour of a view: direction (d mod 9) times the strength of
+// preset (p mod 5), w the direction's (0).
+hxgl::S_VECTOR4 GetStageWindColour(int32_t preset, int32_t direction);
 // A preset's wind level: strength, variation in percent and change
 // interval in seconds, which the gusts of stage_wind_update.h draw from.
 struct StageWindLevel {

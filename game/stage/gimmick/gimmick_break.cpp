@@ -56,7 +56,7 @@ bool CGimmickBreak::IsCrate() const {
   return kind == kGimmickKindCrate || kind == kGimmickKindShipCrate || kind == kGimmickKindCrateInOrder;
 }
 
-int32_t CGimmickBreak::GetBreakPart() const {
+int32_t CGimmickBreak::GetBreakEntry() const {
   if (kind == kGimmickKindCrate || kind == kGimmickKindShipCrate) return IsValidTarget(content) ? 1 : -1;
   if (kind == kGimmickKindCrateInOrder) {
     if (opened != 0) return 1;
@@ -115,7 +115,7 @@ void CGimmickBreak::BreakParts(bool quiet) {
     }
     return;
   }
-  StageObjectPart* part = GetGimmickPart(this, GetBreakPart());
+  StageObjectPart* part = GetGimmickPart(this, GetBreakEntry());
   if (part == nullptr) return;
   HidePart(part, quiet);
   if (quiet) return;
@@ -132,7 +132,7 @@ bool CGimmickBreak::SetState(int32_t newState) {
   switch (newState) {
     case kIntact: {
       if (state < kBroken || state > kDisabled) return false;
-      const int32_t breakPart = GetBreakPart();
+      const int32_t breakPart = GetBreakEntry();
       if (IsCrate() && breakPart < 0) return false;
       Repair();
       if (kind == kGimmickKindBarricade) {
@@ -188,7 +188,7 @@ void CGimmickBreak::OnAttacked(int32_t hit, int32_t part) {
     }
     return;
   }
-  const int32_t breakPart = GetBreakPart();
+  const int32_t breakPart = GetBreakEntry();
   if (breakPart < 0 || part != breakPart) return;
   S_VECTOR4 impulse{};
   if (!ApplyGimmickHit(this, 0, hit, part, &impulse)) return;

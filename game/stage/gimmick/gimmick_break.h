@@ -38,7 +38,7 @@ class CGimmickBreak : public CGimmickBasic {
   void SetBreakTarget(int32_t value);
   // The part that breaks: kinds 10 and 40: 1 for a content 0..9; kind 45:
   // 1 while opened, 0 for a content 0..9; -1 otherwise (and for kind 18).
-  int32_t GetBreakPart() const;
+  int32_t GetBreakEntry() const;
 
   int32_t content = kContentNone;
   GimmickEffectGate effects;

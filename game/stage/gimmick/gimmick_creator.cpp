@@ -2,6 +2,7 @@
 
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/i_memory_allocator.h"
+#include "game/stage/gimmick/gimmick_action_sequence.h"
 #include "game/stage/gimmick/gimmick_aiming.h"
 #include "game/stage/gimmick/gimmick_appear.h"
 #include "game/stage/gimmick/gimmick_attack_point.h"
@@ -15,6 +16,7 @@
 #include "game/stage/gimmick/gimmick_dummy_ship.h"
 #include "game/stage/gimmick/gimmick_dynamic_base.h"
 #include "game/stage/gimmick/gimmick_effect.h"
+#include "game/stage/gimmick/gimmick_env_map_switch.h"
 #include "game/stage/gimmick/gimmick_falling_door.h"
 #include "game/stage/gimmick/gimmick_fan.h"
 #include "game/stage/gimmick/gimmick_fire.h"
@@ -75,6 +77,8 @@ constexpr GimmickCreatorTable MakeProductCreators() {
   table[GIMMICK_CLASS_FIRE] = MakeGimmickCreator<CGimmickFire>();
   table[GIMMICK_CLASS_EFFECT] = MakeGimmickCreator<CGimmickEffect>();
   table[GIMMICK_CLASS_APPEAR] = MakeGimmickCreator<CGimmickAppear>();
+  table[GIMMICK_CLASS_ACTION_SEQUENCE] = MakeGimmickCreator<CGimmickActionSequence>();
+  table[GIMMICK_CLASS_ENV_MAP_SWITCH] = MakeGimmickCreator<CGimmickEnvMapSwitch>();
   table[GIMMICK_CLASS_DYNAMIC_BASE] = MakeGimmickCreator<CGimmickDynamicBase>();
   table[GIMMICK_CLASS_BASE_FLAG] = MakeGimmickCreator<CGimmickBaseFlag>();
   table[GIMMICK_CLASS_SHIP_BASIC] = MakeGimmickCreator<CGimmickShipAttachmentTemplate<CGimmickBasic>>();

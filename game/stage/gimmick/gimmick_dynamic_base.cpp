@@ -168,8 +168,8 @@ bool CGimmickDynamicBase::IsRequestReached(int32_t request) {
 bool CGimmickDynamicBase::GetSaveState(GimmickSaveRecord* out) {
   if (out == nullptr) return false;
   PutGimmickDurabilityRecord(this, state == kDestroyed ? kRemoved : state, out);
-  out->PutFloat(4, owner != nullptr ? owner->centre.x : 0.0f);
-  out->PutFloat(5, owner != nullptr ? owner->centre.z : 0.0f);
+  out->PutFloat(4, owner != nullptr ? owner->position.x : 0.0f);
+  out->PutFloat(5, owner != nullptr ? owner->position.z : 0.0f);
   return true;
 }
 

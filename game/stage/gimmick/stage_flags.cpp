@@ -423,18 +423,29 @@ CGimmickBasic* FieldGimmick(const StageFlagTable* table, int32_t key) {
 
 }  // namespace
 
+void MoveBaseAndFlag(const S_VECTOR4* position, StageFlagEntry* entry) {
+  if (position == nullptr || entry == nullptr) return;
+  for (StageObjectGroup* object : {entry->object, entry->partner != nullptr ? entry->partner->owner : nullptr}) {
+    if (object != nullptr) MoveFlagObject(object, *position);
+  }
+}
+
+void RotateBaseAndFlag(StageFlagEntry* entry, const S_VECTOR4* angles) {
+  if (angles == nullptr || entry == nullptr) return;
+  for (StageObjectGroup* object : {entry->object, entry->partner != nullptr ? entry->partner->owner : nullptr}) {
+    if (object != nullptr) TurnFlagObject(object, *angles);
+  }
+}
+
 bool PlaceBaseByKey(StageFlagTable* table, bool field, int32_t key, const S_VECTOR4* position,
                     const S_VECTOR4* angles) {
   if (table == nullptr || position == nullptr || angles == nullptr) return false;
   StageFlagEntry* entry =
       field ? FindEntry(table->fields, kStageFieldFlags, key) : FindEntry(table->poles, kStagePoleFlags, key);
   if (entry == nullptr) return false;
-  StageObjectGroup* objects[2] = {entry->object, entry->partner != nullptr ? entry->partner->owner : nullptr};
-  for (StageObjectGroup* object : objects) {
-    if (object == nullptr) continue;
-    TurnFlagObject(object, *angles);
-    MoveFlagObject(object, *position);
-  }
+  // Turned first: the move rebuilds the parts' matrices from both.
+  RotateBaseAndFlag(entry, angles);
+  MoveBaseAndFlag(position, entry);
   return true;
 }
 

@@ -122,6 +122,14 @@ void PlaceFlagFromRecord(StageFlagEntry* entry);
 
 // --- 6. The flags' objects by key ---
 
+// `MoveBaseAndFlag`: the entry's object (the one its base drives) and its
+// flag's object stand at the position, their parts' matrices, bounds and
+// collision following. `RotateBaseAndFlag`: both objects and their parts
+// take the quaternion of the Euler angles (radians); the matrices follow
+// at the next move. Nothing for a null argument; an entry without flag
+// moves its object alone.
+void MoveBaseAndFlag(const hxgl::S_VECTOR4* position, StageFlagEntry* entry);
+void RotateBaseAndFlag(StageFlagEntry* entry, const hxgl::S_VECTOR4* angles);
 // The pole entries (the first group, 20) or the field entries (40); the
 // first entry with the key has its object and its flag moved to the
 // position and turned to the angles (radians), their parts' matrices,

@@ -16,6 +16,7 @@
 #include "engine/collision/collision_system.h"
 #include "engine/scene/camera.h"
 #include "engine/core/files/byte_array_input_stream.h"
+#include "engine/physics/cloth/cloth_base_object.h"
 #include "engine/scene/model_data.h"
 #include "engine/scene/occluder.h"
 #include "game/render/frame/render_queue.h"
@@ -33,6 +34,7 @@
 #include "tests/game/render/frame/render_queue_fixture.h"
 #include "tests/support/scoped_services.h"
 #include "tests/support/test_allocator.h"
+#include "tools/data_writers/cloth_grid_writer.h"
 #include "tools/data_writers/m1g_writer.h"
 #include "tools/data_writers/occluder_file_writer.h"
 
@@ -280,6 +282,45 @@ TEST_F(StageObjectSubmitTest, APartsReleasedClothObjectIsNotSharedWithTheNextPar
   set_.modelObjects = nullptr;
   DestroyStageClothObjectPool(pools.cloths, &poolAllocator);
   for (const int32_t g : {0, 3}) models_[g].ReleaseResources();
+  clothModel->Release();
+}
+
+TEST_F(StageObjectSubmitTest, ClothForceReachesEveryBoundClothObjectOfTheGroup) {
+  cloth_test::ClothModelSpec spec;
+  spec.clothRecords = {datawriters::ClothGridRecord(cloth_test::DraggedGrid())};
+  spec.variations[0].clothIds.push_back(0);
+  hxgl::CModelData* clothModel = cloth_test::LoadClothModel(spec, &allocator_);
+  ASSERT_NE(clothModel, nullptr);
+  TestAllocator poolAllocator;
+  StageModelObjectPools pools;
+  pools.cloths = CreateStageClothObjectPool(&poolAllocator);
+  ASSERT_NE(pools.cloths, nullptr);
+  set_.modelObjects = &pools;
+  BindStageModelObject(&models_[0], clothModel, nullptr, nullptr);
+  draws_[0].submitFlags = kStagePartSubmitCloth;
+  const S_VECTOR4 force{3.0f, -2.0f, 7.0f, 1.0f};
+  ApplyClothForce(&groups_[1], &force);  // a group without cloth: nothing to do
+  ApplyClothForce(&groups_[0], &force);  // its part has no cloth bound yet
+  ASSERT_TRUE(BindClothInstance(&set_, &parts_[0]));
+  hxgl::ClothSet* clothSet = pools.cloths[0].clothSet;
+  ASSERT_NE(clothSet, nullptr);
+  ApplyClothForce(&groups_[0], &force);
+  int32_t objects = 0;
+  clothSet->ForEachObject([&objects](hxgl::CClothBaseObject* o) {
+    ++objects;
+    EXPECT_EQ(o->externalForce.x, 3.0f);
+    EXPECT_EQ(o->externalForce.y, -2.0f);
+    EXPECT_EQ(o->externalForce.z, 7.0f);
+    EXPECT_EQ(o->externalForce.w, 0.0f) << "a force, not a point";
+  });
+  EXPECT_GT(objects, 0);
+  ApplyClothForce(nullptr, &force);
+  ApplyClothForce(&groups_[0], nullptr);
+
+  ReleaseEntryClothObject(&set_, &parts_[0]);
+  set_.modelObjects = nullptr;
+  DestroyStageClothObjectPool(pools.cloths, &poolAllocator);
+  models_[0].ReleaseResources();
   clothModel->Release();
 }
 

@@ -43,18 +43,18 @@ TEST(StageWindTest, AFreshRecordTakesItsFirstPresetAndARepeatChangesNothing) {
 
 TEST(StageWindTest, TheWindVectorIsTheDirectionTimesThePresetsStrength) {
   for (int32_t d = 0; d < kStageWindDirections; ++d) {
-    const hxgl::S_VECTOR4 calm = GetStageWindVector(0, d);
+    const hxgl::S_VECTOR4 calm = GetStageWindColour(0, d);
     EXPECT_EQ(calm.x * calm.x + calm.y * calm.y + calm.z * calm.z, 0.0f) << "preset 0 is still air";
   }
-  const hxgl::S_VECTOR4 first = GetStageWindVector(2, 0);
-  const hxgl::S_VECTOR4 last = GetStageWindVector(2, 8);
+  const hxgl::S_VECTOR4 first = GetStageWindColour(2, 0);
+  const hxgl::S_VECTOR4 last = GetStageWindColour(2, 8);
   EXPECT_FLOAT_EQ(first.z, 300.0f);
   EXPECT_FLOAT_EQ(last.z, first.z);
   EXPECT_FLOAT_EQ(last.x, first.x);
-  const hxgl::S_VECTOR4 wrapped = GetStageWindVector(6, 11);  // preset 1, direction 2
+  const hxgl::S_VECTOR4 wrapped = GetStageWindColour(6, 11);  // preset 1, direction 2
   EXPECT_FLOAT_EQ(wrapped.x, 100.0f);
   EXPECT_FLOAT_EQ(wrapped.w, 0.0f);
-  const hxgl::S_VECTOR4 negative = GetStageWindVector(-1, -1);  // wraps, never reads before the tables
+  const hxgl::S_VECTOR4 negative = GetStageWindColour(-1, -1);  // wraps, never reads before the tables
   EXPECT_FLOAT_EQ(negative.z, 1000.0f);
   EXPECT_FLOAT_EQ(GetStageTreeWindParams()[3], 100.0f);
   EXPECT_FLOAT_EQ(GetStageTreeWindParams()[kStageTreeWindParams - 1], 3.0f);

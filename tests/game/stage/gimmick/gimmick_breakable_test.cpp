@@ -95,7 +95,7 @@ TEST_F(GimmickBreakableTest, CrateWithoutABreakablePartIgnoresHitsAndCannotBeRep
   EXPECT_EQ(crate.state, CGimmickBreak::kRemoved) << "a crate waits hidden for its content";
   EXPECT_TRUE(Hidden(0) && Hidden(1) && Hidden(2));
   crate.SetBreakTarget(12);
-  EXPECT_EQ(crate.GetBreakPart(), -1);
+  EXPECT_EQ(crate.GetBreakEntry(), -1);
   EXPECT_EQ(crate.state, CGimmickBreak::kRemoved);
   EXPECT_FALSE(crate.SetState(CGimmickBreak::kIntact));
   const float before = crate.durability;
@@ -131,9 +131,9 @@ TEST_F(GimmickBreakableTest, OpenedCrateInOrderBreaksPartOneWithoutDropping) {
   CGimmickBreak crate;
   AttachAs(&crate, kGimmickKindCrateInOrder);
   crate.SetBreakTarget(3);
-  EXPECT_EQ(crate.GetBreakPart(), 0);
+  EXPECT_EQ(crate.GetBreakEntry(), 0);
   crate.opened = 1;
-  EXPECT_EQ(crate.GetBreakPart(), 1);
+  EXPECT_EQ(crate.GetBreakEntry(), 1);
   ASSERT_TRUE(crate.ApplyRequest(1));
   EXPECT_EQ(crate.state, CGimmickBreak::kBroken);
   EXPECT_TRUE(Hidden(1));
@@ -494,7 +494,9 @@ TEST_F(GimmickBreakableTest, DynamicObjectTakesHitsOnlyEveryThirdStep) {
   EXPECT_EQ(bw_.destroyed, std::vector<int32_t>{4}) << "one loss is told once";
 
   GimmickSaveRecord record;
-  owner_.centre = S_VECTOR4{10, 0, 20, 1};
+  // The object's placement is saved, not the centre of its box.
+  owner_.position = S_VECTOR4{10, 0, 20, 1};
+  owner_.centre = S_VECTOR4{13, 4, 26, 1};
   ASSERT_TRUE(base.GetSaveState(&record));
   EXPECT_FLOAT_EQ(record.GetFloat(4), 10.0f);
   EXPECT_FLOAT_EQ(record.GetFloat(5), 20.0f);

@@ -161,12 +161,18 @@ TEST_F(GimmickCreatorTest, AFullStageCreatesNoMore) {
   EXPECT_EQ(again->tableIndex, 5);
 }
 
-TEST_F(GimmickCreatorTest, KindsWithoutABuiltClassGetNothingInTheProduct) {
-  // Until a family enters its classes, the product table makes no gimmick
-  // of theirs (no base object passes for an environment-map switch).
+TEST_F(GimmickCreatorTest, EveryKindWithAClassGetsItsGimmickInTheProduct) {
+  // A gap in the product table would leave such objects without behaviour
+  // (no base object passes for a missing class).
+  for (GimmickKind kind = 0; kind < kGimmickKindCount; ++kind) {
+    if (GimmickClassOfKind(kind) == GIMMICK_CLASS_NONE) continue;
+    EXPECT_NE(GetGimmickKindSize(kind), 0u) << kind;
+  }
   StageObjectRecord* owner = Owner(48);
-  EXPECT_EQ(CreateGimmick(set_.get(), owner, {}, &allocator_), nullptr);
-  EXPECT_EQ(allocator_.LiveBlocks(), 0);
+  CGimmickBasic* envSwitch = CreateGimmick(set_.get(), owner, {}, &allocator_);
+  ASSERT_NE(envSwitch, nullptr);
+  EXPECT_EQ(envSwitch->state, 0);
+  EXPECT_EQ(envSwitch->kind, 48);
 }
 
 TEST_F(GimmickCreatorTest, EntersTheEventLists) {

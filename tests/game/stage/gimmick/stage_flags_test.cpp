@@ -403,6 +403,34 @@ TEST_F(StageFlagsTest, BasesAreFoundByKeyToPlaceRequestAndSetTheirDurability) {
   EXPECT_FALSE(SetBaseDurability(table_, 99, 1.0f));
 }
 
+TEST_F(StageFlagsTest, ABaseMovesAndTurnsWithItsFlag) {
+  const S_VECTOR4 position{-300.0f, 10.0f, 40.0f, 1.0f};
+  const S_VECTOR4 angles{0.0f, 1.5707964f, 0.0f, 0.0f};
+  RotateBaseAndFlag(&Pole(), &angles);
+  EXPECT_NEAR(pole_.rotation.y, 0.70710677f, 1e-4f);
+  EXPECT_NEAR(owner_.rotation.y, 0.70710677f, 1e-4f) << "the flag's object turns too";
+  EXPECT_NEAR(parts_[0].rotation.y, 0.70710677f, 1e-4f);
+  MoveBaseAndFlag(&position, &Pole());
+  EXPECT_FLOAT_EQ(pole_.position.x, -300.0f);
+  EXPECT_FLOAT_EQ(owner_.position.z, 40.0f);
+  EXPECT_FLOAT_EQ(parts_[1].position.x, -300.0f);
+  EXPECT_NEAR(parts_[1].worldMatrix.m[3][0], -300.0f, 1e-3f) << "the matrices follow the move";
+  EXPECT_NEAR(parts_[1].worldMatrix.m[0][2], -1.0f, 1e-3f) << "with the turn";
+
+  // Without its flag the base's object moves alone; null arguments do
+  // nothing.
+  Pole().partner = nullptr;
+  const S_VECTOR4 elsewhere{1.0f, 2.0f, 3.0f, 1.0f};
+  MoveBaseAndFlag(&elsewhere, &Pole());
+  EXPECT_FLOAT_EQ(pole_.position.x, 1.0f);
+  EXPECT_FLOAT_EQ(owner_.position.x, -300.0f);
+  MoveBaseAndFlag(nullptr, &Pole());
+  MoveBaseAndFlag(&elsewhere, nullptr);
+  RotateBaseAndFlag(nullptr, &angles);
+  RotateBaseAndFlag(&Pole(), nullptr);
+  EXPECT_FLOAT_EQ(pole_.position.x, 1.0f);
+}
+
 TEST_F(StageFlagsTest, TheLoadingFillsFreeEntriesUntilTheTableIsFullAndAResetEmptiesIt) {
   table_->banner = &flag_;
   ResetStageFlagTable(table_);

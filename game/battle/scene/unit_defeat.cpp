@@ -10,6 +10,7 @@
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_removal.h"
 #include "game/actor/core/actor_spawn_objects.h"
+#include "game/battle/ai/army_ai_goals.h"
 #include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/ai/group_combat_values.h"
 #include "game/battle/ai/group_results_contact.h"
@@ -557,6 +558,31 @@ void HandleArmyDefeat(const UnitDefeatScope& scope, int32_t army, int32_t defeat
   }
 }
 
+void ResetWithdrawnArmyAi(BattleArmyRecord* army, ArmyAiRecord* ai) {
+  if (army != nullptr) army->flags &= ~kArmyFlagHeld;
+  if (ai == nullptr || ai->state != kArmyAiWithdrawState) return;
+  ai->state = 0;
+  // The goals are rebuilt where the army stands: copies, as the setters
+  // may move the point they are handed onto a free standing point.
+  const hxgl::S_VECTOR4 at = ai->position;
+  const int32_t node = ai->node;
+  SetArmyOrderGoal(at, ai, node);
+  SetArmyStateGoal(at, ai, node);
+  ai->stateTargetArmy = kBattleNoArmy;
+  ai->stateTargetBase = static_cast<uint8_t>(kBattleNoBase);
+  ai->orderTargetArmy = kBattleNoArmy;
+  ai->orderTargetBase = static_cast<uint8_t>(kBattleNoBase);
+  ai->stepCountdown = 0;
+  ai->phaseCounter = 0;
+  ai->stepTimer = 0;
+}
+
+void ResetWithdrawnArmyAi(int32_t army) {
+  BattleDataBlock* block = GetBattleDataBlock();
+  BattleArmyRecord* record = block != nullptr && army >= 0 && army < kBattleArmies ? &block->armies[army] : nullptr;
+  ResetWithdrawnArmyAi(record, GetArmyAiRecord(army));
+}
+
 bool DropAbsentGroupMembers(const UnitDefeatScope& scope, int32_t group) {
   const bool dropped = DropReserveMembers(scope, group, false, true);
   const BattleGroupRecord* record = DefeatGroup(scope, group);
@@ -774,6 +800,9 @@ UnitDefeatScope CurrentUnitDefeatScope() {
   };
   scope.ops.cancelArmyStratagems = [](int32_t army) { CancelArmyStratagems(GetStratagemBoard(), army); };
   scope.ops.kills.records = GetPlayerRecordOps();
+  // Every fiftieth kill the player's weapon skills 45..47 give its actor
+  // their items.
+  scope.ops.kills.applyKillSkills = &ApplyPlayerAbilityItems;
   scope.ops.kills.postGreatKill = [](int32_t player, int32_t which) {
     if (which == 0) PostGreatKillEventA(GetBattleEventSystem(), player);
     if (which == 1) PostGreatKillEventB(GetBattleEventSystem(), player);

@@ -19,8 +19,8 @@
 // What has no owner yet waits and is not called: the battle settings
 // record (its side entries' keep and stay bits, minimum army counts and
 // retreat switch read as none), the side's reserve word, the defeat
-// camera, the players' kill streaks, the game progress counters and the
-// withdrawn army's AI reset. Until the battle files fill the set-up
+// camera, the players' kill streaks and the game progress counters.
+// Until the battle files fill the set-up
 // entries' revive points no army or player comes back.
 
 #include <algorithm>
@@ -36,6 +36,7 @@ struct DefeatFlagRecord;
 struct StratagemBoard;
 struct ItemRecord;
 struct UnitRuntimeRecord;
+struct ArmyAiRecord;
 
 // A unit record's slot 0 is its group's leader slot.
 inline constexpr int32_t kGroupLeaderSlot = 0;
@@ -283,6 +284,17 @@ void HandleGroupDefeat(const UnitDefeatScope& scope, int32_t group, int32_t defe
 // dropped; an army with flagsB bit 6 that is neither out (0x1) nor
 // withdrawn (0x4) has its route reset to 24.
 void HandleArmyDefeat(const UnitDefeatScope& scope, int32_t army, int32_t defeaterArmy);
+// A withdrawn army back under its AI: the tested mark (army flag 0x8)
+// cleared and, while its AI is in the withdraw state (9), the AI back to
+// idle (state 0) with its order and state goals at its own position and
+// route node, no target or second target (army 250, base 20) and its step
+// countdown, phase counter and step timer at 0. Either record may be null:
+// what is there is reset.
+inline constexpr int32_t kArmyAiWithdrawState = 9;
+void ResetWithdrawnArmyAi(BattleArmyRecord* army, ArmyAiRecord* ai);
+// The same on the current battle's records of army `army`.
+void ResetWithdrawnArmyAi(int32_t army);
+
 // The group's soldiers that hold a slot without being a unit are dropped;
 // a leader among them defeats the group. True when one was dropped.
 bool DropAbsentGroupMembers(const UnitDefeatScope& scope, int32_t group);

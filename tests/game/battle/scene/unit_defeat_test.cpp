@@ -17,10 +17,12 @@
 
 #include "engine/core/math/vector4.h"
 #include "engine/core/memory/program_heap.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_services.h"
 #include "game/battle/mode/battle_values.h"
 #include "game/battle/scene/army_task.h"
 #include "game/battle/scene/battle_actor_services.h"
+#include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/unit_runtime_record.h"
 #include "game/battle/stratagem/stratagem_board.h"
 #include "game/data/state/character_record.h"
@@ -875,6 +877,67 @@ TEST(UnitDefeatInstallTest, RemovingTheLastUnitSpendsItsGroup) {
   EXPECT_EQ(group.unitCount, 0);
   EXPECT_NE(group.flags & kGroupEmpty, 0);
   EXPECT_EQ(data->units[kDefeatSoldier].group, kBattleNoGroup);
+}
+
+// A withdrawn army's AI comes back idle only from the withdraw state; the
+// tested mark goes in every case.
+TEST(ResetWithdrawnArmyAiTest, OnlyTheWithdrawStateIsPutBackToIdle) {
+  struct Case {
+    const char* name;
+    int32_t state;
+    bool reset;
+  };
+  const Case cases[] = {{"withdrawing", kArmyAiWithdrawState, true}, {"attacking", 4, false}, {"idle", 0, false}};
+  ScopedBattleData data;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BattleArmyRecord& army = data->armies[kDefeatArmy];
+    army.flags = kArmyFlagHeld | kArmyFlagOut;
+    ArmyAiRecord ai{};
+    ResetArmyAiRecord(&ai, kDefeatArmy);
+    ai.state = c.state;
+    ai.position = hxgl::S_VECTOR4{4000.0f, 0.0f, 7000.0f, 1.0f};
+    ai.node = 12;
+    ai.orderGoal = hxgl::S_VECTOR4{1.0f, 0.0f, 2.0f, 1.0f};
+    ai.orderGoalNode = 3;
+    ai.stateTargetArmy = 8;
+    ai.stateTargetBase = 5;
+    ai.orderTargetArmy = 9;
+    ai.orderTargetBase = 6;
+    ai.stepCountdown = 4;
+    ai.phaseCounter = 5;
+    ai.stepTimer = 6;
+
+    ResetWithdrawnArmyAi(&army, &ai);
+    EXPECT_EQ(army.flags, kArmyFlagOut) << "only the tested mark is cleared";
+    EXPECT_EQ(ai.state, c.reset ? 0 : c.state);
+    EXPECT_FLOAT_EQ(ai.orderGoal.x, c.reset ? 4000.0f : 1.0f);
+    EXPECT_EQ(ai.orderGoalNode, c.reset ? 12 : 3);
+    if (c.reset) {
+      EXPECT_FLOAT_EQ(ai.stateGoal.z, 7000.0f);
+      EXPECT_EQ(ai.stateGoalNode, 12);
+    }
+    EXPECT_EQ(ai.stateTargetArmy, c.reset ? kBattleNoArmy : 8);
+    EXPECT_EQ(ai.stateTargetBase, c.reset ? kBattleNoBase : 5);
+    EXPECT_EQ(ai.orderTargetArmy, c.reset ? kBattleNoArmy : 9);
+    EXPECT_EQ(ai.orderTargetBase, c.reset ? kBattleNoBase : 6);
+    EXPECT_EQ(ai.stepCountdown, c.reset ? 0 : 4);
+    EXPECT_EQ(ai.phaseCounter, c.reset ? 0 : 5);
+    EXPECT_EQ(ai.stepTimer, c.reset ? 0 : 6);
+  }
+  // Without an AI record only the mark goes; without either nothing fails.
+  data->armies[kDefeatArmy].flags = kArmyFlagHeld;
+  ResetWithdrawnArmyAi(&data->armies[kDefeatArmy], nullptr);
+  EXPECT_EQ(data->armies[kDefeatArmy].flags, 0u);
+  ResetWithdrawnArmyAi(nullptr, nullptr);
+  ResetWithdrawnArmyAi(kBattleArmies);
+}
+
+// The battle's own defeat scope gives the players' fiftieth kills their
+// weapon skills.
+TEST(UnitDefeatInstallTest, TheKillSkillsReachThePlayersActors) {
+  ScopedBattleData data;
+  EXPECT_EQ(CurrentUnitDefeatScope().ops.kills.applyKillSkills, &ApplyPlayerAbilityItems);
 }
 
 }  // namespace

@@ -86,6 +86,13 @@ bool IsShownSideHostile(const BattlePlayerBlock* players, int32_t p) {
   return player != nullptr && SideFights(player->side, player->shownSide);
 }
 
+bool TestSideFlagBit(const BattlePlayerBlock* players, int32_t p, int32_t bit) {
+  if (players == nullptr || p < 0 || p >= kBattlePlayerCount || bit < 0 || bit >= 32) return false;
+  const int32_t side = players->players[p].side;
+  const BattleSideRecord* record = side == 0 || side == 1 ? GetSideRecord(side) : nullptr;
+  return record != nullptr && ((record->relationMask >> bit) & 1u) != 0;
+}
+
 bool IsPlayerArmyInBaseArea(const BattlePlayerBlock* players, int32_t p, int32_t which) {
   const BattlePlayerRecord* player = TakingPart(players, p);
   if (PlaceHeld() || player == nullptr || which != 0) return false;

@@ -57,6 +57,10 @@ int32_t GetUnitLinkedValue(const BattlePlayerBlock* players, int32_t unit);
 // Whether player p's side fights the player's shown side (its hostile
 // mask holds it). False for a player not taking part.
 bool IsShownSideHostile(const BattlePlayerBlock* players, int32_t p);
+// Bit `bit` of the relation mask of player p's side (0 or 1; any other
+// side holds no bit). False without the block, for p outside 0..1 or a
+// bit outside 0..31.
+bool TestSideFlagBit(const BattlePlayerBlock* players, int32_t p, int32_t bit);
 // Whether player p's army stands in a base's area: the cell under the army
 // names the route node of the army's current group (1..127) as its second
 // node (bytes 10 and 11 then hold the part's two bases) or its first

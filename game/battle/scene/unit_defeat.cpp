@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 #include "game/actor/collision/act_collide_damage.h"
 #include "game/actor/core/act_module_action_base.h"
@@ -36,6 +37,7 @@
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/character_record.h"
+#include "game/data/state/game_progress_data.h"
 #include "game/data/state/item_record.h"
 
 namespace {
@@ -412,12 +414,7 @@ bool HandleUnitDefeat(const UnitDefeatScope& scope, int32_t unit, int32_t defeat
   // The kill is credited only to a player's unit, and only when player 0's
   // side does not count the defeater's side among its enemies.
   if (!IsBattleUnit(defeater) || scope.players == nullptr) return true;
-  const int32_t playerSide = scope.players->players[0].side;
-  const int32_t defeaterSide = block->units[defeater].side;
-  if (playerSide >= 0 && playerSide < kBattleDataSides && defeaterSide >= 0 && defeaterSide < kBattleDataSides &&
-      (block->sides[playerSide].relationMask & (1u << defeaterSide)) != 0) {
-    return true;
-  }
+  if (TestSideFlagBit(scope.players, 0, block->units[defeater].side)) return true;
   // A defeater linked to another actor (a vehicle and its driver) credits
   // the linked actor's player instead.
   int32_t credited = defeater;
@@ -442,6 +439,13 @@ bool HandleUnitDefeat(const UnitDefeatScope& scope, int32_t unit, int32_t defeat
     CountEventKindKill(&player);
   }
   if (info != nullptr && info->victimSpecial != 0) RaiseCapped(&player.infoKills, kKillCountCap);
+  // Player 0's special kills count in the game's progress.
+  GameProgressCopy* progress = p == 0 && scope.ops.liveProgress != nullptr ? scope.ops.liveProgress() : nullptr;
+  const bool progressKills = scope.ops.modeFlags != nullptr && scope.ops.modeFlags(kModeProgressKills);
+  if (progress != nullptr && progressKills && info != nullptr && info->victimTest300 != 0) {
+    if (progress->word36292 < UINT16_MAX) ++progress->word36292;
+    if (scope.ops.unlockAchievement != nullptr) scope.ops.unlockAchievement(kAchievementSpecialKills);
+  }
   // Player 0 beating an officer whose army has a stratagem of its own
   // waiting to act.
   if (p == 0 && record.masterRow >= 0 && record.masterRow <= kLastOfficerRow &&
@@ -455,6 +459,10 @@ bool HandleUnitDefeat(const UnitDefeatScope& scope, int32_t unit, int32_t defeat
   if (row != nullptr && row->officer >= 0 && row->officer < kLowOfficerRowLimit) {
     RaiseCapped(&player.lowOfficerKills, kOfficerKillCap);
     officerKind = true;
+    if (progress != nullptr && progressKills && player.score >= kProgressScoreFirst &&
+        player.score <= kProgressScoreLast) {
+      progress->flagBytes[row->officer] |= kProgressOfficerBeaten;
+    }
   } else if (row != nullptr && IsPlayableOfficerRow(*row)) {
     RaiseCapped(&player.playableKills, kOfficerKillCap);
     officerKind = true;
@@ -476,6 +484,12 @@ bool HandleUnitDefeat(const UnitDefeatScope& scope, int32_t unit, int32_t defeat
     if ((armyRecord->flags & kArmyFlagGarrison) == 0) player.defeatedArmies[army / 32] |= 1u << (army % 32);
     if (newOfficer) player.leaderDefeats = std::clamp(player.leaderDefeats, 0, kKillCountCap - 1) + 1;
   }
+  if (TestSideFlagBit(scope.players, p, player.streakSide)) {
+    const int32_t raise = record.masterRow >= 0 && record.masterRow <= kLastOfficerRow ? kStreakOfficerKill
+                                                                                       : kStreakKill;
+    player.killStreak = static_cast<int32_t>(std::clamp<int64_t>(int64_t{player.killStreak} + raise, 0, INT32_MAX));
+  }
+  if (player.killStreak != 0) player.streakCopy = player.streakLimit;
   if (scope.ops.recordDefeatStatistics != nullptr) {
     if (info != nullptr) {
       const DefeatFlagRecord flags = DefeatFlagsOf(*info, officerKind);
@@ -773,6 +787,10 @@ UnitDefeatScope CurrentUnitDefeatScope() {
     if (const auto unlock = GetBattleSceneServices().unlockAchievement) unlock(achievement);
   };
   scope.ops.actorLinkedIndex = &GetActorLinkedIndex;
+  scope.ops.liveProgress = []() -> GameProgressCopy* {
+    GameProgressData* data = GetGameProgressData();
+    return data != nullptr ? &data->copies[0] : nullptr;
+  };
   scope.ops.postActorActionEvent = &QueryUnitActorActionState;
   scope.ops.resetArmyRouteState = &ResetArmyRouteState;
   scope.ops.battleNumber = [] { return static_cast<int32_t>(GetBattleRequest()->battleId); };

@@ -18,10 +18,9 @@
 //
 // What has no owner yet waits and is not called: the battle settings
 // record (its side entries' keep and stay bits, minimum army counts and
-// retreat switch read as none), the side's reserve word, the defeat
-// camera, the players' kill streaks and the game progress counters.
-// Until the battle files fill the set-up
-// entries' revive points no army or player comes back.
+// retreat switch read as none), the side's reserve word and the defeat
+// camera. Until the battle files fill the set-up entries' revive points
+// no army or player comes back.
 
 #include <algorithm>
 #include <cstdint>
@@ -37,6 +36,7 @@ struct StratagemBoard;
 struct ItemRecord;
 struct UnitRuntimeRecord;
 struct ArmyAiRecord;
+struct GameProgressCopy;
 
 // A unit record's slot 0 is its group's leader slot.
 inline constexpr int32_t kGroupLeaderSlot = 0;
@@ -67,6 +67,17 @@ inline constexpr uint32_t kUnitRuntimeDefeated = 0x20000u;
 inline constexpr uint32_t kModeArmyDefeatHeld = 0x4u;
 // Game-mode flag (word A) bit 23: the battle shows player 0's view alone.
 inline constexpr uint32_t kModeSinglePlayerView = 0x800000u;
+// Game-mode flag (word A) 0x800: player 0's kills count in the game's
+// progress (the special-kill counter, achievement 7, and the officers'
+// beaten bit while the player's score lies in 850..2049).
+inline constexpr uint32_t kModeProgressKills = 0x800u;
+inline constexpr int32_t kAchievementSpecialKills = 7;
+inline constexpr int32_t kProgressScoreFirst = 850;
+inline constexpr int32_t kProgressScoreLast = 2049;
+inline constexpr uint8_t kProgressOfficerBeaten = 0x2u;
+// A kill's raise of the player's kill streak: an officer's, anyone else's.
+inline constexpr int32_t kStreakOfficerKill = 30;
+inline constexpr int32_t kStreakKill = 1;
 // A garrison army's base: armies 142.. and 162.. name bases 0..19, whose
 // durability a fallen guard of classes 20 and 21 lowers by 9.
 inline constexpr int32_t kGuardLossDurability = 9;
@@ -174,6 +185,9 @@ struct UnitDefeatOps {
   bool (*stratagemOnArmy)(int32_t army) = nullptr;
   // Unlocks achievement flag `achievement`.
   void (*unlockAchievement)(int32_t achievement) = nullptr;
+  // The live copy of the game progress data (its special-kill counter and
+  // the officers' flag bytes); null none.
+  GameProgressCopy* (*liveProgress)() = nullptr;
   // The battle request's battle number (-1 none).
   int32_t (*battleNumber)() = nullptr;
   // The position of unit `unit`'s actor; null without one.

@@ -9,7 +9,10 @@
 
 #include "game/actor/collision/act_collide_damage.h"
 
+#include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -26,6 +29,7 @@
 #include "game/battle/sim/unit_runtime_record.h"
 #include "game/battle/stratagem/stratagem_board.h"
 #include "game/data/state/character_record.h"
+#include "game/data/state/game_progress_data.h"
 #include "game/data/state/item_record.h"
 #include "tests/support/scoped_battle_data.h"
 #include "tests/support/scoped_program_heap.h"
@@ -500,6 +504,128 @@ TEST_F(UnitDefeatTest, BeatingAnOfficerMidStratagemUnlocksItsAchievement) {
   waiting = true;
   ASSERT_TRUE(HandleUnitDefeat(scope_, kDefeatLeader, kPlayerUnit, nullptr, false));
   EXPECT_EQ(unlocked, std::vector<int32_t>{36});
+}
+
+// The relation bits of a player's side: only sides 0 and 1 hold any.
+TEST_F(UnitDefeatTest, TheSideFlagBitIsThePlayersSidesRelationBit) {
+  struct Case {
+    int32_t side;
+    int32_t bit;
+    bool set;
+  };
+  // Side 0 holds bit 1, side 1 bit 0 (the fixture's relation masks).
+  const Case cases[] = {{0, 1, true}, {0, 0, false}, {1, 0, true}, {1, 1, false},
+                        {0, -1, false}, {0, 32, false}, {kBattleNoSide, 1, false}};
+  for (const Case& c : cases) {
+    players_.players[1].side = c.side;
+    EXPECT_EQ(TestSideFlagBit(&players_, 1, c.bit), c.set) << c.side << " " << c.bit;
+  }
+  EXPECT_FALSE(TestSideFlagBit(&players_, 2, 1));
+  EXPECT_FALSE(TestSideFlagBit(nullptr, 0, 1));
+}
+
+// A kill raises the player's streak while its side holds the streak's side
+// bit: by 30 for an officer (unit 20, row 100), by 1 for a soldier (unit
+// 21, row 2300); a streak that is not 0 renews its copy from the limit.
+TEST_F(UnitDefeatTest, KillsRaiseTheStreakWhileTheSideHoldsItsBit) {
+  struct Case {
+    const char* name;
+    int32_t streakSide;
+    int32_t victim;
+    int32_t streakBefore;
+    int32_t streak;
+    int32_t copy;
+  };
+  const Case cases[] = {
+      {"an officer", 1, kDefeatLeader, 0, 30, 7},
+      {"a soldier", 1, kDefeatSoldier, 4, 5, 7},
+      {"a bit the side does not hold", 0, kDefeatSoldier, 0, 0, -1},
+      {"no streak side, a streak left", -1, kDefeatSoldier, 3, 3, 7},
+      {"at the top", 1, kDefeatSoldier, INT32_MAX, INT32_MAX, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BattlePlayerRecord& player = players_.players[0];
+    player.streakSide = c.streakSide;
+    player.killStreak = c.streakBefore;
+    player.streakCopy = -1;
+    player.streakLimit = 7;
+    data_->units[c.victim].flags = 0;
+    data_->groups[kDefeatGroup].flags = 0;
+    ASSERT_TRUE(HandleUnitDefeat(scope_, c.victim, kPlayerUnit, nullptr, false));
+    EXPECT_EQ(player.killStreak, c.streak);
+    EXPECT_EQ(player.streakCopy, c.copy);
+  }
+}
+
+// Under game-mode flag 0x800 player 0's kills count in the game's
+// progress: a kill record with byte 23 set raises the special-kill
+// counter (at most 65535) and unlocks achievement 7; a low officer beaten
+// while the player's score lies in 850..2049 gets its beaten bit.
+TEST_F(UnitDefeatTest, PlayerZerosKillsCountInTheGamesProgressUnderItsModeFlag) {
+  constexpr uint32_t kHeapBytes = 4u << 20;
+  ScopedProgramHeap heap(kHeapBytes);
+  ASSERT_TRUE(heap.ok());
+  ASSERT_TRUE(AllocateCharacterTable());
+  static auto progress = std::make_unique<GameProgressCopy>();
+  static bool modeOn = false;
+  static std::vector<int32_t> unlocked;
+  *progress = GameProgressCopy{};
+  unlocked.clear();
+  scope_.ops.liveProgress = []() -> GameProgressCopy* { return progress.get(); };
+  scope_.ops.modeFlags = [](uint32_t mask) { return modeOn && (mask & kModeProgressKills) != 0; };
+  scope_.ops.unlockAchievement = [](int32_t achievement) { unlocked.push_back(achievement); };
+  constexpr int32_t kRow = 60;
+  constexpr int32_t kOfficer = 42;
+  GetCharacterRecord(GetCharacterTable(), kRow)->officer = kOfficer;
+  data_->units[kDefeatSoldier].masterRow = kRow;
+
+  struct Case {
+    const char* name;
+    bool mode;
+    uint8_t byte23;
+    uint16_t counterBefore;
+    int32_t score;
+    uint16_t counter;
+    bool achievement;
+    uint8_t officerByte;
+  };
+  const Case cases[] = {
+      {"a special kill", true, 1, 10, 900, 11, true, kProgressOfficerBeaten},
+      {"a plain kill", true, 0, 10, 2049, 10, false, kProgressOfficerBeaten},
+      {"a score too low", true, 0, 10, 849, 10, false, 0},
+      {"a score too high", true, 1, 10, 2050, 11, true, 0},
+      {"the counter full", true, 1, UINT16_MAX, 900, UINT16_MAX, true, kProgressOfficerBeaten},
+      {"without the mode flag", false, 1, 10, 900, 10, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    modeOn = c.mode;
+    unlocked.clear();
+    progress->word36292 = c.counterBefore;
+    progress->flagBytes[kOfficer] = 0;
+    players_.players[0].score = c.score;
+    data_->units[kDefeatSoldier].flags = 0;
+    DamageKillRecord info;
+    info.victimTest300 = c.byte23;
+    ASSERT_TRUE(HandleUnitDefeat(scope_, kDefeatSoldier, kPlayerUnit, &info, false));
+    EXPECT_EQ(progress->word36292, c.counter);
+    EXPECT_EQ(std::count(unlocked.begin(), unlocked.end(), kAchievementSpecialKills), c.achievement ? 1 : 0);
+    EXPECT_EQ(progress->flagBytes[kOfficer], c.officerByte);
+  }
+  // Player 1's kills do not count in the progress.
+  modeOn = true;
+  progress->word36292 = 0;
+  players_.playerCount = 2;
+  players_.players[1].unit = kDefeatLeader;
+  players_.players[1].side = 1;
+  data_->units[kDefeatSoldier].flags = 0;
+  DamageKillRecord info;
+  info.victimTest300 = 1;
+  ASSERT_TRUE(HandleUnitDefeat(scope_, kDefeatSoldier, kDefeatLeader, &info, false));
+  EXPECT_EQ(progress->word36292, 0);
+  modeOn = false;
+  ReleaseCharacterTable();
 }
 
 TEST_F(UnitDefeatTest, HundredthKillIsTold) {

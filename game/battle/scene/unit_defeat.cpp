@@ -821,6 +821,8 @@ UnitDefeatScope CurrentUnitDefeatScope() {
   // Every fiftieth kill the player's weapon skills 45..47 give its actor
   // their items.
   scope.ops.kills.applyKillSkills = &ApplyPlayerAbilityItems;
+  // A weapon the player already owns is never dropped for it.
+  scope.ops.drops.weaponHeld = [](int32_t weapon) { return IsWeaponFlagSet(weapon) ? 1 : 0; };
   scope.ops.kills.postGreatKill = [](int32_t player, int32_t which) {
     if (which == 0) PostGreatKillEventA(GetBattleEventSystem(), player);
     if (which == 1) PostGreatKillEventB(GetBattleEventSystem(), player);

@@ -1066,6 +1066,26 @@ TEST(UnitDefeatInstallTest, TheKillSkillsReachThePlayersActors) {
   EXPECT_EQ(CurrentUnitDefeatScope().ops.kills.applyKillSkills, &ApplyPlayerAbilityItems);
 }
 
+// The battle's own scope reads the player's owned weapons (a weapon owned
+// is held, so it is not dropped) and the live copy of the game progress.
+TEST(UnitDefeatInstallTest, TheScopeReadsTheOwnedWeaponsAndTheLiveProgress) {
+  ScopedBattleData data;
+  constexpr uint32_t kHeapBytes = 4u << 20;
+  ScopedProgramHeap heap(kHeapBytes);
+  ASSERT_TRUE(heap.ok());
+  const UnitDefeatScope scope = CurrentUnitDefeatScope();
+  ASSERT_NE(scope.ops.drops.weaponHeld, nullptr);
+  ASSERT_NE(scope.ops.liveProgress, nullptr);
+  EXPECT_EQ(scope.ops.drops.weaponHeld(12), 0) << "no progress table: nothing owned";
+  EXPECT_EQ(scope.ops.liveProgress(), nullptr);
+  ASSERT_TRUE(AllocateGameProgressData());
+  SetProgressFlag(&GetGameProgressData()->copies[0], PROGRESS_SET_WEAPON, 12);
+  EXPECT_EQ(scope.ops.drops.weaponHeld(12), 1);
+  EXPECT_EQ(scope.ops.drops.weaponHeld(13), 0);
+  EXPECT_EQ(scope.ops.liveProgress(), &GetGameProgressData()->copies[0]);
+  ReleaseGameProgressData();
+}
+
 }  // namespace
 
 // ------------------------------------------- removal of a defeated unit

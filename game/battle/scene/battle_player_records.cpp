@@ -206,7 +206,7 @@ void DropMarkedUnit(BattlePlayerRecord* player) {
 
 // ------------------------------------------------------------------ follows
 
-void EndPlayerFollow(BattlePlayerBlock* players, int32_t player, bool success, const PlayerRecordOps& ops) {
+void ReleasePlayerArmy(BattlePlayerBlock* players, int32_t player, bool success, const PlayerRecordOps& ops) {
   BattlePlayerRecord* record = TakingPart(players, player);
   if (record == nullptr) return;
   const int32_t army = record->orderArmy;
@@ -233,7 +233,7 @@ void ReleasePlayerFollowers(BattlePlayerBlock* players, int32_t army, int32_t n,
       if (ops.postArmyWithdrawMessage != nullptr) ops.postArmyWithdrawMessage(player->orderArmy);
       ResetFollow(player);
     } else {
-      EndPlayerFollow(players, i, true, ops);
+      ReleasePlayerArmy(players, i, true, ops);
     }
   }
 }
@@ -261,7 +261,7 @@ void ResolvePointForPlayers(BattlePlayerBlock* players, int32_t entry, const Pla
       const BattleArmyRecord* own = GetArmyRecord(player->army);
       success = own != nullptr && HorizontalDistance(own->position, position) <= kFollowReachDistance;
     }
-    EndPlayerFollow(players, i, success, ops);
+    ReleasePlayerArmy(players, i, success, ops);
   }
   if (ops.removeBattleObject != nullptr) ops.removeBattleObject(entry);
 }

@@ -39,6 +39,8 @@
 #include "game/data/state/character_record.h"
 #include "game/data/state/game_progress_data.h"
 #include "game/data/state/item_record.h"
+#include "game/render/view/view_module_defeat.h"
+#include "game/render/view/view_module_slots.h"
 
 namespace {
 
@@ -875,6 +877,9 @@ UnitDefeatScope CurrentUnitDefeatScope() {
     cue.w.store(1.0f, std::memory_order_relaxed);
   };
   scope.ops.recordDefeatStatistics = &AddDefeatStatistics;
+  // The first camera's close-up of the beaten officer's actor (the unit's
+  // index), when the camera can show it.
+  scope.ops.requestDefeatCamera = [](int32_t unit) { RequestDefeatView(GetViewModuleSlots(), 0, unit); };
   return scope;
 }
 

@@ -18,9 +18,9 @@
 //
 // What has no owner yet waits and is not called: the battle settings
 // record (its side entries' keep and stay bits, minimum army counts and
-// retreat switch read as none), the side's reserve word and the defeat
-// camera. Until the battle files fill the set-up entries' revive points
-// no army or player comes back.
+// retreat switch read as none) and the side's reserve word. Until the
+// battle files fill the set-up entries' revive points no army or player
+// comes back.
 
 #include <algorithm>
 #include <cstdint>
@@ -236,7 +236,7 @@ struct UnitDefeatOps {
   // Sends player `player` into its respawn sequence at `position`.
   void (*requestPlayerRespawn)(int32_t player, const hxgl::S_VECTOR4& position) = nullptr;
   // Asks the camera to show the beaten officer's unit `unit`
-  // (RequestDefeatCameraView); waits for the camera views.
+  // (RequestDefeatCameraView).
   void (*requestDefeatCamera)(int32_t unit) = nullptr;
   // Counts the defeat of army `army` in the battle's defeat statistics.
   void (*recordDefeatStatistics)(int32_t army, const DefeatFlagRecord* flags) = nullptr;

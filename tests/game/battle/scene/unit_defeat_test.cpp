@@ -1076,6 +1076,8 @@ TEST(UnitDefeatInstallTest, TheScopeReadsTheOwnedWeaponsAndTheLiveProgress) {
   const UnitDefeatScope scope = CurrentUnitDefeatScope();
   ASSERT_NE(scope.ops.drops.weaponHeld, nullptr);
   ASSERT_NE(scope.ops.liveProgress, nullptr);
+  ASSERT_NE(scope.ops.requestDefeatCamera, nullptr);
+  scope.ops.requestDefeatCamera(kDefeatLeader);  // no camera slots: nothing asked
   EXPECT_EQ(scope.ops.drops.weaponHeld(12), 0) << "no progress table: nothing owned";
   EXPECT_EQ(scope.ops.liveProgress(), nullptr);
   ASSERT_TRUE(AllocateGameProgressData());

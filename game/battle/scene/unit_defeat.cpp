@@ -51,6 +51,10 @@ constexpr int32_t kSpecialRowLastType = 197;
 // Rows whose officer index is below this are the low officers.
 constexpr int32_t kLowOfficerRowLimit = 100;
 
+// An attacker pair of a defeated unit's list: unit 150 (none) in the low
+// half, 3 in the high.
+constexpr int32_t kClearedAttackerPair = kBattleNoUnit | (3 << 16);
+
 // A full turn in radians, as the item drops take it.
 constexpr float kFullTurn = 6.2831855f;
 
@@ -406,6 +410,14 @@ bool HandleUnitDefeat(const UnitDefeatScope& scope, int32_t unit, int32_t defeat
   record.flags |= kUnitFlagDefeated;
   if (runtime != nullptr) {
     runtime->flags |= kUnitRuntimeDefeated;
+    // The attackers the unit kept are forgotten: every pair of its storage
+    // reads (no unit, 3) and the list is empty.
+    SimList& attackers = runtime->list;
+    if (attackers.elements != nullptr) {
+      const int32_t capacity = std::max(attackers.capacity, 0);
+      std::fill(attackers.elements, attackers.elements + capacity, kClearedAttackerPair);
+    }
+    attackers.count = 0;
     if (scope.ops.releaseRuntimeTargets != nullptr) scope.ops.releaseRuntimeTargets(runtime);
   }
   if (armyRecord != nullptr && (armyRecord->flags & kArmyFlagGarrison) != 0) LowerGarrisonBase(scope, army, record);

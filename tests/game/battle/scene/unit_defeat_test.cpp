@@ -26,6 +26,7 @@
 #include "game/battle/scene/army_task.h"
 #include "game/battle/scene/battle_actor_services.h"
 #include "game/battle/sim/army_ai_record.h"
+#include "game/battle/sim/sim_list.h"
 #include "game/battle/sim/unit_runtime_record.h"
 #include "game/battle/stratagem/stratagem_board.h"
 #include "game/data/state/character_record.h"
@@ -193,6 +194,24 @@ TEST_F(UnitDefeatTest, LeaderFallTakesTheArmyOffTheFieldAndCreditsThePlayer) {
   EXPECT_EQ(players_.players[0].officerKills, 1);
   EXPECT_EQ(data_->officerDefeatCount, 1);
   EXPECT_NE(players_.players[0].defeatedArmies[0] & (1u << kDefeatArmy), 0u);
+}
+
+// A fallen unit forgets its attackers: each pair of its list's storage
+// reads (150, 3) and the list is empty; its runtime record is marked.
+TEST_F(UnitDefeatTest, AFallenUnitsAttackerPairsAreCleared) {
+  int32_t storage[4] = {};
+  UnitRuntimeRecord& runtime = trace_.runtime[kDefeatSoldier];
+  UseSimListStorage(&runtime.list, storage, 4);
+  ASSERT_TRUE(PushSimList(&runtime.list, kPlayerUnit));
+  ASSERT_TRUE(PushSimList(&runtime.list, 7 | (2 << 16)));
+  ASSERT_TRUE(HandleUnitDefeat(scope_, kDefeatSoldier, kPlayerUnit, nullptr, false));
+  EXPECT_EQ(runtime.list.count, 0);
+  for (const int32_t pair : storage) {
+    EXPECT_EQ(pair & 0xFFFF, kBattleNoUnit);
+    EXPECT_EQ(pair >> 16, 3);
+  }
+  EXPECT_NE(runtime.flags & kUnitRuntimeDefeated, 0u);
+  ClearSimList(&runtime.list);
 }
 
 TEST_F(UnitDefeatTest, SoldierFallLeavesGroupAndArmyInPlayUntilRemoved) {

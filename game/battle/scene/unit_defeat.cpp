@@ -55,6 +55,12 @@ constexpr int32_t kLowOfficerRowLimit = 100;
 // half, 3 in the high.
 constexpr int32_t kClearedAttackerPair = kBattleNoUnit | (3 << 16);
 
+// The army leaving the field takes state word 4.
+constexpr int32_t kArmyStateLeaving = 4;
+// The type code of the officer rows whose falling army drops the voice
+// focus.
+constexpr int32_t kFocusDroppedRowType = 16;
+
 // A full turn in radians, as the item drops take it.
 constexpr float kFullTurn = 6.2831855f;
 
@@ -544,13 +550,24 @@ void HandleGroupDefeat(const UnitDefeatScope& scope, int32_t groupIndex, int32_t
   if ((armyRecord->flagsB & kArmyKeepsOnGroupLoss) != 0 || armyRecord->group != groupIndex) return;
   const BattleGroupRecord* defeater = DefeatGroup(scope, defeaterGroup);
   const int32_t defeaterArmy = defeater != nullptr ? defeater->army : kBattleNoArmy;
+  // A voice of a falling army of the other sides led by a row of type 16
+  // is not followed any more.
+  if (armyRecord->side != 0) {
+    const CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), armyRecord->masterRow);
+    if (row != nullptr && row->typeCode == kFocusDroppedRowType) scope.block->focusArmy = kBattleNoArmy;
+  }
   if (scope.players != nullptr) {
-    for (BattlePlayerRecord& player : scope.players->players) {
+    // Only player 0 while the mode shows its view alone.
+    const bool firstOnly = scope.ops.modeFlags != nullptr && scope.ops.modeFlags(kModeSinglePlayerView);
+    const int32_t players = firstOnly ? 1 : kBattlePlayerCount;
+    for (int32_t i = 0; i < players; ++i) {
+      BattlePlayerRecord& player = scope.players->players[i];
       // A follow of the beaten army keeps its target: the defeat's end
       // releases it and counts its success.
       if (player.targetArmy == army && player.orderKind != 0) player.targetArmy = kBattleNoArmy;
     }
   }
+  armyRecord->state = kArmyStateLeaving;
   HandleArmyDefeat(scope, army, defeaterArmy);
   ResetDefeatedPlayerTargets(scope.players, scope.ops.kills.records);
 }

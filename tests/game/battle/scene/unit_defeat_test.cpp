@@ -214,6 +214,62 @@ TEST_F(UnitDefeatTest, AFallenUnitsAttackerPairsAreCleared) {
   ClearSimList(&runtime.list);
 }
 
+// An army whose active group falls takes state word 4; one of another side
+// than 0 led by a row of type code 16 also drops the voice focus.
+TEST_F(UnitDefeatTest, AFallingArmyLeavesAndAType16LeaderDropsTheVoiceFocus) {
+  constexpr uint32_t kHeapBytes = 4u << 20;
+  ScopedProgramHeap heap(kHeapBytes);
+  ASSERT_TRUE(heap.ok());
+  ASSERT_TRUE(AllocateCharacterTable());
+  constexpr int32_t kArmyRow = 70;
+  struct Case {
+    const char* name;
+    int32_t side;
+    int16_t typeCode;
+    int32_t focus;
+  };
+  const Case cases[] = {
+      {"side 1, type 16", 1, 16, kBattleNoArmy},
+      {"side 1, type 15", 1, 15, 9},
+      {"side 0, type 16", 0, 16, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BattleArmyRecord& army = data_->armies[kDefeatArmy];
+    army.side = c.side;
+    army.masterRow = kArmyRow;
+    army.state = 0;
+    army.flags = 0;
+    GetCharacterRecord(GetCharacterTable(), kArmyRow)->typeCode = c.typeCode;
+    data_->focusArmy = 9;
+    data_->groups[kDefeatGroup].flags = 0;
+    HandleGroupDefeat(scope_, kDefeatGroup, kBattleNoGroup, true);
+    EXPECT_EQ(army.state, 4);
+    EXPECT_EQ(data_->focusArmy, c.focus);
+  }
+  ReleaseCharacterTable();
+}
+
+// While the mode shows player 0's view alone only player 0's target of the
+// falling army is dropped.
+TEST_F(UnitDefeatTest, AFallingArmyDropsOnlyPlayerZerosTargetInTheSingleView) {
+  for (const bool single : {false, true}) {
+    SCOPED_TRACE(single);
+    static bool singleView = false;
+    singleView = single;
+    scope_.ops.modeFlags = [](uint32_t mask) { return singleView && (mask & kModeSinglePlayerView) != 0; };
+    for (BattlePlayerRecord& player : players_.players) {
+      player.targetArmy = kDefeatArmy;
+      player.orderKind = 1;
+    }
+    data_->armies[kDefeatArmy].flags = 0;
+    data_->groups[kDefeatGroup].flags = 0;
+    HandleGroupDefeat(scope_, kDefeatGroup, kBattleNoGroup, true);
+    EXPECT_EQ(players_.players[0].targetArmy, kBattleNoArmy);
+    EXPECT_EQ(players_.players[1].targetArmy, single ? kDefeatArmy : kBattleNoArmy);
+  }
+}
+
 TEST_F(UnitDefeatTest, SoldierFallLeavesGroupAndArmyInPlayUntilRemoved) {
   ASSERT_TRUE(HandleUnitDefeat(scope_, kDefeatSoldier, kPlayerUnit, nullptr, false));
   EXPECT_EQ(data_->groups[kDefeatGroup].flags & kGroupLeaderless, 0);

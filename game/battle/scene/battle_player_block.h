@@ -150,6 +150,14 @@ struct BattlePlayerRecord {
   int32_t lowOfficerKills = 0;
   int32_t playableKills = 0;
   int32_t infoKills = 0;
+  // The kill streak: while the player's side holds the side bit named by
+  // `streakSide` (-1 none) in its relation mask, each kill raises the
+  // streak word (by 30 for an officer, else 1) and, while it is not 0, the
+  // streak copy takes the streak limit. The battle save does not keep them.
+  int32_t streakSide = -1;
+  int32_t killStreak = 0;
+  int32_t streakCopy = 0;
+  int32_t streakLimit = 0;
   // The bases the player took (0..10).
   int32_t captureCount = 0;
   // The player's score (0..9,999,999; AddPlayerScore), which the script's

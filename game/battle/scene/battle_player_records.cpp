@@ -86,6 +86,13 @@ bool IsShownSideHostile(const BattlePlayerBlock* players, int32_t p) {
   return player != nullptr && SideFights(player->side, player->shownSide);
 }
 
+bool TestSideFlagBit(const BattlePlayerBlock* players, int32_t p, int32_t bit) {
+  if (players == nullptr || p < 0 || p >= kBattlePlayerCount || bit < 0 || bit >= 32) return false;
+  const int32_t side = players->players[p].side;
+  const BattleSideRecord* record = side == 0 || side == 1 ? GetSideRecord(side) : nullptr;
+  return record != nullptr && ((record->relationMask >> bit) & 1u) != 0;
+}
+
 bool IsPlayerArmyInBaseArea(const BattlePlayerBlock* players, int32_t p, int32_t which) {
   const BattlePlayerRecord* player = TakingPart(players, p);
   if (PlaceHeld() || player == nullptr || which != 0) return false;
@@ -199,7 +206,7 @@ void DropMarkedUnit(BattlePlayerRecord* player) {
 
 // ------------------------------------------------------------------ follows
 
-void EndPlayerFollow(BattlePlayerBlock* players, int32_t player, bool success, const PlayerRecordOps& ops) {
+void ReleasePlayerArmy(BattlePlayerBlock* players, int32_t player, bool success, const PlayerRecordOps& ops) {
   BattlePlayerRecord* record = TakingPart(players, player);
   if (record == nullptr) return;
   const int32_t army = record->orderArmy;
@@ -226,7 +233,7 @@ void ReleasePlayerFollowers(BattlePlayerBlock* players, int32_t army, int32_t n,
       if (ops.postArmyWithdrawMessage != nullptr) ops.postArmyWithdrawMessage(player->orderArmy);
       ResetFollow(player);
     } else {
-      EndPlayerFollow(players, i, true, ops);
+      ReleasePlayerArmy(players, i, true, ops);
     }
   }
 }
@@ -254,7 +261,7 @@ void ResolvePointForPlayers(BattlePlayerBlock* players, int32_t entry, const Pla
       const BattleArmyRecord* own = GetArmyRecord(player->army);
       success = own != nullptr && HorizontalDistance(own->position, position) <= kFollowReachDistance;
     }
-    EndPlayerFollow(players, i, success, ops);
+    ReleasePlayerArmy(players, i, success, ops);
   }
   if (ops.removeBattleObject != nullptr) ops.removeBattleObject(entry);
 }

@@ -57,6 +57,10 @@ int32_t GetUnitLinkedValue(const BattlePlayerBlock* players, int32_t unit);
 // Whether player p's side fights the player's shown side (its hostile
 // mask holds it). False for a player not taking part.
 bool IsShownSideHostile(const BattlePlayerBlock* players, int32_t p);
+// Bit `bit` of the relation mask of player p's side (0 or 1; any other
+// side holds no bit). False without the block, for p outside 0..1 or a
+// bit outside 0..31.
+bool TestSideFlagBit(const BattlePlayerBlock* players, int32_t p, int32_t bit);
 // Whether player p's army stands in a base's area: the cell under the army
 // names the route node of the army's current group (1..127) as its second
 // node (bytes 10 and 11 then hold the part's two bases) or its first
@@ -106,10 +110,11 @@ void DropMarkedUnit(BattlePlayerRecord* player);
 // The follows are the players' orders (the order kind the follow state):
 // state 0 follows a target army, 3 a battle object (the order word).
 //
-// The follow ends: the success message (or, failed, the withdraw message)
-// of the follow army, a success counted on the battle (at most 9999), and
-// the order cleared (kind -1, armies 250, value 0, base 20, word -1).
-void EndPlayerFollow(BattlePlayerBlock* players, int32_t player, bool success, const PlayerRecordOps& ops);
+// The follow ends, the player's army link with it: the success message
+// (the follow army's event) and a success counted on the battle (at most
+// 9999), or, failed, the withdraw message of the follow army; then the
+// order cleared (kind -1, armies 250, value 0, base 20, word -1).
+void ReleasePlayerArmy(BattlePlayerBlock* players, int32_t player, bool success, const PlayerRecordOps& ops);
 // Every player following `army` (state 0 on that target army): player `n`
 // and players within 500 of the army end the follow successfully; the
 // others get the withdraw message and a reset follow.

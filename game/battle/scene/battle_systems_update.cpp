@@ -123,7 +123,7 @@ void UpdateBattleData(BattleDataBlock* block) {
   static const PlayerStepOps kPlayerOps = [] {
     PlayerStepOps ops;
     ops.completeOrder = [](BattlePlayerRecord* player, bool idGone) {
-      EndPlayerFollow(GetCurrentBattlePlayerBlock(), player->playerIndex, idGone, GetPlayerRecordOps());
+      ReleasePlayerArmy(GetCurrentBattlePlayerBlock(), player->playerIndex, idGone, GetPlayerRecordOps());
     };
     return ops;
   }();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 #include "game/actor/collision/act_collide_damage.h"
 #include "game/actor/core/act_module_action_base.h"
@@ -10,6 +11,7 @@
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_removal.h"
 #include "game/actor/core/actor_spawn_objects.h"
+#include "game/battle/ai/army_ai_goals.h"
 #include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/ai/group_combat_values.h"
 #include "game/battle/ai/group_results_contact.h"
@@ -35,7 +37,10 @@
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/character_record.h"
+#include "game/data/state/game_progress_data.h"
 #include "game/data/state/item_record.h"
+#include "game/render/view/view_module_defeat.h"
+#include "game/render/view/view_module_slots.h"
 
 namespace {
 
@@ -45,6 +50,16 @@ constexpr int32_t kSpecialRowFirstType = 184;
 constexpr int32_t kSpecialRowLastType = 197;
 // Rows whose officer index is below this are the low officers.
 constexpr int32_t kLowOfficerRowLimit = 100;
+
+// An attacker pair of a defeated unit's list: unit 150 (none) in the low
+// half, 3 in the high.
+constexpr int32_t kClearedAttackerPair = kBattleNoUnit | (3 << 16);
+
+// The army leaving the field takes state word 4.
+constexpr int32_t kArmyStateLeaving = 4;
+// The type code of the officer rows whose falling army drops the voice
+// focus.
+constexpr int32_t kFocusDroppedRowType = 16;
 
 // A full turn in radians, as the item drops take it.
 constexpr float kFullTurn = 6.2831855f;
@@ -401,6 +416,14 @@ bool HandleUnitDefeat(const UnitDefeatScope& scope, int32_t unit, int32_t defeat
   record.flags |= kUnitFlagDefeated;
   if (runtime != nullptr) {
     runtime->flags |= kUnitRuntimeDefeated;
+    // The attackers the unit kept are forgotten: every pair of its storage
+    // reads (no unit, 3) and the list is empty.
+    SimList& attackers = runtime->list;
+    if (attackers.elements != nullptr) {
+      const int32_t capacity = std::max(attackers.capacity, 0);
+      std::fill(attackers.elements, attackers.elements + capacity, kClearedAttackerPair);
+    }
+    attackers.count = 0;
     if (scope.ops.releaseRuntimeTargets != nullptr) scope.ops.releaseRuntimeTargets(runtime);
   }
   if (armyRecord != nullptr && (armyRecord->flags & kArmyFlagGarrison) != 0) LowerGarrisonBase(scope, army, record);
@@ -411,12 +434,7 @@ bool HandleUnitDefeat(const UnitDefeatScope& scope, int32_t unit, int32_t defeat
   // The kill is credited only to a player's unit, and only when player 0's
   // side does not count the defeater's side among its enemies.
   if (!IsBattleUnit(defeater) || scope.players == nullptr) return true;
-  const int32_t playerSide = scope.players->players[0].side;
-  const int32_t defeaterSide = block->units[defeater].side;
-  if (playerSide >= 0 && playerSide < kBattleDataSides && defeaterSide >= 0 && defeaterSide < kBattleDataSides &&
-      (block->sides[playerSide].relationMask & (1u << defeaterSide)) != 0) {
-    return true;
-  }
+  if (TestSideFlagBit(scope.players, 0, block->units[defeater].side)) return true;
   // A defeater linked to another actor (a vehicle and its driver) credits
   // the linked actor's player instead.
   int32_t credited = defeater;
@@ -441,6 +459,13 @@ bool HandleUnitDefeat(const UnitDefeatScope& scope, int32_t unit, int32_t defeat
     CountEventKindKill(&player);
   }
   if (info != nullptr && info->victimSpecial != 0) RaiseCapped(&player.infoKills, kKillCountCap);
+  // Player 0's special kills count in the game's progress.
+  GameProgressCopy* progress = p == 0 && scope.ops.liveProgress != nullptr ? scope.ops.liveProgress() : nullptr;
+  const bool progressKills = scope.ops.modeFlags != nullptr && scope.ops.modeFlags(kModeProgressKills);
+  if (progress != nullptr && progressKills && info != nullptr && info->victimTest300 != 0) {
+    if (progress->word36292 < UINT16_MAX) ++progress->word36292;
+    if (scope.ops.unlockAchievement != nullptr) scope.ops.unlockAchievement(kAchievementSpecialKills);
+  }
   // Player 0 beating an officer whose army has a stratagem of its own
   // waiting to act.
   if (p == 0 && record.masterRow >= 0 && record.masterRow <= kLastOfficerRow &&
@@ -454,6 +479,10 @@ bool HandleUnitDefeat(const UnitDefeatScope& scope, int32_t unit, int32_t defeat
   if (row != nullptr && row->officer >= 0 && row->officer < kLowOfficerRowLimit) {
     RaiseCapped(&player.lowOfficerKills, kOfficerKillCap);
     officerKind = true;
+    if (progress != nullptr && progressKills && player.score >= kProgressScoreFirst &&
+        player.score <= kProgressScoreLast) {
+      progress->flagBytes[row->officer] |= kProgressOfficerBeaten;
+    }
   } else if (row != nullptr && IsPlayableOfficerRow(*row)) {
     RaiseCapped(&player.playableKills, kOfficerKillCap);
     officerKind = true;
@@ -475,6 +504,12 @@ bool HandleUnitDefeat(const UnitDefeatScope& scope, int32_t unit, int32_t defeat
     if ((armyRecord->flags & kArmyFlagGarrison) == 0) player.defeatedArmies[army / 32] |= 1u << (army % 32);
     if (newOfficer) player.leaderDefeats = std::clamp(player.leaderDefeats, 0, kKillCountCap - 1) + 1;
   }
+  if (TestSideFlagBit(scope.players, p, player.streakSide)) {
+    const int32_t raise = record.masterRow >= 0 && record.masterRow <= kLastOfficerRow ? kStreakOfficerKill
+                                                                                       : kStreakKill;
+    player.killStreak = static_cast<int32_t>(std::clamp<int64_t>(int64_t{player.killStreak} + raise, 0, INT32_MAX));
+  }
+  if (player.killStreak != 0) player.streakCopy = player.streakLimit;
   if (scope.ops.recordDefeatStatistics != nullptr) {
     if (info != nullptr) {
       const DefeatFlagRecord flags = DefeatFlagsOf(*info, officerKind);
@@ -515,13 +550,24 @@ void HandleGroupDefeat(const UnitDefeatScope& scope, int32_t groupIndex, int32_t
   if ((armyRecord->flagsB & kArmyKeepsOnGroupLoss) != 0 || armyRecord->group != groupIndex) return;
   const BattleGroupRecord* defeater = DefeatGroup(scope, defeaterGroup);
   const int32_t defeaterArmy = defeater != nullptr ? defeater->army : kBattleNoArmy;
+  // A voice of a falling army of the other sides led by a row of type 16
+  // is not followed any more.
+  if (armyRecord->side != 0) {
+    const CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), armyRecord->masterRow);
+    if (row != nullptr && row->typeCode == kFocusDroppedRowType) scope.block->focusArmy = kBattleNoArmy;
+  }
   if (scope.players != nullptr) {
-    for (BattlePlayerRecord& player : scope.players->players) {
+    // Only player 0 while the mode shows its view alone.
+    const bool firstOnly = scope.ops.modeFlags != nullptr && scope.ops.modeFlags(kModeSinglePlayerView);
+    const int32_t players = firstOnly ? 1 : kBattlePlayerCount;
+    for (int32_t i = 0; i < players; ++i) {
+      BattlePlayerRecord& player = scope.players->players[i];
       // A follow of the beaten army keeps its target: the defeat's end
       // releases it and counts its success.
       if (player.targetArmy == army && player.orderKind != 0) player.targetArmy = kBattleNoArmy;
     }
   }
+  armyRecord->state = kArmyStateLeaving;
   HandleArmyDefeat(scope, army, defeaterArmy);
   ResetDefeatedPlayerTargets(scope.players, scope.ops.kills.records);
 }
@@ -555,6 +601,31 @@ void HandleArmyDefeat(const UnitDefeatScope& scope, int32_t army, int32_t defeat
       scope.ops.resetArmyRouteState != nullptr) {
     scope.ops.resetArmyRouteState(record, army, kArmyRouteStart);
   }
+}
+
+void ResetWithdrawnArmyAi(BattleArmyRecord* army, ArmyAiRecord* ai) {
+  if (army != nullptr) army->flags &= ~kArmyFlagHeld;
+  if (ai == nullptr || ai->state != kArmyAiWithdrawState) return;
+  ai->state = 0;
+  // The goals are rebuilt where the army stands: copies, as the setters
+  // may move the point they are handed onto a free standing point.
+  const hxgl::S_VECTOR4 at = ai->position;
+  const int32_t node = ai->node;
+  SetArmyOrderGoal(at, ai, node);
+  SetArmyStateGoal(at, ai, node);
+  ai->stateTargetArmy = kBattleNoArmy;
+  ai->stateTargetBase = static_cast<uint8_t>(kBattleNoBase);
+  ai->orderTargetArmy = kBattleNoArmy;
+  ai->orderTargetBase = static_cast<uint8_t>(kBattleNoBase);
+  ai->stepCountdown = 0;
+  ai->phaseCounter = 0;
+  ai->stepTimer = 0;
+}
+
+void ResetWithdrawnArmyAi(int32_t army) {
+  BattleDataBlock* block = GetBattleDataBlock();
+  BattleArmyRecord* record = block != nullptr && army >= 0 && army < kBattleArmies ? &block->armies[army] : nullptr;
+  ResetWithdrawnArmyAi(record, GetArmyAiRecord(army));
 }
 
 bool DropAbsentGroupMembers(const UnitDefeatScope& scope, int32_t group) {
@@ -747,6 +818,10 @@ UnitDefeatScope CurrentUnitDefeatScope() {
     if (const auto unlock = GetBattleSceneServices().unlockAchievement) unlock(achievement);
   };
   scope.ops.actorLinkedIndex = &GetActorLinkedIndex;
+  scope.ops.liveProgress = []() -> GameProgressCopy* {
+    GameProgressData* data = GetGameProgressData();
+    return data != nullptr ? &data->copies[0] : nullptr;
+  };
   scope.ops.postActorActionEvent = &QueryUnitActorActionState;
   scope.ops.resetArmyRouteState = &ResetArmyRouteState;
   scope.ops.battleNumber = [] { return static_cast<int32_t>(GetBattleRequest()->battleId); };
@@ -774,6 +849,11 @@ UnitDefeatScope CurrentUnitDefeatScope() {
   };
   scope.ops.cancelArmyStratagems = [](int32_t army) { CancelArmyStratagems(GetStratagemBoard(), army); };
   scope.ops.kills.records = GetPlayerRecordOps();
+  // Every fiftieth kill the player's weapon skills 45..47 give its actor
+  // their items.
+  scope.ops.kills.applyKillSkills = &ApplyPlayerAbilityItems;
+  // A weapon the player already owns is never dropped for it.
+  scope.ops.drops.weaponHeld = [](int32_t weapon) { return IsWeaponFlagSet(weapon) ? 1 : 0; };
   scope.ops.kills.postGreatKill = [](int32_t player, int32_t which) {
     if (which == 0) PostGreatKillEventA(GetBattleEventSystem(), player);
     if (which == 1) PostGreatKillEventB(GetBattleEventSystem(), player);
@@ -826,6 +906,9 @@ UnitDefeatScope CurrentUnitDefeatScope() {
     cue.w.store(1.0f, std::memory_order_relaxed);
   };
   scope.ops.recordDefeatStatistics = &AddDefeatStatistics;
+  // The first camera's close-up of the beaten officer's actor (the unit's
+  // index), when the camera can show it.
+  scope.ops.requestDefeatCamera = [](int32_t unit) { RequestDefeatView(GetViewModuleSlots(), 0, unit); };
   return scope;
 }
 

@@ -18,10 +18,9 @@
 //
 // What has no owner yet waits and is not called: the battle settings
 // record (its side entries' keep and stay bits, minimum army counts and
-// retreat switch read as none), the side's reserve word, the defeat
-// camera, the players' kill streaks, the game progress counters and the
-// withdrawn army's AI reset. Until the battle files fill the set-up
-// entries' revive points no army or player comes back.
+// retreat switch read as none) and the side's reserve word. Until the
+// battle files fill the set-up entries' revive points no army or player
+// comes back.
 
 #include <algorithm>
 #include <cstdint>
@@ -36,6 +35,8 @@ struct DefeatFlagRecord;
 struct StratagemBoard;
 struct ItemRecord;
 struct UnitRuntimeRecord;
+struct ArmyAiRecord;
+struct GameProgressCopy;
 
 // A unit record's slot 0 is its group's leader slot.
 inline constexpr int32_t kGroupLeaderSlot = 0;
@@ -66,6 +67,17 @@ inline constexpr uint32_t kUnitRuntimeDefeated = 0x20000u;
 inline constexpr uint32_t kModeArmyDefeatHeld = 0x4u;
 // Game-mode flag (word A) bit 23: the battle shows player 0's view alone.
 inline constexpr uint32_t kModeSinglePlayerView = 0x800000u;
+// Game-mode flag (word A) 0x800: player 0's kills count in the game's
+// progress (the special-kill counter, achievement 7, and the officers'
+// beaten bit while the player's score lies in 850..2049).
+inline constexpr uint32_t kModeProgressKills = 0x800u;
+inline constexpr int32_t kAchievementSpecialKills = 7;
+inline constexpr int32_t kProgressScoreFirst = 850;
+inline constexpr int32_t kProgressScoreLast = 2049;
+inline constexpr uint8_t kProgressOfficerBeaten = 0x2u;
+// A kill's raise of the player's kill streak: an officer's, anyone else's.
+inline constexpr int32_t kStreakOfficerKill = 30;
+inline constexpr int32_t kStreakKill = 1;
 // A garrison army's base: armies 142.. and 162.. name bases 0..19, whose
 // durability a fallen guard of classes 20 and 21 lowers by 9.
 inline constexpr int32_t kGuardLossDurability = 9;
@@ -173,6 +185,9 @@ struct UnitDefeatOps {
   bool (*stratagemOnArmy)(int32_t army) = nullptr;
   // Unlocks achievement flag `achievement`.
   void (*unlockAchievement)(int32_t achievement) = nullptr;
+  // The live copy of the game progress data (its special-kill counter and
+  // the officers' flag bytes); null none.
+  GameProgressCopy* (*liveProgress)() = nullptr;
   // The battle request's battle number (-1 none).
   int32_t (*battleNumber)() = nullptr;
   // The position of unit `unit`'s actor; null without one.
@@ -221,7 +236,7 @@ struct UnitDefeatOps {
   // Sends player `player` into its respawn sequence at `position`.
   void (*requestPlayerRespawn)(int32_t player, const hxgl::S_VECTOR4& position) = nullptr;
   // Asks the camera to show the beaten officer's unit `unit`
-  // (RequestDefeatCameraView); waits for the camera views.
+  // (RequestDefeatCameraView).
   void (*requestDefeatCamera)(int32_t unit) = nullptr;
   // Counts the defeat of army `army` in the battle's defeat statistics.
   void (*recordDefeatStatistics)(int32_t army, const DefeatFlagRecord* flags) = nullptr;
@@ -283,6 +298,17 @@ void HandleGroupDefeat(const UnitDefeatScope& scope, int32_t group, int32_t defe
 // dropped; an army with flagsB bit 6 that is neither out (0x1) nor
 // withdrawn (0x4) has its route reset to 24.
 void HandleArmyDefeat(const UnitDefeatScope& scope, int32_t army, int32_t defeaterArmy);
+// A withdrawn army back under its AI: the tested mark (army flag 0x8)
+// cleared and, while its AI is in the withdraw state (9), the AI back to
+// idle (state 0) with its order and state goals at its own position and
+// route node, no target or second target (army 250, base 20) and its step
+// countdown, phase counter and step timer at 0. Either record may be null:
+// what is there is reset.
+inline constexpr int32_t kArmyAiWithdrawState = 9;
+void ResetWithdrawnArmyAi(BattleArmyRecord* army, ArmyAiRecord* ai);
+// The same on the current battle's records of army `army`.
+void ResetWithdrawnArmyAi(int32_t army);
+
 // The group's soldiers that hold a slot without being a unit are dropped;
 // a leader among them defeats the group. True when one was dropped.
 bool DropAbsentGroupMembers(const UnitDefeatScope& scope, int32_t group);

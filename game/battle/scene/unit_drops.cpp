@@ -38,7 +38,6 @@ constexpr int32_t kSpareTypeLast = 91;
 constexpr int32_t kLowOfficerLimit = 100;
 constexpr int32_t kSpecialDropPercent = 10;
 constexpr int32_t kSpecialBattleType = 12;
-constexpr int32_t kLastCampaignType = 11;
 constexpr int32_t kRowClassSoldierDrop = 3;
 constexpr int32_t kMostRowClass = 23;
 // Game-mode flags: no weapon drops (first word 0x2), no special drops
@@ -76,10 +75,7 @@ int32_t Rarity(const WeaponRecord& weapon) {
   return weapon.grade >= 0 && weapon.grade <= kMostRarity ? weapon.grade : kNoRarity;
 }
 
-bool InCampaignBattle() {
-  const int32_t kind = GetBattleSetupKind();
-  return kind >= 0 && kind <= kLastCampaignType;
-}
+bool InCampaignBattle() { return IsBattleTypeBelow12(GetBattleSetup()); }
 
 int32_t PlayerOfUnit(const BattlePlayerBlock* players, int32_t unit) {
   if (players == nullptr || unit < 0 || unit >= kBattleUnits) return -1;

@@ -393,7 +393,7 @@ TEST_F(PlayerRecordsTest, TheProductsFollowSuccessPostsTheFollowArmysEvent) {
   ASSERT_NE(events, nullptr);
   ResetBattleEventSystem(events);
   Follow(0, 0, 4, 7);
-  EndPlayerFollow(players_, 0, true, GetPlayerRecordOps());
+  ReleasePlayerArmy(players_, 0, true, GetPlayerRecordOps());
   const ActiveEventLists& lists = events->queues[EventQueueOfId(3000)].lists;
   const int32_t node = FirstEventNode(lists);
   ASSERT_NE(node, kEventListNone);

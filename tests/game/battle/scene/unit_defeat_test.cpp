@@ -9,7 +9,10 @@
 
 #include "game/actor/collision/act_collide_damage.h"
 
+#include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -17,13 +20,17 @@
 
 #include "engine/core/math/vector4.h"
 #include "engine/core/memory/program_heap.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_services.h"
 #include "game/battle/mode/battle_values.h"
 #include "game/battle/scene/army_task.h"
 #include "game/battle/scene/battle_actor_services.h"
+#include "game/battle/sim/army_ai_record.h"
+#include "game/battle/sim/sim_list.h"
 #include "game/battle/sim/unit_runtime_record.h"
 #include "game/battle/stratagem/stratagem_board.h"
 #include "game/data/state/character_record.h"
+#include "game/data/state/game_progress_data.h"
 #include "game/data/state/item_record.h"
 #include "tests/support/scoped_battle_data.h"
 #include "tests/support/scoped_program_heap.h"
@@ -187,6 +194,80 @@ TEST_F(UnitDefeatTest, LeaderFallTakesTheArmyOffTheFieldAndCreditsThePlayer) {
   EXPECT_EQ(players_.players[0].officerKills, 1);
   EXPECT_EQ(data_->officerDefeatCount, 1);
   EXPECT_NE(players_.players[0].defeatedArmies[0] & (1u << kDefeatArmy), 0u);
+}
+
+// A fallen unit forgets its attackers: each pair of its list's storage
+// reads (150, 3) and the list is empty; its runtime record is marked.
+TEST_F(UnitDefeatTest, AFallenUnitsAttackerPairsAreCleared) {
+  int32_t storage[4] = {};
+  UnitRuntimeRecord& runtime = trace_.runtime[kDefeatSoldier];
+  UseSimListStorage(&runtime.list, storage, 4);
+  ASSERT_TRUE(PushSimList(&runtime.list, kPlayerUnit));
+  ASSERT_TRUE(PushSimList(&runtime.list, 7 | (2 << 16)));
+  ASSERT_TRUE(HandleUnitDefeat(scope_, kDefeatSoldier, kPlayerUnit, nullptr, false));
+  EXPECT_EQ(runtime.list.count, 0);
+  for (const int32_t pair : storage) {
+    EXPECT_EQ(pair & 0xFFFF, kBattleNoUnit);
+    EXPECT_EQ(pair >> 16, 3);
+  }
+  EXPECT_NE(runtime.flags & kUnitRuntimeDefeated, 0u);
+  ClearSimList(&runtime.list);
+}
+
+// An army whose active group falls takes state word 4; one of another side
+// than 0 led by a row of type code 16 also drops the voice focus.
+TEST_F(UnitDefeatTest, AFallingArmyLeavesAndAType16LeaderDropsTheVoiceFocus) {
+  constexpr uint32_t kHeapBytes = 4u << 20;
+  ScopedProgramHeap heap(kHeapBytes);
+  ASSERT_TRUE(heap.ok());
+  ASSERT_TRUE(AllocateCharacterTable());
+  constexpr int32_t kArmyRow = 70;
+  struct Case {
+    const char* name;
+    int32_t side;
+    int16_t typeCode;
+    int32_t focus;
+  };
+  const Case cases[] = {
+      {"side 1, type 16", 1, 16, kBattleNoArmy},
+      {"side 1, type 15", 1, 15, 9},
+      {"side 0, type 16", 0, 16, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BattleArmyRecord& army = data_->armies[kDefeatArmy];
+    army.side = c.side;
+    army.masterRow = kArmyRow;
+    army.state = 0;
+    army.flags = 0;
+    GetCharacterRecord(GetCharacterTable(), kArmyRow)->typeCode = c.typeCode;
+    data_->focusArmy = 9;
+    data_->groups[kDefeatGroup].flags = 0;
+    HandleGroupDefeat(scope_, kDefeatGroup, kBattleNoGroup, true);
+    EXPECT_EQ(army.state, 4);
+    EXPECT_EQ(data_->focusArmy, c.focus);
+  }
+  ReleaseCharacterTable();
+}
+
+// While the mode shows player 0's view alone only player 0's target of the
+// falling army is dropped.
+TEST_F(UnitDefeatTest, AFallingArmyDropsOnlyPlayerZerosTargetInTheSingleView) {
+  for (const bool single : {false, true}) {
+    SCOPED_TRACE(single);
+    static bool singleView = false;
+    singleView = single;
+    scope_.ops.modeFlags = [](uint32_t mask) { return singleView && (mask & kModeSinglePlayerView) != 0; };
+    for (BattlePlayerRecord& player : players_.players) {
+      player.targetArmy = kDefeatArmy;
+      player.orderKind = 1;
+    }
+    data_->armies[kDefeatArmy].flags = 0;
+    data_->groups[kDefeatGroup].flags = 0;
+    HandleGroupDefeat(scope_, kDefeatGroup, kBattleNoGroup, true);
+    EXPECT_EQ(players_.players[0].targetArmy, kBattleNoArmy);
+    EXPECT_EQ(players_.players[1].targetArmy, single ? kDefeatArmy : kBattleNoArmy);
+  }
 }
 
 TEST_F(UnitDefeatTest, SoldierFallLeavesGroupAndArmyInPlayUntilRemoved) {
@@ -498,6 +579,128 @@ TEST_F(UnitDefeatTest, BeatingAnOfficerMidStratagemUnlocksItsAchievement) {
   waiting = true;
   ASSERT_TRUE(HandleUnitDefeat(scope_, kDefeatLeader, kPlayerUnit, nullptr, false));
   EXPECT_EQ(unlocked, std::vector<int32_t>{36});
+}
+
+// The relation bits of a player's side: only sides 0 and 1 hold any.
+TEST_F(UnitDefeatTest, TheSideFlagBitIsThePlayersSidesRelationBit) {
+  struct Case {
+    int32_t side;
+    int32_t bit;
+    bool set;
+  };
+  // Side 0 holds bit 1, side 1 bit 0 (the fixture's relation masks).
+  const Case cases[] = {{0, 1, true}, {0, 0, false}, {1, 0, true}, {1, 1, false},
+                        {0, -1, false}, {0, 32, false}, {kBattleNoSide, 1, false}};
+  for (const Case& c : cases) {
+    players_.players[1].side = c.side;
+    EXPECT_EQ(TestSideFlagBit(&players_, 1, c.bit), c.set) << c.side << " " << c.bit;
+  }
+  EXPECT_FALSE(TestSideFlagBit(&players_, 2, 1));
+  EXPECT_FALSE(TestSideFlagBit(nullptr, 0, 1));
+}
+
+// A kill raises the player's streak while its side holds the streak's side
+// bit: by 30 for an officer (unit 20, row 100), by 1 for a soldier (unit
+// 21, row 2300); a streak that is not 0 renews its copy from the limit.
+TEST_F(UnitDefeatTest, KillsRaiseTheStreakWhileTheSideHoldsItsBit) {
+  struct Case {
+    const char* name;
+    int32_t streakSide;
+    int32_t victim;
+    int32_t streakBefore;
+    int32_t streak;
+    int32_t copy;
+  };
+  const Case cases[] = {
+      {"an officer", 1, kDefeatLeader, 0, 30, 7},
+      {"a soldier", 1, kDefeatSoldier, 4, 5, 7},
+      {"a bit the side does not hold", 0, kDefeatSoldier, 0, 0, -1},
+      {"no streak side, a streak left", -1, kDefeatSoldier, 3, 3, 7},
+      {"at the top", 1, kDefeatSoldier, INT32_MAX, INT32_MAX, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BattlePlayerRecord& player = players_.players[0];
+    player.streakSide = c.streakSide;
+    player.killStreak = c.streakBefore;
+    player.streakCopy = -1;
+    player.streakLimit = 7;
+    data_->units[c.victim].flags = 0;
+    data_->groups[kDefeatGroup].flags = 0;
+    ASSERT_TRUE(HandleUnitDefeat(scope_, c.victim, kPlayerUnit, nullptr, false));
+    EXPECT_EQ(player.killStreak, c.streak);
+    EXPECT_EQ(player.streakCopy, c.copy);
+  }
+}
+
+// Under game-mode flag 0x800 player 0's kills count in the game's
+// progress: a kill record with byte 23 set raises the special-kill
+// counter (at most 65535) and unlocks achievement 7; a low officer beaten
+// while the player's score lies in 850..2049 gets its beaten bit.
+TEST_F(UnitDefeatTest, PlayerZerosKillsCountInTheGamesProgressUnderItsModeFlag) {
+  constexpr uint32_t kHeapBytes = 4u << 20;
+  ScopedProgramHeap heap(kHeapBytes);
+  ASSERT_TRUE(heap.ok());
+  ASSERT_TRUE(AllocateCharacterTable());
+  static auto progress = std::make_unique<GameProgressCopy>();
+  static bool modeOn = false;
+  static std::vector<int32_t> unlocked;
+  *progress = GameProgressCopy{};
+  unlocked.clear();
+  scope_.ops.liveProgress = []() -> GameProgressCopy* { return progress.get(); };
+  scope_.ops.modeFlags = [](uint32_t mask) { return modeOn && (mask & kModeProgressKills) != 0; };
+  scope_.ops.unlockAchievement = [](int32_t achievement) { unlocked.push_back(achievement); };
+  constexpr int32_t kRow = 60;
+  constexpr int32_t kOfficer = 42;
+  GetCharacterRecord(GetCharacterTable(), kRow)->officer = kOfficer;
+  data_->units[kDefeatSoldier].masterRow = kRow;
+
+  struct Case {
+    const char* name;
+    bool mode;
+    uint8_t byte23;
+    uint16_t counterBefore;
+    int32_t score;
+    uint16_t counter;
+    bool achievement;
+    uint8_t officerByte;
+  };
+  const Case cases[] = {
+      {"a special kill", true, 1, 10, 900, 11, true, kProgressOfficerBeaten},
+      {"a plain kill", true, 0, 10, 2049, 10, false, kProgressOfficerBeaten},
+      {"a score too low", true, 0, 10, 849, 10, false, 0},
+      {"a score too high", true, 1, 10, 2050, 11, true, 0},
+      {"the counter full", true, 1, UINT16_MAX, 900, UINT16_MAX, true, kProgressOfficerBeaten},
+      {"without the mode flag", false, 1, 10, 900, 10, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    modeOn = c.mode;
+    unlocked.clear();
+    progress->word36292 = c.counterBefore;
+    progress->flagBytes[kOfficer] = 0;
+    players_.players[0].score = c.score;
+    data_->units[kDefeatSoldier].flags = 0;
+    DamageKillRecord info;
+    info.victimTest300 = c.byte23;
+    ASSERT_TRUE(HandleUnitDefeat(scope_, kDefeatSoldier, kPlayerUnit, &info, false));
+    EXPECT_EQ(progress->word36292, c.counter);
+    EXPECT_EQ(std::count(unlocked.begin(), unlocked.end(), kAchievementSpecialKills), c.achievement ? 1 : 0);
+    EXPECT_EQ(progress->flagBytes[kOfficer], c.officerByte);
+  }
+  // Player 1's kills do not count in the progress.
+  modeOn = true;
+  progress->word36292 = 0;
+  players_.playerCount = 2;
+  players_.players[1].unit = kDefeatLeader;
+  players_.players[1].side = 1;
+  data_->units[kDefeatSoldier].flags = 0;
+  DamageKillRecord info;
+  info.victimTest300 = 1;
+  ASSERT_TRUE(HandleUnitDefeat(scope_, kDefeatSoldier, kDefeatLeader, &info, false));
+  EXPECT_EQ(progress->word36292, 0);
+  modeOn = false;
+  ReleaseCharacterTable();
 }
 
 TEST_F(UnitDefeatTest, HundredthKillIsTold) {
@@ -875,6 +1078,89 @@ TEST(UnitDefeatInstallTest, RemovingTheLastUnitSpendsItsGroup) {
   EXPECT_EQ(group.unitCount, 0);
   EXPECT_NE(group.flags & kGroupEmpty, 0);
   EXPECT_EQ(data->units[kDefeatSoldier].group, kBattleNoGroup);
+}
+
+// A withdrawn army's AI comes back idle only from the withdraw state; the
+// tested mark goes in every case.
+TEST(ResetWithdrawnArmyAiTest, OnlyTheWithdrawStateIsPutBackToIdle) {
+  struct Case {
+    const char* name;
+    int32_t state;
+    bool reset;
+  };
+  const Case cases[] = {{"withdrawing", kArmyAiWithdrawState, true}, {"attacking", 4, false}, {"idle", 0, false}};
+  ScopedBattleData data;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BattleArmyRecord& army = data->armies[kDefeatArmy];
+    army.flags = kArmyFlagHeld | kArmyFlagOut;
+    ArmyAiRecord ai{};
+    ResetArmyAiRecord(&ai, kDefeatArmy);
+    ai.state = c.state;
+    ai.position = hxgl::S_VECTOR4{4000.0f, 0.0f, 7000.0f, 1.0f};
+    ai.node = 12;
+    ai.orderGoal = hxgl::S_VECTOR4{1.0f, 0.0f, 2.0f, 1.0f};
+    ai.orderGoalNode = 3;
+    ai.stateTargetArmy = 8;
+    ai.stateTargetBase = 5;
+    ai.orderTargetArmy = 9;
+    ai.orderTargetBase = 6;
+    ai.stepCountdown = 4;
+    ai.phaseCounter = 5;
+    ai.stepTimer = 6;
+
+    ResetWithdrawnArmyAi(&army, &ai);
+    EXPECT_EQ(army.flags, kArmyFlagOut) << "only the tested mark is cleared";
+    EXPECT_EQ(ai.state, c.reset ? 0 : c.state);
+    EXPECT_FLOAT_EQ(ai.orderGoal.x, c.reset ? 4000.0f : 1.0f);
+    EXPECT_EQ(ai.orderGoalNode, c.reset ? 12 : 3);
+    if (c.reset) {
+      EXPECT_FLOAT_EQ(ai.stateGoal.z, 7000.0f);
+      EXPECT_EQ(ai.stateGoalNode, 12);
+    }
+    EXPECT_EQ(ai.stateTargetArmy, c.reset ? kBattleNoArmy : 8);
+    EXPECT_EQ(ai.stateTargetBase, c.reset ? kBattleNoBase : 5);
+    EXPECT_EQ(ai.orderTargetArmy, c.reset ? kBattleNoArmy : 9);
+    EXPECT_EQ(ai.orderTargetBase, c.reset ? kBattleNoBase : 6);
+    EXPECT_EQ(ai.stepCountdown, c.reset ? 0 : 4);
+    EXPECT_EQ(ai.phaseCounter, c.reset ? 0 : 5);
+    EXPECT_EQ(ai.stepTimer, c.reset ? 0 : 6);
+  }
+  // Without an AI record only the mark goes; without either nothing fails.
+  data->armies[kDefeatArmy].flags = kArmyFlagHeld;
+  ResetWithdrawnArmyAi(&data->armies[kDefeatArmy], nullptr);
+  EXPECT_EQ(data->armies[kDefeatArmy].flags, 0u);
+  ResetWithdrawnArmyAi(nullptr, nullptr);
+  ResetWithdrawnArmyAi(kBattleArmies);
+}
+
+// The battle's own defeat scope gives the players' fiftieth kills their
+// weapon skills.
+TEST(UnitDefeatInstallTest, TheKillSkillsReachThePlayersActors) {
+  ScopedBattleData data;
+  EXPECT_EQ(CurrentUnitDefeatScope().ops.kills.applyKillSkills, &ApplyPlayerAbilityItems);
+}
+
+// The battle's own scope reads the player's owned weapons (a weapon owned
+// is held, so it is not dropped) and the live copy of the game progress.
+TEST(UnitDefeatInstallTest, TheScopeReadsTheOwnedWeaponsAndTheLiveProgress) {
+  ScopedBattleData data;
+  constexpr uint32_t kHeapBytes = 4u << 20;
+  ScopedProgramHeap heap(kHeapBytes);
+  ASSERT_TRUE(heap.ok());
+  const UnitDefeatScope scope = CurrentUnitDefeatScope();
+  ASSERT_NE(scope.ops.drops.weaponHeld, nullptr);
+  ASSERT_NE(scope.ops.liveProgress, nullptr);
+  ASSERT_NE(scope.ops.requestDefeatCamera, nullptr);
+  scope.ops.requestDefeatCamera(kDefeatLeader);  // no camera slots: nothing asked
+  EXPECT_EQ(scope.ops.drops.weaponHeld(12), 0) << "no progress table: nothing owned";
+  EXPECT_EQ(scope.ops.liveProgress(), nullptr);
+  ASSERT_TRUE(AllocateGameProgressData());
+  SetProgressFlag(&GetGameProgressData()->copies[0], PROGRESS_SET_WEAPON, 12);
+  EXPECT_EQ(scope.ops.drops.weaponHeld(12), 1);
+  EXPECT_EQ(scope.ops.drops.weaponHeld(13), 0);
+  EXPECT_EQ(scope.ops.liveProgress(), &GetGameProgressData()->copies[0]);
+  ReleaseGameProgressData();
 }
 
 }  // namespace

@@ -290,7 +290,11 @@ void CSelectLookCtrl::ClearCustomLook() {
       ops.setRunningLook(kind, kCustomLook, &table->soldiers[kCustomLook], sizeof(EditSoldierRecord));
     } else if (kind == LOOK_HORSE) {
       ResetHorseLook(&table->horses[kCustomLook]);
-      ops.setRunningLook(kind, kCustomLook, &table->horses[kCustomLook], sizeof(HorseLook));
+      // The running entry holds a whole horse design (a decide hands it all
+      // 76 bytes): it takes a whole initialised one, not the 28-byte look.
+      EditHorseRecord running{};
+      InitEditSlotRecord(&running);
+      ops.setRunningLook(kind, kCustomLook, &running, sizeof running);
     } else {
       ResetEditFlag(&table->flags[kCustomLook]);
       ops.setRunningLook(kind, kCustomLook, &table->flags[kCustomLook], sizeof(EditFlagRecord));

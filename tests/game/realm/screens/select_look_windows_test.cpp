@@ -99,6 +99,46 @@ TEST_F(SelectLookTest, ClearingResetsTheCustomLookAndDoesNothingWithoutOne) {
   EXPECT_EQ(std::memcmp(custom->bytes, expected, sizeof expected), 0);
 }
 
+// The running horse entry is a whole design: deciding hands it all 76
+// bytes, so clearing must hand over a whole initialised record too, or the
+// old design's tail stays in the running copy.
+struct RunningLook {
+  int32_t kind = -1;
+  int32_t entry = -1;
+  std::vector<uint8_t> bytes;
+};
+RunningLook& LastRunningLook() {
+  static RunningLook last;
+  return last;
+}
+
+TEST_F(SelectLookTest, ClearingTheCustomHorseResetsTheWholeRunningDesign) {
+  ops_.setRunningLook = [](int32_t kind, int32_t entry, const void* bytes, int32_t size) {
+    const uint8_t* b = static_cast<const uint8_t*>(bytes);
+    LastRunningLook() = RunningLook{kind, entry, std::vector<uint8_t>(b, b + size)};
+  };
+  CSelectHorseWindow w;
+  w.SetUp();
+  HorseLook* custom = &GetEditOfficerTable()->horses[kCustomLook];
+  std::memset(custom, 0x5A, sizeof *custom);
+  SetPlayerLook(LOOK_HORSE, kCustomLook);
+  w.Open(1, 0, 1);
+  ASSERT_EQ(w.currentWindow.shownSlot, 0);
+  LastRunningLook() = RunningLook{};
+  w.OnCurrentEvent(3);
+  EXPECT_EQ(GetPlayerLook(LOOK_HORSE), -1);
+  // The game-state look: sixteen bytes 0, word 0x0101, 1, four 2s, 0, 0.
+  const uint8_t look[25] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 2, 0, 0};
+  EXPECT_EQ(std::memcmp(custom, look, sizeof look), 0);
+  const RunningLook& running = LastRunningLook();
+  EXPECT_EQ(running.kind, LOOK_HORSE);
+  EXPECT_EQ(running.entry, kCustomLook);
+  ASSERT_EQ(running.bytes.size(), sizeof(EditHorseRecord));
+  EditHorseRecord expected{};
+  InitEditSlotRecord(&expected);
+  EXPECT_EQ(std::memcmp(running.bytes.data(), &expected, sizeof expected), 0);
+}
+
 TEST_F(SelectLookTest, ChoosingADesignCopiesItAndAnEmptySlotFallsBackToTheDefaultLook) {
   CSelectSoldierWindow w;
   w.SetUp();

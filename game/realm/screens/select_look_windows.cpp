@@ -214,11 +214,27 @@ void CSelectLookCtrl::SetUp() {
   };
   AddChild(&list);
   AddChild(current);
+  if (horseStatus != nullptr) {
+    horseStatus->SetUp();
+    horseStatus->x = kHorseStatusX;
+    horseStatus->y = kHorseStatusY;
+    AddChild(horseStatus);
+  }
 }
 
 void CSelectLookCtrl::TearDown() {
   RemoveChild(&ListWindow());
   RemoveChild(current);
+  if (horseStatus != nullptr) RemoveChild(horseStatus);
+}
+
+void CSelectLookCtrl::ShowHorseStatus(int32_t slot) {
+  if (horseStatus == nullptr) return;
+  int32_t size = 0;
+  const void* design = slot >= 0 && slot < kLookListItems[kind] ? GetDesign(kind, slot, &size) : nullptr;
+  horseStatus->slot = design != nullptr ? slot : -1;
+  horseStatus->record = static_cast<const EditHorseRecord*>(design);
+  horseStatus->hidden = design != nullptr ? 0 : 1;
 }
 
 void CSelectLookCtrl::Open(int32_t open, int32_t, int32_t) {
@@ -240,6 +256,7 @@ void CSelectLookCtrl::Open(int32_t open, int32_t, int32_t) {
     return;
   }
   current->Deactivate(14);
+  if (horseStatus != nullptr && horseStatus->IsShown()) horseStatus->Deactivate(15);
   GetResidenceSceneOps().requestCameraView(kCameraLeave);
   refreshPending = 0;
   browseState = kBrowseClosed;
@@ -248,6 +265,7 @@ void CSelectLookCtrl::Open(int32_t open, int32_t, int32_t) {
 
 void CSelectLookCtrl::ShowCurrent() {
   ListWindow().Deactivate(14);
+  if (horseStatus != nullptr && horseStatus->IsShown()) horseStatus->Deactivate(15);
   current->Activate(1);
   current->SetFocusWindow(true);
   browseState = kBrowseCurrent;
@@ -260,6 +278,10 @@ void CSelectLookCtrl::OnCurrentEvent(int32_t code) {
     current->Deactivate(14);
     ListWindow().Activate(1);
     ListWindow().SetFocusWindow(true);
+    if (horseStatus != nullptr) {
+      horseStatus->Activate(2);
+      ShowHorseStatus(ListItem());
+    }
     browseState = kBrowseList;
     ops.deletePreviewActor();
     if (kind == LOOK_BANNER) ops.removeBannerPreview();
@@ -342,6 +364,7 @@ void CSelectLookCtrl::OnListEvent(int32_t code) {
   } else if (code >= kLookFirstMove && code <= kLookLastMove) {
     ops.deletePreviewActor();
     const int32_t slot = ListItem();
+    ShowHorseStatus(slot);
     if (slot >= 0) {
       ReleasePreview(slot);
       if (slot < kLookListItems[kind]) {

@@ -139,6 +139,55 @@ TEST_F(SelectLookTest, ClearingTheCustomHorseResetsTheWholeRunningDesign) {
   EXPECT_EQ(std::memcmp(running.bytes.data(), &expected, sizeof expected), 0);
 }
 
+// The horse control's status panel opens with the list on the design under
+// the cursor, hides on an empty slot, follows the cursor, and closes when a
+// design is chosen or the list is left.
+TEST_F(SelectLookTest, TheHorseStatusPanelShowsTheDesignUnderTheListCursor) {
+  for (int32_t n : {4, 7}) SetEditHorseInUse(GetEditHorse(GetEditDataBlock(), n), true);
+  CSelectHorseWindow w;
+  w.SetUp();
+  EXPECT_TRUE(w.IsChild(&w.status));
+  EXPECT_EQ(w.status.x, kHorseStatusX);
+  EXPECT_EQ(w.status.y, kHorseStatusY);
+  w.Open(1, 0, 1);
+  w.list.Data()->cursor = 4;
+  w.OnCurrentEvent(1);
+  EXPECT_EQ(w.status.showPart.kind, 2);
+  EXPECT_EQ(w.status.record, GetEditHorse(GetEditDataBlock(), 4));
+  EXPECT_EQ(w.status.hidden, 0);
+
+  struct Case {
+    int32_t cursor;
+    bool shown;
+  } const moves[] = {{5, false}, {7, true}, {149, false}};
+  for (const Case& c : moves) {
+    SCOPED_TRACE(c.cursor);
+    w.list.Data()->cursor = c.cursor;
+    w.OnListEvent(14);
+    EXPECT_EQ(w.status.hidden, c.shown ? 0 : 1);
+    EXPECT_EQ(w.status.record, c.shown ? GetEditHorse(GetEditDataBlock(), c.cursor) : nullptr);
+  }
+
+  // Decide on an empty slot keeps the list and the panel.
+  w.list.Data()->cursor = 5;
+  w.OnListEvent(1);
+  EXPECT_EQ(w.status.showPart.kind, 2);
+  w.list.Data()->cursor = 7;
+  w.OnListEvent(1);
+  EXPECT_EQ(w.browseState, kBrowseCurrent);
+  EXPECT_EQ(w.status.showPart.kind, 15);
+
+  // Back into the list and out with cancel: the panel goes with it.
+  w.OnCurrentEvent(1);
+  EXPECT_EQ(w.status.showPart.kind, 2);
+  w.OnListEvent(2);
+  EXPECT_EQ(w.status.showPart.kind, 15);
+
+  // The soldier control has no panel.
+  CSelectSoldierWindow soldier;
+  EXPECT_EQ(soldier.horseStatus, nullptr);
+}
+
 TEST_F(SelectLookTest, ChoosingADesignCopiesItAndAnEmptySlotFallsBackToTheDefaultLook) {
   CSelectSoldierWindow w;
   w.SetUp();

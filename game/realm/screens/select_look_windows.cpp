@@ -345,7 +345,9 @@ void CSelectLookCtrl::ChooseSlot(int32_t slot) {
 
 void CSelectLookCtrl::OnListEvent(int32_t code) {
   const ResidenceSceneOps& ops = GetResidenceSceneOps();
-  if (kind == LOOK_BANNER && (code == kLookCancel || (code >= kLookFirstMove && code <= kLookLastMove))) {
+  // The banner preview is the stage's banner, not a counted model: any list
+  // code takes it away, and the next rebuild shows whatever is current.
+  if (kind == LOOK_BANNER) {
     ops.removeBannerPreview();
     refreshPending = 1;
     waitCounter = 0;

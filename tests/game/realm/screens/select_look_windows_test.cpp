@@ -188,6 +188,42 @@ TEST_F(SelectLookTest, TheHorseStatusPanelShowsTheDesignUnderTheListCursor) {
   EXPECT_EQ(soldier.horseStatus, nullptr);
 }
 
+int32_t& BannerRemovals() {
+  static int32_t removals = 0;
+  return removals;
+}
+
+// The banner preview is a stage object, not a counted model: every list
+// code takes it away and asks for the next one, a chosen design included.
+TEST_F(SelectLookTest, EveryBannerListCodeRemovesThePreviewAndAsksForANewOne) {
+  ops_.removeBannerPreview = [] { ++BannerRemovals(); };
+  CSelectFlagWindow w;
+  w.SetUp();
+  w.Open(1, 0, 1);
+  struct Case {
+    int32_t cursor;
+    int32_t code;
+  } const cases[] = {{0, 14}, {3, 13}, {3, 1}, {19, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.cursor << " " << c.code);
+    if (w.browseState != kBrowseList) w.OnCurrentEvent(1);
+    w.refreshPending = 0;
+    BannerRemovals() = 0;
+    w.list.Data()->cursor = c.cursor;
+    w.OnListEvent(c.code);
+    EXPECT_EQ(BannerRemovals(), 1);
+    EXPECT_EQ(w.refreshPending, 1);
+  }
+  EXPECT_EQ(w.browseState, kBrowseCurrent) << "slot 19 holds a design";
+  EXPECT_EQ(w.currentWindow.shownSlot, 19);
+  w.OnCurrentEvent(1);
+  w.refreshPending = 0;
+  BannerRemovals() = 0;
+  w.OnListEvent(2);
+  EXPECT_EQ(BannerRemovals(), 1);
+  EXPECT_EQ(w.refreshPending, 1);
+}
+
 TEST_F(SelectLookTest, ChoosingADesignCopiesItAndAnEmptySlotFallsBackToTheDefaultLook) {
   CSelectSoldierWindow w;
   w.SetUp();

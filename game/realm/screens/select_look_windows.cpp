@@ -14,6 +14,7 @@
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/font_system.h"
 #include "game/ui/ui_services.h"
+#include "game/ui/window_sheet.h"
 
 namespace {
 
@@ -32,6 +33,8 @@ constexpr int32_t kCameraLeave = 11;
 constexpr int32_t kLookLayer = 0;
 constexpr float kLookGlyph = 24.0f;
 constexpr int32_t kLookShadowColour = 14;
+constexpr float kCurrentFrameWidth = 212.0f;
+constexpr float kCurrentFrameHeight = 52.0f;
 
 // The highest value a release acts on, and the counted list and entry
 // range of each kind (the banner has none).
@@ -172,6 +175,8 @@ void CCurrentLookWindow::OnUpdate() {
 }
 
 void CCurrentLookWindow::DrawContents() {
+  SetupCursorFramePair(frames, phase, Point2D{x, y}, Point2D{kCurrentFrameWidth, kCurrentFrameHeight});
+  PushDrawEntry(static_cast<const CPrim*>(&frames[0]), frames + 2, kLookLayer);
   TextLayoutContext context{};
   SetTextStyle(&context, TextPoint{x + 22.0f, y + 14.0f}, TextPoint{kLookGlyph, kLookGlyph}, 0, 0, kLookShadowColour);
   font.SetString(&context, text, false, 0.0f);

@@ -24,6 +24,7 @@
 #include "game/ui/list_sort/filtering_manager_tmpl.h"
 #include "game/ui/list_sort/sorting_manager_tmpl.h"
 #include "game/ui/prim_font.h"
+#include "game/ui/prim_stretch9.h"
 #include "game/ui/ui_index_tmpl.h"
 #include "game/ui/ui_line_tmpl.h"
 #include "game/ui/ui_tab_tmpl.h"
@@ -70,6 +71,8 @@ class CCurrentLookWindow : public CDominyWindowBase {
   explicit CCurrentLookWindow(LOOK_KIND kind_) : kind(kind_) {}
   // The text, then the phase advanced by the frame's ticks modulo 60.
   void OnUpdate() override;
+  // The pulsing selection frame (212 x 52, the phase) at the window's
+  // position and the text at (+22, +14), queued as two entries.
   void DrawContents() override;
   // Decide, cancel and the clear button (pad bit 20, code 3) are reported.
   bool OnDecide() override { return true; }
@@ -77,6 +80,7 @@ class CCurrentLookWindow : public CDominyWindowBase {
   bool OnPadBit20(bool) override { return true; }
 
   LOOK_KIND kind;
+  CPrimStretch9 frames[2];
   CPrimFont font;
   char text[kLookTextBytes] = {};
   int32_t shownSlot = -1;

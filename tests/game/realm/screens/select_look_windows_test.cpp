@@ -16,6 +16,7 @@
 #include "game/data/state/edit_data_block.h"
 #include "game/data/state/edit_design_records.h"
 #include "game/data/state/edit_officer_table.h"
+#include "game/ui/draw_list_2d.h"
 #include "tests/game/realm/screens/appearance_fixture.h"
 
 namespace {
@@ -222,6 +223,20 @@ TEST_F(SelectLookTest, EveryBannerListCodeRemovesThePreviewAndAsksForANewOne) {
   w.OnListEvent(2);
   EXPECT_EQ(BannerRemovals(), 1);
   EXPECT_EQ(w.refreshPending, 1);
+}
+
+TEST_F(SelectLookTest, TheCurrentWindowQueuesItsPulsingFrameAndItsText) {
+  ASSERT_TRUE(Create2DDrawList());
+  CCurrentSoldierWindow current;
+  current.x = 97.0f;
+  current.y = 136.0f;
+  current.phase = 30;
+  current.OnUpdate();
+  current.DrawContents();
+  EXPECT_EQ(Get2DDrawListCount(), 2);
+  for (const CPrimStretch9& frame : current.frames) EXPECT_FALSE(frame.IsHidden());
+  EXPECT_FALSE(current.font.IsHidden());
+  DestroyDrawList();
 }
 
 TEST_F(SelectLookTest, ChoosingADesignCopiesItAndAnEmptySlotFallsBackToTheDefaultLook) {

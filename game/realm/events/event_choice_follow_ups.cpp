@@ -154,9 +154,9 @@ void OnParamPair(StrategyEventContext* context, int32_t) {
 constexpr FollowUpRow kFollowUpRows[] = {
     {0, 0, 210, 2, &CancelPlayerInfluenceFront},
     {2, 2, 0, 0, &TakeSecondOfficerIntoPlayerInfluence},
-    {17, 17, 16, 0, &RaisePairLevels},
-    {20, 20, 49, 1, &SetMainOfficerLevelFromParameter},
-    {107, 113, 49, 1, &SetMainOfficerLevelFromParameter},
+    {17, 17, 16, 0, &PairFriendshipUpRunner},
+    {20, 20, 49, 1, &SetFriendshipFromParameter},
+    {107, 113, 49, 1, &SetFriendshipFromParameter},
     {20, 20, 50, 2, &AnswerCompanionOffer},
     {107, 113, 50, 2, &AnswerCompanionOffer},
     {21, 21, 45, 0, &RetireOfficer1700},
@@ -333,7 +333,7 @@ void TakeSecondOfficerIntoPlayerInfluence(StrategyEventContext* context, int32_t
   ChangeOfficerInfluence(GetEventOfficerSlot(context, 1), PlayerInfluence(), kPositionJunior);
 }
 
-void RaisePairLevels(StrategyEventContext* context, int32_t) {
+void PairFriendshipUpRunner(StrategyEventContext* context, int32_t) {
   for (int32_t slot = 0; slot < 2; ++slot) {
     OfficerRecord* record = GetRealmOfficer(GetEventOfficerSlot(context, slot));
     if (record == nullptr) continue;
@@ -341,7 +341,7 @@ void RaisePairLevels(StrategyEventContext* context, int32_t) {
   }
 }
 
-void SetMainOfficerLevelFromParameter(StrategyEventContext* context, int32_t) {
+void SetFriendshipFromParameter(StrategyEventContext* context, int32_t) {
   OfficerRecord* record = GetRealmOfficer(GetEventOfficerSlot(context, 0));
   const int32_t level = GetParameterAInt(kParamLevelFromEvent);
   if (record != nullptr && level >= kLevelMin && level <= kLevelMaxValue) {

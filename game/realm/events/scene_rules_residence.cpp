@@ -279,7 +279,14 @@ bool BuildingOnLand(StrategyEventContext* context, DirectionSceneRequest* reques
 bool LandDevelopment(StrategyEventContext* context, DirectionSceneRequest* request, int32_t) {
   if (SlotLand(context) == nullptr) return false;
   AddLandDevelopment(GetEventOfficerSlot(context, kResidenceSlotLand));
-  AddSlotCounterB(context, GetParameterAInt(kParamDevelopmentMerit));
+  const int32_t merit = GetParameterAInt(kParamDevelopmentMerit);
+  AddSlotCounterB(context, merit);
+  // The running sum takes the merit a second time, only while the sum stays
+  // within 0..999,999 (no clamp: a sum that would leave the range is kept).
+  if (OfficerRecord* record = GetRealmOfficer(GetEventOfficerSlot(context, kResidenceSlotMain))) {
+    const int64_t sum = static_cast<int64_t>(record->live.sumB) + merit;
+    if (sum >= 0 && sum <= kOfficerCounterMax) record->live.sumB = static_cast<uint32_t>(sum);
+  }
   ShowLand(context, request);
   return true;
 }

@@ -75,7 +75,8 @@ bool LandValueAndMerit(StrategyEventContext* context, DirectionSceneRequest* req
 // free.
 bool BuildingOnLand(StrategyEventContext* context, DirectionSceneRequest* request, int32_t parameter);
 // AddLandDevelopment on the land; slot 0's counter B gains realm
-// parameter 126.
+// parameter 126 (AddOfficerCounterB), then its running sum B gains it once
+// more when the sum stays within 0..999,999.
 bool LandDevelopment(StrategyEventContext* context, DirectionSceneRequest* request, int32_t parameter);
 // Slot 0 required and officer 1700's record present; one draw of the
 // shared generator gives officer 1700 gender 1 when the draw mod 100 is 50

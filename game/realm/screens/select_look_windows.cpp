@@ -14,6 +14,7 @@
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/font_system.h"
 #include "game/ui/ui_services.h"
+#include "game/ui/window_sheet.h"
 
 namespace {
 
@@ -32,6 +33,8 @@ constexpr int32_t kCameraLeave = 11;
 constexpr int32_t kLookLayer = 0;
 constexpr float kLookGlyph = 24.0f;
 constexpr int32_t kLookShadowColour = 14;
+constexpr float kCurrentFrameWidth = 212.0f;
+constexpr float kCurrentFrameHeight = 52.0f;
 
 // The highest value a release acts on, and the counted list and entry
 // range of each kind (the banner has none).
@@ -172,6 +175,8 @@ void CCurrentLookWindow::OnUpdate() {
 }
 
 void CCurrentLookWindow::DrawContents() {
+  SetupCursorFramePair(frames, phase, Point2D{x, y}, Point2D{kCurrentFrameWidth, kCurrentFrameHeight});
+  PushDrawEntry(static_cast<const CPrim*>(&frames[0]), frames + 2, kLookLayer);
   TextLayoutContext context{};
   SetTextStyle(&context, TextPoint{x + 22.0f, y + 14.0f}, TextPoint{kLookGlyph, kLookGlyph}, 0, 0, kLookShadowColour);
   font.SetString(&context, text, false, 0.0f);
@@ -214,11 +219,27 @@ void CSelectLookCtrl::SetUp() {
   };
   AddChild(&list);
   AddChild(current);
+  if (horseStatus != nullptr) {
+    horseStatus->SetUp();
+    horseStatus->x = kHorseStatusX;
+    horseStatus->y = kHorseStatusY;
+    AddChild(horseStatus);
+  }
 }
 
 void CSelectLookCtrl::TearDown() {
   RemoveChild(&ListWindow());
   RemoveChild(current);
+  if (horseStatus != nullptr) RemoveChild(horseStatus);
+}
+
+void CSelectLookCtrl::ShowHorseStatus(int32_t slot) {
+  if (horseStatus == nullptr) return;
+  int32_t size = 0;
+  const void* design = slot >= 0 && slot < kLookListItems[kind] ? GetDesign(kind, slot, &size) : nullptr;
+  horseStatus->slot = design != nullptr ? slot : -1;
+  horseStatus->record = static_cast<const EditHorseRecord*>(design);
+  horseStatus->hidden = design != nullptr ? 0 : 1;
 }
 
 void CSelectLookCtrl::Open(int32_t open, int32_t, int32_t) {
@@ -240,6 +261,7 @@ void CSelectLookCtrl::Open(int32_t open, int32_t, int32_t) {
     return;
   }
   current->Deactivate(14);
+  if (horseStatus != nullptr && horseStatus->IsShown()) horseStatus->Deactivate(15);
   GetResidenceSceneOps().requestCameraView(kCameraLeave);
   refreshPending = 0;
   browseState = kBrowseClosed;
@@ -248,6 +270,7 @@ void CSelectLookCtrl::Open(int32_t open, int32_t, int32_t) {
 
 void CSelectLookCtrl::ShowCurrent() {
   ListWindow().Deactivate(14);
+  if (horseStatus != nullptr && horseStatus->IsShown()) horseStatus->Deactivate(15);
   current->Activate(1);
   current->SetFocusWindow(true);
   browseState = kBrowseCurrent;
@@ -260,6 +283,10 @@ void CSelectLookCtrl::OnCurrentEvent(int32_t code) {
     current->Deactivate(14);
     ListWindow().Activate(1);
     ListWindow().SetFocusWindow(true);
+    if (horseStatus != nullptr) {
+      horseStatus->Activate(2);
+      ShowHorseStatus(ListItem());
+    }
     browseState = kBrowseList;
     ops.deletePreviewActor();
     if (kind == LOOK_BANNER) ops.removeBannerPreview();
@@ -290,7 +317,11 @@ void CSelectLookCtrl::ClearCustomLook() {
       ops.setRunningLook(kind, kCustomLook, &table->soldiers[kCustomLook], sizeof(EditSoldierRecord));
     } else if (kind == LOOK_HORSE) {
       ResetHorseLook(&table->horses[kCustomLook]);
-      ops.setRunningLook(kind, kCustomLook, &table->horses[kCustomLook], sizeof(HorseLook));
+      // The running entry holds a whole horse design (a decide hands it all
+      // 76 bytes): it takes a whole initialised one, not the 28-byte look.
+      EditHorseRecord running{};
+      InitEditSlotRecord(&running);
+      ops.setRunningLook(kind, kCustomLook, &running, sizeof running);
     } else {
       ResetEditFlag(&table->flags[kCustomLook]);
       ops.setRunningLook(kind, kCustomLook, &table->flags[kCustomLook], sizeof(EditFlagRecord));
@@ -319,7 +350,9 @@ void CSelectLookCtrl::ChooseSlot(int32_t slot) {
 
 void CSelectLookCtrl::OnListEvent(int32_t code) {
   const ResidenceSceneOps& ops = GetResidenceSceneOps();
-  if (kind == LOOK_BANNER && (code == kLookCancel || (code >= kLookFirstMove && code <= kLookLastMove))) {
+  // The banner preview is the stage's banner, not a counted model: any list
+  // code takes it away, and the next rebuild shows whatever is current.
+  if (kind == LOOK_BANNER) {
     ops.removeBannerPreview();
     refreshPending = 1;
     waitCounter = 0;
@@ -338,6 +371,7 @@ void CSelectLookCtrl::OnListEvent(int32_t code) {
   } else if (code >= kLookFirstMove && code <= kLookLastMove) {
     ops.deletePreviewActor();
     const int32_t slot = ListItem();
+    ShowHorseStatus(slot);
     if (slot >= 0) {
       ReleasePreview(slot);
       if (slot < kLookListItems[kind]) {

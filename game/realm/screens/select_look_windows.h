@@ -17,12 +17,14 @@
 #include <cstdint>
 
 #include "game/modes/edit/designer_list_predicates.h"
+#include "game/modes/edit/edit_horse_create_ctrl.h"
 #include "game/ui/dominy_window.h"
 #include "game/ui/list_model/list_mvc.h"
 #include "game/ui/list_model/list_window.h"
 #include "game/ui/list_sort/filtering_manager_tmpl.h"
 #include "game/ui/list_sort/sorting_manager_tmpl.h"
 #include "game/ui/prim_font.h"
+#include "game/ui/prim_stretch9.h"
 #include "game/ui/ui_index_tmpl.h"
 #include "game/ui/ui_line_tmpl.h"
 #include "game/ui/ui_tab_tmpl.h"
@@ -41,6 +43,9 @@ inline constexpr int32_t kHorseWorkSlot = 199;
 inline constexpr int32_t kLookMessageOwner = 377;
 inline constexpr int32_t kLookPreviewDelayTicks = 16;
 inline constexpr int32_t kLookTextBytes = 16;
+// Where the horse control shows the design under the list cursor.
+inline constexpr float kHorseStatusX = 954.0f;
+inline constexpr float kHorseStatusY = 184.0f;
 
 // The edit-design counts the lists offer.
 inline constexpr int32_t kLookListItems[3] = {50, 150, 20};
@@ -66,6 +71,8 @@ class CCurrentLookWindow : public CDominyWindowBase {
   explicit CCurrentLookWindow(LOOK_KIND kind_) : kind(kind_) {}
   // The text, then the phase advanced by the frame's ticks modulo 60.
   void OnUpdate() override;
+  // The pulsing selection frame (212 x 52, the phase) at the window's
+  // position and the text at (+22, +14), queued as two entries.
   void DrawContents() override;
   // Decide, cancel and the clear button (pad bit 20, code 3) are reported.
   bool OnDecide() override { return true; }
@@ -73,6 +80,7 @@ class CCurrentLookWindow : public CDominyWindowBase {
   bool OnPadBit20(bool) override { return true; }
 
   LOOK_KIND kind;
+  CPrimStretch9 frames[2];
   CPrimFont font;
   char text[kLookTextBytes] = {};
   int32_t shownSlot = -1;
@@ -145,6 +153,10 @@ class CSelectLookCtrl : public CCtrlWindow {
 
   LOOK_KIND kind;
   CCurrentLookWindow* current = nullptr;
+  // The horse control's status panel of the design under the list cursor
+  // (null for the other kinds): opened with the list, closed when a design
+  // is chosen or the list is left, hidden on an empty slot.
+  CEditHorseInfoStatusWin* horseStatus = nullptr;
   int16_t refreshPending = 0;
   int32_t loadedPreview = -1;
   int32_t browseState = kBrowseClosed;
@@ -152,6 +164,7 @@ class CSelectLookCtrl : public CCtrlWindow {
 
  private:
   void ShowCurrent();
+  void ShowHorseStatus(int32_t slot);
   void ChooseSlot(int32_t slot);
   void ClearCustomLook();
   void RebuildPreview();
@@ -179,5 +192,10 @@ class CSelectLookWindowTmpl : public CSelectLookCtrl {
 
 class CSelectSoldierWindow
     : public CSelectLookWindowTmpl<CUiLineSelectSoldierFileSel, CCurrentSoldierWindow, LOOK_SOLDIER> {};
-class CSelectHorseWindow : public CSelectLookWindowTmpl<CUiLineSelectHorseFileSel, CCurrentHorseWindow, LOOK_HORSE> {};
+class CSelectHorseWindow : public CSelectLookWindowTmpl<CUiLineSelectHorseFileSel, CCurrentHorseWindow, LOOK_HORSE> {
+ public:
+  CSelectHorseWindow() { horseStatus = &status; }
+
+  CEditHorseInfoStatusWin status;
+};
 class CSelectFlagWindow : public CSelectLookWindowTmpl<CUiLineSelectFlagFileSel, CCurrentFlagWindow, LOOK_BANNER> {};

@@ -8,7 +8,8 @@
 // code 1 (sound 3), cancel code 2, a fresh press of button 20 code 3, a
 // cursor move 13 or 14 (the window base's dispatch).
 //
-// Sections: the menu, the rules it answers for its owner.
+// Sections: the drawing's primitive sets and the row's helpers, the menu,
+// the rules it answers for its owner.
 //
 // The menu opens and closes at once (an instant window). Its command
 // definitions come through StrategyCommandRules.
@@ -19,6 +20,12 @@
 
 #include "game/realm/strategy_ctrl/strategy_command_rules.h"
 #include "game/ui/dominy_window.h"
+#include "game/ui/emit_2d.h"
+#include "game/ui/prim_font.h"
+#include "game/ui/prim_sprt.h"
+#include "game/ui/prim_stretch3.h"
+#include "game/ui/prim_stretch9.h"
+#include "game/ui/prim_vs_trans_2d.h"
 
 // Ticks: the rows' fly-in is over by then, a cursor move jumps there; the
 // blink period; the ease-back of a row that lost the cursor.
@@ -29,6 +36,94 @@ inline constexpr int32_t kStrategyMenuLeaveTicks = 4;
 inline constexpr int32_t kStrategyRefusalTextBase = 2388;
 inline constexpr int32_t kStrategyRefusalCostText = 2359;
 inline constexpr int32_t kStrategyRefusalLastId = 31;
+
+// Rows: at most ten are drawn, one pitch apart below the header.
+inline constexpr int32_t kStrategyMenuVisibleRows = 10;
+inline constexpr float kStrategyMenuRowPitch = 38.0f;
+// The rows fly in one every 3 ticks, each in 6.
+inline constexpr int32_t kStrategyRowStagger = 3;
+inline constexpr int32_t kStrategyRowFlyTicks = 6;
+// System text rows of the command names and explanations (+ command id),
+// the header caption, and the last explanation row there is.
+inline constexpr int32_t kStrategyNameTextBase = 2690;
+inline constexpr int32_t kStrategyExplanationTextBase = 2790;
+inline constexpr int32_t kStrategyExplanationLastRow = 3685;
+inline constexpr int32_t kStrategyCaptionText = 741;
+// The colours of a funds column: a cost, a yield, neither.
+inline constexpr int32_t kStrategyCostColour = 10;
+inline constexpr int32_t kStrategyYieldColour = 3;
+inline constexpr int32_t kStrategyPlainColour = 1;
+
+// ------------------------------------------ primitive sets, row helpers ---
+
+// One row, queued as one block: transform, row frame, name, the three funds
+// columns, sign icon, separator bars, and the transform's pop.
+struct StrategyCommandRowPrims {
+  CPrimVSTrans2D transform;
+  CPrimStretch9 frames[3];
+  CPrimFont name;
+  CPrimFont funds[kStrategyFundsCounters];
+  CPrimSprt sign;
+  CPrimStretch3 bars[4];
+  CPrimVSTrans2D close;
+};
+struct StrategyCommandHeaderPrims {
+  CPrimVSTrans2D transform;
+  CPrimStretch9 frame;
+  CPrimSprt icons[kStrategyFundsCounters];
+  CPrimFont caption;
+  CPrimStretch3 bars[4];
+  CPrimVSTrans2D close;
+};
+struct StrategyCommandExplanationPrims {
+  CPrimVSTrans2D transform;
+  CPrimStretch9 frame;
+  CPrimFont text;
+  CPrimVSTrans2D close;
+};
+
+// Where a row stands while it flies in and eases: m = clamp(appearance, 0,
+// 6) / 6 is the fade, the scale shrinks 1.2 -> 1.0, and the row comes in
+// from 200 to the left, A = (1 - cos(pi m)) / 2 of the way; the highlighted
+// row then stands 25 to the left, a row that lost the cursor eases back
+// over its 4 leave ticks.
+struct StrategyRowMotion {
+  float fade = 1.0f;
+  float scale = 1.0f;
+  float offsetX = 0.0f;
+};
+StrategyRowMotion GetStrategyRowMotion(int32_t appearance, int32_t leave, bool highlighted);
+
+// One funds column: a cost without a yield shows "-%d" of the cost (colour
+// 10), a yield without a cost "%d" of the yield (colour 3), neither or
+// both the empty text (colour 1). Writes `out` (cut to `size`) and returns
+// the colour.
+int32_t FormatStrategyFundsCell(int32_t cost, int32_t yield, char* out, int32_t size);
+
+// The name's colour: 5 refused, else 0 highlighted, else 4.
+int32_t GetStrategyNameColour(bool highlighted, bool refused);
+
+// What a row shows of its command (k = -1: an empty row frame only).
+struct StrategyRowContent {
+  int32_t command = -1;
+  bool highlighted = false;
+  bool refused = false;
+  int32_t costs[kStrategyFundsCounters] = {0, 0, 0};
+  int32_t yields[kStrategyFundsCounters] = {0, 0, 0};
+  int32_t sign = 0;
+};
+
+// The row's primitives, every one enabled, at (x, y): the frame 536 x 52
+// (pulsing with `blink` when highlighted), and for a command its name at
+// (+16, +14), the columns of counters 0, 2, 1 right-aligned at +318, +418,
+// +518, the bars at +175, +223, +323, +423 and the sign icon at (+186, +12).
+void DrawCommandRow(StrategyCommandRowPrims* set, const StrategyRowContent& row, int32_t appearance, int32_t leave,
+                    int32_t blink, Point2D at);
+// Name of command k at (+16, +14), 24 x 24, fitted to 156.
+void DrawCommandName(CPrimFont* font, int32_t k, bool highlighted, bool refused, Point2D at);
+// The explanation of command k at `at`: frame 526 x 36, its text at
+// (+11, +7), 22 x 22, fitted to 440. All hidden for k outside 0..99.
+void DrawCommandExplanation(StrategyCommandExplanationPrims* set, int32_t k, Point2D at);
 
 // ---------------------------------------------------------------- the menu ---
 
@@ -52,6 +147,10 @@ class CStrategyCommandMenu : public CDominyWindowBase {
   bool OnUp(bool fresh) override;
   bool OnDown(bool fresh) override;
   bool OnPadBit20(bool fresh) override { return fresh; }
+  // Header, rows and explanation; nothing for categories 7 and 8.
+  // Queued: the explanation (with the details byte), the first ten rows,
+  // the header on top, while the 2D draw list has room.
+  void DrawContents() override;
 
   // For each command: shown when it is available and of the menu's
   // category, refused when it cannot be afforded. The shown ones are
@@ -76,6 +175,10 @@ class CStrategyCommandMenu : public CDominyWindowBase {
   int32_t blink = 0;
   uint8_t highlight = 0;
   uint8_t details = 0;
+
+  StrategyCommandRowPrims rows[kStrategyCommandCount];
+  StrategyCommandHeaderPrims header;
+  StrategyCommandExplanationPrims explanation;
 
  private:
   void MarkLeft(int32_t previous);

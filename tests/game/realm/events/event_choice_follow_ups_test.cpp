@@ -283,11 +283,11 @@ TEST_F(FollowUps, LevelsRiseByTwoUpToNineOrTakeTheParameter) {
     OfficerAt(60)->live.rank = c.before;
     OfficerAt(61)->live.rank = c.before;
     Slots(60, 61);
-    RaisePairLevels(context_, 1);
+    PairFriendshipUpRunner(context_, 1);
     EXPECT_EQ(OfficerAt(60)->live.rank, c.after);
     EXPECT_EQ(OfficerAt(61)->live.rank, c.after);
   }
-  SetMainOfficerLevelFromParameter(context_, 1);
+  SetFriendshipFromParameter(context_, 1);
   EXPECT_EQ(OfficerAt(60)->live.rank, 4);
 }
 

@@ -302,12 +302,30 @@ TEST_F(SceneRulesResidence, BuildingTakesTheFirstEmptyPlace) {
   }
 }
 
+// The running sum of counter B takes the merit twice: once with the
+// counter, once more on its own while that keeps it within 999,999.
 TEST_F(SceneRulesResidence, LandDevelopmentRaisesTheLandAndTheMerit) {
   SetLandTrailingByte(GetLandRecord(kResLand), 3);
   ASSERT_TRUE(RunKey(ResKey(262, 0, 143)));
   EXPECT_EQ(GetLandTrailingByte(GetLandRecord(kResLand)), 4);
   EXPECT_EQ(Live(kResMain).counterB, 6u);
-  EXPECT_EQ(Live(kResMain).sumB, 6u);
+  EXPECT_EQ(Live(kResMain).sumB, 12u);
+  struct Case {
+    uint32_t sumBefore;
+    uint32_t sumAfter;
+  } const cases[] = {
+      {999'987, 999'999},  // 999,993 after the counter's gain, 999,999 after the second
+      {999'990, 999'996},  // the second gain would pass 999,999: left out
+      {999'999, 999'999},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sumBefore);
+    Live(kResMain).counterB = 0;
+    Live(kResMain).sumB = c.sumBefore;
+    ASSERT_TRUE(RunKey(ResKey(262, 0, 143)));
+    EXPECT_EQ(Live(kResMain).counterB, 6u);
+    EXPECT_EQ(Live(kResMain).sumB, c.sumAfter);
+  }
   EXPECT_EQ(request.land, kResLand);
   SetLandTrailingByte(GetLandRecord(kResLand), 255);
   ASSERT_TRUE(RunKey(ResKey(262, 0, 143)));

@@ -16,6 +16,7 @@
 #include "game/data/state/edit_data_block.h"
 #include "game/data/state/edit_design_records.h"
 #include "game/data/state/edit_officer_table.h"
+#include "game/ui/draw_list_2d.h"
 #include "tests/game/realm/screens/appearance_fixture.h"
 
 namespace {
@@ -97,6 +98,145 @@ TEST_F(SelectLookTest, ClearingResetsTheCustomLookAndDoesNothingWithoutOne) {
   // The default look: bytes 2..10 = 1, 10, 10, 1, 4, 255, 0, 2, 0.
   const uint8_t expected[] = {1, 10, 10, 1, 4, 255, 0, 2, 0};
   EXPECT_EQ(std::memcmp(custom->bytes, expected, sizeof expected), 0);
+}
+
+// The running horse entry is a whole design: deciding hands it all 76
+// bytes, so clearing must hand over a whole initialised record too, or the
+// old design's tail stays in the running copy.
+struct RunningLook {
+  int32_t kind = -1;
+  int32_t entry = -1;
+  std::vector<uint8_t> bytes;
+};
+RunningLook& LastRunningLook() {
+  static RunningLook last;
+  return last;
+}
+
+TEST_F(SelectLookTest, ClearingTheCustomHorseResetsTheWholeRunningDesign) {
+  ops_.setRunningLook = [](int32_t kind, int32_t entry, const void* bytes, int32_t size) {
+    const uint8_t* b = static_cast<const uint8_t*>(bytes);
+    LastRunningLook() = RunningLook{kind, entry, std::vector<uint8_t>(b, b + size)};
+  };
+  CSelectHorseWindow w;
+  w.SetUp();
+  HorseLook* custom = &GetEditOfficerTable()->horses[kCustomLook];
+  std::memset(custom, 0x5A, sizeof *custom);
+  SetPlayerLook(LOOK_HORSE, kCustomLook);
+  w.Open(1, 0, 1);
+  ASSERT_EQ(w.currentWindow.shownSlot, 0);
+  LastRunningLook() = RunningLook{};
+  w.OnCurrentEvent(3);
+  EXPECT_EQ(GetPlayerLook(LOOK_HORSE), -1);
+  // The game-state look: sixteen bytes 0, word 0x0101, 1, four 2s, 0, 0.
+  const uint8_t look[25] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 2, 0, 0};
+  EXPECT_EQ(std::memcmp(custom, look, sizeof look), 0);
+  const RunningLook& running = LastRunningLook();
+  EXPECT_EQ(running.kind, LOOK_HORSE);
+  EXPECT_EQ(running.entry, kCustomLook);
+  ASSERT_EQ(running.bytes.size(), sizeof(EditHorseRecord));
+  EditHorseRecord expected{};
+  InitEditSlotRecord(&expected);
+  EXPECT_EQ(std::memcmp(running.bytes.data(), &expected, sizeof expected), 0);
+}
+
+// The horse control's status panel opens with the list on the design under
+// the cursor, hides on an empty slot, follows the cursor, and closes when a
+// design is chosen or the list is left.
+TEST_F(SelectLookTest, TheHorseStatusPanelShowsTheDesignUnderTheListCursor) {
+  for (int32_t n : {4, 7}) SetEditHorseInUse(GetEditHorse(GetEditDataBlock(), n), true);
+  CSelectHorseWindow w;
+  w.SetUp();
+  EXPECT_TRUE(w.IsChild(&w.status));
+  EXPECT_EQ(w.status.x, kHorseStatusX);
+  EXPECT_EQ(w.status.y, kHorseStatusY);
+  w.Open(1, 0, 1);
+  w.list.Data()->cursor = 4;
+  w.OnCurrentEvent(1);
+  EXPECT_EQ(w.status.showPart.kind, 2);
+  EXPECT_EQ(w.status.record, GetEditHorse(GetEditDataBlock(), 4));
+  EXPECT_EQ(w.status.hidden, 0);
+
+  struct Case {
+    int32_t cursor;
+    bool shown;
+  } const moves[] = {{5, false}, {7, true}, {149, false}};
+  for (const Case& c : moves) {
+    SCOPED_TRACE(c.cursor);
+    w.list.Data()->cursor = c.cursor;
+    w.OnListEvent(14);
+    EXPECT_EQ(w.status.hidden, c.shown ? 0 : 1);
+    EXPECT_EQ(w.status.record, c.shown ? GetEditHorse(GetEditDataBlock(), c.cursor) : nullptr);
+  }
+
+  // Decide on an empty slot keeps the list and the panel.
+  w.list.Data()->cursor = 5;
+  w.OnListEvent(1);
+  EXPECT_EQ(w.status.showPart.kind, 2);
+  w.list.Data()->cursor = 7;
+  w.OnListEvent(1);
+  EXPECT_EQ(w.browseState, kBrowseCurrent);
+  EXPECT_EQ(w.status.showPart.kind, 15);
+
+  // Back into the list and out with cancel: the panel goes with it.
+  w.OnCurrentEvent(1);
+  EXPECT_EQ(w.status.showPart.kind, 2);
+  w.OnListEvent(2);
+  EXPECT_EQ(w.status.showPart.kind, 15);
+
+  // The soldier control has no panel.
+  CSelectSoldierWindow soldier;
+  EXPECT_EQ(soldier.horseStatus, nullptr);
+}
+
+int32_t& BannerRemovals() {
+  static int32_t removals = 0;
+  return removals;
+}
+
+// The banner preview is a stage object, not a counted model: every list
+// code takes it away and asks for the next one, a chosen design included.
+TEST_F(SelectLookTest, EveryBannerListCodeRemovesThePreviewAndAsksForANewOne) {
+  ops_.removeBannerPreview = [] { ++BannerRemovals(); };
+  CSelectFlagWindow w;
+  w.SetUp();
+  w.Open(1, 0, 1);
+  struct Case {
+    int32_t cursor;
+    int32_t code;
+  } const cases[] = {{0, 14}, {3, 13}, {3, 1}, {19, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.cursor << " " << c.code);
+    if (w.browseState != kBrowseList) w.OnCurrentEvent(1);
+    w.refreshPending = 0;
+    BannerRemovals() = 0;
+    w.list.Data()->cursor = c.cursor;
+    w.OnListEvent(c.code);
+    EXPECT_EQ(BannerRemovals(), 1);
+    EXPECT_EQ(w.refreshPending, 1);
+  }
+  EXPECT_EQ(w.browseState, kBrowseCurrent) << "slot 19 holds a design";
+  EXPECT_EQ(w.currentWindow.shownSlot, 19);
+  w.OnCurrentEvent(1);
+  w.refreshPending = 0;
+  BannerRemovals() = 0;
+  w.OnListEvent(2);
+  EXPECT_EQ(BannerRemovals(), 1);
+  EXPECT_EQ(w.refreshPending, 1);
+}
+
+TEST_F(SelectLookTest, TheCurrentWindowQueuesItsPulsingFrameAndItsText) {
+  ASSERT_TRUE(Create2DDrawList());
+  CCurrentSoldierWindow current;
+  current.x = 97.0f;
+  current.y = 136.0f;
+  current.phase = 30;
+  current.OnUpdate();
+  current.DrawContents();
+  EXPECT_EQ(Get2DDrawListCount(), 2);
+  for (const CPrimStretch9& frame : current.frames) EXPECT_FALSE(frame.IsHidden());
+  EXPECT_FALSE(current.font.IsHidden());
+  DestroyDrawList();
 }
 
 TEST_F(SelectLookTest, ChoosingADesignCopiesItAndAnEmptySlotFallsBackToTheDefaultLook) {

@@ -203,7 +203,10 @@ TEST_F(InfoWindowTest, ABlockIsQueuedWholeOrNotAtAll) {
 }
 
 TEST_F(InfoWindowTest, OnlyCancelIsAnswered) {
-  static int32_t code = -1;
+  // The handler takes no capture, so the code lives in a static; it is
+  // set afresh here so a repeated run does not see the last run's cancel.
+  static int32_t code;
+  code = -1;
   window_.eventTarget = &window_;
   window_.eventHandler = [](void*, int32_t c) { code = c; };
   Draw();

@@ -127,13 +127,7 @@ void PresentInfoMenu(CInfoMenuWin* menu, bool open, bool immediate, bool guide, 
   if (open) {
     menu->open = 1;
     menu->currentCommand = nullptr;
-    // A menu that does not share the map with the battle (or a joinable
-    // battle's) opens over the world alone.
-    if (menu->mapSharing == 0 || TestGameModeFlags(kModeJoinable, 0)) {
-      HideBattleMap(GetInfoMenuBattleMap(), immediate);
-    } else {
-      ShowBattleMap(GetInfoMenuBattleMap(), immediate);
-    }
+    PresentInfoMenuBattleMap(menu, immediate);
     menu->topMenu.OpenMenu();
     if (guide) {
       ShowScreenGuideEntry(GetInfoMenuEntryId());
@@ -166,6 +160,16 @@ void PresentInfoMenu(CInfoMenuWin* menu, bool open, bool immediate, bool guide, 
     if (menu->currentCommand != nullptr) menu->currentCommand->SetFocusWindow(false);
   }
   menu->closing = 1;
+}
+
+void PresentInfoMenuBattleMap(const CInfoMenuWin* menu, bool immediate) {
+  // A menu that does not share the map with the battle (or a joinable
+  // battle's) stands over the world alone.
+  if (menu == nullptr || menu->mapSharing == 0 || TestGameModeFlags(kModeJoinable, 0)) {
+    HideBattleMap(GetInfoMenuBattleMap(), immediate);
+  } else {
+    ShowBattleMap(GetInfoMenuBattleMap(), immediate);
+  }
 }
 
 int32_t CollectInfoMenuTutorialPages(int32_t kind, int32_t lord, bool (*seen)(int32_t page),

@@ -38,6 +38,9 @@ void DetachInfoMenu(CFrame* frame);
 // with `immediate` clears the open flag at once; with `focus` gives the
 // focus up; sets the closing flag.
 void PresentInfoMenu(CInfoMenuWin* menu, bool open, bool immediate, bool guide, bool focus);
+// The scene's battle map as the top menu has it: brought up when the menu
+// shares it with the battle and the battle is not joinable, else taken down.
+void PresentInfoMenuBattleMap(const CInfoMenuWin* menu, bool immediate);
 // The two-stage close. Stage 0: queue the reloads, stage 1, take the map
 // down, close the top menu (the window's Update calls again once the
 // reloads are done). Stage 1 or 2: stage 2; with `immediate` the

@@ -122,8 +122,8 @@ bool AreInfoMenuReloadsDone() {
 
 void PresentInfoMenu(CInfoMenuWin* menu, bool open, bool immediate, bool guide, bool focus) {
   if (menu == nullptr) return;
-  // The guide's two-pad word, the frame message and the tutorial pages
-  // join the presentation with their windows.
+  // The guide's two-pad word and the unseen tutorial pages (queued on the
+  // frame) join the presentation with their windows.
   if (open) {
     menu->open = 1;
     menu->currentCommand = nullptr;

@@ -128,11 +128,6 @@ bool IsSiegeBattle() {
   return setup != nullptr && GetBattleType(setup) == kSiegeBattleKind;
 }
 
-CInfoMap* SceneInfoMap() {
-  HudObjectTable* scene = GetHudObjectTable();
-  return scene != nullptr ? scene->infoMap : nullptr;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- the list ---
@@ -355,7 +350,7 @@ void CBattleInfoExplainWin::SetUp() {
 void CBattleInfoExplainWin::OnUpdate() { blink += GetStepTicks(); }
 
 void CBattleInfoExplainWin::MarkOnBattleMap() const {
-  CInfoMap* map = SceneInfoMap();
+  CInfoMap* map = GetInfoMenuBattleMap();
   if (map == nullptr) return;
   ClearBattleMapMarkers(map);
   if (tab == kBattleInfoTabBases) {
@@ -437,14 +432,15 @@ void CBattleConditionInfoWin::DrawContents() {
 
 // ------------------------------------------------------------- the command ---
 
-bool IsInfoMenuBattleMapShown() {
-  const CInfoMap* map = SceneInfoMap();
-  return map != nullptr && map->state != kWindowClosed && map->state != kWindowIdle;
+CInfoMap* GetInfoMenuBattleMap() {
+  HudObjectTable* scene = GetHudObjectTable();
+  return scene != nullptr ? scene->infoMap : nullptr;
 }
 
-void ShowInfoMenuBattleMap() { ShowBattleMap(SceneInfoMap(), false); }
-
-void HideInfoMenuBattleMap() { HideBattleMap(SceneInfoMap(), false); }
+bool IsInfoMenuBattleMapShown() {
+  const CInfoMap* map = GetInfoMenuBattleMap();
+  return map != nullptr && map->state != kWindowClosed && map->state != kWindowIdle;
+}
 
 void CInfoComBattle::SetUp() {
   if (TestAppBusyState()) return;
@@ -529,7 +525,7 @@ void CInfoComBattle::OnHistoryWindowEvent(void* object) {
     // back in the battle's own layout for its next showing.
     page.Open(0, 1, 0);
     command->menuState = kSubMenuClosed;
-    if (CInfoMap* map = SceneInfoMap()) map->state = kWindowClosed;
+    if (CInfoMap* map = GetInfoMenuBattleMap()) map->state = kWindowClosed;
     UpdateArmyTargetRange(GetHudObjectTable(), kInfoMapLayoutBattle);
     command->AskLeaveMenu();
     return;
@@ -610,7 +606,7 @@ bool CInfoComBattle::Input() {
   const bool leaving =
       (pressed & GetButtonMaskB(pads)) == 0 && (pressed & kInfoMenuLeaveButton) != 0 && !InPreparation();
   if (leaving) {
-    if (CInfoMap* map = SceneInfoMap()) map->state = kWindowClosed;
+    if (CInfoMap* map = GetInfoMenuBattleMap()) map->state = kWindowClosed;
   }
   if (RunCancelOrLeave(pads, pressed)) return true;
   if ((pressed & kPurposeButton) != 0 && TestGameModeFlags(kModePurposes, 0)) {
@@ -639,7 +635,7 @@ void CInfoComBattle::Open(int32_t open, int32_t immediate, int32_t) {
       history.PrepareHistoryPage(guidePad, padWords[0]);
       history.Open(1, immediate, 0);
       UpdateArmyTargetRange(GetHudObjectTable(), kInfoMapLayoutHistory);
-      if (mapAlreadyShown == 0) ShowInfoMenuBattleMap();
+      if (mapAlreadyShown == 0) ShowBattleMap(GetInfoMenuBattleMap(), false);
       return;
     }
     SetScreenGuide(kInfoGuide, 0, guidePad);
@@ -655,7 +651,7 @@ void CInfoComBattle::Open(int32_t open, int32_t immediate, int32_t) {
     list.Activate(1);
     ReadCurrent();
     UpdateArmyTargetRange(GetHudObjectTable(), kInfoMapLayoutSituation);
-    if (mapAlreadyShown == 0) ShowInfoMenuBattleMap();
+    if (mapAlreadyShown == 0) ShowBattleMap(GetInfoMenuBattleMap(), false);
     return;
   }
   // A close at once (the menu's forced close) also ends an opening or
@@ -664,7 +660,7 @@ void CInfoComBattle::Open(int32_t open, int32_t immediate, int32_t) {
   if (menuState != kSubMenuOpen && (immediate == 0 || menuState == kSubMenuClosed)) return;
   timer = 0;
   menuState = immediate != 0 ? kSubMenuClosed : kSubMenuClosing;
-  if (mapAlreadyShown == 0) HideInfoMenuBattleMap();
+  if (mapAlreadyShown == 0) HideBattleMap(GetInfoMenuBattleMap(), false);
   history.Open(0, immediate, 0);
   purposePage.Open(0, immediate, 0);
   if (windowMode == 0) {

@@ -8,8 +8,8 @@
 // the purpose page (battle_purpose_win.h) that the purpose button opens
 // under game-mode flag 0x200. The scene's battle map window (CInfoMap)
 // takes the layout of the page shown (UpdateArmyTargetRange) and, on the
-// history page, the selected entry's marks; its showing and the purpose
-// page's layout join with the map window, which the command does not hold.
+// history page, the selected entry's marks; the purpose page's layout
+// joins with the map window, which the command does not hold.
 //
 // Sections: the list (items, line, tab, window), the explain window, the
 // condition window, the command.
@@ -36,6 +36,8 @@
 #include "game/ui/prim_stretch9.h"
 #include "game/ui/ui_index_tmpl.h"
 #include "game/ui/ui_line_tmpl.h"
+
+class CInfoMap;
 
 // ---------------------------------------------------------------- the list ---
 
@@ -189,18 +191,12 @@ class CBattleConditionInfoWin : public CDominyWindowBase {
 
 // ------------------------------------------------------------- the command ---
 
-// The scene's battle map under the info menu's pages. Nothing without the
-// scene's table or its map window.
+// The scene's battle map under the info menu and its pages (ShowBattleMap,
+// HideBattleMap); null without the scene's table or its map window.
+CInfoMap* GetInfoMenuBattleMap();
 // Whether the map is up or on its way (its state neither closed nor idle):
 // a page opened then leaves the map as it finds it.
 bool IsInfoMenuBattleMapShown();
-// A map that is closed or idle starts its 12-tick entry in motion 3; one
-// that is up or moving is left alone.
-void ShowInfoMenuBattleMap();
-// A map that is up or entering starts its 8-tick leave; one that is
-// closed, leaving or idle is left alone.
-void HideInfoMenuBattleMap();
-inline constexpr int32_t kInfoMenuMapMotion = 3;
 
 class CInfoComBattle : public CIMSubMenu {
  public:

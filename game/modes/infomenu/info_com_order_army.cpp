@@ -208,7 +208,7 @@ void CInfoComOrderArmy::Open(int32_t open, int32_t, int32_t) {
     // The map marks the armies in the situation page's layout, and comes
     // up when no page has it shown.
     UpdateArmyTargetRange(GetHudObjectTable(), kInfoMapLayoutSituation);
-    ShowInfoMenuBattleMap();
+    ShowBattleMap(GetInfoMenuBattleMap(), false);
     GiveFocus(&armyList);
     armyList.ActivateForPad(pad);
     armyList.next = &condition;

@@ -2,13 +2,13 @@
 
 #include "engine/core/pad_state_block.h"
 #include "game/app/frame.h"
-#include "game/battle/hud/battle_map_window.h"
-#include "game/battle/hud/hud_object_table.h"
 #include "game/actor/resource/chara_rsc_loader.h"
+#include "game/battle/hud/battle_map_window.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/data/archive/back_readers.h"
 #include "game/data/state/state_services.h"
+#include "game/modes/infomenu/info_com_battle.h"
 #include "game/modes/infomenu/info_menu_state.h"
 #include "game/modes/infomenu/info_menu_win.h"
 #include "game/modes/infomenu/player_info_pages.h"
@@ -71,13 +71,6 @@ void ClearFrameFocus() {
   if (CUIWindow** slot = GetCurrentFrameFocusSlot()) *slot = nullptr;
 }
 
-// The battle scene's map, which the menu shares with the battle; null
-// outside a battle.
-CInfoMap* PauseBattleMap() {
-  HudObjectTable* scene = GetHudObjectTable();
-  return scene != nullptr ? scene->infoMap : nullptr;
-}
-
 bool IsReloadPending(BackReadJob job) {
   const uint32_t state = GetBackReadResult(0, job);
   return state == kBackReadQueued || state == kBackReadRunning;
@@ -129,18 +122,12 @@ bool AreInfoMenuReloadsDone() {
 
 void PresentInfoMenu(CInfoMenuWin* menu, bool open, bool immediate, bool guide, bool focus) {
   if (menu == nullptr) return;
-  // The battle map, the guide's two-pad word, the frame message and the
-  // tutorial pages join the presentation with their windows.
+  // The guide's two-pad word and the unseen tutorial pages (queued on the
+  // frame) join the presentation with their windows.
   if (open) {
     menu->open = 1;
     menu->currentCommand = nullptr;
-    // A menu that does not share the map with the battle (or a joinable
-    // battle's) opens over the world alone.
-    if (menu->mapSharing == 0 || TestGameModeFlags(kModeJoinable, 0)) {
-      HideBattleMap(PauseBattleMap(), immediate);
-    } else {
-      ShowBattleMap(PauseBattleMap(), immediate);
-    }
+    PresentInfoMenuBattleMap(menu, immediate);
     menu->topMenu.OpenMenu();
     if (guide) {
       ShowScreenGuideEntry(GetInfoMenuEntryId());
@@ -152,7 +139,7 @@ void PresentInfoMenu(CInfoMenuWin* menu, bool open, bool immediate, bool guide, 
     menu->reloadD = 0;
     return;
   }
-  HideBattleMap(PauseBattleMap(), immediate);
+  HideBattleMap(GetInfoMenuBattleMap(), immediate);
   menu->topMenu.CloseMenu();
   if (immediate) {
     menu->open = 0;
@@ -173,6 +160,16 @@ void PresentInfoMenu(CInfoMenuWin* menu, bool open, bool immediate, bool guide, 
     if (menu->currentCommand != nullptr) menu->currentCommand->SetFocusWindow(false);
   }
   menu->closing = 1;
+}
+
+void PresentInfoMenuBattleMap(const CInfoMenuWin* menu, bool immediate) {
+  // A menu that does not share the map with the battle (or a joinable
+  // battle's) stands over the world alone.
+  if (menu == nullptr || menu->mapSharing == 0 || TestGameModeFlags(kModeJoinable, 0)) {
+    HideBattleMap(GetInfoMenuBattleMap(), immediate);
+  } else {
+    ShowBattleMap(GetInfoMenuBattleMap(), immediate);
+  }
 }
 
 int32_t CollectInfoMenuTutorialPages(int32_t kind, int32_t lord, bool (*seen)(int32_t page),
@@ -206,7 +203,7 @@ void CloseInfoMenu(CInfoMenuWin* menu, bool immediate) {
     menu->closeStage = kInfoMenuCloseWaiting;
     // The map leaves while the reloads run; the battle takes it back once
     // the close has finished.
-    HideBattleMap(PauseBattleMap(), false);
+    HideBattleMap(GetInfoMenuBattleMap(), false);
     menu->topMenu.CloseMenu();
     if (immediate) {
       menu->SetFocusWindow(false);

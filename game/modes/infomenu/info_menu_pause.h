@@ -31,17 +31,20 @@ void DetachInfoMenu(CFrame* frame);
 // Opens (`open`) or closes the menu's presentation. Opening sets the open
 // flag, forgets the current command window, brings the battle scene's map
 // up (or, when the menu does not share it or the battle is joinable, takes
-// it down), opens the top menu with its active cursor, with `guide` asks the screen guide for the battle's entry
-// (GetInfoMenuEntryId), with `focus` takes the focus, clears the closing
-// flag and reload bytes B and D. Closing takes the map down, closes the top
-// menu with its idle cursor;
+// it down), opens the top menu with its active cursor, with `guide` asks
+// the screen guide for the battle's entry (GetInfoMenuEntryId), with
+// `focus` takes the focus, clears the closing flag and reload bytes B and
+// D. Closing takes the map down, closes the top menu with its idle cursor;
 // with `immediate` clears the open flag at once; with `focus` gives the
 // focus up; sets the closing flag.
 void PresentInfoMenu(CInfoMenuWin* menu, bool open, bool immediate, bool guide, bool focus);
+// The scene's battle map as the top menu has it: brought up when the menu
+// shares it with the battle and the battle is not joinable, else taken down.
+void PresentInfoMenuBattleMap(const CInfoMenuWin* menu, bool immediate);
 // The two-stage close. Stage 0: queue the reloads, stage 1, take the map
-// down, close the top menu (the window's Update calls again once the reloads are done). Stage 1
-// or 2: stage 2; with `immediate` the presentation closed; the pads given
-// back to the battle.
+// down, close the top menu (the window's Update calls again once the
+// reloads are done). Stage 1 or 2: stage 2; with `immediate` the
+// presentation closed; the pads given back to the battle.
 void CloseInfoMenu(CInfoMenuWin* menu, bool immediate);
 // Closes without waiting for reloads: the presentation closed at once, the
 // top menu's chain link cleared and the stored volumes applied again (over

@@ -4,6 +4,7 @@
 #include "engine/core/pad_state_block.h"
 #include "game/app/frame.h"
 #include "game/app/save_requests.h"
+#include "game/battle/hud/battle_map_window.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_setup_queries.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -116,6 +117,7 @@ void OnSaveAnswer(void* object) {
     return;
   }
   if (answer != kAnswerYes) return;
+  HideBattleMap(GetInfoMenuBattleMap(), false);
   menu->topMenu.CloseMenu();
   const BattleRequest* request = GetBattleRequest();
   const int32_t kind = request != nullptr ? request->requestKind : -1;
@@ -283,7 +285,7 @@ void CInfoMenuWin::FinishClose() {
 }
 
 void CInfoMenuWin::ReturnToTopMenu(bool messageBusy, bool restoreCursors) {
-  // The battle map comes back here with its window.
+  PresentInfoMenuBattleMap(this, false);
   topMenu.Activate(kTransitionOpenAtOnce);
   for (int32_t pad = 0; restoreCursors && pad < kDominyPadCount; ++pad) {
     if (rememberedCursor[pad] != -1) topMenu.m_cursor[pad] = rememberedCursor[pad];
@@ -444,6 +446,7 @@ void InfoMenuTopCallback(void* object, int32_t code) {
       menu->tutorial.viewer[1 - pad] = 0;
       menu->tutorial.Open(1, 0, 1);
       menu->topMenu.Deactivate(kTransitionCloseAtOnce);
+      HideBattleMap(GetInfoMenuBattleMap(), false);
       break;
     default:
       break;
@@ -498,8 +501,10 @@ void OnInfoMenuCommand(CInfoMenuWin* menu, int32_t pad) {
   menu->topMenu.next = window;
   window->SetFocusWindow(true);
   window->Open(1, 0, 1);
-  // The battle map leaves here with its window for every id but 0, 1, 2
-  // and 5.
+  // Only the pages that mark the map keep it up under them.
+  if (id != kInfoComPurpose && id != kInfoComBattle && id != kInfoComBaseEdit && id != kInfoComOrderArmy) {
+    HideBattleMap(GetInfoMenuBattleMap(), false);
+  }
   menu->topMenu.CloseMenu();
 }
 
@@ -524,6 +529,7 @@ void OnTutorialWindowEvent(void* object) {
   CInfoMenuWin* menu = AsMenu(object);
   if (menu == nullptr) return;
   menu->tutorial.Open(0, 0, 0);
+  PresentInfoMenuBattleMap(menu, false);
   menu->topMenu.OpenMenu();
   ShowScreenGuideEntry(GetInfoMenuEntryId());
   SetCurFrameInfoMessage(false);

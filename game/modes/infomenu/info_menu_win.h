@@ -123,11 +123,12 @@ class CInfoMenuWin : public CUIWindow {
   // The end of a close: the open flag cleared, the current command window
   // and the top menu's chain link forgotten.
   void FinishClose();
-  // The top menu takes over again: activated, the focus, the battle's
-  // screen guide and the frame message owner (`messageBusy` passed on as
-  // its immediate flag). Only the way back from a command window
-  // (`restoreCursors`) puts the remembered cursors back: after a save the
-  // cursor stays on the save command.
+  // The top menu takes over again: the battle map as the top menu has it
+  // (PresentInfoMenuBattleMap), the top menu activated, the focus, the
+  // battle's screen guide and the frame message owner (`messageBusy`
+  // passed on as its immediate flag). Only the way back from a command
+  // window (`restoreCursors`) puts the remembered cursors back: after a
+  // save the cursor stays on the save command.
   void ReturnToTopMenu(bool messageBusy, bool restoreCursors);
 
   // Read by the character-resource loader's thread (through the actors'
@@ -200,7 +201,8 @@ void SetUpInfoMenu(CInfoMenuWin* menu, bool twoPads);
 // The top menu's listener (`menu` is the info menu): 1 decide, 2 cancel, 3
 // the battle information shortcut, 4 the tutorial, 11 the pause button.
 void InfoMenuTopCallback(void* menu, int32_t code);
-// The decide of the command under `pad`'s cursor.
+// The decide of the command under `pad`'s cursor; a command whose page
+// does not mark the battle map takes the map down.
 void OnInfoMenuCommand(CInfoMenuWin* menu, int32_t pad);
 // The command windows' owner callback: the current command closed and the
 // top menu reset with the deciding pad's cursor remembered, or, with the

@@ -106,7 +106,7 @@ TEST_F(InfoComBattleTest, TheBattleMapComesUpWithThePageUnlessItWasShown) {
   command_.Open(1, 1, 0);
   EXPECT_EQ(command_.mapAlreadyShown, 0);
   EXPECT_EQ(map->state, kWindowOpening);
-  EXPECT_EQ(map->motion, kInfoMenuMapMotion);
+  EXPECT_EQ(map->motion, kBattleMapShowMotion);
   EXPECT_EQ(map->counter, 0);
   EXPECT_EQ(map->duration, kWindowOpenTicks);
   map->state = kWindowOpen;

@@ -100,7 +100,7 @@ TEST(InfoComOrderArmyMap, OpeningShowsTheBattleMapAndClosingRestoresItsLayout) {
   command.SetUp();
   command.Open(1, 0, 1);
   EXPECT_EQ(map->state, kWindowOpening);
-  EXPECT_EQ(map->motion, kInfoMenuMapMotion);
+  EXPECT_EQ(map->motion, kBattleMapShowMotion);
   EXPECT_EQ(map->layout, kInfoMapLayoutSituation);
   command.Open(0, 0, 0);
   EXPECT_EQ(map->layout, kInfoMapLayoutBattle);

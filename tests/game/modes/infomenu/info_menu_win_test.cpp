@@ -17,6 +17,8 @@
 #include "game/app/frame.h"
 #include "game/app/game_system.h"
 #include "game/app/save_requests.h"
+#include "game/battle/hud/battle_map_window.h"
+#include "game/battle/hud/hud_object_table.h"
 #include "game/data/save/save_request.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -42,6 +44,7 @@
 #include "game/ui/sprite_sheet.h"
 #include "game/ui/ui_services.h"
 #include "tests/support/scoped_battle_data.h"
+#include "tests/support/scoped_hud_parts.h"
 #include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 
@@ -852,6 +855,91 @@ TEST_F(InfoMenuWinTest, TheTopMenusThirdPictureFollowsTheGameMode) {
   SetModeFlags(0x80, 0);
   EXPECT_EQ(picture(3), 15);
   ReleaseLinkTexSet19();
+}
+
+
+// ------------------------------------------------------------ the battle map ---
+
+// The scene's battle map stays under the top menu and the pages that mark
+// it (purposes, battle information, base edit, army orders); the other
+// commands, the tutorial and the save cover it, and it comes back with the
+// top menu unless the menu does not share it.
+class InfoMenuWinMapTest : public InfoMenuWinTest {
+ protected:
+  void SetUp() override {
+    InfoMenuWinTest::SetUp();
+    ASSERT_TRUE(parts_.ok());
+    map_ = GetHudObjectTable()->infoMap;
+    ASSERT_NE(map_, nullptr);
+  }
+  // The menu opened with its map up and settled.
+  void OpenWithMap() {
+    map_->state = kWindowIdle;
+    OpenMenu(false);
+    ASSERT_EQ(map_->state, kWindowOpening) << "the map comes up with the menu";
+    map_->state = kWindowOpen;
+  }
+
+  ScopedHudParts parts_;
+  CInfoMap* map_ = nullptr;
+};
+
+TEST_F(InfoMenuWinMapTest, CommandsThatDoNotMarkTheMapTakeItDown) {
+  struct Case {
+    const char* name;
+    int32_t command;
+    int32_t state;
+  };
+  const Case cases[] = {
+      {"battle information", kInfoComBattle, kWindowOpen},
+      {"officer", kInfoComBushou, kWindowClosing},
+      {"stratagems", kInfoComStratagem, kWindowClosing},
+      {"configuration", kInfoComConfig, kWindowClosing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    menu_->currentCommand = nullptr;
+    OpenWithMap();
+    ASSERT_TRUE(PointAt(c.command, 0));
+    Press(menu_, Decide());
+    ASSERT_NE(menu_->currentCommand, nullptr);
+    EXPECT_EQ(map_->state, c.state);
+    menu_->currentCommand->Open(0, 1, 0);
+  }
+}
+
+TEST_F(InfoMenuWinMapTest, TheMapComesBackWithTheTopMenuWhenShared) {
+  for (const uint8_t sharing : {uint8_t{1}, uint8_t{0}}) {
+    SCOPED_TRACE(sharing);
+    menu_->currentCommand = nullptr;
+    OpenWithMap();
+    menu_->mapSharing = sharing;
+    ASSERT_TRUE(PointAt(kInfoComBushou, 0));
+    Press(menu_, Decide());
+    RunMenu(20);
+    ASSERT_EQ(map_->state, kWindowClosing);
+    map_->state = kWindowClosed;  // the battle's step has finished the leave
+    ASSERT_TRUE(Press(&menu_->bushou, Cancel()));
+    RunMenu(20);
+    ASSERT_EQ(menu_->currentCommand, nullptr);
+    EXPECT_EQ(map_->state, sharing != 0 ? kWindowOpening : kWindowClosed);
+  }
+}
+
+TEST_F(InfoMenuWinMapTest, TheTutorialAndTheSaveCoverTheMap) {
+  OpenWithMap();
+  Press(menu_, 0x800000);
+  EXPECT_EQ(map_->state, kWindowClosing);
+  map_->state = kWindowClosed;
+  OnTutorialWindowEvent(menu_);
+  EXPECT_EQ(map_->state, kWindowOpening) << "back with the top menu";
+
+  map_->state = kWindowOpen;
+  GetBattleRequest()->requestKind = 0;
+  ASSERT_TRUE(PointAt(kInfoComSave, 0));
+  Press(menu_, Decide());
+  Answer(2);
+  EXPECT_EQ(map_->state, kWindowClosing);
 }
 
 }  // namespace info_menu_win_test

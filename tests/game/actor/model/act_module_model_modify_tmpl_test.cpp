@@ -88,6 +88,35 @@ class RecordingRig : public CActFuncModelRtRigBase {
   void* requested = nullptr;
 };
 
+// An adjuster and an eye line that log what the template hands them.
+class RecordingAdjust : public CActFuncModelAdjustBase {
+ public:
+  explicit RecordingAdjust(const char* name) : name_(name) {}
+  void Apply(CActModelObjectBase* object, int32_t detail) override {
+    Log().push_back(name_ + " apply " + std::to_string(detail) + (object != nullptr ? " object" : " null"));
+  }
+  void CaptureDelta(CActModelObjectBase* object) override {
+    Log().push_back(name_ + " capture" + (object != nullptr ? " object" : " null"));
+  }
+  void ApplyDelta(void* pose, int32_t bones) override {
+    deltaPose = pose;
+    Log().push_back(name_ + " delta " + std::to_string(bones));
+  }
+  void ResetJiggle() override { Log().push_back(name_ + " jiggle"); }
+  void* deltaPose = nullptr;
+
+ private:
+  std::string name_;
+};
+class RecordingAdjuster : public RecordingAdjust {
+ public:
+  RecordingAdjuster() : RecordingAdjust("adjust") {}
+};
+class RecordingEyeLine : public RecordingAdjust {
+ public:
+  RecordingEyeLine() : RecordingAdjust("eye") {}
+};
+
 class CountedResource : public hxgl::CSafeResource {
  public:
   explicit CountedResource(int32_t count) { SetRefCount(count); }
@@ -109,6 +138,8 @@ class ModifyStatus : public CActModuleStatusBase {
 
 using TestModify = CActModuleModelModifyTmpl<ModifyTestModel, RecordingRig, RecordingFbIk, CActFuncModelIk,
                                              CActFuncModelAdjustGrFemale, CActFuncModelEyeLine>;
+using AdjustModify = CActModuleModelModifyTmpl<ModifyTestModel, CActFuncModelRtRigBase, CActFuncModelFbIkBase,
+                                               CActFuncModelIkBase, RecordingAdjuster, RecordingEyeLine>;
 using PlayerModify = CActModuleModelModifyTmpl<ModifyTestModel, CActFuncModelRtRigBase, CActFuncModelFbIkPlayer,
                                                CActFuncModelIk, CActFuncModelAdjustGrFemale, CActFuncModelEyeLine>;
 using InterModify = CActModuleModelModifyTmpl<ModifyTestModel, CActFuncModelRtRigBase, CActFuncModelFbIkInter,
@@ -253,6 +284,28 @@ TEST_F(ModelModifyTest, AFrameWithoutRoomForThePoseRunsAsAPlainModel) {
   bare.AllocateFrameBlocks(&arena_);
   EXPECT_EQ(bare.savedPose, nullptr);
   EXPECT_EQ(bare.savedPoseRef.object, nullptr);
+}
+
+TEST_F(ModelModifyTest, TheAdjusterAndTheEyeLineWorkOnTheirPoseInTurn) {
+  AdjustModify model;
+  Bind(&model);
+  model.detailIndex = 0;
+  model.AllocateFrameBlocks(&arena_);
+  ASSERT_NE(model.savedPose, nullptr);
+  Log().clear();
+  model.CaptureAdjustDelta();
+  model.ApplyAdjustDelta();
+  EXPECT_EQ(static_cast<RecordingAdjuster&>(model).deltaPose, model.savedPose) << "the delta turns the saved pose";
+  EXPECT_EQ(static_cast<RecordingEyeLine&>(model).deltaPose, nullptr) << "the eye line keeps out of the pose";
+
+  // A pending jiggle reset is taken once, before the adjuster's apply.
+  model.flags |= kModelJiggleReset;
+  model.ApplyPoseAdjusters();
+  EXPECT_EQ(model.flags & kModelJiggleReset, 0u);
+  model.ApplyPoseAdjusters();
+  EXPECT_EQ(Log(), (std::vector<std::string>{"adjust capture object", "adjust delta 2", "adjust jiggle",
+                                             "adjust apply 0 object", "eye apply 0 object", "adjust apply 0 object",
+                                             "eye apply 0 object"}));
 }
 
 TEST_F(ModelModifyTest, LoadModelSetsUpTheModifiersForTheCharacter) {

@@ -4,6 +4,7 @@
 
 #include "game/stage/gimmick/gimmick_actor_targets.h"
 #include "game/stage/gimmick/gimmick_parts.h"
+#include "game/stage/gimmick/stage_gimmick_queries.h"
 #include "game/stage/stage_gimmick_set.h"
 
 namespace {
@@ -47,7 +48,7 @@ int32_t ClassifyActionSequenceDistance(const hxgl::S_VECTOR4& point, const hxgl:
 void CGimmickActionSequence::Attach(StageObjectRecord* newOwner) {
   CGimmickBasic::Attach(newOwner);
   state = kIdle;
-  sequenceNumber = number;
+  sequenceNumber = newOwner != nullptr && newOwner->placement != nullptr ? newOwner->placement->index : -1;
 }
 
 void CGimmickActionSequence::Activate() { SetState(kIdle); }
@@ -131,7 +132,7 @@ bool CGimmickActionSequence::RestoreState(const GimmickSaveRecord* record) {
 
 int32_t FindNearActionSequence(int32_t player, const StageGimmickSet* set, hxgl::S_VECTOR4* outPosition) {
   if (set == nullptr) return -1;
-  const int32_t count = std::min(set->actionSequences.count, kStageGimmickCapacity);
+  const int32_t count = std::min(set->actionSequences.count, kStageActionSequenceCapacity);
   if (count <= 0) return -1;
   hxgl::S_VECTOR4 point;
   if (!GetGimmickPlayerPosition(player, &point)) return -1;

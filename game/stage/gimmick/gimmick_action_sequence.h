@@ -31,7 +31,8 @@ class CGimmickActionSequence : public CGimmickBasic {
   bool IsRequestReached(int32_t request) override;
   bool ApplyRequest(int32_t request) override;
 
-  // The placement record's index the sequence was made from.
+  // The index of the placement record the sequence was made from (-1
+  // without one); not its link id, which is the gimmick's number.
   int32_t sequenceNumber = -1;
 };
 
@@ -41,8 +42,9 @@ int32_t ClassifyActionSequenceDistance(const hxgl::S_VECTOR4& point, const hxgl:
 
 struct StageGimmickSet;
 
-// The list index of the first action sequence of the set in state 2 whose
-// object centre lies less than 500 units from player p's point
-// (GetGimmickPlayerPosition), with the centre written to outPosition; -1
-// when the set has none, the player has no point or none is that close.
+// The list index of the first action sequence of the set (among the four
+// it keeps, kStageActionSequenceCapacity) in state 2 whose object centre
+// lies less than 500 units from player p's point (GetGimmickPlayerPosition),
+// with the centre written to outPosition; -1 when the set has none, the
+// player has no point or none is that close.
 int32_t FindNearActionSequence(int32_t player, const StageGimmickSet* set, hxgl::S_VECTOR4* outPosition);

@@ -44,7 +44,7 @@
 
 namespace {
 
-// The families add their classes here as they are built.
+// Every class of GimmickClass_ID, by its id.
 constexpr GimmickCreatorTable MakeProductCreators() {
   GimmickCreatorTable table{};
   table[GIMMICK_CLASS_GATE] = MakeGimmickCreator<CGimmickGate>();

@@ -4,10 +4,10 @@
 // of a set's gimmicks.
 //
 // Each gimmick class is made through an entry of a creator table indexed
-// by GimmickClass_ID. The product table (ProductGimmickCreators) holds the
-// classes built so far; a family adds its classes there (MakeGimmickCreator
-// <CGimmickGate>() under GIMMICK_CLASS_GATE, ...). A kind whose class has
-// no entry yet gets no gimmick, as a kind without a class does.
+// by GimmickClass_ID. The product table (ProductGimmickCreators) holds
+// every class (MakeGimmickCreator<CGimmickGate>() under GIMMICK_CLASS_GATE,
+// ...); a kind without a class, or one whose table entry is empty, gets no
+// gimmick.
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "game/stage/gimmick/stage_flags.h"
 
 #include <algorithm>
+#include <array>
 
 #include "engine/core/math/quaternion.h"
 #include "game/stage/gimmick/gimmick_base_flag.h"
@@ -421,18 +422,23 @@ CGimmickBasic* FieldGimmick(const StageFlagTable* table, int32_t key) {
   return nullptr;
 }
 
+// The entry's object and its flag's object (null without a flag).
+std::array<StageObjectGroup*, 2> BaseAndFlagObjects(const StageFlagEntry& entry) {
+  return {entry.object, entry.partner != nullptr ? entry.partner->owner : nullptr};
+}
+
 }  // namespace
 
 void MoveBaseAndFlag(const S_VECTOR4* position, StageFlagEntry* entry) {
   if (position == nullptr || entry == nullptr) return;
-  for (StageObjectGroup* object : {entry->object, entry->partner != nullptr ? entry->partner->owner : nullptr}) {
+  for (StageObjectGroup* object : BaseAndFlagObjects(*entry)) {
     if (object != nullptr) MoveFlagObject(object, *position);
   }
 }
 
 void RotateBaseAndFlag(StageFlagEntry* entry, const S_VECTOR4* angles) {
   if (angles == nullptr || entry == nullptr) return;
-  for (StageObjectGroup* object : {entry->object, entry->partner != nullptr ? entry->partner->owner : nullptr}) {
+  for (StageObjectGroup* object : BaseAndFlagObjects(*entry)) {
     if (object != nullptr) TurnFlagObject(object, *angles);
   }
 }

@@ -57,7 +57,15 @@ class GimmickActionSequenceTest : public GimmickFixture {
 
 TEST_F(GimmickActionSequenceTest, AttachStartsIdleWithThePlacementIndex) {
   EXPECT_EQ(sequence_.state, CGimmickActionSequence::kIdle);
-  EXPECT_EQ(sequence_.sequenceNumber, 6);
+  EXPECT_EQ(sequence_.sequenceNumber, -1) << "no placement record";
+  // The placement record's index, not its link id (the gimmick's number).
+  const StageObjectPlacement placed{6, 2, 0, 3};
+  owner_.placement = &placed;
+  CGimmickActionSequence placedSequence;
+  placedSequence.number = 6;
+  placedSequence.Attach(&owner_);
+  EXPECT_EQ(placedSequence.sequenceNumber, 3);
+  owner_.placement = nullptr;
   PlayerAt(0, 10.0f);
   sequence_.Update(0.1f);
   EXPECT_EQ(sequence_.state, CGimmickActionSequence::kIdle) << "an idle sequence does not watch the players";
@@ -202,6 +210,24 @@ TEST_F(GimmickActionSequenceTest, FindNearActionSequenceTakesTheFirstReadyOne) {
   PlayerAt(1, 590.0f);
   EXPECT_EQ(FindNearActionSequence(1, set.get(), nullptr), 0);
   EXPECT_EQ(FindNearActionSequence(0, nullptr, &centre), -1);
+}
+
+TEST_F(GimmickActionSequenceTest, FindNearActionSequenceLooksOnlyAtTheListsFourEntries) {
+  // The stage keeps four action sequences; an index beyond them is one no
+  // other query of the set answers for.
+  auto set = std::make_unique<StageGimmickSet>();
+  CGimmickActionSequence idle[4];
+  for (int32_t n = 0; n < 4; ++n) {
+    idle[n].Attach(&owner_);
+    set->actionSequences.items[n] = &idle[n];
+  }
+  sequence_.state = CGimmickActionSequence::kClose;
+  set->actionSequences.items[4] = &sequence_;
+  set->actionSequences.count = 5;
+  PlayerAt(0, 0.0f);
+  EXPECT_EQ(FindNearActionSequence(0, set.get(), nullptr), -1);
+  idle[3].state = CGimmickActionSequence::kClose;
+  EXPECT_EQ(FindNearActionSequence(0, set.get(), nullptr), 3);
 }
 
 TEST_F(GimmickActionSequenceTest, EnvMapSwitchTakesOnlyItsTwoStates) {

@@ -175,6 +175,22 @@ TEST_F(GimmickCreatorTest, EveryKindWithAClassGetsItsGimmickInTheProduct) {
   EXPECT_EQ(envSwitch->kind, 48);
 }
 
+TEST_F(GimmickCreatorTest, KindsWithoutAClassGetNothingInTheProduct) {
+  // No base object passes for a kind the stage data names without a class.
+  int32_t classless = 0;
+  for (GimmickKind kind = -1; kind <= kGimmickKindCount; ++kind) {
+    if (GimmickClassOfKind(kind) != GIMMICK_CLASS_NONE) continue;
+    ++classless;
+    StageObjectRecord* owner = Owner(kind);
+    EXPECT_EQ(GetGimmickKindSize(kind), 0u) << kind;
+    EXPECT_EQ(CreateGimmick(set_.get(), owner, {}, &allocator_), nullptr) << kind;
+    EXPECT_EQ(owner->gimmick, nullptr) << kind;
+  }
+  EXPECT_GT(classless, 2) << "the kinds without a class, and those outside the table";
+  EXPECT_EQ(set_->placedCount, 0);
+  EXPECT_EQ(allocator_.LiveBlocks(), 0);
+}
+
 TEST_F(GimmickCreatorTest, EntersTheEventLists) {
   // Gates go to the entry of their object index, not their creation order.
   CGimmickBasic* gate0 = Make(2, {}, 5);

@@ -54,9 +54,6 @@ constexpr int32_t kLowOfficerRowLimit = 100;
 
 // The army leaving the field takes state word 4.
 constexpr int32_t kArmyStateLeaving = 4;
-// The type code of the officer rows whose falling army drops the voice
-// focus.
-constexpr int32_t kFocusDroppedRowType = 16;
 
 // A full turn in radians, as the item drops take it.
 constexpr float kFullTurn = 6.2831855f;
@@ -543,9 +540,9 @@ void HandleGroupDefeat(const UnitDefeatScope& scope, int32_t groupIndex, int32_t
   const int32_t defeaterArmy = defeater != nullptr ? defeater->army : kBattleNoArmy;
   // A voice of a falling army of the other sides led by a row of type 16
   // is not followed any more.
-  if (armyRecord->side != 0) {
-    const CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), armyRecord->masterRow);
-    if (row != nullptr && row->typeCode == kFocusDroppedRowType) scope.block->focusArmy = kBattleNoArmy;
+  const CharacterRecord* leaderRow = GetCharacterRecord(GetCharacterTable(), armyRecord->masterRow);
+  if (armyRecord->side != 0 && Character::IsTypeCode16(leaderRow)) {
+    scope.block->focusArmy = kBattleNoArmy;
   }
   if (scope.players != nullptr) {
     // Only player 0 while the mode shows its view alone.

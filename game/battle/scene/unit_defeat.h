@@ -239,8 +239,8 @@ struct UnitDefeatOps {
   bool (*sideHasReserve)(int32_t side) = nullptr;
   // Sends player `player` into its respawn sequence at `position`.
   void (*requestPlayerRespawn)(int32_t player, const hxgl::S_VECTOR4& position) = nullptr;
-  // Asks the camera to show the beaten officer's unit `unit`
-  // (RequestDefeatCameraView).
+  // Asks the camera to show the beaten officer's unit `unit` (the first
+  // camera slot's RequestDefeatView).
   void (*requestDefeatCamera)(int32_t unit) = nullptr;
   // Counts the defeat of army `army` in the battle's defeat statistics.
   void (*recordDefeatStatistics)(int32_t army, const DefeatFlagRecord* flags) = nullptr;

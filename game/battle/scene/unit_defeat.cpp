@@ -595,12 +595,9 @@ void ResetWithdrawnArmyAi(BattleArmyRecord* army, ArmyAiRecord* ai) {
   if (army != nullptr) army->flags &= ~kArmyFlagHeld;
   if (ai == nullptr || ai->state != kArmyAiStateGuardBase) return;
   ai->state = 0;
-  // The goals are rebuilt where the army stands: copies, as the setters
-  // may move the point they are handed onto a free standing point.
-  const hxgl::S_VECTOR4 at = ai->position;
-  const int32_t node = ai->node;
-  SetArmyOrderGoal(at, ai, node);
-  SetArmyStateGoal(at, ai, node);
+  // The goals are rebuilt where the army stands.
+  SetArmyOrderGoal(ai->position, ai, ai->node);
+  SetArmyStateGoal(ai->position, ai, ai->node);
   ai->stateTargetArmy = kBattleNoArmy;
   ai->stateTargetBase = static_cast<uint8_t>(kBattleNoBase);
   ai->orderTargetArmy = kBattleNoArmy;

@@ -193,9 +193,7 @@ void AgeUnitRecord(UnitRuntimeRecord* record, int32_t frameTicks) {
     record->coolDown = static_cast<uint8_t>(std::max(coolDown, 0));
   }
   if (ActorAccepts(*record, 9) || ActorAccepts(*record, 0)) {
-    SimList& list = record->list;
-    for (int32_t i = 0; i < list.capacity && list.elements != nullptr; ++i) list.elements[i] = kAttackerEmptyEntry;
-    list.count = 0;
+    EmptyAttackerList(&record->list);
     return;
   }
   PruneAttackerList(record);
@@ -288,6 +286,12 @@ bool RemoveFromAttackerList(SimList* list, int32_t unit) {
     return true;
   }
   return false;
+}
+
+void EmptyAttackerList(SimList* list) {
+  if (list == nullptr) return;
+  for (int32_t i = 0; i < list->capacity && list->elements != nullptr; ++i) list->elements[i] = kAttackerEmptyEntry;
+  list->count = 0;
 }
 
 void SetUnitTarget(UnitRuntimeRecord* record, UnitRuntimeRecord* target) {

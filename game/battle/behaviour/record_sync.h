@@ -105,6 +105,9 @@ void PruneAttackerList(UnitRuntimeRecord* record);
 // Removes the first entry naming unit `unit` (the count half is not
 // compared); false when none does.
 bool RemoveFromAttackerList(SimList* list, int32_t unit);
+// Empties the list: every entry of its storage becomes kAttackerEmptyEntry
+// and its count 0. Nothing for null.
+void EmptyAttackerList(SimList* list);
 
 // Makes `target` (may be null) the unit's target: when it changes and the
 // old target is active, the unit leaves the old target's attacker list

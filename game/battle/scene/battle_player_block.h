@@ -154,6 +154,8 @@ struct BattlePlayerRecord {
   // `streakSide` (-1 none) in its relation mask, each kill raises the
   // streak word (by 30 for an officer, else 1) and, while it is not 0, the
   // streak copy takes the streak limit. The battle save does not keep them.
+  // The streak side and the streak limit wait for their writer: until then
+  // the side reads none and no kill raises the streak.
   int32_t streakSide = -1;
   int32_t killStreak = 0;
   int32_t streakCopy = 0;

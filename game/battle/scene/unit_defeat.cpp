@@ -16,6 +16,7 @@
 #include "game/battle/ai/group_combat_values.h"
 #include "game/battle/ai/group_results_contact.h"
 #include "game/battle/behaviour/heading_place_services.h"
+#include "game/battle/behaviour/record_sync.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/battle_notices.h"
 #include "game/battle/mode/battle_values.h"
@@ -51,15 +52,8 @@ constexpr int32_t kSpecialRowLastType = 197;
 // Rows whose officer index is below this are the low officers.
 constexpr int32_t kLowOfficerRowLimit = 100;
 
-// An attacker pair of a defeated unit's list: unit 150 (none) in the low
-// half, 3 in the high.
-constexpr int32_t kClearedAttackerPair = kBattleNoUnit | (3 << 16);
-
 // The army leaving the field takes state word 4.
 constexpr int32_t kArmyStateLeaving = 4;
-// The type code of the officer rows whose falling army drops the voice
-// focus.
-constexpr int32_t kFocusDroppedRowType = 16;
 
 // A full turn in radians, as the item drops take it.
 constexpr float kFullTurn = 6.2831855f;
@@ -416,14 +410,8 @@ bool HandleUnitDefeat(const UnitDefeatScope& scope, int32_t unit, int32_t defeat
   record.flags |= kUnitFlagDefeated;
   if (runtime != nullptr) {
     runtime->flags |= kUnitRuntimeDefeated;
-    // The attackers the unit kept are forgotten: every pair of its storage
-    // reads (no unit, 3) and the list is empty.
-    SimList& attackers = runtime->list;
-    if (attackers.elements != nullptr) {
-      const int32_t capacity = std::max(attackers.capacity, 0);
-      std::fill(attackers.elements, attackers.elements + capacity, kClearedAttackerPair);
-    }
-    attackers.count = 0;
+    // The attackers the unit kept are forgotten.
+    EmptyAttackerList(&runtime->list);
     if (scope.ops.releaseRuntimeTargets != nullptr) scope.ops.releaseRuntimeTargets(runtime);
   }
   if (armyRecord != nullptr && (armyRecord->flags & kArmyFlagGarrison) != 0) LowerGarrisonBase(scope, army, record);
@@ -466,9 +454,10 @@ bool HandleUnitDefeat(const UnitDefeatScope& scope, int32_t unit, int32_t defeat
     if (progress->word36292 < UINT16_MAX) ++progress->word36292;
     if (scope.ops.unlockAchievement != nullptr) scope.ops.unlockAchievement(kAchievementSpecialKills);
   }
+  const bool officerRow = record.masterRow >= 0 && record.masterRow <= kLastOfficerRow;
   // Player 0 beating an officer whose army has a stratagem of its own
   // waiting to act.
-  if (p == 0 && record.masterRow >= 0 && record.masterRow <= kLastOfficerRow &&
+  if (p == 0 && officerRow &&
       scope.ops.stratagemOnArmy != nullptr && scope.ops.stratagemOnArmy(army) &&
       scope.ops.unlockAchievement != nullptr) {
     scope.ops.unlockAchievement(kAchievementOfficerMidStratagem);
@@ -481,14 +470,14 @@ bool HandleUnitDefeat(const UnitDefeatScope& scope, int32_t unit, int32_t defeat
     officerKind = true;
     if (progress != nullptr && progressKills && player.score >= kProgressScoreFirst &&
         player.score <= kProgressScoreLast) {
-      progress->flagBytes[row->officer] |= kProgressOfficerBeaten;
+      SetProgressFlagByte(progress, row->officer, kProgressOfficerBeatenBit, true);
     }
   } else if (row != nullptr && IsPlayableOfficerRow(*row)) {
     RaiseCapped(&player.playableKills, kOfficerKillCap);
     officerKind = true;
   }
   bool newOfficer = false;
-  if (record.masterRow >= 0 && record.masterRow <= kLastOfficerRow) {
+  if (officerRow) {
     RaiseCapped(&player.officerKills, kOfficerKillCap);
     RaiseCapped(&block->officerDefeatCount, kKillCountCap);
     // One player, or player 0 while the mode shows only its view, sees the
@@ -505,8 +494,7 @@ bool HandleUnitDefeat(const UnitDefeatScope& scope, int32_t unit, int32_t defeat
     if (newOfficer) player.leaderDefeats = std::clamp(player.leaderDefeats, 0, kKillCountCap - 1) + 1;
   }
   if (TestSideFlagBit(scope.players, p, player.streakSide)) {
-    const int32_t raise = record.masterRow >= 0 && record.masterRow <= kLastOfficerRow ? kStreakOfficerKill
-                                                                                       : kStreakKill;
+    const int32_t raise = officerRow ? kStreakOfficerKill : kStreakKill;
     player.killStreak = static_cast<int32_t>(std::clamp<int64_t>(int64_t{player.killStreak} + raise, 0, INT32_MAX));
   }
   if (player.killStreak != 0) player.streakCopy = player.streakLimit;
@@ -552,9 +540,9 @@ void HandleGroupDefeat(const UnitDefeatScope& scope, int32_t groupIndex, int32_t
   const int32_t defeaterArmy = defeater != nullptr ? defeater->army : kBattleNoArmy;
   // A voice of a falling army of the other sides led by a row of type 16
   // is not followed any more.
-  if (armyRecord->side != 0) {
-    const CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), armyRecord->masterRow);
-    if (row != nullptr && row->typeCode == kFocusDroppedRowType) scope.block->focusArmy = kBattleNoArmy;
+  const CharacterRecord* leaderRow = GetCharacterRecord(GetCharacterTable(), armyRecord->masterRow);
+  if (armyRecord->side != 0 && Character::IsTypeCode16(leaderRow)) {
+    scope.block->focusArmy = kBattleNoArmy;
   }
   if (scope.players != nullptr) {
     // Only player 0 while the mode shows its view alone.
@@ -605,14 +593,11 @@ void HandleArmyDefeat(const UnitDefeatScope& scope, int32_t army, int32_t defeat
 
 void ResetWithdrawnArmyAi(BattleArmyRecord* army, ArmyAiRecord* ai) {
   if (army != nullptr) army->flags &= ~kArmyFlagHeld;
-  if (ai == nullptr || ai->state != kArmyAiWithdrawState) return;
+  if (ai == nullptr || ai->state != kArmyAiStateGuardBase) return;
   ai->state = 0;
-  // The goals are rebuilt where the army stands: copies, as the setters
-  // may move the point they are handed onto a free standing point.
-  const hxgl::S_VECTOR4 at = ai->position;
-  const int32_t node = ai->node;
-  SetArmyOrderGoal(at, ai, node);
-  SetArmyStateGoal(at, ai, node);
+  // The goals are rebuilt where the army stands.
+  SetArmyOrderGoal(ai->position, ai, ai->node);
+  SetArmyStateGoal(ai->position, ai, ai->node);
   ai->stateTargetArmy = kBattleNoArmy;
   ai->stateTargetBase = static_cast<uint8_t>(kBattleNoBase);
   ai->orderTargetArmy = kBattleNoArmy;

@@ -20,7 +20,10 @@
 // record (its side entries' keep and stay bits, minimum army counts and
 // retreat switch read as none) and the side's reserve word. Until the
 // battle files fill the set-up entries' revive points no army or player
-// comes back.
+// comes back. Nothing writes the players' streak side and streak limit
+// yet, so no kill raises a streak; no damage rule fills the kill record's
+// byte 23 yet, so no kill raises the progress's special-kill counter or
+// unlocks achievement 7.
 
 #include <algorithm>
 #include <cstdint>
@@ -74,7 +77,8 @@ inline constexpr uint32_t kModeProgressKills = 0x800u;
 inline constexpr int32_t kAchievementSpecialKills = 7;
 inline constexpr int32_t kProgressScoreFirst = 850;
 inline constexpr int32_t kProgressScoreLast = 2049;
-inline constexpr uint8_t kProgressOfficerBeaten = 0x2u;
+inline constexpr int32_t kProgressOfficerBeatenBit = 1;
+inline constexpr uint8_t kProgressOfficerBeaten = 1u << kProgressOfficerBeatenBit;
 // A kill's raise of the player's kill streak: an officer's, anyone else's.
 inline constexpr int32_t kStreakOfficerKill = 30;
 inline constexpr int32_t kStreakKill = 1;
@@ -235,8 +239,8 @@ struct UnitDefeatOps {
   bool (*sideHasReserve)(int32_t side) = nullptr;
   // Sends player `player` into its respawn sequence at `position`.
   void (*requestPlayerRespawn)(int32_t player, const hxgl::S_VECTOR4& position) = nullptr;
-  // Asks the camera to show the beaten officer's unit `unit`
-  // (RequestDefeatCameraView).
+  // Asks the camera to show the beaten officer's unit `unit` (the first
+  // camera slot's RequestDefeatView).
   void (*requestDefeatCamera)(int32_t unit) = nullptr;
   // Counts the defeat of army `army` in the battle's defeat statistics.
   void (*recordDefeatStatistics)(int32_t army, const DefeatFlagRecord* flags) = nullptr;
@@ -299,12 +303,12 @@ void HandleGroupDefeat(const UnitDefeatScope& scope, int32_t group, int32_t defe
 // withdrawn (0x4) has its route reset to 24.
 void HandleArmyDefeat(const UnitDefeatScope& scope, int32_t army, int32_t defeaterArmy);
 // A withdrawn army back under its AI: the tested mark (army flag 0x8)
-// cleared and, while its AI is in the withdraw state (9), the AI back to
-// idle (state 0) with its order and state goals at its own position and
-// route node, no target or second target (army 250, base 20) and its step
-// countdown, phase counter and step timer at 0. Either record may be null:
-// what is there is reset.
-inline constexpr int32_t kArmyAiWithdrawState = 9;
+// cleared and, while its AI guards a base (state 9,
+// kArmyAiStateGuardBase), the AI back to idle (state 0) with its order and
+// state goals at its own position and route node, no order or state target
+// (army 250, base 20) and its step countdown, phase counter and step timer
+// at 0. Either record may be null: what is there is reset. Nothing calls
+// it yet.
 void ResetWithdrawnArmyAi(BattleArmyRecord* army, ArmyAiRecord* ai);
 // The same on the current battle's records of army `army`.
 void ResetWithdrawnArmyAi(int32_t army);

@@ -1080,15 +1080,15 @@ TEST(UnitDefeatInstallTest, RemovingTheLastUnitSpendsItsGroup) {
   EXPECT_EQ(data->units[kDefeatSoldier].group, kBattleNoGroup);
 }
 
-// A withdrawn army's AI comes back idle only from the withdraw state; the
-// tested mark goes in every case.
-TEST(ResetWithdrawnArmyAiTest, OnlyTheWithdrawStateIsPutBackToIdle) {
+// A withdrawn army's AI comes back idle only from the guard-base state;
+// the tested mark goes in every case.
+TEST(ResetWithdrawnArmyAiTest, OnlyTheGuardBaseStateIsPutBackToIdle) {
   struct Case {
     const char* name;
     int32_t state;
     bool reset;
   };
-  const Case cases[] = {{"withdrawing", kArmyAiWithdrawState, true}, {"attacking", 4, false}, {"idle", 0, false}};
+  const Case cases[] = {{"guarding a base", kArmyAiStateGuardBase, true}, {"attacking", 4, false}, {"idle", 0, false}};
   ScopedBattleData data;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

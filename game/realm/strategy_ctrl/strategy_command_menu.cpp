@@ -88,7 +88,9 @@ void HideRowCommand(StrategyCommandRowPrims* set) {
   for (CPrimStretch3& bar : set->bars) bar.SetHidden(true);
 }
 
-void Queue(const void* first, const void* end) {
+// A block from its first primitive to its end, queued as primitives (a
+// range queued as plain memory is dropped undrawn).
+void Queue(const CPrim* first, const void* end) {
   if (!Is2DDrawListFull()) PushDrawEntry(first, end, kDrawLayerAll);
 }
 
@@ -302,9 +304,9 @@ void CStrategyCommandMenu::DrawContents() {
   }
   DrawCommandExplanation(&explanation, GetCurrentCommand(), Point2D{x + 5.0f, y + 432.0f});
 
-  if (details != 0) Queue(&explanation, &explanation + 1);
-  for (int32_t i = 0; i < kStrategyMenuVisibleRows; ++i) Queue(&rows[i], &rows[i] + 1);
-  Queue(&header, &header + 1);
+  if (details != 0) Queue(&explanation.transform, &explanation + 1);
+  for (int32_t i = 0; i < kStrategyMenuVisibleRows; ++i) Queue(&rows[i].transform, &rows[i] + 1);
+  Queue(&header.transform, &header + 1);
 }
 
 int32_t CStrategyCommandMenu::GetCurrentCommand() const {

@@ -3,7 +3,6 @@
 // Sections: the row helpers and drawing, the menu, the rules it answers.
 
 #include <algorithm>
-#include <cmath>
 
 #include "game/app/frame.h"
 #include "game/data/state/counter_block.h"
@@ -13,6 +12,7 @@
 #include "game/realm/realm_accessors.h"
 #include "game/realm/screens/select_look_windows.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/easing.h"
 #include "game/ui/list_sort/list_sort.h"
 #include "game/ui/ui_state.h"
 #include "game/ui/widget_frames.h"
@@ -44,7 +44,6 @@ int32_t PlayerPosition() {
   return officer >= 0 ? GetOfficerPosition(officer) : -1;
 }
 
-constexpr float kPi = 3.14159265358979f;
 constexpr float kRowGlyph = 24.0f;
 constexpr float kExplanationGlyph = 22.0f;
 constexpr float kCaptionGlyph = 20.0f;
@@ -100,9 +99,9 @@ void Queue(const CPrim* first, const void* end) {
 
 StrategyRowMotion GetStrategyRowMotion(int32_t appearance, int32_t leave, bool highlighted) {
   const float m = static_cast<float>(std::clamp(appearance, 0, kStrategyRowFlyTicks)) / kStrategyRowFlyTicks;
-  const float arrived = (1.0f - std::cos(kPi * m)) / 2.0f;
+  const float arrived = EaseInOutLerp(0.0f, 1.0f, m);
   const float easing = static_cast<float>(std::clamp(leave, 0, kStrategyMenuLeaveTicks)) / kStrategyMenuLeaveTicks;
-  const float stand = highlighted ? -25.0f : -25.0f * (1.0f - std::cos(kPi * easing)) / 2.0f;
+  const float stand = highlighted ? -25.0f : EaseInOutLerp(0.0f, -25.0f, easing);
   StrategyRowMotion motion;
   motion.fade = m;
   motion.scale = 1.2f - 0.2f * m;

@@ -405,10 +405,7 @@ void AllyWithPlayerInfluence(StrategyEventContext* context, int32_t) {
   }
   const int32_t merit = GetParameterAInt(kParamAllianceMerit);
   // The running sum takes the merit only while it stays below a million.
-  if (OfficerRecord* record = GetRealmOfficer(main)) {
-    const int64_t sum = static_cast<int64_t>(record->live.sumB) + merit;
-    if (sum >= 0 && sum <= kOfficerCounterMax) record->live.sumB = static_cast<uint32_t>(sum);
-  }
+  if (OfficerRecord* record = GetRealmOfficer(main)) AddOfficerRunningSumWithin(&record->live.sumB, merit);
   AddCounterBOnly(main, merit);
 }
 

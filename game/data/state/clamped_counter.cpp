@@ -93,6 +93,13 @@ uint32_t AddOfficerCounterB(uint32_t* counter, uint32_t* runningSum, int32_t amo
   return AddOfficerCounterA(counter, runningSum, amount);
 }
 
+uint32_t AddOfficerRunningSumWithin(uint32_t* runningSum, int32_t amount) {
+  if (runningSum == nullptr) return 0;
+  const int64_t sum = static_cast<int64_t>(*runningSum) + amount;
+  if (sum >= 0 && sum <= kOfficerCounterMax) *runningSum = static_cast<uint32_t>(sum);
+  return *runningSum;
+}
+
 int32_t AddOfficerStat(uint16_t* word, int32_t stat, int32_t amount) {
   if (word == nullptr) return 0;
   switch (stat) {

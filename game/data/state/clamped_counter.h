@@ -61,6 +61,9 @@ uint32_t AddOfficerCounterTotal(uint32_t* total, int32_t amount);
 // counter's new value is returned.
 uint32_t AddOfficerCounterA(uint32_t* counter, uint32_t* runningSum, int32_t amount);
 uint32_t AddOfficerCounterB(uint32_t* counter, uint32_t* runningSum, int32_t amount);
+// A running sum alone takes `amount` only while the result stays within
+// 0..999,999; a result outside leaves it as it was (no clamp).
+uint32_t AddOfficerRunningSumWithin(uint32_t* runningSum, int32_t amount);
 // Stat W1 0..1,000, W2 and W3 1..1,000; another stat changes nothing.
 int32_t AddOfficerStat(uint16_t* word, int32_t stat, int32_t amount);
 // Stat W4, 0..1,000.

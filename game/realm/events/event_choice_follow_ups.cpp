@@ -39,15 +39,15 @@ constexpr int32_t kLandSlot = 10;
 constexpr int8_t kStateRetired = 3;
 constexpr int32_t kRetirementAchievement = 16;
 constexpr int32_t kMoneyMax = 999999;
-constexpr int32_t kLevelMin = 1;
-constexpr int32_t kLevelMaxValue = 10;
+constexpr int32_t kEventFriendshipMin = 1;
+constexpr int32_t kEventFriendshipMax = 10;
 constexpr int32_t kOrderFallOnPoorBand = -50;
 constexpr int32_t kBandMarginBelowRuler = 100;
 // Parameter rows.
 constexpr int32_t kParamAllianceRelation = 6;
 constexpr int32_t kParamAcceptedCounter = 62;
 constexpr int32_t kParamAllianceMerit = 64;
-constexpr int32_t kParamLevelFromEvent = 109;
+constexpr int32_t kParamFriendshipFromEvent = 109;
 constexpr int32_t kParamSplitRelation = 122;
 constexpr int32_t kParamRebelLevel = 213;
 // Command definition rows used as effect records.
@@ -343,9 +343,9 @@ void PairFriendshipUpRunner(StrategyEventContext* context, int32_t) {
 
 void SetFriendshipFromParameter(StrategyEventContext* context, int32_t) {
   OfficerRecord* record = GetRealmOfficer(GetEventOfficerSlot(context, 0));
-  const int32_t level = GetParameterAInt(kParamLevelFromEvent);
-  if (record != nullptr && level >= kLevelMin && level <= kLevelMaxValue) {
-    record->live.rank = static_cast<uint8_t>(level);
+  const int32_t friendship = GetParameterAInt(kParamFriendshipFromEvent);
+  if (record != nullptr && friendship >= kEventFriendshipMin && friendship <= kEventFriendshipMax) {
+    record->live.rank = static_cast<uint8_t>(friendship);
   }
 }
 
@@ -405,10 +405,7 @@ void AllyWithPlayerInfluence(StrategyEventContext* context, int32_t) {
   }
   const int32_t merit = GetParameterAInt(kParamAllianceMerit);
   // The running sum takes the merit only while it stays below a million.
-  if (OfficerRecord* record = GetRealmOfficer(main)) {
-    const int64_t sum = static_cast<int64_t>(record->live.sumB) + merit;
-    if (sum >= 0 && sum <= kOfficerCounterMax) record->live.sumB = static_cast<uint32_t>(sum);
-  }
+  if (OfficerRecord* record = GetRealmOfficer(main)) AddOfficerRunningSumWithin(&record->live.sumB, merit);
   AddCounterBOnly(main, merit);
 }
 

@@ -65,10 +65,10 @@ void AnswerCompanionOffer(StrategyEventContext* context, int32_t answer);
 void CancelPlayerInfluenceFront(StrategyEventContext* context, int32_t answer);
 // Slot 1 joins the player's influence with position 6.
 void TakeSecondOfficerIntoPlayerInfluence(StrategyEventContext* context, int32_t answer);
-// The friendship (level byte) of slots 0 and 1, each when it names an
+// The friendship (rank byte) of slots 0 and 1, each when it names an
 // officer, one step up (RaiseFriendshipStep): 0..7 rise by 2, 8 or 9 give 9.
 void PairFriendshipUpRunner(StrategyEventContext* context, int32_t answer);
-// Slot 0's friendship (level byte) becomes parameter row 109 when that is
+// Slot 0's friendship (rank byte) becomes parameter row 109 when that is
 // 1..10.
 void SetFriendshipFromParameter(StrategyEventContext* context, int32_t answer);
 // Officer 1700 leaves (state 3): achievement flag 16, and the residence's

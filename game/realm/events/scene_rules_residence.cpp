@@ -284,8 +284,7 @@ bool LandDevelopment(StrategyEventContext* context, DirectionSceneRequest* reque
   // The running sum takes the merit a second time, only while the sum stays
   // within 0..999,999 (no clamp: a sum that would leave the range is kept).
   if (OfficerRecord* record = GetRealmOfficer(GetEventOfficerSlot(context, kResidenceSlotMain))) {
-    const int64_t sum = static_cast<int64_t>(record->live.sumB) + merit;
-    if (sum >= 0 && sum <= kOfficerCounterMax) record->live.sumB = static_cast<uint32_t>(sum);
+    AddOfficerRunningSumWithin(&record->live.sumB, merit);
   }
   ShowLand(context, request);
   return true;

@@ -3,7 +3,6 @@
 // Sections: the row helpers and drawing, the menu, the rules it answers.
 
 #include <algorithm>
-#include <cmath>
 
 #include "game/app/frame.h"
 #include "game/data/state/counter_block.h"
@@ -13,6 +12,7 @@
 #include "game/realm/realm_accessors.h"
 #include "game/realm/screens/select_look_windows.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/easing.h"
 #include "game/ui/list_sort/list_sort.h"
 #include "game/ui/ui_state.h"
 #include "game/ui/widget_frames.h"
@@ -44,7 +44,6 @@ int32_t PlayerPosition() {
   return officer >= 0 ? GetOfficerPosition(officer) : -1;
 }
 
-constexpr float kPi = 3.14159265358979f;
 constexpr float kRowGlyph = 24.0f;
 constexpr float kExplanationGlyph = 22.0f;
 constexpr float kCaptionGlyph = 20.0f;
@@ -88,7 +87,9 @@ void HideRowCommand(StrategyCommandRowPrims* set) {
   for (CPrimStretch3& bar : set->bars) bar.SetHidden(true);
 }
 
-void Queue(const void* first, const void* end) {
+// A block from its first primitive to its end, queued as primitives (a
+// range queued as plain memory is dropped undrawn).
+void Queue(const CPrim* first, const void* end) {
   if (!Is2DDrawListFull()) PushDrawEntry(first, end, kDrawLayerAll);
 }
 
@@ -98,9 +99,9 @@ void Queue(const void* first, const void* end) {
 
 StrategyRowMotion GetStrategyRowMotion(int32_t appearance, int32_t leave, bool highlighted) {
   const float m = static_cast<float>(std::clamp(appearance, 0, kStrategyRowFlyTicks)) / kStrategyRowFlyTicks;
-  const float arrived = (1.0f - std::cos(kPi * m)) / 2.0f;
+  const float arrived = EaseInOutLerp(0.0f, 1.0f, m);
   const float easing = static_cast<float>(std::clamp(leave, 0, kStrategyMenuLeaveTicks)) / kStrategyMenuLeaveTicks;
-  const float stand = highlighted ? -25.0f : -25.0f * (1.0f - std::cos(kPi * easing)) / 2.0f;
+  const float stand = highlighted ? -25.0f : EaseInOutLerp(0.0f, -25.0f, easing);
   StrategyRowMotion motion;
   motion.fade = m;
   motion.scale = 1.2f - 0.2f * m;
@@ -302,9 +303,9 @@ void CStrategyCommandMenu::DrawContents() {
   }
   DrawCommandExplanation(&explanation, GetCurrentCommand(), Point2D{x + 5.0f, y + 432.0f});
 
-  if (details != 0) Queue(&explanation, &explanation + 1);
-  for (int32_t i = 0; i < kStrategyMenuVisibleRows; ++i) Queue(&rows[i], &rows[i] + 1);
-  Queue(&header, &header + 1);
+  if (details != 0) Queue(&explanation.transform, &explanation + 1);
+  for (int32_t i = 0; i < kStrategyMenuVisibleRows; ++i) Queue(&rows[i].transform, &rows[i] + 1);
+  Queue(&header.transform, &header + 1);
 }
 
 int32_t CStrategyCommandMenu::GetCurrentCommand() const {

@@ -126,6 +126,25 @@ TEST(ClampedCounter, CounterAndRunningSumTakeTheSameAmount) {
   EXPECT_EQ(sum, 0u);
 }
 
+// The running sum on its own is not clamped: an amount that would take it
+// out of 0..999,999 is left out.
+TEST(ClampedCounter, RunningSumAloneTakesOnlyAnAmountThatKeepsItInRange) {
+  struct Case {
+    uint32_t before;
+    int32_t amount;
+    uint32_t after;
+  } const cases[] = {
+      {999'993, 6, 999'999}, {999'994, 6, 999'994}, {5, -5, 0}, {5, -6, 5}, {0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.before << " " << c.amount);
+    uint32_t sum = c.before;
+    EXPECT_EQ(AddOfficerRunningSumWithin(&sum, c.amount), c.after);
+    EXPECT_EQ(sum, c.after);
+  }
+  EXPECT_EQ(AddOfficerRunningSumWithin(nullptr, 5), 0u);
+}
+
 TEST(ClampedCounter, IncrementSaturatingStaysInsideItsArray) {
   uint8_t counters[4] = {0, 254, 255, 7};
   EXPECT_EQ(IncrementSaturating(counters, 4, 1), 255);

@@ -272,7 +272,7 @@ TEST_F(FollowUps, Officer1700RetiresThroughItsEventsFollowUp) {
   EXPECT_EQ(counted, 1);
 }
 
-TEST_F(FollowUps, LevelsRiseByTwoUpToNineOrTakeTheParameter) {
+TEST_F(FollowUps, FriendshipRisesByTwoUpToNineOrTakesTheParameter) {
   struct Case {
     uint8_t before;
     uint8_t after;

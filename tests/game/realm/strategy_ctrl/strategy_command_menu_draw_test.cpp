@@ -114,6 +114,33 @@ TEST_F(StrategyCommandMenuDrawTest, OnlyTheFirstTenRowsAndTheHeaderAreQueued) {
   menu_.details = 1;
   menu_.DrawContents();
   EXPECT_EQ(Get2DDrawListCount(), kStrategyMenuVisibleRows + 2);
+  // Each block goes in as primitives, or a flush drops it undrawn.
+  for (int32_t i = 0; i < Get2DDrawListCount(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(Get2DDrawEntry(i)->prims);
+  }
+  EXPECT_EQ(Get2DDrawEntry(0)->first, &menu_.explanation.transform);
+  EXPECT_EQ(Get2DDrawEntry(kStrategyMenuVisibleRows + 1)->first, &menu_.header.transform);
+}
+
+// A flush walks a block from its transform primitive by primitive: each
+// set must be one run of primitives that ends exactly at the set's end.
+template <typename Set>
+int32_t WalkBlock(Set* set) {
+  int32_t steps = 0;
+  IOverlayPrim* prim = &set->transform;
+  while (reinterpret_cast<const uint8_t*>(prim) < reinterpret_cast<const uint8_t*>(set + 1)) {
+    prim = prim->Next();
+    ++steps;
+  }
+  EXPECT_EQ(static_cast<void*>(prim), static_cast<void*>(set + 1));
+  return steps;
+}
+
+TEST_F(StrategyCommandMenuDrawTest, EachBlockIsOneRunOfPrimitives) {
+  EXPECT_EQ(WalkBlock(&menu_.rows[0]), 14);
+  EXPECT_EQ(WalkBlock(&menu_.header), 11);
+  EXPECT_EQ(WalkBlock(&menu_.explanation), 4);
 }
 
 TEST_F(StrategyCommandMenuDrawTest, TheCursorPastTheTenthRowStillShowsItsExplanation) {

@@ -73,10 +73,17 @@ bool IsFreeOfficer(int32_t officer, int32_t /*parameter*/) {
   return !IsOfficer(officer) || GetOfficerPosition(officer) == kPositionNone;
 }
 
-bool IsInLand(int32_t officer, int32_t land) { return IsOfficer(officer) && GetOfficerLand(officer) == land; }
+bool IsInLand(int32_t officer, int32_t land) {
+  // The land byte of an officer without a person is left over from an
+  // earlier game, and -1 must not pick out the officers standing nowhere.
+  if (land < 0 || land >= kLandCount) return false;
+  return HasPerson(officer) && GetOfficerLand(officer) == land;
+}
 
 bool IsInInfluence(int32_t officer, int32_t influence) {
-  return influence >= 0 && influence < kRealmInfluenceCount && GetOfficerInfluence(officer) == influence;
+  // An officer without a person reads influence -1, so -1 keeps those and
+  // the officers without influence alike.
+  return IsOfficer(officer) && GetOfficerInfluence(officer) == influence;
 }
 
 bool IsRuler(int32_t officer, int32_t /*parameter*/) {
@@ -202,7 +209,11 @@ bool IsInCommunityInfluence(int32_t officer, int32_t land) {
   return GetOfficerInfluence(officer) == GetLandHolderInfluence(land);
 }
 
-bool IsInInfluence(int32_t officer, int32_t influence) { return UiFilteringFunc::IsInInfluence(officer, influence); }
+bool IsInInfluence(int32_t officer, int32_t influence) {
+  // Unlike the realm lists' filter, an id past the table reads as one
+  // without influence here.
+  return (IsOfficer(officer) ? GetOfficerInfluence(officer) : -1) == influence;
+}
 
 }  // namespace ScenarioEdit
 

@@ -41,9 +41,12 @@ bool IsNotPlayerBushou(int32_t officer, int32_t parameter);
 
 // Position 9 (without influence); an id outside 0..2102 counts as free.
 bool IsFreeOfficer(int32_t officer, int32_t parameter);
-// The officer's land byte is `land`.
+// An officer 0..2102 with a person whose land byte is `land` (0..23; no
+// officer passes another land).
 bool IsInLand(int32_t officer, int32_t land);
-// The officer has a person and serves `influence` (0..39).
+// An officer 0..2102 whose influence is `influence`, one without a person
+// counting as influence -1 (so -1 keeps the officers without a person and
+// those without influence). Ids past the table never pass.
 bool IsInInfluence(int32_t officer, int32_t influence);
 // Position 1.
 bool IsRuler(int32_t officer, int32_t parameter);
@@ -103,7 +106,8 @@ bool IsInCommunityVagavond(int32_t influence, int32_t land);
 // holder with a person). So in a land without a holder the officers
 // without influence pass.
 bool IsInCommunityInfluence(int32_t officer, int32_t land);
-// The influence-member placement: IsInInfluence under the editor's name.
+// The influence-member placement: IsInInfluence, except that an id past
+// the officer table counts as influence -1 too.
 bool IsInInfluence(int32_t officer, int32_t influence);
 
 }  // namespace ScenarioEdit

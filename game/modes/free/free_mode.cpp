@@ -93,8 +93,8 @@ void InitFreeModeRun(FreeModeRun* mode) {
   mode->steps[kFreeStepMenu] = &RunFreeMenuStep;
   mode->steps[kFreeStepBattle] = &RunFreeBattleStep;
   mode->steps[kFreeStepResult] = &RunFreeResultStep;
-  mode->steps[kFreeStepToTitle] = &FreeNextStep;
-  mode->steps[kFreeStepToMainMenu] = &FreeNextStep;
+  mode->steps[kFreeStepToTitle] = &NextStepIndex;
+  mode->steps[kFreeStepToMainMenu] = &NextStepIndex;
 }
 
 int32_t RunFreeMode(FreeModeRun* mode) {
@@ -153,7 +153,7 @@ int32_t RunFreeResultStep(FreeModeRun*) {
   return EndsMode(result) ? kFreeStepEnd : kFreeStepMenu;
 }
 
-int32_t FreeNextStep(FreeModeRun* mode) { return mode != nullptr ? mode->stepIndex + 1 : kFreeStepEnd; }
+int32_t NextStepIndex(FreeModeRun* mode) { return mode != nullptr ? mode->stepIndex + 1 : kFreeStepEnd; }
 
 // ------------------------------------------- the battle request of a free battle ---
 

@@ -37,7 +37,7 @@ struct FreeModeRun {
   Step steps[kFreeModeSteps] = {};
 };
 
-// The production step table: menu, battle, result, and FreeNextStep twice.
+// The production step table: menu, battle, result, and NextStepIndex twice.
 void InitFreeModeRun(FreeModeRun* mode);
 // Runs the steps until one answers 3 or more; the settings record is made
 // for the run (when the heap allows) and freed after it. Answers the next
@@ -60,7 +60,7 @@ int32_t RunFreeBattleStep(FreeModeRun* mode);
 // to the menu; also when the screen could not be made).
 int32_t RunFreeResultStep(FreeModeRun* mode);
 // The current step index plus one.
-int32_t FreeNextStep(FreeModeRun* mode);
+int32_t NextStepIndex(FreeModeRun* mode);
 
 // ------------------------------------------- the battle request of a free battle ---
 

@@ -83,7 +83,7 @@ void CDominyChronologyFrame::OnStart() {
   UpdateScreenGuide(kChronologyGuideEntry, 0);
 }
 
-SimpleFrameKind CDominyGameClearFrame::SimpleKind() { return {true, &LoadGameClearResources, &GameClearLoadedFlag()}; }
+SimpleFrameKind CDominyGameClearFrame::SimpleKind() { return {true, &GameClearLoadJob, &GameClearLoadedFlag()}; }
 
 void CDominyGameClearFrame::OnSetUp() {
   control.SetUp();
@@ -138,7 +138,7 @@ void LoadWayoflifeScreenPicture() {
 
 void LoadChronologyResources() { ChronologyLoadedFlag().store(1); }
 
-void LoadGameClearResources() { GameClearLoadedFlag().store(1); }
+void GameClearLoadJob() { GameClearLoadedFlag().store(1); }
 
 // ------------------------------------------------------- the realm mode's steps ---
 

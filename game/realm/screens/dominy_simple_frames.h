@@ -91,7 +91,7 @@ int32_t GetWayoflifePictureFile(int8_t pictureByte);
 // The jobs reader 0 runs for each screen, and the flags they set.
 void LoadWayoflifeScreenPicture();
 void LoadChronologyResources();
-void LoadGameClearResources();
+void GameClearLoadJob();
 std::atomic<uint8_t>& WayoflifeLoadedFlag();
 std::atomic<uint8_t>& ChronologyLoadedFlag();
 std::atomic<uint8_t>& GameClearLoadedFlag();

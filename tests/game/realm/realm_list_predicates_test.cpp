@@ -170,6 +170,43 @@ TEST_F(RealmListPredicates, OfficerStepFiltersReadPositionsInfluencesAndLands) {
   }
 }
 
+// An officer without a person reads influence -1 whatever his record
+// still holds, and stands in no land; the parameter picks who passes.
+TEST_F(RealmListPredicates, InfluenceAndLandFiltersReadAnOfficerWithoutAPersonAsNowhere) {
+  using namespace UiFilteringFunc;
+  realm_world::OfficerAt(30)->live.influence = 0;  // officer 30 has no person
+  realm_world::OfficerAt(30)->live.extra = 5;
+  Serve(61, -1);  // in play, without influence
+  Serve(62, 0);
+  realm_world::OfficerAt(62)->live.extra = -1;
+  struct Case {
+    const char* name;
+    bool (*predicate)(int32_t, int32_t);
+    int32_t officer, parameter;
+    bool passes;
+  };
+  const Case cases[] = {
+      {"-1 keeps an officer without a person", &IsInInfluence, 30, -1, true},
+      {"-1 keeps an officer without influence", &IsInInfluence, 61, -1, true},
+      {"-1 drops a member", &IsInInfluence, 20, -1, false},
+      {"a member of 0", &IsInInfluence, 20, 0, true},
+      {"a stale influence byte is not read", &IsInInfluence, 30, 0, false},
+      {"past the table, -1", &IsInInfluence, 2103, -1, false},
+      {"below the table, -1", &IsInInfluence, -1, -1, false},
+      {"editor: past the table counts as -1", &ScenarioEdit::IsInInfluence, 2103, -1, true},
+      {"editor: no person, -1", &ScenarioEdit::IsInInfluence, 30, -1, true},
+      {"editor: past the table, 0", &ScenarioEdit::IsInInfluence, 2103, 0, false},
+      {"editor: a member of 0", &ScenarioEdit::IsInInfluence, 20, 0, true},
+      {"a stale land byte is not read", &IsInLand, 30, 5, false},
+      {"land -1 is no land", &IsInLand, 62, -1, false},
+      {"land 24 is no land", &IsInLand, 62, 24, false},
+      {"land past the table", &IsInLand, 2103, 0, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.predicate(c.officer, c.parameter), c.passes) << c.name;
+  }
+}
+
 TEST_F(RealmListPredicates, FollowersAreThoseTheLeaderCommands) {
   GetRealmInfluence(0)->leader = 20;
   Serve(50, 1);

@@ -112,7 +112,7 @@ TEST_F(FreeModeCycleTest, TheSettingsOfABattleSurviveIntoTheNextMenu) {
   };
   EXPECT_EQ(RunFreeMode(&mode_), kModeMainMenu);
   EXPECT_TRUE(validInSecondMenu);
-  EXPECT_EQ(FreeNextStep(&mode_), mode_.stepIndex + 1);
+  EXPECT_EQ(NextStepIndex(&mode_), mode_.stepIndex + 1);
 }
 
 TEST(FreeModeInstall, TheRunAndTheResultScreenAreInstalledOverTheOthers) {

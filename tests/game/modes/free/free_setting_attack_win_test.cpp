@@ -180,6 +180,23 @@ TEST_F(FreeAttackWinTest, RandomLevelChoiceDrawsEachTimeFromTheSixValues) {
   EXPECT_EQ(GetFreeLevelValue(-1), 10);
 }
 
+// Only the random choice draws, exactly one step, and picks by the high
+// half of the stepped seed; the fixed choices and the fallback leave the
+// shared seed alone.
+TEST_F(FreeAttackWinTest, OnlyTheRandomLevelChoiceStepsTheSharedSeedOnce) {
+  const int32_t values[] = {0, 4, 9, 19, 54, 98};
+  for (const uint32_t seed : {0u, 1u, 12345u, 0xFFFFFFFFu, 0x80000000u}) {
+    SetRandomSeed(seed);
+    for (const int32_t choice : {-1, 0, 3, 5, 7, 100}) {
+      (void)GetFreeLevelValue(choice);
+      EXPECT_EQ(GetRandomSeed(), seed) << "choice " << choice;
+    }
+    const uint32_t stepped = seed * 1103515245u + 12345u;
+    EXPECT_EQ(GetFreeLevelValue(6), values[(stepped >> 16) % 6u]) << seed;
+    EXPECT_EQ(GetRandomSeed(), stepped) << seed;
+  }
+}
+
 TEST_F(FreeAttackWinTest, StartWritesTheSetUpAndTheSettingsThatTheNextVisitRestores) {
   for (int32_t id : {10, 11, 12, 30, 31}) SetBase(id, 50);
   FillArmies(3, 2);

@@ -177,13 +177,10 @@ void BuildObjectiveMarkers(MiniMap* map) {
   if (map == nullptr) return;
   map->objectiveCount = 0;
   HideSprites(map->objectiveMarkers, kMiniMapObjectiveMarkers);
-  const auto query = GetHudServices().objectiveLayer;
-  if (query == nullptr || map->mapMode != kMiniMapGroupView) return;
-  for (int32_t l = 0; l < 2; ++l) {
-    MiniMapObjectiveLayer layer;
-    if (!query(l, &layer)) continue;
-    ObjectiveTargetList list;
-    BuildObjectiveTargets(layer, &list);
+  if (map->mapMode != kMiniMapGroupView) return;
+  ObjectiveTargetList lists[2];
+  BuildObjectivePair(&lists[0], &lists[1]);
+  for (const ObjectiveTargetList& list : lists) {
     for (int32_t i = 0; i < list.count; ++i) {
       const ObjectiveTarget& target = list.entries[i];
       if (target.x == -1 || target.y == -1) continue;

@@ -308,7 +308,10 @@ void PushIndexRing(BattleUnitIndexQueues* queues, int32_t ring, int32_t value) {
 int32_t PopUnitRing(BattleUnitIndexQueues* queues) { return PopIndexRing(queues, kUnitQueueRing, kBattleNoUnit); }
 
 void PushUnitRing(BattleUnitIndexQueues* queues, int32_t unit) {
-  if (unit < 0 || unit >= kBattleUnits) return;
+  // The queue holds the indices below the battle's unit limit (its size):
+  // a unit past it, brought back by a save of a larger battle, is not
+  // handed out again once let go.
+  if (queues == nullptr || unit < 0 || unit >= kBattleUnits || unit >= queues->rings[kUnitQueueRing].capacity) return;
   PushIndexRing(queues, kUnitQueueRing, unit);
 }
 

@@ -1276,8 +1276,8 @@ BattleGridCell* GetGridCellOf(BattleDataBlock* block, int32_t row, int32_t colum
 
 // The unit queue (ring 0 of the unit index queues): the next free unit
 // index, 150 when the queue is empty or not set up; a unit index given
-// back (nothing for an index outside 0..149 or a full queue); the number of
-// free indices.
+// back (nothing for an index outside 0..149, one at or past the queue's
+// size, the unit limit, or a full queue); the number of free indices.
 int32_t PopUnitRing(BattleUnitIndexQueues* queues);
 void PushUnitRing(BattleUnitIndexQueues* queues, int32_t unit);
 int32_t CountFreeUnits(const BattleUnitIndexQueues* queues);

@@ -143,7 +143,8 @@ void StoreBattleEndResults(BattleRequest* request) {
   if (request == nullptr) return;
   request->outcome = GetGameModeState()->outcome.load(std::memory_order_relaxed);
   // A held second player lasts one battle: the screens after it see one
-  // player.
+  // player. A continued battle's end sequence has cleared the byte already
+  // (its resume into the next battle), so that battle keeps its count.
   if (request->secondPlayerHeld != 0) {
     request->secondPlayerHeld = 0;
     request->playerCount = 1;

@@ -6,10 +6,10 @@
 // over flag, the objectives settled).
 //
 // The battle type is the battle set-up's (none without a set-up record).
-// Not built here, their steps left for their owners: the end frame in the
-// battle request, the HUD result words, the achievements, the progress
-// record's cleared stages and the players' result values in the scene
-// record.
+// Not built here, their steps left for their owners: the end frame and
+// the players' result values and words in the battle request, the HUD
+// result words, the achievements, the progress record's cleared stages and
+// the players' result values in the scene record.
 
 #include <cstdint>
 

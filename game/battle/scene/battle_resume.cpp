@@ -581,13 +581,15 @@ void RestoreBattleFromResumeRecord(BattleDataBlock* block) {
   RestoreEventSystem(GetBattleEventSystem());
   // 8. The unit queue: emptied, then every unit the save left without a
   // group is free again, in index order. (The saved units themselves come
-  // back with their actors when the battle begins.)
+  // back with their actors when the battle begins.) The queue keeps the
+  // size the preparation gave it, the request's unit limit: no unit past
+  // it is freed.
   BattleUnitIndexQueues::Ring& units = block->unitQueues.rings[kUnitQueueRing];
+  if (units.capacity <= 0 || units.capacity > kBattleUnits) units.capacity = kBattleUnits;
   std::memset(units.entries, 0, sizeof units.entries);
   units.head = 0;
   units.count = 0;
-  units.capacity = kBattleUnits;
-  for (int32_t u = 0; u < kBattleUnits; ++u) {
+  for (int32_t u = 0; u < units.capacity; ++u) {
     SavedUnitEntry entry{};
     if (ReadUnitEntry(s + kSectionUnits + static_cast<uint32_t>(u) * kUnitEntryBytes, &entry) &&
         entry.group >= kBattleGroups) {

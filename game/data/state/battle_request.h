@@ -44,14 +44,17 @@ struct BattleRequest {
   int16_t entryOfficersB[kBattleRequestEntryOfficers];
   uint8_t pad1[2];
   int32_t outcome;  // the game-mode state's outcome word at the battle's end
-  int32_t playerResultValue[kBattleRequestPlayers];  // written at the battle's end
+  // One value per player, for the battle's end to copy from the player
+  // records; no writer yet, so 0.
+  int32_t playerResultValue[kBattleRequestPlayers];
   // Each player's three companions (player 1 first), -1 none.
   int16_t companionOfficers[kBattleRequestPlayers][kBattleRequestCompanions];
   // At the battle's end: the bases in the world that count for the result
   // (flag 0x2 without 0x20), and how many of them side 0 owns.
   uint8_t resultBaseCount;
   uint8_t resultBaseCountSide0;
-  int16_t playerResultWord[kBattleRequestResultWords];  // written at the battle's end
+  // One word per player record, as playerResultValue: 0 for now.
+  int16_t playerResultWord[kBattleRequestResultWords];
   // How many unit records the battle uses (150, 100 or 50): the battle's
   // free unit-index queue holds 0 .. unitLimit - 1.
   uint8_t unitLimit;

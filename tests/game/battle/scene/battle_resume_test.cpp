@@ -23,6 +23,7 @@
 #include "game/battle/scene/companion_tables.h"
 #include "game/battle/scene/unit_binding.h"
 #include "game/battle/scene/vision_marker_pool.h"
+#include "game/battle/sim/battle_point_queries.h"
 #include "game/battle/stratagem/battle_objects.h"
 #include "game/battle/stratagem/stratagem_board.h"
 #include "game/data/state/battle_request.h"
@@ -220,6 +221,34 @@ TEST_F(BattleResumeTest, SavedBattleComesBackInAFreshPreparation) {
 // anew: their saved values within their limits, the marks they had kept,
 // a player's own unit given back to its player; a unit saved without a
 // group restores nothing.
+// The preparation queued only the request's unit limit; the restore frees
+// the saved battle's idle units within that limit and no unit past it, so
+// a battle of 50 units stays one of 50 (and its two-player budget half of
+// 50) when resumed.
+TEST_F(BattleResumeTest, TheRestoredUnitQueueKeepsTheUnitLimit) {
+  ASSERT_TRUE(SaveBattleSections(snapshot_.get()));
+  ASSERT_TRUE(TakeBattleResumeRecordFromSnapshot(snapshot_.get()));
+  ScopedBattleData fresh;
+  PrepareFresh(fresh.get());
+  QueueUnitIndices(&fresh->unitQueues, kBattleUnitLimitLow);
+  ResetBattleEventSystem(events_);
+  ASSERT_TRUE(AllocateCharacterTable());
+  RestoreBattleFromResumeRecord(fresh.get());
+  ReleaseCharacterTable();
+  // Units 0..4 were in groups when saved.
+  const BattleUnitIndexQueues::Ring& ring = fresh->unitQueues.rings[kUnitQueueRing];
+  EXPECT_EQ(ring.capacity, kBattleUnitLimitLow);
+  ASSERT_EQ(CountFreeUnits(&fresh->unitQueues), kBattleUnitLimitLow - 5);
+  for (int32_t unit = 5; unit < kBattleUnitLimitLow; ++unit) ASSERT_EQ(PopUnitRing(&fresh->unitQueues), unit);
+  EXPECT_EQ(PopUnitRing(&fresh->unitQueues), kBattleNoUnit);
+  // A unit past the limit (one a save of a larger battle brought back) is
+  // not queued when it is let go.
+  EXPECT_FALSE(ReleaseUnit(fresh.get(), kBattleUnitLimitLow));
+  EXPECT_EQ(PopUnitRing(&fresh->unitQueues), kBattleNoUnit);
+  EXPECT_TRUE(ReleaseUnit(fresh.get(), 7));
+  EXPECT_EQ(PopUnitRing(&fresh->unitQueues), 7);
+}
+
 TEST_F(BattleResumeTest, SavedUnitsComeBackWithinTheirLimitsAndThePlayersTakeTheirOwn) {
   battle_->units[1].masterRow = 2309;  // player 1's own unit
   battle_->units[1].strength = 0.5f;

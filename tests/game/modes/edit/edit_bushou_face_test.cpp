@@ -20,6 +20,9 @@
 #include "game/modes/edit/edit_items.h"
 #include "game/modes/edit/edit_officer_look.h"
 #include "game/modes/edit/model_viewer_context.h"
+#include "game/render/view/camera_view.h"
+#include "game/render/view/view_module_gallery.h"
+#include "game/render/view/view_module_slots.h"
 #include "game/ui/ui_services.h"
 #include "tests/game/app/edit_work_fixture.h"
 #include "tests/support/scoped_services.h"
@@ -760,6 +763,48 @@ TEST_F(EditBushouFacePageTest, AHeldSideKeyChangesTheRecordAndReloadsOnceOnRelea
   g_sounds.clear();
   EXPECT_EQ(page.ReadPageInput(), EDIT_PAGE_CANCEL);
   EXPECT_EQ(g_sounds, std::vector<int32_t>{5});
+}
+
+TEST_F(EditBushouFacePageTest, TheReloadWaitEndsWithTheGalleryCameraBackOnTheModel) {
+  // The camera outlives the slots: the gallery resets it as it leaves.
+  CView camera;
+  struct SlotsGuard {
+    ~SlotsGuard() { DestroyViewModuleSlots(); }
+  } guard;
+  ViewModuleSlots* slots = CreateViewModuleSlots();
+  ASSERT_NE(slots, nullptr);
+  slots->AllocateStorage();
+  CreateViewModule(0, slots, 4, &camera);
+  auto* gallery = dynamic_cast<CViewModuleGallery*>(slots->active[0]);
+  ASSERT_NE(gallery, nullptr);
+  gallery->current.yawDegrees = 30.0f;
+  gallery->current.defaultDistance = 900.0f;
+
+  Focus(2);
+  ctrl_.OnOverviewEvent(EDIT_FACE_DECIDE);
+  CEditFacePartWin& page = ctrl_.outlinePage;
+  ViewerIdle();
+  page.items[0].current = 5;
+  Keys(0);
+  page.OnUpdate();
+  ASSERT_EQ(page.wait.waiting, 1);
+  // The player turns and zooms while the model reloads.
+  gallery->yaw = 1.0f;
+  gallery->distance = 400.0f;
+  for (int32_t f = 0; f < 119; ++f) ctrl_.OnUpdate();
+  ASSERT_EQ(page.wait.waiting, 1);
+  EXPECT_EQ(gallery->yaw, 1.0f) << "the camera is left alone while the wait runs";
+  ctrl_.OnUpdate();
+  ASSERT_EQ(page.wait.waiting, 0);
+  EXPECT_NEAR(gallery->yaw, 30.0f * 3.14159265f / 180.0f, 1e-5f);
+  EXPECT_EQ(gallery->distance, 900.0f);
+
+  // The overview's own wait ends the same way.
+  gallery->yaw = 1.0f;
+  ctrl_.overview.wait.Start();
+  for (int32_t f = 0; f < 120; ++f) (void)ctrl_.overview.ReadOverviewInput();
+  ASSERT_EQ(ctrl_.overview.wait.waiting, 0);
+  EXPECT_NEAR(gallery->yaw, 30.0f * 3.14159265f / 180.0f, 1e-5f);
 }
 
 TEST_F(EditBushouFacePageTest, APartStillHeldWhenThePageClosesReachesTheModel) {

@@ -10,10 +10,12 @@
 #include "game/battle/ai/army_ai_goals.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
 #include "game/battle/behaviour/engagement_decisions.h"
+#include "game/battle/behaviour/grid_point_queries.h"
 #include "game/battle/behaviour/heading_place_services.h"
 #include "game/battle/behaviour/target_services.h"
 #include "game/battle/behaviour/unit_actions_stance.h"
 #include "game/battle/behaviour/unit_place_offsets.h"
+#include "game/battle/behaviour/waypoint_steering.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/route_node_queries.h"
 #include "game/battle/sim/army_ai_record.h"
@@ -194,16 +196,16 @@ void ActionTakeOrderPosition(UnitRuntimeRecord* const* range) {
   }
 }
 
-// A unit on a kind-2 stage surface stays where it is, and a unit whose
-// live target it can reach fights it instead; both tests (the surface
-// under the unit, the target tests of the upper simulation) join here. The
-// place is not moved to a free point of the work area yet (the free-point
-// search of the grid queries joins where the unit lacks second flag 0x1).
+// A unit on a kind-2 stage surface stays where it is. A unit whose live
+// target it can reach fights it instead: that test (the target tests of
+// the upper simulation) joins here. The place goes through the free-point
+// search of the work area unless the unit holds its group's target.
 void ActionFindFormationSlot(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
   const ArmyAiRecord* army = ArmyUnderOrder(record, kArmyOrderFormUp);
   if (army == nullptr) return;
+  if ((record->flags & kUnitOnSurface) != 0 && IsSurfaceKind2(FindSurfaceUnder(record->position))) return;
   const BattleGroupRecord* group = record->group != nullptr ? GetGroupRecord(record->group->group) : nullptr;
   const BattleUnitRecord* unit = GetUnitRecord(record->unit);
   float armyOffset[4];
@@ -213,12 +215,20 @@ void ActionFindFormationSlot(UnitRuntimeRecord* const* range) {
   const float place[4] = {army->orderGoal.x + armyOffset[0] + groupOffset[0], army->orderGoal.y,
                           army->orderGoal.z + armyOffset[2] + groupOffset[2], 1.0f};
   const int32_t area = RouteNodeAtPoint(place);
-  hxgl::S_VECTOR4& destination = DestinationOf(record);
+  hxgl::S_VECTOR4 point = army->orderGoal;
+  int32_t pointArea = army->orderGoalNode;
   if (AreAreasLinked(area, army->orderGoalNode) && !IsRouteNodeState3Or4(area)) {
-    destination = hxgl::S_VECTOR4{place[0], place[1], place[2], 1.0f};
-  } else {
-    destination = army->orderGoal;
+    point = hxgl::S_VECTOR4{place[0], place[1], place[2], 1.0f};
+    pointArea = area;
   }
+  if (!IsActiveWithFlag2(record, kUnitRuntimeHoldsGroupTarget)) {
+    // A failed search leaves the point as it was.
+    hxgl::S_VECTOR4 free = point;
+    int32_t freeArea = pointArea;
+    if (FindFreePointFrom(&free, &freeArea, pointArea, true, point)) point = free;
+  }
+  hxgl::S_VECTOR4& destination = DestinationOf(record);
+  destination = point;
   destination.w = 1.0f;
   FinishBehaviourKind(record);
   record->pendingKind = ToKind(BehaviourKind::MoveToFormationSlot);

@@ -13,6 +13,7 @@
 #include "game/actor/core/actor_queries.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
 #include "game/battle/behaviour/unit_place_offsets.h"
+#include "game/battle/behaviour/waypoint_steering.h"
 #include "game/battle/script/battle_tables.h"
 #include "game/battle/sim/army_placement.h"
 #include "game/battle/sim/battle_distances.h"
@@ -363,6 +364,58 @@ TEST_F(OrderActionTest, FindFormationSlotAddsTheArmyAndGroupOffsetsWhereTheAreaI
   GetArmyFormationOffset(nullptr, 1, offset, 0.0f);
   EXPECT_EQ(offset[0], 0.0f);
   type = saved;
+}
+
+TEST_F(OrderActionTest, FindFormationSlotMovesATakenPlaceToAFreeStandingPoint) {
+  army_->order = kArmyOrderFormUp;
+  army_->orderHeading = 0.0f;
+  army_->orderGoal = hxgl::S_VECTOR4{21500.0f, 0.0f, 20200.0f, 1.0f};
+  army_->orderGoalNode = 6;
+  data_->grid[20 * 128 + 21].routeNodes[0] = 6;
+  data_->grid[20 * 128 + 21].routeNodes[1] = 6;
+  // The place's coarse cell (86, 80) is taken by another unit.
+  block_->workArea[80 * 64 + 86 / 8] |= static_cast<uint8_t>(1u << (86 % 8));
+  Run(K::FindFormationSlot);
+  EXPECT_TRUE(Done());
+  // The middle coarse cell (86, 82) of the place's grid cell.
+  EXPECT_FLOAT_EQ(unit_->points[0].x, 86 * 250.0f + 125.0f);
+  EXPECT_FLOAT_EQ(unit_->points[0].z, 82 * 250.0f + 125.0f);
+  EXPECT_EQ(unit_->points[0].w, 1.0f);
+
+  // A unit that holds its group's target keeps the place as it is.
+  Undone();
+  unit_->flags2 |= kUnitRuntimeHoldsGroupTarget;
+  Run(K::FindFormationSlot);
+  EXPECT_TRUE(Done());
+  EXPECT_EQ(unit_->points[0].x, 21500.0f);
+  EXPECT_EQ(unit_->points[0].z, 20200.0f);
+}
+
+TEST_F(OrderActionTest, FindFormationSlotWaitsOnAKind2SurfaceOnly) {
+  simServices_->surfaceUnder = [](const hxgl::S_VECTOR4&) -> int32_t { return 6; };
+  static int32_t surfaceKind = 2;
+  simServices_->surfaceKind = [](int32_t) { return surfaceKind; };
+  army_->order = kArmyOrderFormUp;
+  army_->orderGoal = hxgl::S_VECTOR4{22000.0f, 0.0f, 21000.0f, 1.0f};
+  unit_->points[0] = hxgl::S_VECTOR4{1.0f, 2.0f, 3.0f, 1.0f};
+  unit_->flags |= kUnitOnSurface;
+  Run(K::FindFormationSlot);
+  EXPECT_FALSE(Done());
+  EXPECT_EQ(unit_->points[0].x, 1.0f) << "nothing else is done";
+  EXPECT_EQ(unit_->pendingKind, kBehaviourNoKind);
+
+  // Another kind of surface, or a unit not standing on one: the place.
+  surfaceKind = 0;
+  Run(K::FindFormationSlot);
+  EXPECT_TRUE(Done());
+  EXPECT_EQ(unit_->points[0].x, 22000.0f);
+  Undone();
+  surfaceKind = 2;
+  unit_->flags &= ~kUnitOnSurface;
+  unit_->points[0].x = 1.0f;
+  Run(K::FindFormationSlot);
+  EXPECT_TRUE(Done());
+  EXPECT_EQ(unit_->points[0].x, 22000.0f);
 }
 
 // ------------------------------------------------------------- shooting kinds

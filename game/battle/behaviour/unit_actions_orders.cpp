@@ -12,6 +12,7 @@
 #include "game/battle/behaviour/engagement_decisions.h"
 #include "game/battle/behaviour/grid_point_queries.h"
 #include "game/battle/behaviour/heading_place_services.h"
+#include "game/battle/behaviour/idle_decision.h"
 #include "game/battle/behaviour/target_services.h"
 #include "game/battle/behaviour/unit_actions_stance.h"
 #include "game/battle/behaviour/unit_place_offsets.h"
@@ -307,10 +308,8 @@ void ActionShootFromFormation(UnitRuntimeRecord* const* range) {
   record->flags &= ~kBehaviourPhase;
 }
 
-// The side's projectile call and the battle's reload value (the battle
-// scene's) join at the release; until then the next shot waits for the
-// search's cadence alone. The side filter of armies 242..249 comes from the
-// scene's per-army table, which joins with them.
+// The projectile, the reload value and the side filter of the special
+// armies 242..249 are the battle scene's (BattleSimServices).
 void ActionShootAtEnemyGroup(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
@@ -336,12 +335,21 @@ void ActionShootAtEnemyGroup(UnitRuntimeRecord* const* range) {
     }
     if (TurnUnitToward(record, AngleFromUnitTo(record, goal->position), kUnitFacingTolerance)) return;
     if (!UnitAccepts(record, 42)) return;
+    const BattleSimServices& services = GetBattleSimServices();
+    services.shootSideProjectile(GetUnitRecordSide(record->unit), record->position, DestinationOf(record));
     ResetBehaviourStateE(record);
     record->flags &= ~kBehaviourPhase;
     if (const BattleSimBlock* block = GetBattleSimBlock()) record->kindEnteredAt = block->tick;
+    record->kindCounter = services.shotReloadTicks();
     return;
   }
-  const int32_t found = FindGroupNear(record->position, GetUnitRecordSide(record->unit), -1);
+  constexpr int32_t kFirstSpecialArmy = 242;
+  constexpr int32_t kLastSpecialArmy = 249;
+  const int32_t army = GetUnitArmyIndex(record);
+  const int32_t filter = army >= kFirstSpecialArmy && army <= kLastSpecialArmy
+                             ? GetBattleSimServices().armyShotSideFilter(army)
+                             : -1;
+  const int32_t found = FindGroupNear(record->position, GetUnitRecordSide(record->unit), filter);
   const GroupAiRecord* group = found < kBattleNoGroup ? GetGroupAiRecord(found) : nullptr;
   if (group == nullptr) {
     constexpr uint32_t kSearchAgain = 120;

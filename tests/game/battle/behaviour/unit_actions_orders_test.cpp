@@ -547,6 +547,78 @@ TEST_F(OrderActionTest, ShootAtEnemyGroupWaits120FramesWithoutAnEnemyAndAimsAtOn
   EXPECT_EQ(unit_->kindEnteredAt, block_->tick);
 }
 
+// What the battle scene was asked to shoot, and the answers it gives.
+struct SceneShots {
+  int32_t count = 0;
+  int32_t side = -1;
+  hxgl::S_VECTOR4 from{};
+  hxgl::S_VECTOR4 to{};
+  int32_t filterAskedFor = -1;
+  int32_t filter = -1;
+};
+SceneShots g_shots;
+
+TEST_F(OrderActionTest, ShootAtEnemyGroupShootsTheSidesProjectileAndWaitsTheReload) {
+  g_shots = {};
+  simServices_->shootSideProjectile = [](int32_t side, const hxgl::S_VECTOR4& from, const hxgl::S_VECTOR4& to) {
+    ++g_shots.count;
+    g_shots.side = side;
+    g_shots.from = from;
+    g_shots.to = to;
+  };
+  simServices_->shotReloadTicks = [] { return uint32_t{75}; };
+  Army(30, 50, 1, 10000.0f, 14000.0f);
+  Run(K::ShootAtEnemyGroup);
+  ASSERT_TRUE(Phase());
+  EXPECT_EQ(g_shots.count, 0) << "no shot before event 42";
+  Run(K::ShootAtEnemyGroup);
+  EXPECT_EQ(g_shots.count, 0);
+
+  Accept(kUnitIndex, 42);
+  unit_->heading = 0.0f;
+  Run(K::ShootAtEnemyGroup);
+  ASSERT_EQ(g_shots.count, 1);
+  EXPECT_EQ(g_shots.side, 0);
+  EXPECT_EQ(g_shots.from.x, unit_->position.x);
+  EXPECT_EQ(g_shots.to.z, 14000.0f) << "toward the destination";
+  EXPECT_EQ(Request(), 0x4000008u);
+  EXPECT_EQ(unit_->kindCounter, 75u);
+  // While the reload runs the pad only rests.
+  Run(K::ShootAtEnemyGroup);
+  EXPECT_EQ(g_shots.count, 1);
+  EXPECT_FALSE(Phase());
+}
+
+TEST_F(OrderActionTest, ShootAtEnemyGroupOfASpecialArmyShootsOnlyAtItsTablesSide) {
+  g_shots = {};
+  simServices_->armyShotSideFilter = [](int32_t army) {
+    g_shots.filterAskedFor = army;
+    return g_shots.filter;
+  };
+  Army(30, 50, 1, 10000.0f, 14000.0f);
+  // An ordinary army uses no filter and never asks.
+  Run(K::ShootAtEnemyGroup);
+  EXPECT_TRUE(Phase());
+  EXPECT_EQ(g_shots.filterAskedFor, -1);
+
+  struct Case {
+    int32_t filter;
+    bool found;
+  };
+  for (const Case c : {Case{0, false}, Case{1, true}, Case{-1, true}}) {
+    SCOPED_TRACE(c.filter);
+    Group(245, 10);
+    unit_->flags &= ~kBehaviourPhase;
+    unit_->kindCounter = 0;
+    unit_->goalGroup = static_cast<uint16_t>(kBattleNoGroup);
+    g_shots.filter = c.filter;
+    Run(K::ShootAtEnemyGroup);
+    EXPECT_EQ(g_shots.filterAskedFor, 245);
+    EXPECT_EQ(Phase(), c.found);
+    EXPECT_EQ(unit_->kindCounter, c.found ? 0u : 120u);
+  }
+}
+
 TEST_F(OrderActionTest, ShootAtEnemyGroupEndsPast180TicksOrWhenItsGroupFalls) {
   Elapsed(181);
   Run(K::ShootAtEnemyGroup);

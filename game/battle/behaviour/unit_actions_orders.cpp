@@ -10,10 +10,13 @@
 #include "game/battle/ai/army_ai_goals.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
 #include "game/battle/behaviour/engagement_decisions.h"
+#include "game/battle/behaviour/grid_point_queries.h"
 #include "game/battle/behaviour/heading_place_services.h"
+#include "game/battle/behaviour/idle_decision.h"
 #include "game/battle/behaviour/target_services.h"
 #include "game/battle/behaviour/unit_actions_stance.h"
 #include "game/battle/behaviour/unit_place_offsets.h"
+#include "game/battle/behaviour/waypoint_steering.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/route_node_queries.h"
 #include "game/battle/sim/army_ai_record.h"
@@ -194,16 +197,16 @@ void ActionTakeOrderPosition(UnitRuntimeRecord* const* range) {
   }
 }
 
-// A unit on a kind-2 stage surface stays where it is, and a unit whose
-// live target it can reach fights it instead; both tests (the surface
-// under the unit, the target tests of the upper simulation) join here. The
-// place is not moved to a free point of the work area yet (the free-point
-// search of the grid queries joins where the unit lacks second flag 0x1).
+// A unit on a kind-2 stage surface stays where it is. A unit whose live
+// target it can reach fights it instead: that test (the target tests of
+// the upper simulation) joins here. The place goes through the free-point
+// search of the work area unless the unit holds its group's target.
 void ActionFindFormationSlot(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
   const ArmyAiRecord* army = ArmyUnderOrder(record, kArmyOrderFormUp);
   if (army == nullptr) return;
+  if ((record->flags & kUnitOnSurface) != 0 && IsSurfaceKind2(FindSurfaceUnder(record->position))) return;
   const BattleGroupRecord* group = record->group != nullptr ? GetGroupRecord(record->group->group) : nullptr;
   const BattleUnitRecord* unit = GetUnitRecord(record->unit);
   float armyOffset[4];
@@ -213,12 +216,20 @@ void ActionFindFormationSlot(UnitRuntimeRecord* const* range) {
   const float place[4] = {army->orderGoal.x + armyOffset[0] + groupOffset[0], army->orderGoal.y,
                           army->orderGoal.z + armyOffset[2] + groupOffset[2], 1.0f};
   const int32_t area = RouteNodeAtPoint(place);
-  hxgl::S_VECTOR4& destination = DestinationOf(record);
+  hxgl::S_VECTOR4 point = army->orderGoal;
+  int32_t pointArea = army->orderGoalNode;
   if (AreAreasLinked(area, army->orderGoalNode) && !IsRouteNodeState3Or4(area)) {
-    destination = hxgl::S_VECTOR4{place[0], place[1], place[2], 1.0f};
-  } else {
-    destination = army->orderGoal;
+    point = hxgl::S_VECTOR4{place[0], place[1], place[2], 1.0f};
+    pointArea = area;
   }
+  if (!IsActiveWithFlag2(record, kUnitRuntimeHoldsGroupTarget)) {
+    // A failed search leaves the point as it was.
+    hxgl::S_VECTOR4 free = point;
+    int32_t freeArea = pointArea;
+    if (FindFreePointFrom(&free, &freeArea, pointArea, true, point)) point = free;
+  }
+  hxgl::S_VECTOR4& destination = DestinationOf(record);
+  destination = point;
   destination.w = 1.0f;
   FinishBehaviourKind(record);
   record->pendingKind = ToKind(BehaviourKind::MoveToFormationSlot);
@@ -297,10 +308,8 @@ void ActionShootFromFormation(UnitRuntimeRecord* const* range) {
   record->flags &= ~kBehaviourPhase;
 }
 
-// The side's projectile call and the battle's reload value (the battle
-// scene's) join at the release; until then the next shot waits for the
-// search's cadence alone. The side filter of armies 242..249 comes from the
-// scene's per-army table, which joins with them.
+// The projectile, the reload value and the side filter of the special
+// armies 242..249 are the battle scene's (BattleSimServices).
 void ActionShootAtEnemyGroup(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* record = RangeRecord(range);
   if (record == nullptr) return;
@@ -326,12 +335,21 @@ void ActionShootAtEnemyGroup(UnitRuntimeRecord* const* range) {
     }
     if (TurnUnitToward(record, AngleFromUnitTo(record, goal->position), kUnitFacingTolerance)) return;
     if (!UnitAccepts(record, 42)) return;
+    const BattleSimServices& services = GetBattleSimServices();
+    services.shootSideProjectile(GetUnitRecordSide(record->unit), record->position, DestinationOf(record));
     ResetBehaviourStateE(record);
     record->flags &= ~kBehaviourPhase;
     if (const BattleSimBlock* block = GetBattleSimBlock()) record->kindEnteredAt = block->tick;
+    record->kindCounter = services.shotReloadTicks();
     return;
   }
-  const int32_t found = FindGroupNear(record->position, GetUnitRecordSide(record->unit), -1);
+  constexpr int32_t kFirstSpecialArmy = 242;
+  constexpr int32_t kLastSpecialArmy = 249;
+  const int32_t army = GetUnitArmyIndex(record);
+  const int32_t filter = army >= kFirstSpecialArmy && army <= kLastSpecialArmy
+                             ? GetBattleSimServices().armyShotSideFilter(army)
+                             : -1;
+  const int32_t found = FindGroupNear(record->position, GetUnitRecordSide(record->unit), filter);
   const GroupAiRecord* group = found < kBattleNoGroup ? GetGroupAiRecord(found) : nullptr;
   if (group == nullptr) {
     constexpr uint32_t kSearchAgain = 120;

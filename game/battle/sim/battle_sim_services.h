@@ -177,6 +177,16 @@ struct BattleSimServices {
   // unit whose actor is in mode 2). Awaits the actor core's mode word;
   // default: mode 0.
   int32_t (*actorMode)(int32_t actor) = [](int32_t) { return int32_t{0}; };
+  // A unit's shot at an enemy group: side `side`'s projectile from `from`
+  // toward `to`. Default: nothing is shot.
+  void (*shootSideProjectile)(int32_t side, const hxgl::S_VECTOR4& from, const hxgl::S_VECTOR4& to) =
+      [](int32_t, const hxgl::S_VECTOR4&, const hxgl::S_VECTOR4&) {};
+  // The frames a unit that shot at an enemy group waits before it looks
+  // for the next (the battle's reload value). Default: 0.
+  uint32_t (*shotReloadTicks)() = [] { return uint32_t{0}; };
+  // The side whose groups special army `army` (242..249) shoots at, from
+  // the scene's per-army target table; -1 for any. Default: -1.
+  int32_t (*armyShotSideFilter)(int32_t army) = [](int32_t) { return int32_t{-1}; };
 };
 
 // The set in place: the installed one, else the defaults.

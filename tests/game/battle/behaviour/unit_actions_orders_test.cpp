@@ -13,6 +13,7 @@
 #include "game/actor/core/actor_queries.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
 #include "game/battle/behaviour/unit_place_offsets.h"
+#include "game/battle/behaviour/waypoint_steering.h"
 #include "game/battle/script/battle_tables.h"
 #include "game/battle/sim/army_placement.h"
 #include "game/battle/sim/battle_distances.h"
@@ -365,6 +366,58 @@ TEST_F(OrderActionTest, FindFormationSlotAddsTheArmyAndGroupOffsetsWhereTheAreaI
   type = saved;
 }
 
+TEST_F(OrderActionTest, FindFormationSlotMovesATakenPlaceToAFreeStandingPoint) {
+  army_->order = kArmyOrderFormUp;
+  army_->orderHeading = 0.0f;
+  army_->orderGoal = hxgl::S_VECTOR4{21500.0f, 0.0f, 20200.0f, 1.0f};
+  army_->orderGoalNode = 6;
+  data_->grid[20 * 128 + 21].routeNodes[0] = 6;
+  data_->grid[20 * 128 + 21].routeNodes[1] = 6;
+  // The place's coarse cell (86, 80) is taken by another unit.
+  block_->workArea[80 * 64 + 86 / 8] |= static_cast<uint8_t>(1u << (86 % 8));
+  Run(K::FindFormationSlot);
+  EXPECT_TRUE(Done());
+  // The middle coarse cell (86, 82) of the place's grid cell.
+  EXPECT_FLOAT_EQ(unit_->points[0].x, 86 * 250.0f + 125.0f);
+  EXPECT_FLOAT_EQ(unit_->points[0].z, 82 * 250.0f + 125.0f);
+  EXPECT_EQ(unit_->points[0].w, 1.0f);
+
+  // A unit that holds its group's target keeps the place as it is.
+  Undone();
+  unit_->flags2 |= kUnitRuntimeHoldsGroupTarget;
+  Run(K::FindFormationSlot);
+  EXPECT_TRUE(Done());
+  EXPECT_EQ(unit_->points[0].x, 21500.0f);
+  EXPECT_EQ(unit_->points[0].z, 20200.0f);
+}
+
+TEST_F(OrderActionTest, FindFormationSlotWaitsOnAKind2SurfaceOnly) {
+  simServices_->surfaceUnder = [](const hxgl::S_VECTOR4&) -> int32_t { return 6; };
+  static int32_t surfaceKind = 2;
+  simServices_->surfaceKind = [](int32_t) { return surfaceKind; };
+  army_->order = kArmyOrderFormUp;
+  army_->orderGoal = hxgl::S_VECTOR4{22000.0f, 0.0f, 21000.0f, 1.0f};
+  unit_->points[0] = hxgl::S_VECTOR4{1.0f, 2.0f, 3.0f, 1.0f};
+  unit_->flags |= kUnitOnSurface;
+  Run(K::FindFormationSlot);
+  EXPECT_FALSE(Done());
+  EXPECT_EQ(unit_->points[0].x, 1.0f) << "nothing else is done";
+  EXPECT_EQ(unit_->pendingKind, kBehaviourNoKind);
+
+  // Another kind of surface, or a unit not standing on one: the place.
+  surfaceKind = 0;
+  Run(K::FindFormationSlot);
+  EXPECT_TRUE(Done());
+  EXPECT_EQ(unit_->points[0].x, 22000.0f);
+  Undone();
+  surfaceKind = 2;
+  unit_->flags &= ~kUnitOnSurface;
+  unit_->points[0].x = 1.0f;
+  Run(K::FindFormationSlot);
+  EXPECT_TRUE(Done());
+  EXPECT_EQ(unit_->points[0].x, 22000.0f);
+}
+
 // ------------------------------------------------------------- shooting kinds
 
 TEST_F(OrderActionTest, ShootAtOrderGoalDrawsOnEvent5AndReleasesOnEvent42) {
@@ -492,6 +545,78 @@ TEST_F(OrderActionTest, ShootAtEnemyGroupWaits120FramesWithoutAnEnemyAndAimsAtOn
   EXPECT_EQ(Request(), 0x4000008u);
   EXPECT_FALSE(Phase());
   EXPECT_EQ(unit_->kindEnteredAt, block_->tick);
+}
+
+// What the battle scene was asked to shoot, and the answers it gives.
+struct SceneShots {
+  int32_t count = 0;
+  int32_t side = -1;
+  hxgl::S_VECTOR4 from{};
+  hxgl::S_VECTOR4 to{};
+  int32_t filterAskedFor = -1;
+  int32_t filter = -1;
+};
+SceneShots g_shots;
+
+TEST_F(OrderActionTest, ShootAtEnemyGroupShootsTheSidesProjectileAndWaitsTheReload) {
+  g_shots = {};
+  simServices_->shootSideProjectile = [](int32_t side, const hxgl::S_VECTOR4& from, const hxgl::S_VECTOR4& to) {
+    ++g_shots.count;
+    g_shots.side = side;
+    g_shots.from = from;
+    g_shots.to = to;
+  };
+  simServices_->shotReloadTicks = [] { return uint32_t{75}; };
+  Army(30, 50, 1, 10000.0f, 14000.0f);
+  Run(K::ShootAtEnemyGroup);
+  ASSERT_TRUE(Phase());
+  EXPECT_EQ(g_shots.count, 0) << "no shot before event 42";
+  Run(K::ShootAtEnemyGroup);
+  EXPECT_EQ(g_shots.count, 0);
+
+  Accept(kUnitIndex, 42);
+  unit_->heading = 0.0f;
+  Run(K::ShootAtEnemyGroup);
+  ASSERT_EQ(g_shots.count, 1);
+  EXPECT_EQ(g_shots.side, 0);
+  EXPECT_EQ(g_shots.from.x, unit_->position.x);
+  EXPECT_EQ(g_shots.to.z, 14000.0f) << "toward the destination";
+  EXPECT_EQ(Request(), 0x4000008u);
+  EXPECT_EQ(unit_->kindCounter, 75u);
+  // While the reload runs the pad only rests.
+  Run(K::ShootAtEnemyGroup);
+  EXPECT_EQ(g_shots.count, 1);
+  EXPECT_FALSE(Phase());
+}
+
+TEST_F(OrderActionTest, ShootAtEnemyGroupOfASpecialArmyShootsOnlyAtItsTablesSide) {
+  g_shots = {};
+  simServices_->armyShotSideFilter = [](int32_t army) {
+    g_shots.filterAskedFor = army;
+    return g_shots.filter;
+  };
+  Army(30, 50, 1, 10000.0f, 14000.0f);
+  // An ordinary army uses no filter and never asks.
+  Run(K::ShootAtEnemyGroup);
+  EXPECT_TRUE(Phase());
+  EXPECT_EQ(g_shots.filterAskedFor, -1);
+
+  struct Case {
+    int32_t filter;
+    bool found;
+  };
+  for (const Case c : {Case{0, false}, Case{1, true}, Case{-1, true}}) {
+    SCOPED_TRACE(c.filter);
+    Group(245, 10);
+    unit_->flags &= ~kBehaviourPhase;
+    unit_->kindCounter = 0;
+    unit_->goalGroup = static_cast<uint16_t>(kBattleNoGroup);
+    g_shots.filter = c.filter;
+    Run(K::ShootAtEnemyGroup);
+    EXPECT_EQ(g_shots.filterAskedFor, 245);
+    EXPECT_EQ(Phase(), c.found);
+    EXPECT_EQ(unit_->kindCounter, c.found ? 0u : 120u);
+  }
 }
 
 TEST_F(OrderActionTest, ShootAtEnemyGroupEndsPast180TicksOrWhenItsGroupFalls) {

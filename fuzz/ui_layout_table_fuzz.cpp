@@ -1,5 +1,5 @@
 // The UI layout table (archive file 9) as frames and bars read it: every
-// record through GetLayoutSlices and as the slices of a nine-slice frame,
+// record through GetSliceSpec and as the slices of a nine-slice frame,
 // and the bars that force or keep a record's orientation. A bar's
 // orientation is only ever horizontal or vertical.
 //
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   InstallUiServices(&services);
   for (int32_t r = -1; r <= kLayoutRecordCount; ++r) {
     LayoutSlices slices{1.0f, 2.0f, 3.0f, 7};
-    GetLayoutSlices(r, g_table, &slices);
+    GetSliceSpec(r, g_table, &slices);
     if (slices.horizontal != 7 && slices.horizontal > 1) {
       std::fprintf(stderr, "fuzz: record %d gave orientation %u\n", r, slices.horizontal);
       std::abort();

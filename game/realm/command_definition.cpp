@@ -28,7 +28,8 @@ void Triple(const WorkRecord220* row, int32_t at, int32_t out[3]) {
   for (int32_t i = 0; i < 3; ++i) out[i] = S32(row, at + 4 * i);
 }
 
-constexpr int32_t kStepDescriptors = 48;
+// elementDescriptors: the three selection steps' descriptors, bytes 48-107.
+constexpr int32_t kElementDescriptors = 48;
 constexpr int32_t kStepDescriptorBytes = 20;
 
 }  // namespace
@@ -45,7 +46,7 @@ CommandDefinitionFields ReadCommandDefinition(const WorkRecord220* row) {
   for (int32_t i = 0; i < 3; ++i) f.requirements[i] = S8(row, 21 + i);
   f.unlockGated = S8(row, 24);
   f.request = S8(row, 25);
-  f.parameter = S32(row, 28);
+  f.commandParameter = S32(row, 28);
   f.showsSuccessPlate = (Bytes(row)[32] & 1u) != 0;
   f.costMode = S8(row, 108);
   f.costElement = S8(row, 109);
@@ -93,7 +94,7 @@ bool IsPositionAllowed(int32_t position, const WorkRecord220* row) {
 StepDescriptorFields ReadStepDescriptor(const WorkRecord220* row, int32_t i) {
   StepDescriptorFields d{-1, 0, {0, 0, 0}, 0, 0};
   if (i < 0 || i > 2) return d;
-  const int32_t at = kStepDescriptors + kStepDescriptorBytes * i;
+  const int32_t at = kElementDescriptors + kStepDescriptorBytes * i;
   d.kind = S32(row, at);
   d.argument = S32(row, at + 4);
   for (int32_t b = 0; b < 3; ++b) d.panelKinds[b] = static_cast<int8_t>(S8(row, at + 8 + b));

@@ -35,7 +35,7 @@ struct CommandDefinitionFields {
   int32_t requirements[3]; // bytes 21-23: command condition kinds
   int32_t unlockGated;     // byte 24
   int32_t request;         // byte 25: factory request 0..15
-  int32_t parameter;       // bytes 28-31
+  int32_t commandParameter;  // bytes 28-31: the built command's parameter
   bool showsSuccessPlate;  // byte 32, bit 0
   int32_t costMode;        // byte 108
   int32_t costElement;     // byte 109

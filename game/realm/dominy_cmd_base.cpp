@@ -51,9 +51,11 @@ CDominyCmdBase::CDominyCmdBase(int32_t kind_) : kind(kind_) {
     result.value = 0;
     InitElementResult(&result);
   }
-  issuerInfluence = GetPlayerOfficerValue();
+  SetIssuerInfluence();
   ClearCommandTally();
 }
+
+void CDominyCmdBase::SetIssuerInfluence() { issuerInfluence = GetPlayerOfficerValue(); }
 
 void CDominyCmdBase::Resolve() { ResolveCommand(this); }
 

@@ -76,6 +76,10 @@ class CDominyCmdBase {
   // definition's is skipped.
   virtual bool ApplyOwnRelationEffect() { return false; }
 
+  // issuerInfluence from the player's officer as it is now: its influence,
+  // or -1 without a realm player record or a player officer with a person.
+  void SetIssuerInfluence();
+
   ElementResult elementResults[kCommandSteps];
   char followUpText[kFollowUpTextBytes] = {};
   int32_t ownReward[kCommandPurseAmounts] = {0, 0, 0};

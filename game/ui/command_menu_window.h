@@ -122,7 +122,7 @@ void DrawCommandMenuRows(CommandMenuItemPrims rows[kCommandMenuRows], const Comm
 // The picture code of each item of a menu, found by the item's enumeration
 // type; a menu without codes shows no pictures.
 template <class Id>
-constexpr int32_t MenuIconCode(Id) {
+constexpr int32_t MenuIconCodes(Id) {
   return kMenuIconNone;
 }
 
@@ -275,7 +275,7 @@ class CCommandMenuWindow : public CDominyWindowBase {
   // when the sprite shows it. Menus whose picture depends on the state
   // replace it.
   virtual bool DrawMenuItemIcon(int32_t item, Point2D anchor, CPrimSprt* sprite, bool highlighted, bool enabled) {
-    return DrawIconByCode(MenuIconCode(static_cast<Id>(item)), anchor, sprite, highlighted, enabled);
+    return DrawIconByCode(MenuIconCodes(static_cast<Id>(item)), anchor, sprite, highlighted, enabled);
   }
 
  private:

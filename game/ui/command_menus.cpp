@@ -43,177 +43,177 @@ bool AcceptUnlessLast(int32_t current, int32_t last) { return current != last; }
 
 }  // namespace
 
-int32_t MenuIconCode(DOMINY_INFO_ID item) {
+int32_t MenuIconCodes(DOMINY_INFO_ID item) {
   static constexpr int32_t kCodes[] = {37, 27, 28, 29, 51, 44};
   return CodeOf(kCodes, item);
 }
 
-int32_t MenuIconCode(DOMINY_PLAYER_INFO_MENU_ID item) {
+int32_t MenuIconCodes(DOMINY_PLAYER_INFO_MENU_ID item) {
   static constexpr int32_t kCodes[] = {15, 19, 10, 0, 46};
   return CodeOf(kCodes, item);
 }
 
-int32_t MenuIconCode(DOMINY_SYSTEM_MENU_ID item) {
+int32_t MenuIconCodes(DOMINY_SYSTEM_MENU_ID item) {
   static constexpr int32_t kCodes[] = {53, 54, 52, 42, 45, 47, 48, 30};
   return CodeOf(kCodes, item);
 }
 
-int32_t MenuIconCode(DOMINY_SYSTEM_SETTING_MENU_ID item) {
+int32_t MenuIconCodes(DOMINY_SYSTEM_SETTING_MENU_ID item) {
   static constexpr int32_t kCodes[] = {6, 5, 13};
   return CodeOf(kCodes, item);
 }
 
-int32_t MenuIconCode(STRATEGY_TYPE_ID item) {
+int32_t MenuIconCodes(STRATEGY_TYPE_ID item) {
   static constexpr int32_t kCodes[] = {36, 34, 39, 41, 31, 32, 43, 35, 40};
   return CodeOf(kCodes, item);
 }
 
-int32_t MenuIconCode(ZVT_ONLINE_BATTLE_ID item) {
+int32_t MenuIconCodes(ZVT_ONLINE_BATTLE_ID item) {
   static constexpr int32_t kCodes[] = {50, 49};
   return CodeOf(kCodes, item);
 }
 
-int32_t MenuIconCode(CONFIG_JOINTLY_ID item) {
+int32_t MenuIconCodes(CONFIG_JOINTLY_ID item) {
   static constexpr int32_t kCodes[] = {155, 146};
   return CodeOf(kCodes, item);
 }
 
-int32_t MenuIconCode(WEAPONSHOP_MENU_ID item) {
+int32_t MenuIconCodes(WEAPONSHOP_MENU_ID item) {
   static constexpr int32_t kCodes[] = {28};
   return CodeOf(kCodes, item);
 }
 
-int32_t MenuIconCode(INFOCOM_ID item) {
+int32_t MenuIconCodes(INFOCOM_ID item) {
   static constexpr int32_t kCodes[] = {7, 2, 25, 15, 12, 8, 16, 157, 157, 157, 157, 157, 1, 23, 17, 3};
   return CodeOf(kCodes, item);
 }
 
-int32_t MenuIconCode(BUSHOU_COM_ID item) {
+int32_t MenuIconCodes(BUSHOU_COM_ID item) {
   static constexpr int32_t kCodes[] = {19, 20, 10, 11, 0, 157};
   return CodeOf(kCodes, item);
 }
 
-int32_t MenuIconCode(OWNWEAOPN_EQUIP_COM_ID item) {
+int32_t MenuIconCodes(OWNWEAOPN_EQUIP_COM_ID item) {
   static constexpr int32_t kCodes[] = {21, 22, 3};
   return CodeOf(kCodes, item);
 }
 
-int32_t MenuIconCode(CONFIG_COM_ID item) {
+int32_t MenuIconCodes(CONFIG_COM_ID item) {
   static constexpr int32_t kCodes[] = {6, 5, 13, 18, 17};
   return CodeOf(kCodes, item);
 }
 
-int32_t MenuIconCode(OPTION_COM_ID item) {
+int32_t MenuIconCodes(OPTION_COM_ID item) {
   static constexpr int32_t kCodes[] = {145, 143, 153, 142, 152, 156, 147};
   return CodeOf(kCodes, item);
 }
 
-int32_t MenuIconCode(OPTION_CONTROL_MENU_ID item) {
+int32_t MenuIconCodes(OPTION_CONTROL_MENU_ID item) {
   static constexpr int32_t kCodes[] = {140, 141};
   return CodeOf(kCodes, item);
 }
 
-int32_t MenuIconCode(OPTION_SAVELOAD_ID item) {
+int32_t MenuIconCodes(OPTION_SAVELOAD_ID item) {
   static constexpr int32_t kCodes[] = {151, 149};
   return CodeOf(kCodes, item);
 }
 
-int32_t MenuIconCode(OPTION_SC_ID item) {
+int32_t MenuIconCodes(OPTION_SC_ID item) {
   static constexpr int32_t kCodes[] = {150, 154};
   return CodeOf(kCodes, item);
 }
 
-int32_t MenuIconCode(OPTION_SP_POINT_ID item) {
+int32_t MenuIconCodes(OPTION_SP_POINT_ID item) {
   static constexpr int32_t kCodes[] = {151, 149, 144};
   return CodeOf(kCodes, item);
 }
 
-int32_t MenuIconCode(EDIT_MENU_ID item) {
+int32_t MenuIconCodes(EDIT_MENU_ID item) {
   static constexpr int32_t kCodes[] = {79, 87, 70, 73, 86, 85};
   return CodeOf(kCodes, item);
 }
 
-int32_t MenuIconCode(EDIT_BUSHOU_MENU_ID item) {
+int32_t MenuIconCodes(EDIT_BUSHOU_MENU_ID item) {
   static constexpr int32_t kCodes[] = {78, 95, 83, 67, 63, 96, 101, 68};
   return CodeOf(kCodes, item);
 }
 
-int32_t MenuIconCode(EDIT_BUSHOU_SEX_MENU_ID item) {
+int32_t MenuIconCodes(EDIT_BUSHOU_SEX_MENU_ID item) {
   static constexpr int32_t kCodes[] = {81, 80};
   return CodeOf(kCodes, item);
 }
 
-int32_t MenuIconCode(EDIT_SOLDIER_MENU_ID item) {
+int32_t MenuIconCodes(EDIT_SOLDIER_MENU_ID item) {
   static constexpr int32_t kCodes[] = {67, 83, 68};
   return CodeOf(kCodes, item);
 }
 
-int32_t MenuIconCode(EDIT_HORSE_MENU_ID item) {
+int32_t MenuIconCodes(EDIT_HORSE_MENU_ID item) {
   static constexpr int32_t kCodes[] = {75, 74, 62, 68};
   return CodeOf(kCodes, item);
 }
 
-int32_t MenuIconCode(EDIT_ARMY_MENU_ID item) {
+int32_t MenuIconCodes(EDIT_ARMY_MENU_ID item) {
   static constexpr int32_t kCodes[] = {90, 91, 88, 89, 92, 68};
   return CodeOf(kCodes, item);
 }
 
-int32_t MenuIconCode(EDIT_SCENARIO_MENU_ID item) {
+int32_t MenuIconCodes(EDIT_SCENARIO_MENU_ID item) {
   static constexpr int32_t kCodes[] = {64, 84, 69, 105, 101};
   return CodeOf(kCodes, item);
 }
 
-int32_t MenuIconCode(EDIT_SCENARIO_AREA_MENU_ID item) {
+int32_t MenuIconCodes(EDIT_SCENARIO_AREA_MENU_ID item) {
   static constexpr int32_t kCodes[] = {61, 99, 100};
   return CodeOf(kCodes, item);
 }
 
-int32_t MenuIconCode(EDIT_SCENARIO_UNIOFF_MENU_ID item) {
+int32_t MenuIconCodes(EDIT_SCENARIO_UNIOFF_MENU_ID item) {
   static constexpr int32_t kCodes[] = {97, 98, 94};
   return CodeOf(kCodes, item);
 }
 
-int32_t MenuIconCode(FREE_BATTLETYPE_MENU_ID item) {
+int32_t MenuIconCodes(FREE_BATTLETYPE_MENU_ID item) {
   static constexpr int32_t kCodes[] = {107, 108, 109, 106};
   return CodeOf(kCodes, item);
 }
 
-int32_t MenuIconCode(ONLINEMATCHING_MENU_ID item) {
+int32_t MenuIconCodes(ONLINEMATCHING_MENU_ID item) {
   static constexpr int32_t kCodes[] = {112, 111};
   return CodeOf(kCodes, item);
 }
 
-int32_t MenuIconCode(ONLINEJOIN_MENU_ID item) {
+int32_t MenuIconCodes(ONLINEJOIN_MENU_ID item) {
   static constexpr int32_t kCodes[] = {139, 138, 137};
   return CodeOf(kCodes, item);
 }
 
-int32_t MenuIconCode(GALLERY_MENU_ID item) {
+int32_t MenuIconCodes(GALLERY_MENU_ID item) {
   static constexpr int32_t kCodes[] = {120, 127, 123, 121, 136, 135, 129};
   return CodeOf(kCodes, item);
 }
 
-int32_t MenuIconCode(GALLERY_BUSHOU_LIST_MENU_ID item) {
+int32_t MenuIconCodes(GALLERY_BUSHOU_LIST_MENU_ID item) {
   static constexpr int32_t kCodes[] = {126, 124, 134};
   return CodeOf(kCodes, item);
 }
 
-int32_t MenuIconCode(GALLERY_VOICE_LIST_MENU_ID item) {
+int32_t MenuIconCodes(GALLERY_VOICE_LIST_MENU_ID item) {
   static constexpr int32_t kCodes[] = {130, 118};
   return CodeOf(kCodes, item);
 }
 
-int32_t MenuIconCode(GALLERY_NOTE_MENU_ID item) {
+int32_t MenuIconCodes(GALLERY_NOTE_MENU_ID item) {
   static constexpr int32_t kCodes[] = {132, 129};
   return CodeOf(kCodes, item);
 }
 
-int32_t MenuIconCode(GALLERY_TREASUREHOUSE_MENU_ID item) {
+int32_t MenuIconCodes(GALLERY_TREASUREHOUSE_MENU_ID item) {
   static constexpr int32_t kCodes[] = {136};
   return CodeOf(kCodes, item);
 }
 
-int32_t MenuIconCode(DICT_MENU_ID item) {
+int32_t MenuIconCodes(DICT_MENU_ID item) {
   static constexpr int32_t kCodes[] = {59, 57, 56, 60, 58};
   return CodeOf(kCodes, item);
 }
@@ -284,7 +284,7 @@ int32_t InfoComIconCode(int32_t item) {
   // The first seven commands open the battle lists of the same kinds, so
   // they show the kinds' pictures, which follow the screen alike.
   if (item >= 0 && item < kListKindIcons) return GetListKindIconCode(item);
-  return MenuIconCode(static_cast<INFOCOM_ID>(item));
+  return MenuIconCodes(static_cast<INFOCOM_ID>(item));
 }
 
 bool IsPadPlayerSideCommander(int32_t pad) {

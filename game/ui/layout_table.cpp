@@ -18,7 +18,7 @@ LayoutRecord GetLayoutRecord(const int32_t* table, int32_t index) {
 
 LayoutRecord GetLayoutRecord(int32_t index) { return GetLayoutRecord(GetUiLayoutTable(), index); }
 
-void GetLayoutSlices(int32_t index, const int32_t* table, LayoutSlices* out) {
+void GetSliceSpec(int32_t index, const int32_t* table, LayoutSlices* out) {
   if (table == nullptr || index < 0 || index >= kLayoutRecordCount) return;
   const LayoutRecord record = GetLayoutRecord(table, index);
   const int32_t* triple = nullptr;
@@ -34,3 +34,5 @@ void GetLayoutSlices(int32_t index, const int32_t* table, LayoutSlices* out) {
   out->last = static_cast<float>(triple[2]);
   out->horizontal = record.type == LAYOUT_TYPE_HORIZONTAL ? 1 : 0;
 }
+
+void GetSliceSpecFromTable(int32_t index, LayoutSlices* out) { GetSliceSpec(index, GetUiLayoutTable(), out); }

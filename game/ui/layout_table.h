@@ -40,4 +40,6 @@ LayoutRecord GetLayoutRecord(int32_t index);
 // A type-1 record gives its horizontal triple and a horizontal bar, a
 // type-2 record its vertical triple and a vertical bar; any other type (and
 // a record that cannot be read) leaves `out` as it was.
-void GetLayoutSlices(int32_t index, const int32_t* table, LayoutSlices* out);
+void GetSliceSpec(int32_t index, const int32_t* table, LayoutSlices* out);
+// The same on the shell's table.
+void GetSliceSpecFromTable(int32_t index, LayoutSlices* out);

@@ -44,7 +44,7 @@ void SetupFixedStrip(CPrimStretch3* bar, int32_t index, Point2D position, float 
 void SetupLayoutBar(CPrimStretch3* bar, int32_t index, int32_t layoutRecord, bool forceHorizontal, Point2D position,
                     float length) {
   LayoutSlices slices;
-  GetLayoutSlices(layoutRecord, GetUiLayoutTable(), &slices);
+  GetSliceSpecFromTable(layoutRecord, &slices);
   if (forceHorizontal) slices.horizontal = 1;
   SetupStretch3FromSheet(index, bar, slices, position, length);
   bar->SetHidden(false);
@@ -190,7 +190,7 @@ void SetupScrollBar(CPrimStretch3 bars[2], int32_t total, int32_t visible, float
                     Point2D position) {
   const float t = static_cast<float>(total > 0 ? total : 1);
   LayoutSlices slices;
-  GetLayoutSlices(9, GetUiLayoutTable(), &slices);
+  GetSliceSpecFromTable(9, &slices);
   slices.horizontal = 0;
   SetupStretch3FromSheet(222, &bars[0], slices, {position.x, position.y - 4.0f}, length + 8.0f);
   SetupStretch3FromSheet(221, &bars[1], slices, {position.x, position.y - 4.0f + length * top / t},

@@ -75,7 +75,7 @@ CDominyCmdBase* CreateCommandById(int32_t k) {
   const WorkRecord220* row = GetCommandDefinition(k);
   if (row == nullptr || GetCommandPool() == nullptr) return nullptr;
   const CommandDefinitionFields def = ReadCommandDefinition(row);
-  CDominyCmdBase* command = CommandFactory(def.request, GetCommandPool(), def.parameter);
+  CDominyCmdBase* command = CommandFactory(def.request, GetCommandPool(), def.commandParameter);
   if (command != nullptr) command->commandId = k;
   return command;
 }

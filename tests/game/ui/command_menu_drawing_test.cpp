@@ -23,12 +23,12 @@ enum DRAW_TEST_MENU_ID : int32_t { DRAW_A, DRAW_B, DRAW_C, DRAW_D };
 enum DRAW_WIDE_MENU_ID : int32_t { DRAW_WIDE_FIRST };
 
 // A: a sheet 1 picture, B: a sheet 3 one, C: none, D: the code no sheet has.
-int32_t MenuIconCode(DRAW_TEST_MENU_ID item) {
+int32_t MenuIconCodes(DRAW_TEST_MENU_ID item) {
   constexpr int32_t kCodes[] = {7, 84, kMenuIconNone, 26};
   return kCodes[item];
 }
 // Every item of the wide menu shows picture code item (sheet 1).
-int32_t MenuIconCode(DRAW_WIDE_MENU_ID item) { return static_cast<int32_t>(item); }
+int32_t MenuIconCodes(DRAW_WIDE_MENU_ID item) { return static_cast<int32_t>(item); }
 
 namespace {
 

@@ -380,12 +380,12 @@ TEST_F(CommandMenusTest, ButtonsTwentyAndTwentyThreeOfTheOwnAnswers) {
 }
 
 TEST_F(CommandMenusTest, PictureCodesFollowEachMenusList) {
-  EXPECT_EQ(MenuIconCode(CONFIG_JOINTLY_1), 146);
-  EXPECT_EQ(MenuIconCode(BUSHOU_COM_5), kMenuIconNone);
-  EXPECT_EQ(MenuIconCode(STRATEGY_TYPE_8), 40);
-  EXPECT_EQ(MenuIconCode(EDIT_BUSHOU_MENU_7), 68);
-  EXPECT_EQ(MenuIconCode(DICT_MENU_0), 59);
-  EXPECT_EQ(MenuIconCode(static_cast<DICT_MENU_ID>(5)), kMenuIconNone);
+  EXPECT_EQ(MenuIconCodes(CONFIG_JOINTLY_1), 146);
+  EXPECT_EQ(MenuIconCodes(BUSHOU_COM_5), kMenuIconNone);
+  EXPECT_EQ(MenuIconCodes(STRATEGY_TYPE_8), 40);
+  EXPECT_EQ(MenuIconCodes(EDIT_BUSHOU_MENU_7), 68);
+  EXPECT_EQ(MenuIconCodes(DICT_MENU_0), 59);
+  EXPECT_EQ(MenuIconCodes(static_cast<DICT_MENU_ID>(5)), kMenuIconNone);
   // The controller menu's second item has no picture without a second pad.
   COptionControlMenu menu;
   menu.SetUp();

@@ -130,7 +130,7 @@ TEST_F(WidgetDrawingTest, LayoutSlicesFollowTheRecordType) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LayoutSlices out = untouched;
-    GetLayoutSlices(c.record, c.table, &out);
+    GetSliceSpec(c.record, c.table, &out);
     EXPECT_FLOAT_EQ(out.first, c.want.first);
     EXPECT_FLOAT_EQ(out.middle, c.want.middle);
     EXPECT_FLOAT_EQ(out.last, c.want.last);
@@ -138,6 +138,16 @@ TEST_F(WidgetDrawingTest, LayoutSlicesFollowTheRecordType) {
   }
   EXPECT_EQ(GetLayoutRecord(nullptr, 3).horizontal[0], 0);
   EXPECT_EQ(GetLayoutRecord(63).vertical[2], 636);
+
+  // The shell's table is the one the widget drawers read.
+  LayoutSlices fromShell;
+  GetSliceSpecFromTable(13, &fromShell);
+  EXPECT_FLOAT_EQ(fromShell.first, 134.0f);
+  EXPECT_FLOAT_EQ(fromShell.last, 136.0f);
+  EXPECT_EQ(fromShell.horizontal, 0);
+  LayoutSlices zeroed;
+  GetSliceSpecFromTable(20, &zeroed);
+  EXPECT_FLOAT_EQ(zeroed.middle, 0.0f) << "a record of no kind leaves the caller's zeros";
 }
 
 TEST(PulseAlpha, BothPulsesRiseAndFall) {

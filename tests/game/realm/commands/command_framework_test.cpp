@@ -14,8 +14,10 @@
 
 #include "engine/core/shared_random.h"
 #include "game/data/state/counter_block.h"
+#include "game/data/state/game_state_root.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/officer_record.h"
+#include "game/data/state/realm_player_record.h"
 #include "game/data/state/strategy_event_record.h"
 #include "game/data/state/work_record220.h"
 #include "game/realm/command_definition.h"
@@ -120,6 +122,42 @@ TEST_F(CommandFramework, ACommandIsBuiltListedTakenAndItsSlotReusedZeroed) {
   EXPECT_EQ(next->elementResults[0].officer, -1);
   EXPECT_EQ(next->kind, kCommandKindTurnEnd);
   EXPECT_EQ(next->commandId, kTurnEndCommandId);
+}
+
+TEST_F(CommandFramework, TheIssuerInfluenceIsThePlayerOfficersOrNone) {
+  struct Case {
+    const char* name;
+    int32_t playerOfficer;
+    bool hasPerson;
+    int32_t want;
+  };
+  const Case cases[] = {
+      {"the player's officer", kPlayer, true, kInfluence},
+      {"an officer without a person", kPlayer, false, -1},
+      {"past the last officer", 2103, true, -1},
+      {"no player officer", -1, true, -1},
+  };
+  // Written as a save would hold it: the setter refuses such ids.
+  auto playerOfficer = [](int32_t officer) { GetRealmPlayerRecord()->playerOfficer = static_cast<int16_t>(officer); };
+  CreateCommandPool();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetRootOfficerPerson(kPlayer, c.hasPerson ? kPlayer : -1);
+    playerOfficer(c.playerOfficer);
+    CDominyCmdBase* command = CommandFactory(kMessageRequest, GetCommandPool(), 0);
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->issuerInfluence, c.want);
+    // Taken at once, so the next case can build in the slot.
+    ASSERT_EQ(TakeNextCommand(GetCommandPool()), command);
+  }
+  // Asked again, it follows the player's officer of that moment.
+  SetRootOfficerPerson(kPlayer, kPlayer);
+  SetPlayerOfficer(kPlayer);
+  CDominyCmdBase* command = CommandFactory(kMessageRequest, GetCommandPool(), 0);
+  ASSERT_NE(command, nullptr);
+  playerOfficer(-1);
+  command->SetIssuerInfluence();
+  EXPECT_EQ(command->issuerInfluence, -1);
 }
 
 TEST_F(CommandFramework, TheFactoryTurnsRequestsIntoKinds) {

@@ -28,7 +28,8 @@ int32_t AddBattleLine(BattleLineTable* table, int32_t kind, const hxgl::S_VECTOR
   entry.kind = static_cast<uint16_t>(kind);
   entry.from = from;
   entry.to = to;
-  entry.to.y = IsInsideStageArea(&entry.to) ? ClampStageHeight(GetGroundHeightAt(&entry.to, nullptr, nullptr)) : 0.0f;
+  // The ground query answers 0 off the stage and clamps to 0..30000 itself.
+  entry.to.y = GetGroundHeightAt(&entry.to, nullptr, nullptr);
   const float dx = entry.to.x - entry.from.x;
   const float dz = entry.to.z - entry.from.z;
   const float length = std::sqrt(dx * dx + dz * dz);

@@ -1,7 +1,8 @@
 #pragma once
 // The battle line table: up to 60 lines between two points of the field
 // that the behaviours lay for the scene to show (a free-entry search and a
-// list of the entries in use), and the operation that lays one.
+// list of the entries in use), and the operation that lays one. No
+// behaviour lays a line yet, and the battle scene holds no table yet.
 //
 // Threads: the thread that steps the battle frame (the unit step).
 
@@ -10,7 +11,9 @@
 #include "engine/core/math/vector4.h"
 
 inline constexpr int32_t kBattleLineCount = 60;
-// The flag word of a line just laid; 0 marks a free entry.
+// The flag word of a line just laid. An entry is free while its flag word
+// is 0: the table's own rule (the scene frees a line by clearing the word),
+// since nothing else marks a free entry.
 inline constexpr uint32_t kBattleLineLaid = 0x180000u;
 
 struct BattleLineEntry {

@@ -18,6 +18,7 @@
 #include "game/battle/behaviour/unit_place_offsets.h"
 #include "game/battle/behaviour/waypoint_steering.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/battle_record_accessors.h"
 #include "game/battle/mode/route_node_queries.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/army_placement.h"
@@ -343,10 +344,8 @@ void ActionShootAtEnemyGroup(UnitRuntimeRecord* const* range) {
     record->kindCounter = services.shotReloadTicks();
     return;
   }
-  constexpr int32_t kFirstSpecialArmy = 242;
-  constexpr int32_t kLastSpecialArmy = 249;
   const int32_t army = GetUnitArmyIndex(record);
-  const int32_t filter = army >= kFirstSpecialArmy && army <= kLastSpecialArmy
+  const int32_t filter = army >= kFirstExtraArmy && army < kFirstExtraArmy + kExtraArmies
                              ? GetBattleSimServices().armyShotSideFilter(army)
                              : -1;
   const int32_t found = FindGroupNear(record->position, GetUnitRecordSide(record->unit), filter);

@@ -178,14 +178,18 @@ struct BattleSimServices {
   // default: mode 0.
   int32_t (*actorMode)(int32_t actor) = [](int32_t) { return int32_t{0}; };
   // A unit's shot at an enemy group: side `side`'s projectile from `from`
-  // toward `to`. Default: nothing is shot.
+  // toward `to`. Awaits the battle scene's side projectile call, which the
+  // scene does not install yet: until then the shot is dropped (the unit
+  // still releases and goes on as if it had shot).
   void (*shootSideProjectile)(int32_t side, const hxgl::S_VECTOR4& from, const hxgl::S_VECTOR4& to) =
       [](int32_t, const hxgl::S_VECTOR4&, const hxgl::S_VECTOR4&) {};
   // The frames a unit that shot at an enemy group waits before it looks
-  // for the next (the battle's reload value). Default: 0.
+  // for the next (the battle's reload value). Awaits the battle scene's
+  // reload value: 0, no wait.
   uint32_t (*shotReloadTicks)() = [] { return uint32_t{0}; };
   // The side whose groups special army `army` (242..249) shoots at, from
-  // the scene's per-army target table; -1 for any. Default: -1.
+  // the scene's per-army target table; -1 for any. Awaits that table's
+  // owner: -1, so a special army shoots at any enemy group.
   int32_t (*armyShotSideFilter)(int32_t army) = [](int32_t) { return int32_t{-1}; };
 };
 

@@ -231,7 +231,7 @@ TEST(UnitBehaviourStatesTest, SetBehaviourCodeAndTheTurnForms) {
   TurnWithCode(nullptr, 0.0f, 1, true);
 }
 
-TEST(UnitBehaviourStatesTest, ResetWaitingPadKeepsOnlyTheActiveCopy) {
+TEST(UnitBehaviourStatesTest, EndBehaviourStepKeepsOnlyTheActiveCopy) {
   // After a Keep that changed the word only the active copy survives.
   UnitRuntimeRecord record = Record();
   BeginBehaviour5(&record);
@@ -254,7 +254,7 @@ TEST(UnitBehaviourStatesTest, ResetWaitingPadKeepsOnlyTheActiveCopy) {
   EXPECT_EQ(begun.padWords[0], 0u);
 }
 
-TEST(UnitBehaviourStatesTest, ResetWaitingPadDropsTheStartCopyOfAPendingTurn) {
+TEST(UnitBehaviourStatesTest, EndBehaviourStepDropsTheStartCopyOfAPendingTurn) {
   // A held turn keeps its target, but the start copy must still go: left
   // in, the actor would start the behaviour again on every waiting step.
   UnitRuntimeRecord record = Record();
@@ -273,7 +273,7 @@ TEST(UnitBehaviourStatesTest, ResetWaitingPadDropsTheStartCopyOfAPendingTurn) {
   EndBehaviourStep(nullptr);
 }
 
-TEST(UnitBehaviourStatesTest, TurnUnitToHoldsOnlyForAnActiveHoldingUnit) {
+TEST(UnitBehaviourStatesTest, SetHoldTurnHoldsOnlyForAnActiveHoldingUnit) {
   UnitRuntimeRecord holder = Record();
   holder.flags2 = kBehaviourHoldsTurn;
   SetHoldTurn(&holder, 0.5f);

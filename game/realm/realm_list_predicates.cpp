@@ -211,8 +211,8 @@ bool IsInCommunityInfluence(int32_t officer, int32_t land) {
 
 bool IsInInfluence(int32_t officer, int32_t influence) {
   // Unlike the realm lists' filter, an id past the table reads as one
-  // without influence here.
-  return (IsOfficer(officer) ? GetOfficerInfluence(officer) : -1) == influence;
+  // without influence here (GetOfficerInfluence answers -1 for it).
+  return GetOfficerInfluence(officer) == influence;
 }
 
 }  // namespace ScenarioEdit

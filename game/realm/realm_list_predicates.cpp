@@ -7,7 +7,6 @@
 #include "game/data/state/land_record.h"
 #include "game/data/state/master_data_load.h"
 #include "game/data/state/officer_record.h"
-#include "game/data/state/officer_start_values.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/strategy_event_record.h"
 #include "game/realm/player_purse.h"
@@ -32,10 +31,7 @@ constexpr int32_t kParamHireCostB = 192;
 constexpr int32_t kTraitBytes = 4;
 
 // An officer 0..2102 that has a person.
-bool HasPerson(int32_t officer) {
-  const OfficerRecord* record = GetRealmOfficer(officer);
-  return record != nullptr && OfficerHasPerson(record);
-}
+bool HasPerson(int32_t officer) { return GetRealmPersonOfficer(officer) != nullptr; }
 
 // The officers the player's own circle holds on to: never offered by the
 // player's officer lists.
@@ -211,8 +207,8 @@ bool IsInCommunityInfluence(int32_t officer, int32_t land) {
 
 bool IsInInfluence(int32_t officer, int32_t influence) {
   // Unlike the realm lists' filter, an id past the table reads as one
-  // without influence here.
-  return (IsOfficer(officer) ? GetOfficerInfluence(officer) : -1) == influence;
+  // without influence here (GetOfficerInfluence answers -1 for it).
+  return GetOfficerInfluence(officer) == influence;
 }
 
 }  // namespace ScenarioEdit
@@ -365,11 +361,6 @@ constexpr int32_t kChoiceLastPagedOfficer = 1699;
 constexpr int32_t kChoiceOfficersPerPage = 50;
 constexpr int32_t kChoiceLastPage = 16;
 
-const OfficerRecord* ChoicePerson(int32_t officer) {
-  const OfficerRecord* record = GetRealmOfficer(officer);
-  return record != nullptr && OfficerHasPerson(record) ? record : nullptr;
-}
-
 bool ChoiceWithin(int32_t v, int32_t first, int32_t last) { return v >= first && v <= last; }
 
 }  // namespace
@@ -379,7 +370,7 @@ namespace DominyCharacterSelect {
 
 bool IsMatchInfluence(int32_t officer, int32_t tab) {
   if (tab == kInfluenceTabAll) return true;
-  const OfficerRecord* record = ChoicePerson(officer);
+  const OfficerRecord* record = GetRealmPersonOfficer(officer);
   if (record == nullptr) return false;
   if (tab == kInfluenceTabMarked) return TestOfficerStateFlag(&record->live, kChoiceMarkerFlag);
   if (tab == kInfluenceTabMain) return officer <= kChoiceLastMainOfficer;
@@ -390,7 +381,7 @@ bool IsMatchInfluence(int32_t officer, int32_t tab) {
 bool IsMatchPosition(int32_t officer, int32_t tab) {
   if (tab == kPositionTabAll) return true;
   if (ChoiceWithin(tab, 1, kChoicePositionTabs)) {
-    return ChoicePerson(officer) != nullptr && GetOfficerPosition(officer) == tab - 1;
+    return HasPerson(officer) && GetOfficerPosition(officer) == tab - 1;
   }
   if (ChoiceWithin(tab, kPositionTabFirstPage, kPositionTabLast)) {
     if (!ChoiceWithin(officer, kChoiceFirstPagedOfficer, kChoiceLastPagedOfficer)) return false;

@@ -89,8 +89,8 @@ class CScrambleAllyBushouListWindow : public CListWindow<CScrambleAllyBushouList
   bool OnDecide() override;
 
   // The influence offered, then the list rebuilt. Taken as given, not
-  // clamped: -1 (a player without a person) must offer nobody rather than
-  // influence 0.
+  // clamped: -1 (a player without a person) offers the officers without
+  // influence rather than influence 0's.
   void SetInfluence(int32_t influence);
   // Filter slot `slot` switched on or off, then the list rebuilt.
   void EnableFilter(int32_t slot, bool enabled);

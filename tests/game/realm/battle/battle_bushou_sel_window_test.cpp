@@ -559,6 +559,17 @@ TEST_F(BattleCtrl, APlayerWithoutAPersonIsOfferedNobody) {
   EXPECT_TRUE(Listed().empty());
 }
 
+// Influence -1 is compared like any other: the officers in play without
+// influence are his candidates then, never the influence's members.
+TEST_F(BattleCtrl, APlayerWithoutAPersonIsOfferedTheOfficersWithoutInfluence) {
+  constexpr int32_t kFree = 105;
+  Serve(kFree, -1);
+  SetOfficerPosition(kFree, 9);
+  SetRootOfficerPerson(kPlayer, -1);
+  ctrl.SetUpSelection();
+  EXPECT_EQ(Listed(), (std::vector<int32_t>{kFree}));
+}
+
 TEST_F(BattleCtrl, TheChildrenReportTheirInputToTheController) {
   CDominyBattleBushouSelWindow& sel = ctrl.selection;
   ASSERT_NE(sel.eventHandler, nullptr);

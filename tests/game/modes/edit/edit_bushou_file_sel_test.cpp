@@ -585,6 +585,42 @@ TEST_F(OfficerFileLineTest, ReceivedOfficerLinesShowTheLinkedCharacterOrTheirOwn
   EXPECT_EQ(list.GetCurrentItem(), 852);
 }
 
+// A received officer's line draws the officer file line over its table
+// entry: the copied character's name dims on a disabled line, not on a
+// marked one; the marks follow the entry's flag bits.
+TEST_F(OfficerFileLineTest, AReceivedOfficerLineDimsACopiedNameOnlyWhenDisabled) {
+  EditOfficerData* data = GetEditOfficerEntry(GetEditOfficerTable(), 853);
+  ASSERT_NE(data, nullptr);
+  data->flags = 0x1 | 0x2 | 0x4 | 0x40;
+  data->reference = 2359;
+  ScopedTextArena arena;
+  ASSERT_TRUE(arena.ok());
+  CUiLineReceptBushouFileSel line;
+  line.item = 853;
+  line.x = 10.0f;
+  line.Update();
+  line.marked = true;
+  Reset2DDrawList();
+  line.Draw();
+  EXPECT_EQ(line.font.alpha, 255) << "a pick is no reason to dim";
+  EXPECT_TRUE(IsRangeQueued(&line.marker, &line.secondMarker + 1));
+  EXPECT_FALSE(line.marker.IsHidden());
+  EXPECT_FALSE(line.sexMarker.IsHidden());
+  EXPECT_FALSE(line.secondMarker.IsHidden());
+  EXPECT_FLOAT_EQ(line.sexMarker.x0, 238.0f);
+  line.disabled = true;
+  line.Draw();
+  EXPECT_EQ(line.font.alpha, 128);
+
+  line.item = 1200;
+  line.Update();
+  Reset2DDrawList();
+  line.Draw();
+  EXPECT_TRUE(line.font.IsHidden() && line.marker.IsHidden() && line.sexMarker.IsHidden() &&
+              line.secondMarker.IsHidden());
+  EXPECT_EQ(Get2DDrawListCount(), 0);
+}
+
 TEST_F(OfficerFileLineTest, TabsAreTheProgressCategoryNames) {
   GameProgressData* progress = GetGameProgressData();
   ASSERT_NE(progress, nullptr);

@@ -28,7 +28,11 @@ inline constexpr int32_t kOnlineJoinFileLayout = 8;
 // The created-officer line and the tab of the group names are the edit
 // mode's: the lobby lists the same records under the same tabs.
 class CUiLineOnlineJoinFileSel : public CUiLineEditBushouFileSel {};
-class CUiSimpleTabOnlineJoinFileSel : public CUiSimpleTabEditBushouFileSel {};
+// The lobby keeps the tab at its own width.
+class CUiSimpleTabOnlineJoinFileSel : public CUiSimpleTabEditBushouFileSel {
+ public:
+  static constexpr bool kSpansList = false;
+};
 
 using OnlineJoinFileSelList =
     CListMVCTmpl<kEditBushouFileItems, kOnlineJoinFileLines, CUiLineOnlineJoinFileSel, CUiSimpleTabOnlineJoinFileSel,

@@ -79,6 +79,7 @@ bool CEditArmyFileCommandSelectWin::OnDown(bool fresh) {
 namespace {
 
 constexpr int32_t kEmptyArmyText = 272;  // system text
+constexpr int32_t kArmyLineDisabledColour = 5;
 
 }  // namespace
 
@@ -98,12 +99,29 @@ bool GetArmyFileLineTexts(int32_t n, ArmyFileLineTexts* out) {
   return true;
 }
 
-void CUiLineEditArmyFileSel::Draw() {
-  if (!GetArmyFileLineTexts(item, &texts_)) {
-    font.SetHidden(true);
+void SetupEditArmyLinePrims(CPrimSprt* marker, CPrimFont* text, float x, float y, const ArmyFileLineTexts* texts,
+                            bool cursor, bool disabled) {
+  if (marker != nullptr) {
+    if (texts != nullptr && texts->protectedMark) {
+      SetSheetSprite(marker, WINDOW_SHEET_COMMON, kArmyLineMarkRecord, Point2D{x + 16.0f, y + 14.0f}, 1.0f);
+    } else {
+      marker->SetHidden(true);
+    }
+  }
+  if (text == nullptr) return;
+  if (texts == nullptr) {
+    text->SetHidden(true);
     return;
   }
-  LayOutFileWindowLabel(&font, x + 48.0f, y + 14.0f, cursor ? kFileWindowChosenColour : kFileWindowOtherColour,
-                        texts_.text);
-  PushDrawEntry(&font, &font + 1, 0);
+  const int32_t colour = disabled ? kArmyLineDisabledColour : cursor ? kFileWindowChosenColour : kFileWindowOtherColour;
+  LayOutFileWindowLabel(text, x + 48.0f, y + 14.0f, colour, texts->text);
+}
+
+void CUiLineEditArmyFileSel::Draw() {
+  if (!GetArmyFileLineTexts(item, &texts_)) {
+    SetupEditArmyLinePrims(&marker, &font, x, y, nullptr, cursor, disabled);
+    return;
+  }
+  SetupEditArmyLinePrims(&marker, &font, x, y, &texts_, cursor, disabled);
+  if (!Is2DDrawListFull()) PushDrawEntry(&marker, &font + 1, 0);
 }

@@ -22,6 +22,7 @@
 #include "game/ui/ui_tab_tmpl.h"
 #include "game/ui/ui_line_tmpl.h"
 #include "game/ui/prim_font.h"
+#include "game/ui/prim_sprt.h"
 #include "game/ui/prim_stretch9.h"
 
 // ====================================================== the command window
@@ -77,12 +78,22 @@ struct ArmyFileLineTexts {
 };
 bool GetArmyFileLineTexts(int32_t n, ArmyFileLineTexts* out);
 
-// The text at (+48, +14) from the line in colour 0 on the cursor line and
-// 4 otherwise.
+// Lays out an army file line at (x, y) over `texts` (null: both hidden):
+// the mark (common sheet record 3) at +16 for a used, marked army, the
+// name or the empty text at +48 in the base colour (5 on a disabled line,
+// else 0 on the cursor line and 4 elsewhere), left-aligned.
+inline constexpr int32_t kArmyLineMarkRecord = 3;
+void SetupEditArmyLinePrims(CPrimSprt* marker, CPrimFont* text, float x, float y, const ArmyFileLineTexts* texts,
+                            bool cursor, bool disabled);
+
+// The line over army file `item` (0..39); nothing for another item. The
+// mark and the text are queued as one range while the 2D draw list has
+// room.
 class CUiLineEditArmyFileSel : public CUiLineTmpl<int32_t> {
  public:
   void Draw() override;
 
+  CPrimSprt marker;
   CPrimFont font;
 
  private:

@@ -12,7 +12,9 @@
 #include "game/data/tables/text_tables.h"
 #include "game/modes/edit/edit_bushou_file_windows.h"
 #include "game/modes/edit/edit_file_ops.h"
+#include "game/modes/edit/edit_scenario_union_ctrl.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/window_sheet.h"
 
 // ================================================================= the line
 
@@ -36,14 +38,57 @@ bool GetOfficerFileLineTexts(int32_t n, OfficerFileLineTexts* out) {
   return true;
 }
 
-void CUiLineEditBushouFileSel::Draw() {
-  if (!GetOfficerFileLineTexts(item, &texts_)) {
-    font.SetHidden(true);
+namespace {
+constexpr uint16_t kOfficerMarkBit = 0x4;
+constexpr uint16_t kOfficerFemaleBit = 0x2;
+constexpr uint16_t kOfficerSecondMarkBit = 0x40;
+
+void ShowLineMark(CPrimSprt* sprite, bool shown, int32_t record, float x, float y) {
+  if (sprite == nullptr) return;
+  if (shown) {
+    SetSheetSprite(sprite, WINDOW_SHEET_COMMON, record, Point2D{x, y}, 1.0f);
+  } else {
+    sprite->SetHidden(true);
+  }
+}
+
+void HideOfficerLine(const EditOfficerLinePrims& prims) {
+  for (CPrim* prim : {static_cast<CPrim*>(prims.marker), static_cast<CPrim*>(prims.text),
+                      static_cast<CPrim*>(prims.sexMarker), static_cast<CPrim*>(prims.secondMarker)}) {
+    if (prim != nullptr) prim->SetHidden(true);
+  }
+}
+}  // namespace
+
+void SetupEditOfficerLinePrims(const EditOfficerLinePrims& prims, float x, float y, const EditOfficerData* record,
+                               bool cursor, bool disabled, bool copy, char* name, int32_t nameBytes) {
+  if (record == nullptr) {
+    HideOfficerLine(prims);
     return;
   }
-  LayOutFileWindowLabel(&font, x + 48.0f, y + 14.0f, cursor ? kFileWindowChosenColour : kFileWindowOtherColour,
-                        texts_.text);
-  if (!Is2DDrawListFull()) PushDrawEntry(&font, &font + 1, 0);
+  const bool used = (record->flags & kOfficerUsedBit) != 0;
+  const float top = y + 14.0f;
+  ShowLineMark(prims.marker, used && (record->flags & kOfficerMarkBit) != 0, kOfficerLineMarkRecord, x + 28.0f, top);
+  if (prims.text != nullptr) {
+    const ScenarioOfficerLineLook look = GetScenarioOfficerLineLook(record, cursor, disabled, copy, name, nameBytes);
+    LayOutFileWindowLabel(prims.text, x + kOfficerLineTextX, top, look.colour, look.text);
+    prims.text->alpha = look.alpha;
+  }
+  const bool female = (record->flags & kOfficerFemaleBit) != 0;
+  ShowLineMark(prims.sexMarker, used, female ? kOfficerLineFemaleRecord : kOfficerLineMaleRecord, x + 228.0f, top);
+  ShowLineMark(prims.secondMarker, (record->flags & kOfficerSecondMarkBit) != 0, kOfficerLineSecondMarkRecord,
+               x + 254.0f, top);
+}
+
+void CUiLineEditBushouFileSel::Draw() {
+  const EditOfficerRecord* officer = item >= 0 && item < kEditOfficerLineSlots ? GetEditTableOfficer(item) : nullptr;
+  const EditOfficerLinePrims prims{&marker, &font, &sexMarker, &secondMarker};
+  if (officer == nullptr) {
+    SetupEditOfficerLinePrims(prims, x, y, nullptr, cursor, disabled, true, name_, sizeof name_);
+    return;
+  }
+  SetupEditOfficerLinePrims(prims, x, y, &officer->data, cursor, disabled, true, name_, sizeof name_);
+  if (!Is2DDrawListFull()) PushDrawEntry(&marker, &secondMarker + 1, 0);
 }
 
 // ================================================================= the tabs
@@ -66,7 +111,6 @@ namespace {
 constexpr uint16_t kReceptFemaleBit = 0x2;
 constexpr uint16_t kReceptMarkBit = 0x4;
 constexpr uint16_t kReceptOwnValuesBit = 0x40;
-constexpr uint8_t kReceptPickedAlpha = 128;
 
 const EditOfficerData* ReceptEntry(int32_t i) {
   return GetEditOfficerEntry(static_cast<const EditOfficerTable*>(GetEditOfficerTable()), i);
@@ -103,14 +147,9 @@ bool GetReceptBushouLineTexts(int32_t i, bool picked, ReceptBushouLineTexts* out
 void CUiLineReceptBushouFileSel::Update() { record = ReceptEntry(item); }
 
 void CUiLineReceptBushouFileSel::Draw() {
-  if (record == nullptr || !GetReceptBushouLineTexts(item, marked, &texts_)) {
-    font.SetHidden(true);
-    return;
-  }
-  LayOutFileWindowLabel(&font, x + 48.0f, y + 14.0f, cursor ? kFileWindowChosenColour : kFileWindowOtherColour,
-                        texts_.text);
-  font.alpha = texts_.dimmed ? kReceptPickedAlpha : 255;
-  if (!Is2DDrawListFull()) PushDrawEntry(&font, &font + 1, 0);
+  const EditOfficerLinePrims prims{&marker, &font, &sexMarker, &secondMarker};
+  SetupEditOfficerLinePrims(prims, x, y, record, cursor, disabled, true, name_, sizeof name_);
+  if (record != nullptr && !Is2DDrawListFull()) PushDrawEntry(&marker, &secondMarker + 1, 0);
 }
 
 void CReceptBushouFileListWin::SetUp() {

@@ -16,6 +16,7 @@
 #include "game/ui/list_model/list_window.h"
 #include "game/ui/list_view.h"
 #include "game/ui/prim_font.h"
+#include "game/ui/prim_sprt.h"
 #include "game/ui/ui_index_tmpl.h"
 #include "game/ui/ui_line_tmpl.h"
 #include "game/ui/ui_tab_tmpl.h"
@@ -39,24 +40,55 @@ struct OfficerFileLineTexts {
 };
 bool GetOfficerFileLineTexts(int32_t n, OfficerFileLineTexts* out);
 
-// The text at (+48, +14) from the line in colour 0 on the cursor line and
-// 4 otherwise; queued while the 2D draw list has room.
+// Sheet records and offsets of an officer file line.
+inline constexpr int32_t kOfficerLineMarkRecord = 3;
+inline constexpr int32_t kOfficerLineMaleRecord = 22;
+inline constexpr int32_t kOfficerLineFemaleRecord = 23;
+inline constexpr int32_t kOfficerLineSecondMarkRecord = 24;
+inline constexpr float kOfficerLineTextX = 68.0f;
+// Lays out an officer file line at (x, y) over `record` (null: all
+// hidden): the mark at +28 for a record in use with its mark bit (2); the
+// name at +68 (with `copy`, a record copying master character c shows the
+// person name of c in colour 11, at alpha 128 on a disabled line; else its
+// own name when in use, system text 272 when not, in the base colour: 5
+// disabled, 0 on the cursor, else 4); the sex mark at +228 for a record
+// in use (female bit 1: record 23, else 22); the second mark at +254 for
+// flag bit 6, in use or not. `name` holds the terminated own name. The
+// lines keep the four primitives adjacent in this order and queue them as
+// one range.
+struct EditOfficerLinePrims {
+  CPrimSprt* marker;
+  CPrimFont* text;
+  CPrimSprt* sexMarker;
+  CPrimSprt* secondMarker;
+};
+void SetupEditOfficerLinePrims(const EditOfficerLinePrims& prims, float x, float y, const EditOfficerData* record,
+                               bool cursor, bool disabled, bool copy, char* name, int32_t nameBytes);
+
+// The line over edit officer slot `item` (0..1199), names copied; nothing
+// for another item. Queued while the 2D draw list has room.
 class CUiLineEditBushouFileSel : public CUiLineTmpl<int32_t> {
  public:
   void Draw() override;
 
+  CPrimSprt marker;
   CPrimFont font;
+  CPrimSprt sexMarker;
+  CPrimSprt secondMarker;
 
  private:
-  OfficerFileLineTexts texts_{};
+  char name_[kEditNameBytes + 3] = {};
 };
 
 // ================================================================= the tabs
 
 // Tab c's caption: the player's name of the block of 50 slots
 // (GetEditFileCategoryName); the empty text outside 0..16.
+// The tab spans the list: as wide as its lines less the inset (296), from
+// the first refresh on.
 class CUiSimpleTabEditBushouFileSel : public CUiSimpleTabTmpl<int32_t> {
  public:
+  static constexpr bool kSpansList = true;
   void Update() override;
 
  private:
@@ -107,19 +139,21 @@ struct ReceptBushouLineTexts {
 bool GetReceptBushouLineTexts(int32_t i, bool picked, ReceptBushouLineTexts* out);
 
 // A line of the received officers: Update binds it to the table entry of
-// its item (none outside 0..1199), Draw shows the name at (+48, +14) in
-// colour 0 on the cursor line and 4 otherwise. The line's pick is the
-// view's `marked`.
+// its item (none outside 0..1199), Draw lays the officer file line out
+// over that entry, names copied.
 class CUiLineReceptBushouFileSel : public CUiLineTmpl<int32_t> {
  public:
   void Update() override;
   void Draw() override;
 
   const EditOfficerData* record = nullptr;
+  CPrimSprt marker;
   CPrimFont font;
+  CPrimSprt sexMarker;
+  CPrimSprt secondMarker;
 
  private:
-  ReceptBushouLineTexts texts_{};
+  char name_[kEditNameBytes + 3] = {};
 };
 
 using ReceptBushouFileSelList =

@@ -12,8 +12,10 @@
 #include "game/modes/edit/edit_bushou_file_windows.h"
 #include "game/ui/pad_event.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/font_system.h"
 #include "game/ui/ui_state.h"
 #include "game/ui/window.h"
+#include "game/ui/window_sheet.h"
 
 namespace {
 
@@ -160,10 +162,43 @@ constexpr uint32_t kLineArmyNameDetail = 4;
 constexpr uint32_t kLineArmyNameBytes = 13;
 constexpr uint32_t kLineTitleDetail = 8;
 constexpr uint32_t kLineTitleBytes = 21;
-// Where the columns of a line begin, from its left edge.
-constexpr float kLineColumns[2 + kExchangeTagRowsMax] = {16.0f, 140.0f, 400.0f, 520.0f, 640.0f};
+// Where the texts of a line stand, from its left edge: the id, the name
+// or title, then one column per tag. The officer's first tag is centred on
+// its column. The army's tag takes the column under its head, as the
+// officer's last one does.
+constexpr float kOfficerLineColumns[2 + kExchangeTagRowsMax] = {22.0f, 238.0f, 430.0f, 490.0f, 574.0f};
+constexpr float kArmyLineColumns[2 + kExchangeTagRowsMax] = {22.0f, 238.0f, 574.0f, 0.0f, 0.0f};
+constexpr float kScenarioLineColumns[2 + kExchangeTagRowsMax] = {22.0f, 238.0f, 502.0f, 598.0f, 0.0f};
+// Where the column heads of the index stand, over the line texts.
+constexpr float kOfficerHeadColumns[] = {36.0f, 283.0f, 401.0f, 476.0f, 573.0f};
+constexpr float kArmyHeadColumns[] = {36.0f, 283.0f, 573.0f};
+constexpr float kScenarioHeadColumns[] = {36.0f, 250.0f, 501.0f, 597.0f};
 constexpr float kLineTop = 14.0f;
 constexpr int32_t kLineLayer = 0;
+constexpr float kHeadWidth = 682.0f;
+constexpr float kScenarioHeadWidth = 706.0f;
+constexpr float kHeadHeight = 36.0f;
+constexpr float kHeadTop = 7.0f;
+constexpr float kHeadGlyph = 22.0f;
+constexpr int32_t kHeadColour = 1;
+constexpr float kExchangeLineGlyph = 24.0f;
+constexpr int32_t kExchangeLineShadow = 14;
+
+const float* LineColumns(int32_t kind) {
+  switch (kind) {
+    case EDIT_EXCHANGE_OFFICER: return kOfficerLineColumns;
+    case EDIT_EXCHANGE_ARMY: return kArmyLineColumns;
+    default: return kScenarioLineColumns;
+  }
+}
+
+// A line's tag text: the label of the value, any value past the named
+// ones showing the last named label (a line never shows "any").
+int32_t LineTagLabel(int32_t kind, int32_t row, int32_t value) {
+  const int32_t last = GetExchangeTagAny(kind, row) - 1;
+  if (last < 0) return -1;
+  return GetExchangeTagLabelText(kind, row, value >= 0 && value < last ? value : last);
+}
 
 void CopyTerminated(char* out, uint32_t outBytes, const uint8_t* text, uint32_t bytes) {
   const uint32_t n = std::min(bytes, outBytes - 1);
@@ -191,9 +226,10 @@ bool GetExchangeLineTexts(int32_t kind, const EditExchangeMachine* machine, int3
     default: CopyTerminated(out->name, sizeof out->name, bytes + kLineTitleDetail, kLineTitleBytes); break;
   }
   for (int32_t r = 0; r < kExchangeTagRowsMax; ++r) {
-    // Officer tags are detail bytes 0..2, the others whole detail words.
-    const int32_t value = kind == EDIT_EXCHANGE_OFFICER ? bytes[r] : details[r];
-    out->tagLabels[r] = GetExchangeTagLabelText(kind, r, value);
+    // Officer tags are detail bytes 0..2, the others the lowest byte of
+    // each detail word.
+    const int32_t value = kind == EDIT_EXCHANGE_OFFICER ? bytes[r] : bytes[4 * r];
+    out->tagLabels[r] = r < GetExchangeTagRows(kind) ? LineTagLabel(kind, r, value) : -1;
   }
   return true;
 }
@@ -215,6 +251,7 @@ void CUiLineDLEdit::Draw() {
   ExchangeLineTexts texts{};
   if (!GetExchangeLineTexts(kind_, machine, item, &texts)) return;
   const int32_t colour = cursor ? kFileWindowChosenColour : kFileWindowOtherColour;
+  const float* columns = LineColumns(kind_);
   const char* shown[2 + kExchangeTagRowsMax] = {texts.id, texts.name, nullptr, nullptr, nullptr};
   for (int32_t r = 0; r < kExchangeTagRowsMax; ++r) {
     shown[2 + r] = texts.tagLabels[r] >= 0 ? GetSystemText(texts.tagLabels[r]) : nullptr;
@@ -224,9 +261,16 @@ void CUiLineDLEdit::Draw() {
       fonts[c].SetHidden(true);
       continue;
     }
-    LayOutFileWindowLabel(&fonts[c], x + kLineColumns[c], y + kLineTop, colour, shown[c]);
+    LayOutFileWindowLabel(&fonts[c], x + columns[c], y + kLineTop, colour, shown[c]);
   }
-  PushDrawEntry(&fonts[0], &fonts[2 + kExchangeTagRowsMax - 1] + 1, kLineLayer);
+  if (kind_ == EDIT_EXCHANGE_OFFICER && shown[2] != nullptr) {
+    TextLayoutContext context{};
+    SetTextStyle(&context, TextPoint{x + columns[2], y + kLineTop}, TextPoint{kExchangeLineGlyph, kExchangeLineGlyph},
+                 colour, 0, kExchangeLineShadow);
+    context.alignment = TEXT_ALIGN_CENTRE;
+    fonts[2].SetString(&context, shown[2], false, 0.0f);
+  }
+  if (!Is2DDrawListFull()) PushDrawEntry(&fonts[0], &fonts[2 + kExchangeTagRowsMax - 1] + 1, kLineLayer);
 }
 
 // ====================================================== the download lists
@@ -247,13 +291,24 @@ EXCHANGE_LIST_EVENT_ID OnExchangeListEvent(EditExchangeMachine* machine, int32_t
   }
 }
 
-void SetUpExchangeListHeads(int32_t kind, ListIndexEntry* entries, int32_t count) {
-  if (entries == nullptr) return;
+void DrawExchangeListHeads(int32_t kind, CPrimStretch9* frame, CPrimFont* heads, int32_t count, float x, float y) {
+  if (frame == nullptr || heads == nullptr || count <= 0) return;
+  const float* columns = kind == EDIT_EXCHANGE_OFFICER ? kOfficerHeadColumns
+                         : kind == EDIT_EXCHANGE_ARMY  ? kArmyHeadColumns
+                                                       : kScenarioHeadColumns;
+  const float width = kind == EDIT_EXCHANGE_SCENARIO ? kScenarioHeadWidth : kHeadWidth;
+  SetupSheetSprite152(frame, Point2D{x, y}, Point2D{width, kHeadHeight});
   for (int32_t c = 0; c < count; ++c) {
-    ListIndexEntry& head = entries[c];
     const int32_t row = GetExchangeListHeaderText(kind, c);
-    head.x = c < 2 + kExchangeTagRowsMax ? kLineColumns[c] : 0.0f;
-    head.y = 0.0f;
-    head.text = GetSystemText(row);
+    if (row < 0) {
+      heads[c].SetHidden(true);
+      continue;
+    }
+    TextLayoutContext context{};
+    SetTextStyle(&context, TextPoint{x + columns[c], y + kHeadTop}, TextPoint{kHeadGlyph, kHeadGlyph}, kHeadColour, 0,
+                 kExchangeLineShadow);
+    heads[c].SetString(&context, GetSystemText(row), false, 0.0f);
+    heads[c].SetHidden(false);
   }
+  if (!Is2DDrawListFull()) PushDrawEntry(frame, &heads[count - 1] + 1, kLineLayer);
 }

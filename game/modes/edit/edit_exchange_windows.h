@@ -24,6 +24,7 @@
 #include "game/ui/list_model/list_window.h"
 #include "game/ui/list_view.h"
 #include "game/ui/prim_font.h"
+#include "game/ui/prim_stretch9.h"
 #include "game/ui/ui_index_tmpl.h"
 #include "game/ui/ui_line_tmpl.h"
 #include "game/ui/ui_tab_tmpl.h"
@@ -195,14 +196,19 @@ class CUiLineDLEditScenario : public CUiLineDLEdit {
 // ====================================================== the download lists
 
 inline constexpr int32_t kDownloadListLines = 9;
-// The download list stands where the officer file list stood.
-inline constexpr int32_t kDownloadListLayout = 8;
+// The lists' geometry: the officer's and the army's lines 692 wide, the
+// scenario's 716; the column heads sit on top, the first line 36 below.
+inline constexpr int32_t kOfficerDownloadLayout = 25;
+inline constexpr int32_t kArmyDownloadLayout = 64;
+inline constexpr int32_t kScenarioDownloadLayout = 65;
 
-// The column heads of a kind's download list, one over each column of its
-// lines (GetExchangeListHeaderText); `entries` holds `count` heads. The
-// texts are read on every set-up: a list built before the text tables
-// were loaded shows them once it is set up again.
-void SetUpExchangeListHeads(int32_t kind, ListIndexEntry* entries, int32_t count);
+// The column heads of a kind's download list at (x, y), laid out afresh
+// on every draw: the header frame (window sheet entry 152, 682 x 36, 706
+// wide for scenarios) and one head over each column of the lines
+// (GetExchangeListHeaderText) at (x + its column, y + 7), 22 x 22 glyphs,
+// colour 1, shadow 14, left-aligned. Frame and heads are queued as one
+// range while the 2D draw list has room; `heads` holds `count` heads.
+void DrawExchangeListHeads(int32_t kind, CPrimStretch9* frame, CPrimFont* heads, int32_t count, float x, float y);
 
 // What a download list's event (1 decide, 2 cancel, 13..16 a cursor
 // move) did to its file list's machine, the decide and refusal sounds
@@ -219,21 +225,27 @@ enum EXCHANGE_LIST_EVENT_ID : int32_t {
 EXCHANGE_LIST_EVENT_ID OnExchangeListEvent(EditExchangeMachine* machine, int32_t event, int32_t line);
 
 template <int32_t Kind, int32_t Columns>
-class CUiIndexDLEditTmpl : public CUiIndexTmpl<Columns> {
+class CUiIndexDLEditTmpl : public CUiIndexTmpl<0> {
  public:
-  void SetUp() override { SetUpExchangeListHeads(Kind, this->entryStore, Columns); }
+  void BeforeDraw() override { DrawExchangeListHeads(Kind, &frame, heads, Columns, x, y); }
+
+  // The frame and the heads are one range: they stay adjacent.
+  CPrimStretch9 frame;
+  CPrimFont heads[Columns];
 };
 
 class CUiIndexDLEditBushou : public CUiIndexDLEditTmpl<EDIT_EXCHANGE_OFFICER, 5> {};
 class CUiIndexDLEditArmy : public CUiIndexDLEditTmpl<EDIT_EXCHANGE_ARMY, 3> {};
 class CUiIndexDLEditScenario : public CUiIndexDLEditTmpl<EDIT_EXCHANGE_SCENARIO, 4> {};
 
-template <class Line, class Index, class Filtering>
+template <class Line, class Index, int32_t Layout, class Filtering>
 using DLEditListTmpl = CListMVCTmpl<kDownloadItems, kDownloadListLines, Line, CUiTabTmpl<int32_t>, Index,
-                                    CListLayout<kDownloadListLayout>, Filtering, EditUnsortedSorting>;
-using DLEditBushouList = DLEditListTmpl<CUiLineDLEditBushou, CUiIndexDLEditBushou, DLEditBushouFiltering>;
-using DLEditArmyList = DLEditListTmpl<CUiLineDLEditArmy, CUiIndexDLEditArmy, DLEditArmyFiltering>;
-using DLEditScenarioList = DLEditListTmpl<CUiLineDLEditScenario, CUiIndexDLEditScenario, DLEditScenarioFiltering>;
+                                    CListLayout<Layout>, Filtering, EditUnsortedSorting>;
+using DLEditBushouList =
+    DLEditListTmpl<CUiLineDLEditBushou, CUiIndexDLEditBushou, kOfficerDownloadLayout, DLEditBushouFiltering>;
+using DLEditArmyList = DLEditListTmpl<CUiLineDLEditArmy, CUiIndexDLEditArmy, kArmyDownloadLayout, DLEditArmyFiltering>;
+using DLEditScenarioList =
+    DLEditListTmpl<CUiLineDLEditScenario, CUiIndexDLEditScenario, kScenarioDownloadLayout, DLEditScenarioFiltering>;
 
 // A download list's window. Its lines read the entries of the machine
 // they are bound to; the filter keeps the lines of the leaderboard
@@ -243,11 +255,9 @@ class CEditDLListWin : public CListWindow<List, int32_t> {
   using Base = CListWindow<List, int32_t>;
 
  public:
-  // The lines pointed at `machine` (null: nothing shown), the heads read
-  // again.
+  // The lines pointed at `machine` (null: nothing shown).
   void Bind(const EditExchangeMachine* machine) {
     for (auto& line : this->listObject.lines) line.machine = machine;
-    this->listObject.index.SetUp();
   }
   // The base's binding, then the list built with the cursor on its first
   // line.

@@ -20,7 +20,7 @@ bool OnSlot(int32_t row) { return row >= 0 && row < kFreeArmySlots; }
 // ---------------------------------------------------------------- the window ---
 
 void CUiFreeBushouPositionWin::SetUp() {
-  activeColumnA = 1;
+  activeColumn = kFreePositionArmyA;
   cursorRow = 0;
   for (int32_t i = 0; i < kFreeArmySlots; ++i) {
     armyA[i] = -1;
@@ -43,7 +43,7 @@ void CUiFreeBushouPositionWin::DrawContents() {
     values.generalSlot = columnA ? generalA : generalB;
     values.playerInArmyA = playerInArmyA != 0;
     values.twoPlayers = twoPlayers != 0;
-    values.cursorRow = columnA == (activeColumnA != 0) ? cursorRow : -1;
+    values.cursorRow = columnA == (activeColumn == kFreePositionArmyA) ? cursorRow : -1;
     DrawFreePositions(&columnPrims[column], values, x + kColumnPitch * static_cast<float>(column), y);
   }
 }
@@ -58,7 +58,7 @@ bool CUiFreeBushouPositionWin::OnUp(bool wrap) { return MoveCursor(true, wrap); 
 bool CUiFreeBushouPositionWin::OnDown(bool wrap) { return MoveCursor(false, wrap); }
 
 bool CUiFreeBushouPositionWin::OnLeft(bool) {
-  activeColumnA = activeColumnA != 0 ? 0 : 1;
+  activeColumn = activeColumn == kFreePositionArmyA ? kFreePositionArmyB : kFreePositionArmyA;
   return true;
 }
 bool CUiFreeBushouPositionWin::OnRight(bool wrap) { return OnLeft(wrap); }
@@ -130,7 +130,7 @@ void PlacePositionOfficer(CUiFreeBushouPositionWin* window, int32_t officer) {
       if (general == i) general = -1;
     }
   }
-  (window->activeColumnA != 0 ? window->armyA : window->armyB)[window->cursorRow] = officer;
+  (window->activeColumn == kFreePositionArmyA ? window->armyA : window->armyB)[window->cursorRow] = officer;
 }
 
 void WritePositionsToSetup(const CUiFreeBushouPositionWin* window) {

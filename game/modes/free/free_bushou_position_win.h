@@ -17,6 +17,12 @@
 #include "game/modes/free/free_sheet_draw.h"
 #include "game/ui/dominy_window.h"
 
+// The column the cursor is in.
+enum FREE_POSITION_COLUMN_ID : uint8_t {
+  kFreePositionArmyA = 0,
+  kFreePositionArmyB = 1,
+};
+
 enum FREE_POSITION_RESULT_ID : int32_t {
   kFreePositionBack = 0,
   kFreePositionChoose = 1,
@@ -53,7 +59,7 @@ class CUiFreeBushouPositionWin : public CDominyWindowBase {
   int32_t armyA[kFreeArmySlots] = {-1, -1, -1, -1, -1, -1, -1, -1};
   int32_t armyB[kFreeArmySlots] = {-1, -1, -1, -1, -1, -1, -1, -1};
   int32_t cursorRow = 0;
-  uint8_t activeColumnA = 1;  // the cursor is in army A's column
+  FREE_POSITION_COLUMN_ID activeColumn = kFreePositionArmyA;
   int32_t generalA = -1;
   int32_t generalB = -1;
   FreeSheetPrims columnPrims[2];
@@ -64,8 +70,8 @@ class CUiFreeBushouPositionWin : public CDominyWindowBase {
  private:
   bool MoveCursor(bool up, bool wrap);
   bool Report(int32_t code);
-  int32_t* ActiveColumn() { return activeColumnA != 0 ? armyA : armyB; }
-  int32_t& ActiveGeneral() { return activeColumnA != 0 ? generalA : generalB; }
+  int32_t* ActiveColumn() { return activeColumn == kFreePositionArmyA ? armyA : armyB; }
+  int32_t& ActiveGeneral() { return activeColumn == kFreePositionArmyA ? generalA : generalB; }
 };
 
 // Opens (activated with the open cursor look, the two flags set) or closes

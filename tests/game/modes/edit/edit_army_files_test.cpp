@@ -30,7 +30,14 @@
 #include "game/modes/edit/edit_work_blocks.h"
 #include "game/ui/list_data_base.h"
 #include "game/ui/window.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/font_system.h"
+#include "game/ui/text_arena.h"
+#include "game/ui/ui_services.h"
 #include "tests/game/app/edit_work_fixture.h"
+#include "tests/game/ui/queued_range.h"
+#include "tests/game/ui/scoped_text_arena.h"
+#include "tests/game/ui/shown_text.h"
 #include "tests/game/modes/edit/held_save_request.h"
 #include "tests/game/modes/edit/edit_officer_maker.h"
 #include "tests/support/scoped_services.h"
@@ -579,6 +586,68 @@ TEST_F(EditArmyFilesTest, FileLinesShowNameMarkOrTheEmptyText) {
     EXPECT_EQ(GetArmyFileLineTexts(c.n, &texts), c.result);
     EXPECT_EQ(std::string(texts.text), c.text);
     EXPECT_EQ(texts.protectedMark, c.mark);
+  }
+}
+
+// An army file line: the mark at +16 for a used, protected army, the
+// name at +48, both queued as one range; a disabled line's text takes
+// colour 5 also on the cursor line; nothing past the 40 files.
+TEST_F(EditArmyFilesTest, FileLinesShowTheMarkBesideTheName) {
+  MakeArmy(0, "Alpha", 1, 2);
+  MakeArmy(1, "Beta", 3, -1);
+  ASSERT_TRUE(ToggleArmyFileProtect(1));
+  ScopedTextArena arena;
+  ASSERT_TRUE(arena.ok());
+  for (const int32_t n : {0, 1, 2}) {
+    SCOPED_TRACE(n);
+    CUiLineEditArmyFileSel line;
+    line.item = n;
+    line.x = 100.0f;
+    line.y = 50.0f;
+    Reset2DDrawList();
+    line.Draw();
+    EXPECT_TRUE(IsRangeQueued(&line.marker, &line.font + 1));
+    EXPECT_EQ(!line.marker.IsHidden(), n == 1);
+    if (n == 1) {
+      EXPECT_FLOAT_EQ(line.marker.x0, 116.0f);
+    }
+    EXPECT_EQ(ShownText(line.font), std::string(n == 0 ? "Alpha" : n == 1 ? "Beta" : GetSystemText(272)));
+    if (line.font.count > 0) {
+      EXPECT_NEAR(line.font.quads[0].x0, 148.0f, 1.0f);
+    }
+  }
+  CUiLineEditArmyFileSel past;
+  past.item = 40;
+  Reset2DDrawList();
+  past.Draw();
+  EXPECT_TRUE(past.marker.IsHidden() && past.font.IsHidden());
+  EXPECT_EQ(Get2DDrawListCount(), 0);
+}
+
+// The colour of an army line's text: 5 on a disabled line, else 0 on the
+// cursor line and 4 elsewhere.
+TEST_F(EditArmyFilesTest, ArmyLineColoursFollowTheDisabledFlagFirst) {
+  ScopedServices<&GetUiServices, &InstallUiServices> ui;
+  ui->textColours = []() -> const uint32_t* {
+    static uint32_t table[kTextStyleColours] = {};
+    for (int32_t i = 0; i < kTextStyleColours; ++i) table[i] = 0xFF000000u | static_cast<uint32_t>(10 * i + 5);
+    return table;
+  };
+  MakeArmy(0, "Alpha", 1, 2);
+  ScopedTextArena arena;
+  ASSERT_TRUE(arena.ok());
+  const struct {
+    bool cursor, disabled;
+    int32_t colour;
+  } cases[] = {{false, false, 4}, {true, false, 0}, {false, true, 5}, {true, true, 5}};
+  for (const auto& c : cases) {
+    CUiLineEditArmyFileSel line;
+    line.item = 0;
+    line.cursor = c.cursor;
+    line.disabled = c.disabled;
+    line.Draw();
+    ASSERT_GT(line.font.count, 0);
+    EXPECT_EQ(line.font.quads[0].colour.r, GetTextColourEntry(c.colour).r) << c.cursor << c.disabled;
   }
 }
 

@@ -19,7 +19,13 @@
 #include "game/modes/edit/edit_bushou_file_list.h"
 #include "game/modes/edit/edit_bushou_file_windows.h"
 #include "game/modes/edit/edit_file_ops.h"
+#include "game/modes/edit/edit_scenario_union_ctrl.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/text_arena.h"
 #include "tests/game/app/edit_work_fixture.h"
+#include "tests/game/ui/queued_range.h"
+#include "tests/game/ui/scoped_text_arena.h"
+#include "tests/game/ui/shown_text.h"
 
 namespace {
 
@@ -409,6 +415,108 @@ TEST_F(OfficerFileLineTest, LinesShowNameMarkOrTheEmptyText) {
   EXPECT_TRUE(line.font.IsHidden()) << "a line past the slots shows nothing";
 }
 
+// An officer file line over its record's flag bits: the mark at +28 for a
+// record in use with its mark bit (2), the name at +68, the sex mark at
+// +228 for a record in use, the second mark at +254 for bit 6 alone; the
+// four queued as one range.
+TEST_F(OfficerFileLineTest, AnOfficerLineShowsItsMarksFromTheFlagBits) {
+  ScopedTextArena arena;
+  ASSERT_TRUE(arena.ok());
+  struct Case {
+    uint16_t flags;
+    bool mark, sex, second;
+    bool ownName;
+  };
+  const Case cases[] = {
+      {0x1 | 0x4 | 0x40, true, true, true, true},
+      {0x1 | 0x2 | 0x4 | 0x40, true, true, true, true},
+      {0x1, false, true, false, true},
+      {0x4, false, false, false, false},   // not in use: no mark
+      {0x40, false, false, true, false},   // the second mark whatever bit 0 says
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    EditOfficerRecord* officer = UseOfficer(7, "Kan");
+    ASSERT_NE(officer, nullptr);
+    officer->data.flags = c.flags;
+    officer->data.reference = -1;
+    CUiLineEditBushouFileSel line;
+    line.item = 7;
+    line.x = 100.0f;
+    line.y = 50.0f;
+    Reset2DDrawList();
+    line.Draw();
+    EXPECT_TRUE(IsRangeQueued(&line.marker, &line.secondMarker + 1));
+    EXPECT_EQ(!line.marker.IsHidden(), c.mark);
+    EXPECT_EQ(!line.sexMarker.IsHidden(), c.sex);
+    EXPECT_EQ(!line.secondMarker.IsHidden(), c.second);
+    if (c.mark) {
+      EXPECT_FLOAT_EQ(line.marker.x0, 128.0f);
+    }
+    if (c.sex) {
+      EXPECT_FLOAT_EQ(line.sexMarker.x0, 328.0f);
+    }
+    if (c.second) {
+      EXPECT_FLOAT_EQ(line.secondMarker.x0, 354.0f);
+    }
+    EXPECT_EQ(ShownText(line.font), std::string(c.ownName ? "Kan" : GetSystemText(272)));
+    EXPECT_EQ(line.font.alpha, 255);
+    if (line.font.count > 0) {
+      EXPECT_NEAR(line.font.quads[0].x0, 168.0f, 1.0f);
+    }
+  }
+  CUiLineEditBushouFileSel past;
+  past.item = 1200;
+  Reset2DDrawList();
+  past.Draw();
+  EXPECT_TRUE(past.font.IsHidden() && past.marker.IsHidden() && past.sexMarker.IsHidden() &&
+              past.secondMarker.IsHidden());
+  EXPECT_EQ(Get2DDrawListCount(), 0);
+}
+
+// The female bit picks the sex mark's record; a record copying a master
+// character goes by that person's name in colour 11, at alpha 128 on a
+// disabled line; an own name on a disabled line takes colour 5.
+TEST_F(OfficerFileLineTest, AnOfficerLineCopiesTheNameOfItsMasterCharacter) {
+  CharacterRecord* character = GetCharacterRecord(GetCharacterTable(), 2359);
+  ASSERT_NE(character, nullptr);
+  SetCharacterField(character, CHARACTER_PERSON, 77);
+  EditOfficerRecord* officer = UseOfficer(7, "Own");
+  ASSERT_NE(officer, nullptr);
+  officer->data.reference = 2359;
+  ScopedTextArena arena;
+  ASSERT_TRUE(arena.ok());
+  CUiLineEditBushouFileSel line;
+  line.item = 7;
+  line.disabled = true;
+  line.Draw();
+  EXPECT_EQ(ShownText(line.font), std::string(GetPersonName(77)));
+  EXPECT_EQ(line.font.alpha, 128);
+  char name[kEditNameBytes + 3];
+  EXPECT_EQ(GetScenarioOfficerLineLook(&officer->data, true, true, true, name, sizeof name).colour, 11);
+  officer->data.reference = 2360;
+  line.cursor = true;
+  line.Draw();
+  EXPECT_EQ(ShownText(line.font), "Own") << "no master character past the rows";
+  EXPECT_EQ(line.font.alpha, 255);
+  EXPECT_EQ(GetScenarioOfficerLineLook(&officer->data, true, true, true, name, sizeof name).colour, 5);
+
+  // Both sex marks sit at the same place; which one shows is the female bit's.
+  for (const uint16_t female : {uint16_t{0}, uint16_t{0x2}}) {
+    officer->data.flags = static_cast<uint16_t>(0x1 | female);
+    line.Draw();
+    EXPECT_FALSE(line.sexMarker.IsHidden());
+  }
+}
+
+// The own-officer list's block tab spans the list from the first refresh on.
+TEST_F(OfficerFileLineTest, TheBlockTabSpansTheList) {
+  CEditBushouFileListWin list;
+  list.SetUp();
+  list.OnUpdate();
+  EXPECT_FLOAT_EQ(list.listObject.tab.width, 296.0f);
+}
+
 // A received officer's line: the name of the character it links (dimmed
 // while picked), else its own, else the empty text; its marks from the
 // flag bits; nothing outside the table's 1,200 entries.
@@ -475,6 +583,42 @@ TEST_F(OfficerFileLineTest, ReceivedOfficerLinesShowTheLinkedCharacterOrTheirOwn
   ASSERT_NE(list.Data(), nullptr);
   EXPECT_EQ(list.Data()->count, 3);
   EXPECT_EQ(list.GetCurrentItem(), 852);
+}
+
+// A received officer's line draws the officer file line over its table
+// entry: the copied character's name dims on a disabled line, not on a
+// marked one; the marks follow the entry's flag bits.
+TEST_F(OfficerFileLineTest, AReceivedOfficerLineDimsACopiedNameOnlyWhenDisabled) {
+  EditOfficerData* data = GetEditOfficerEntry(GetEditOfficerTable(), 853);
+  ASSERT_NE(data, nullptr);
+  data->flags = 0x1 | 0x2 | 0x4 | 0x40;
+  data->reference = 2359;
+  ScopedTextArena arena;
+  ASSERT_TRUE(arena.ok());
+  CUiLineReceptBushouFileSel line;
+  line.item = 853;
+  line.x = 10.0f;
+  line.Update();
+  line.marked = true;
+  Reset2DDrawList();
+  line.Draw();
+  EXPECT_EQ(line.font.alpha, 255) << "a pick is no reason to dim";
+  EXPECT_TRUE(IsRangeQueued(&line.marker, &line.secondMarker + 1));
+  EXPECT_FALSE(line.marker.IsHidden());
+  EXPECT_FALSE(line.sexMarker.IsHidden());
+  EXPECT_FALSE(line.secondMarker.IsHidden());
+  EXPECT_FLOAT_EQ(line.sexMarker.x0, 238.0f);
+  line.disabled = true;
+  line.Draw();
+  EXPECT_EQ(line.font.alpha, 128);
+
+  line.item = 1200;
+  line.Update();
+  Reset2DDrawList();
+  line.Draw();
+  EXPECT_TRUE(line.font.IsHidden() && line.marker.IsHidden() && line.sexMarker.IsHidden() &&
+              line.secondMarker.IsHidden());
+  EXPECT_EQ(Get2DDrawListCount(), 0);
 }
 
 TEST_F(OfficerFileLineTest, TabsAreTheProgressCategoryNames) {

@@ -28,7 +28,13 @@
 #include "pf/store/backend.h"
 #include "platform/testkit/sandbox.h"
 #include "platform/testkit/store_script.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/list_model/list_mvc.h"
+#include "game/ui/text_arena.h"
 #include "tests/game/app/edit_work_fixture.h"
+#include "tests/game/ui/queued_range.h"
+#include "tests/game/ui/scoped_text_arena.h"
+#include "tests/game/ui/shown_text.h"
 #include "tests/game/modes/edit/edit_officer_maker.h"
 
 namespace {
@@ -337,8 +343,9 @@ TEST_F(EditExchangeTest, AnUploadedOfficerIsFetchedBackIntoTheChosenSlot) {
   EXPECT_EQ(GetEditTableOfficer(3)->data.reference, 12) << "the source slot is not touched";
 }
 
-// Each download list heads the columns of its lines, left to right, with
-// the texts of its kind; the heads are read again when the list is bound.
+// Each download list heads the columns of its lines on a header frame at
+// the index, left to right, with the texts of its kind read on every draw;
+// frame and heads go out as one range.
 TEST_F(EditExchangeTest, TheDownloadListsHeadTheColumnsOfTheirLines) {
   CEditBushouDLListWin officers;
   CEditArmyDLListWin armies;
@@ -346,25 +353,127 @@ TEST_F(EditExchangeTest, TheDownloadListsHeadTheColumnsOfTheirLines) {
   officers.Bind(&machine_);
   armies.Bind(&machine_);
   scenarios.Bind(&machine_);
+  ScopedTextArena arena;
+  ASSERT_TRUE(arena.ok());
   struct Case {
-    const CUiIndexBase* index;
+    CUiIndexBase* index;
+    CPrimStretch9* frame;
+    CPrimFont* heads;
     std::vector<int32_t> rows;
+    std::vector<float> columns;
   };
-  const Case cases[] = {{&officers.listObject.index, {351, 419, 593, 577, 578}},
-                        {&armies.listObject.index, {351, 419, 578}},
-                        {&scenarios.listObject.index, {351, 131, 103, 578}}};
+  const Case cases[] = {
+      {&officers.listObject.index, &officers.listObject.index.frame, officers.listObject.index.heads,
+       {351, 419, 593, 577, 578}, {36.0f, 283.0f, 401.0f, 476.0f, 573.0f}},
+      {&armies.listObject.index, &armies.listObject.index.frame, armies.listObject.index.heads, {351, 419, 578},
+       {36.0f, 283.0f, 573.0f}},
+      {&scenarios.listObject.index, &scenarios.listObject.index.frame, scenarios.listObject.index.heads,
+       {351, 131, 103, 578}, {36.0f, 250.0f, 501.0f, 597.0f}},
+  };
   for (const Case& c : cases) {
-    ASSERT_EQ(c.index->entryCount, static_cast<int32_t>(c.rows.size()));
-    for (int32_t i = 0; i < c.index->entryCount; ++i) {
+    SCOPED_TRACE(c.rows[1]);
+    EXPECT_EQ(c.index->entryCount, 0) << "the heads are the index's own primitives";
+    c.index->x = 100.0f;
+    c.index->y = 50.0f;
+    Reset2DDrawList();
+    c.index->BeforeDraw();
+    EXPECT_FALSE(c.frame->IsHidden());
+    EXPECT_TRUE(IsRangeQueued(c.frame, c.heads + c.rows.size()));
+    for (size_t i = 0; i < c.rows.size(); ++i) {
       SCOPED_TRACE(c.rows[i]);
-      EXPECT_EQ(c.index->entries[i].text, GetSystemText(c.rows[i]));
-      if (i > 0) {
-        EXPECT_GT(c.index->entries[i].x, c.index->entries[i - 1].x);
+      EXPECT_EQ(ShownText(c.heads[i]), std::string(GetSystemText(c.rows[i])));
+      EXPECT_FALSE(c.heads[i].IsHidden());
+      if (c.heads[i].count > 0) {
+        EXPECT_NEAR(c.heads[i].quads[0].x0, 100.0f + c.columns[i], 1.0f);
+        EXPECT_GE(c.heads[i].quads[0].y0, 57.0f - 1.0f);
+        EXPECT_LT(c.heads[i].quads[0].y0, 57.0f + 22.0f);
       }
     }
   }
+  // A full draw list drops the heads for the frame.
+  for (int32_t i = Get2DDrawListCount(); i < 1023; ++i) PushDrawEntry(&officers.listObject.index.frame, &officers.listObject.index.frame + 1, 0);
+  const int32_t full = Get2DDrawListCount();
+  officers.listObject.index.BeforeDraw();
+  EXPECT_EQ(Get2DDrawListCount(), full);
   EXPECT_EQ(officers.listObject.lines[9].machine, &machine_) << "the spare line object is bound too";
   EXPECT_EQ(armies.listObject.lines[0].machine, &machine_);
+}
+
+// After the first refresh the column heads sit at the top of the view and
+// the first line 36 below them, in every download list.
+TEST_F(EditExchangeTest, TheDownloadListsStartTheirLinesBelowTheHeads) {
+  CEditBushouDLListWin officers;
+  CEditArmyDLListWin armies;
+  CEditScenarioDLListWin scenarios;
+  EXPECT_FLOAT_EQ(GetListLayout(kOfficerDownloadLayout).lineWidth, 692.0f);
+  EXPECT_FLOAT_EQ(GetListLayout(kArmyDownloadLayout).lineWidth, 692.0f);
+  EXPECT_FLOAT_EQ(GetListLayout(kScenarioDownloadLayout).lineWidth, 716.0f);
+  for (const ListLayoutValues& layout :
+       {GetListLayout(kOfficerDownloadLayout), GetListLayout(kArmyDownloadLayout), GetListLayout(kScenarioDownloadLayout)}) {
+    EXPECT_FLOAT_EQ(layout.indexY, -36.0f);
+    EXPECT_FLOAT_EQ(layout.tabY, -35.0f);
+  }
+}
+
+// A download line lays its texts out at the columns of its kind: the
+// uploader's id in eight lowercase digits, the name, and each tag's label,
+// any value past the named ones showing the last named label.
+TEST_F(EditExchangeTest, AnOfficerDownloadLineShowsItsTagsAtTheirColumns) {
+  const int32_t tags[3] = {0, 1, 2};
+  const EditOfficerRecord good = LooseOfficer("Ma");
+  std::vector<int32_t> details = OfficerDetails(good, tags);
+  auto* bytes = reinterpret_cast<uint8_t*>(details.data());
+  bytes[0] = 1;
+  bytes[1] = 2;
+  bytes[2] = 7;
+  const pf::store::UserId user = 0x11000000000000FFull;
+  script_.SeedEntry(RankingBoardName(OfficerBoardIndex(0, 1, 2)), user, 1, details, SeedOfficer(good, tags));
+  ASSERT_TRUE(StartExchangeDownload(&machine_, tags, 3));
+  Run(&DownloadEditOfficerStep, true);
+  const int32_t entry = LineOf(user);
+  ASSERT_GE(entry, 0);
+  ExchangeLineTexts texts{};
+  ASSERT_TRUE(GetExchangeLineTexts(EDIT_EXCHANGE_OFFICER, &machine_, entry, &texts));
+  EXPECT_STREQ(texts.id, "000000ff");
+  EXPECT_EQ(texts.tagLabels[0], 581);
+  EXPECT_EQ(texts.tagLabels[1], 584);
+  EXPECT_EQ(texts.tagLabels[2], 590) << "a value past the named ones";
+
+  ScopedTextArena arena;
+  ASSERT_TRUE(arena.ok());
+  CUiLineDLEditBushou line;
+  line.machine = &machine_;
+  line.item = entry;
+  line.x = 100.0f;
+  line.y = 50.0f;
+  line.disabled = true;  // not read: the colour follows the cursor alone
+  Reset2DDrawList();
+  line.Draw();
+  EXPECT_TRUE(IsRangeQueued(&line.fonts[0], &line.fonts[4] + 1));
+  const float left[] = {122.0f, 338.0f, 0.0f, 590.0f, 674.0f};
+  const int32_t rows[] = {-1, -1, 581, 584, 590};
+  for (int32_t c = 0; c < 5; ++c) {
+    SCOPED_TRACE(c);
+    EXPECT_FALSE(line.fonts[c].IsHidden());
+    if (rows[c] >= 0) {
+      EXPECT_EQ(ShownText(line.fonts[c]), std::string(GetSystemText(rows[c])));
+    }
+    if (left[c] > 0.0f && line.fonts[c].count > 0) {
+      EXPECT_NEAR(line.fonts[c].quads[0].x0, left[c], 1.0f);
+    }
+  }
+  EXPECT_EQ(ShownText(line.fonts[0]), std::string("000000ff"));
+  // The first tag is centred on its column.
+  if (line.fonts[2].count > 0) {
+    const GlyphQuad& first = line.fonts[2].quads[0];
+    const GlyphQuad& last = line.fonts[2].quads[line.fonts[2].count - 1];
+    EXPECT_NEAR((first.x0 + last.x1) / 2.0f, 530.0f, 13.0f);
+  }
+
+  line.item = entry + 1;
+  Reset2DDrawList();
+  line.Draw();
+  EXPECT_EQ(Get2DDrawListCount(), 0) << "no entry there";
 }
 
 TEST_F(EditExchangeTest, AFetchedOfficerThatFailsACheckIsRefusedAndTheSlotKept) {

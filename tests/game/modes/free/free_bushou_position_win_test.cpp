@@ -25,7 +25,7 @@ class FreePositionTest : public state_rules::StateRulesTest {
     window_.SetUp();
   }
   void Place(bool columnA, int32_t row, int32_t officer) {
-    window_.activeColumnA = columnA ? 1 : 0;
+    window_.activeColumn = columnA ? kFreePositionArmyA : kFreePositionArmyB;
     window_.cursorRow = row;
     PlacePositionOfficer(&window_, officer);
   }
@@ -43,16 +43,16 @@ TEST_F(FreePositionTest, CursorMovesWrapOnlyWhenAskedAndEitherSideSwitchesTheCol
   EXPECT_TRUE(window_.OnDown(true));
   EXPECT_EQ(window_.cursorRow, 0);
   EXPECT_TRUE(window_.OnLeft(false));
-  EXPECT_EQ(window_.activeColumnA, 0);
+  EXPECT_EQ(window_.activeColumn, kFreePositionArmyB);
   EXPECT_TRUE(window_.OnLeft(false));
-  EXPECT_EQ(window_.activeColumnA, 1);
+  EXPECT_EQ(window_.activeColumn, kFreePositionArmyA);
   EXPECT_TRUE(window_.OnRight(false));
-  EXPECT_EQ(window_.activeColumnA, 0);
+  EXPECT_EQ(window_.activeColumn, kFreePositionArmyB);
 }
 
 TEST_F(FreePositionTest, AnOfficerStandsInOneSlotAndAGeneralOnHisOldSlotIsCleared) {
   Place(true, 2, 100);
-  window_.activeColumnA = 1;
+  window_.activeColumn = kFreePositionArmyA;
   window_.cursorRow = 2;
   ASSERT_TRUE(window_.OnPadBit23(true));
   EXPECT_EQ(window_.generalA, 2);
@@ -90,7 +90,7 @@ TEST_F(FreePositionTest, LeavingWritesBothColumnsForTheArmySheet) {
     Place(true, 1, 11);
     Place(false, 0, 20);
     Place(false, 4, 24);
-    window_.activeColumnA = 0;
+    window_.activeColumn = kFreePositionArmyB;
     window_.cursorRow = 4;
     ASSERT_TRUE(window_.OnPadBit23(true));
     const int32_t before = calls_;
@@ -137,10 +137,10 @@ TEST_F(FreePositionTest, AnEmptiedGeneralSlotKeepsTheArmySheetFromStarting) {
   Place(true, 5, 15);
   Place(false, 0, 20);
   Place(false, 1, 21);
-  window_.activeColumnA = 0;
+  window_.activeColumn = kFreePositionArmyB;
   window_.cursorRow = 0;
   ASSERT_TRUE(window_.OnPadBit23(true));
-  window_.activeColumnA = 1;
+  window_.activeColumn = kFreePositionArmyA;
   window_.cursorRow = 3;
   ASSERT_TRUE(window_.OnPadBit23(true));
   CUiFreeGameSettingAttackWin sheet;

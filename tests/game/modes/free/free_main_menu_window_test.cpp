@@ -410,7 +410,7 @@ TEST_F(FreeMainMenuPositionsTest, ThePositionRowLeadsThroughTheOfficerListBackTo
   EXPECT_EQ(positions.generalB, 0);
 
   // Choose a slot: the officer list takes the pads.
-  positions.activeColumnA = 1;
+  positions.activeColumn = kFreePositionArmyA;
   positions.cursorRow = 3;
   ASSERT_TRUE(positions.OnDecide());
   EXPECT_EQ(menu_->inputChild, &list);

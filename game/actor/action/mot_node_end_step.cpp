@@ -158,14 +158,9 @@ bool CActModuleActionMotNode::AimedShotTarget(const uint8_t* event, hxgl::S_VECT
     *out = *unit->GetTargetPoint();
     return true;
   }
-  // The row's aim point: steps of 50 from the actor, x and z turned by its yaw.
-  const hxgl::S_VECTOR4 offset{static_cast<float>(event[117]) * 50.0f, static_cast<float>(event[118]) * 50.0f,
-                               static_cast<float>(event[119]) * 50.0f, 0.0f};
-  hxgl::S_VECTOR4 turned;
-  RotateVectorAboutY(&turned, &offset, active->Rotation.y);
-  *out = hxgl::S_VECTOR4{active->Position.x + turned.x, active->Position.y + offset.y, active->Position.z + turned.z,
-                         1.0f};
-  return true;
+  // The row's own aim point, from the actor's own position (not the
+  // position the action faces by).
+  return GetRowAimPoint(out, status->owner, event) != nullptr;
 }
 
 void CActModuleActionMotNode::EndStep() {

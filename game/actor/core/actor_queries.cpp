@@ -177,6 +177,19 @@ const hxgl::S_VECTOR4* GetHandleActorAnchorPoint(uint32_t handle) {
   return GetActorAnchorPoint(static_cast<int32_t>(handle & 0xFFFFFFu));
 }
 
+const hxgl::S_VECTOR4* GetRowAimPoint(hxgl::S_VECTOR4* out, CActDataBase* actor, const uint8_t* row) {
+  if (out == nullptr || actor == nullptr || row == nullptr) return nullptr;
+  const CActModulePositionBase* own = actor->GetPosition();
+  if (own == nullptr) return nullptr;
+  constexpr float kAimStep = 50.0f;
+  const hxgl::S_VECTOR4 offset{static_cast<float>(row[117]) * kAimStep, static_cast<float>(row[118]) * kAimStep,
+                               static_cast<float>(row[119]) * kAimStep, 0.0f};
+  hxgl::S_VECTOR4 turned;
+  RotateVectorAboutY(&turned, &offset, own->Rotation.y);
+  *out = hxgl::S_VECTOR4{own->Position.x + turned.x, own->Position.y + offset.y, own->Position.z + turned.z, 1.0f};
+  return out;
+}
+
 int32_t GetActorActionValue(int32_t index) {
   CActDataBase* actor = ActorAt(index);
   return actor == nullptr ? 0 : actor->GetAction()->actionValue;

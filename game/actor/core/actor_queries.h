@@ -117,6 +117,11 @@ const hxgl::S_VECTOR4* GetActorAnchorPoint(int32_t index);
 const hxgl::S_VECTOR4* GetActorNode12Point(int32_t index);
 // GetActorAnchorPoint of the handle's low 24 bits (generation not checked).
 const hxgl::S_VECTOR4* GetHandleActorAnchorPoint(uint32_t handle);
+// The aim point a shot row names: the actor's own position plus the
+// row's aim offsets (bytes 117, 118, 119, unsigned, in steps of 50), the x
+// and z offsets turned by the actor's yaw; w 1. Null (out untouched) for a
+// null out, actor or row.
+const hxgl::S_VECTOR4* GetRowAimPoint(hxgl::S_VECTOR4* out, CActDataBase* actor, const uint8_t* row);
 // The Action module's 32-bit value; 0 for an empty slot.
 int32_t GetActorActionValue(int32_t index);
 // Status flag tests by bit number of the 64-bit word. An empty slot counts

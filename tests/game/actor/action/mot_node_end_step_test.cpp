@@ -348,6 +348,27 @@ TEST_F(MotNodeEndStepTest, AimedShotsLobTowardTheRowsAimPoint) {
   EXPECT_FLOAT_EQ(Request(0).itemFloat, hxgl::kTwoPi);
 }
 
+// The row's aim point is measured from the actor's own position and yaw,
+// not from the position the action launches and faces by: an actor turned
+// away from the module it faces by aims behind the launch.
+TEST_F(MotNodeEndStepTest, TheRowsAimPointFollowsTheActorsOwnPosition) {
+  AttackRowSpec spec = Event(0);
+  spec.word1 = 0x2;
+  spec.aimOffset[2] = 255;  // 12,750 ahead of the actor
+  StartWith({spec});
+  FakePosition facing;
+  facing.Position = hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
+  facing.Rotation = hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 0.0f};
+  actor_->position.Position = hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
+  actor_->position.Rotation = hxgl::S_VECTOR4{0.0f, hxgl::kPi, 0.0f, 0.0f};
+  action_->facingSource = &facing;
+  manager_->objectSpawnCount = 0;
+  SetRandomSeed(77);
+  ASSERT_EQ(StepAt(0.0f), 1);
+  action_->facingSource = nullptr;
+  EXPECT_GT(std::fabs(RequestAngles(Request(0)).y), 3.0f) << "aimed behind the launch, where the actor looks";
+}
+
 TEST(MotNodeLaunchFrameTest, FrameTurnsAndTheTransformFrame) {
   struct Case {
     const char* name;

@@ -1212,4 +1212,39 @@ TEST_F(ActorQueriesTest, OpposingThePlayerExcludesKindsThenAsksHostility) {
   EXPECT_FALSE(IsActorOpposingPlayer(enemy));
 }
 
+// A shot row's aim point: the offsets are unsigned steps of 50 from the
+// actor's own position, x and z turned by its yaw and y not.
+TEST_F(ActorQueriesTest, RowAimPointTurnsItsGroundOffsetsByTheYaw) {
+  struct Case {
+    float yaw;
+    uint8_t x, y, z;
+    float outX, outY, outZ;
+  } const cases[] = {
+      {0.0f, 2, 3, 4, 200.0f, 160.0f, 160.0f},
+      {hxgl::kHalfPi, 2, 3, 4, 300.0f, 160.0f, -140.0f},
+      {hxgl::kPi, 0, 0, 1, 100.0f, 10.0f, -90.0f},
+      {0.0f, 255, 255, 0, 12850.0f, 12760.0f, -40.0f},  // unsigned: 255 is 12,750 out
+  };
+  ScriptedActor* archer = Put(5, 20, 100.0f, -40.0f);
+  archer->position.Position.y = 10.0f;
+  std::vector<uint8_t> row(160, 0);
+  for (const Case& c : cases) {
+    archer->position.Rotation.y = c.yaw;
+    row[117] = c.x;
+    row[118] = c.y;
+    row[119] = c.z;
+    hxgl::S_VECTOR4 out{};
+    ASSERT_EQ(GetRowAimPoint(&out, archer, row.data()), &out) << c.yaw;
+    EXPECT_NEAR(out.x, c.outX, 1e-3f) << c.yaw;
+    EXPECT_NEAR(out.y, c.outY, 1e-3f) << c.yaw;
+    EXPECT_NEAR(out.z, c.outZ, 1e-3f) << c.yaw;
+    EXPECT_EQ(out.w, 1.0f);
+  }
+  hxgl::S_VECTOR4 untouched{7.0f, 7.0f, 7.0f, 7.0f};
+  EXPECT_EQ(GetRowAimPoint(&untouched, nullptr, row.data()), nullptr);
+  EXPECT_EQ(GetRowAimPoint(&untouched, archer, nullptr), nullptr);
+  EXPECT_EQ(GetRowAimPoint(nullptr, archer, row.data()), nullptr);
+  EXPECT_EQ(untouched.x, 7.0f);
+}
+
 }  // namespace

@@ -4,8 +4,11 @@
 #include <bitset>
 #include <cstring>
 
+#include "game/data/state/animal_record.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/edit_data_block.h"
+#include "game/data/state/edit_design_records.h"
+#include "game/data/state/edit_work_block_hook.h"
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/state/edit_officer_table.h"
 #include "game/data/state/officer_record.h"
@@ -211,3 +214,39 @@ void PlaceEditOfficersInRealm(const EditOfficerPlacement& settings, std::span<co
     replaced.set(static_cast<size_t>(officer));
   }
 }
+
+// ------------------------------------------------------ the marked edit animal
+
+namespace {
+
+constexpr uint8_t kEditAnimalMarkedBit = 2;
+
+// The first edit animal of the block marked for use; -1 for none.
+int32_t FindMarkedEditAnimal(const EditDataBlock& block) {
+  for (int32_t n = 0; n < kEditHorseCount; ++n) {
+    uint8_t first = 0;
+    std::memcpy(&first, &block.horses[n], 1);
+    if ((first & kEditAnimalMarkedBit) != 0) return n;
+  }
+  return -1;
+}
+
+}  // namespace
+
+void CopyMarkedEditEntry() {
+  EditDataBlock* block = GetEditDataBlock();
+  if (block == nullptr) return;
+  const int32_t n = FindMarkedEditAnimal(*block);
+  if (n < 0) return;
+  EditWorkBlockView view{};
+  if (GetEditWorkBlock(&view) && n < kEditWorkHorseCount && view.horses != nullptr) {
+    // Copied through a temporary: the work table may lie over the block.
+    const EditHorseRecord marked = view.horses[n];
+    block->horses[kCurrentEditAnimal] = marked;
+  }
+  AnimalTable* animals = GetAnimalTable();
+  const AnimalRecord* source = GetAnimalRecord(animals, kFirstEditAnimalRecord + n);
+  AnimalRecord* current = GetAnimalRecord(animals, kFirstEditAnimalRecord + kCurrentEditAnimal);
+  if (source != nullptr && current != nullptr && source != current) *current = *source;
+}
+

@@ -120,3 +120,16 @@ struct EditOfficerPlacement {
 // in use, and marks him. Nothing without the edit officer, character or
 // officer table.
 void PlaceEditOfficersInRealm(const EditOfficerPlacement& settings, std::span<const ScenarioOfficerEntry> extra);
+
+// The edit animal marked for use taken into the current entry: the first
+// of the 150 edit animals of the edit data block whose first byte has bit
+// value 2 (n) is the one; the edit work table's animal n (76 bytes) is
+// copied over the block's current animal (entry 40), and animal record
+// 30 + n (its twelve values) over record 70, the current animal's. Runs
+// right after the edit officer table has been rebuilt. Nothing changes
+// without a marked animal; a table that is missing keeps its part as it
+// was.
+inline constexpr int32_t kCurrentEditAnimal = 40;
+inline constexpr int32_t kFirstEditAnimalRecord = 30;
+void CopyMarkedEditEntry();
+

@@ -3,6 +3,7 @@
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/counter_block.h"
+#include "game/data/state/equip_item_record.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/officer_start_values.h"
@@ -161,6 +162,75 @@ bool FillBattleSides(const BattleMemberRecord* first, const BattleMemberRecord* 
     for (int32_t k = kFirstReserveSlot; k < kBattleMemberSlots; ++k) SetSlotFlags(setup, side, k, kReserveMemberFlag);
   }
   return true;
+}
+
+// ------------------------------------------------- the network partner's slot
+
+namespace {
+
+constexpr int32_t kLoadoutPlaces = 6;
+constexpr int8_t kNoPlayerValue = -1;  // 255
+constexpr int32_t kLastEquipItem = 127;
+constexpr int32_t kUnsharedItemKind = 6;
+
+// The kind of equipment item `item` (its icon byte: items of one kind
+// share their icon); -1 for an item without a record.
+int32_t EquipItemKind(int32_t item) {
+  const EquipItemRecord* record = GetTable128Entry(static_cast<const EquipItemTable*>(GetEquipItemTable()), item);
+  return record != nullptr ? static_cast<uint8_t>(record->byte2) : -1;
+}
+
+// Loadout place j of a slot: the two bytes of the slot value word, then
+// the four bytes after it.
+void SetLoadoutPlace(BattleSlot* slot, int32_t place, int8_t item) {
+  const auto byte = static_cast<uint16_t>(static_cast<uint8_t>(item));
+  if (place == 0) {
+    slot->slotValue = static_cast<uint16_t>((slot->slotValue & 0xFF00u) | byte);
+  } else if (place == 1) {
+    slot->slotValue = static_cast<uint16_t>((slot->slotValue & 0x00FFu) | (byte << 8));
+  } else {
+    slot->bytes[place - 2] = item;
+  }
+}
+
+// The items the first player's officer holds, place by place; a place
+// whose item cannot be handed on keeps what slot 8 had. An officer
+// without a record hands on nothing.
+void TakeOverItems(BattleSlot* slot, int32_t officer) {
+  const OfficerRecord* record = IsOfficer(officer) ? GetRealmOfficer(officer) : nullptr;
+  if (record == nullptr) return;
+  for (int32_t place = 0; place < kLoadoutPlaces; ++place) {
+    const int32_t item = record->live.byteGroup[place];
+    if (item < 0 || item > kLastEquipItem || EquipItemKind(item) == kUnsharedItemKind) continue;
+    SetLoadoutPlace(slot, place, static_cast<int8_t>(item));
+  }
+}
+
+}  // namespace
+
+void ApplyNetworkBattleSlot() {
+  BattleSetup* setup = GetBattleSetup();
+  if (setup == nullptr) return;
+  BattleSlot* slot = GetBattleSlot(setup, 0, kSupportSlot);
+  const BattleRequest* request = GetBattleRequest();
+  // The request waits for the partner only in a network battle.
+  if (request == nullptr || request->pendingFlag == 0) {
+    if (slot->kind == kTakenOverValue) slot->kind = kNoPlayerValue;
+    return;
+  }
+  if (slot->kind == kTakenOverValue) return;
+  slot->kind = kTakenOverValue;
+  for (int32_t k = 0; k < kBattleSideSlots; ++k) {
+    const BattleSlot* source = GetBattleSlot(setup, 0, k);
+    if (source->kind != kHandedOverValue) continue;
+    SetTroops(slot, source->firstValue);
+    TakeOverItems(slot, source->officer);
+    // The total is a plain 32-bit word: a sum past its range wraps as it
+    // would in the record.
+    SetSideValue(setup, 0, static_cast<int32_t>(static_cast<uint32_t>(GetSideValue(setup, 0)) +
+                                                static_cast<uint32_t>(static_cast<int32_t>(source->firstValue))));
+    return;
+  }
 }
 
 // ------------------------------------------------------------ the header

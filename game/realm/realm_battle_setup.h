@@ -48,6 +48,18 @@ void SetMemberDeployFlags(BattleMemberRecord* record, int32_t battleType);
 // set-up or a record.
 bool FillBattleSides(const BattleMemberRecord* first, const BattleMemberRecord* second);
 
+// The attacking officers confirmed: in a network battle (a battle request
+// waiting for the partner) side 0's slot 8 becomes the second player's
+// (value 2) and takes the troops (current and left) and the loadout of the
+// side's first slot of value 1, the first player's; a loadout place keeps
+// its item where the first player's officer holds none there (a byte
+// outside 0..127) or one of kind 6. The side's troop total grows by the
+// troops taken. A slot already of value 2 is left alone, so a second
+// confirmation takes nothing twice; without a first player's slot only
+// the value is set. Outside a network battle a slot 8 of value 2 goes back
+// to none (255), its troops and loadout kept. Nothing without a set-up.
+void ApplyNetworkBattleSlot();
+
 // ------------------------------------------------------------ the header
 struct BattleSetup;
 

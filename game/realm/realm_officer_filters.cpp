@@ -5,9 +5,11 @@
 #include <utility>
 
 #include "engine/core/shared_random.h"
+#include "game/data/state/counter_block.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_player_record.h"
+#include "game/realm/player_purse.h"
 #include "game/realm/realm_accessors.h"
 #include "game/ui/list_sort/list_sort.h"
 
@@ -90,6 +92,47 @@ void FilterOfficersByMinLevel(int32_t* out, int32_t* outCount, int32_t level, co
 
 void FilterOfficersWithoutInfluence(int32_t* out, int32_t* outCount, const int32_t* in, int32_t count) {
   KeepOfficers(out, outCount, in, count, [](const OfficerStateBlock& live) { return live.influence == kFilterNoInfluence; });
+}
+
+void FilterOfficersWithoutLinkedOfficer(int32_t* out, int32_t* outCount, const int32_t* in, int32_t count) {
+  KeepOfficers(out, outCount, in, count, [](const OfficerStateBlock& live) { return !IsOfficer(live.link); });
+}
+
+namespace {
+
+// The purse of the officer's influence (a person in 0..39); null else.
+const CounterBlock* OfficerInfluencePurse(int32_t officer) {
+  const int32_t influence = GetOfficerInfluence(officer);
+  return IsRealmInfluence(influence) ? GetInfluencePurse(influence) : nullptr;
+}
+
+}  // namespace
+
+void FilterByInfluenceResourceFirst(int32_t* out, int32_t* outCount, int32_t amount, const int32_t* in,
+                                    int32_t count) {
+  KeepListedOfficers(out, outCount, in, count, [&](int32_t officer, const OfficerRecord&) {
+    const CounterBlock* purse = OfficerInfluencePurse(officer);
+    return purse != nullptr && purse->counter0 >= amount;
+  });
+}
+
+void FilterByInfluenceResourceThird(int32_t* out, int32_t* outCount, int32_t amount, const int32_t* in,
+                                    int32_t count) {
+  KeepListedOfficers(out, outCount, in, count, [&](int32_t officer, const OfficerRecord&) {
+    const CounterBlock* purse = OfficerInfluencePurse(officer);
+    return purse != nullptr && purse->counter2 >= amount;
+  });
+}
+
+void AppendOfficerOnce(int32_t* list, int32_t* count, int32_t officer) {
+  if (list == nullptr || count == nullptr || !IsOfficer(officer)) return;
+  const int32_t n = BoundedOfficerCount(*count);
+  for (int32_t i = 0; i < n; ++i) {
+    if (list[i] == officer) return;
+  }
+  if (n >= kOfficerCount) return;
+  list[n] = officer;
+  *count = n + 1;
 }
 
 void ExcludeOfficersOfTwoInfluences(int32_t* out, int32_t* outCount, int32_t a, int32_t b, const int32_t* in,

@@ -70,6 +70,17 @@ void ExcludeOfficersOfInfluence(int32_t* out, int32_t* outCount, int32_t influen
 void FilterOfficersByMinLevel(int32_t* out, int32_t* outCount, int32_t level, const int32_t* in, int32_t count);
 // Influence byte none (a stored 255).
 void FilterOfficersWithoutInfluence(int32_t* out, int32_t* outCount, const int32_t* in, int32_t count);
+// Linked officer outside 0..2102 (nobody to follow).
+void FilterOfficersWithoutLinkedOfficer(int32_t* out, int32_t* outCount, const int32_t* in, int32_t count);
+// A person in an influence 0..39 whose purse holds at least `amount` of its
+// first (third) resource.
+void FilterByInfluenceResourceFirst(int32_t* out, int32_t* outCount, int32_t amount, const int32_t* in,
+                                    int32_t count);
+void FilterByInfluenceResourceThird(int32_t* out, int32_t* outCount, int32_t amount, const int32_t* in,
+                                    int32_t count);
+// Appends an officer 0..2102 not yet listed; a list of distinct officers
+// never outgrows 2,103 entries, and a count already there adds nothing.
+void AppendOfficerOnce(int32_t* list, int32_t* count, int32_t officer);
 // Influence byte (sign-extended) other than both `a` and `b`.
 void ExcludeOfficersOfTwoInfluences(int32_t* out, int32_t* outCount, int32_t a, int32_t b, const int32_t* in,
                                     int32_t count);

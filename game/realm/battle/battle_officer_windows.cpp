@@ -7,6 +7,7 @@
 #include "game/data/state/realm_player_record.h"
 #include "game/data/tables/text_tables.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/realm_battle_setup.h"
 #include "sound/managers/se_manager.h"
 
 namespace {
@@ -325,6 +326,7 @@ void CDominyCommandAttackBushouCheckCtrlWindow::CheckInput(int32_t code) {
   if (code == kSelCodeDecide) {
     selection.Deactivate(kListCloseKind);
     candidates.Deactivate(kListCloseKind);
+    ApplyNetworkBattleSlot();
     ReportTo(ownerTarget, ownerHandler, kSelCodeDecide);
   } else if (code == kSelCodeCancel) {
     ReportTo(ownerTarget, ownerHandler, kSelCodeCancel);

@@ -119,7 +119,8 @@ class CDominyCommandAttackBushouCheckCtrlWindow : public CDominyWindowBase {
   // outside 0..2102 count as empty) with their troops, the first general
   // as commander (else the first member), no troops to hand out.
   void ShowMembers(const BattleMemberRecord& record);
-  // Decide (1) closes both windows and reports 1; cancel (2) reports 2;
+  // Decide (1) closes both windows, hands slot 8 to the network partner
+  // or takes it back (ApplyNetworkBattleSlot) and reports 1; cancel (2) reports 2;
   // 13 and 14 refresh the help.
   void CheckInput(int32_t code);
   int32_t UpdateCheckHelp();

@@ -1,5 +1,7 @@
 #include "game/realm/battle/war_council_stratagem_select.h"
 
+#include "game/ui/emit_2d.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -206,4 +208,10 @@ void CDominyWarCouncilStratagemSelectCtrl::CardInput(void* target, int32_t event
     return;
   }
   control->RefreshShown();
+}
+
+// ------------------------------------------------------------ the success-rate plate ---
+
+void CDominySuccessRatePlate::DrawContents() {
+  DrawSuccessRatePlate(&prims, static_cast<uint32_t>(rate), Point2D{x, y}, rateFull);
 }

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "game/realm/battle/success_rate_plate.h"
 #include "game/realm/strategy/explain_windows.h"
 #include "game/ui/dominy_window.h"
 #include "game/ui/window.h"
@@ -140,6 +141,11 @@ class CDominySuccessRatePlate : public CDominyWindowBase {
     rateFull = r > 254 ? 1 : 0;
   }
 
+  // Slot 19: the plate at its position, the rate as digits or, with
+  // `rateFull`, the no-rate text (DrawSuccessRatePlate).
+  void DrawContents() override;
+
   int32_t rate = 0;
   uint8_t rateFull = 0;
+  SuccessRatePlatePrims prims;
 };

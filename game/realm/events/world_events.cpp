@@ -111,14 +111,6 @@ int32_t CommandCost(int32_t command, int32_t resource) {
   return row != nullptr ? ReadCommandDefinition(row).cost[resource] : 0;
 }
 
-// The officer's influence (0..39, with a person) holds at least `amount`
-// of the purse resource (counter 0 the first, counter 2 the third).
-bool InfluenceHolds(int32_t officer, bool third, int32_t amount) {
-  const CounterBlock* purse = GetInfluencePurse(RealmInfluenceOf(officer));
-  if (purse == nullptr) return false;
-  return (third ? purse->counter2 : purse->counter0) >= amount;
-}
-
 int32_t SquaredBandGap(int32_t a, int32_t b) {
   const int32_t gap = GetOfficerValueBand(a) - GetOfficerValueBand(b);
   return gap * gap;
@@ -292,8 +284,8 @@ void HandleVirtuousRulerEvent(StrategyEventContext* context) {
   FilterOfficersByVirtueBandAtLeast(list, &count, 3, list, count);
   const int32_t first = CommandCost(kVirtuousRulerCommand, 0);
   const int32_t third = CommandCost(kVirtuousRulerCommand, 2);
-  Keep(list, &count, [&](int32_t officer) { return InfluenceHolds(officer, false, first); });
-  Keep(list, &count, [&](int32_t officer) { return InfluenceHolds(officer, true, third); });
+  FilterByInfluenceResourceFirst(list, &count, first, list, count);
+  FilterByInfluenceResourceThird(list, &count, third, list, count);
   if (count == 0) return;
   Offer(context, FavouredOrFirst(kVirtuousRulerEvent, list, count), kVirtuousRulerEvent, kKeepSlot,
         kKeepSlot);
@@ -305,7 +297,7 @@ void HandleHarshRulerEvent(StrategyEventContext* context) {
   int32_t count = ListRulersWithout(list, GetInfluenceRuler(PlayerInfluence()));
   FilterOfficersByVirtueBandAtMost(list, &count, 1, list, count);
   const int32_t third = CommandCost(kHarshRulerCommand, 2);
-  Keep(list, &count, [&](int32_t officer) { return InfluenceHolds(officer, true, third); });
+  FilterByInfluenceResourceThird(list, &count, third, list, count);
   if (count == 0) return;
   int32_t poor[kRealmLandListRoom];
   int32_t poorCount = 0;
@@ -314,7 +306,7 @@ void HandleHarshRulerEvent(StrategyEventContext* context) {
   int32_t holderCount = 0;
   for (int32_t i = 0; i < poorCount; ++i) {
     const int32_t holder = GetLandHolder(poor[i]);
-    if (Find(list, count, holder) >= 0 && Find(holders, holderCount, holder) < 0) holders[holderCount++] = holder;
+    if (Find(list, count, holder) >= 0) AppendOfficerOnce(holders, &holderCount, holder);
   }
   if (holderCount == 0) return;
   const int32_t ruler = FavouredOrFirst(kHarshRulerEvent, holders, holderCount);
@@ -370,7 +362,7 @@ void HandleUnaffiliatedRisingEvent(StrategyEventContext* context) {
   int32_t free[kOfficerCount];
   int32_t freeCount = ListActiveOfficers(free);
   FilterOfficersWithoutInfluence(free, &freeCount, free, freeCount);
-  Keep(free, &freeCount, [](int32_t officer) { return !IsOfficer(GetOfficerLinkedOfficer(officer)); });
+  FilterOfficersWithoutLinkedOfficer(free, &freeCount, free, freeCount);
   RemoveFromIndexList(free, &freeCount, GetPlayerOfficerIndex());
   if (freeCount < 2) return;
   int32_t lands[kLandCount];

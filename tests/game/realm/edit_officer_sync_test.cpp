@@ -11,12 +11,16 @@
 #include <cstring>
 #include <vector>
 
+#include "game/data/state/animal_record.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/edit_data_block.h"
+#include "game/data/state/edit_design_records.h"
+#include "game/data/state/edit_work_block_hook.h"
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/state/edit_officer_table.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/officer_start_values.h"
+#include "game/data/state/state_services.h"
 #include "game/data/tables/serial_stream.h"
 #include "tests/game/realm/realm_world.h"
 
@@ -359,6 +363,98 @@ TEST_F(EditOfficerPlacementTest, ExtraEntriesSkipTheReplacedAndTheEmptySlots) {
   EXPECT_TRUE(Replaced(50, 1703));
   EXPECT_EQ(OfficerAt(60)->live.state, 1) << "slot 854 holds no created officer";
   EXPECT_EQ(OfficerAt(1704)->live.state, 0);
+}
+
+// ------------------------------------------------------ the marked edit animal
+
+// The shell's edit work table as the realm reaches it: the parts the view
+// must name, and the 200 animals the marked one is copied from.
+struct MarkedAnimalWorkBlock {
+  EditOfficerRecord officers[kEditWorkOfficerCount];
+  EditSoldierRecord soldiers[kEditWorkSoldierCount];
+  EditHorseRecord horses[kEditWorkHorseCount];
+  EditFlagRecord flags[kEditWorkFlagCount];
+  EditOfficerRecord reference;
+  float styleSizes[kEditStyleSizeCount];
+  float triples[kEditShapeTripleCount][3];
+};
+MarkedAnimalWorkBlock* g_markedWork = nullptr;
+
+bool DescribeMarkedWork(EditWorkBlockView* view) {
+  MarkedAnimalWorkBlock* b = g_markedWork;
+  if (b == nullptr) return false;
+  view->officers = b->officers;
+  view->soldiers = b->soldiers;
+  view->horses = b->horses;
+  view->flags = b->flags;
+  view->armyCount = 0;
+  view->reference = &b->reference;
+  view->styleSizes = b->styleSizes;
+  view->shapeTriples = b->triples;
+  return true;
+}
+
+class MarkedEditAnimalTest : public EditOfficerSyncTest {
+ protected:
+  void SetUp() override {
+    EditOfficerSyncTest::SetUp();
+    madeBlock_ = GetEditDataBlock() == nullptr;
+    if (madeBlock_) {
+      ASSERT_TRUE(AllocateEditDataBlock());
+    }
+    madeAnimals_ = GetAnimalTable() == nullptr;
+    if (madeAnimals_) {
+      ASSERT_TRUE(AllocateAnimalTable());
+    }
+    static MarkedAnimalWorkBlock work{};
+    std::memset(&work, 0, sizeof work);
+    g_markedWork = &work;
+    services_->editWorkBlock = &DescribeMarkedWork;
+    block_ = GetEditDataBlock();
+    for (int32_t n = 0; n < kEditHorseCount; ++n) FirstByte(&block_->horses[n]) = 1;  // in use, none marked
+    for (int32_t n = 0; n < kEditWorkHorseCount; ++n) std::memset(&work.horses[n], n + 1, sizeof(EditHorseRecord));
+    std::memset(&block_->horses[kCurrentEditAnimal], 0xE1, sizeof(EditHorseRecord));
+    for (int32_t r = 0; r < kAnimalRecordCount; ++r) Animal(r)->value9 = static_cast<uint32_t>(1000 + r);
+  }
+  void TearDown() override {
+    g_markedWork = nullptr;
+    if (madeAnimals_) ReleaseAnimalTable();
+    if (madeBlock_) ReleaseEditDataBlock();
+    EditOfficerSyncTest::TearDown();
+  }
+  static uint8_t& FirstByte(EditHorseRecord* horse) { return *reinterpret_cast<uint8_t*>(horse); }
+  static AnimalRecord* Animal(int32_t row) { return GetAnimalRecord(GetAnimalTable(), row); }
+  const EditHorseRecord& Current() const { return block_->horses[kCurrentEditAnimal]; }
+
+  EditDataBlock* block_ = nullptr;
+  bool madeBlock_ = false;
+  bool madeAnimals_ = false;
+};
+
+TEST_F(MarkedEditAnimalTest, TheFirstMarkedAnimalBecomesTheCurrentOneWithItsValues) {
+  // Two marked animals: the lower index wins.
+  FirstByte(&block_->horses[7]) = 3;
+  FirstByte(&block_->horses[90]) = 2;
+  const AnimalRecord expected = *Animal(kFirstEditAnimalRecord + 7);
+  CopyMarkedEditEntry();
+  EXPECT_EQ(std::memcmp(&Current(), &g_markedWork->horses[7], sizeof(EditHorseRecord)), 0)
+      << "animal 7 of the work table over the current animal";
+  EXPECT_EQ(std::memcmp(Animal(kFirstEditAnimalRecord + kCurrentEditAnimal), &expected, sizeof(AnimalRecord)), 0)
+      << "record 37 over record 70";
+  EXPECT_EQ(Animal(kFirstEditAnimalRecord + 90)->value9, 1000u + 120u) << "the other records are left";
+}
+
+TEST_F(MarkedEditAnimalTest, WithoutAMarkedAnimalTheCurrentOneKeepsItsContents) {
+  FirstByte(&block_->horses[5]) = 1;  // in use only
+  CopyMarkedEditEntry();
+  EXPECT_EQ(FirstByte(const_cast<EditHorseRecord*>(&Current())), 0xE1);
+  EXPECT_EQ(Animal(kFirstEditAnimalRecord + kCurrentEditAnimal)->value9, 1070u);
+  // Without the work table the values are still taken; the entry stays.
+  FirstByte(&block_->horses[2]) = 2;
+  g_markedWork = nullptr;
+  CopyMarkedEditEntry();
+  EXPECT_EQ(FirstByte(const_cast<EditHorseRecord*>(&Current())), 0xE1);
+  EXPECT_EQ(Animal(kFirstEditAnimalRecord + kCurrentEditAnimal)->value9, 1032u);
 }
 
 }  // namespace edit_officer_sync

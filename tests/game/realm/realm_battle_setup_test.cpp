@@ -7,6 +7,7 @@
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/counter_block.h"
+#include "game/data/state/equip_item_record.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/work_record220.h"
 #include "game/realm/battle_member_record.h"
@@ -336,6 +337,90 @@ TEST_F(RealmBattleSetupTest, TheCommandsStepsGiveTheLandAndTheMembers) {
   BattleMemberRecord members;
   EXPECT_FALSE(CollectStepBattleMembers(nullptr, &members));
   EXPECT_EQ(members.slots[0].officer, -1);
+}
+
+}  // namespace
+
+// ------------------------------------------------- the network partner's slot
+
+namespace {
+
+constexpr int32_t kNetFirstPlayer = 30;
+constexpr int32_t kNetFirstSlot = 3;
+constexpr int32_t kNetPartnerSlot = 8;
+constexpr int32_t kNetSideTotal = 1000;
+
+class NetworkBattleSlotTest : public RealmBattleSetupTest {
+ protected:
+  void SetUp() override {
+    RealmBattleSetupTest::SetUp();
+    ASSERT_TRUE(AllocateEquipItemTable());
+    ResetBattleSetup(setup_);
+    SetSideValue(setup_, 0, kNetSideTotal);
+    Officer(kNetFirstPlayer, 3);
+    BattleSlot* first = Slot(kNetFirstSlot);
+    first->officer = kNetFirstPlayer;
+    first->firstValue = 400;
+    first->kind = 1;
+    // Slot 8's own loadout, which places that cannot be handed on keep.
+    BattleSlot* partner = Slot(kNetPartnerSlot);
+    partner->officer = -1;
+    partner->slotValue = 0x6261;
+    for (int32_t j = 0; j < 4; ++j) partner->bytes[j] = static_cast<int8_t>(0x63 + j);
+  }
+  BattleSlot* Slot(int32_t k) { return GetBattleSlot(setup_, 0, k); }
+  int32_t Place(int32_t j) {
+    const BattleSlot* slot = Slot(kNetPartnerSlot);
+    if (j < 2) return static_cast<int8_t>(j == 0 ? slot->slotValue & 0xFF : slot->slotValue >> 8);
+    return slot->bytes[j - 2];
+  }
+  static void ItemKind(int32_t item, int8_t kind) {
+    GetTable128Entry(GetEquipItemTable(), item)->byte2 = kind;
+  }
+};
+
+TEST_F(NetworkBattleSlotTest, ANetworkBattleHandsTheFirstPlayersTroopsAndItemsToSlot8Once) {
+  GetBattleRequest()->pendingFlag = 1;
+  int8_t* items = OfficerAt(kNetFirstPlayer)->live.byteGroup;
+  const int8_t held[6] = {10, -1, 11, 12, 13, 14};
+  for (int32_t j = 0; j < 6; ++j) items[j] = held[j];
+  ItemKind(12, 6);  // an item of kind 6 is not handed on
+  ItemKind(13, 5);
+  ApplyNetworkBattleSlot();
+  ApplyNetworkBattleSlot();  // confirmed a second time: nothing twice
+  const BattleSlot* partner = Slot(kNetPartnerSlot);
+  EXPECT_EQ(partner->kind, 2);
+  EXPECT_EQ(partner->firstValue, 400);
+  EXPECT_EQ(partner->secondValue, 400);
+  EXPECT_EQ(partner->officer, -1) << "the partner's officer is not written here";
+  const int32_t expected[6] = {10, 0x62, 11, 0x64, 13, 14};
+  for (int32_t j = 0; j < 6; ++j) EXPECT_EQ(Place(j), expected[j]) << "place " << j;
+  EXPECT_EQ(GetSideValue(setup_, 0), kNetSideTotal + 400);
+}
+
+TEST_F(NetworkBattleSlotTest, WithoutAFirstPlayersSlotSlot8IsOnlyMarked) {
+  GetBattleRequest()->pendingFlag = 1;
+  Slot(kNetFirstSlot)->kind = 3;
+  const int16_t troops = Slot(kNetPartnerSlot)->firstValue;
+  ApplyNetworkBattleSlot();
+  EXPECT_EQ(Slot(kNetPartnerSlot)->kind, 2);
+  EXPECT_EQ(Slot(kNetPartnerSlot)->firstValue, troops);
+  EXPECT_EQ(Place(0), 0x61);
+  EXPECT_EQ(GetSideValue(setup_, 0), kNetSideTotal);
+}
+
+TEST_F(NetworkBattleSlotTest, OutsideANetworkBattleSlot8IsTakenBackWithItsTroopsAndItemsKept) {
+  Slot(kNetPartnerSlot)->kind = 2;
+  Slot(kNetPartnerSlot)->firstValue = 77;
+  ApplyNetworkBattleSlot();
+  EXPECT_EQ(Slot(kNetPartnerSlot)->kind, -1);
+  EXPECT_EQ(Slot(kNetPartnerSlot)->firstValue, 77);
+  EXPECT_EQ(Place(0), 0x61);
+  EXPECT_EQ(GetSideValue(setup_, 0), kNetSideTotal);
+  // A slot of another value outside a network battle is left alone.
+  Slot(kNetPartnerSlot)->kind = 1;
+  ApplyNetworkBattleSlot();
+  EXPECT_EQ(Slot(kNetPartnerSlot)->kind, 1);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "engine/core/shared_random.h"
 #include "game/data/state/force_slot_record.h"
+#include "game/realm/player_purse.h"
 #include "game/realm/realm_accessors.h"
 #include "tests/game/realm/realm_world.h"
 
@@ -138,6 +139,51 @@ TEST_F(RealmOfficerFilters, InfluenceAbsenceAndPairExclusion) {
   Live(31)->influence = 40;
   FilterOfficersWithoutInfluence(out, &count, input, 6);
   EXPECT_EQ(Of(out, count), (std::vector<int32_t>{34})) << "only a stored 255 is none";
+}
+
+TEST_F(RealmOfficerFilters, LinkedOfficerAbsenceAndTheInfluencePurses) {
+  // officer, influence, linked officer
+  const int32_t rows[][3] = {{40, 2, 41}, {41, 2, -1}, {42, 3, 2103}, {43, 40, -1}, {44, -1, 0}};
+  for (const auto& r : rows) {
+    Serve(r[0], r[1]);
+    Live(r[0])->link = static_cast<int16_t>(r[2]);
+  }
+  Live(43)->influence = 40;
+  const int32_t input[] = {44, 43, 3000, 42, 41, 40};
+  int32_t out[6];
+  int32_t count = -1;
+  FilterOfficersWithoutLinkedOfficer(out, &count, input, 6);
+  EXPECT_EQ(Of(out, count), (std::vector<int32_t>{43, 42, 41})) << "2103 links nobody; 0 is an officer";
+
+  GetInfluencePurse(2)->counter0 = 500;
+  GetInfluencePurse(2)->counter2 = 20;
+  GetInfluencePurse(3)->counter0 = 499;
+  GetInfluencePurse(3)->counter2 = 900;
+  struct Case {
+    const char* what;
+    bool third;
+    int32_t amount;
+    std::vector<int32_t> kept;
+  };
+  const Case cases[] = {
+      {"first resource, exactly the amount", false, 500, {41, 40}},
+      {"first resource, a little less", false, 499, {42, 41, 40}},
+      {"third resource", true, 21, {42}},
+      {"a negative amount still needs an influence 0..39", true, -5, {42, 41, 40}},
+  };
+  for (const Case& c : cases) {
+    if (c.third) {
+      FilterByInfluenceResourceThird(out, &count, c.amount, input, 6);
+    } else {
+      FilterByInfluenceResourceFirst(out, &count, c.amount, input, 6);
+    }
+    EXPECT_EQ(Of(out, count), c.kept) << c.what;
+  }
+
+  int32_t list[3] = {7, -1, -1};
+  int32_t listed = 1;
+  for (const int32_t officer : {7, 9, -1, 2103, 9}) AppendOfficerOnce(list, &listed, officer);
+  EXPECT_EQ(Of(list, listed), (std::vector<int32_t>{7, 9})) << "each officer once, non-officers never";
 }
 
 TEST_F(RealmOfficerFilters, ALandListedTwiceListsItsOfficersTwiceEvenInPlace) {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/data/state/battle_request.h"
+#include "game/data/state/battle_setup.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/officer_stat_scaling.h"
 #include "game/data/state/realm_player_record.h"
@@ -704,6 +706,26 @@ TEST_F(AttackCheck, ShowsThePreparedMembersReadOnly) {
   check.CheckInput(2);
   check.CheckInput(13);
   EXPECT_EQ(reports, (std::vector<int32_t>{1, 2}));
+}
+
+// Confirming the attackers hands slot 8 to the network partner in a
+// network battle and takes it back outside one.
+TEST_F(AttackCheck, AConfirmationGivesSlot8ToTheNetworkPartner) {
+  BattleSetup* setup = GetBattleSetup();
+  ASSERT_NE(setup, nullptr);
+  ResetBattleSetup(setup);
+  GetBattleSlot(setup, 0, 2)->kind = 1;
+  GetBattleSlot(setup, 0, 2)->firstValue = 300;
+  GetBattleRequest()->pendingFlag = 1;
+  check.CheckInput(1);
+  EXPECT_EQ(GetBattleSlot(setup, 0, 8)->kind, 2);
+  EXPECT_EQ(GetBattleSlot(setup, 0, 8)->firstValue, 300);
+  GetBattleRequest()->pendingFlag = 0;
+  check.CheckInput(2);
+  EXPECT_EQ(GetBattleSlot(setup, 0, 8)->kind, 2) << "a cancel leaves the slot";
+  check.CheckInput(1);
+  EXPECT_EQ(GetBattleSlot(setup, 0, 8)->kind, -1);
+  EXPECT_EQ(reports, (std::vector<int32_t>{1, 2, 1}));
 }
 
 TEST_F(AttackCheck, TheSlotWindowReportsItsInputToTheCheck) {

@@ -2,6 +2,7 @@
 // line carries, and the cursor moving round the lines.
 
 #include "game/realm/battle/battle_result_windows.h"
+#include "game/realm/battle/war_council_stratagem_select.h"
 
 #include <gtest/gtest.h>
 
@@ -512,6 +513,63 @@ TEST_F(PurposeStateTexts, PanelsQueueAsOneRangeUntilTheListIsFull) {
   points.DrawContents();
   notice.captionShown = 1;
   notice.DrawContents();
+  EXPECT_EQ(Get2DDrawListCount(), full);
+  DestroyDrawList();
+}
+
+// The success-rate plate writes the rate without leading places, puts
+// the no-rate text in the tens place instead, and lays every text out
+// from the plate's own position; a full list drops the plate.
+TEST_F(PurposeStateTexts, TheSuccessRatePlateShowsOnlyTheRatesOwnDigits) {
+  ASSERT_TRUE(Create2DDrawList());
+  ASSERT_TRUE(CreateTextArena());
+  struct Arena {
+    ~Arena() { ReleaseTextArena(); }
+  } arena;
+  struct Case {
+    int32_t rate;
+    bool hundreds, tens;
+  };
+  const Case cases[] = {{0, false, false}, {5, false, false}, {9, false, false},
+                        {10, false, true}, {45, false, true}, {100, true, true}};
+  CDominySuccessRatePlate plate;
+  PlaceDominyWindow(&plate, 300.0f, 200.0f);
+  SuccessRatePlatePrims& p = plate.prims;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rate);
+    plate.SetRate(c.rate);
+    plate.DrawContents();
+    EXPECT_EQ(p.hundreds.IsHidden(), !c.hundreds);
+    EXPECT_EQ(p.tens.IsHidden(), !c.tens);
+    ASSERT_FALSE(p.units.IsHidden());
+    ASSERT_EQ(p.units.count, 1);
+    EXPECT_FLOAT_EQ(p.units.quads[0].x0, 300.0f + 125.0f);
+    if (c.tens) {
+      EXPECT_FLOAT_EQ(p.tens.quads[0].x0, 300.0f + 111.0f);
+    }
+    if (c.hundreds) {
+      EXPECT_FLOAT_EQ(p.hundreds.quads[0].x0, 300.0f + 97.0f);
+    }
+    EXPECT_FLOAT_EQ(p.caption.quads[0].x0, 300.0f + 26.0f);
+    EXPECT_FLOAT_EQ(p.caption.quads[0].y0, 200.0f + 8.0f);
+    EXPECT_EQ(p.caption.count, 4) << "S723";
+    EXPECT_FLOAT_EQ(p.unit.quads[0].x0, 300.0f + 139.0f);
+    EXPECT_FLOAT_EQ(p.frame.x1 - p.frame.x0, 184.0f);
+    EXPECT_TRUE(IsRangeQueued(&p.frame, &p.caption + 1));
+    Reset2DDrawList();
+  }
+  plate.SetRate(300);
+  plate.DrawContents();
+  EXPECT_TRUE(p.hundreds.IsHidden());
+  EXPECT_TRUE(p.units.IsHidden());
+  ASSERT_FALSE(p.tens.IsHidden());
+  EXPECT_EQ(p.tens.count, 4) << "S974";
+  EXPECT_FLOAT_EQ(p.tens.quads[0].x0, 300.0f + 111.0f);
+  EXPECT_FALSE(p.unit.IsHidden());
+  Reset2DDrawList();
+  while (!Is2DDrawListFull()) ASSERT_TRUE(PushDrawEntry(&plate, &plate + 1, kDrawLayerAll));
+  const int32_t full = Get2DDrawListCount();
+  plate.DrawContents();
   EXPECT_EQ(Get2DDrawListCount(), full);
   DestroyDrawList();
 }

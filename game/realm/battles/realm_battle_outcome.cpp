@@ -495,7 +495,7 @@ void ApplyType6Outcome() {
   } else {
     const int32_t player = GetPlayerOfficerIndex();
     int32_t band = -1;
-    if (IsPlayerOfficer(commander) && CountPlayerCircleInPlay() != 0) {
+    if (IsPlayerOfficer(commander) && HasPlayerCircleInPlay()) {
       band = CreateInfluenceForOfficer(commander);
       ReleaseOfficerFromInfluence(player);
       ChangeOfficerInfluence(player, band, kOfficerPositionBandLeader);

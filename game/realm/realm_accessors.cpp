@@ -335,6 +335,8 @@ int32_t CountPlayerCircleInPlay() {
   return count;
 }
 
+bool HasPlayerCircleInPlay() { return CountPlayerCircleInPlay() != 0; }
+
 // ------------------------------------------------------------- the calendar
 
 int32_t GetMonthCounter() {

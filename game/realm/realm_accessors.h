@@ -163,6 +163,8 @@ bool IsPlayerPartnerOfficer(int32_t officer);
 // The second officer in play (1), officer 1700 in play (1) and each
 // partner in play (1 each).
 int32_t CountPlayerCircleInPlay();
+// Whether any of that circle is in play.
+bool HasPlayerCircleInPlay();
 
 // ------------------------------------------------------------- the calendar
 // Months elapsed (1 = the first month); 0 without the calendar.

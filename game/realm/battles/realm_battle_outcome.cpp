@@ -20,6 +20,7 @@
 #include "game/realm/realm_campaigns.h"
 #include "game/realm/realm_influence_changes.h"
 #include "game/realm/realm_officer_lists.h"
+#include "game/realm/realm_officer_orderings.h"
 #include "game/ui/list_sort/list_sort.h"
 
 namespace {
@@ -193,16 +194,6 @@ bool LevelAfter(const int32_t* left, const int32_t* right) {
   const OfficerRecord* b = GetRealmOfficer(*right);
   return a != nullptr && b != nullptr && a->live.level > b->live.level;
 }
-bool MeritBAfter(const int32_t* left, const int32_t* right) {
-  const OfficerRecord* a = GetRealmOfficer(*left);
-  const OfficerRecord* b = GetRealmOfficer(*right);
-  return a != nullptr && b != nullptr && a->live.counterB > b->live.counterB;
-}
-bool MeritAfter(const int32_t* left, const int32_t* right) {
-  const OfficerRecord* a = GetRealmOfficer(*left);
-  const OfficerRecord* b = GetRealmOfficer(*right);
-  return a != nullptr && b != nullptr && a->live.total > b->live.total;
-}
 int32_t CountLands(uint32_t lands) {
   int32_t count = 0;
   for (; lands != 0; lands &= lands - 1) ++count;
@@ -212,9 +203,9 @@ bool MoreLandsAfter(const int32_t* left, const int32_t* right) {
   return CountLands(GetLandsHeldBy(*left)) > CountLands(GetLandsHeldBy(*right));
 }
 
-// Influence `influence` full of lords: the weakest of its five (fewest
-// lands, then least merit B, then lowest level) hands his followers on
-// and falls back to the ruler's land, freeing his slot.
+// Influence `influence` full of lords: the one of its five holding the
+// most lands (then the most merit B, then the lowest level) hands his
+// followers on and falls back to the ruler's land, freeing his slot.
 void MakeRoomInLordSlots(int32_t influence) {
   InfluenceRecord* record = GetRealmInfluence(influence);
   if (record == nullptr) return;
@@ -226,8 +217,8 @@ void MakeRoomInLordSlots(int32_t influence) {
   if (count < kInfluenceMemberCount) return;
   ShuffleIds(count, lords);
   StableSortIds(lords, count, &LevelAfter, false);
-  StableSortIds(lords, count, &MeritBAfter, false);
-  StableSortIds(lords, count, &MoreLandsAfter, false);
+  StableSortIds(lords, count, &CompareOfficerCounterB, true);
+  StableSortIds(lords, count, &MoreLandsAfter, true);
   const int32_t demoted = lords[0];
   ReassignOfficerFollowers(demoted);
   SetOfficerPosition(demoted, kOfficerPositionFallenHolder);
@@ -246,14 +237,15 @@ bool TakeFreeLordSlot(int32_t influence, int32_t officer) {
 }
 
 // An influence above 60 officers in play lets the surplus go: the lowest
-// posts first, among equals the least merit, then the later groups.
+// posts first, among equals the most merit (counters A and B together),
+// then the later groups.
 void ReleaseOutcomeSurplus(int32_t influence) {
   static int32_t list[kOfficerCount];
   const int32_t count = ListAllInfluenceOfficersInPlay(list, influence);
   if (count <= kOutcomeOfficerLimit) return;
   ShuffleIds(count, list);
   StableSortIds(list, count, &OfficerGroupAfter, true);
-  StableSortIds(list, count, &MeritAfter, false);
+  StableSortIds(list, count, &CompareOfficerCountersAB, true);
   StableSortIds(list, count, &OfficerPositionAfter, true);
   for (int32_t i = 0; i < count - kOutcomeOfficerLimit; ++i) ReleaseOfficerFromInfluence(list[i]);
 }
@@ -503,7 +495,7 @@ void ApplyType6Outcome() {
   } else {
     const int32_t player = GetPlayerOfficerIndex();
     int32_t band = -1;
-    if (IsPlayerOfficer(commander) && CountPlayerCircleInPlay() != 0) {
+    if (IsPlayerOfficer(commander) && HasPlayerCircleInPlay()) {
       band = CreateInfluenceForOfficer(commander);
       ReleaseOfficerFromInfluence(player);
       ChangeOfficerInfluence(player, band, kOfficerPositionBandLeader);

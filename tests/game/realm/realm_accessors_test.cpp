@@ -120,13 +120,16 @@ TEST_F(RealmAccessors, ThePlayersPartnersAndCircle) {
   EXPECT_FALSE(HasPartnerInPlay());
   EXPECT_FALSE(IsPlayerPartnerOfficer(-1)) << "both slots free";
   EXPECT_EQ(CountPlayerCircleInPlay(), 0);
+  EXPECT_FALSE(HasPlayerCircleInPlay());
 
   Player()->officerPair[1] = 20;
   Serve(20, 0, 2);
   EXPECT_FALSE(HasPartnerInPlay()) << "a partner out of play";
   EXPECT_TRUE(IsPlayerPartnerOfficer(20));
+  EXPECT_FALSE(HasPlayerCircleInPlay()) << "a partner out of play";
   Live(20)->state = 1;
   EXPECT_TRUE(HasPartnerInPlay());
+  EXPECT_TRUE(HasPlayerCircleInPlay()) << "one partner in play";
   EXPECT_EQ(GetPartnerSlot(1), 20);
 
   Player()->secondOfficer = 21;
@@ -145,6 +148,7 @@ TEST_F(RealmAccessors, ThePlayersPartnersAndCircle) {
   EXPECT_FALSE(HasPartnerInPlay());
   EXPECT_EQ(GetPlayerOfficerValue(), -1);
   EXPECT_EQ(CountPlayerCircleInPlay(), 0);
+  EXPECT_FALSE(HasPlayerCircleInPlay()) << "no player record";
 }
 
 TEST_F(RealmAccessors, InfluencesLandsAndThePlayersPlace) {

@@ -341,43 +341,69 @@ TEST_F(OutcomeTest, TypeSevenWonPutsTheAttackerAtTheHeadOfTheBeatenLands) {
 
 TEST_F(OutcomeTest, TypeEightWonMakesRoomAmongFiveLords) {
   // Lord 11 of A joins D, whose five lord slots are taken: the lord with
-  // the fewest lands gives way.
-  Rec(11)->live.officerClass = kOfficerPositionLord;
-  for (int32_t i = 0; i < 5; ++i) {
-    const int32_t lord = i == 0 ? 21 : 30 + i;
-    if (i != 0) Officer(lord, kD, 4, 9 + i, 20);
-    if (i != 0) Hold(9 + i, lord);
-    if (i == 2) Hold(15, lord);
-    Influence(kD)->members[i] = static_cast<int16_t>(lord);
+  // the most lands gives way; among equal holdings the most merit B, then
+  // the lowest level.
+  struct Case {
+    const char* name;
+    bool thirdLandFor32;
+    uint32_t meritB21;
+    uint8_t level21;
+    int32_t demoted;
+  };
+  const Case cases[] = {
+      {"most lands", true, 70, 1, 32},
+      {"equal lands, most merit B", false, 70, 9, 21},
+      {"equal lands and merit, lowest level", false, 0, 9, 32},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rebuild();
+    Rec(11)->live.officerClass = kOfficerPositionLord;
+    for (int32_t i = 0; i < 5; ++i) {
+      const int32_t lord = i == 0 ? 21 : 30 + i;
+      if (i != 0) Officer(lord, kD, 4, 9 + i, 20);
+      if (i != 0) Hold(9 + i, lord);
+      if (i == 2) Hold(15, lord);
+      Influence(kD)->members[i] = static_cast<int16_t>(lord);
+      Rec(lord)->live.level = 5;
+    }
+    Hold(16, 21);  // 21 holds 6 and 16, 32 holds 11 and 15, the others one
+    if (c.thirdLandFor32) Hold(17, 32);
+    Rec(21)->live.counterB = c.meritB21;
+    Rec(21)->live.level = c.level21;
+    Rec(32)->live.level = 3;
+    Rec(34)->live.counterB = 500;  // one land: merit B never outranks lands
+    Fight(8, 0, 6, 11, 20);
+    SetSlotOfficer(setup_, 0, 8, 22);
+    ApplyRealmBattleOutcome(&text_);
+    EXPECT_EQ(GetOfficerInfluence(11), kD);
+    EXPECT_EQ(GetOfficerLinkedOfficer(11), 20);
+    EXPECT_EQ(GetOfficerPosition(c.demoted), kOfficerPositionFallenHolder);
+    EXPECT_EQ(GetOfficerLand(c.demoted), 5);
+    for (const int32_t lord : {21, 31, 32, 33, 34}) {
+      if (lord != c.demoted) {
+        EXPECT_EQ(GetOfficerPosition(lord), 4) << lord;
+      }
+    }
+    int32_t slots = 0;
+    for (const int16_t lord : Influence(kD)->members) slots += lord == 11 ? 1 : 0;
+    EXPECT_EQ(slots, 1);
   }
-  Hold(16, 21);  // 21 holds 6 and 16, 32 holds 11 and 15, the others one
-  Rec(31)->live.level = 9;
-  Rec(33)->live.level = 3;
-  Rec(34)->live.level = 3;
-  Rec(34)->live.counterB = 50;
-  Fight(8, 0, 6, 11, 20);
-  SetSlotOfficer(setup_, 0, 8, 22);
-  ApplyRealmBattleOutcome(&text_);
-  EXPECT_EQ(GetOfficerInfluence(11), kD);
-  EXPECT_EQ(GetOfficerLinkedOfficer(11), 20);
-  // 33: one land, no merit B, the lowest level.
-  EXPECT_EQ(GetOfficerPosition(33), kOfficerPositionFallenHolder);
-  EXPECT_EQ(GetOfficerLand(33), 5);
-  int32_t slots = 0;
-  for (const int16_t lord : Influence(kD)->members) slots += lord == 11 ? 1 : 0;
-  EXPECT_EQ(slots, 1);
 }
 
-TEST_F(OutcomeTest, TypeEightWonLetsTheLeastMeritGoFromAFullInfluence) {
+TEST_F(OutcomeTest, TypeEightWonLetsTheMostMeritGoFirstFromAFullInfluence) {
   // Commander 11 joins D, which then has 61 officers in play. Among the
-  // highest posts (6) merit decides before the officer's group: 30 (of the
-  // first hundred, no merit) goes, not 200 (a later group, some merit).
+  // highest posts (6) merit, counters A and B together, decides before
+  // the officer's group: 30 (of the first hundred, merit 600) goes, not
+  // 200 (a later group, merit 500); the merit total plays no part.
   Officer(30, kD, 6, 7, 20);
   Officer(200, kD, 6, 7, 20);
-  Rec(200)->live.total = 500;
-  Rec(22)->live.total = 1000;
-  Rec(23)->live.total = 1000;
-  Rec(11)->live.total = 1000;
+  Rec(30)->live.counterA = 400;
+  Rec(30)->live.counterB = 200;
+  Rec(200)->live.counterA = 250;
+  Rec(200)->live.counterB = 250;
+  Rec(200)->live.total = 0;
+  Rec(30)->live.total = 1000;
   for (int32_t officer = 300; officer < 354; ++officer) Officer(officer, kD, 5, 7, 20);
   Fight(8, 0, 6, 11, 20);
   SetSlotOfficer(setup_, 0, 8, 22);

@@ -67,6 +67,15 @@ CModelDispMgr* CreateModelDispMgr(int32_t kind) {
   return g_modelDispMgr;
 }
 
+void RefreshActorRenderState() {
+  // The drawer may be presenting the last screen's picture.
+  RenderLockScope lock;
+  if (ActorManager* manager = GetActorManager()) UpdateActorShaderParams(&manager->drawSet);
+  // Only asked: a set still loading is finished by the loader's steps.
+  (void)IsActorRscSetLoaded(GetActorRscSet());
+  SceneLightingOf(GetSceneRenderSystems())->BindStageMaterials();
+}
+
 void BuildMenuModelScene(CModelDispMgr* record, int32_t kind) {
   if (record == nullptr) return;
   // A queue left by a 3D scene has had its lock, scratch and frame memory

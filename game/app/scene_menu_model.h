@@ -194,6 +194,12 @@ CModelDispMgr* CreateModelDispMgr(int32_t kind = kMenuSceneNoStage);
 // room for is left out and the rest goes on; the record runs its 3D part
 // (`active`) only with an actor system.
 void BuildMenuModelScene(CModelDispMgr* record, int32_t kind);
+// What a screen does once its load step has finished, before its model
+// scene shows: under the render lock, the actors' shader parameters set
+// again, the actor resource set asked whether it has loaded and the
+// scene lighting's stage materials bound again (SceneLightingOf). A
+// missing actor system or set is left out.
+void RefreshActorRenderState();
 // The archive files of the presets: the officer, entry C and weapon type
 // records (505 of them), the view presets (75), the light presets (five;
 // one file for the staged scene, another for the plain one).

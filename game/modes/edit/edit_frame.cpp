@@ -141,6 +141,9 @@ void CEditFrame::PollLoad() {
     resultCode.store(kEditFrameMainMenu);
     return;
   }
+  // The actors the set-up made are drawn with the states and materials
+  // the loaded sets give them.
+  RefreshActorRenderState();
   if (GetBgmManager() != nullptr) PlayBgm(kEditMusic, 1, nullptr, kEditMusicVolume);
   frameState = EDIT_FRAME_FADING_IN;
   if (GetScreenFade() != nullptr) SetFadeIn(kEditFadeSeconds);

@@ -15,6 +15,7 @@
 #include "game/app/edit_table.h"
 #include "game/app/mode_services.h"
 #include "game/app/scene_menu_model.h"
+#include "game/app/scene_render_systems.h"
 #include "game/app/gameflow.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/archive/back_readers.h"
@@ -192,6 +193,44 @@ TEST_F(EditFrameTest, TheLoadIsPolledThenTheMenuOpensAndTheSceneRunsOnceTheFadeI
   EXPECT_EQ(second.frameState, EDIT_FRAME_LOADING);
   second.OnLeave();
   EXPECT_EQ(GetBackReadResult(0, &LoadEditFrameResources), kBackReadFree) << "a queued step is given up";
+}
+
+// The scene's lighting, counting how often its stage materials are bound.
+class StageBindCounter final : public IDeferredLighting {
+ public:
+  int32_t binds = 0;
+  bool BeginShadowPass(int32_t) override { return false; }
+  void EndShadowPass() override {}
+  void LightingPass(int32_t) override {}
+  void DrawLightVolumes(int32_t) override {}
+  void ApplyPendingRenderStates() override {}
+  void BindStageMaterials() override { ++binds; }
+  void UnbindStageMaterials() override {}
+  void ReleaseShaders() override {}
+  void Release() override {}
+};
+
+// The sets the step loaded are new to the scene the set-up built: its
+// stage materials are bound again once, when the step has finished and
+// before the menu opens; a frame still waiting binds nothing.
+TEST_F(EditFrameTest, AFinishedLoadBindsTheScenesStageMaterialsOnceBeforeTheMenuOpens) {
+  Start(64u << 20);
+  ScopedServices<&GetModeServices, &InstallModeServices> modeServices;
+  modeServices->resetEditRealmTables = [] {};
+  frame_.OnEnter();
+  SceneRenderSystems* systems = GetSceneRenderSystems();
+  IDeferredLighting* const saved = systems->lighting;
+  StageBindCounter lighting;
+  systems->lighting = &lighting;
+  frame_.Update();
+  EXPECT_EQ(lighting.binds, 0) << "the step is still queued";
+  RunLoadStep();
+  frame_.Update();
+  EXPECT_EQ(frame_.frameState, EDIT_FRAME_FADING_IN);
+  EXPECT_EQ(lighting.binds, 1);
+  frame_.Update();
+  EXPECT_EQ(lighting.binds, 1) << "bound only when the load ends";
+  systems->lighting = saved;
 }
 
 TEST_F(EditFrameTest, AStepThatEndsWithoutTheLoadedFlagEndsTheFrameTowardsTheMainMenu) {

@@ -118,14 +118,17 @@ bool SetMotion(CPrimVSTrans2D* transform, CPrimVSTrans2D* pop, int32_t state, in
   return true;
 }
 
-// One tick step of the shared states and the two dim states.
+// One tick step of the shared states and the two dim states: dimming
+// takes 12 ticks, brightening again 8 (its 12-tick ease is cut short and
+// the settled state finishes it).
 void StepState(int32_t* state, int32_t* timer) {
   constexpr int32_t kDimTicks = 12;
+  constexpr int32_t kBrightenTicks = 8;
   if (*state == kSubMenuOpening || *state == kSubMenuClosing) {
     StepUiOpenClose(state, timer, GetStepTicks());
   } else if (*state == kSkillPageDimming || *state == kSkillPageBrightening) {
     *timer += GetStepTicks();
-    if (*timer >= kDimTicks) *state = kSkillPageSettled;
+    if (*timer >= (*state == kSkillPageDimming ? kDimTicks : kBrightenTicks)) *state = kSkillPageSettled;
   }
 }
 

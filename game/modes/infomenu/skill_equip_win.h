@@ -9,7 +9,7 @@
 // Sections: the detail panel, the grid, the page.
 //
 // Page and grid states: 0 closed, 1 opening (12 ticks, then 3), 2 closing
-// (8 ticks, then 0), 3 open, 5 dimming (12 ticks) and 6 brightening (12
+// (8 ticks, then 0), 3 open, 5 dimming (12 ticks) and 6 brightening (8
 // ticks), both ending in 7, the rest after a dim change. Everything runs
 // on the thread that steps the info menu.
 

@@ -305,6 +305,27 @@ TEST_F(SkillPageTest, ADimmedPageStaysDimUntilBrightenedAgain) {
   EXPECT_EQ(page_.menuState, kSubMenuOpen);
 }
 
+TEST_F(SkillPageTest, DimmingTakesTwelveTicksAndBrighteningEight) {
+  struct Case {
+    const char* name;
+    int32_t dim;
+    int32_t ticks;
+  };
+  const Case cases[] = {{"dimming", 1, 12}, {"brightening", 0, 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    page_.Reset(c.dim == 0 ? 1 : 0, 1);
+    page_.Reset(c.dim, 0);
+    for (int32_t n = 1; n < c.ticks; ++n) page_.Update();
+    EXPECT_TRUE(page_.IsInTransition()) << "one tick short";
+    page_.Update();
+    EXPECT_EQ(page_.menuState, kSkillPageSettled);
+    EXPECT_FALSE(page_.IsInTransition());
+  }
+  page_.Draw();
+  EXPECT_FLOAT_EQ(page_.transform.fade, 1.0f) << "a brightened page settles bright";
+}
+
 TEST_F(SkillPageTest, TheDescriptionIsTheFullOneOnceTheSkillIsFullyKnown) {
   SkillRecord* levelled = GetSkillRecord(GetSkillTable(), 7);
   SetSkillFlag(levelled, 0, true);

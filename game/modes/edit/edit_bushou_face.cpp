@@ -11,7 +11,6 @@
 #include "game/modes/edit/edit_items.h"
 #include "game/modes/edit/edit_officer_look.h"
 #include "game/modes/edit/model_viewer_context.h"
-#include "game/render/view/view_module_gallery.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/emit_2d.h"
 #include "game/ui/font_system.h"
@@ -322,15 +321,8 @@ int32_t GetFacePageHelp(int32_t page, int32_t control) {
 
 namespace {
 
-// One frame of a face page's reload wait (EditModelWait::Step). The wait
-// that ends frames the reloaded model with the gallery camera's own
-// angles and distance again, as when the officer was first shown.
-bool StepFaceReloadWait(EditModelWait* wait) {
-  const bool waited = wait->waiting != 0;
-  const bool ran = wait->Step();
-  if (waited && wait->waiting == 0) UpdateGalleryAngles(true, false);
-  return ran;
-}
+// A face page's reload wait puts the gallery camera back on the model.
+constexpr bool kFaceWaitReframesGallery = true;
 
 constexpr float kEyePageFirstRowY = 134.0f;
 constexpr float kCompletionGap = 52.0f;
@@ -721,7 +713,7 @@ bool CEditBushouGenderFaceWin::Input() {
 }
 
 int32_t CEditBushouGenderFaceWin::ReadOverviewInput() {
-  if (StepFaceReloadWait(&wait) || buttons.locked != 0) return EDIT_FACE_NONE;
+  if (wait.Step(kFaceWaitReframesGallery) || buttons.locked != 0) return EDIT_FACE_NONE;
   const PadStateBlock* pads = GetPadStateBlock();
   const uint32_t fresh = GetPressed(pads, 0);
   if ((fresh & kEditPadExtra) != 0) {
@@ -912,7 +904,7 @@ void CEditBushouGenderFaceCtrl::TearDown() {
 
 void CEditBushouGenderFaceCtrl::OnUpdate() {
   CEditFacePartWin* page = Page(openPage);
-  if (page != nullptr && StepFaceReloadWait(&page->wait)) return;
+  if (page != nullptr && page->wait.Step(kFaceWaitReframesGallery)) return;
   if (previewPending == 0 || openList < 0) return;
   // Holding a cursor key scrolls the list without reloading the model.
   constexpr uint32_t kPreviewKeys = kPadLeft | kPadRight | kPadUp | kPadDown | 0x40000 | 0x80000;

@@ -8,6 +8,7 @@
 #include "game/data/tables/text_tables.h"
 #include "game/modes/edit/edit_items.h"
 #include "game/modes/edit/model_viewer_context.h"
+#include "game/render/view/view_module_gallery.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/emit_2d.h"
 #include "game/ui/font_system.h"
@@ -174,7 +175,7 @@ bool OpenDesignerNotice(int32_t row, void* object, void (*closed)(void* object))
 
 bool IsEditViewerBusy() { return IsViewerContentLoading(GetModelViewerContext()); }
 
-bool EditModelWait::Step() {
+bool EditModelWait::Step(bool reframeGallery) {
   if (waiting == 0) return false;
   ++frames;
   if (frames < kEditModelWaitMinFrames) return true;
@@ -182,6 +183,7 @@ bool EditModelWait::Step() {
   // A model that never reports ready does not hold the page for ever.
   if (!ready && frames < kEditModelWaitMaxFrames) return true;
   waiting = 0;
+  if (reframeGallery) UpdateGalleryAngles(true, false);
   MarkViewerActor(GetModelViewerContext());
   return true;
 }

@@ -252,8 +252,10 @@ struct EditModelWait {
   }
   // One frame of the wait; true when a wait ran in this frame, the frame
   // it ends on included, so that the caller swallows that frame's input
-  // too. Nothing, false, when no wait runs.
-  bool Step();
+  // too. Nothing, false, when no wait runs. With `reframeGallery` the wait
+  // that ends first frames the reloaded model with the gallery camera's own
+  // angles and distance again, as when the officer was first shown.
+  bool Step(bool reframeGallery = false);
 };
 
 // Whether the viewer is still busy with the model it was asked for.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "engine/core/memory/program_heap.h"
@@ -377,6 +378,60 @@ TEST_F(CommandMenusTest, ButtonsTwentyAndTwentyThreeOfTheOwnAnswers) {
   gallery.SetUp();
   EXPECT_EQ(Step(&gallery, Bit(20), false), 3);
   EXPECT_EQ(Step(&gallery, Bit(23)), -1);
+}
+
+// The menu window finds a menu's codes by the item's type, as this does;
+// a menu whose list is not found so falls back to showing no pictures.
+template <class Id>
+int32_t FirstPictureCode() {
+  return MenuIconCodes(static_cast<Id>(0));
+}
+
+TEST_F(CommandMenusTest, EveryMenuFindsItsOwnPictureCodes) {
+  struct Case {
+    const char* menu;
+    int32_t code;
+    int32_t want;
+  };
+  const Case cases[] = {
+      {"CONFIG_JOINTLY_ID", FirstPictureCode<CONFIG_JOINTLY_ID>(), 155},
+      {"CONFIG_COM_ID", FirstPictureCode<CONFIG_COM_ID>(), 6},
+      {"OWNWEAOPN_EQUIP_COM_ID", FirstPictureCode<OWNWEAOPN_EQUIP_COM_ID>(), 21},
+      {"BUSHOU_COM_ID", FirstPictureCode<BUSHOU_COM_ID>(), 19},
+      {"INFOCOM_ID", FirstPictureCode<INFOCOM_ID>(), 7},
+      {"OPTION_SP_POINT_ID", FirstPictureCode<OPTION_SP_POINT_ID>(), 151},
+      {"OPTION_SAVELOAD_ID", FirstPictureCode<OPTION_SAVELOAD_ID>(), 151},
+      {"OPTION_SC_ID", FirstPictureCode<OPTION_SC_ID>(), 150},
+      {"OPTION_CONTROL_MENU_ID", FirstPictureCode<OPTION_CONTROL_MENU_ID>(), 140},
+      {"OPTION_COM_ID", FirstPictureCode<OPTION_COM_ID>(), 145},
+      {"DICT_MENU_ID", FirstPictureCode<DICT_MENU_ID>(), 59},
+      {"GALLERY_NOTE_MENU_ID", FirstPictureCode<GALLERY_NOTE_MENU_ID>(), 132},
+      {"GALLERY_TREASUREHOUSE_MENU_ID", FirstPictureCode<GALLERY_TREASUREHOUSE_MENU_ID>(), 136},
+      {"GALLERY_VOICE_LIST_MENU_ID", FirstPictureCode<GALLERY_VOICE_LIST_MENU_ID>(), 130},
+      {"GALLERY_BUSHOU_LIST_MENU_ID", FirstPictureCode<GALLERY_BUSHOU_LIST_MENU_ID>(), 126},
+      {"GALLERY_MENU_ID", FirstPictureCode<GALLERY_MENU_ID>(), 120},
+      {"ONLINEMATCHING_MENU_ID", FirstPictureCode<ONLINEMATCHING_MENU_ID>(), 112},
+      {"ONLINEJOIN_MENU_ID", FirstPictureCode<ONLINEJOIN_MENU_ID>(), 139},
+      {"FREE_BATTLETYPE_MENU_ID", FirstPictureCode<FREE_BATTLETYPE_MENU_ID>(), 107},
+      {"EDIT_SCENARIO_UNIOFF_MENU_ID", FirstPictureCode<EDIT_SCENARIO_UNIOFF_MENU_ID>(), 97},
+      {"EDIT_SCENARIO_AREA_MENU_ID", FirstPictureCode<EDIT_SCENARIO_AREA_MENU_ID>(), 61},
+      {"EDIT_SCENARIO_MENU_ID", FirstPictureCode<EDIT_SCENARIO_MENU_ID>(), 64},
+      {"EDIT_HORSE_MENU_ID", FirstPictureCode<EDIT_HORSE_MENU_ID>(), 75},
+      {"EDIT_SOLDIER_MENU_ID", FirstPictureCode<EDIT_SOLDIER_MENU_ID>(), 67},
+      {"EDIT_ARMY_MENU_ID", FirstPictureCode<EDIT_ARMY_MENU_ID>(), 90},
+      {"EDIT_BUSHOU_MENU_ID", FirstPictureCode<EDIT_BUSHOU_MENU_ID>(), 78},
+      {"EDIT_BUSHOU_SEX_MENU_ID", FirstPictureCode<EDIT_BUSHOU_SEX_MENU_ID>(), 81},
+      {"EDIT_MENU_ID", FirstPictureCode<EDIT_MENU_ID>(), 79},
+      {"DOMINY_SYSTEM_SETTING_MENU_ID", FirstPictureCode<DOMINY_SYSTEM_SETTING_MENU_ID>(), 6},
+      {"DOMINY_SYSTEM_MENU_ID", FirstPictureCode<DOMINY_SYSTEM_MENU_ID>(), 53},
+      {"DOMINY_PLAYER_INFO_MENU_ID", FirstPictureCode<DOMINY_PLAYER_INFO_MENU_ID>(), 15},
+      {"DOMINY_INFO_ID", FirstPictureCode<DOMINY_INFO_ID>(), 37},
+      {"WEAPONSHOP_MENU_ID", FirstPictureCode<WEAPONSHOP_MENU_ID>(), 28},
+      {"ZVT_ONLINE_BATTLE_ID", FirstPictureCode<ZVT_ONLINE_BATTLE_ID>(), 50},
+      {"STRATEGY_TYPE_ID", FirstPictureCode<STRATEGY_TYPE_ID>(), 36},
+  };
+  EXPECT_EQ(std::size(cases), 35u);
+  for (const Case& c : cases) EXPECT_EQ(c.code, c.want) << c.menu;
 }
 
 TEST_F(CommandMenusTest, PictureCodesFollowEachMenusList) {

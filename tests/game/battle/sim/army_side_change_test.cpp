@@ -86,6 +86,30 @@ TEST_F(SideChangeTest, SecondListArmyChangedTwiceIsListedOnceAtHome) {
   EXPECT_EQ(data_->units[9].side, 0);
 }
 
+// A base's defenders (armies 120..139) carry bit 1 of the second flag
+// word, yet the second list is not theirs: going over must not list them
+// there, however often a base changes hands.
+TEST_F(SideChangeTest, DefendersGoingOverJoinNoSecondList) {
+  for (const int32_t army : {120, 124, 139}) {
+    SCOPED_TRACE(army);
+    FieldArmy(army, 1, 0x4002u, 60, 128);
+    ChangeArmySide(army, 0);
+    ChangeArmySide(army, 1);
+    ChangeArmySide(army, 0);
+    EXPECT_EQ(data_->armies[army].side, 0);
+    for (const BattleSideRecord& side : data_->sides) {
+      EXPECT_EQ(Listed(side.specialArmies, army), 0);
+      EXPECT_FALSE(side.regularArmies.Contains(army));
+    }
+  }
+  // Armies next to them still follow the second flag word.
+  FieldArmy(119, 1, kArmyOnSpecialList, 61, 128);
+  data_->sides[1].specialArmies.Add(119);
+  ChangeArmySide(119, 0);
+  EXPECT_EQ(Listed(data_->sides[0].specialArmies, 119), 1);
+  EXPECT_EQ(Listed(data_->sides[1].specialArmies, 119), 0);
+}
+
 // A summoned army goes over with its summon slot and its special list
 // entry, whether or not its second flag word names the list; one that is
 // out of play moves lists but leaves its slot's side alone.

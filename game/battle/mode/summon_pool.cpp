@@ -35,3 +35,10 @@ bool StoreSummonRecord(BattleDataBlock* block, const BattleSummonRecord& record,
   stored.summonTick = now;
   return true;
 }
+
+bool ChangeSpecialArmySide(BattleDataBlock* block, int32_t army, int32_t side) {
+  const int32_t slot = army - kBattleFirstSummonedArmy;
+  if (block == nullptr || slot < 0 || slot >= kBattleSummonSlots || side < 0) return false;
+  block->summons.records[slot].side = side > 1 ? 1 : side;
+  return true;
+}

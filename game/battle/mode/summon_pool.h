@@ -42,3 +42,8 @@ int32_t AllocSummonSlot(const BattleDataBlock* block, uint32_t now);
 // Stores `record` in its slot (record.slot, 0..7) as summoned at `now`;
 // false for a slot out of range or without a block.
 bool StoreSummonRecord(BattleDataBlock* block, const BattleSummonRecord& record, uint32_t now);
+// Records that summoned army `army` (242..249) now fights for `side` (a
+// value above 1 counts as 1) in its slot's record, so what the pool keeps
+// of the summon follows an army that went over. False for another army,
+// a negative side or without a block.
+bool ChangeSpecialArmySide(BattleDataBlock* block, int32_t army, int32_t side);

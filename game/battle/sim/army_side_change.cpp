@@ -3,10 +3,22 @@
 #include <algorithm>
 
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/summon_pool.h"
 
 namespace {
 
 constexpr uint8_t kGroupNotInPlay = 0x5u;  // flag bits 0 and 2
+
+// The summoned armies are kept on the special list whatever their second
+// flag word says: a side change must carry them over with it.
+bool IsSummonedArmy(int32_t army) { return army >= kBattleFirstSummonedArmy && army < kBattleArmies; }
+// Armies 120..139 (a base's own defenders) belong to a list of their own
+// that the side record does not keep: the second flag word's bit 1 they
+// carry must not put them on the second list of the side they go over to,
+// or captured bases would fill it with defenders.
+constexpr int32_t kFirstAuxiliaryArmy = 120;
+constexpr int32_t kLastAuxiliaryArmy = 139;
+bool IsAuxiliaryArmy(int32_t army) { return army >= kFirstAuxiliaryArmy && army <= kLastAuxiliaryArmy; }
 
 // Listed once: a second change back and forth leaves one entry.
 template <int32_t Capacity>
@@ -39,19 +51,25 @@ void ChangeArmySide(int32_t army, int32_t side) {
   }
 
   const int32_t oldSide = record.side;
+  // Taken before the side changes: a summon that is on the field.
+  const bool summonOnField = IsSummonedArmy(army) && IsArmyOnField(record);
+  const bool regular = (record.flagsB & kArmyOnRegularList) != 0;
+  const bool special =
+      !regular && !IsAuxiliaryArmy(army) && (IsSummonedArmy(army) || (record.flagsB & kArmyOnSpecialList) != 0);
   BattleSideRecord& to = block->sides[newSide];
   if (oldSide == 0 || oldSide == 1) {
     BattleSideRecord& from = block->sides[oldSide];
-    if ((record.flagsB & kArmyOnRegularList) != 0) {
+    if (regular) {
       MoveBetweenLists(from.regularArmies, to.regularArmies, army);
-    } else if ((record.flagsB & kArmyOnSpecialList) != 0) {
+    } else if (special) {
       MoveBetweenLists(from.specialArmies, to.specialArmies, army);
     }
-  } else if ((record.flagsB & kArmyOnRegularList) != 0) {
+  } else if (regular) {
     AddOnce(to.regularArmies, army);
-  } else if ((record.flagsB & kArmyOnSpecialList) != 0) {
+  } else if (special) {
     AddOnce(to.specialArmies, army);
   }
+  if (summonOnField) ChangeSpecialArmySide(block, army, newSide);
 
   record.side = newSide;
   record.levelWords[1] = std::min(to.sideParamB, kMostArmySecondLevel);

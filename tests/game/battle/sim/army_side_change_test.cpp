@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/mode/summon_pool.h"
 #include "game/battle/sim/base_strength.h"
 #include "tests/support/scoped_battle_data.h"
 
@@ -83,6 +84,61 @@ TEST_F(SideChangeTest, SecondListArmyChangedTwiceIsListedOnceAtHome) {
   EXPECT_EQ(Listed(data_->sides[0].specialArmies, 110), 1);
   EXPECT_EQ(Listed(data_->sides[1].specialArmies, 110), 0);
   EXPECT_EQ(data_->units[9].side, 0);
+}
+
+// A base's defenders (armies 120..139) carry bit 1 of the second flag
+// word, yet the second list is not theirs: going over must not list them
+// there, however often a base changes hands.
+TEST_F(SideChangeTest, DefendersGoingOverJoinNoSecondList) {
+  for (const int32_t army : {120, 124, 139}) {
+    SCOPED_TRACE(army);
+    FieldArmy(army, 1, 0x4002u, 60, 128);
+    ChangeArmySide(army, 0);
+    ChangeArmySide(army, 1);
+    ChangeArmySide(army, 0);
+    EXPECT_EQ(data_->armies[army].side, 0);
+    for (const BattleSideRecord& side : data_->sides) {
+      EXPECT_EQ(Listed(side.specialArmies, army), 0);
+      EXPECT_FALSE(side.regularArmies.Contains(army));
+    }
+  }
+  // Armies next to them still follow the second flag word.
+  FieldArmy(119, 1, kArmyOnSpecialList, 61, 128);
+  data_->sides[1].specialArmies.Add(119);
+  ChangeArmySide(119, 0);
+  EXPECT_EQ(Listed(data_->sides[0].specialArmies, 119), 1);
+  EXPECT_EQ(Listed(data_->sides[1].specialArmies, 119), 0);
+}
+
+// A summoned army goes over with its summon slot and its special list
+// entry, whether or not its second flag word names the list; one that is
+// out of play moves lists but leaves its slot's side alone.
+TEST_F(SideChangeTest, SummonedArmyCarriesItsSlotAndListOver) {
+  FieldArmy(244, 0, 0, 50, 128);
+  data_->sides[0].specialArmies.Add(244);
+  data_->summons.records[2].side = 0;
+  data_->summons.records[2].army = 244;
+
+  ChangeArmySide(244, 1);
+  EXPECT_EQ(data_->summons.records[2].side, 1);
+  EXPECT_EQ(Listed(data_->sides[0].specialArmies, 244), 0);
+  EXPECT_EQ(Listed(data_->sides[1].specialArmies, 244), 1);
+  ChangeArmySide(244, 0);
+  EXPECT_EQ(data_->summons.records[2].side, 0);
+  EXPECT_EQ(Listed(data_->sides[0].specialArmies, 244), 1);
+  EXPECT_EQ(Listed(data_->sides[1].specialArmies, 244), 0);
+
+  FieldArmy(245, 0, 0, 51, 128);
+  data_->armies[245].flags = 0x1u;  // out of play
+  data_->summons.records[3].side = 0;
+  ChangeArmySide(245, 1);
+  EXPECT_EQ(data_->summons.records[3].side, 0);
+  EXPECT_EQ(Listed(data_->sides[1].specialArmies, 245), 1);
+  // Other armies have no slot.
+  EXPECT_FALSE(ChangeSpecialArmySide(data_.get(), 241, 1));
+  EXPECT_FALSE(ChangeSpecialArmySide(data_.get(), 250, 1));
+  EXPECT_TRUE(ChangeSpecialArmySide(data_.get(), 249, 7));
+  EXPECT_EQ(data_->summons.records[7].side, 1);
 }
 
 TEST_F(SideChangeTest, StrengthTotalCountsArmiesInTheBaseAndItsGarrison) {

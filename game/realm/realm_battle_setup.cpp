@@ -31,6 +31,7 @@ constexpr int32_t kLastScoredInfluence = 48;
 constexpr int8_t kHandedOverValue = 1;
 constexpr int8_t kTakenOverValue = 2;
 constexpr int32_t kLookValues = 3;
+constexpr int32_t kLoadoutPlaces = 6;
 
 bool IsFillPlayerCircle(int32_t officer) {
   return officer == GetPlayerOfficerIndex() || IsSecondOfficer(officer) || IsPlayerPartnerOfficer(officer) ||
@@ -53,9 +54,21 @@ CounterBlock* PayingPurse(int32_t officer, bool playerSide) {
   return GetOfficerSubRecord(officer);
 }
 
+// Loadout place j of a slot: the two bytes of the slot value word, then
+// the four bytes after it.
+void SetLoadoutPlace(BattleSlot* slot, int32_t place, int8_t item) {
+  const auto byte = static_cast<uint16_t>(static_cast<uint8_t>(item));
+  if (place == 0) {
+    slot->slotValue = static_cast<uint16_t>((slot->slotValue & 0xFF00u) | byte);
+  } else if (place == 1) {
+    slot->slotValue = static_cast<uint16_t>((slot->slotValue & 0x00FFu) | (byte << 8));
+  } else {
+    slot->bytes[place - 2] = item;
+  }
+}
+
 void CopyLoadout(BattleSlot* slot, const int8_t* loadout) {
-  slot->slotValue = static_cast<uint16_t>(static_cast<uint8_t>(loadout[0]) | static_cast<uint8_t>(loadout[1]) << 8);
-  for (int32_t j = 0; j < 4; ++j) slot->bytes[j] = loadout[2 + j];
+  for (int32_t place = 0; place < kLoadoutPlaces; ++place) SetLoadoutPlace(slot, place, loadout[place]);
 }
 
 void SetTroops(BattleSlot* slot, int16_t troops) {
@@ -168,7 +181,6 @@ bool FillBattleSides(const BattleMemberRecord* first, const BattleMemberRecord* 
 
 namespace {
 
-constexpr int32_t kLoadoutPlaces = 6;
 constexpr int8_t kNoPlayerValue = -1;  // 255
 constexpr int32_t kLastEquipItem = 127;
 constexpr int32_t kUnsharedItemKind = 6;
@@ -178,19 +190,6 @@ constexpr int32_t kUnsharedItemKind = 6;
 int32_t EquipItemKind(int32_t item) {
   const EquipItemRecord* record = GetTable128Entry(static_cast<const EquipItemTable*>(GetEquipItemTable()), item);
   return record != nullptr ? static_cast<uint8_t>(record->byte2) : -1;
-}
-
-// Loadout place j of a slot: the two bytes of the slot value word, then
-// the four bytes after it.
-void SetLoadoutPlace(BattleSlot* slot, int32_t place, int8_t item) {
-  const auto byte = static_cast<uint16_t>(static_cast<uint8_t>(item));
-  if (place == 0) {
-    slot->slotValue = static_cast<uint16_t>((slot->slotValue & 0xFF00u) | byte);
-  } else if (place == 1) {
-    slot->slotValue = static_cast<uint16_t>((slot->slotValue & 0x00FFu) | (byte << 8));
-  } else {
-    slot->bytes[place - 2] = item;
-  }
 }
 
 // The items the first player's officer holds, place by place; a place

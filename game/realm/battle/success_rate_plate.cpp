@@ -4,14 +4,12 @@
 #include "game/data/tables/text_tables.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/emit_2d.h"
-#include "game/ui/font_system.h"
 #include "game/ui/window_sheet.h"
 
 namespace {
 
 constexpr float kPlateGlyph = 22.0f;
 constexpr int32_t kPlateMainColour = 1;
-constexpr int32_t kPlateShadowColour = 14;
 constexpr float kPlateTextY = 8.0f;
 constexpr float kCaptionX = 26.0f;
 constexpr float kHundredsX = 97.0f;
@@ -20,12 +18,7 @@ constexpr float kUnitsX = 125.0f;
 constexpr float kUnitLabelX = 139.0f;
 
 void PlateText(CPrimFont* font, Point2D plate, float dx, const char* text) {
-  TextLayoutContext context{};
-  SetTextStyle(&context, TextPoint{plate.x + dx, plate.y + kPlateTextY}, TextPoint{kPlateGlyph, kPlateGlyph},
-               kPlateMainColour, 0, kPlateShadowColour);
-  context.alignment = TEXT_ALIGN_LEFT;
-  font->SetString(&context, text != nullptr ? text : "", false, 0.0f);
-  font->SetHidden(false);
+  LayFontText(font, plate.x + dx, plate.y + kPlateTextY, kPlateGlyph, kPlateMainColour, TEXT_ALIGN_LEFT, text);
 }
 
 void PlateDigit(CPrimFont* font, Point2D plate, float dx, uint32_t digit) {

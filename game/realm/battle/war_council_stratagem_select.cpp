@@ -1,7 +1,5 @@
 #include "game/realm/battle/war_council_stratagem_select.h"
 
-#include "game/ui/emit_2d.h"
-
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -11,6 +9,7 @@
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/player_purse.h"
 #include "game/realm/realm_accessors.h"
+#include "game/ui/emit_2d.h"
 #include "game/ui/ui_state.h"
 
 namespace {

@@ -432,7 +432,7 @@ void HandleInfluenceWarEvent(StrategyEventContext* context) {
     const int32_t ruler = GetInfluenceRuler(influence);
     if (influence == player || !IsOfficer(ruler) || GetOfficerPosition(ruler) == kVagabondLeaderPosition) continue;
     influences[influenceCount++] = influence;
-    if (Find(rulers, rulerCount, ruler) < 0) rulers[rulerCount++] = ruler;
+    AppendOfficerOnce(rulers, &rulerCount, ruler);
   }
   if (influenceCount < 2) return;
   int32_t attacker = -1;

@@ -553,7 +553,7 @@ TEST_F(BattleCtrl, EachFrameTheDetailAndThePlatesFollowTheSlots) {
   EXPECT_EQ(ctrl.detailOfficer, 103);
 }
 
-TEST_F(BattleCtrl, APlayerWithoutAPersonIsOfferedNobody) {
+TEST_F(BattleCtrl, APlayerWithoutAPersonIsNotOfferedInfluenceZero) {
   // His influence is -1: the list must not fall back on influence 0.
   SetRootOfficerPerson(kPlayer, -1);
   ctrl.SetUpSelection();

@@ -108,10 +108,6 @@ void CEditBushouFileListWin::SetUp() {
 // ======================================================= received officers
 
 namespace {
-constexpr uint16_t kReceptFemaleBit = 0x2;
-constexpr uint16_t kReceptMarkBit = 0x4;
-constexpr uint16_t kReceptOwnValuesBit = 0x40;
-
 const EditOfficerData* ReceptEntry(int32_t i) {
   return GetEditOfficerEntry(static_cast<const EditOfficerTable*>(GetEditOfficerTable()), i);
 }
@@ -138,9 +134,9 @@ bool GetReceptBushouLineTexts(int32_t i, bool picked, ReceptBushouLineTexts* out
   } else {
     out->text = GetSystemText(kEmptyOfficerText);
   }
-  out->marked = used && (record->flags & kReceptMarkBit) != 0;
-  if (used) out->gender = (record->flags & kReceptFemaleBit) != 0 ? 1 : 0;
-  out->keepsOwnValues = (record->flags & kReceptOwnValuesBit) != 0;
+  out->marked = used && (record->flags & kOfficerMarkBit) != 0;
+  if (used) out->gender = (record->flags & kOfficerFemaleBit) != 0 ? 1 : 0;
+  out->keepsOwnValues = (record->flags & kOfficerSecondMarkBit) != 0;
   return true;
 }
 

@@ -79,7 +79,6 @@ bool CEditArmyFileCommandSelectWin::OnDown(bool fresh) {
 namespace {
 
 constexpr int32_t kEmptyArmyText = 272;  // system text
-constexpr int32_t kArmyLineDisabledColour = 5;
 
 }  // namespace
 
@@ -113,8 +112,7 @@ void SetupEditArmyLinePrims(CPrimSprt* marker, CPrimFont* text, float x, float y
     text->SetHidden(true);
     return;
   }
-  const int32_t colour = disabled ? kArmyLineDisabledColour : cursor ? kFileWindowChosenColour : kFileWindowOtherColour;
-  LayOutFileWindowLabel(text, x + 48.0f, y + 14.0f, colour, texts->text);
+  LayOutFileWindowLabel(text, x + 48.0f, y + 14.0f, FileWindowLineColour(cursor, disabled), texts->text);
 }
 
 void CUiLineEditArmyFileSel::Draw() {

@@ -829,4 +829,31 @@ TEST_F(EditExchangeScenarioTest, AScenarioTravelsThroughTheStoreAndARefusedOneKe
   EXPECT_EQ(block_->head.influences.records[0].leader, 8);
 }
 
+// A scenario listing's tags are details bytes 0 and 4; a listing that
+// carries fewer detail words than that reads the missing ones as zero,
+// never what an earlier download left in its place.
+TEST_F(EditExchangeScenarioTest, AShortScenarioListingReadsItsMissingBytesAsZero) {
+  FillScenario("Wu", 8);
+  const int32_t tags[2] = {1, 2};
+  struct Case {
+    std::vector<int32_t> details;
+    int32_t second;
+    const char* title;
+  };
+  const Case cases[] = {{ScenarioDetails(3, 1), 588, "Wu"}, {{3}, 587, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.details.size());
+    script_.SeedEntry("boads_TW_102", kOtherUser, 1, c.details, "");
+    ASSERT_TRUE(StartExchangeDownload(&machine_, tags, 2));
+    Run(&DownloadEditScenarioStep, true);
+    ExchangeLineTexts line{};
+    ASSERT_TRUE(GetExchangeLineTexts(EDIT_EXCHANGE_SCENARIO, &machine_, LineOf(kOtherUser), &line));
+    EXPECT_EQ(line.tagLabels[0], 17);
+    EXPECT_EQ(line.tagLabels[1], c.second);
+    EXPECT_STREQ(line.name, c.title);
+    CancelExchangeList(&machine_);
+    Run(&DownloadEditScenarioStep);
+  }
+}
+
 }  // namespace

@@ -413,6 +413,16 @@ TEST_F(EditExchangeTest, TheDownloadListsStartTheirLinesBelowTheHeads) {
     EXPECT_FLOAT_EQ(layout.indexY, -36.0f);
     EXPECT_FLOAT_EQ(layout.tabY, -35.0f);
   }
+  officers.listObject.UpdateView();
+  armies.listObject.UpdateView();
+  scenarios.listObject.UpdateView();
+  for (const CListViewBase* view :
+       {static_cast<const CListViewBase*>(&officers.listObject), static_cast<const CListViewBase*>(&armies.listObject),
+        static_cast<const CListViewBase*>(&scenarios.listObject)}) {
+    EXPECT_FLOAT_EQ(view->indexOffsetY, 0.0f);
+    EXPECT_FLOAT_EQ(view->listOffsetY, 36.0f);
+    EXPECT_FLOAT_EQ(view->tabOffsetY, 1.0f);
+  }
 }
 
 // A download line lays its texts out at the columns of its kind: the

@@ -116,10 +116,7 @@ void SetupEditArmyLinePrims(CPrimSprt* marker, CPrimFont* text, float x, float y
 }
 
 void CUiLineEditArmyFileSel::Draw() {
-  if (!GetArmyFileLineTexts(item, &texts_)) {
-    SetupEditArmyLinePrims(&marker, &font, x, y, nullptr, cursor, disabled);
-    return;
-  }
-  SetupEditArmyLinePrims(&marker, &font, x, y, &texts_, cursor, disabled);
-  if (!Is2DDrawListFull()) PushDrawEntry(&marker, &font + 1, 0);
+  const bool shown = GetArmyFileLineTexts(item, &texts_);
+  SetupEditArmyLinePrims(&marker, &font, x, y, shown ? &texts_ : nullptr, cursor, disabled);
+  if (shown && !Is2DDrawListFull()) PushDrawEntry(&marker, &font + 1, 0);
 }

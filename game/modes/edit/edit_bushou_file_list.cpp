@@ -83,12 +83,9 @@ void SetupEditOfficerLinePrims(const EditOfficerLinePrims& prims, float x, float
 void CUiLineEditBushouFileSel::Draw() {
   const EditOfficerRecord* officer = item >= 0 && item < kEditOfficerLineSlots ? GetEditTableOfficer(item) : nullptr;
   const EditOfficerLinePrims prims{&marker, &font, &sexMarker, &secondMarker};
-  if (officer == nullptr) {
-    SetupEditOfficerLinePrims(prims, x, y, nullptr, cursor, disabled, true, name_, sizeof name_);
-    return;
-  }
-  SetupEditOfficerLinePrims(prims, x, y, &officer->data, cursor, disabled, true, name_, sizeof name_);
-  if (!Is2DDrawListFull()) PushDrawEntry(&marker, &secondMarker + 1, 0);
+  SetupEditOfficerLinePrims(prims, x, y, officer != nullptr ? &officer->data : nullptr, cursor, disabled, true, name_,
+                            sizeof name_);
+  if (officer != nullptr && !Is2DDrawListFull()) PushDrawEntry(&marker, &secondMarker + 1, 0);
 }
 
 // ================================================================= the tabs

@@ -102,7 +102,7 @@ void SetupEditArmyLinePrims(CPrimSprt* marker, CPrimFont* text, float x, float y
                             bool cursor, bool disabled) {
   if (marker != nullptr) {
     if (texts != nullptr && texts->protectedMark) {
-      SetSheetSprite(marker, WINDOW_SHEET_COMMON, kArmyLineMarkRecord, Point2D{x + 16.0f, y + 14.0f}, 1.0f);
+      SetSheetSprite(marker, WINDOW_SHEET_COMMON, kFileLineMarkRecord, Point2D{x + 16.0f, y + 14.0f}, 1.0f);
     } else {
       marker->SetHidden(true);
     }

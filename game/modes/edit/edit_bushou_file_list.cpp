@@ -68,7 +68,7 @@ void SetupEditOfficerLinePrims(const EditOfficerLinePrims& prims, float x, float
   }
   const bool used = (record->flags & kOfficerUsedBit) != 0;
   const float top = y + 14.0f;
-  ShowLineMark(prims.marker, used && (record->flags & kOfficerMarkBit) != 0, kOfficerLineMarkRecord, x + 28.0f, top);
+  ShowLineMark(prims.marker, used && (record->flags & kOfficerMarkBit) != 0, kFileLineMarkRecord, x + 28.0f, top);
   if (prims.text != nullptr) {
     const ScenarioOfficerLineLook look = GetScenarioOfficerLineLook(record, cursor, disabled, copy, name, nameBytes);
     LayOutFileWindowLabel(prims.text, x + kOfficerLineTextX, top, look.colour, look.text);

@@ -22,6 +22,8 @@ inline constexpr int32_t kFileWindowChosenColour = 0;
 inline constexpr int32_t kFileWindowOtherColour = 4;
 inline constexpr int32_t kFileWindowDisabledColour = 5;
 inline constexpr int32_t kFileWindowBlinkTicks = 60;
+// The mark a file line shows beside a marked file (common sheet record).
+inline constexpr int32_t kFileLineMarkRecord = 3;
 // `text` (null: the empty text) laid out at (x, y) in that style and
 // shown, left-aligned from x or, with `centred`, centred on it.
 void LayOutFileWindowLabel(CPrimFont* font, float x, float y, int32_t colour, const char* text,

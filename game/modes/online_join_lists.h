@@ -28,11 +28,7 @@ inline constexpr int32_t kOnlineJoinFileLayout = 8;
 // The created-officer line and the tab of the group names are the edit
 // mode's: the lobby lists the same records under the same tabs.
 class CUiLineOnlineJoinFileSel : public CUiLineEditBushouFileSel {};
-// The lobby keeps the tab at its own width.
-class CUiSimpleTabOnlineJoinFileSel : public CUiSimpleTabEditBushouFileSel {
- public:
-  static constexpr bool kSpansList = false;
-};
+class CUiSimpleTabOnlineJoinFileSel : public CUiSimpleTabEditBushouFileSel {};
 
 using OnlineJoinFileSelList =
     CListMVCTmpl<kEditBushouFileItems, kOnlineJoinFileLines, CUiLineOnlineJoinFileSel, CUiSimpleTabOnlineJoinFileSel,

@@ -79,7 +79,6 @@ bool CEditArmyFileCommandSelectWin::OnDown(bool fresh) {
 namespace {
 
 constexpr int32_t kEmptyArmyText = 272;  // system text
-constexpr int32_t kArmyLineDisabledColour = 5;
 
 }  // namespace
 
@@ -103,7 +102,7 @@ void SetupEditArmyLinePrims(CPrimSprt* marker, CPrimFont* text, float x, float y
                             bool cursor, bool disabled) {
   if (marker != nullptr) {
     if (texts != nullptr && texts->protectedMark) {
-      SetSheetSprite(marker, WINDOW_SHEET_COMMON, kArmyLineMarkRecord, Point2D{x + 16.0f, y + 14.0f}, 1.0f);
+      SetSheetSprite(marker, WINDOW_SHEET_COMMON, kFileLineMarkRecord, Point2D{x + 16.0f, y + 14.0f}, 1.0f);
     } else {
       marker->SetHidden(true);
     }
@@ -113,15 +112,11 @@ void SetupEditArmyLinePrims(CPrimSprt* marker, CPrimFont* text, float x, float y
     text->SetHidden(true);
     return;
   }
-  const int32_t colour = disabled ? kArmyLineDisabledColour : cursor ? kFileWindowChosenColour : kFileWindowOtherColour;
-  LayOutFileWindowLabel(text, x + 48.0f, y + 14.0f, colour, texts->text);
+  LayOutFileWindowLabel(text, x + 48.0f, y + 14.0f, FileWindowLineColour(cursor, disabled), texts->text);
 }
 
 void CUiLineEditArmyFileSel::Draw() {
-  if (!GetArmyFileLineTexts(item, &texts_)) {
-    SetupEditArmyLinePrims(&marker, &font, x, y, nullptr, cursor, disabled);
-    return;
-  }
-  SetupEditArmyLinePrims(&marker, &font, x, y, &texts_, cursor, disabled);
-  if (!Is2DDrawListFull()) PushDrawEntry(&marker, &font + 1, 0);
+  const bool shown = GetArmyFileLineTexts(item, &texts_);
+  SetupEditArmyLinePrims(&marker, &font, x, y, shown ? &texts_ : nullptr, cursor, disabled);
+  if (shown && !Is2DDrawListFull()) PushDrawEntry(&marker, &font + 1, 0);
 }

@@ -79,10 +79,9 @@ struct ArmyFileLineTexts {
 bool GetArmyFileLineTexts(int32_t n, ArmyFileLineTexts* out);
 
 // Lays out an army file line at (x, y) over `texts` (null: both hidden):
-// the mark (common sheet record 3) at +16 for a used, marked army, the
+// the mark (kFileLineMarkRecord) at +16 for a used, marked army, the
 // name or the empty text at +48 in the base colour (5 on a disabled line,
 // else 0 on the cursor line and 4 elsewhere), left-aligned.
-inline constexpr int32_t kArmyLineMarkRecord = 3;
 void SetupEditArmyLinePrims(CPrimSprt* marker, CPrimFont* text, float x, float y, const ArmyFileLineTexts* texts,
                             bool cursor, bool disabled);
 

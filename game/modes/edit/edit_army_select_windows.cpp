@@ -23,8 +23,7 @@
 // ================================================================ the lines
 
 int32_t CUiLineEditArmyDesignFileSel::LabelColour() const {
-  if (disabled) return kDesignFileDisabledColour;
-  return cursor ? kFileWindowChosenColour : kFileWindowOtherColour;
+  return FileWindowLineColour(cursor, disabled);
 }
 
 void CUiLineEditArmyDesignFileSel::Draw() {
@@ -38,7 +37,7 @@ void CUiLineEditArmyDesignFileSel::Draw() {
   // tables are not loaded: the line is drawn all the same.
   (void)GetEditDesignFileLabel(kind, item, text, sizeof text);
   if (IsEditFileUsed(kind, item) && IsEditFileMarked(GetEditTable(), kind, item)) {
-    SetSheetSprite(&marker, WINDOW_SHEET_COMMON, kDesignFileMarkRecord, Point2D{x + 16.0f, y + 14.0f}, 1.0f);
+    SetSheetSprite(&marker, WINDOW_SHEET_COMMON, kFileLineMarkRecord, Point2D{x + 16.0f, y + 14.0f}, 1.0f);
   } else {
     marker.SetHidden(true);
   }

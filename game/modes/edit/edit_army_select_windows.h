@@ -34,14 +34,12 @@ inline constexpr int32_t kArmyDesignPreviewRest = 15;
 
 // ================================================================ the lines
 
-// A design file line: the mark (common sheet record 3 at (+16, +14)) of a
+// A design file line: the mark (kFileLineMarkRecord at (+16, +14)) of a
 // used slot that carries its mark, hidden otherwise; the design file's
 // label (GetEditDesignFileLabel) left-aligned at (+48, +14), colour 5 on a
 // disabled line, else 0 on the cursor line and 4 elsewhere. Both are
 // queued as one range, the mark first. A slot outside the kind's table
 // draws nothing.
-inline constexpr int32_t kDesignFileMarkRecord = 3;
-inline constexpr int32_t kDesignFileDisabledColour = 5;
 class CUiLineEditArmyDesignFileSel : public CUiLineTmpl<int32_t> {
  public:
   explicit CUiLineEditArmyDesignFileSel(int32_t kind_) : kind(kind_) {}

@@ -68,7 +68,7 @@ void SetupEditOfficerLinePrims(const EditOfficerLinePrims& prims, float x, float
   }
   const bool used = (record->flags & kOfficerUsedBit) != 0;
   const float top = y + 14.0f;
-  ShowLineMark(prims.marker, used && (record->flags & kOfficerMarkBit) != 0, kOfficerLineMarkRecord, x + 28.0f, top);
+  ShowLineMark(prims.marker, used && (record->flags & kOfficerMarkBit) != 0, kFileLineMarkRecord, x + 28.0f, top);
   if (prims.text != nullptr) {
     const ScenarioOfficerLineLook look = GetScenarioOfficerLineLook(record, cursor, disabled, copy, name, nameBytes);
     LayOutFileWindowLabel(prims.text, x + kOfficerLineTextX, top, look.colour, look.text);
@@ -83,12 +83,9 @@ void SetupEditOfficerLinePrims(const EditOfficerLinePrims& prims, float x, float
 void CUiLineEditBushouFileSel::Draw() {
   const EditOfficerRecord* officer = item >= 0 && item < kEditOfficerLineSlots ? GetEditTableOfficer(item) : nullptr;
   const EditOfficerLinePrims prims{&marker, &font, &sexMarker, &secondMarker};
-  if (officer == nullptr) {
-    SetupEditOfficerLinePrims(prims, x, y, nullptr, cursor, disabled, true, name_, sizeof name_);
-    return;
-  }
-  SetupEditOfficerLinePrims(prims, x, y, &officer->data, cursor, disabled, true, name_, sizeof name_);
-  if (!Is2DDrawListFull()) PushDrawEntry(&marker, &secondMarker + 1, 0);
+  SetupEditOfficerLinePrims(prims, x, y, officer != nullptr ? &officer->data : nullptr, cursor, disabled, true, name_,
+                            sizeof name_);
+  if (officer != nullptr && !Is2DDrawListFull()) PushDrawEntry(&marker, &secondMarker + 1, 0);
 }
 
 // ================================================================= the tabs
@@ -108,10 +105,6 @@ void CEditBushouFileListWin::SetUp() {
 // ======================================================= received officers
 
 namespace {
-constexpr uint16_t kReceptFemaleBit = 0x2;
-constexpr uint16_t kReceptMarkBit = 0x4;
-constexpr uint16_t kReceptOwnValuesBit = 0x40;
-
 const EditOfficerData* ReceptEntry(int32_t i) {
   return GetEditOfficerEntry(static_cast<const EditOfficerTable*>(GetEditOfficerTable()), i);
 }
@@ -138,9 +131,9 @@ bool GetReceptBushouLineTexts(int32_t i, bool picked, ReceptBushouLineTexts* out
   } else {
     out->text = GetSystemText(kEmptyOfficerText);
   }
-  out->marked = used && (record->flags & kReceptMarkBit) != 0;
-  if (used) out->gender = (record->flags & kReceptFemaleBit) != 0 ? 1 : 0;
-  out->keepsOwnValues = (record->flags & kReceptOwnValuesBit) != 0;
+  out->marked = used && (record->flags & kOfficerMarkBit) != 0;
+  if (used) out->gender = (record->flags & kOfficerFemaleBit) != 0 ? 1 : 0;
+  out->keepsOwnValues = (record->flags & kOfficerSecondMarkBit) != 0;
   return true;
 }
 

@@ -41,7 +41,6 @@ struct OfficerFileLineTexts {
 bool GetOfficerFileLineTexts(int32_t n, OfficerFileLineTexts* out);
 
 // Sheet records and offsets of an officer file line.
-inline constexpr int32_t kOfficerLineMarkRecord = 3;
 inline constexpr int32_t kOfficerLineMaleRecord = 22;
 inline constexpr int32_t kOfficerLineFemaleRecord = 23;
 inline constexpr int32_t kOfficerLineSecondMarkRecord = 24;

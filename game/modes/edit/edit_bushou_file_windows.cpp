@@ -21,9 +21,10 @@ constexpr int32_t kFileWindowShadow = 14;
 
 }  // namespace
 
-void LayOutFileWindowLabel(CPrimFont* font, float x, float y, int32_t colour, const char* text) {
+void LayOutFileWindowLabel(CPrimFont* font, float x, float y, int32_t colour, const char* text, bool centred) {
   TextLayoutContext context{};
   SetTextStyle(&context, TextPoint{x, y}, TextPoint{kFileWindowGlyph, kFileWindowGlyph}, colour, 0, kFileWindowShadow);
+  if (centred) context.alignment = TEXT_ALIGN_CENTRE;
   font->SetString(&context, text != nullptr ? text : "", false, 0.0f);
   font->SetHidden(false);
 }

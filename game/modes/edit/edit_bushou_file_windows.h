@@ -16,12 +16,23 @@
 #include "game/ui/prim_stretch9.h"
 
 // The file windows' label style: glyphs of 24, the shadow style 14; the
-// chosen line in colour 0, the others in 4; the blink's period in ticks.
+// chosen line in colour 0, the others in 4, a disabled line in 5; the
+// blink's period in ticks.
 inline constexpr int32_t kFileWindowChosenColour = 0;
 inline constexpr int32_t kFileWindowOtherColour = 4;
+inline constexpr int32_t kFileWindowDisabledColour = 5;
 inline constexpr int32_t kFileWindowBlinkTicks = 60;
-// `text` (null: the empty text) laid out at (x, y) in that style and shown.
-void LayOutFileWindowLabel(CPrimFont* font, float x, float y, int32_t colour, const char* text);
+// The mark a file line shows beside a marked file (common sheet record).
+inline constexpr int32_t kFileLineMarkRecord = 3;
+// `text` (null: the empty text) laid out at (x, y) in that style and
+// shown, left-aligned from x or, with `centred`, centred on it.
+void LayOutFileWindowLabel(CPrimFont* font, float x, float y, int32_t colour, const char* text,
+                           bool centred = false);
+// A file line's colour: 5 when disabled, else 0 on the cursor line and 4
+// elsewhere.
+inline int32_t FileWindowLineColour(bool cursor, bool disabled) {
+  return disabled ? kFileWindowDisabledColour : cursor ? kFileWindowChosenColour : kFileWindowOtherColour;
+}
 // One step of a cursor within 0..last: past an end only on a fresh press,
 // to the other end. True when it moved.
 bool StepFileWindowCursor(int32_t* value, int32_t last, int32_t step, bool fresh);

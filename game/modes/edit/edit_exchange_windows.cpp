@@ -181,8 +181,7 @@ constexpr float kHeadHeight = 36.0f;
 constexpr float kHeadTop = 7.0f;
 constexpr float kHeadGlyph = 22.0f;
 constexpr int32_t kHeadColour = 1;
-constexpr float kExchangeLineGlyph = 24.0f;
-constexpr int32_t kExchangeLineShadow = 14;
+constexpr int32_t kHeadShadow = 14;
 
 const float* LineColumns(int32_t kind) {
   switch (kind) {
@@ -261,14 +260,8 @@ void CUiLineDLEdit::Draw() {
       fonts[c].SetHidden(true);
       continue;
     }
-    LayOutFileWindowLabel(&fonts[c], x + columns[c], y + kLineTop, colour, shown[c]);
-  }
-  if (kind_ == EDIT_EXCHANGE_OFFICER && shown[2] != nullptr) {
-    TextLayoutContext context{};
-    SetTextStyle(&context, TextPoint{x + columns[2], y + kLineTop}, TextPoint{kExchangeLineGlyph, kExchangeLineGlyph},
-                 colour, 0, kExchangeLineShadow);
-    context.alignment = TEXT_ALIGN_CENTRE;
-    fonts[2].SetString(&context, shown[2], false, 0.0f);
+    LayOutFileWindowLabel(&fonts[c], x + columns[c], y + kLineTop, colour, shown[c],
+                          kind_ == EDIT_EXCHANGE_OFFICER && c == 2);
   }
   if (!Is2DDrawListFull()) PushDrawEntry(&fonts[0], &fonts[2 + kExchangeTagRowsMax - 1] + 1, kLineLayer);
 }
@@ -306,7 +299,7 @@ void DrawExchangeListHeads(int32_t kind, CPrimStretch9* frame, CPrimFont* heads,
     }
     TextLayoutContext context{};
     SetTextStyle(&context, TextPoint{x + columns[c], y + kHeadTop}, TextPoint{kHeadGlyph, kHeadGlyph}, kHeadColour, 0,
-                 kExchangeLineShadow);
+                 kHeadShadow);
     heads[c].SetString(&context, GetSystemText(row), false, 0.0f);
     heads[c].SetHidden(false);
   }

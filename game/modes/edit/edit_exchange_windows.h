@@ -148,8 +148,10 @@ inline constexpr int32_t kExchangeLineTitleBytes = 22;  // a scenario title, ter
 // What a download list line shows of entry i: the uploader's id (the low
 // 32 bits of the store user id as "%08x"), the officer name kept for the
 // entry, the army name (detail bytes 4..16) or the scenario title (detail
-// bytes 8..28), and the system text rows of its tags' labels (-1 for a
-// row the kind does not have). Column headers: GetExchangeListHeaderText.
+// bytes 8..28), and the system text rows of its tags' labels (officer tags
+// from detail bytes 0..2, the others from bytes 0, 4; a value past the
+// named ones shows the last named label, never "any"; -1 for a row the
+// kind does not have). Column headers: GetExchangeListHeaderText.
 struct ExchangeLineTexts {
   char id[kExchangeLineIdBytes];
   char name[kExchangeLineTitleBytes];

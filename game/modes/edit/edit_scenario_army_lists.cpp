@@ -5,12 +5,6 @@
 #include "game/modes/edit/edit_bushou_file_windows.h"
 #include "game/ui/draw_list_2d.h"
 
-namespace {
-
-constexpr int32_t kArmyLineDisabledColour = 5;
-
-}  // namespace
-
 const ScenarioArmySlot* GetScenarioArmySlot(int32_t n) {
   if (n < 0 || n >= kScenarioArmySlots) return nullptr;
   return GetRealmArmy(static_cast<const EditOfficerTable*>(GetEditOfficerTable()), n);
@@ -29,8 +23,7 @@ const char* GetScenarioArmySlotText(const ScenarioArmySlot& slot) {
 }
 
 int32_t GetScenarioArmyLineColour(bool cursor, bool disabled) {
-  if (disabled) return kArmyLineDisabledColour;
-  return cursor ? kFileWindowChosenColour : kFileWindowOtherColour;
+  return FileWindowLineColour(cursor, disabled);
 }
 
 void SetupScenarioArmyLinePrims(const ScenarioArmySlot& slot, CPrimFont* text, float x, float y, bool cursor,

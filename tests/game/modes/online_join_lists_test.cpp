@@ -49,6 +49,14 @@ TEST_F(OnlineJoinListsTest, EachTabListsItsFiftyOfficers) {
   EXPECT_EQ(window->Data()->sequence[0], 800);
 }
 
+// The lobby's group tab spans the officer list as the edit mode's does.
+TEST_F(OnlineJoinListsTest, TheGroupTabSpansTheOfficerList) {
+  auto window = std::make_unique<COnlineJoinFileListWin>();
+  window->SetUp();
+  window->OnUpdate();
+  EXPECT_FLOAT_EQ(window->listObject.tab.width, 296.0f);
+}
+
 // Opening the officer list greys the files not in use, so that a decide
 // there is refused by the list itself.
 TEST_F(OnlineJoinListsTest, OpeningTheOfficerListGreysTheFilesNotInUse) {

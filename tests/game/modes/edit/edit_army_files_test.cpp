@@ -36,11 +36,11 @@
 #include "game/ui/ui_services.h"
 #include "tests/game/app/edit_work_fixture.h"
 #include "tests/game/ui/queued_range.h"
-#include "tests/game/ui/scoped_text_arena.h"
-#include "tests/game/ui/shown_text.h"
 #include "tests/game/modes/edit/held_save_request.h"
 #include "tests/game/modes/edit/edit_officer_maker.h"
 #include "tests/support/scoped_services.h"
+#include "tests/support/scoped_text_arena.h"
+#include "tests/support/shown_text.h"
 
 namespace {
 

@@ -24,8 +24,8 @@
 #include "game/ui/text_arena.h"
 #include "tests/game/app/edit_work_fixture.h"
 #include "tests/game/ui/queued_range.h"
-#include "tests/game/ui/scoped_text_arena.h"
-#include "tests/game/ui/shown_text.h"
+#include "tests/support/scoped_text_arena.h"
+#include "tests/support/shown_text.h"
 
 namespace {
 

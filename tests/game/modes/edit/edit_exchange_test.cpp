@@ -33,9 +33,9 @@
 #include "game/ui/text_arena.h"
 #include "tests/game/app/edit_work_fixture.h"
 #include "tests/game/ui/queued_range.h"
-#include "tests/game/ui/scoped_text_arena.h"
-#include "tests/game/ui/shown_text.h"
 #include "tests/game/modes/edit/edit_officer_maker.h"
+#include "tests/support/scoped_text_arena.h"
+#include "tests/support/shown_text.h"
 
 namespace {
 
@@ -412,6 +412,16 @@ TEST_F(EditExchangeTest, TheDownloadListsStartTheirLinesBelowTheHeads) {
        {GetListLayout(kOfficerDownloadLayout), GetListLayout(kArmyDownloadLayout), GetListLayout(kScenarioDownloadLayout)}) {
     EXPECT_FLOAT_EQ(layout.indexY, -36.0f);
     EXPECT_FLOAT_EQ(layout.tabY, -35.0f);
+  }
+  officers.listObject.UpdateView();
+  armies.listObject.UpdateView();
+  scenarios.listObject.UpdateView();
+  for (const CListViewBase* view :
+       {static_cast<const CListViewBase*>(&officers.listObject), static_cast<const CListViewBase*>(&armies.listObject),
+        static_cast<const CListViewBase*>(&scenarios.listObject)}) {
+    EXPECT_FLOAT_EQ(view->indexOffsetY, 0.0f);
+    EXPECT_FLOAT_EQ(view->listOffsetY, 36.0f);
+    EXPECT_FLOAT_EQ(view->tabOffsetY, 1.0f);
   }
 }
 
@@ -827,6 +837,33 @@ TEST_F(EditExchangeScenarioTest, AScenarioTravelsThroughTheStoreAndARefusedOneKe
   EXPECT_TRUE(owner_.Logged("end download stored"));
   EXPECT_STREQ(reinterpret_cast<const char*>(header_->title), "Wu");
   EXPECT_EQ(block_->head.influences.records[0].leader, 8);
+}
+
+// A scenario listing's tags are details bytes 0 and 4; a listing that
+// carries fewer detail words than that reads the missing ones as zero,
+// never what an earlier download left in its place.
+TEST_F(EditExchangeScenarioTest, AShortScenarioListingReadsItsMissingBytesAsZero) {
+  FillScenario("Wu", 8);
+  const int32_t tags[2] = {1, 2};
+  struct Case {
+    std::vector<int32_t> details;
+    int32_t second;
+    const char* title;
+  };
+  const Case cases[] = {{ScenarioDetails(3, 1), 588, "Wu"}, {{3}, 587, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.details.size());
+    script_.SeedEntry("boads_TW_102", kOtherUser, 1, c.details, "");
+    ASSERT_TRUE(StartExchangeDownload(&machine_, tags, 2));
+    Run(&DownloadEditScenarioStep, true);
+    ExchangeLineTexts line{};
+    ASSERT_TRUE(GetExchangeLineTexts(EDIT_EXCHANGE_SCENARIO, &machine_, LineOf(kOtherUser), &line));
+    EXPECT_EQ(line.tagLabels[0], 17);
+    EXPECT_EQ(line.tagLabels[1], c.second);
+    EXPECT_STREQ(line.name, c.title);
+    CancelExchangeList(&machine_);
+    Run(&DownloadEditScenarioStep);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // The text a font primitive was last laid out with: the empty text when
-// it laid out no glyphs (an empty or missing text keeps no copy).
+// it laid out no glyphs (an empty or missing text keeps no copy). Include
+// only from tests that link game_ui.
 
 #include <string>
 

@@ -1,7 +1,8 @@
 #pragma once
 // The text arena and the 2D draw list for one test: made on entry and
 // released on every way out, so that a failed assertion leaves no arena
-// behind on a heap the next test frees.
+// behind on a heap the next test frees. Include only from tests that link
+// game_ui.
 
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/text_arena.h"

@@ -96,14 +96,7 @@ void BuildMenuModelScene(CModelDispMgr* record, int32_t kind) {
   if (ViewModuleSlots* slots = CreateViewModuleSlots()) slots->AllocateStorage();
   CreateCollisionWorldContext();
   services.setUpMenuBattleFx();
-  {
-    // The drawer may be presenting the last screen's picture.
-    RenderLockScope lock;
-    if (ActorManager* manager = GetActorManager()) UpdateActorShaderParams(&manager->drawSet);
-    // Only asked: a set still loading is finished by the loader's steps.
-    (void)IsActorRscSetLoaded(GetActorRscSet());
-  }
-  SceneLightingOf(systems)->BindStageMaterials();
+  RefreshActorRenderState();
 
   record->sceneKind = kind;
   if (ViewModuleSlots* slots = GetViewModuleSlots()) {

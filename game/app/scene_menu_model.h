@@ -185,20 +185,19 @@ CModelDispMgr* CreateModelDispMgr(int32_t kind = kMenuSceneNoStage);
 // (CreateModelSceneRenderSystems); the battle work (ModeServices); for the
 // staged kind the stage root with the product's stage side; the actor
 // system (SetUpSceneActors); the camera slots with their storage and the
-// collision world; the battle effects (ModeServices); under the render
-// lock the actors' shader parameters and the resource set's check; the
-// lighting's stage materials; then the record: its kind, slot 0's view
-// kind requested (12 staged, else 4), the presets read
+// collision world; the battle effects (ModeServices); the actors' and
+// lighting's render state (RefreshActorRenderState); then the record: its
+// kind, slot 0's view kind requested (12 staged, else 4), the presets read
 // (LoadModelDispPresets, each file that is there) and the lighting reset
 // (ResetMenuSceneLighting), the spawn parameters reset and the view applied. A part the heap has no
 // room for is left out and the rest goes on; the record runs its 3D part
 // (`active`) only with an actor system.
 void BuildMenuModelScene(CModelDispMgr* record, int32_t kind);
-// What a screen does once its load step has finished, before its model
-// scene shows: under the render lock, the actors' shader parameters set
-// again, the actor resource set asked whether it has loaded and the
-// scene lighting's stage materials bound again (SceneLightingOf). A
-// missing actor system or set is left out.
+// What the menu scene's build does, and a screen again once its load step
+// has finished, before its model scene shows: under the render lock, the
+// actors' shader parameters set again, the actor resource set asked
+// whether it has loaded and the scene lighting's stage materials bound
+// again (SceneLightingOf). A missing actor system or set is left out.
 void RefreshActorRenderState();
 // The archive files of the presets: the officer, entry C and weapon type
 // records (505 of them), the view presets (75), the light presets (five;

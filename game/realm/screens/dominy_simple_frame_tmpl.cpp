@@ -2,19 +2,14 @@
 
 // Sections: set-up, the step, drawing, tear-down.
 
-#include "engine/core/memory/render_lock.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/dx9_tex_context.h"
-#include "game/actor/core/actor_manager.h"
-#include "game/actor/core/actor_shader_entries.h"
-#include "game/actor/resource/actor_rsc_set.h"
 #include "game/actor/resource/chara_rsc_loader.h"
 #include "game/app/game_system.h"
 #include "game/app/scene_menu_model.h"
 #include "game/app/scene_render_systems.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/battle_request.h"
-#include "game/render/deferred/deferred_lighting_mgr.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/sprite_sheet.h"
@@ -103,12 +98,7 @@ void CDominySimpleFrameBase::Update() {
     case kSimpleFrameLoading: {
       if (IsLoadPending()) return;
       if (kind_.loaded == nullptr || kind_.loaded->load() == 0) return;
-      if (kind_.menuModel) {
-        RenderLockScope lock;
-        if (ActorManager* manager = GetActorManager()) UpdateActorShaderParams(&manager->drawSet);
-        (void)IsActorRscSetLoaded(GetActorRscSet());
-        if (CDeferredLightingMgr* lighting = GetDeferredLightingMgr()) lighting->BindStageMaterials();
-      }
+      if (kind_.menuModel) RefreshActorRenderState();
       OnLoaded();
       if (GetBgmManager() != nullptr) PlayBgm(kSimpleFrameMusic, 1, nullptr, kSimpleFrameMusicVolume);
       state = kSimpleFrameRunning;

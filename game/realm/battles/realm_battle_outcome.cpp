@@ -188,17 +188,12 @@ void WriteText(BattleResultText* text, int32_t t, int32_t row, std::initializer_
 
 const char* OfficerName(int32_t officer) { return IsOfficer(officer) ? GetOfficerNameAlt(officer) : ""; }
 
-// The officers' order of the rules that pick among them: left after right.
-bool LevelAfter(const int32_t* left, const int32_t* right) {
-  const OfficerRecord* a = GetRealmOfficer(*left);
-  const OfficerRecord* b = GetRealmOfficer(*right);
-  return a != nullptr && b != nullptr && a->live.level > b->live.level;
-}
 int32_t CountLands(uint32_t lands) {
   int32_t count = 0;
   for (; lands != 0; lands &= lands - 1) ++count;
   return count;
 }
+// Left after right: the left officer holds more lands.
 bool MoreLandsAfter(const int32_t* left, const int32_t* right) {
   return CountLands(GetLandsHeldBy(*left)) > CountLands(GetLandsHeldBy(*right));
 }
@@ -216,7 +211,7 @@ void MakeRoomInLordSlots(int32_t influence) {
   }
   if (count < kInfluenceMemberCount) return;
   ShuffleIds(count, lords);
-  StableSortIds(lords, count, &LevelAfter, false);
+  StableSortIds(lords, count, &CompareOfficerRankValue, true);
   StableSortIds(lords, count, &CompareOfficerCounterB, true);
   StableSortIds(lords, count, &MoreLandsAfter, true);
   const int32_t demoted = lords[0];

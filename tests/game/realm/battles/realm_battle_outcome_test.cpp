@@ -402,8 +402,8 @@ TEST_F(OutcomeTest, TypeEightWonLetsTheMostMeritGoFirstFromAFullInfluence) {
   Rec(30)->live.counterB = 200;
   Rec(200)->live.counterA = 250;
   Rec(200)->live.counterB = 250;
-  Rec(200)->live.total = 0;
-  Rec(30)->live.total = 1000;
+  Rec(200)->live.total = 1000;  // the total alone would send 200
+  Rec(30)->live.total = 0;
   for (int32_t officer = 300; officer < 354; ++officer) Officer(officer, kD, 5, 7, 20);
   Fight(8, 0, 6, 11, 20);
   SetSlotOfficer(setup_, 0, 8, 22);

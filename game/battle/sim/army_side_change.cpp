@@ -51,8 +51,6 @@ void ChangeArmySide(int32_t army, int32_t side) {
   }
 
   const int32_t oldSide = record.side;
-  // Taken before the side changes: a summon that is on the field.
-  const bool summonOnField = IsSummonedArmy(army) && IsArmyOnField(record);
   const bool regular = (record.flagsB & kArmyOnRegularList) != 0;
   const bool special =
       !regular && !IsAuxiliaryArmy(army) && (IsSummonedArmy(army) || (record.flagsB & kArmyOnSpecialList) != 0);
@@ -69,7 +67,6 @@ void ChangeArmySide(int32_t army, int32_t side) {
   } else if (special) {
     AddOnce(to.specialArmies, army);
   }
-  if (summonOnField) ChangeSpecialArmySide(block, army, newSide);
 
   record.side = newSide;
   record.levelWords[1] = std::min(to.sideParamB, kMostArmySecondLevel);
@@ -84,5 +81,13 @@ void ChangeArmySide(int32_t army, int32_t side) {
         if (base < kBattleBases && block->bases[base].owner == newSide) record.currentBase = base;
       }
     }
+  }
+
+  // Asked with the new side: a summon still in play has its slot follow
+  // it and is on the new side's special list, even one that had no side
+  // or is kept on the officer list.
+  if (IsSummonedArmy(army) && IsArmyOnField(record)) {
+    ChangeSpecialArmySide(block, army, newSide);
+    if (!to.specialArmies.Contains(army)) to.specialArmies.Add(army);
   }
 }

@@ -20,9 +20,10 @@ inline constexpr int32_t kMostArmySecondLevel = 20;
 // (appended when there is room), its second level word becomes the new
 // side's (at most 20), and an army with an officer gets as its current
 // base the base of its current group's route node when the new side owns
-// it, else none. Armies 120..139 join neither list whatever their second
-// flag word says. A summoned army (242..249) moves between the special
-// lists, and one on the field has the new side recorded in its summon
-// slot too. Nothing for an army outside 0..249, a negative side or
-// without a block.
+// it, else none. Armies 120..139 off the regular list join no list
+// whatever the rest of their second flag word says. A summoned army
+// (242..249) moves between the special lists, and one in play once it
+// has its new side has that side recorded in its summon slot and is on
+// the new side's special list. Nothing for an army outside 0..249, a
+// negative side or without a block.
 void ChangeArmySide(int32_t army, int32_t side);

@@ -53,6 +53,10 @@ constexpr int32_t kDetailCloseMotion = 5;
 
 constexpr float kCellPitchX = 200.0f;
 constexpr float kCellPitchY = 40.0f;
+// The dim states: dimming lasts 12 ticks, brightening again 8; both
+// ease over 12.
+constexpr int32_t kDimTicks = 12;
+constexpr int32_t kBrightenTicks = 8;
 
 bool IsSkill(int32_t skill) { return skill >= 0 && skill < kSkillRecordCount; }
 bool IsSlot(int32_t slot) { return slot >= 0 && slot < kEquipSkillSlots; }
@@ -79,7 +83,6 @@ int32_t Category(int32_t skill) {
 int32_t Brightness(int32_t state, int32_t timer, bool dimmed) {
   constexpr int32_t kBright = 255;
   constexpr int32_t kDim = 128;
-  constexpr int32_t kDimTicks = 12;
   const int32_t t = std::clamp(timer, 0, kDimTicks);
   switch (state) {
     case kSkillPageDimming:
@@ -122,8 +125,6 @@ bool SetMotion(CPrimVSTrans2D* transform, CPrimVSTrans2D* pop, int32_t state, in
 // takes 12 ticks, brightening again 8 (its 12-tick ease is cut short and
 // the settled state finishes it).
 void StepState(int32_t* state, int32_t* timer) {
-  constexpr int32_t kDimTicks = 12;
-  constexpr int32_t kBrightenTicks = 8;
   if (*state == kSubMenuOpening || *state == kSubMenuClosing) {
     StepUiOpenClose(state, timer, GetStepTicks());
   } else if (*state == kSkillPageDimming || *state == kSkillPageBrightening) {

@@ -141,6 +141,27 @@ TEST_F(SideChangeTest, SummonedArmyCarriesItsSlotAndListOver) {
   EXPECT_EQ(data_->summons.records[7].side, 1);
 }
 
+// Whether a summon is in play is asked once it has its new side: one that
+// had none goes over with its slot too, and one kept on the officer list
+// is listed on the new side's special list as well.
+TEST_F(SideChangeTest, SummonInPlayIsRecordedWithTheSideItTakes) {
+  FieldArmy(246, kBattleNoSide, kArmyOnSpecialList, 52, 128);
+  data_->summons.records[4].side = kBattleNoSide;
+  ChangeArmySide(246, 0);
+  EXPECT_EQ(data_->summons.records[4].side, 0);
+  EXPECT_EQ(Listed(data_->sides[0].specialArmies, 246), 1);
+
+  FieldArmy(247, 0, kArmyOnRegularList, 53, 128);
+  data_->sides[0].regularArmies.Add(247);
+  data_->summons.records[5].side = 0;
+  ChangeArmySide(247, 1);
+  EXPECT_EQ(data_->summons.records[5].side, 1);
+  EXPECT_TRUE(data_->sides[1].regularArmies.Contains(247));
+  EXPECT_FALSE(data_->sides[0].regularArmies.Contains(247));
+  EXPECT_EQ(Listed(data_->sides[1].specialArmies, 247), 1);
+  EXPECT_EQ(Listed(data_->sides[0].specialArmies, 247), 0);
+}
+
 TEST_F(SideChangeTest, StrengthTotalCountsArmiesInTheBaseAndItsGarrison) {
   BattleBaseRecord& base = data_->bases[2];
   base.owner = 0;

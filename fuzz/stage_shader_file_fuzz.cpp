@@ -27,6 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int32_t s = 0; s < kShaderSlotCount; ++s) {
     if (GetShaderSlotTable().GetShader(s) != nullptr) std::abort();
   }
-  DestroyStageShaderSet();
+  FreeStageShaderSet();
   return 0;
 }

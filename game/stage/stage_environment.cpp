@@ -227,6 +227,12 @@ void ReleaseStageSettings(StageSettings* settings) {
   settings->arena = nullptr;
 }
 
+void DestroyStageSettings(StageSettings* settings) {
+  if (settings == nullptr) return;
+  ReleaseStageSettings(settings);
+  DeleteOnProgramHeap(settings);
+}
+
 // --- the frame step ---
 
 void UpdateStageEnvironment(StageSettings* settings, float dt) {

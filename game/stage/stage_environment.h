@@ -70,6 +70,9 @@ bool PrepareStageSettings(StageSettings* settings);
 // the wind, then the heap. Nothing for a record it did not prepare (one a
 // caller filled from its own storage).
 void ReleaseStageSettings(StageSettings* settings);
+// A settings record made on the program heap (a stage set's) released as
+// above and given back to the program heap; nothing for null.
+void DestroyStageSettings(StageSettings* settings);
 
 // --- the frame step ---
 

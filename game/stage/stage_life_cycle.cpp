@@ -118,8 +118,7 @@ void StageSet::Release() {
     ReleaseStageTerrain(terrain);
     DeleteOnProgramHeap(terrain);
     terrain = nullptr;
-    ReleaseStageSettings(settings);
-    DeleteOnProgramHeap(settings);
+    DestroyStageSettings(settings);
     settings = nullptr;
     ReleaseStageModelSet(modelSet);
     DeleteOnProgramHeap(modelSet);
@@ -281,14 +280,14 @@ void StageRoot::Destroy() {
     FreePreviewObjectSet();
     FreePreviewModelSet();
     FreeDefaultGimmickSet();
-    DestroyStageShaderSet();
+    FreeStageShaderSet();
   } else {
     // The effects stop before the sets go: their lights and effect objects
     // are handed back while the stage they stand on still exists.
     DestroyStageAreaEffects();
     // Registered shaders leave their slots before the sets' models that
     // drew with them go.
-    DestroyStageShaderSet();
+    FreeStageShaderSet();
     DestroyStageRoot();
   }
   DestroyStageJobQueue();

@@ -30,14 +30,6 @@ bool UsesSingleModel() {
 
 uint32_t AlignUp16(uint32_t v) { return (v + 15u) & ~15u; }
 
-void ReleaseTableModel(StageModel* model) {
-  model->ResetRenderState();
-  ReleaseSwappableMotions(model);
-  ReleaseAndClear(&model->modelData);
-  model->ready = 0;
-  StoreStageModelFlags(model, 0);
-}
-
 // The table released and given back to the set's heap with its models
 // and the models' container.
 void DestroyStageModelTable(StageModelSet* set) {
@@ -71,6 +63,15 @@ StageModel* CreateSwappableModels(int32_t count, hxgl::IMemoryAllocator* allocat
   auto* records = static_cast<StageModel*>(memory);
   for (int32_t i = 0; i < count; ++i) new (&records[i]) StageModel();
   return records;
+}
+
+void ReleaseSwappableModel(StageModel* model) {
+  if (model == nullptr) return;
+  model->ResetRenderState();
+  ReleaseSwappableMotions(model);
+  ReleaseAndClear(&model->modelData);
+  model->ready = 0;
+  StoreStageModelFlags(model, 0);
 }
 
 void DestroySwappableModels(StageModel* records, hxgl::IMemoryAllocator* allocator) {
@@ -300,8 +301,8 @@ void ReleaseStageModelTable(StageModelTable* table) {
   if (table == nullptr) return;
   {
     hxgl::CDX9DeviceLockScope hold(hxgl::GetGraphicsDevice());
-    for (int32_t i = 0; table->models != nullptr && i < table->capacity; ++i) ReleaseTableModel(&table->models[i]);
-    if (table->single != nullptr) ReleaseTableModel(table->single);
+    for (int32_t i = 0; table->models != nullptr && i < table->capacity; ++i) ReleaseSwappableModel(&table->models[i]);
+    if (table->single != nullptr) ReleaseSwappableModel(table->single);
   }
   table->modelCount = 0;
   table->finished = 0;

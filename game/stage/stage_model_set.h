@@ -203,6 +203,11 @@ void ReleaseSwappableModels(StageModelSet* set);
 // no room.
 StageModel* CreateSwappableModels(int32_t count, hxgl::IMemoryAllocator* allocator);
 void DestroySwappableModels(StageModel* records, hxgl::IMemoryAllocator* allocator);
+// One record emptied for its next model: its draw-list heads cleared and
+// its texture overrides handed back (StageModel::ResetRenderState), its
+// motions and its model data dropped, not ready, no flags. The record's
+// request words stay, so a queued reload still finds it.
+void ReleaseSwappableModel(StageModel* model);
 
 // Under the stage lock, on a battle stage or a preview screen only: every
 // record of the set's table that asks for a reload (kSwappableRequest),

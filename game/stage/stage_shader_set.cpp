@@ -84,7 +84,7 @@ StageShaderSet* CreateStageShaderSet() {
   return g_set;
 }
 
-void DestroyStageShaderSet() {
+void FreeStageShaderSet() {
   if (g_set == nullptr) return;
   g_set->Release();
   DeleteOnProgramHeap(g_set);

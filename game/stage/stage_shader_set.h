@@ -65,7 +65,7 @@ StageShaderSet* CreateSharedStageData();
 StageShaderSet* CreateStageShaderSet();
 // Releases the records, frees the holder and uninstalls it; nothing when
 // none is installed.
-void DestroyStageShaderSet();
+void FreeStageShaderSet();
 
 // The registered shaders of entries 0..42 back into their scene entries,
 // in order (RebindStageShaderRecord). Nothing for null or a set without

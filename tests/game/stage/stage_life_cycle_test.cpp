@@ -462,6 +462,20 @@ TEST_F(StageLifeCycleTest, ReleasingTheSettingsGivesAHeldFlashLightBack) {
   ReleaseStageSettings(&settings);
 }
 
+TEST_F(StageLifeCycleTest, DestroyingSettingsGivesTheRecordAndItsHeapBack) {
+  // Prepared, prepared twice, and never prepared: each leaves the program
+  // heap as it found it.
+  for (int32_t prepares : {1, 2, 0}) {
+    SCOPED_TRACE(prepares);
+    StageSettings* settings = NewOnProgramHeap<StageSettings>();
+    ASSERT_NE(settings, nullptr);
+    for (int32_t i = 0; i < prepares; ++i) ASSERT_TRUE(PrepareStageSettings(settings));
+    DestroyStageSettings(settings);
+    EXPECT_EQ(Heap().GetFreeBytes(), freeBefore_);
+  }
+  DestroyStageSettings(nullptr);
+}
+
 TEST_F(StageLifeCycleTest, AStageWithoutASettingsFileDoesNotLoad) {
   StageRoot::Create(1);
   StageRoot* root = GetStageRoot();

@@ -217,6 +217,29 @@ TEST_F(StageModelLookupTest, TheResetHandsTheOverridesBack) {
   EXPECT_EQ(context_->GetSlot(1), &second);
 }
 
+TEST_F(StageModelLookupTest, AReleasedRecordIsEmptyButKeepsItsRequest) {
+  hxgl::S_DX9_GD_TEX_SLOT original;
+  hxgl::S_DX9_GD_TEX_SLOT swapped;
+  context_->SetSlot(0, &swapped);
+  StageModel& model = set_.table->models[2];
+  model.overrides[0] = {&original, 0};
+  model.overrideCount = 1;
+  model.drawListHeads[0] = &model;
+  model.pendingIndex = 4;
+  model.requestIndex = 3;
+  ReleaseSwappableModel(&model);
+  EXPECT_EQ(context_->GetSlot(0), &original) << "the override goes back while the model is still shown";
+  EXPECT_EQ(model.drawListHeads[0], nullptr);
+  EXPECT_EQ(model.overrideCount, 0);
+  EXPECT_EQ(model.modelData, nullptr);
+  EXPECT_EQ(model.ready, 0);
+  EXPECT_EQ(model.flags, 0u);
+  EXPECT_EQ(model.motionCount, 0u);
+  EXPECT_EQ(model.pendingIndex, 4);
+  EXPECT_EQ(model.requestIndex, 3);
+  ReleaseSwappableModel(nullptr);
+}
+
 TEST_F(StageModelLookupTest, ARetargetedModelAsksForItsLoad) {
   ASSERT_NE(CreateStageJobQueue(), nullptr);
   StageModel& model = set_.table->models[1];

@@ -43,7 +43,7 @@ class StageShaderTest : public ::testing::Test {
     library_ = datawriters::BuildLhsq({});
   }
   void TearDown() override {
-    DestroyStageShaderSet();
+    FreeStageShaderSet();
     GetShaderSlotTable().Clear();
     GetShaderSlotTable().Reset();
     scene_->Release();
@@ -234,7 +234,7 @@ TEST_F(StageShaderTest, TheSharedDataIsMadeOnceWithoutRecordsAndKeepsThemOnceBui
   ASSERT_NE(records, nullptr);
   EXPECT_EQ(CreateSharedStageData(), shared);
   EXPECT_EQ(shared->entries, records) << "asking again keeps the records";
-  DestroyStageShaderSet();
+  FreeStageShaderSet();
   EXPECT_EQ(GetStageShaderSet(), nullptr);
 }
 
@@ -279,10 +279,10 @@ TEST_F(StageShaderTest, DestroyingTheSetGivesItsBlocksBackToTheProgramHeap) {
   ASSERT_TRUE(Create(set->Entry(3), 1, 30));
   EXPECT_EQ(CreateStageShaderSet(), set);  // rebuilt in place
   EXPECT_EQ(set->entries[3].shader, nullptr);
-  DestroyStageShaderSet();
+  FreeStageShaderSet();
   EXPECT_EQ(GetStageShaderSet(), nullptr);
   EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), before);
-  DestroyStageShaderSet();
+  FreeStageShaderSet();
 }
 
 TEST_F(StageShaderTest, ASetWithoutRoomForItsRecordsIsNotReportedMade) {
@@ -293,7 +293,7 @@ TEST_F(StageShaderTest, ASetWithoutRoomForItsRecordsIsNotReportedMade) {
   ASSERT_NE(GetStageShaderSet(), nullptr) << "the holder fits";
   EXPECT_EQ(GetStageShaderSet()->entries, nullptr);
   EXPECT_EQ(GetStageShaderSet()->Entry(0), nullptr);
-  DestroyStageShaderSet();
+  FreeStageShaderSet();
   EXPECT_EQ(GetStageShaderSet(), nullptr);
 }
 

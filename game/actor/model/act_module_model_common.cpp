@@ -22,6 +22,7 @@
 #include "game/actor/model/actor_fixed_box.h"
 #include "game/actor/resource/chara_rsc_slot_groups.h"
 #include "game/actor/skeleton/actor_skeleton_context.h"
+#include "game/actor/skeleton/bone_operation_list.h"
 #include "game/actor/skeleton/skeleton_command_queue.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/render/frame/frame_arena.h"
@@ -249,6 +250,34 @@ void CActModuleModelCommon::CopyViewDistancesTo(CActModuleModelBase* other) {
 
 void CActModuleModelCommon::BuildSkeletonCommands(ActorSkeletonContext* context, int32_t a, ActorScaleCache* cache) {
   RecordSkeletonCommands(context, a, cache, true, true);
+}
+
+bool CActModuleModelCommon::MayEnqueueSkeletonWork() {
+  return IsLoaded() && motion != nullptr && GetDrawModelObject() != nullptr;
+}
+
+void CActModuleModelCommon::EnqueueSkeletonOps(ActorSkeletonContext* context, ActorBoneOpList* boneOps) {
+  if (context == nullptr || (flags & kModelSpecialObject) != 0) return;
+  if (!MayEnqueueSkeletonWork()) return;
+  const int32_t defaultList = context->currentList;
+  context->currentList = GetCommandListIndex();
+  CActModelObjectBase* drawObject = GetDrawModelObject();
+  BindSkeletonModel(drawObject, &skeletonBinding);
+  context->model = &skeletonBinding;
+  context->modelSet = 0;
+  RecordSkeletonCommand<CActMocOpEnqSkeletonApplyDefaultMotion>(context);
+  motion->EnqueueMotion(context, nullptr);
+  motion->EnqueueSecondMotion(context, nullptr);
+  // A full buffer gathers nothing more this frame; what it holds was
+  // handed on by the models before.
+  if (boneOps != nullptr && boneOps->count < kBoneOpCapacity) {
+    motion->CollectBoneOperations(boneOps);
+    motion->AddMotionBoneOps(boneOps);
+    QueueBoneOperations(context, boneOps);
+  }
+  QueueApplySkeleton(context);
+  FlushSkeletonCommands(context);
+  context->currentList = defaultList;
 }
 
 void CActModuleModelCommon::RecordSkeletonCommands(ActorSkeletonContext* context, int32_t a, ActorScaleCache* cache,

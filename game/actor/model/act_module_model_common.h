@@ -70,6 +70,12 @@ class CActModuleModelCommon : public CActModuleModelBase {
   // --- base slots with the shared behaviour
   void UpdateWorldMatrices(CActModulePositionBase* position) override;                  // 3 Attach
   void AllocateFrameBlocks(FrameArena* arena) override;                                  // 5 PrepareSkeleton
+  // The motion work of the frame on the module's command list: the default
+  // motion, the motion module's entries, the bone operations added since
+  // the last model, the skeleton apply, then the flush. A model posed
+  // directly (0x4000) and one that may add no skeleton work this frame
+  // append nothing.
+  void EnqueueSkeletonOps(ActorSkeletonContext* context, ActorBoneOpList* boneOps) override;  // 6
   void BuildSkeletonCommands(ActorSkeletonContext* context, int32_t a, ActorScaleCache* cache) override;  // 8
   // The tint the status module's character object gives the view; kept
   // without one.
@@ -252,6 +258,9 @@ class CActModuleModelCommon : public CActModuleModelBase {
   // the draw model object's commands and their flush, then (`second`) the
   // second commands; the context's list is the default again afterwards.
   // Clears the skeleton-pending flag.
+  // Whether the model may add skeleton work this frame: a loaded model
+  // with a draw object and a motion module.
+  bool MayEnqueueSkeletonWork();
   void RecordSkeletonCommands(ActorSkeletonContext* context, int32_t a, ActorScaleCache* cache, bool hierarchy,
                               bool second);
 

@@ -901,3 +901,114 @@ TEST_F(ModelCommonTest, TheHeadOfANonPersonIsItsFirstNodeRaised) {
 }
 
 }  // namespace
+
+namespace {
+
+// A motion module that logs its skeleton steps and adds `ops` bone
+// operations per model.
+class SkeletonStepMotion : public CActModuleMotionBase {
+ public:
+  void EnqueueMotion(SkeletonCommandContext*, ActorSkeleton*) override { log->push_back("motion"); }
+  void EnqueueSecondMotion(SkeletonCommandContext*, ActorSkeleton*) override { log->push_back("second motion"); }
+  void CollectBoneOperations(ActorBoneOpList* list) override {
+    log->push_back("collect");
+    for (uint32_t i = 0; i < ops; ++i) AppendBoneOperation(list, hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 0.0f}, 1, 2);
+  }
+  void AddMotionBoneOps(ActorBoneOpList*) override { log->push_back("add"); }
+  std::vector<std::string>* log = nullptr;
+  uint32_t ops = 0;
+};
+
+// Logs how many entries the list holds when the skeleton apply is asked.
+class SkeletonStepModel : public RecordingModel {
+ public:
+  void QueueApplySkeleton(ActorSkeletonContext* context) override {
+    log.push_back("apply after " + std::to_string(context->commandCount));
+    CActModuleModelCommon::QueueApplySkeleton(context);
+  }
+};
+
+class ModelSkeletonOpsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    context_.buffer = buffer_;
+    context_.capacity = sizeof(buffer_);
+    context_.currentList = 2;
+    model_.flags = kModelLoaded;
+    model_.object = &object_;
+    model_.motion = &motion_;
+    model_.SetCommandListIndex(1, false);
+    motion_.log = &model_.log;
+    boneOps_ = std::make_unique<ActorBoneOpList>();
+  }
+  alignas(16) uint8_t buffer_[4096] = {};
+  ActorSkeletonContext context_;
+  CActModelObjectBase object_;
+  SkeletonStepMotion motion_;
+  SkeletonStepModel model_;
+  std::unique_ptr<ActorBoneOpList> boneOps_;
+};
+
+TEST_F(ModelSkeletonOpsTest, DefaultMotionThenMotionStepsBoneOpsApplyAndFlush) {
+  motion_.ops = 1;
+  model_.EnqueueSkeletonOps(&context_, boneOps_.get());
+  // Default motion and the new bone operation precede the apply.
+  EXPECT_EQ(model_.log,
+            (std::vector<std::string>{"motion", "second motion", "collect", "add", "apply after 2"}));
+  EXPECT_EQ(context_.commandCount, 0u) << "flushed";
+  EXPECT_EQ(context_.used, 0u);
+  EXPECT_EQ(context_.currentList, 2) << "back to the default list";
+  EXPECT_EQ(context_.modelSet, 0);
+  EXPECT_EQ(boneOps_->count, 2u) << "rounded up to even";
+  EXPECT_EQ(boneOps_->handed, 2u);
+
+  // The next model starts on an even entry and, adding none, queues none.
+  model_.log.clear();
+  motion_.ops = 0;
+  model_.EnqueueSkeletonOps(&context_, boneOps_.get());
+  EXPECT_EQ(model_.log.back(), "apply after 1");
+  EXPECT_EQ(boneOps_->count, 2u);
+  model_.log.clear();
+  motion_.ops = 1;
+  model_.EnqueueSkeletonOps(&context_, boneOps_.get());
+  EXPECT_EQ(model_.log.back(), "apply after 2");
+  EXPECT_EQ(boneOps_->count, 4u);
+  EXPECT_EQ(boneOps_->handed, 4u);
+}
+
+TEST_F(ModelSkeletonOpsTest, AFullBoneBufferGathersNothingMore) {
+  boneOps_->count = boneOps_->handed = kBoneOpCapacity;
+  motion_.ops = 1;
+  model_.EnqueueSkeletonOps(&context_, boneOps_.get());
+  EXPECT_EQ(model_.log, (std::vector<std::string>{"motion", "second motion", "apply after 1"}));
+  EXPECT_EQ(boneOps_->count, kBoneOpCapacity);
+}
+
+TEST_F(ModelSkeletonOpsTest, DirectOrUnreadyModelsAppendNothing) {
+  struct Case {
+    const char* what;
+    uint32_t flags;
+    bool object;
+    bool motion;
+  };
+  const Case cases[] = {
+      {"posed directly", kModelLoaded | kModelSpecialObject, true, true},
+      {"not loaded", 0, true, true},
+      {"no draw object", kModelLoaded, false, true},
+      {"no motion module", kModelLoaded, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    model_.log.clear();
+    model_.flags = c.flags;
+    model_.object = c.object ? &object_ : nullptr;
+    model_.motion = c.motion ? &motion_ : nullptr;
+    model_.EnqueueSkeletonOps(&context_, boneOps_.get());
+    EXPECT_TRUE(model_.log.empty());
+    EXPECT_EQ(context_.currentList, 2);
+    EXPECT_EQ(boneOps_->count, 0u);
+  }
+  model_.EnqueueSkeletonOps(nullptr, boneOps_.get());
+}
+
+}  // namespace

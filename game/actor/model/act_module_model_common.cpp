@@ -21,6 +21,7 @@
 #include "game/actor/core/status_kind_sets.h"
 #include "game/actor/model/actor_fixed_box.h"
 #include "game/actor/resource/chara_rsc_slot_groups.h"
+#include "game/actor/motion/motion_sampling.h"
 #include "game/actor/skeleton/actor_skeleton_context.h"
 #include "game/actor/skeleton/bone_operation_list.h"
 #include "game/actor/skeleton/skeleton_command_queue.h"
@@ -312,6 +313,23 @@ bool CActModuleModelCommon::DropModel() {
 
 void CActModuleModelCommon::QueueApplySkeleton(ActorSkeletonContext* context) {
   RecordSkeletonCommand<CActMocOpEnqApplySkeleton>(context);
+}
+
+void CActModuleModelCommon::EnqueueClothAndPaletteOps(CActModelObjectBase* object, ActorSkeletonContext* context) {
+  if (object == nullptr || context == nullptr) return;
+  const bool drawPalette = !object->GetPaletteBuffer().empty();
+  if (hxgl::ClothSet* cloth = object->cloth; cloth != nullptr) {
+    const float clothWeight = 1.0f;
+    const float step = ScaleByFrameStep(clothWeight);
+    if (drawPalette) {
+      RecordSkeletonCommand<CActMocOpEnqEnqSimulateClothAndCalcDrawMatrixPalette>(context, cloth, step);
+    } else {
+      RecordSkeletonCommand<CActMocOpEnqEnqSimulateCloth>(context, cloth, step);
+    }
+  } else if (drawPalette) {
+    RecordSkeletonCommand<CActMocOpEnqCalcDrawMatrixPalette>(context);
+  }
+  if ((flags & kModelAttachmentBlock) != 0) RecordSkeletonCommand<CActMocOpEnqCalcDrawBlendingPalette>(context);
 }
 
 void CActModuleModelCommon::RefreshNodeState() {

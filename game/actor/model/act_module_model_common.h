@@ -168,6 +168,11 @@ class CActModuleModelCommon : public CActModuleModelBase {
   CActModelObjectBase* GetShadowModelObject(int32_t) override { return GetDrawModelObject(); }  // 114
   CActModelObjectBase* GetCollisionModelObject() override { return GetDrawModelObject(); }      // 115
   void QueueApplySkeleton(ActorSkeletonContext* context) override;                       // 121 EnqueueApplySkeleton
+  // The cloth step and the palettes of one model object: a cloth set is
+  // stepped (with the draw palette when the object has one), an object
+  // without cloth gets its draw palette alone, and a module with a blend
+  // attachment its blending palette.
+  void EnqueueClothAndPaletteOps(CActModelObjectBase* object, ActorSkeletonContext* context) override;  // 124
   void BeginSkeletonCommands(ActorSkeletonContext* context, int32_t a) override = 0;     // 123
   void AttachModelTo(CActModuleModelBase* module, int32_t node) override;                // 125
   void ReloadModel() override;                                                           // 126 RecreateModelObjects

@@ -1012,3 +1012,73 @@ TEST_F(ModelSkeletonOpsTest, DirectOrUnreadyModelsAppendNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The entries a context holds, by their kinds, in order.
+std::vector<std::string> RecordedKinds(const ActorSkeletonContext& context) {
+  std::vector<std::string> kinds;
+  const uint8_t* at = context.buffer;
+  for (uint32_t i = 0; i < context.commandCount; ++i) {
+    const auto* op = reinterpret_cast<const CActMocOpBase*>(at);
+    if (dynamic_cast<const CActMocOpEnqEnqSimulateClothAndCalcDrawMatrixPalette*>(op) != nullptr) {
+      kinds.push_back("cloth+palette");
+    } else if (dynamic_cast<const CActMocOpEnqEnqSimulateCloth*>(op) != nullptr) {
+      kinds.push_back("cloth");
+    } else if (dynamic_cast<const CActMocOpEnqCalcDrawMatrixPalette*>(op) != nullptr) {
+      kinds.push_back("palette");
+    } else if (dynamic_cast<const CActMocOpEnqCalcDrawBlendingPalette*>(op) != nullptr) {
+      kinds.push_back("blending");
+    } else {
+      kinds.push_back("other");
+    }
+    at += op->Stride();
+  }
+  return kinds;
+}
+
+TEST(ModelClothAndPaletteOps, ClothPaletteAndBlendingFollowTheObject) {
+  struct Case {
+    const char* what;
+    bool cloth;
+    bool palette;
+    bool attachment;
+    std::vector<std::string> kinds;
+  };
+  const Case cases[] = {
+      {"cloth with a palette", true, true, false, {"cloth+palette"}},
+      {"cloth alone", true, false, false, {"cloth"}},
+      {"palette alone", false, true, false, {"palette"}},
+      {"nothing to do", false, false, false, {}},
+      {"blend attachment", false, true, true, {"palette", "blending"}},
+  };
+  alignas(16) uint8_t buffer[1024] = {};
+  float palette[16] = {};
+  hxgl::ClothSet clothSet{};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingModel model;
+    CActModelObjectBase object;
+    object.cloth = c.cloth ? &clothSet : nullptr;
+    if (c.palette) object.SetPaletteBuffer(std::span<float>(palette));
+    if (c.attachment) model.flags |= kModelAttachmentBlock;
+    ActorSkeletonContext context;
+    context.buffer = buffer;
+    context.capacity = sizeof(buffer);
+    model.CActModuleModelCommon::EnqueueClothAndPaletteOps(&object, &context);
+    EXPECT_EQ(RecordedKinds(context), c.kinds);
+    if (c.cloth) {
+      const auto* op = reinterpret_cast<const CActMocOpBase*>(buffer);
+      const float step = c.palette ? static_cast<const CActMocOpEnqEnqSimulateClothAndCalcDrawMatrixPalette*>(op)->timeStep
+                                   : static_cast<const CActMocOpEnqEnqSimulateCloth*>(op)->timeStep;
+      EXPECT_NEAR(step, 1.0f / 60.0f, 1e-7f) << "a full weight steps one frame";
+    }
+    FlushSkeletonCommands(&context);
+  }
+  RecordingModel model;
+  ActorSkeletonContext context;
+  model.CActModuleModelCommon::EnqueueClothAndPaletteOps(nullptr, &context);
+  EXPECT_EQ(context.commandCount, 0u);
+}
+
+}  // namespace

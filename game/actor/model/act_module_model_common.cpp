@@ -7,6 +7,7 @@
 #include "engine/core/math/quaternion.h"
 #include "engine/physics/cloth/cloth_set.h"
 #include "engine/scene/model_frame_blocks.h"
+#include "engine/scene/motion_data.h"
 #include "engine/scene/skeleton.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/act_main_model_object.h"
@@ -22,6 +23,7 @@
 #include "game/actor/model/actor_fixed_box.h"
 #include "game/actor/resource/chara_rsc_slot_groups.h"
 #include "game/actor/motion/motion_sampling.h"
+#include "game/actor/skeleton/actor_motion_handle.h"
 #include "game/actor/skeleton/actor_skeleton_context.h"
 #include "game/actor/skeleton/bone_operation_list.h"
 #include "game/actor/skeleton/skeleton_command_queue.h"
@@ -257,9 +259,21 @@ bool CActModuleModelCommon::MayEnqueueSkeletonWork() {
   return IsLoaded() && motion != nullptr && GetDrawModelObject() != nullptr;
 }
 
+void CActModuleModelCommon::ApplyMotionDirect() {
+  if (motion == nullptr) return;
+  const ActorMotionData* current = motion->GetMotion();
+  CActModelObjectBase* object = GetDrawModelObject();
+  if (!IsMotionLoaded(current) || object == nullptr) return;
+  hxgl::BuildLocalBoneMatrices(object);
+  hxgl::CMotionData2::ApplyToSkeleton(current->data, object, ScaleByFrameStep(motion->GetFrame(false)));
+}
+
 void CActModuleModelCommon::EnqueueSkeletonOps(ActorSkeletonContext* context, ActorBoneOpList* boneOps) {
-  if (context == nullptr || (flags & kModelSpecialObject) != 0) return;
-  if (!MayEnqueueSkeletonWork()) return;
+  if ((flags & kModelSpecialObject) != 0) {
+    ApplyMotionDirect();
+    return;
+  }
+  if (context == nullptr || !MayEnqueueSkeletonWork()) return;
   const int32_t defaultList = context->currentList;
   context->currentList = GetCommandListIndex();
   CActModelObjectBase* drawObject = GetDrawModelObject();

@@ -266,6 +266,10 @@ class CActModuleModelCommon : public CActModuleModelBase {
   // Whether the model may add skeleton work this frame: a loaded model
   // with a draw object and a motion module.
   bool MayEnqueueSkeletonWork();
+  // A model posed directly (0x4000): the draw object's local bone
+  // matrices from its bind pose, then the current motion sampled into them
+  // at the motion's time, on the stepping thread.
+  void ApplyMotionDirect();
   void RecordSkeletonCommands(ActorSkeletonContext* context, int32_t a, ActorScaleCache* cache, bool hierarchy,
                               bool second);
 

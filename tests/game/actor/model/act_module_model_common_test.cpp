@@ -915,7 +915,12 @@ class SkeletonStepMotion : public CActModuleMotionBase {
     for (uint32_t i = 0; i < ops; ++i) AppendBoneOperation(list, hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 0.0f}, 1, 2);
   }
   void AddMotionBoneOps(ActorBoneOpList*) override { log->push_back("add"); }
+  const ActorMotionData* GetMotion() override {
+    log->push_back("current motion");
+    return current;
+  }
   std::vector<std::string>* log = nullptr;
+  const ActorMotionData* current = nullptr;
   uint32_t ops = 0;
 };
 
@@ -990,13 +995,19 @@ TEST_F(ModelSkeletonOpsTest, DirectOrUnreadyModelsAppendNothing) {
     uint32_t flags;
     bool object;
     bool motion;
+    std::vector<std::string> log;
   };
+  // A model posed directly looks at its current motion and records
+  // nothing; an unloaded one (no data) poses nothing either.
   const Case cases[] = {
-      {"posed directly", kModelLoaded | kModelSpecialObject, true, true},
-      {"not loaded", 0, true, true},
-      {"no draw object", kModelLoaded, false, true},
-      {"no motion module", kModelLoaded, true, false},
+      {"posed directly", kModelLoaded | kModelSpecialObject, true, true, {"current motion"}},
+      {"posed directly without a motion module", kModelLoaded | kModelSpecialObject, true, false, {}},
+      {"not loaded", 0, true, true, {}},
+      {"no draw object", kModelLoaded, false, true, {}},
+      {"no motion module", kModelLoaded, true, false, {}},
   };
+  const ActorMotionData unloaded{};
+  motion_.current = &unloaded;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     model_.log.clear();
@@ -1004,7 +1015,8 @@ TEST_F(ModelSkeletonOpsTest, DirectOrUnreadyModelsAppendNothing) {
     model_.object = c.object ? &object_ : nullptr;
     model_.motion = c.motion ? &motion_ : nullptr;
     model_.EnqueueSkeletonOps(&context_, boneOps_.get());
-    EXPECT_TRUE(model_.log.empty());
+    EXPECT_EQ(model_.log, c.log);
+    EXPECT_EQ(context_.commandCount, 0u);
     EXPECT_EQ(context_.currentList, 2);
     EXPECT_EQ(boneOps_->count, 0u);
   }

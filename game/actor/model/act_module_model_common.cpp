@@ -7,6 +7,7 @@
 #include "engine/core/math/quaternion.h"
 #include "engine/physics/cloth/cloth_set.h"
 #include "engine/scene/model_frame_blocks.h"
+#include "engine/scene/motion_data.h"
 #include "engine/scene/skeleton.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/act_main_model_object.h"
@@ -21,7 +22,10 @@
 #include "game/actor/core/status_kind_sets.h"
 #include "game/actor/model/actor_fixed_box.h"
 #include "game/actor/resource/chara_rsc_slot_groups.h"
+#include "game/actor/motion/motion_sampling.h"
+#include "game/actor/skeleton/actor_motion_handle.h"
 #include "game/actor/skeleton/actor_skeleton_context.h"
+#include "game/actor/skeleton/bone_operation_list.h"
 #include "game/actor/skeleton/skeleton_command_queue.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/render/frame/frame_arena.h"
@@ -251,6 +255,46 @@ void CActModuleModelCommon::BuildSkeletonCommands(ActorSkeletonContext* context,
   RecordSkeletonCommands(context, a, cache, true, true);
 }
 
+bool CActModuleModelCommon::MayEnqueueSkeletonWork() {
+  return IsLoaded() && motion != nullptr && GetDrawModelObject() != nullptr;
+}
+
+void CActModuleModelCommon::ApplyMotionDirect() {
+  if (motion == nullptr) return;
+  const ActorMotionData* current = motion->GetMotion();
+  CActModelObjectBase* object = GetDrawModelObject();
+  if (!IsMotionLoaded(current) || object == nullptr) return;
+  hxgl::BuildLocalBoneMatrices(object);
+  hxgl::CMotionData2::ApplyToSkeleton(current->data, object, ScaleByFrameStep(motion->GetFrame(false)));
+}
+
+void CActModuleModelCommon::EnqueueSkeletonOps(ActorSkeletonContext* context, ActorBoneOpList* boneOps) {
+  if ((flags & kModelSpecialObject) != 0) {
+    ApplyMotionDirect();
+    return;
+  }
+  if (context == nullptr || !MayEnqueueSkeletonWork()) return;
+  const int32_t defaultList = context->currentList;
+  context->currentList = GetCommandListIndex();
+  CActModelObjectBase* drawObject = GetDrawModelObject();
+  BindSkeletonModel(drawObject, &skeletonBinding);
+  context->model = &skeletonBinding;
+  context->modelSet = 0;
+  RecordSkeletonCommand<CActMocOpEnqSkeletonApplyDefaultMotion>(context);
+  motion->EnqueueMotion(context, nullptr);
+  motion->EnqueueSecondMotion(context, nullptr);
+  // A full buffer gathers nothing more this frame; what it holds was
+  // handed on by the models before.
+  if (boneOps != nullptr && boneOps->count < kBoneOpCapacity) {
+    motion->CollectBoneOperations(boneOps);
+    motion->AddMotionBoneOps(boneOps);
+    QueueBoneOperations(context, boneOps);
+  }
+  QueueApplySkeleton(context);
+  FlushSkeletonCommands(context);
+  context->currentList = defaultList;
+}
+
 void CActModuleModelCommon::RecordSkeletonCommands(ActorSkeletonContext* context, int32_t a, ActorScaleCache* cache,
                                                    bool hierarchy, bool second) {
   if (context == nullptr) return;
@@ -283,6 +327,23 @@ bool CActModuleModelCommon::DropModel() {
 
 void CActModuleModelCommon::QueueApplySkeleton(ActorSkeletonContext* context) {
   RecordSkeletonCommand<CActMocOpEnqApplySkeleton>(context);
+}
+
+void CActModuleModelCommon::EnqueueClothAndPaletteOps(CActModelObjectBase* object, ActorSkeletonContext* context) {
+  if (object == nullptr || context == nullptr) return;
+  const bool drawPalette = !object->GetPaletteBuffer().empty();
+  if (hxgl::ClothSet* cloth = object->cloth; cloth != nullptr) {
+    const float clothWeight = 1.0f;
+    const float step = ScaleByFrameStep(clothWeight);
+    if (drawPalette) {
+      RecordSkeletonCommand<CActMocOpEnqEnqSimulateClothAndCalcDrawMatrixPalette>(context, cloth, step);
+    } else {
+      RecordSkeletonCommand<CActMocOpEnqEnqSimulateCloth>(context, cloth, step);
+    }
+  } else if (drawPalette) {
+    RecordSkeletonCommand<CActMocOpEnqCalcDrawMatrixPalette>(context);
+  }
+  if ((flags & kModelAttachmentBlock) != 0) RecordSkeletonCommand<CActMocOpEnqCalcDrawBlendingPalette>(context);
 }
 
 void CActModuleModelCommon::RefreshNodeState() {

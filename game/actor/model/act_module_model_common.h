@@ -70,6 +70,12 @@ class CActModuleModelCommon : public CActModuleModelBase {
   // --- base slots with the shared behaviour
   void UpdateWorldMatrices(CActModulePositionBase* position) override;                  // 3 Attach
   void AllocateFrameBlocks(FrameArena* arena) override;                                  // 5 PrepareSkeleton
+  // The motion work of the frame on the module's command list: the default
+  // motion, the motion module's entries, the bone operations added since
+  // the last model, the skeleton apply, then the flush. A model posed
+  // directly (0x4000) and one that may add no skeleton work this frame
+  // append nothing.
+  void EnqueueSkeletonOps(ActorSkeletonContext* context, ActorBoneOpList* boneOps) override;  // 6
   void BuildSkeletonCommands(ActorSkeletonContext* context, int32_t a, ActorScaleCache* cache) override;  // 8
   // The tint the status module's character object gives the view; kept
   // without one.
@@ -162,6 +168,11 @@ class CActModuleModelCommon : public CActModuleModelBase {
   CActModelObjectBase* GetShadowModelObject(int32_t) override { return GetDrawModelObject(); }  // 114
   CActModelObjectBase* GetCollisionModelObject() override { return GetDrawModelObject(); }      // 115
   void QueueApplySkeleton(ActorSkeletonContext* context) override;                       // 121 EnqueueApplySkeleton
+  // The cloth step and the palettes of one model object: a cloth set is
+  // stepped (with the draw palette when the object has one), an object
+  // without cloth gets its draw palette alone, and a module with a blend
+  // attachment its blending palette.
+  void EnqueueClothAndPaletteOps(CActModelObjectBase* object, ActorSkeletonContext* context) override;  // 124
   void BeginSkeletonCommands(ActorSkeletonContext* context, int32_t a) override = 0;     // 123
   void AttachModelTo(CActModuleModelBase* module, int32_t node) override;                // 125
   void ReloadModel() override;                                                           // 126 RecreateModelObjects
@@ -252,6 +263,13 @@ class CActModuleModelCommon : public CActModuleModelBase {
   // the draw model object's commands and their flush, then (`second`) the
   // second commands; the context's list is the default again afterwards.
   // Clears the skeleton-pending flag.
+  // Whether the model may add skeleton work this frame: a loaded model
+  // with a draw object and a motion module.
+  bool MayEnqueueSkeletonWork();
+  // A model posed directly (0x4000): the draw object's local bone
+  // matrices from its bind pose, then the current motion sampled into them
+  // at the motion's time, on the stepping thread.
+  void ApplyMotionDirect();
   void RecordSkeletonCommands(ActorSkeletonContext* context, int32_t a, ActorScaleCache* cache, bool hierarchy,
                               bool second);
 

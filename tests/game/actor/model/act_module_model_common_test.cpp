@@ -901,3 +901,196 @@ TEST_F(ModelCommonTest, TheHeadOfANonPersonIsItsFirstNodeRaised) {
 }
 
 }  // namespace
+
+namespace {
+
+// A motion module that logs its skeleton steps and adds `ops` bone
+// operations per model.
+class SkeletonStepMotion : public CActModuleMotionBase {
+ public:
+  void EnqueueMotion(SkeletonCommandContext*, ActorSkeleton*) override { log->push_back("motion"); }
+  void EnqueueSecondMotion(SkeletonCommandContext*, ActorSkeleton*) override { log->push_back("second motion"); }
+  void CollectBoneOperations(ActorBoneOpList* list) override {
+    log->push_back("collect");
+    for (uint32_t i = 0; i < ops; ++i) AppendBoneOperation(list, hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 0.0f}, 1, 2);
+  }
+  void AddMotionBoneOps(ActorBoneOpList*) override { log->push_back("add"); }
+  const ActorMotionData* GetMotion() override {
+    log->push_back("current motion");
+    return current;
+  }
+  std::vector<std::string>* log = nullptr;
+  const ActorMotionData* current = nullptr;
+  uint32_t ops = 0;
+};
+
+// Logs how many entries the list holds when the skeleton apply is asked.
+class SkeletonStepModel : public RecordingModel {
+ public:
+  void QueueApplySkeleton(ActorSkeletonContext* context) override {
+    log.push_back("apply after " + std::to_string(context->commandCount));
+    CActModuleModelCommon::QueueApplySkeleton(context);
+  }
+};
+
+class ModelSkeletonOpsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    context_.buffer = buffer_;
+    context_.capacity = sizeof(buffer_);
+    context_.currentList = 2;
+    model_.flags = kModelLoaded;
+    model_.object = &object_;
+    model_.motion = &motion_;
+    model_.SetCommandListIndex(1, false);
+    motion_.log = &model_.log;
+    boneOps_ = std::make_unique<ActorBoneOpList>();
+  }
+  alignas(16) uint8_t buffer_[4096] = {};
+  ActorSkeletonContext context_;
+  CActModelObjectBase object_;
+  SkeletonStepMotion motion_;
+  SkeletonStepModel model_;
+  std::unique_ptr<ActorBoneOpList> boneOps_;
+};
+
+TEST_F(ModelSkeletonOpsTest, DefaultMotionThenMotionStepsBoneOpsApplyAndFlush) {
+  motion_.ops = 1;
+  model_.EnqueueSkeletonOps(&context_, boneOps_.get());
+  // Default motion and the new bone operation precede the apply.
+  EXPECT_EQ(model_.log,
+            (std::vector<std::string>{"motion", "second motion", "collect", "add", "apply after 2"}));
+  EXPECT_EQ(context_.commandCount, 0u) << "flushed";
+  EXPECT_EQ(context_.used, 0u);
+  EXPECT_EQ(context_.currentList, 2) << "back to the default list";
+  EXPECT_EQ(context_.modelSet, 0);
+  EXPECT_EQ(boneOps_->count, 2u) << "rounded up to even";
+  EXPECT_EQ(boneOps_->handed, 2u);
+
+  // The next model starts on an even entry and, adding none, queues none.
+  model_.log.clear();
+  motion_.ops = 0;
+  model_.EnqueueSkeletonOps(&context_, boneOps_.get());
+  EXPECT_EQ(model_.log.back(), "apply after 1");
+  EXPECT_EQ(boneOps_->count, 2u);
+  model_.log.clear();
+  motion_.ops = 1;
+  model_.EnqueueSkeletonOps(&context_, boneOps_.get());
+  EXPECT_EQ(model_.log.back(), "apply after 2");
+  EXPECT_EQ(boneOps_->count, 4u);
+  EXPECT_EQ(boneOps_->handed, 4u);
+}
+
+TEST_F(ModelSkeletonOpsTest, AFullBoneBufferGathersNothingMore) {
+  boneOps_->count = boneOps_->handed = kBoneOpCapacity;
+  motion_.ops = 1;
+  model_.EnqueueSkeletonOps(&context_, boneOps_.get());
+  EXPECT_EQ(model_.log, (std::vector<std::string>{"motion", "second motion", "apply after 1"}));
+  EXPECT_EQ(boneOps_->count, kBoneOpCapacity);
+}
+
+TEST_F(ModelSkeletonOpsTest, DirectOrUnreadyModelsAppendNothing) {
+  struct Case {
+    const char* what;
+    uint32_t flags;
+    bool object;
+    bool motion;
+    std::vector<std::string> log;
+  };
+  // A model posed directly looks at its current motion and records
+  // nothing; an unloaded one (no data) poses nothing either.
+  const Case cases[] = {
+      {"posed directly", kModelLoaded | kModelSpecialObject, true, true, {"current motion"}},
+      {"posed directly without a motion module", kModelLoaded | kModelSpecialObject, true, false, {}},
+      {"not loaded", 0, true, true, {}},
+      {"no draw object", kModelLoaded, false, true, {}},
+      {"no motion module", kModelLoaded, true, false, {}},
+  };
+  const ActorMotionData unloaded{};
+  motion_.current = &unloaded;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    model_.log.clear();
+    model_.flags = c.flags;
+    model_.object = c.object ? &object_ : nullptr;
+    model_.motion = c.motion ? &motion_ : nullptr;
+    model_.EnqueueSkeletonOps(&context_, boneOps_.get());
+    EXPECT_EQ(model_.log, c.log);
+    EXPECT_EQ(context_.commandCount, 0u);
+    EXPECT_EQ(context_.currentList, 2);
+    EXPECT_EQ(boneOps_->count, 0u);
+  }
+  model_.EnqueueSkeletonOps(nullptr, boneOps_.get());
+}
+
+}  // namespace
+
+namespace {
+
+// The entries a context holds, by their kinds, in order.
+std::vector<std::string> RecordedKinds(const ActorSkeletonContext& context) {
+  std::vector<std::string> kinds;
+  const uint8_t* at = context.buffer;
+  for (uint32_t i = 0; i < context.commandCount; ++i) {
+    const auto* op = reinterpret_cast<const CActMocOpBase*>(at);
+    if (dynamic_cast<const CActMocOpEnqEnqSimulateClothAndCalcDrawMatrixPalette*>(op) != nullptr) {
+      kinds.push_back("cloth+palette");
+    } else if (dynamic_cast<const CActMocOpEnqEnqSimulateCloth*>(op) != nullptr) {
+      kinds.push_back("cloth");
+    } else if (dynamic_cast<const CActMocOpEnqCalcDrawMatrixPalette*>(op) != nullptr) {
+      kinds.push_back("palette");
+    } else if (dynamic_cast<const CActMocOpEnqCalcDrawBlendingPalette*>(op) != nullptr) {
+      kinds.push_back("blending");
+    } else {
+      kinds.push_back("other");
+    }
+    at += op->Stride();
+  }
+  return kinds;
+}
+
+TEST(ModelClothAndPaletteOps, ClothPaletteAndBlendingFollowTheObject) {
+  struct Case {
+    const char* what;
+    bool cloth;
+    bool palette;
+    bool attachment;
+    std::vector<std::string> kinds;
+  };
+  const Case cases[] = {
+      {"cloth with a palette", true, true, false, {"cloth+palette"}},
+      {"cloth alone", true, false, false, {"cloth"}},
+      {"palette alone", false, true, false, {"palette"}},
+      {"nothing to do", false, false, false, {}},
+      {"blend attachment", false, true, true, {"palette", "blending"}},
+  };
+  alignas(16) uint8_t buffer[1024] = {};
+  float palette[16] = {};
+  hxgl::ClothSet clothSet{};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingModel model;
+    CActModelObjectBase object;
+    object.cloth = c.cloth ? &clothSet : nullptr;
+    if (c.palette) object.SetPaletteBuffer(std::span<float>(palette));
+    if (c.attachment) model.flags |= kModelAttachmentBlock;
+    ActorSkeletonContext context;
+    context.buffer = buffer;
+    context.capacity = sizeof(buffer);
+    model.CActModuleModelCommon::EnqueueClothAndPaletteOps(&object, &context);
+    EXPECT_EQ(RecordedKinds(context), c.kinds);
+    if (c.cloth) {
+      const auto* op = reinterpret_cast<const CActMocOpBase*>(buffer);
+      const float step = c.palette ? static_cast<const CActMocOpEnqEnqSimulateClothAndCalcDrawMatrixPalette*>(op)->timeStep
+                                   : static_cast<const CActMocOpEnqEnqSimulateCloth*>(op)->timeStep;
+      EXPECT_NEAR(step, 1.0f / 60.0f, 1e-7f) << "a full weight steps one frame";
+    }
+    FlushSkeletonCommands(&context);
+  }
+  RecordingModel model;
+  ActorSkeletonContext context;
+  model.CActModuleModelCommon::EnqueueClothAndPaletteOps(nullptr, &context);
+  EXPECT_EQ(context.commandCount, 0u);
+}
+
+}  // namespace

@@ -313,6 +313,62 @@ TEST(ParticleRotationTest, ZeroPivotLeavesThePlacedOrientationAndSingularInertia
   EXPECT_NEAR(SlotMatrix(g.group(), g.particle(), SLOT_ORIENTATION).m[0][1], std::sqrt(0.5f), 1e-6f);
 }
 
+// A frame turned a quarter about z: local x is world +y, local y world -x.
+void TurnQuarterAboutZ(MotionFixture* f) {
+  S_MATRIX44 m = IdentityMatrix();
+  m.m[0][0] = 0, m.m[0][1] = 1, m.m[1][0] = -1, m.m[1][1] = 0;
+  SetSlotMatrix(f->group(), f->particle(), SLOT_ORIENTATION, m);
+  S_MATRIX44 inverse = m;  // a rotation: the transpose
+  inverse.m[0][1] = -1, inverse.m[1][0] = 1;
+  SetSlotMatrix(f->group(), f->particle(), SLOT_INVERSE_ORIENTATION, inverse);
+}
+
+TEST(ParticleRotationTest, TorquesInWorldAndLocalFrames) {
+  struct Case {
+    int32_t kind;
+    S_VECTOR4 expected;
+  } const cases[] = {
+      {0, {1, 2, 3, 0.5f}},   // as given
+      {1, {-2, 1, 3, 0.5f}},  // F turned out of the particle's frame
+      // Drag: omega (world +x) is local -y, times F.y, back to world +x,
+      // subtracted; w by F.w omega.w.
+      {2, {-2, 0, 0, -1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    MotionFixture f;
+    TurnQuarterAboutZ(&f);
+    f.Set(SLOT_ANGULAR_VELOCITY, {1, 0, 0, 2});
+    NodeArena arena({datawriters::FloatsNode(c.kind, {1, 2, 3, 0.5f}, 32)});
+    BindTorqueNode(arena.Node(0));
+    S_VECTOR4 acc = {0, 0, 0, 0};
+    ApplyTorqueNode(arena.Node(0), f.group(), f.particle(), &acc, 0.25f);
+    EXPECT_NEAR(acc.x, c.expected.x, 1e-6f);
+    EXPECT_NEAR(acc.y, c.expected.y, 1e-6f);
+    EXPECT_NEAR(acc.z, c.expected.z, 1e-6f);
+    EXPECT_NEAR(acc.w, c.expected.w, 1e-6f);
+  }
+}
+
+TEST(ParticleRotationTest, TheStepScaledSpinTakesTheStepTwice) {
+  // A source spin of 2 about z over a step of 0.5: kind 14 turns by
+  // atan(1), kind 2 scales the spin by the step first, so by atan(0.5).
+  SetExternalVector(2, {0, 0, 2, 0});
+  for (const auto& [kind, angle] : {std::pair{14, std::atan(1.0f)}, std::pair{2, std::atan(0.5f)}}) {
+    SCOPED_TRACE(kind);
+    MotionFixture f;
+    Xf1gNode spin = datawriters::NodeWithHeader(32, kind);
+    datawriters::PutNodeWord(&spin, 16, 0xFFFFFFFFu);  // no scale field
+    NodeArena arena({datawriters::WithEmbedded(spin, 32, datawriters::ExternalSource(13, 2))});
+    BindRotationNode(arena.Node(0));
+    IntegrateRotationNode(arena.Node(0), f.group(), f.particle(), 0.5f);
+    const S_MATRIX44 m = SlotMatrix(f.group(), f.particle(), SLOT_ORIENTATION);
+    EXPECT_NEAR(m.m[0][0], std::cos(angle), 1e-6f);
+    EXPECT_NEAR(m.m[0][1], std::sin(angle), 1e-6f);
+  }
+  SetExternalVector(2, {0, 0, 0, 0});
+}
+
 // ---------------------------------------------------------- program nodes ---
 
 TEST(ParticleProgramNodeTest, MotionForceAndTorqueProgramsRunAgainstTheParticle) {

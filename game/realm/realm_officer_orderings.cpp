@@ -1,7 +1,7 @@
 #include "game/realm/realm_officer_orderings.h"
 
-// Sections: the ranked officers, the officer orderings, the influence
-// ordering.
+// Sections: the ranked officers, the officer orderings, the plain officer
+// comparators, the influence ordering.
 
 #include "game/data/state/officer_record.h"
 #include "game/data/state/officer_start_values.h"
@@ -90,6 +90,49 @@ bool CompareOfficerScaledStat(const int32_t* a, const int32_t* b) {
 bool CompareOfficerSecondResource(const int32_t* a, const int32_t* b) {
   // Widened before the negation: the amount may be any 32-bit value.
   return KeyAfter(a, b, [](const OfficerRecord& r, int32_t) { return -static_cast<int64_t>(r.live.counters.counter1); });
+}
+
+// ------------------------------------------- the plain officer comparators
+
+namespace {
+
+int32_t CountHeldLands(int32_t officer) {
+  uint32_t count = 0;
+  for (uint32_t lands = GetLandsHeldBy(officer); lands != 0; lands &= lands - 1) ++count;
+  return static_cast<int32_t>(count);
+}
+
+int32_t BandedScoreOf(int32_t officer) {
+  const OfficerRecord* record = GetRealmOfficer(officer);
+  return record != nullptr ? static_cast<int32_t>(record->live.score) : 0;
+}
+
+}  // namespace
+
+bool CompareLandsHeld(const int32_t* left, const int32_t* right) {
+  if (left == nullptr || right == nullptr) return false;
+  return CountHeldLands(*left) > CountHeldLands(*right);
+}
+
+int32_t GetOfficerPositionPriority(int32_t officer) {
+  if (officer >= 0 && officer <= 99) return 3;
+  if (GetRealmOfficer(officer) == nullptr) return 0;
+  switch (GetOfficerPosition(officer)) {
+    case 1: return 4;
+    case 2: return 2;
+    case 3: return 1;
+    default: return 0;
+  }
+}
+
+bool ComparePositionPriority(const int32_t* left, const int32_t* right) {
+  if (left == nullptr || right == nullptr) return false;
+  return GetOfficerPositionPriority(*left) < GetOfficerPositionPriority(*right);
+}
+
+bool CompareBandedScore(const int32_t* left, const int32_t* right) {
+  if (left == nullptr || right == nullptr) return false;
+  return BandedScoreOf(*left) > BandedScoreOf(*right);
 }
 
 // ----------------------------------------------------- the influence ordering

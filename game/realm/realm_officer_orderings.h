@@ -48,6 +48,21 @@ bool CompareOfficerScaledStat(const int32_t* a, const int32_t* b);
 // Second purse amount, largest first (signed).
 bool CompareOfficerSecondResource(const int32_t* a, const int32_t* b);
 
+// The shared comparators that read the officer and land tables straight
+// (an id outside 0..2102 reads as a zero key; callers pass officers only).
+// Lands 0..23 held (the land record's holder), counted unsigned: true when
+// the left officer holds more. Ranked with the descending flag, the officer
+// holding most lands comes first.
+bool CompareLandsHeld(const int32_t* left, const int32_t* right);
+// Priority 3 for officers 0..99 whatever their post; otherwise 4 for the
+// ruler (position 1), 2 for position 2, 1 for position 3, 0 for the rest.
+// True when the left priority is lower: ascending puts the highest first.
+int32_t GetOfficerPositionPriority(int32_t officer);
+bool ComparePositionPriority(const int32_t* left, const int32_t* right);
+// The signed 16-bit band score of the officer record, true when the left
+// one is greater: ascending puts the lowest score first.
+bool CompareBandedScore(const int32_t* left, const int32_t* right);
+
 // Influence ids: the vagabond bands (IsRulerPosition7 of an influence
 // 0..39) before every other id.
 bool ComparePreferVagavondInfluence(const int32_t* a, const int32_t* b);

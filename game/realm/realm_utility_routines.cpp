@@ -191,6 +191,17 @@ void StoreEditOfficerFavouriteStratagems(int32_t officer) {
   }
 }
 
+int32_t GetStratagemStockValue(int32_t stratagem) {
+  const StratagemRecord* record = GetStratagemRecord(GetStratagemTable(), stratagem);
+  if (record == nullptr) return 0;
+  return GetCounter128(GetRealmPlayerRecord(), stratagem) * static_cast<int32_t>(record->bytes[kStratagemWeightByte]);
+}
+
+bool CompareStratagemStockValue(const int32_t* left, const int32_t* right) {
+  if (left == nullptr || right == nullptr) return false;
+  return GetStratagemStockValue(*left) > GetStratagemStockValue(*right);
+}
+
 void SetPlayerOfficerFlag128(int32_t bit) {
   if (GetRealmPlayerRecord() == nullptr) return;
   OfficerRecord* record = GetRealmOfficer(GetPlayerOfficerIndex());

@@ -81,6 +81,14 @@ void RecordWayOfLife(int32_t way);
 // stratagem gets 255. Nothing for another officer or one without a
 // record.
 void StoreEditOfficerFavouriteStratagems(int32_t officer);
+// Stratagem ids 0..127: the realm player's stock of the stratagem (its
+// unsigned use counter, GetCounter128) times the row's signed unit value
+// (the same byte 5 as the favourites' weight, negative values kept); true
+// when the left value is greater (signed). With the descending flag the
+// most valuable stock comes first and a stocked stratagem of negative
+// value falls below the unstocked ones.
+int32_t GetStratagemStockValue(int32_t stratagem);
+bool CompareStratagemStockValue(const int32_t* left, const int32_t* right);
 // Sets bit 0..127 of the player officer's 128-bit set; nothing for another
 // bit, without the realm player record or without its officer.
 void SetPlayerOfficerFlag128(int32_t bit);

@@ -188,16 +188,6 @@ void WriteText(BattleResultText* text, int32_t t, int32_t row, std::initializer_
 
 const char* OfficerName(int32_t officer) { return IsOfficer(officer) ? GetOfficerNameAlt(officer) : ""; }
 
-int32_t CountLands(uint32_t lands) {
-  int32_t count = 0;
-  for (; lands != 0; lands &= lands - 1) ++count;
-  return count;
-}
-// Left after right: the left officer holds more lands.
-bool MoreLandsAfter(const int32_t* left, const int32_t* right) {
-  return CountLands(GetLandsHeldBy(*left)) > CountLands(GetLandsHeldBy(*right));
-}
-
 // Influence `influence` full of lords: the one of its five holding the
 // most lands (then the most merit B, then the lowest level) hands his
 // followers on and falls back to the ruler's land, freeing his slot.
@@ -213,7 +203,7 @@ void MakeRoomInLordSlots(int32_t influence) {
   ShuffleIds(count, lords);
   StableSortIds(lords, count, &CompareOfficerRankValue, true);
   StableSortIds(lords, count, &CompareOfficerCounterB, true);
-  StableSortIds(lords, count, &MoreLandsAfter, true);
+  StableSortIds(lords, count, &CompareLandsHeld, true);
   const int32_t demoted = lords[0];
   ReassignOfficerFollowers(demoted);
   SetOfficerPosition(demoted, kOfficerPositionFallenHolder);

@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+#include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
 #include "game/realm/realm_accessors.h"
 #include "game/ui/list_sort/list_sort.h"
@@ -153,6 +154,50 @@ TEST_F(RealmOfficerOrderings, PositionPreferencesMoveOnePostToTheFront) {
     }
     ExpectStrictWeakOrder(c.after, {50, 51, 52, 53, 54, 2103, -1}, "post");
   }
+}
+
+// Officer 60 holds three lands, 61 one, 62 none and 63 two; ranked with
+// the descending flag the officer holding most lands comes first.
+TEST_F(RealmOfficerOrderings, LandsHeldRanksTheLargestHolderFirst) {
+  for (int32_t land = 0; land < kLandCount; ++land) GetLandRecord(land)->rulingOfficer = -1;
+  const int32_t holders[][2] = {{0, 60}, {5, 60}, {23, 60}, {7, 61}, {1, 63}, {2, 63}};
+  for (int32_t officer = 60; officer <= 63; ++officer) Serve(officer, 2);
+  for (const auto& h : holders) GetLandRecord(h[0])->rulingOfficer = static_cast<int16_t>(h[1]);
+  const int32_t a = 60;
+  const int32_t b = 63;
+  EXPECT_TRUE(CompareLandsHeld(&a, &b));
+  EXPECT_FALSE(CompareLandsHeld(&b, &a));
+  EXPECT_FALSE(CompareLandsHeld(&a, &a));
+  EXPECT_EQ(Sorted({62, 61, 60, 63}, &CompareLandsHeld, true), (std::vector<int32_t>{60, 63, 61, 62}));
+  EXPECT_EQ(Sorted({62, 61, 60, 63}, &CompareLandsHeld), (std::vector<int32_t>{62, 61, 63, 60}));
+}
+
+// Officers 0..99 rank 3 whatever their post: after a ruler, before an
+// officer at position 2; the others go by post 1, 2, 3, then the rest.
+TEST_F(RealmOfficerOrderings, PositionPriorityPutsTheRulerFirstAndMainOfficersNext) {
+  const int32_t posts[][2] = {{50, 9}, {200, 1}, {201, 2}, {202, 3}, {203, 4}, {204, 7}};
+  for (const auto& p : posts) {
+    Serve(p[0], 2);
+    OfficerAt(p[0])->live.officerClass = static_cast<int8_t>(p[1]);
+  }
+  const int32_t expected[][2] = {{50, 3}, {200, 4}, {201, 2}, {202, 1}, {203, 0}, {204, 0}};
+  for (const auto& e : expected) EXPECT_EQ(GetOfficerPositionPriority(e[0]), e[1]) << e[0];
+  OfficerAt(50)->live.officerClass = 1;
+  EXPECT_EQ(GetOfficerPositionPriority(50), 3) << "a main officer keeps 3 as ruler too";
+  EXPECT_EQ(Sorted({203, 202, 201, 50, 200}, &ComparePositionPriority), (std::vector<int32_t>{200, 50, 201, 202, 203}));
+  ExpectStrictWeakOrder(&ComparePositionPriority, {50, 200, 201, 202, 203, 204}, "position priority");
+}
+
+// The signed band score, lowest first with the flag zero.
+TEST_F(RealmOfficerOrderings, BandedScorePutsTheLowestScoreFirst) {
+  const int32_t scores[][2] = {{70, 300}, {71, -9999}, {72, 0}, {73, 9999}, {74, -1}};
+  for (const auto& s : scores) {
+    Serve(s[0], 2);
+    OfficerAt(s[0])->live.score = static_cast<int16_t>(s[1]);
+  }
+  EXPECT_EQ(Sorted({70, 71, 72, 73, 74}, &CompareBandedScore), (std::vector<int32_t>{71, 74, 72, 70, 73}));
+  EXPECT_EQ(Sorted({70, 71, 72, 73, 74}, &CompareBandedScore, true), (std::vector<int32_t>{73, 70, 72, 74, 71}));
+  ExpectStrictWeakOrder(&CompareBandedScore, {70, 71, 72, 73, 74}, "banded score");
 }
 
 TEST_F(RealmOfficerOrderings, VagabondBandsGoBeforeOtherInfluences) {

@@ -24,6 +24,7 @@
 #include "game/data/state/weapon_record.h"
 #include "game/realm/battle_outcome_record.h"
 #include "game/realm/realm_accessors.h"
+#include "game/ui/list_sort/list_sort.h"
 #include "tests/game/realm/realm_world.h"
 
 namespace {
@@ -337,6 +338,32 @@ TEST_F(EditOfficerFavourites, OnlyEditOfficersAreRanked) {
   }
   StoreEditOfficerFavouriteStratagems(2049);
   EXPECT_EQ(Favourites(2049), (std::vector<int32_t>{4, 255, 255, 255}));
+}
+
+// Stock x signed unit value over all 128 stratagems, ranked with the
+// descending flag: an empty stock is worth 0 whatever its unit value, and a
+// stocked stratagem of negative value falls below the unstocked ones.
+TEST_F(EditOfficerFavourites, StockValueRanksTheMostValuableStockFirst) {
+  for (int32_t i = 0; i < 128; ++i) Use(i, 0, 0);
+  Use(5, 3, 4);     // 12
+  Use(9, -2, 10);   // -20
+  Use(40, 100, 0);  // 0: nothing in stock
+  Use(77, 1, 255);  // 255
+  Use(100, 6, 2);   // 12, ties with 5
+  EXPECT_EQ(GetStratagemStockValue(40), 0);
+  EXPECT_EQ(GetStratagemStockValue(9), -20);
+  EXPECT_EQ(GetStratagemStockValue(77), 255);
+  std::array<int32_t, 128> ids{};
+  std::array<int32_t, 128> work{};
+  for (int32_t i = 0; i < 128; ++i) ids[i] = i;
+  MergeSortIds(0, 127, ids.data(), work.data(), &CompareStratagemStockValue, true);
+  EXPECT_EQ(ids[0], 77);
+  EXPECT_EQ(std::set<int32_t>({ids[1], ids[2]}), (std::set<int32_t>{5, 100}));
+  EXPECT_EQ(ids[127], 9) << "a negative value goes below every unstocked stratagem";
+  const int32_t a = 40;
+  const int32_t b = 0;
+  EXPECT_FALSE(CompareStratagemStockValue(&a, &b));
+  EXPECT_FALSE(CompareStratagemStockValue(&b, &a));
 }
 
 TEST_F(RealmUtilityRoutines, PlayerOfficerFlagKeepsItsRange) {

@@ -119,15 +119,12 @@ bool CGimmickActionSequence::IsRequestReached(int32_t request) {
 }
 
 bool CGimmickActionSequence::GetSaveState(GimmickSaveRecord* out) {
-  if (out == nullptr) return false;
   // A player standing by is not saved: the restored stage measures again.
-  out->words[0] = state == kClose ? kNear : state;
-  return true;
+  return PutGimmickStateRecord(state == kClose ? kNear : state, out);
 }
 
 bool CGimmickActionSequence::RestoreState(const GimmickSaveRecord* record) {
-  if (record == nullptr) return false;
-  return SetState(record->words[0]);
+  return ApplyGimmickStateRecord(this, record);
 }
 
 int32_t FindNearActionSequence(int32_t player, const StageGimmickSet* set, hxgl::S_VECTOR4* outPosition) {

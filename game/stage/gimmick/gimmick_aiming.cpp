@@ -31,14 +31,11 @@ void CGimmickAiming::Reset() {
 }
 
 bool CGimmickAiming::GetSaveState(GimmickSaveRecord* out) {
-  if (out == nullptr) return false;
-  out->words[0] = state == kStateResting ? kStateArmed : state;
-  return true;
+  return PutGimmickStateRecord(state == kStateResting ? kStateArmed : state, out);
 }
 
 bool CGimmickAiming::RestoreState(const GimmickSaveRecord* record) {
-  if (record == nullptr) return false;
-  return SetState(record->words[0]);
+  return ApplyGimmickStateRecord(this, record);
 }
 
 void CGimmickAiming::Update(float dt) {

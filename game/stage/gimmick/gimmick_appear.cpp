@@ -59,12 +59,9 @@ bool CGimmickAppear::ApplyRequest(int32_t request) { return ApplyGimmickRequest(
 bool CGimmickAppear::IsRequestReached(int32_t request) { return IsGimmickRequestReached(this, kAppearRequests, request); }
 
 bool CGimmickAppear::GetSaveState(GimmickSaveRecord* out) {
-  if (out == nullptr) return false;
-  out->words[0] = state;
-  return true;
+  return PutGimmickStateRecord(state, out);
 }
 
 bool CGimmickAppear::RestoreState(const GimmickSaveRecord* record) {
-  if (record == nullptr) return false;
-  return SetState(record->words[0]);
+  return ApplyGimmickStateRecord(this, record);
 }

@@ -92,6 +92,17 @@ bool ApplyGimmickDurabilityRecord(CGimmickBasic* gimmick, const GimmickSaveRecor
   return true;
 }
 
+bool PutGimmickStateRecord(int32_t savedState, GimmickSaveRecord* out) {
+  if (out == nullptr) return false;
+  out->words[0] = savedState;
+  return true;
+}
+
+bool ApplyGimmickStateRecord(CGimmickBasic* gimmick, const GimmickSaveRecord* record) {
+  if (record == nullptr) return false;
+  return gimmick->SetState(record->words[0]);
+}
+
 bool CountDownGimmickTimer(CGimmickBasic* gimmick, float dt) {
   gimmick->timer -= dt;
   return gimmick->timer < kGimmickReachEpsilon;

@@ -151,6 +151,14 @@ void PutGimmickDurabilityRecord(const CGimmickBasic* gimmick, int32_t savedState
 // damaged save must not leave a gimmick that can never break or mend).
 bool ApplyGimmickDurabilityRecord(CGimmickBasic* gimmick, const GimmickSaveRecord* record);
 
+// The one-word record of most gimmicks: `savedState` (the state a passing
+// one settles into, so a restored stage never resumes half a move). False
+// without a record.
+bool PutGimmickStateRecord(int32_t savedState, GimmickSaveRecord* out);
+// Word 0 of such a record back through the gimmick's own SetState. False
+// without a record or when SetState refuses the word.
+bool ApplyGimmickStateRecord(CGimmickBasic* gimmick, const GimmickSaveRecord* record);
+
 // --- 5. Timers and gate leaves ---
 
 // Every "reached" test of the gimmicks: a timer or ratio within this of

@@ -42,14 +42,11 @@ void CGimmickDamage::Reset() {
 }
 
 bool CGimmickDamage::GetSaveState(GimmickSaveRecord* out) {
-  if (out == nullptr) return false;
-  out->words[0] = state;
-  return true;
+  return PutGimmickStateRecord(state, out);
 }
 
 bool CGimmickDamage::RestoreState(const GimmickSaveRecord* record) {
-  if (record == nullptr) return false;
-  return SetState(record->words[0]);
+  return ApplyGimmickStateRecord(this, record);
 }
 
 void CGimmickDamage::Update(float dt) {

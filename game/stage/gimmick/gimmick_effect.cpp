@@ -83,12 +83,9 @@ bool CGimmickEffect::IsRequestReached(int32_t request) {
 }
 
 bool CGimmickEffect::GetSaveState(GimmickSaveRecord* out) {
-  if (out == nullptr) return false;
-  out->words[0] = state == kRunning ? kWaiting : state;
-  return true;
+  return PutGimmickStateRecord(state == kRunning ? kWaiting : state, out);
 }
 
 bool CGimmickEffect::RestoreState(const GimmickSaveRecord* record) {
-  if (record == nullptr) return false;
-  return SetState(record->words[0]);
+  return ApplyGimmickStateRecord(this, record);
 }

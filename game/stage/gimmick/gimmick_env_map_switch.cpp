@@ -43,12 +43,9 @@ bool CGimmickEnvMapSwitch::IsRequestReached(int32_t request) {
 }
 
 bool CGimmickEnvMapSwitch::GetSaveState(GimmickSaveRecord* out) {
-  if (out == nullptr) return false;
-  out->words[0] = state;
-  return true;
+  return PutGimmickStateRecord(state, out);
 }
 
 bool CGimmickEnvMapSwitch::RestoreState(const GimmickSaveRecord* record) {
-  if (record == nullptr) return false;
-  return SetState(record->words[0]);
+  return ApplyGimmickStateRecord(this, record);
 }

@@ -60,14 +60,11 @@ void CGimmickGust::Reset() {
 }
 
 bool CGimmickGust::GetSaveState(GimmickSaveRecord* out) {
-  if (out == nullptr) return false;
-  out->words[0] = state;
-  return true;
+  return PutGimmickStateRecord(state, out);
 }
 
 bool CGimmickGust::RestoreState(const GimmickSaveRecord* record) {
-  if (record == nullptr) return false;
-  return SetState(record->words[0]);
+  return ApplyGimmickStateRecord(this, record);
 }
 
 void CGimmickGust::Update(float dt) {

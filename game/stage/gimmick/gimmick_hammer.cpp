@@ -49,14 +49,11 @@ void CGimmickHammer::Reset() {
 }
 
 bool CGimmickHammer::GetSaveState(GimmickSaveRecord* out) {
-  if (out == nullptr) return false;
-  out->words[0] = state;
-  return true;
+  return PutGimmickStateRecord(state, out);
 }
 
 bool CGimmickHammer::RestoreState(const GimmickSaveRecord* record) {
-  if (record == nullptr) return false;
-  return SetState(record->words[0]);
+  return ApplyGimmickStateRecord(this, record);
 }
 
 void CGimmickHammer::Update(float dt) {

@@ -54,14 +54,11 @@ void CGimmickNeedle::Reset() {
 }
 
 bool CGimmickNeedle::GetSaveState(GimmickSaveRecord* out) {
-  if (out == nullptr) return false;
-  out->words[0] = state == kStateStriking ? kStateSpent : state;
-  return true;
+  return PutGimmickStateRecord(state == kStateStriking ? kStateSpent : state, out);
 }
 
 bool CGimmickNeedle::RestoreState(const GimmickSaveRecord* record) {
-  if (record == nullptr) return false;
-  return SetState(record->words[0]);
+  return ApplyGimmickStateRecord(this, record);
 }
 
 void CGimmickNeedle::Update(float dt) {

@@ -95,14 +95,11 @@ void CGimmickRollingStone::Reset() {
 }
 
 bool CGimmickRollingStone::GetSaveState(GimmickSaveRecord* out) {
-  if (out == nullptr) return false;
-  out->words[0] = state;
-  return true;
+  return PutGimmickStateRecord(state, out);
 }
 
 bool CGimmickRollingStone::RestoreState(const GimmickSaveRecord* record) {
-  if (record == nullptr) return false;
-  return SetState(record->words[0]);
+  return ApplyGimmickStateRecord(this, record);
 }
 
 void CGimmickRollingStone::Update(float dt) {

@@ -34,9 +34,7 @@ void CGimmickRotate::Reset() {
 }
 
 bool CGimmickRotate::GetSaveState(GimmickSaveRecord* out) {
-  if (out == nullptr) return false;
-  out->words[0] = state;
-  return true;
+  return PutGimmickStateRecord(state, out);
 }
 
 bool CGimmickRotate::RestoreState(const GimmickSaveRecord* record) {

@@ -36,14 +36,11 @@ void CGimmickWater::Attach(StageObjectRecord* newOwner) {
 void CGimmickWater::Activate() { SetState(kStateLow); }
 
 bool CGimmickWater::GetSaveState(GimmickSaveRecord* out) {
-  if (out == nullptr) return false;
-  out->words[0] = state == kStateFalling ? kStateLow : state;
-  return true;
+  return PutGimmickStateRecord(state == kStateFalling ? kStateLow : state, out);
 }
 
 bool CGimmickWater::RestoreState(const GimmickSaveRecord* record) {
-  if (record == nullptr) return false;
-  return SetState(record->words[0]);
+  return ApplyGimmickStateRecord(this, record);
 }
 
 void CGimmickWater::Update(float dt) {

@@ -369,16 +369,24 @@ TEST(MeshCandidates, ReductionFallsBackAndFailsWhenEverySumIsNearZero) {
   EXPECT_NEAR(onPartner.y, -1.0f, 1e-5f);
 }
 
-// A depth direction across the face (as in a concave corner) disagrees
-// with the face normal: the push follows the normal alone, and the partner
-// point is the partner's support point below the mesh point.
-TEST(MeshCandidates, DisagreeingDepthsTakeTheNormalsMode) {
-  const hxgl::S_CE_SPHERE sphere = {V(0.3f, 0, 0), 1.0f};
+// One candidate whose depth runs across an upward face (as in a concave
+// corner): the mesh point at the origin, the partner point half a unit
+// along -x.
+hxgl::S_CE_MESH_CANDIDATES CandidateAcrossAnUpwardFace() {
   hxgl::S_CE_MESH_CANDIDATES buffer;
   buffer.count = 0;
   const hxgl::S_PLANE_TRIANGLE up = Tri(V(0, 0, 0), V(0, 0, 1), V(1, 0, 0));
   const S_VECTOR4 a = V(-0.5f, 0, 0), b = V(0, 0, 0);
   hxgl::AddMeshCandidate(&buffer, &up, &a, &b);
+  return buffer;
+}
+
+// A depth direction across the face (as in a concave corner) disagrees
+// with the face normal: the push follows the normal alone, and the partner
+// point is the partner's support point below the mesh point.
+TEST(MeshCandidates, DisagreeingDepthsTakeTheNormalsMode) {
+  const hxgl::S_CE_SPHERE sphere = {V(0.3f, 0, 0), 1.0f};
+  const hxgl::S_CE_MESH_CANDIDATES buffer = CandidateAcrossAnUpwardFace();
   S_VECTOR4 onPartner, onMesh, dir;
   ASSERT_TRUE(hxgl::ReducePushOutSphere(&onPartner, &onMesh, &dir, &sphere, &buffer));
   EXPECT_NEAR(dir.x, 0.0f, 1e-6f);
@@ -447,11 +455,7 @@ TEST(MeshCandidates, EveryPartnerReductionPushesOutOfAFlatFloor) {
 // places the box's point at its support point below the mesh point.
 TEST(MeshCandidates, BoxReductionInTheNormalsModeUsesTheBoxSupport) {
   const hxgl::S_ORIENTED_BOX box = Box(V(0.3f, -1, 0), 1.0f);
-  hxgl::S_CE_MESH_CANDIDATES buffer;
-  buffer.count = 0;
-  const hxgl::S_PLANE_TRIANGLE up = Tri(V(0, 0, 0), V(0, 0, 1), V(1, 0, 0));
-  const S_VECTOR4 a = V(-0.5f, 0, 0), b = V(0, 0, 0);
-  hxgl::AddMeshCandidate(&buffer, &up, &a, &b);
+  const hxgl::S_CE_MESH_CANDIDATES buffer = CandidateAcrossAnUpwardFace();
   S_VECTOR4 onPartner, onMesh, dir;
   ASSERT_TRUE(hxgl::ReducePushOutBox(&onPartner, &onMesh, &dir, &box, &buffer));
   EXPECT_NEAR(dir.y, 1.0f, 1e-6f);
@@ -503,11 +507,7 @@ TEST(MeshCandidates, EachPartnerReductionPlacesItsOwnPointInTheNormalsMode) {
        },
        V(0, -0.5f, 0)},
   };
-  const hxgl::S_PLANE_TRIANGLE up = Tri(V(0, 0, 0), V(0, 0, 1), V(1, 0, 0));
-  const S_VECTOR4 a = V(-0.5f, 0, 0), b = V(0, 0, 0);
-  hxgl::S_CE_MESH_CANDIDATES buffer;
-  buffer.count = 0;
-  hxgl::AddMeshCandidate(&buffer, &up, &a, &b);
+  const hxgl::S_CE_MESH_CANDIDATES buffer = CandidateAcrossAnUpwardFace();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.partner);
     S_VECTOR4 onPartner, onMesh, dir;

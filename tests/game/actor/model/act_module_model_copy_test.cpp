@@ -18,6 +18,7 @@
 #include "game/actor/model/act_module_model_copy.h"
 #include "game/actor/model/act_module_model_parts_copy.h"
 #include "game/actor/skeleton/actor_skeleton_context.h"
+#include "tests/game/actor/model/model_manager_fixture.h"
 
 namespace model_copy_test {
 
@@ -42,26 +43,7 @@ class LoggedCopy : public Copy {
   std::vector<std::string> log;
 };
 
-class ModelCopyTest : public ::testing::Test {
- protected:
-  static constexpr uint32_t kArenaBytes = 16 * 1024 * 1024;
-
-  void SetUp() override {
-    ASSERT_TRUE(GetProgramHeap().heap.Init(Arena(), kArenaBytes));
-    manager_ = CreateActorManager();
-    ASSERT_NE(manager_, nullptr);
-  }
-  void TearDown() override {
-    DestroyActorSystem();
-    ResetActorSystem();
-  }
-  static uint8_t* Arena() {
-    alignas(16) static uint8_t arena[kArenaBytes];
-    return arena;
-  }
-
-  ActorManager* manager_ = nullptr;
-};
+using ModelCopyTest = ModelManagerTest;
 
 TEST_F(ModelCopyTest, APersonTakesALargeSlotAndNeverASmallOne) {
   std::vector<std::unique_ptr<BodyStatus>> statuses;

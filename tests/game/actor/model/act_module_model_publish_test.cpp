@@ -18,6 +18,7 @@
 #include "game/actor/core/character_object.h"
 #include "game/actor/model/act_module_model.h"
 #include "game/actor/model/act_module_model_common.h"
+#include "tests/game/actor/model/model_manager_fixture.h"
 
 namespace model_publish_test {
 
@@ -74,14 +75,11 @@ bool Same(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) {
   return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
 }
 
-class ModelPublishTest : public ::testing::Test {
+class ModelPublishTest : public ModelManagerTest {
  protected:
-  static constexpr uint32_t kArenaBytes = 16 * 1024 * 1024;
-
   void SetUp() override {
-    ASSERT_TRUE(GetProgramHeap().heap.Init(Arena(), kArenaBytes));
-    manager_ = CreateActorManager();
-    ASSERT_NE(manager_, nullptr);
+    ModelManagerTest::SetUp();
+    if (HasFatalFailure()) return;
     BeginActorFrameParams(&manager_->drawSet);
     character_.log = &model_.log;
     status_.characterObject = &character_;
@@ -91,17 +89,11 @@ class ModelPublishTest : public ::testing::Test {
   }
   void TearDown() override {
     model_.mainObject = nullptr;
-    DestroyActorSystem();
-    ResetActorSystem();
-  }
-  static uint8_t* Arena() {
-    alignas(16) static uint8_t arena[kArenaBytes];
-    return arena;
+    ModelManagerTest::TearDown();
   }
   static uint32_t F() { return RenderFrameBeingBuilt() % kActorFrameBuffers; }
   const ActorFrameParams& Built() const { return manager_->drawSet.frames[F()]; }
 
-  ActorManager* manager_ = nullptr;
   FixedCharacter character_;
   BodyStatus status_;
   CActDirtModelObject dirtObject_;

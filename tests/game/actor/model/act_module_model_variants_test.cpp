@@ -30,6 +30,7 @@
 #include "game/data/state/edit_part_cells.h"
 #include "game/data/state/state_services.h"
 #include "tests/game/actor/model/edit_work_block_fixture.h"
+#include "tests/game/actor/model/model_manager_fixture.h"
 #include "tests/support/scoped_services.h"
 #include "tests/support/test_allocator.h"
 
@@ -63,14 +64,11 @@ bool LookColour(int32_t index, uint8_t rgb[3]) {
   return true;
 }
 
-class ModelVariantsTest : public ::testing::Test {
+class ModelVariantsTest : public ModelManagerTest {
  protected:
-  static constexpr uint32_t kArenaBytes = 16 * 1024 * 1024;
-
   void SetUp() override {
-    ASSERT_TRUE(GetProgramHeap().heap.Init(Arena(), kArenaBytes));
-    manager_ = CreateActorManager();
-    ASSERT_NE(manager_, nullptr);
+    ModelManagerTest::SetUp();
+    if (HasFatalFailure()) return;
     set_ = &manager_->drawSet;
     BeginActorFrameParams(set_);
     block_ = std::make_unique<EditWorkBlockFixture>();
@@ -89,12 +87,7 @@ class ModelVariantsTest : public ::testing::Test {
     }
     g_editWorkBlock = nullptr;
     DestroyActorRscSet();
-    DestroyActorSystem();
-    ResetActorSystem();
-  }
-  static uint8_t* Arena() {
-    alignas(16) static uint8_t arena[kArenaBytes];
-    return arena;
+    ModelManagerTest::TearDown();
   }
   const ActorFrameParams& Built() const { return set_->frames[RenderFrameBeingBuilt() % kActorFrameBuffers]; }
   static uint32_t F() { return RenderFrameBeingBuilt() % kActorFrameBuffers; }
@@ -112,7 +105,6 @@ class ModelVariantsTest : public ::testing::Test {
     return edit_;
   }
 
-  ActorManager* manager_ = nullptr;
   ActorDrawSet* set_ = nullptr;
   std::unique_ptr<EditWorkBlockFixture> block_;
   ScopedServices<&GetStateServices, &InstallStateServices> state_;

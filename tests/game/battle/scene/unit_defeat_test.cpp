@@ -124,6 +124,15 @@ class UnitDefeatTest : public ::testing::Test {
   }
   void TearDown() override { g_defeatTrace = nullptr; }
 
+  // A program heap of the test's own with the character table on it; the
+  // heap goes with the test.
+  void UseCharacterTable() {
+    constexpr uint32_t kHeapBytes = 4u << 20;
+    heap_ = std::make_unique<ScopedProgramHeap>(kHeapBytes);
+    ASSERT_TRUE(heap_->ok());
+    ASSERT_TRUE(AllocateCharacterTable());
+  }
+
   void MakeGroup(int32_t g, int32_t army, int32_t size, uint32_t occupied, uint32_t bound, int32_t count,
                  int32_t reserve) {
     BattleGroupRecord& group = data_->groups[g];
@@ -161,6 +170,8 @@ class UnitDefeatTest : public ::testing::Test {
   BattlePlayerBlock players_;
   DefeatTrace trace_;
   UnitDefeatScope scope_;
+  // Last, so it goes before the other members, as a heap of the test body did.
+  std::unique_ptr<ScopedProgramHeap> heap_;
 };
 
 TEST_F(UnitDefeatTest, LeaderFallTakesTheArmyOffTheFieldAndCreditsThePlayer) {
@@ -217,10 +228,7 @@ TEST_F(UnitDefeatTest, AFallenUnitsAttackerPairsAreCleared) {
 // An army whose active group falls takes state word 4; one of another side
 // than 0 led by a row of type code 16 also drops the voice focus.
 TEST_F(UnitDefeatTest, AFallingArmyLeavesAndAType16LeaderDropsTheVoiceFocus) {
-  constexpr uint32_t kHeapBytes = 4u << 20;
-  ScopedProgramHeap heap(kHeapBytes);
-  ASSERT_TRUE(heap.ok());
-  ASSERT_TRUE(AllocateCharacterTable());
+  ASSERT_NO_FATAL_FAILURE(UseCharacterTable());
   constexpr int32_t kArmyRow = 70;
   struct Case {
     const char* name;
@@ -338,10 +346,7 @@ TEST_F(UnitDefeatTest, AFallingSoldierDropsItsArmysItemAndCountsTheKillRecordsMa
 }
 
 TEST_F(UnitDefeatTest, ALowOfficerKillCountsAsLowAndAPlayableOfficerKillAsPlayable) {
-  constexpr uint32_t kHeapBytes = 4u << 20;
-  ScopedProgramHeap heap(kHeapBytes);
-  ASSERT_TRUE(heap.ok());
-  ASSERT_TRUE(AllocateCharacterTable());
+  ASSERT_NO_FATAL_FAILURE(UseCharacterTable());
   constexpr int32_t kRow = 60;
   struct Case {
     int32_t officer;
@@ -367,10 +372,7 @@ TEST_F(UnitDefeatTest, ALowOfficerKillCountsAsLowAndAPlayableOfficerKillAsPlayab
 // group without an officer by the reinforcement notice, a quiet defeat not
 // at all; the mission ends with its target army's leading unit.
 TEST_F(UnitDefeatTest, GroupDefeatNoticesAndTheMissionsEnd) {
-  constexpr uint32_t kHeapBytes = 4u << 20;
-  ScopedProgramHeap heap(kHeapBytes);
-  ASSERT_TRUE(heap.ok());
-  ASSERT_TRUE(AllocateCharacterTable());
+  ASSERT_NO_FATAL_FAILURE(UseCharacterTable());
   scope_.ops.postGroupDefeatNotice = [](int32_t group, int32_t defeater) {
     g_defeatTrace->notices.push_back(group * 1000 + defeater);
   };
@@ -418,10 +420,7 @@ TEST_F(UnitDefeatTest, GroupDefeatNoticesAndTheMissionsEnd) {
 // A player whose own group beats an officer's group is offered a call;
 // another defeater, or a group without an officer, calls nobody.
 TEST_F(UnitDefeatTest, APlayerGroupThatBeatsAnOfficerIsCalledOn) {
-  constexpr uint32_t kHeapBytes = 4u << 20;
-  ScopedProgramHeap heap(kHeapBytes);
-  ASSERT_TRUE(heap.ok());
-  ASSERT_TRUE(AllocateCharacterTable());
+  ASSERT_NO_FATAL_FAILURE(UseCharacterTable());
   constexpr int32_t kOfficerRow = 60;
   constexpr int32_t kSoldierRow = 61;
   GetCharacterRecord(GetCharacterTable(), kOfficerRow)->officer = 500;
@@ -638,10 +637,7 @@ TEST_F(UnitDefeatTest, KillsRaiseTheStreakWhileTheSideHoldsItsBit) {
 // counter (at most 65535) and unlocks achievement 7; a low officer beaten
 // while the player's score lies in 850..2049 gets its beaten bit.
 TEST_F(UnitDefeatTest, PlayerZerosKillsCountInTheGamesProgressUnderItsModeFlag) {
-  constexpr uint32_t kHeapBytes = 4u << 20;
-  ScopedProgramHeap heap(kHeapBytes);
-  ASSERT_TRUE(heap.ok());
-  ASSERT_TRUE(AllocateCharacterTable());
+  ASSERT_NO_FATAL_FAILURE(UseCharacterTable());
   static auto progress = std::make_unique<GameProgressCopy>();
   static bool modeOn = false;
   static std::vector<int32_t> unlocked;

@@ -341,34 +341,33 @@ bool OverlapConvexMesh(const S_CE_CONVEX_DATA* convex, const S_CE_MESH_DATA* mes
 
 // --- 3. Push-out ---
 
-// The partners of the push-out and reduction entries, each with the shape
-// type its data is read as: PushOut<Name>Mesh and ReducePushOut<Name>.
-#define HXGL_MESH_PARTNERS(X)                      \
-  X(Box, S_ORIENTED_BOX, CE_SHAPE_BOX)             \
-  X(Sphere, S_CE_SPHERE, CE_SHAPE_SPHERE)          \
-  X(Cylinder, S_CE_CYLINDER, CE_SHAPE_CYLINDER)    \
-  X(Capsule, S_CE_CAPSULE, CE_SHAPE_CAPSULE)       \
-  X(Triangle, S_PLANE_TRIANGLE, CE_SHAPE_TRIANGLE) \
-  X(Convex, S_CE_CONVEX_DATA, CE_SHAPE_CONVEX)
-
-#define HXGL_MESH_PUSHOUT(Name, Shape, Type)                                                              \
-  bool PushOut##Name##Mesh(S_VECTOR4* onPartner, S_VECTOR4* onMesh, const Shape* partner,                 \
-                           const S_CE_MESH_DATA* mesh, S_VECTOR4* normal) {                               \
-    S_CE_SHAPE_DATA storage;                                                                              \
-    return PushOutInMeshFrame(onPartner, onMesh, Type, AsShapeData(partner, &storage), mesh, normal);     \
+#define HXGL_MESH_PUSHOUT(Name, Shape, Type)                                                          \
+  bool Name(S_VECTOR4* onPartner, S_VECTOR4* onMesh, const Shape* partner, const S_CE_MESH_DATA* mesh, \
+            S_VECTOR4* normal) {                                                                      \
+    S_CE_SHAPE_DATA storage;                                                                          \
+    return PushOutInMeshFrame(onPartner, onMesh, Type, AsShapeData(partner, &storage), mesh, normal);  \
   }
-HXGL_MESH_PARTNERS(HXGL_MESH_PUSHOUT)
+HXGL_MESH_PUSHOUT(PushOutBoxMesh, S_ORIENTED_BOX, CE_SHAPE_BOX)
+HXGL_MESH_PUSHOUT(PushOutSphereMesh, S_CE_SPHERE, CE_SHAPE_SPHERE)
+HXGL_MESH_PUSHOUT(PushOutCylinderMesh, S_CE_CYLINDER, CE_SHAPE_CYLINDER)
+HXGL_MESH_PUSHOUT(PushOutCapsuleMesh, S_CE_CAPSULE, CE_SHAPE_CAPSULE)
+HXGL_MESH_PUSHOUT(PushOutTriangleMesh, S_PLANE_TRIANGLE, CE_SHAPE_TRIANGLE)
+HXGL_MESH_PUSHOUT(PushOutConvexMesh, S_CE_CONVEX_DATA, CE_SHAPE_CONVEX)
 #undef HXGL_MESH_PUSHOUT
 
-#define HXGL_MESH_REDUCTION(Name, Shape, Type)                                                            \
-  bool ReducePushOut##Name(S_VECTOR4* onPartner, S_VECTOR4* onMesh, S_VECTOR4* dir, const Shape* partner, \
-                           const S_CE_MESH_CANDIDATES* candidates) {                                      \
-    S_CE_SHAPE_DATA storage;                                                                              \
-    return ReduceCandidates(onPartner, onMesh, dir, Type, AsShapeData(partner, &storage), candidates);    \
+#define HXGL_MESH_REDUCTION(Name, Shape, Type)                                                      \
+  bool Name(S_VECTOR4* onPartner, S_VECTOR4* onMesh, S_VECTOR4* dir, const Shape* partner,            \
+            const S_CE_MESH_CANDIDATES* candidates) {                                                 \
+    S_CE_SHAPE_DATA storage;                                                                          \
+    return ReduceCandidates(onPartner, onMesh, dir, Type, AsShapeData(partner, &storage), candidates); \
   }
-HXGL_MESH_PARTNERS(HXGL_MESH_REDUCTION)
+HXGL_MESH_REDUCTION(ReducePushOutBox, S_ORIENTED_BOX, CE_SHAPE_BOX)
+HXGL_MESH_REDUCTION(ReducePushOutSphere, S_CE_SPHERE, CE_SHAPE_SPHERE)
+HXGL_MESH_REDUCTION(ReducePushOutCylinder, S_CE_CYLINDER, CE_SHAPE_CYLINDER)
+HXGL_MESH_REDUCTION(ReducePushOutCapsule, S_CE_CAPSULE, CE_SHAPE_CAPSULE)
+HXGL_MESH_REDUCTION(ReducePushOutTriangle, S_PLANE_TRIANGLE, CE_SHAPE_TRIANGLE)
+HXGL_MESH_REDUCTION(ReducePushOutConvex, S_CE_CONVEX_DATA, CE_SHAPE_CONVEX)
 #undef HXGL_MESH_REDUCTION
-#undef HXGL_MESH_PARTNERS
 
 // --- 4. Dispatch entries ---
 

@@ -53,7 +53,7 @@ struct BattleRequest {
   // (flag 0x2 without 0x20), and how many of them side 0 owns.
   uint8_t resultBaseCount;
   uint8_t resultBaseCountSide0;
-  // One word per player record, as playerResultValue: 0 for now.
+  // One word per player record, like playerResultValue; no writer yet, so 0.
   int16_t playerResultWord[kBattleRequestResultWords];
   // How many unit records the battle uses (150, 100 or 50): the battle's
   // free unit-index queue holds 0 .. unitLimit - 1.

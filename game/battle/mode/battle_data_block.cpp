@@ -90,7 +90,12 @@ BattleDataBlock* ConstructBattleData(BattleDataBlock* block) {
   for (BattleGroupRecord& group : block->groups) {
     ConstructGroupRecord(&group);
   }
-  for (BattleUnitRecord& unit : block->units) SetupBattleUnitRecord(&unit, kBattleNoUnit);
+  for (BattleUnitRecord& unit : block->units) {
+    // The set-up keeps the index it is given as none, so a new record
+    // takes its none value first.
+    unit.index = kBattleNoUnit;
+    SetupBattleUnitRecord(&unit, kBattleNoUnit);
+  }
   ConstructSideOrderArea(&block->sideOrder);
   // Every unit index free until the set-up queues the battle's limit.
   ConstructEntryBlock(&block->unitQueues, kBattleUnits);
@@ -174,7 +179,7 @@ void SetupBattleArmyRecord(int32_t index, BattleArmyRecord* army) {
 void SetupBattleGroupRecord(BattleGroupRecord* group, int32_t index) { ResetGroupRecord(group, index); }
 
 void SetupBattleUnitRecord(BattleUnitRecord* unit, int32_t index) {
-  unit->index = index;
+  if (index != kBattleNoUnit) unit->index = index;
   unit->side = kBattleNoSide;
   unit->group = kBattleNoGroup;
   unit->word30 = 30;

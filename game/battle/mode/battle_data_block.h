@@ -1194,6 +1194,7 @@ BattleDataBlock* ConstructBattleData(BattleDataBlock* block);
 void SetupBattleSideRecord(BattleSideRecord* side, int32_t index);
 void SetupBattleArmyRecord(int32_t index, BattleArmyRecord* army);
 void SetupBattleGroupRecord(BattleGroupRecord* group, int32_t index);
+// A unit's index given as 150 (none) leaves the record's index as it is.
 void SetupBattleUnitRecord(BattleUnitRecord* unit, int32_t index);
 void ResetBattleTallies(BattleTallies* tallies);
 void ResetRouteZoneLists(BattleDataBlock* block);

@@ -65,6 +65,48 @@ bool SnapshotSlotQueue8(const SlotQueueRecord8* record, uint8_t* dst, uint32_t b
   return io.Clean();
 }
 
+bool SnapshotSlotQueue80(const SlotQueueRecord80* record, uint8_t* dst, uint32_t bytes) {
+  if (record == nullptr || dst == nullptr || bytes < kSlotQueue80SnapshotBytes) return false;
+  const PointerArray<int32_t>& ring = record->queue;
+  if (ring.buffer == nullptr && ring.size != 0) return false;
+  SaveEntryWriter io(dst, kSlotQueue80SnapshotBytes);
+  for (const auto& slot : record->slots) {
+    for (const uint8_t& b : slot) io.U8(b);
+  }
+  int32_t written = 0;
+  const uint32_t queued = ring.size < ring.capacity ? ring.size : ring.capacity;
+  for (uint32_t i = 0; i < queued && written < kQueueSlots80; ++i) {
+    const int32_t slot = ring.buffer[(ring.head + i) % ring.capacity];
+    if (slot < 0 || slot >= kQueueSlots80) continue;
+    io.U8(static_cast<uint8_t>(slot));
+    ++written;
+  }
+  for (; written < kQueueSlots80; ++written) io.U8(static_cast<uint8_t>(kQueueSlots80));
+  for (const SlotQueueByteList& list : record->lists) {
+    const int32_t count = list.count < 0 ? 0 : (list.count > kQueue80ListBytes ? kQueue80ListBytes : list.count);
+    for (int32_t i = 0; i < kQueue80ListBytes; ++i) io.U8(i < count ? list.entries[i] : kQueue80ListEnd);
+  }
+  return io.Clean();
+}
+
+namespace {
+
+bool SnapshotWordBlock(const int32_t* words, uint8_t* dst, uint32_t bytes) {
+  if (words == nullptr || dst == nullptr || bytes < kSnapshotWordBlockBytes) return false;
+  SaveEntryWriter io(dst, kSnapshotWordBlockBytes);
+  for (int32_t i = 0; i < kSnapshotBlockWords; ++i) io.I32(words[i]);
+  return io.Clean();
+}
+
+}  // namespace
+
+bool SnapshotWordBlockA(const int32_t words[kSnapshotBlockWords], uint8_t* dst, uint32_t bytes) {
+  return SnapshotWordBlock(words, dst, bytes);
+}
+bool SnapshotWordBlockB(const int32_t words[kSnapshotBlockWords], uint8_t* dst, uint32_t bytes) {
+  return SnapshotWordBlock(words, dst, bytes);
+}
+
 bool RestoreSlotQueue8(SlotQueueRecord8* record, const uint8_t* src, uint32_t bytes) {
   if (record == nullptr || src == nullptr || bytes < kSlotQueue8SnapshotBytes) return false;
   PointerArray<int32_t>& ring = record->queue;

@@ -1,7 +1,8 @@
 #pragma once
 // Battle records copied into and out of the battle snapshot, and the small
 // copies that move loaded tables into battle records: the 20-entry work
-// table and the eight-slot queue record with their restores, the six-part
+// table and the eight-slot queue record with their restores, the
+// eighty-slot queue record, the word blocks, the six-part
 // record, the 30-entry layout table taken from a loaded image, the 64-row
 // node table and the process-wide 6 x 6 table.
 //
@@ -67,6 +68,43 @@ bool SnapshotSlotQueue8(const SlotQueueRecord8* record, uint8_t* dst, uint32_t b
 // short or null image, a ring with room for fewer than eight, or a queue
 // list that is not distinct slot numbers followed only by 8s.
 bool RestoreSlotQueue8(SlotQueueRecord8* record, const uint8_t* src, uint32_t bytes);
+
+// -------------------------------------------------- the eighty-slot queue record
+// Eighty slots of 96 bytes, the ring of queued slot numbers (0..79) and two
+// short byte lists of at most 20 entries.
+inline constexpr int32_t kQueueSlots80 = 80;
+inline constexpr uint32_t kQueueSlot80Bytes = 96;
+inline constexpr int32_t kQueue80ListBytes = 20;
+// What fills a byte list's unused tail in the snapshot.
+inline constexpr uint8_t kQueue80ListEnd = 40;
+struct SlotQueueByteList {
+  uint8_t entries[kQueue80ListBytes];
+  int32_t count;
+};
+struct SlotQueueRecord80 {
+  uint8_t slots[kQueueSlots80][kQueueSlot80Bytes];
+  PointerArray<int32_t> queue;
+  SlotQueueByteList lists[2];
+};
+inline constexpr uint32_t kSlotQueue80SnapshotBytes =
+    kQueueSlots80 * kQueueSlot80Bytes + kQueueSlots80 + 2 * kQueue80ListBytes;  // 7,800
+
+// The slots; the queued slot numbers oldest first as bytes, the rest 80;
+// then each list's entries with its tail 40. The ring is read in place, so
+// the record keeps its ring; a queued number outside 0..79 is not written,
+// and a list count outside 0..20 is taken as its nearest bound. False
+// (nothing written) without a record or room, or for a ring that counts
+// entries but has no storage.
+bool SnapshotSlotQueue80(const SlotQueueRecord80* record, uint8_t* dst, uint32_t bytes);
+
+// --------------------------------------------------------------- the word blocks
+// Fifty-one consecutive words of a battle work record, little-endian.
+inline constexpr int32_t kSnapshotBlockWords = 51;
+inline constexpr uint32_t kSnapshotWordBlockBytes = kSnapshotBlockWords * 4;  // 204
+// False (nothing written) for a null pointer or a destination shorter than
+// kSnapshotWordBlockBytes.
+bool SnapshotWordBlockA(const int32_t words[kSnapshotBlockWords], uint8_t* dst, uint32_t bytes);
+bool SnapshotWordBlockB(const int32_t words[kSnapshotBlockWords], uint8_t* dst, uint32_t bytes);
 
 // ------------------------------------------------------------ the six-part record
 struct SixPartRecord {

@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "engine/core/memory/program_heap.h"
+#include "game/battle/mode/battle_xl_holder.h"
+
 namespace {
 const char kEmptyText[] = "";
 
@@ -309,4 +312,23 @@ void ConvertEntryRef(EntryRefSource* source, EntryRef* out) {
     out->indexA = 0;
     out->indexB = 0;
   }
+}
+
+namespace {
+BattleXlHolder* g_battleXlHolder = nullptr;
+}  // namespace
+
+BattleXlHolder* CreateBattleXlHolder() {
+  // A holder already made is replaced, never leaked.
+  ReleaseBattleXlHolder();
+  g_battleXlHolder = NewOnProgramHeap<BattleXlHolder>();
+  return g_battleXlHolder;
+}
+
+BattleXlHolder* GetBattleXlHolder() { return g_battleXlHolder; }
+
+void ReleaseBattleXlHolder() {
+  BattleXlHolder* holder = g_battleXlHolder;
+  g_battleXlHolder = nullptr;
+  DeleteOnProgramHeap(holder);
 }

@@ -10,7 +10,8 @@
 // (battle_data_block.h), the music's fade parameters are BgmPlayParams'
 // member defaults (sound/managers/bgm_manager.h), and the unit category
 // table's load with its fixed rows is ParseAiParameters
-// (game/battle/sim/ai_parameters.h).
+// (game/battle/sim/ai_parameters.h); the escort records of the simulation
+// block carry the group slot entries (battle_sim_block.h).
 
 #include <cstdint>
 
@@ -339,3 +340,18 @@ struct EntryRef {
 // for kinds 0 and 1; the person id when 0..2269, else -1; for kind 2 the
 // two indices, each reset to 0 in the source first when outside 0..127.
 void ConvertEntryRef(EntryRefSource* source, EntryRef* out);
+
+// ------------------------------------------------------ the XL holder ---
+class CXLSBinary;
+// The battle's holder of its two XL tables, made once on the program heap
+// and reached through a process-wide pointer.
+struct BattleXlHolder;
+// Makes the holder (three words 0, then -1, 0, a 16-bit 0 and a byte 0,
+// then the two empty tables each with a word 0) and stores it as the
+// current one; when the program heap lacks the room the pointer is left
+// null. Answers the stored pointer.
+BattleXlHolder* CreateBattleXlHolder();
+BattleXlHolder* GetBattleXlHolder();
+// The holder destroyed, its block returned and the pointer cleared;
+// nothing without one.
+void ReleaseBattleXlHolder();

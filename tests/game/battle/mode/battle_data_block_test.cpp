@@ -127,3 +127,32 @@ TEST(ArmyOnFieldTest, NeedsASideAndNoneOfTheOutOfPlayBits) {
 }
 
 }  // namespace
+
+TEST(UnitRecordSetupTest, AnIndexOfNoneKeepsTheRecordsIndex) {
+  struct Case {
+    int32_t given;
+    int32_t want;
+  } cases[] = {{kBattleNoUnit, 42}, {0, 0}, {149, 149}};
+  for (const Case& c : cases) {
+    BattleUnitRecord unit{};
+    unit.index = 42;
+    unit.side = 0;
+    unit.group = 7;
+    unit.strength = 3.0f;
+    unit.flags = 0x10;
+    SetupBattleUnitRecord(&unit, c.given);
+    EXPECT_EQ(unit.index, c.want) << c.given;
+    EXPECT_EQ(unit.side, kBattleNoSide);
+    EXPECT_EQ(unit.group, kBattleNoGroup);
+    EXPECT_EQ(unit.word30, 30);
+    EXPECT_EQ(unit.strength, 0.0f);
+    EXPECT_EQ(unit.flags, 0);
+  }
+}
+
+TEST(UnitRecordSetupTest, ANewBlockStartsEveryUnitAtNone) {
+  auto block = std::make_unique<BattleDataBlock>();
+  for (BattleUnitRecord& unit : block->units) unit.index = 3;
+  ConstructBattleData(block.get());
+  for (const BattleUnitRecord& unit : block->units) EXPECT_EQ(unit.index, kBattleNoUnit);
+}

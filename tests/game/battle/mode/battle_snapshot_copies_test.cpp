@@ -244,3 +244,78 @@ TEST(LoadedTableCopiesTest, NodeRowsAndTheSixBySixTableAreCopiedWhole) {
 }
 
 }  // namespace
+
+class SlotQueue80Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    record_ = std::make_unique<SlotQueueRecord80>();
+    std::memset(record_->slots, 0, sizeof record_->slots);
+    for (int32_t s = 0; s < kQueueSlots80; ++s) record_->slots[s][95] = static_cast<uint8_t>(s + 1);
+    record_->lists[0] = SlotQueueByteList{};
+    record_->lists[1] = SlotQueueByteList{};
+    ASSERT_TRUE(InitPointerArray<int32_t>(ring_, &record_->queue, kQueueSlots80));
+  }
+  std::vector<uint8_t> Snapshot() {
+    std::vector<uint8_t> image(kSlotQueue80SnapshotBytes, 0xAA);
+    EXPECT_TRUE(SnapshotSlotQueue80(record_.get(), image.data(), kSlotQueue80SnapshotBytes));
+    return image;
+  }
+  static constexpr uint32_t kQueueAt = kQueueSlots80 * kQueueSlot80Bytes;
+  static constexpr uint32_t kListsAt = kQueueAt + kQueueSlots80;
+  std::unique_ptr<SlotQueueRecord80> record_;
+  int32_t ring_[kQueueSlots80];
+};
+
+TEST_F(SlotQueue80Test, EmptyRecordWritesEndValuesEverywhere) {
+  const std::vector<uint8_t> image = Snapshot();
+  EXPECT_EQ(kSlotQueue80SnapshotBytes, 7800u);
+  EXPECT_EQ(image[95], 1);
+  EXPECT_EQ(image[79 * 96 + 95], 80);
+  for (uint32_t i = 0; i < 80; ++i) EXPECT_EQ(image[kQueueAt + i], 80) << i;
+  for (uint32_t i = 0; i < 40; ++i) EXPECT_EQ(image[kListsAt + i], 40) << i;
+  EXPECT_EQ(record_->queue.size, 0u);
+}
+
+TEST_F(SlotQueue80Test, WrappedQueueAndListsAreWrittenInOrderAndTheRingKept) {
+  // Head at 78 so the queue wraps round the ring's end.
+  for (int32_t i = 0; i < 78; ++i) RingPush(&record_->queue, 0);
+  for (int32_t i = 0; i < 78; ++i) RingPop(&record_->queue);
+  for (int32_t slot : {79, 3, 80, 44, -2}) RingPush(&record_->queue, slot);
+  record_->lists[0] = SlotQueueByteList{{7, 9, 11}, 3};
+  record_->lists[1] = SlotQueueByteList{{1, 2}, 25};  // a count past the area reads as full
+  const PointerArray<int32_t> before = record_->queue;
+  const std::vector<uint8_t> image = Snapshot();
+  EXPECT_EQ(image[kQueueAt + 0], 79);
+  EXPECT_EQ(image[kQueueAt + 1], 3);
+  EXPECT_EQ(image[kQueueAt + 2], 44);  // 80 and -2 name no slot
+  EXPECT_EQ(image[kQueueAt + 3], 80);
+  EXPECT_EQ(image[kQueueAt + 79], 80);
+  EXPECT_EQ(image[kListsAt + 0], 7);
+  EXPECT_EQ(image[kListsAt + 2], 11);
+  EXPECT_EQ(image[kListsAt + 3], 40);
+  EXPECT_EQ(image[kListsAt + 19], 40);
+  EXPECT_EQ(image[kListsAt + 20], 1);
+  EXPECT_EQ(image[kListsAt + 22], 0);
+  EXPECT_EQ(image[kListsAt + 39], 0);
+  EXPECT_EQ(record_->queue.head, before.head);
+  EXPECT_EQ(record_->queue.size, before.size);
+  for (int32_t want : {79, 3, 80, 44, -2}) EXPECT_EQ(RingPop(&record_->queue), want);
+
+  std::vector<uint8_t> small(kSlotQueue80SnapshotBytes);
+  EXPECT_FALSE(SnapshotSlotQueue80(record_.get(), small.data(), kSlotQueue80SnapshotBytes - 1));
+  EXPECT_FALSE(SnapshotSlotQueue80(nullptr, small.data(), kSlotQueue80SnapshotBytes));
+}
+
+TEST(SnapshotWordBlockTest, BothBlocksCopyFiftyOneWords) {
+  int32_t words[kSnapshotBlockWords];
+  for (int32_t i = 0; i < kSnapshotBlockWords; ++i) words[i] = i * 1000 - 7;
+  for (auto* copy : {&SnapshotWordBlockA, &SnapshotWordBlockB}) {
+    std::vector<uint8_t> image(kSnapshotWordBlockBytes + 4, 0xAA);
+    ASSERT_TRUE(copy(words, image.data(), kSnapshotWordBlockBytes));
+    EXPECT_EQ(WordAt(image, 0), -7);
+    EXPECT_EQ(WordAt(image, 50 * 4), 49993);
+    EXPECT_EQ(image[kSnapshotWordBlockBytes], 0xAA);  // nothing past the block
+    EXPECT_FALSE(copy(words, image.data(), kSnapshotWordBlockBytes - 1));
+    EXPECT_FALSE(copy(nullptr, image.data(), kSnapshotWordBlockBytes));
+  }
+}

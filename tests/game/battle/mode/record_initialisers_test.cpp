@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "game/battle/mode/battle_xl_holder.h"
+#include "tests/support/scoped_program_heap.h"
+
 #include <cstring>
 
 namespace {
@@ -257,3 +260,29 @@ TEST(RecordInitialisersTest, WorkTablesStartEmptyAndRefuseBadIndices) {
 }
 
 }  // namespace
+
+TEST(RecordInitialisersTest, XlHolderStartsEmptyOrStaysNullWithoutRoom) {
+  ScopedProgramHeap heap(1u << 16);
+  ASSERT_TRUE(heap.ok());
+  BattleXlHolder* holder = CreateBattleXlHolder();
+  ASSERT_NE(holder, nullptr);
+  EXPECT_EQ(GetBattleXlHolder(), holder);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(holder) % 16, 0u);
+  EXPECT_EQ(holder->words[0], 0);
+  EXPECT_EQ(holder->words[2], 0);
+  EXPECT_EQ(holder->selected, -1);
+  EXPECT_EQ(holder->count, 0);
+  EXPECT_EQ(holder->shortValue, 0);
+  EXPECT_EQ(holder->byteValue, 0);
+  EXPECT_EQ(holder->firstWord, 0);
+  EXPECT_EQ(holder->secondWord, 0);
+  ReleaseBattleXlHolder();
+  EXPECT_EQ(GetBattleXlHolder(), nullptr);
+  ReleaseBattleXlHolder();  // a second release does nothing
+
+  // The heap filled up: the holder is not made and the pointer stays null.
+  while (GetProgramHeap().heap.AllocObject(16) != nullptr) {
+  }
+  EXPECT_EQ(CreateBattleXlHolder(), nullptr);
+  EXPECT_EQ(GetBattleXlHolder(), nullptr);
+}

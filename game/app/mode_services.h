@@ -223,6 +223,13 @@ struct ModeServices {
   // when it cannot be prepared. Production: the edit mode
   // (PrepareEditTestBattle, installed by InstallEditScreens).
   bool (*prepareEditTestBattle)(int32_t slot) = [](int32_t) { return false; };
+  // The game data of the opening's next demo battle (the request, the state
+  // block and the set-up block filled from random draws), before its scene
+  // is made, and the demo count advanced after it. Production: the edit
+  // mode (BuildOpeningDemoBattle and AdvanceOpeningDemoCount, installed by
+  // InstallEditScreens).
+  void (*buildOpeningDemoBattle)() = [] {};
+  void (*advanceOpeningDemoCount)() = [] {};
 };
 
 // The set in place: the installed one, else the defaults.

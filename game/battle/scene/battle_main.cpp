@@ -17,6 +17,7 @@
 #include "game/app/input_devices.h"
 #include "game/app/loading_pictures.h"
 #include "game/app/mode_services.h"
+#include "game/data/state/game_state_root.h"
 #include "game/app/render_systems.h"
 #include "game/app/scene_common.h"
 #include "game/app/scene_reinit.h"
@@ -924,6 +925,10 @@ int32_t RunBattleSceneFrame() {
 }
 
 void RunBattleScene() {
+  // Nothing the demo does outlives it: the tables are put back to their
+  // saved state before it is built and again after it.
+  RevertToSavedState();
+  GetModeServices().buildOpeningDemoBattle();
   GameModeState* mode = Mode();
   // The battle's words from the request; the demo flag goes through the
   // latch like every game-mode flag, so the scene's first latch shows it.
@@ -938,6 +943,8 @@ void RunBattleScene() {
   // demo flag and never end by time. The latch's fold runs here once.
   RequestClearGameModeFlags(kModeDemoBattle, 0);
   CommitGameModeRequests();
+  GetModeServices().advanceOpeningDemoCount();
+  RevertToSavedState();
 }
 
 void ThreadUpdateAlgo() {

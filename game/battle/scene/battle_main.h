@@ -295,7 +295,9 @@ void WaitForBackgroundReads(CBattleMain* scene);
 // result code; 5 when the program heap has no room for the scene.
 int32_t RunBattleSceneFrame();
 // The opening's attract battle: a demo battle (game-mode flag 2 requested
-// for its run and its clear latched after it, its frame count from 0).
+// for its run and its clear latched after it, its frame count from 0),
+// built by the mode services' buildOpeningDemoBattle between two returns
+// of the tables to their saved state; the demo count advances after it.
 void RunBattleScene();
 
 // The algorithm worker's body, one step a kick: the battle AI's tick

@@ -242,5 +242,7 @@ void InstallEditScreens() {
   g_editModes.destroyScreen = &DestroyEditScreen;
   g_editModes.editWords = &EditScreenWords;
   g_editModes.prepareEditTestBattle = &PrepareEditTestBattle;
+  g_editModes.buildOpeningDemoBattle = &BuildOpeningDemoBattle;
+  g_editModes.advanceOpeningDemoCount = &AdvanceOpeningDemoCount;
   InstallModeServices(&g_editModes);
 }

@@ -21,6 +21,7 @@
 #include "game/data/state/officer_record.h"
 #include "game/data/state/officer_start_values.h"
 #include "game/realm/battle_member_record.h"
+#include "game/ui/list_sort/list_sort.h"
 
 namespace {
 
@@ -201,4 +202,134 @@ bool FillFreeBattleSidesFromLists(const BattleMemberRecord* first, const BattleM
   }
   for (int32_t side = 0; side < kBattleSides; ++side) SetSideValue(setup, side, totals[side]);
   return true;
+}
+
+// ==================================================== the opening's demo battle
+
+namespace {
+
+uint32_t g_openingDemoCount = 0;
+
+constexpr int32_t kDemoStages[5] = {0, 0, 0, 0, 0};
+constexpr int32_t kDemoFields[3] = {9, 17, 23};
+constexpr int32_t kDemoRealmOfficers = 83;
+constexpr int32_t kDemoSideSlots = 8;
+constexpr int16_t kDemoTroops = 2000;
+constexpr int8_t kDemoStateKind = 5;
+constexpr uint16_t kDemoLevelBasis = 31;
+constexpr int16_t kDemoBattleLevel = 5;
+constexpr int32_t kDemoStageBytes = 8;
+constexpr int32_t kDemoStageByteLast = 7;
+constexpr int32_t kStageLast = 255;
+
+uint32_t Draw(uint32_t n) { return NextRandom() % n; }
+
+void TakeRowWeapon(int32_t officer) {
+  OfficerRecord* record = GetOfficerRecord(GetOfficerTable(), officer);
+  const CharacterRecord* row = OfficerRow(officer);
+  if (record == nullptr || row == nullptr) return;
+  if (row->weapon >= 0 && row->weapon < kWeaponCount) record->live.weapons[0] = row->weapon;
+}
+
+// The stage's 0..7 bytes: one of several by a draw, the only one without.
+int16_t DrawStageByte(const StageInfoRecord* stage) {
+  if (stage == nullptr) return 0;
+  int16_t candidates[kDemoStageBytes];
+  uint32_t count = 0;
+  for (int32_t i = 0; i < kDemoStageBytes; ++i) {
+    const int8_t value = stage->bytes16[i];
+    if (value >= 0 && value <= kDemoStageByteLast) candidates[count++] = value;
+  }
+  if (count == 0) return 0;
+  return count == 1 ? candidates[0] : candidates[Draw(count)];
+}
+
+void FillDemoSide(BattleMemberRecord* side, const int32_t* officers, bool first) {
+  InitBattleMemberRecord(side);
+  for (int32_t i = 0; i < kDemoSideSlots; ++i) {
+    BattleMemberSlot& slot = side->slots[i];
+    slot.officer = static_cast<int16_t>(officers[i]);
+    slot.troops = kDemoTroops;
+    slot.playerMark = 0;
+    slot.role = 0;
+  }
+  side->slots[0].role = kMemberRoleGeneral;
+  if (first) {
+    side->slots[0].playerMark = kMemberFirstPlayer;
+    side->slots[1].playerMark = kMemberSecondPlayer;
+  }
+}
+
+}  // namespace
+
+uint32_t GetOpeningDemoCount() { return g_openingDemoCount; }
+void AdvanceOpeningDemoCount() { ++g_openingDemoCount; }
+
+void BuildOpeningDemoBattle() {
+  BattleSetup* setup = GetBattleSetup();
+  BattleRequest* request = GetBattleRequest();
+  if (setup == nullptr || request == nullptr) return;
+  const uint32_t n = g_openingDemoCount;
+  const int32_t stageNumber = kDemoStages[n % 5];
+  const StageInfoRecord* stage = GetStageInfoRecord(GetStageInfoTable(), stageNumber);
+  const int32_t field = kDemoFields[Draw(3)];
+  const int32_t time = stage != nullptr ? stage->byte7 : 0;
+  const int32_t players = (n % 2 == 0) ? 1 : 2;
+
+  // The block resets itself on its first use; the record is reset here.
+  if (BattleStateBlock* block = GetBattleStateBlock()) {
+    InitBattleParamRecord(&block->params);
+    block->params.slot = 0;
+    block->flags = 0;
+    block->params.flags = static_cast<uint8_t>(block->params.flags & ~0x2u);
+    block->params.group1[0] = kDemoStateKind;
+    block->params.group2[0] = static_cast<int16_t>(stageNumber);
+  }
+
+  const int32_t officerA = static_cast<int32_t>(Draw(kDemoRealmOfficers));
+  int32_t officerB = -1;
+  if (players == 2) {
+    do {
+      officerB = static_cast<int32_t>(Draw(kDemoRealmOfficers));
+    } while (officerB == officerA);
+  }
+  int32_t listA[kDemoRealmOfficers];
+  int32_t listB[kDemoRealmOfficers];
+  int32_t count = 0;
+  for (int32_t i = 0; i < kDemoRealmOfficers; ++i) {
+    if (i == officerA || i == officerB) continue;
+    listA[count] = i;
+    listB[count] = i;
+    ++count;
+  }
+  ShuffleIds(count, listA);
+  ShuffleIds(count, listB);
+  BattleMemberRecord sideA;
+  BattleMemberRecord sideB;
+  FillDemoSide(&sideA, listA, true);
+  FillDemoSide(&sideB, listB, false);
+  (void)FillFreeBattleSidesFromLists(&sideA, &sideB);
+  setup->params.battleType = 0;
+  if (field <= kFieldLast) setup->params.secondWord = static_cast<int16_t>(field);
+  if (stageNumber <= kStageLast) setup->params.firstWord = static_cast<int16_t>(stageNumber);
+
+  InitBattleRequest(request);
+  request->requestKind = kTestBattleKind;
+  request->pendingFlag = 0;
+  request->timeLimitSeconds = time != 0 ? time * 60 : -1;
+  request->playerCount = static_cast<uint16_t>(players);
+  request->playerOfficer[0] = static_cast<int16_t>(officerA);
+  if (players == 2) request->playerOfficer[1] = static_cast<int16_t>(officerB);
+  request->stageId = static_cast<int16_t>(field);
+  request->environmentRow = DrawStageByte(stage);
+  request->seed = static_cast<int32_t>(Draw(kSeedRange));
+  request->season = static_cast<int16_t>(NextRandom() & 3u);
+  request->battleId = static_cast<int16_t>(stageNumber);
+  request->levelBasis = kDemoLevelBasis;
+  request->battleLevel = kDemoBattleLevel;
+
+  for (int32_t i = 0; i <= 82; ++i) TakeRowParameters(i);
+  for (int32_t i = 100; i <= 837; ++i) TakeRowParameters(i);
+  TakeRowWeapon(officerA);
+  if (officerB >= 0) TakeRowWeapon(officerB);
 }

@@ -49,3 +49,32 @@ inline constexpr int32_t kEditTestStage = 82;
 // False, with nothing changed, for n outside 0..849 or without the set-up
 // block, the battle request or the stored file.
 bool PrepareEditTestBattle(int32_t n);
+
+// The opening's demo battles run so far; the stage list entry and the
+// player count of the next one follow from it.
+uint32_t GetOpeningDemoCount();
+// After every demo battle.
+void AdvanceOpeningDemoCount();
+
+// Everything but the scene for the opening's demo battle number n (the
+// demo count), every draw one step of the shared generator:
+// - stage s: entry n mod 5 of the demo stage list (all stage 0); field
+//   9, 17 or 23 by a draw; one player for an even n, two for an odd n;
+// - the battle state block reset, its entry index and option bit cleared,
+//   entry 0 kind 5 and stage s;
+// - player officer A a draw mod 83, with two players B a draw mod 83
+//   until it differs from A;
+// - two lists of the other realm officers 0..82, each shuffled by its own
+//   draws (side A's first), whose first eight fill slots 0..7 of the two
+//   sides with 2,000 troops each (side A: slot 0 mark 1 role 2, slot 1
+//   mark 2; side B: slot 0 role 2), then the kind byte 0, the field and
+//   the stage;
+// - the battle request reset and filled: kind 2, time limit the stage's
+//   time byte x 60 (-1 for 0), the players, field, stage byte (one of the
+//   stage's 0..7 bytes by a draw, the only one without, else 0), season a
+//   draw & 3, battle s, words 31 and 5, a seed draw mod 10,000; the draws
+//   in the order stage byte, seed, season;
+// - officers 0..82 and 100..837 with a row take its three parameter
+//   words, A and B also its weapon as their first weapon.
+// Without the set-up block or the battle request nothing is written.
+void BuildOpeningDemoBattle();

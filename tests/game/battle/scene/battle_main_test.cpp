@@ -1868,6 +1868,44 @@ TEST_F(BattleSceneTest, AnEditTestBattleRunsItsSceneWithTheSetUpBlockAndAnswersT
   }
 }
 
+// The opening's demo battle: the edit mode builds it before the scene
+// starts, and the demo count advances once the scene is gone.
+struct DemoBattleRun {
+  int32_t builtAtScene = -1;
+  int32_t advancedAtScene = -1;
+  int32_t builds = 0;
+  int32_t advances = 0;
+};
+DemoBattleRun g_demoBattle;
+
+TEST_F(BattleSceneTest, TheAttractBattleIsBuiltBeforeItsSceneAndCountedAfterIt) {
+  ScopedServices<&GetModeServices, &InstallModeServices> modes;
+  g_editBattle = EditBattleRun{};
+  g_demoBattle = DemoBattleRun{};
+  modes->buildOpeningDemoBattle = [] {
+    ++g_demoBattle.builds;
+    g_demoBattle.builtAtScene = g_editBattle.scenesStarted;
+  };
+  modes->advanceOpeningDemoCount = [] {
+    ++g_demoBattle.advances;
+    g_demoBattle.advancedAtScene = g_editBattle.scenesStarted;
+  };
+  modes->allocFrontWorkArea = [] {
+    ++g_editBattle.scenesStarted;
+    GetGameSystem()->RequestQuit();
+  };
+  ScopedBattleScene installed;
+  const uint32_t before = Heap().GetFreeBytes();
+  GetModeServices().runAttractBattle();
+  EXPECT_EQ(g_demoBattle.builds, 1);
+  EXPECT_EQ(g_demoBattle.advances, 1);
+  EXPECT_EQ(g_demoBattle.builtAtScene, 0);
+  EXPECT_EQ(g_demoBattle.advancedAtScene, 1);
+  EXPECT_EQ(g_editBattle.scenesStarted, 1);
+  EXPECT_EQ(Heap().GetFreeBytes(), before);
+  GetGameSystem()->quit.store(0);
+}
+
 TEST_F(BattleSceneTest, Slot32RunsTheSimulationPhaseOnTheBattlesBlock) {
   CBattleMain scene;
   scene.StepHook32();  // no block: nothing

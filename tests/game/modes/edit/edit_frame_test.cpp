@@ -346,6 +346,8 @@ TEST_F(EditFrameTest, TheModeServicesMakeTheScreenAndHandCEditItsTestBattle) {
   services.destroyScreen(screen);
   EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), scene_.FreeAtStart());
   EXPECT_EQ(services.prepareEditTestBattle, &PrepareEditTestBattle);
+  EXPECT_EQ(services.buildOpeningDemoBattle, &BuildOpeningDemoBattle);
+  EXPECT_EQ(services.advanceOpeningDemoCount, &AdvanceOpeningDemoCount);
 }
 
 // The voice pages ask the sound side for a bank switch; the sound side's

@@ -284,6 +284,151 @@ TEST_F(TestBattleTest, TheSecondPlayerTakesMember8FromTheFirstPlayer) {
   EXPECT_EQ(GetSideValue(GetBattleSetup(), 1), 11 * 5);
 }
 
+// The opening's demo battles: an even count fields one player, an odd one
+// two; every side slot and request word comes from the stage and the draws.
+class OpeningDemoBattleTest : public TestBattleTest {
+ protected:
+  void SetUp() override {
+    TestBattleTest::SetUp();
+    for (int32_t officer = 0; officer <= 82; ++officer) {
+      GetOfficerRecord(GetOfficerTable(), officer)->index = officer;
+      SetRootOfficerPerson(officer, officer + 1);
+    }
+  }
+  // The next demo built is one of `players` players.
+  static void CountFor(int32_t players) {
+    if (static_cast<int32_t>(GetOpeningDemoCount() % 2) + 1 != players) AdvanceOpeningDemoCount();
+  }
+  static bool OnSide(int32_t side, int32_t officer) {
+    for (const BattleSlot& slot : GetBattleSetup()->sides[side].slots) {
+      if (slot.officer == officer) return true;
+    }
+    return false;
+  }
+};
+
+TEST_F(OpeningDemoBattleTest, AnEvenCountFieldsOnePlayerAndTheDrawsFollowTheirOrder) {
+  StageInfoRecord* stage = GetStageInfoRecord(GetStageInfoTable(), 0);
+  ASSERT_NE(stage, nullptr);
+  stage->byte7 = 0;
+  for (int8_t& b : stage->bytes16) b = 9;
+  stage->bytes16[3] = 6;  // the only 0..7 byte: taken without a draw
+  CountFor(1);
+  SetRandomSeed(12345);
+  // The draws replayed: field, officer A, two shuffles of 82 officers
+  // (81 steps each), then the seed and the season.
+  const int32_t fields[3] = {9, 17, 23};
+  const int32_t field = fields[NextRandom() % 3];
+  const int32_t a = static_cast<int32_t>(NextRandom() % 83);
+  for (int32_t i = 0; i < 2 * 81; ++i) NextRandom();
+  const int32_t seed = static_cast<int32_t>(NextRandom() % 10000);
+  const int32_t season = static_cast<int32_t>(NextRandom() & 3);
+  const uint32_t after = GetRandomSeed();
+  SetRandomSeed(12345);
+
+  BuildOpeningDemoBattle();
+  EXPECT_EQ(GetRandomSeed(), after);
+  const BattleRequest* request = GetBattleRequest();
+  EXPECT_EQ(request->requestKind, 2);
+  EXPECT_EQ(request->pendingFlag, 0);
+  EXPECT_EQ(request->timeLimitSeconds, -1) << "a time byte of 0 sets no limit";
+  EXPECT_EQ(request->playerCount, 1);
+  EXPECT_EQ(request->playerOfficer[0], a);
+  EXPECT_EQ(request->stageId, field);
+  EXPECT_EQ(request->environmentRow, 6);
+  EXPECT_EQ(request->season, season);
+  EXPECT_EQ(request->battleId, 0);
+  EXPECT_EQ(request->levelBasis, 31);
+  EXPECT_EQ(request->battleLevel, 5);
+  EXPECT_EQ(request->seed, seed);
+
+  const BattleStateBlock* block = GetBattleStateBlock();
+  EXPECT_EQ(block->params.slot, 0);
+  EXPECT_EQ(block->flags, 0);
+  EXPECT_EQ(block->params.flags & 0x2, 0);
+  EXPECT_EQ(block->params.group1[0], 5);
+  EXPECT_EQ(block->params.group2[0], 0);
+
+  const BattleSetup* setup = GetBattleSetup();
+  EXPECT_EQ(setup->params.battleType, 0);
+  EXPECT_EQ(setup->params.secondWord, field);
+  EXPECT_EQ(setup->params.firstWord, 0);
+  const BattleSlot& lead = Member(0, 0);
+  EXPECT_EQ(lead.firstValue, 2000);
+  EXPECT_EQ(lead.kind, 1);
+  EXPECT_EQ(lead.flags, 2);
+  EXPECT_EQ(Member(0, 1).kind, 2);
+  EXPECT_EQ(Member(0, 1).flags, 0);
+  EXPECT_EQ(Member(1, 0).kind, 0);
+  EXPECT_EQ(Member(1, 0).flags, 2);
+  for (int32_t side = 0; side < 2; ++side) {
+    for (int32_t i = 0; i < 8; ++i) {
+      EXPECT_GE(Member(side, i).officer, 0) << side << " " << i;
+      EXPECT_LE(Member(side, i).officer, 82) << side << " " << i;
+      EXPECT_EQ(Member(side, i).secondValue, 2000);
+    }
+    for (int32_t i = 8; i < 20; ++i) EXPECT_TRUE(IsReset(Member(side, i))) << side << " " << i;
+    EXPECT_FALSE(OnSide(side, a)) << "the player's officer leads no side";
+  }
+}
+
+TEST_F(OpeningDemoBattleTest, AnOddCountFieldsTwoDifferentPlayersWithTheirRowsWeapons) {
+  StageInfoRecord* stage = GetStageInfoRecord(GetStageInfoTable(), 0);
+  ASSERT_NE(stage, nullptr);
+  stage->byte7 = 3;
+  for (int8_t& b : stage->bytes16) b = -1;
+  stage->bytes16[1] = 2;
+  stage->bytes16[5] = 4;
+  for (int32_t officer = 0; officer <= 82; ++officer) {
+    SetRootOfficerCharacter(officer, officer);
+    CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), officer);
+    row->stats[0] = 21;
+    row->stats[1] = 22;
+    row->stats[2] = 23;
+    row->weapon = static_cast<int16_t>(100 + officer);
+    GetOfficerRecord(GetOfficerTable(), officer)->live.weapons[0] = -1;
+  }
+  for (uint32_t seed : {1u, 2u, 3u, 99u, 4000u}) {
+    CountFor(2);
+    SetRandomSeed(seed);
+    BuildOpeningDemoBattle();
+    const BattleRequest* request = GetBattleRequest();
+    const int32_t a = request->playerOfficer[0];
+    const int32_t b = request->playerOfficer[1];
+    EXPECT_EQ(request->playerCount, 2);
+    EXPECT_NE(a, b) << seed;
+    EXPECT_GE(b, 0);
+    EXPECT_LE(b, 82);
+    EXPECT_EQ(request->timeLimitSeconds, 180);
+    EXPECT_TRUE(request->environmentRow == 2 || request->environmentRow == 4) << request->environmentRow;
+    EXPECT_TRUE(request->stageId == 9 || request->stageId == 17 || request->stageId == 23);
+    for (int32_t side = 0; side < 2; ++side) {
+      EXPECT_FALSE(OnSide(side, a));
+      EXPECT_FALSE(OnSide(side, b));
+    }
+    for (int32_t officer = 0; officer <= 82; ++officer) {
+      OfficerRecord* record = GetOfficerRecord(GetOfficerTable(), officer);
+      EXPECT_EQ(record->live.statW1, 23);
+      EXPECT_EQ(record->live.statW2, 21);
+      EXPECT_EQ(record->live.statW3, 22);
+      const bool player = officer == a || officer == b;
+      EXPECT_EQ(record->live.weapons[0], player ? 100 + officer : -1) << officer;
+      record->live.weapons[0] = -1;
+    }
+  }
+}
+
+TEST_F(OpeningDemoBattleTest, TheCountAlternatesThePlayerCount) {
+  const uint32_t start = GetOpeningDemoCount();
+  SetRandomSeed(5);
+  BuildOpeningDemoBattle();
+  const int32_t first = GetBattleRequest()->playerCount;
+  AdvanceOpeningDemoCount();
+  EXPECT_EQ(GetOpeningDemoCount(), start + 1);
+  BuildOpeningDemoBattle();
+  EXPECT_EQ(first + GetBattleRequest()->playerCount, 3);
+}
+
 // The test battle of edit officer file 0 (officer 850): its row takes the
 // stored file's ability type, the realm officers their rows' parameters,
 // and the battle request, state block and set-up block the test stage.

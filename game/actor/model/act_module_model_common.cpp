@@ -273,21 +273,24 @@ void CActModuleModelCommon::EnqueueSkeletonOps(ActorSkeletonContext* context, Ac
     ApplyMotionDirect();
     return;
   }
-  if (context == nullptr || !MayEnqueueSkeletonWork()) return;
+  // A module that takes another's pose this frame records no motion work:
+  // the pose is copied when it registers to the scene.
+  if (context == nullptr || !MayEnqueueSkeletonWork() || !NeedsOwnPose()) return;
   const int32_t defaultList = context->currentList;
   context->currentList = GetCommandListIndex();
   CActModelObjectBase* drawObject = GetDrawModelObject();
   BindSkeletonModel(drawObject, &skeletonBinding);
   context->model = &skeletonBinding;
-  context->modelSet = 0;
+  context->modelSet = 0;  // motion work, not a model's draw recording
   RecordSkeletonCommand<CActMocOpEnqSkeletonApplyDefaultMotion>(context);
+  // The skeleton tag the motion commands carry is kept by the command and
+  // never reaches the engine list: the model gives none.
   motion->EnqueueMotion(context, nullptr);
   motion->EnqueueSecondMotion(context, nullptr);
   // A full buffer gathers nothing more this frame; what it holds was
   // handed on by the models before.
   if (boneOps != nullptr && boneOps->count < kBoneOpCapacity) {
-    motion->CollectBoneOperations(boneOps);
-    motion->AddMotionBoneOps(boneOps);
+    CollectMotionBoneOps(motion, boneOps);
     QueueBoneOperations(context, boneOps);
   }
   QueueApplySkeleton(context);
@@ -333,6 +336,9 @@ void CActModuleModelCommon::EnqueueClothAndPaletteOps(CActModelObjectBase* objec
   if (object == nullptr || context == nullptr) return;
   const bool drawPalette = !object->GetPaletteBuffer().empty();
   if (hxgl::ClothSet* cloth = object->cloth; cloth != nullptr) {
+    // The full weight: the event scenes that hold the cloth still, the
+    // warm-up and the stage wind are not read here (the module keeps no
+    // warm-up and no scene state).
     const float clothWeight = 1.0f;
     const float step = ScaleByFrameStep(clothWeight);
     if (drawPalette) {
@@ -343,6 +349,9 @@ void CActModuleModelCommon::EnqueueClothAndPaletteOps(CActModelObjectBase* objec
   } else if (drawPalette) {
     RecordSkeletonCommand<CActMocOpEnqCalcDrawMatrixPalette>(context);
   }
+  // The blending palette is wanted where the frame blocks gave the object
+  // an attachment block; the command itself writes nothing for an object
+  // that cannot blend.
   if ((flags & kModelAttachmentBlock) != 0) RecordSkeletonCommand<CActMocOpEnqCalcDrawBlendingPalette>(context);
 }
 

@@ -14,8 +14,7 @@
 // GetHeadPosition and 96 GetHeadAngles give persons the base's neutral
 // answers: their head node is a byte of the body-type rows.
 // 146 and the copy in 46 are built over the frame's pose-sharing table;
-// nothing asks 146 until a concrete module's slot 6 (EnqueueSkeletonOps)
-// does. A module without a saved pose is never paired with a source that
+// slot 6 (EnqueueSkeletonOps) asks 146 each frame. A module without a saved pose is never paired with a source that
 // has one: that copy needs the engine's BuildLocalPoseFrom. The skeleton
 // binding (slot 8) leaves the hierarchy mode, the attachment block and the
 // blend palette empty: the engine's model object does not carry them.
@@ -73,8 +72,9 @@ class CActModuleModelCommon : public CActModuleModelBase {
   // The motion work of the frame on the module's command list: the default
   // motion, the motion module's entries, the bone operations added since
   // the last model, the skeleton apply, then the flush. A model posed
-  // directly (0x4000) and one that may add no skeleton work this frame
-  // append nothing.
+  // directly (0x4000), one that may add no skeleton work this frame and
+  // one that takes another module's pose (NeedsOwnPose false) append
+  // nothing.
   void EnqueueSkeletonOps(ActorSkeletonContext* context, ActorBoneOpList* boneOps) override;  // 6
   void BuildSkeletonCommands(ActorSkeletonContext* context, int32_t a, ActorScaleCache* cache) override;  // 8
   // The tint the status module's character object gives the view; kept
@@ -258,11 +258,6 @@ class CActModuleModelCommon : public CActModuleModelBase {
   int32_t Kind() const;
   // The status module of the actor the status module links; null without one.
   const CActModuleStatusBase* LinkedStatus() const;
-  // The frame's skeleton commands on the module's command list: the
-  // hierarchy pass (`hierarchy`, with BeginSkeletonCommands ahead of it),
-  // the draw model object's commands and their flush, then (`second`) the
-  // second commands; the context's list is the default again afterwards.
-  // Clears the skeleton-pending flag.
   // Whether the model may add skeleton work this frame: a loaded model
   // with a draw object and a motion module.
   bool MayEnqueueSkeletonWork();
@@ -270,6 +265,11 @@ class CActModuleModelCommon : public CActModuleModelBase {
   // matrices from its bind pose, then the current motion sampled into them
   // at the motion's time, on the stepping thread.
   void ApplyMotionDirect();
+  // The frame's skeleton commands on the module's command list: the
+  // hierarchy pass (`hierarchy`, with BeginSkeletonCommands ahead of it),
+  // the draw model object's commands and their flush, then (`second`) the
+  // second commands; the context's list is the default again afterwards.
+  // Clears the skeleton-pending flag.
   void RecordSkeletonCommands(ActorSkeletonContext* context, int32_t a, ActorScaleCache* cache, bool hierarchy,
                               bool second);
 

@@ -28,6 +28,8 @@ class CActModuleModelCopy : public CActModuleModel {
   // The common frame blocks, then the stored entries become the draw
   // object's bone matrices.
   void AllocateFrameBlocks(FrameArena* arena) override;                           // 5
+  // No motion work: the stored pose the frame blocks wrote is the pose.
+  void EnqueueSkeletonOps(ActorSkeletonContext*, ActorBoneOpList*) override {}  // 6
   // No hierarchy pass: the stored pose is the world pose.
   void BuildSkeletonCommands(ActorSkeletonContext* context, int32_t a, ActorScaleCache* cache) override;  // 8
 

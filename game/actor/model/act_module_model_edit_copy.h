@@ -30,6 +30,8 @@ class CActModuleModelEditCopy : public CActModuleModelEdit {
   // After the body's, every part 1..13 drawn this frame takes the next
   // stored entry as its first matrix.
   void AllocateFrameBlocks(FrameArena* arena) override;                           // 5
+  // No motion work: the stored pose the frame blocks wrote is the pose.
+  void EnqueueSkeletonOps(ActorSkeletonContext*, ActorBoneOpList*) override {}  // 6
   // No hierarchy pass: the stored pose is the world pose.
   void BuildSkeletonCommands(ActorSkeletonContext* context, int32_t a, ActorScaleCache* cache) override;  // 8
 

@@ -959,7 +959,7 @@ TEST_F(ModelSkeletonOpsTest, DefaultMotionThenMotionStepsBoneOpsApplyAndFlush) {
   model_.EnqueueSkeletonOps(&context_, boneOps_.get());
   // Default motion and the new bone operation precede the apply.
   EXPECT_EQ(model_.log,
-            (std::vector<std::string>{"motion", "second motion", "collect", "add", "apply after 2"}));
+            (std::vector<std::string>{"motion", "second motion", "add", "collect", "apply after 2"}));
   EXPECT_EQ(context_.commandCount, 0u) << "flushed";
   EXPECT_EQ(context_.used, 0u);
   EXPECT_EQ(context_.currentList, 2) << "back to the default list";

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/memory/program_heap.h"
@@ -16,8 +17,10 @@
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_pose_slots.h"
 #include "game/actor/model/act_module_model_copy.h"
+#include "game/actor/model/act_module_model_edit_copy.h"
 #include "game/actor/model/act_module_model_parts_copy.h"
 #include "game/actor/skeleton/actor_skeleton_context.h"
+#include "game/actor/skeleton/bone_operation_list.h"
 #include "tests/game/actor/model/model_manager_fixture.h"
 
 namespace model_copy_test {
@@ -181,6 +184,55 @@ TEST_F(ModelCopyTest, SkeletonCommandsSkipTheHierarchy) {
   EXPECT_EQ(parts.log, (std::vector<std::string>{"draw after 0 on list 0", "second"}));
   EXPECT_EQ(context.currentList, 2);
   parts.partSlots[0] = nullptr;
+}
+
+// Counts the motion steps a model asks of it.
+class CountingMotion : public CActModuleMotionBase {
+ public:
+  void EnqueueMotion(SkeletonCommandContext*, ActorSkeleton*) override { ++steps; }
+  void EnqueueSecondMotion(SkeletonCommandContext*, ActorSkeleton*) override { ++steps; }
+  int32_t steps = 0;
+};
+
+template <typename Copy>
+void SetDrawObject(Copy* copy, CActMainModelObject* object) {
+  if constexpr (std::is_base_of_v<CActModuleModelParts, Copy>) {
+    copy->partSlots[0] = object;
+  } else {
+    copy->mainObject = object;
+  }
+}
+
+template <typename Copy>
+void ExpectNoMotionWork(const char* what, CActMainModelObject* object) {
+  SCOPED_TRACE(what);
+  uint8_t buffer[4096];
+  ActorSkeletonContext context;
+  context.buffer = buffer;
+  context.capacity = sizeof(buffer);
+  context.currentList = 2;
+  auto boneOps = std::make_unique<ActorBoneOpList>();
+  CountingMotion motion;
+  LoggedCopy<Copy> copy;
+  copy.flags = kModelLoaded;
+  copy.motion = &motion;
+  copy.SetCommandListIndex(1, false);
+  SetDrawObject(&copy, object);
+  ASSERT_EQ(copy.GetDrawModelObject(), object);
+  copy.EnqueueSkeletonOps(&context, boneOps.get());
+  // Anything recorded would reset the stored pose the frame blocks wrote.
+  EXPECT_EQ(motion.steps, 0);
+  EXPECT_EQ(context.commandCount, 0u);
+  EXPECT_EQ(context.used, 0u);
+  EXPECT_EQ(context.currentList, 2);
+  SetDrawObject(&copy, static_cast<CActMainModelObject*>(nullptr));
+}
+
+TEST_F(ModelCopyTest, CopiesRecordNoMotionWork) {
+  CActMainModelObject object;
+  ExpectNoMotionWork<CActModuleModelCopy>("copy", &object);
+  ExpectNoMotionWork<CActModuleModelPartsCopy>("parts copy", &object);
+  ExpectNoMotionWork<CActModuleModelEditCopy>("designer copy", &object);
 }
 
 }  // namespace model_copy_test

@@ -18,6 +18,8 @@
 #include "game/actor/core/model_command_scheduler.h"
 #include "game/actor/core/model_object_release_queue.h"
 #include "game/actor/skeleton/actor_motion_handle.h"
+#include "game/actor/skeleton/actor_skeleton_context.h"
+#include "game/actor/skeleton/skeleton_command_queue.h"
 #include "game/actor/model/act_module_model_common.h"
 #include "game/actor/model/act_module_model_edit.h"
 #include "tests/engine/scene/model_test_support.h"
@@ -306,6 +308,28 @@ TEST_F(ModelPoseSharingTest, AModuleTakesThePoseOfOneShowingTheSameModelMotionAn
   DispatchModelWork(&manager_->frame.scheduler, nullptr);
   EXPECT_EQ(Table().count, 0);
   EXPECT_TRUE(same_.NeedsOwnPose());
+  EXPECT_EQ(Table().count, 1);
+}
+
+TEST_F(ModelPoseSharingTest, TheMotionStepAsksWhetherTheModulePosesItself) {
+  ActorMotionData motion{};
+  motion_.motion = &motion;
+  motion_.frame = 12.0f;
+  model_.flags |= kModelLoaded;
+  same_.flags |= kModelLoaded;
+  alignas(16) uint8_t buffer[1024] = {};
+  ActorSkeletonContext context;
+  context.buffer = buffer;
+  context.capacity = sizeof(buffer);
+  ActorBoneOpList boneOps{};
+  model_.EnqueueSkeletonOps(&context, &boneOps);
+  ASSERT_EQ(Table().count, 1) << "the first module offers its pose";
+  EXPECT_TRUE(model_.HasNoPoseSource());
+  // The second takes the first's pose: it is copied at RegisterToScene,
+  // and the module adds no load to its list.
+  same_.EnqueueSkeletonOps(&context, &boneOps);
+  EXPECT_FALSE(same_.HasNoPoseSource());
+  EXPECT_EQ(same_.poseSource, 0);
   EXPECT_EQ(Table().count, 1);
 }
 

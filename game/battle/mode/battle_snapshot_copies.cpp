@@ -28,6 +28,26 @@ bool EntryRowsInRange(const BattleWorkEntryTable& table) {
   return true;
 }
 
+// A slot queue record's slots byte by byte, then its queue's slot numbers
+// from the head (numbers outside 0..count-1 skipped), filled up to count
+// entries with count itself; `put` writes one number at the record's width.
+template <typename Record, typename Put>
+void WriteSlotsAndQueue(SaveEntryWriter& io, const Record& record, int32_t count, Put put) {
+  for (const auto& slot : record.slots) {
+    for (const uint8_t& b : slot) io.U8(b);
+  }
+  const PointerArray<int32_t>& ring = record.queue;
+  int32_t written = 0;
+  const uint32_t queued = ring.size < ring.capacity ? ring.size : ring.capacity;
+  for (uint32_t i = 0; i < queued && written < count; ++i) {
+    const int32_t slot = ring.buffer[(ring.head + i) % ring.capacity];
+    if (slot < 0 || slot >= count) continue;
+    put(io, slot);
+    ++written;
+  }
+  for (; written < count; ++written) put(io, count);
+}
+
 }  // namespace
 
 bool SnapshotEntryTable(const BattleWorkEntryTable* table, uint8_t* dst, uint32_t bytes) {
@@ -50,18 +70,7 @@ bool SnapshotSlotQueue8(const SlotQueueRecord8* record, uint8_t* dst, uint32_t b
   const PointerArray<int32_t>& ring = record->queue;
   if (ring.buffer == nullptr && ring.size != 0) return false;
   SaveEntryWriter io(dst, kSlotQueue8SnapshotBytes);
-  for (const auto& slot : record->slots) {
-    for (const uint8_t& b : slot) io.U8(b);
-  }
-  int32_t written = 0;
-  const uint32_t queued = ring.size < ring.capacity ? ring.size : ring.capacity;
-  for (uint32_t i = 0; i < queued && written < kQueueSlots8; ++i) {
-    const int32_t slot = ring.buffer[(ring.head + i) % ring.capacity];
-    if (slot < 0 || slot >= kQueueSlots8) continue;
-    io.I32(slot);
-    ++written;
-  }
-  for (; written < kQueueSlots8; ++written) io.I32(kQueueSlots8);
+  WriteSlotsAndQueue(io, *record, kQueueSlots8, [](SaveEntryWriter& w, int32_t slot) { w.I32(slot); });
   return io.Clean();
 }
 
@@ -70,18 +79,8 @@ bool SnapshotSlotQueue80(const SlotQueueRecord80* record, uint8_t* dst, uint32_t
   const PointerArray<int32_t>& ring = record->queue;
   if (ring.buffer == nullptr && ring.size != 0) return false;
   SaveEntryWriter io(dst, kSlotQueue80SnapshotBytes);
-  for (const auto& slot : record->slots) {
-    for (const uint8_t& b : slot) io.U8(b);
-  }
-  int32_t written = 0;
-  const uint32_t queued = ring.size < ring.capacity ? ring.size : ring.capacity;
-  for (uint32_t i = 0; i < queued && written < kQueueSlots80; ++i) {
-    const int32_t slot = ring.buffer[(ring.head + i) % ring.capacity];
-    if (slot < 0 || slot >= kQueueSlots80) continue;
-    io.U8(static_cast<uint8_t>(slot));
-    ++written;
-  }
-  for (; written < kQueueSlots80; ++written) io.U8(static_cast<uint8_t>(kQueueSlots80));
+  WriteSlotsAndQueue(io, *record, kQueueSlots80,
+                     [](SaveEntryWriter& w, int32_t slot) { w.U8(static_cast<uint8_t>(slot)); });
   for (const SlotQueueByteList& list : record->lists) {
     const int32_t count = list.count < 0 ? 0 : (list.count > kQueue80ListBytes ? kQueue80ListBytes : list.count);
     for (int32_t i = 0; i < kQueue80ListBytes; ++i) io.U8(i < count ? list.entries[i] : kQueue80ListEnd);

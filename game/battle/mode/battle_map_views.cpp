@@ -123,6 +123,9 @@ void StepMapMarks(BattleMapMarkState* state, int32_t ticks) {
   }
   state->pingStart = start;
   state->pingCount = count;
+  // The blink timers run only while marks are counted in use.
+  state->liveMarkers = std::min(state->liveMarkers, kMapViewMarkerSlots);
+  if (state->liveMarkers <= 0) return;
   for (BattleMapMarker& marker : state->markers) {
     if (!Placed(marker)) continue;
     marker.blink -= step;

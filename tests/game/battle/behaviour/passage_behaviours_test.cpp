@@ -298,6 +298,27 @@ TEST_F(PassageBehavioursTest, BusyGimmickEndsTheCrossingExceptForKind16) {
 
 namespace {
 
+// The turn tolerance counts as facing: exactly pi/16 off the unit presses,
+// a little more and it turns toward the spot first.
+TEST_F(PassageBehavioursTest, FacingWithinASixteenthOfACirclePressesTheGimmick) {
+  StandAtSpot(60.0f);
+  SetElapsed(10);
+  const struct {
+    float heading;
+    uint32_t word;
+  } cases[] = {{hxgl::kPi / 16.0f, 0x2000004u}, {-hxgl::kPi / 16.0f, 0x2000004u},
+               {hxgl::kPi / 16.0f * 1.05f, 0u}, {-hxgl::kPi / 16.0f * 1.05f, 0u}};
+  for (const auto& c : cases) {
+    ClearDone();
+    unit_->flags &= ~kUnitPassageReached;
+    unit_->padWords[0] = 0xFFu;
+    unit_->heading = c.heading;
+    Step(K::GimmickFlaggedEnd);
+    EXPECT_EQ(unit_->padWords[0], c.word) << c.heading;
+    EXPECT_FALSE(Done()) << c.heading;
+  }
+}
+
 TEST_F(PassageBehavioursTest, BusyUnitOfKind17WithoutItsTargetGivesUp) {
   Accept(kUnit, 15);
   unit_->target = nullptr;

@@ -18,6 +18,35 @@
 
 namespace {
 
+// ------------------------------------------------------------ marker timers ---
+
+// The marks' blink timers run only while the store counts marks in use
+// (at most ten); free slots never count down.
+TEST(MapMarkTimers, BlinkTimersRunOnlyWhileMarksAreCounted) {
+  BattleMapMarkState state;
+  state.markers[0].state = kMapMarkPosition;
+  state.markers[0].blink = 30;
+  state.markers[1].state = kMapMarkArmy;
+  state.markers[1].blink = 8;
+  state.markers[2].blink = 30;  // free
+  state.liveMarkers = 0;
+  StepMapMarks(&state, 5);
+  EXPECT_EQ(state.markers[0].blink, 30);
+  EXPECT_EQ(state.markers[1].blink, 8);
+  state.liveMarkers = 2;
+  StepMapMarks(&state, 5);
+  EXPECT_EQ(state.markers[0].blink, 25);
+  EXPECT_EQ(state.markers[1].blink, 3);
+  EXPECT_EQ(state.markers[2].blink, 30);
+  StepMapMarks(&state, 5);
+  EXPECT_EQ(state.markers[1].blink, kMapMarkerBlinkFrames);  // restarted at 0
+  // A count past the ten slots is brought back to ten.
+  state.liveMarkers = 14;
+  StepMapMarks(&state, 1);
+  EXPECT_EQ(state.liveMarkers, kMapViewMarkerSlots);
+  EXPECT_EQ(state.markers[0].blink, 19);
+}
+
 // ------------------------------------------------------------ view geometry ---
 
 TEST(InfoMapView, LayoutsPlaceThePictureAndItsOrigin) {

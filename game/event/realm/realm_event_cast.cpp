@@ -409,6 +409,7 @@ bool BeginEventPlayback(RealmEventRecord* record) {
     StartEventStep(record, static_cast<int16_t>(record->header->words[kCastSetFirstStep]));
   }
   record->castChanged = 0;
+  RefreshEventFocus();
   return true;
 }
 

@@ -12,6 +12,16 @@
 
 struct WindowOpenRecord;
 
+// The post-effect parameters an event scene drives: once the override
+// word is 1 the scene's focus holds and is not refreshed again.
+struct PostEffectParamBlock {
+  int32_t overrideWord = 0;
+  uint8_t enabled = 0;
+  int32_t quality = 0;
+  float storedFocus = 0.0f;
+  float usedFocus = 0.0f;
+};
+
 struct RealmEventServices {
   // The running screen's message-owner record, which the player fills while
   // it holds the message window across a cast load; null while no screen
@@ -50,6 +60,12 @@ struct RealmEventServices {
   // The residence's notice byte set, so the residence looks again at what
   // the event changed. Awaits the realm residence.
   void (*setResidenceNotice)() = [] {};
+  // The post-effect parameter block the scene's focus goes to; null while
+  // no renderer runs. Awaits the renderer's post-effect parameters.
+  PostEffectParamBlock* (*postEffectParams)() = []() -> PostEffectParamBlock* { return nullptr; };
+  // The quality table's value of (level, item); 0 while none is loaded.
+  // Awaits the application's GetQualityTableValue.
+  int32_t (*qualityValue)(int32_t level, int32_t item) = [](int32_t, int32_t) { return 0; };
 };
 
 // The set in place: the installed one, else the defaults.

@@ -368,6 +368,18 @@ void UpdateEventCast(RealmEventRecord* record) {
   TickPendingEventTalk(record);
   UpdateMoveQueue(record, ticks);
   TickPendingEventCamera(record);
+  const PostEffectParamBlock* params = GetRealmEventServices().postEffectParams();
+  if (params != nullptr && params->overrideWord != 1) RefreshEventFocus();
+}
+
+void RefreshEventFocus() {
+  const RealmEventServices& services = GetRealmEventServices();
+  PostEffectParamBlock* params = services.postEffectParams();
+  if (params == nullptr) return;
+  const bool enabled = params->enabled != 0;
+  if (enabled) params->overrideWord = 1;
+  params->quality = services.qualityValue(1, 1);
+  params->usedFocus = enabled && params->storedFocus > 0.0f ? params->storedFocus : 0.1f;
 }
 
 bool TickPendingEventTalk(RealmEventRecord* record) {

@@ -82,8 +82,13 @@ void AnswerEventChoice(DemoRequest* request, int32_t answer);
 void FollowEventAnswer(RealmEventRecord* record, int32_t answer);
 
 // -------------------------------------------------- the per-frame scene update
-// Cast upkeep, walks, delayed talks, moves and camera moves of one frame.
+// Cast upkeep, walks, delayed talks, moves and camera moves of one frame,
+// then the scene's focus unless it already holds.
 void UpdateEventCast(RealmEventRecord* record);
+// The post-effect parameters (when a block is installed) refreshed for the
+// scene: override 1 when enabled, the quality of level 1 item 1, and the
+// stored focus when enabled and above 0, else 0.1.
+void RefreshEventFocus();
 // A pending delayed talk counted down by the frame's ticks; true when it
 // showed now (the talk's shown byte then set). False without one.
 bool TickPendingEventTalk(RealmEventRecord* record);

@@ -16,6 +16,7 @@
 #include "game/event/demo/demo_services.h"
 #include "game/event/realm/realm_event_camera.h"
 #include "game/event/realm/realm_event_player.h"
+#include "game/event/realm/realm_event_services.h"
 #include "tests/game/event/realm/realm_event_fixture.h"
 #include "tests/support/scoped_services.h"
 
@@ -184,6 +185,26 @@ TEST_F(RealmEventCastTest, EachSceneStartGivesTheMembersThatScenesMotionList) {
   EXPECT_EQ(head.motionIds[1], 21);
   EXPECT_EQ(head.motionParams[1], 3);
   EXPECT_EQ(head.motionIds[2], -1);
+}
+
+PostEffectParamBlock* g_playbackFocus = nullptr;
+
+// Every scene start sets the scene's focus afresh, even one whose
+// override already holds.
+TEST_F(RealmEventCastTest, EachSceneStartRefreshesTheSceneFocus) {
+  ScopedServices<&GetRealmEventServices, &InstallRealmEventServices> services;
+  services->postEffectParams = []() { return g_playbackFocus; };
+  services->qualityValue = [](int32_t, int32_t) { return 4; };
+  ReadCast({{1, 100}});
+  PostEffectParamBlock block;
+  block.overrideWord = 1;
+  block.enabled = 1;
+  block.storedFocus = 0.5f;
+  g_playbackFocus = &block;
+  ASSERT_TRUE(BeginEventPlayback(record()));
+  g_playbackFocus = nullptr;
+  EXPECT_EQ(block.quality, 4);
+  EXPECT_EQ(block.usedFocus, 0.5f);
 }
 
 class RealmEventMoveTest : public RealmEventCastTest {

@@ -331,4 +331,39 @@ TEST_F(RealmEventStepsTest, PendingTalksAndCameraMovesTickOnTheirOwn) {
   EXPECT_FALSE(TickPendingEventCamera(nullptr));
 }
 
+PostEffectParamBlock* g_focus = nullptr;
+
+TEST_F(RealmEventStepsTest, TheSceneFocusIsRefreshedUntilItsOverrideHolds) {
+  services_->postEffectParams = []() { return g_focus; };
+  services_->qualityValue = [](int32_t level, int32_t item) { return level == 1 && item == 1 ? 7 : -1; };
+  struct Case {
+    uint8_t enabled;
+    float stored;
+    int32_t overrideWord;
+    float used;
+  };
+  const Case cases[] = {{1, 2.5f, 1, 2.5f}, {1, 0.0f, 1, 0.1f}, {0, 2.5f, 0, 0.1f}};
+  for (const Case& c : cases) {
+    PostEffectParamBlock block;
+    block.enabled = c.enabled;
+    block.storedFocus = c.stored;
+    g_focus = &block;
+    UpdateEventCast(record());
+    EXPECT_EQ(block.overrideWord, c.overrideWord) << int{c.enabled};
+    EXPECT_EQ(block.quality, 7);
+    EXPECT_EQ(block.usedFocus, c.used) << int{c.enabled} << " " << c.stored;
+  }
+  PostEffectParamBlock held;
+  held.overrideWord = 1;
+  held.enabled = 1;
+  held.storedFocus = 3.0f;
+  held.usedFocus = 9.0f;
+  g_focus = &held;
+  UpdateEventCast(record());
+  EXPECT_EQ(held.usedFocus, 9.0f) << "an override already in place is left alone";
+  EXPECT_EQ(held.quality, 0);
+  g_focus = nullptr;
+  UpdateEventCast(record());  // no block: nothing to refresh
+}
+
 }  // namespace

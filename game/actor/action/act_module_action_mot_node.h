@@ -420,6 +420,15 @@ const void* GetCurrentMotionPack(CActModuleActionMotNode* action);
 float AngleStepToward(float from, float to, float maxStep);
 // yaw := wrap(yaw + delta); nothing without a module.
 void RotateYaw(CActModulePositionBase* position, float delta);
+// The turn a node's low flag word asks on entry: pi for 0x800000, else pi/2
+// for 0x1000000, else -pi/2 for 0x2000000, else 0. Null attributes: 0.
+float GetNodeTurnAngle(const MotNodeAttributes* attributes);
+// A pending face request lands at once: while its time is above 0 the yaw
+// takes its angle (wrapped); the request is then ended (time -1, angle 2 pi)
+// whether or not it was running. Nothing without a module.
+void FoldPendingTurn(CActModulePositionBase* position);
+// The same for the turn request and the pitch.
+void FoldPendingPitch(CActModulePositionBase* position);
 // One step of a timed turn: the share min(remaining, dt) / remaining of
 // wrap(target - current); the request ends (time -1, target 2 pi) once its
 // time is used up. 0 while no request runs.

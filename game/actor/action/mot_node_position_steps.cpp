@@ -82,6 +82,34 @@ void RotateYaw(CActModulePositionBase* position, float delta) {
   position->Rotation.y = WrapAngleOnce(position->Rotation.y + delta);
 }
 
+float GetNodeTurnAngle(const MotNodeAttributes* attributes) {
+  const uint32_t lo = attributes != nullptr ? attributes->nodeFlagsLo : 0;
+  if (motnode::Any(lo, 0x800000)) return hxgl::kPi;
+  if (motnode::Any(lo, 0x1000000)) return hxgl::kPi * 0.5f;
+  if (motnode::Any(lo, 0x2000000)) return -hxgl::kPi * 0.5f;
+  return 0.0f;
+}
+
+namespace {
+
+void FoldRequest(float* angle, float* time, float* requestAngle) {
+  if (*time > 0.0f) *angle = WrapAngle(*requestAngle);
+  *time = -1.0f;
+  *requestAngle = hxgl::kTwoPi;
+}
+
+}  // namespace
+
+void FoldPendingTurn(CActModulePositionBase* position) {
+  if (position == nullptr) return;
+  FoldRequest(&position->Rotation.y, &position->FaceRequestTime, &position->FaceRequestAngle);
+}
+
+void FoldPendingPitch(CActModulePositionBase* position) {
+  if (position == nullptr) return;
+  FoldRequest(&position->Rotation.x, &position->TurnRequestTime, &position->TurnRequestAngle);
+}
+
 float StepTimedTurn(float* remaining, float* target, float current, float dt) {
   if (remaining == nullptr || target == nullptr || !(*remaining > 0.0f)) return 0.0f;
   const float before = *remaining;

@@ -185,6 +185,9 @@ class CActModuleActionMotNode : public CActModuleActionMotNodeCommon {
   virtual void TakeTransition(const MotNodeTransition* t, bool keepFlag);                // 72
   virtual void AdvanceAtNodeEnd();                                                      // 73
   virtual void AdvanceNow(bool onlyReset);                                              // 74
+  // The facing a node entry gives: the turns the new or the left node asks
+  // and the turn back against the move direction.
+  void ApplyEntryFacing(CActModulePositionBase* position) override;
   virtual void SpawnAddedStateEffects() {}                                              // 75
   virtual void SpareOperationC() {}                                                     // 76
   // Folds the added states into the Status module's rates and applies

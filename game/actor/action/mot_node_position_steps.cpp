@@ -110,6 +110,27 @@ void FoldPendingPitch(CActModulePositionBase* position) {
   FoldRequest(&position->Rotation.x, &position->TurnRequestTime, &position->TurnRequestAngle);
 }
 
+void CActModuleActionMotNode::ApplyEntryFacing(CActModulePositionBase* own) {
+  CActModulePositionBase* position = facingSource != nullptr ? facingSource : own;
+  if (position == nullptr) return;
+  const MotNodeAttributes& n = AttributesOf(currentNode);
+  const MotNodeAttributes& p = AttributesOf(previousNode);
+  const uint32_t flags = transition != nullptr ? transition->transitionFlags : 0;
+  float& facing = position->Rotation.y;
+  // A turning node turns on entry; a node that turns on leaving turns when left.
+  if (motnode::Any(n.nodeFlagsLo, 0x3800000) && !motnode::Any(n.nodeFlagsLo, 0x4000000)) {
+    FoldPendingTurn(position);
+    facing = WrapAngle(facing + GetNodeTurnAngle(&n));
+  }
+  if (motnode::Any(p.nodeFlagsLo, 0x4000000) && motnode::Any(p.nodeFlagsLo, 0x3800000)) {
+    FoldPendingTurn(position);
+    facing = WrapAngle(facing + GetNodeTurnAngle(&p));
+  }
+  if (motnode::Any(p.nodeFlagsLo, 0x40000) && motnode::Any(flags, 0x40000)) {
+    facing = WrapAngle(position->MoveDirection + hxgl::kPi);
+  }
+}
+
 float StepTimedTurn(float* remaining, float* target, float current, float dt) {
   if (remaining == nullptr || target == nullptr || !(*remaining > 0.0f)) return 0.0f;
   const float before = *remaining;

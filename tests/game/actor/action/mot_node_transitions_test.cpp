@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/math/math_constants.h"
 #include "game/actor/action/act_act_seq.h"
 #include "game/actor/action/act_add_state.h"
 #include "game/actor/action/act_module_action_mot_node.h"
@@ -301,6 +302,52 @@ TEST_F(NodeTransitionTest, TheBlendKindSetsTheBaseAndStartTimeOfTheNewNode) {
     EXPECT_FLOAT_EQ(action_->blendCounters[0], c.expectedCounter) << c.name;
     EXPECT_EQ((action_->actionFlags & 0x4000) != 0, c.blending) << c.name;
   }
+}
+
+TEST_F(NodeTransitionTest, EntryFacingTurnsByTheEnteredOrTheLeftNode) {
+  constexpr float kQuarter = hxgl::kPi * 0.5f;
+  // 11 turns on entry, 12 turns when it is left, 13 only by its
+  // move-direction rule.
+  graph_.Node(0, 0).Node(0, 10).Node(0, 11, Attr(0x1000000)).Node(0, 12, Attr(0x4000000 | 0x1000000));
+  graph_.Node(0, 13, Attr(0x40000)).Node(0, 14);
+  Start(10);
+  CActModulePositionBase& position = actor_->position;
+  position.Rotation.y = 0.25f;
+  position.FaceRequestTime = 2.0f;
+  position.FaceRequestAngle = 1.0f;
+  MotNodeTransition in = Window(11, 0, 0, 0);
+  action_->TakeTransition(&in, false);
+  EXPECT_NEAR(position.Rotation.y, 1.0f + kQuarter, 1e-4f) << "the pending face request lands before the turn";
+  EXPECT_EQ(position.FaceRequestTime, -1.0f);
+
+  position.Rotation.y = 0.0f;
+  MotNodeTransition toLeaving = Window(12, 0, 0, 0);
+  action_->TakeTransition(&toLeaving, false);
+  EXPECT_NEAR(position.Rotation.y, 0.0f, 1e-4f) << "a node that turns when left does not turn on entry";
+  MotNodeTransition out = Window(10, 0, 0, 0);
+  action_->TakeTransition(&out, false);
+  EXPECT_NEAR(position.Rotation.y, kQuarter, 1e-4f);
+
+  action_->TakeTransition(&in, false);
+  position.Rotation.y = 3.0f;
+  action_->TakeTransition(&in, false);
+  EXPECT_NEAR(position.Rotation.y, 3.0f + kQuarter - hxgl::kTwoPi, 1e-4f) << "wrapped";
+
+  // Leaving a node of 0x40000 by a transition of 0x40000 faces back
+  // against the move direction; either alone leaves the facing.
+  MotNodeTransition toBack = Window(13, 0, 0, 0);
+  action_->TakeTransition(&toBack, false);
+  position.Rotation.y = 0.5f;
+  position.MoveDirection = 1.0f;
+  MotNodeTransition plain = Window(14, 0, 0, 0);
+  action_->TakeTransition(&plain, false);
+  EXPECT_NEAR(position.Rotation.y, 0.5f, 1e-4f);
+  action_->TakeTransition(&toBack, false);
+  position.MoveDirection = 1.0f;
+  MotNodeTransition back = Window(14, 0, 0, 0);
+  back.transitionFlags = 0x40000;
+  action_->TakeTransition(&back, false);
+  EXPECT_NEAR(position.Rotation.y, 1.0f - hxgl::kPi, 1e-4f);
 }
 
 TEST_F(NodeTransitionTest, EnteringAGuardNodeAsksTheStatusInputAndGivesTheGuardStates) {

@@ -188,6 +188,9 @@ class CActModuleActionMotNode : public CActModuleActionMotNodeCommon {
   // The facing a node entry gives: the turns the new or the left node asks
   // and the turn back against the move direction.
   void ApplyEntryFacing(CActModulePositionBase* position) override;
+  // The speeds a node entry gives: the transition's percentages of them,
+  // the boost of a left dash node, the heavy clamp of the new node.
+  void ApplyEntryVelocity(CActModulePositionBase* position) override;
   virtual void SpawnAddedStateEffects() {}                                              // 75
   virtual void SpareOperationC() {}                                                     // 76
   // Folds the added states into the Status module's rates and applies

@@ -131,6 +131,33 @@ void CActModuleActionMotNode::ApplyEntryFacing(CActModulePositionBase* own) {
   }
 }
 
+void CActModuleActionMotNode::ApplyEntryVelocity(CActModulePositionBase* own) {
+  CActModulePositionBase* position = facingSource != nullptr ? facingSource : own;
+  if (position == nullptr) return;
+  const MotNodeAttributes& n = AttributesOf(currentNode);
+  const MotNodeAttributes& p = AttributesOf(previousNode);
+  float speed = position->MoveSpeed;
+  float vertical = position->VerticalSpeed;
+  float direction = position->MoveDirection;
+  if (transition != nullptr) {
+    const int32_t speedPercent = transition->speedPercent;
+    const int32_t risePercent = transition->risePercent;
+    if (speedPercent != -1) {
+      speed = speed * static_cast<float>(speedPercent) / 100.0f;
+      if (speedPercent == 0) {
+        speed = 0.0f;
+        direction = hxgl::kTwoPi;
+      }
+    }
+    if (risePercent != -1) vertical = vertical * static_cast<float>(risePercent) / 100.0f;
+  }
+  if ((actionFlags & motnode::Lo(0x40)) != 0) vertical = 0.0f;
+  if (motnode::Any(p.nodeFlags2Lo, 0x8000)) speed *= 1.75f;
+  position->MoveSpeed = speed;
+  position->MoveDirection = direction;
+  position->SetVerticalSpeed(vertical, motnode::Any(n.nodeFlagsLo, 0x8000));
+}
+
 float StepTimedTurn(float* remaining, float* target, float current, float dt) {
   if (remaining == nullptr || target == nullptr || !(*remaining > 0.0f)) return 0.0f;
   const float before = *remaining;

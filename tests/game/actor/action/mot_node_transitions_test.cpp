@@ -350,6 +350,61 @@ TEST_F(NodeTransitionTest, EntryFacingTurnsByTheEnteredOrTheLeftNode) {
   EXPECT_NEAR(position.Rotation.y, 1.0f - hxgl::kPi, 1e-4f);
 }
 
+TEST_F(NodeTransitionTest, EntryVelocityTakesTheTransitionPercentages) {
+  struct Case {
+    const char* name;
+    int8_t speedPercent;
+    int8_t risePercent;
+    float speed;
+    float vertical;
+    float direction;
+  };
+  const Case cases[] = {
+      {"KeepsBoth", -1, -1, 10.0f, 20.0f, 1.0f},
+      {"HalfSpeed", 50, -1, 5.0f, 20.0f, 1.0f},
+      {"StopClearsTheDirection", 0, -1, 0.0f, 20.0f, hxgl::kTwoPi},
+      {"MoreRise", -1, 125, 10.0f, 25.0f, 1.0f},
+      {"RiseStopped", -1, 0, 10.0f, 0.0f, 1.0f},
+  };
+  graph_.Node(0, 0).Node(0, 10).Node(0, 11);
+  Start(10);
+  CActModulePositionBase& position = actor_->position;
+  for (const Case& c : cases) {
+    position.MoveSpeed = 10.0f;
+    position.VerticalSpeed = 20.0f;
+    position.MoveDirection = 1.0f;
+    MotNodeTransition t = Window(11, 0, 0, 0);
+    t.speedPercent = c.speedPercent;
+    t.risePercent = c.risePercent;
+    action_->actionFlags = 0;
+    action_->TakeTransition(&t, false);
+    EXPECT_NEAR(position.MoveSpeed, c.speed, 1e-3f) << c.name;
+    EXPECT_NEAR(position.MoveDirection, c.direction, 1e-4f) << c.name;
+    EXPECT_NEAR(position.VerticalSpeed, c.vertical, 1e-3f) << c.name;
+  }
+}
+
+TEST_F(NodeTransitionTest, EntryVelocityBoostsOutOfADashNodeAndClampsTheRise) {
+  graph_.Node(0, 0).Node(0, 10).Node(0, 11, Attr(0, 0, 0x8000)).Node(0, 12).Node(0, 13, Attr(0x8000));
+  Start(11);
+  CActModulePositionBase& position = actor_->position;
+  position.MoveSpeed = 4.0f;
+  position.VerticalSpeed = 0.0f;
+  MotNodeTransition out = Window(12, 0, 0, 0);
+  action_->TakeTransition(&out, false);
+  EXPECT_NEAR(position.MoveSpeed, 7.0f, 1e-4f) << "leaving a dash node";
+  action_->TakeTransition(&out, false);
+  EXPECT_NEAR(position.MoveSpeed, 7.0f, 1e-4f) << "an ordinary node keeps the speed";
+
+  position.VerticalSpeed = 100.0f;
+  action_->TakeTransition(&out, false);
+  EXPECT_NEAR(position.VerticalSpeed, 64.0f, 1e-4f) << "a light actor's rise is clamped to 64";
+  position.VerticalSpeed = 100.0f;
+  MotNodeTransition heavy = Window(13, 0, 0, 0);
+  action_->TakeTransition(&heavy, false);
+  EXPECT_NEAR(position.VerticalSpeed, 100.0f, 1e-4f) << "a heavy node clamps at 128";
+}
+
 TEST_F(NodeTransitionTest, EnteringAGuardNodeAsksTheStatusInputAndGivesTheGuardStates) {
   graph_.Node(0, 0).Node(0, 10).Node(0, 11, Attr(0, 0x4000)).Node(0, 12);
   Start(10);

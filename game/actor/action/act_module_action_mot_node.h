@@ -191,6 +191,9 @@ class CActModuleActionMotNode : public CActModuleActionMotNodeCommon {
   // The speeds a node entry gives: the transition's percentages of them,
   // the boost of a left dash node, the heavy clamp of the new node.
   void ApplyEntryVelocity(CActModulePositionBase* position) override;
+  // The place a node entry gives: the new motion's root offset, the saved
+  // height of a hand-over, the ground, the height a landing keeps.
+  void ApplyEntryPosition(CActModulePositionBase* position) override;
   virtual void SpawnAddedStateEffects() {}                                              // 75
   virtual void SpareOperationC() {}                                                     // 76
   // Folds the added states into the Status module's rates and applies

@@ -158,6 +158,32 @@ void CActModuleActionMotNode::ApplyEntryVelocity(CActModulePositionBase* own) {
   position->SetVerticalSpeed(vertical, motnode::Any(n.nodeFlagsLo, 0x8000));
 }
 
+void CActModuleActionMotNode::ApplyEntryPosition(CActModulePositionBase* own) {
+  CActModulePositionBase* position = facingSource != nullptr ? facingSource : own;
+  if (position == nullptr) return;
+  const MotNodeAttributes& n = AttributesOf(currentNode);
+  const MotNodeAttributes& p = AttributesOf(previousNode);
+  const uint32_t flags = transition != nullptr ? transition->transitionFlags : 0;
+  CActModuleMotionBase* motion = status != nullptr && status->owner != nullptr ? status->owner->GetMotion() : nullptr;
+  const float baseTime = actionRequest.nodeBaseTime;
+  if (!motnode::Any(flags, 0x400)) {
+    const hxgl::S_VECTOR4 point = position->Position;
+    position->SetMotionPosition(&point);
+    hxgl::S_VECTOR4 root{0.0f, 0.0f, 0.0f, 0.0f};
+    if (motion != nullptr && currentNode != nullptr) motion->SampleRoot(&root, currentNode->motion, baseTime);
+    position->AddLocalMotionOffset(&root);
+  }
+  if (motnode::Any(flags, 0x100000)) position->SetMotionHeight(position->GetGroundHeight());
+  if ((actionFlags & motnode::Lo(0x400)) != 0) return;  // the aimed placement is its own
+  if (motnode::Any(flags, 0x10000000)) {
+    float root = 0.0f;
+    if (motion != nullptr && previousNode != nullptr) motion->SampleRootHeight(&root, previousNode->motion, previousNodeTime);
+    position->AddMotionHeight(root);
+  } else if (motnode::Any(p.nodeFlagsLo, 0x800) && motnode::Any(n.nodeFlagsLo, 0x800) && n.modelParam == 1) {
+    position->AddMotionHeight(50.0f);
+  }
+}
+
 float StepTimedTurn(float* remaining, float* target, float current, float dt) {
   if (remaining == nullptr || target == nullptr || !(*remaining > 0.0f)) return 0.0f;
   const float before = *remaining;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -403,6 +404,49 @@ TEST_F(NodeTransitionTest, EntryVelocityBoostsOutOfADashNodeAndClampsTheRise) {
   MotNodeTransition heavy = Window(13, 0, 0, 0);
   action_->TakeTransition(&heavy, false);
   EXPECT_NEAR(position.VerticalSpeed, 100.0f, 1e-4f) << "a heavy node clamps at 128";
+}
+
+// Records the placing operations a node entry asks of the active module.
+class PlacingPosition : public CActModulePositionBase {
+ public:
+  void SetMotionPosition(const hxgl::S_VECTOR4*) override { calls.emplace_back("SetMotionPosition"); }
+  void AddLocalMotionOffset(const hxgl::S_VECTOR4*) override { calls.emplace_back("AddLocalMotionOffset"); }
+  void SetMotionHeight(float y) override { calls.push_back("SetMotionHeight " + std::to_string(static_cast<int>(y))); }
+  void AddMotionHeight(float y) override { calls.push_back("AddMotionHeight " + std::to_string(static_cast<int>(y))); }
+  float GetGroundHeight() override { return 12.0f; }
+  std::vector<std::string> calls;
+};
+
+TEST_F(NodeTransitionTest, EntryPositionPlacesOnTheNewMotionTheGroundAndTheLanding) {
+  MotNodeAttributes landing = Attr(0x800);
+  landing.modelParam = 1;
+  graph_.Node(0, 0).Node(0, 10).Node(0, 11, Attr(0x800)).Node(0, 12, landing).Node(0, 13);
+  struct Case {
+    const char* name;
+    int32_t from;
+    int32_t to;
+    uint32_t flags;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"Plain", 10, 13, 0, {"SetMotionPosition", "AddLocalMotionOffset"}},
+      {"KeepsItsPlace", 10, 13, 0x400, {}},
+      {"OnTheGround", 10, 13, 0x400 | 0x100000, {"SetMotionHeight 12"}},
+      {"LandingKeepsFifty", 11, 12, 0x400, {"AddMotionHeight 50"}},
+      {"LandingNeedsBothNodes", 10, 12, 0x400, {}},
+      {"ThePreviousRootHeight", 10, 13, 0x400 | 0x10000000, {"AddMotionHeight 25"}},
+  };
+  for (const Case& c : cases) {
+    Start(c.from);
+    PlacingPosition placing;
+    action_->facingSource = &placing;
+    actor_->motion.rootHeight = 25.0f;
+    MotNodeTransition t = Window(static_cast<int16_t>(c.to), 0, 0, 0);
+    t.transitionFlags = c.flags;
+    action_->TakeTransition(&t, false);
+    action_->facingSource = nullptr;
+    EXPECT_EQ(placing.calls, c.calls) << c.name;
+  }
 }
 
 TEST_F(NodeTransitionTest, EnteringAGuardNodeAsksTheStatusInputAndGivesTheGuardStates) {

@@ -185,6 +185,15 @@ class CActModuleActionMotNode : public CActModuleActionMotNodeCommon {
   virtual void TakeTransition(const MotNodeTransition* t, bool keepFlag);                // 72
   virtual void AdvanceAtNodeEnd();                                                      // 73
   virtual void AdvanceNow(bool onlyReset);                                              // 74
+  // The facing a node entry gives: the turns the new or the left node asks
+  // and the turn back against the move direction.
+  void ApplyEntryFacing(CActModulePositionBase* position) override;
+  // The speeds a node entry gives: the transition's percentages of them,
+  // the boost of a left dash node, the heavy clamp of the new node.
+  void ApplyEntryVelocity(CActModulePositionBase* position) override;
+  // The place a node entry gives: the new motion's root offset, the saved
+  // height of a hand-over, the ground, the height a landing keeps.
+  void ApplyEntryPosition(CActModulePositionBase* position) override;
   virtual void SpawnAddedStateEffects() {}                                              // 75
   virtual void SpareOperationC() {}                                                     // 76
   // Folds the added states into the Status module's rates and applies
@@ -420,6 +429,15 @@ const void* GetCurrentMotionPack(CActModuleActionMotNode* action);
 float AngleStepToward(float from, float to, float maxStep);
 // yaw := wrap(yaw + delta); nothing without a module.
 void RotateYaw(CActModulePositionBase* position, float delta);
+// The turn a node's low flag word asks on entry: pi for 0x800000, else pi/2
+// for 0x1000000, else -pi/2 for 0x2000000, else 0. Null attributes: 0.
+float GetNodeTurnAngle(const MotNodeAttributes* attributes);
+// A pending face request lands at once: while its time is above 0 the yaw
+// takes its angle (wrapped); the request is then ended (time -1, angle 2 pi)
+// whether or not it was running. Nothing without a module.
+void FoldPendingTurn(CActModulePositionBase* position);
+// The same for the turn request and the pitch.
+void FoldPendingPitch(CActModulePositionBase* position);
 // One step of a timed turn: the share min(remaining, dt) / remaining of
 // wrap(target - current); the request ends (time -1, target 2 pi) once its
 // time is used up. 0 while no request runs.

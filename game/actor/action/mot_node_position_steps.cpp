@@ -82,6 +82,108 @@ void RotateYaw(CActModulePositionBase* position, float delta) {
   position->Rotation.y = WrapAngleOnce(position->Rotation.y + delta);
 }
 
+float GetNodeTurnAngle(const MotNodeAttributes* attributes) {
+  const uint32_t lo = attributes != nullptr ? attributes->nodeFlagsLo : 0;
+  if (motnode::Any(lo, 0x800000)) return hxgl::kPi;
+  if (motnode::Any(lo, 0x1000000)) return hxgl::kPi * 0.5f;
+  if (motnode::Any(lo, 0x2000000)) return -hxgl::kPi * 0.5f;
+  return 0.0f;
+}
+
+namespace {
+
+void FoldRequest(float* angle, float* time, float* requestAngle) {
+  if (*time > 0.0f) *angle = WrapAngle(*requestAngle);
+  *time = -1.0f;
+  *requestAngle = hxgl::kTwoPi;
+}
+
+}  // namespace
+
+void FoldPendingTurn(CActModulePositionBase* position) {
+  if (position == nullptr) return;
+  FoldRequest(&position->Rotation.y, &position->FaceRequestTime, &position->FaceRequestAngle);
+}
+
+void FoldPendingPitch(CActModulePositionBase* position) {
+  if (position == nullptr) return;
+  FoldRequest(&position->Rotation.x, &position->TurnRequestTime, &position->TurnRequestAngle);
+}
+
+void CActModuleActionMotNode::ApplyEntryFacing(CActModulePositionBase* own) {
+  CActModulePositionBase* position = facingSource != nullptr ? facingSource : own;
+  if (position == nullptr) return;
+  const MotNodeAttributes& n = AttributesOf(currentNode);
+  const MotNodeAttributes& p = AttributesOf(previousNode);
+  const uint32_t flags = transition != nullptr ? transition->transitionFlags : 0;
+  float& facing = position->Rotation.y;
+  // A turning node turns on entry; a node that turns on leaving turns when left.
+  if (motnode::Any(n.nodeFlagsLo, 0x3800000) && !motnode::Any(n.nodeFlagsLo, 0x4000000)) {
+    FoldPendingTurn(position);
+    facing = WrapAngle(facing + GetNodeTurnAngle(&n));
+  }
+  if (motnode::Any(p.nodeFlagsLo, 0x4000000) && motnode::Any(p.nodeFlagsLo, 0x3800000)) {
+    FoldPendingTurn(position);
+    facing = WrapAngle(facing + GetNodeTurnAngle(&p));
+  }
+  if (motnode::Any(p.nodeFlagsLo, 0x40000) && motnode::Any(flags, 0x40000)) {
+    facing = WrapAngle(position->MoveDirection + hxgl::kPi);
+  }
+}
+
+void CActModuleActionMotNode::ApplyEntryVelocity(CActModulePositionBase* own) {
+  CActModulePositionBase* position = facingSource != nullptr ? facingSource : own;
+  if (position == nullptr) return;
+  const MotNodeAttributes& n = AttributesOf(currentNode);
+  const MotNodeAttributes& p = AttributesOf(previousNode);
+  float speed = position->MoveSpeed;
+  float vertical = position->VerticalSpeed;
+  float direction = position->MoveDirection;
+  if (transition != nullptr) {
+    const int32_t speedPercent = transition->speedPercent;
+    const int32_t risePercent = transition->risePercent;
+    if (speedPercent != -1) {
+      speed = speed * static_cast<float>(speedPercent) / 100.0f;
+      if (speedPercent == 0) {
+        speed = 0.0f;
+        direction = hxgl::kTwoPi;
+      }
+    }
+    if (risePercent != -1) vertical = vertical * static_cast<float>(risePercent) / 100.0f;
+  }
+  if ((actionFlags & motnode::Lo(0x40)) != 0) vertical = 0.0f;
+  if (motnode::Any(p.nodeFlags2Lo, 0x8000)) speed *= 1.75f;
+  position->MoveSpeed = speed;
+  position->MoveDirection = direction;
+  position->SetVerticalSpeed(vertical, motnode::Any(n.nodeFlagsLo, 0x8000));
+}
+
+void CActModuleActionMotNode::ApplyEntryPosition(CActModulePositionBase* own) {
+  CActModulePositionBase* position = facingSource != nullptr ? facingSource : own;
+  if (position == nullptr) return;
+  const MotNodeAttributes& n = AttributesOf(currentNode);
+  const MotNodeAttributes& p = AttributesOf(previousNode);
+  const uint32_t flags = transition != nullptr ? transition->transitionFlags : 0;
+  CActModuleMotionBase* motion = status != nullptr && status->owner != nullptr ? status->owner->GetMotion() : nullptr;
+  const float baseTime = actionRequest.nodeBaseTime;
+  if (!motnode::Any(flags, 0x400)) {
+    const hxgl::S_VECTOR4 point = position->Position;
+    position->SetMotionPosition(&point);
+    hxgl::S_VECTOR4 root{0.0f, 0.0f, 0.0f, 0.0f};
+    if (motion != nullptr && currentNode != nullptr) motion->SampleRoot(&root, currentNode->motion, baseTime);
+    position->AddLocalMotionOffset(&root);
+  }
+  if (motnode::Any(flags, 0x100000)) position->SetMotionHeight(position->GetGroundHeight());
+  if ((actionFlags & motnode::Lo(0x400)) != 0) return;  // the aimed placement is its own
+  if (motnode::Any(flags, 0x10000000)) {
+    float root = 0.0f;
+    if (motion != nullptr && previousNode != nullptr) motion->SampleRootHeight(&root, previousNode->motion, previousNodeTime);
+    position->AddMotionHeight(root);
+  } else if (motnode::Any(p.nodeFlagsLo, 0x800) && motnode::Any(n.nodeFlagsLo, 0x800) && n.modelParam == 1) {
+    position->AddMotionHeight(50.0f);
+  }
+}
+
 float StepTimedTurn(float* remaining, float* target, float current, float dt) {
   if (remaining == nullptr || target == nullptr || !(*remaining > 0.0f)) return 0.0f;
   const float before = *remaining;

@@ -35,6 +35,69 @@ class GroundPosition : public CActModulePositionBase {
 
 // ------------------------------------------------------------------ angle steps
 
+TEST(MotNodeAngleSteps, NodeTurnAngleTakesTheFirstTurnFlag) {
+  struct Case {
+    uint32_t lo;
+    float expected;
+  };
+  const Case cases[] = {
+      {0x0u, 0.0f},
+      {0x800000u, hxgl::kPi},
+      {0x1000000u, hxgl::kPi * 0.5f},
+      {0x2000000u, -hxgl::kPi * 0.5f},
+      {0x800000u | 0x2000000u, hxgl::kPi},   // the half turn wins
+      {0x1000000u | 0x2000000u, hxgl::kPi * 0.5f},
+      {0x4000000u, 0.0f},                     // not a turn of its own
+  };
+  for (const Case& c : cases) {
+    MotNodeAttributes a;
+    a.nodeFlagsLo = c.lo;
+    EXPECT_NEAR(GetNodeTurnAngle(&a), c.expected, kTol) << c.lo;
+  }
+  EXPECT_EQ(GetNodeTurnAngle(nullptr), 0.0f);
+}
+
+TEST(MotNodeAngleSteps, FoldPendingTurnLandsARunningRequestAndEndsIt) {
+  CActModulePositionBase position;
+  position.Rotation.y = 0.25f;
+  position.FaceRequestTime = 3.0f;
+  position.FaceRequestAngle = hxgl::kPi + 0.5f;  // lands wrapped
+  position.TurnRequestTime = 4.0f;
+  position.TurnRequestAngle = 1.0f;
+  FoldPendingTurn(&position);
+  EXPECT_NEAR(position.Rotation.y, 0.5f - hxgl::kPi, kTol);
+  EXPECT_EQ(position.FaceRequestTime, -1.0f);
+  EXPECT_EQ(position.FaceRequestAngle, hxgl::kTwoPi);
+  // The pitch request is the other fold's.
+  EXPECT_EQ(position.Rotation.x, 0.0f);
+  EXPECT_EQ(position.TurnRequestTime, 4.0f);
+
+  FoldPendingPitch(&position);
+  EXPECT_NEAR(position.Rotation.x, 1.0f, kTol);
+  EXPECT_EQ(position.TurnRequestTime, -1.0f);
+  EXPECT_EQ(position.TurnRequestAngle, hxgl::kTwoPi);
+  EXPECT_NEAR(position.Rotation.y, 0.5f - hxgl::kPi, kTol);
+}
+
+TEST(MotNodeAngleSteps, FoldOfAnEndedRequestKeepsTheAngleButResetsTheRequest) {
+  CActModulePositionBase position;
+  position.Rotation.y = 0.25f;
+  position.Rotation.x = -0.5f;
+  position.FaceRequestTime = 0.0f;  // used up: only above 0 runs
+  position.FaceRequestAngle = 1.5f;
+  position.TurnRequestTime = -1.0f;
+  position.TurnRequestAngle = 2.0f;
+  FoldPendingTurn(&position);
+  FoldPendingPitch(&position);
+  EXPECT_EQ(position.Rotation.y, 0.25f);
+  EXPECT_EQ(position.Rotation.x, -0.5f);
+  EXPECT_EQ(position.FaceRequestTime, -1.0f);
+  EXPECT_EQ(position.FaceRequestAngle, hxgl::kTwoPi);
+  EXPECT_EQ(position.TurnRequestAngle, hxgl::kTwoPi);
+  FoldPendingTurn(nullptr);
+  FoldPendingPitch(nullptr);
+}
+
 TEST(MotNodeAngleSteps, AngleStepTowardWrapsThenClamps) {
   struct Case {
     float from, to, maxStep, expected;

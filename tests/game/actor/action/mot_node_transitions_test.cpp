@@ -2,9 +2,11 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/core/math/math_constants.h"
 #include "game/actor/action/act_act_seq.h"
 #include "game/actor/action/act_add_state.h"
 #include "game/actor/action/act_module_action_mot_node.h"
@@ -300,6 +302,150 @@ TEST_F(NodeTransitionTest, TheBlendKindSetsTheBaseAndStartTimeOfTheNewNode) {
     EXPECT_FLOAT_EQ(action_->actionTime, c.expectedTime) << c.name;
     EXPECT_FLOAT_EQ(action_->blendCounters[0], c.expectedCounter) << c.name;
     EXPECT_EQ((action_->actionFlags & 0x4000) != 0, c.blending) << c.name;
+  }
+}
+
+TEST_F(NodeTransitionTest, EntryFacingTurnsByTheEnteredOrTheLeftNode) {
+  constexpr float kQuarter = hxgl::kPi * 0.5f;
+  // 11 turns on entry, 12 turns when it is left, 13 only by its
+  // move-direction rule.
+  graph_.Node(0, 0).Node(0, 10).Node(0, 11, Attr(0x1000000)).Node(0, 12, Attr(0x4000000 | 0x1000000));
+  graph_.Node(0, 13, Attr(0x40000)).Node(0, 14);
+  Start(10);
+  CActModulePositionBase& position = actor_->position;
+  position.Rotation.y = 0.25f;
+  position.FaceRequestTime = 2.0f;
+  position.FaceRequestAngle = 1.0f;
+  MotNodeTransition in = Window(11, 0, 0, 0);
+  action_->TakeTransition(&in, false);
+  EXPECT_NEAR(position.Rotation.y, 1.0f + kQuarter, 1e-4f) << "the pending face request lands before the turn";
+  EXPECT_EQ(position.FaceRequestTime, -1.0f);
+
+  position.Rotation.y = 0.0f;
+  MotNodeTransition toLeaving = Window(12, 0, 0, 0);
+  action_->TakeTransition(&toLeaving, false);
+  EXPECT_NEAR(position.Rotation.y, 0.0f, 1e-4f) << "a node that turns when left does not turn on entry";
+  MotNodeTransition out = Window(10, 0, 0, 0);
+  action_->TakeTransition(&out, false);
+  EXPECT_NEAR(position.Rotation.y, kQuarter, 1e-4f);
+
+  action_->TakeTransition(&in, false);
+  position.Rotation.y = 3.0f;
+  action_->TakeTransition(&in, false);
+  EXPECT_NEAR(position.Rotation.y, 3.0f + kQuarter - hxgl::kTwoPi, 1e-4f) << "wrapped";
+
+  // Leaving a node of 0x40000 by a transition of 0x40000 faces back
+  // against the move direction; either alone leaves the facing.
+  MotNodeTransition toBack = Window(13, 0, 0, 0);
+  action_->TakeTransition(&toBack, false);
+  position.Rotation.y = 0.5f;
+  position.MoveDirection = 1.0f;
+  MotNodeTransition plain = Window(14, 0, 0, 0);
+  action_->TakeTransition(&plain, false);
+  EXPECT_NEAR(position.Rotation.y, 0.5f, 1e-4f);
+  action_->TakeTransition(&toBack, false);
+  position.MoveDirection = 1.0f;
+  MotNodeTransition back = Window(14, 0, 0, 0);
+  back.transitionFlags = 0x40000;
+  action_->TakeTransition(&back, false);
+  EXPECT_NEAR(position.Rotation.y, 1.0f - hxgl::kPi, 1e-4f);
+}
+
+TEST_F(NodeTransitionTest, EntryVelocityTakesTheTransitionPercentages) {
+  struct Case {
+    const char* name;
+    int8_t speedPercent;
+    int8_t risePercent;
+    float speed;
+    float vertical;
+    float direction;
+  };
+  const Case cases[] = {
+      {"KeepsBoth", -1, -1, 10.0f, 20.0f, 1.0f},
+      {"HalfSpeed", 50, -1, 5.0f, 20.0f, 1.0f},
+      {"StopClearsTheDirection", 0, -1, 0.0f, 20.0f, hxgl::kTwoPi},
+      {"MoreRise", -1, 125, 10.0f, 25.0f, 1.0f},
+      {"RiseStopped", -1, 0, 10.0f, 0.0f, 1.0f},
+  };
+  graph_.Node(0, 0).Node(0, 10).Node(0, 11);
+  Start(10);
+  CActModulePositionBase& position = actor_->position;
+  for (const Case& c : cases) {
+    position.MoveSpeed = 10.0f;
+    position.VerticalSpeed = 20.0f;
+    position.MoveDirection = 1.0f;
+    MotNodeTransition t = Window(11, 0, 0, 0);
+    t.speedPercent = c.speedPercent;
+    t.risePercent = c.risePercent;
+    action_->actionFlags = 0;
+    action_->TakeTransition(&t, false);
+    EXPECT_NEAR(position.MoveSpeed, c.speed, 1e-3f) << c.name;
+    EXPECT_NEAR(position.MoveDirection, c.direction, 1e-4f) << c.name;
+    EXPECT_NEAR(position.VerticalSpeed, c.vertical, 1e-3f) << c.name;
+  }
+}
+
+TEST_F(NodeTransitionTest, EntryVelocityBoostsOutOfADashNodeAndClampsTheRise) {
+  graph_.Node(0, 0).Node(0, 10).Node(0, 11, Attr(0, 0, 0x8000)).Node(0, 12).Node(0, 13, Attr(0x8000));
+  Start(11);
+  CActModulePositionBase& position = actor_->position;
+  position.MoveSpeed = 4.0f;
+  position.VerticalSpeed = 0.0f;
+  MotNodeTransition out = Window(12, 0, 0, 0);
+  action_->TakeTransition(&out, false);
+  EXPECT_NEAR(position.MoveSpeed, 7.0f, 1e-4f) << "leaving a dash node";
+  action_->TakeTransition(&out, false);
+  EXPECT_NEAR(position.MoveSpeed, 7.0f, 1e-4f) << "an ordinary node keeps the speed";
+
+  position.VerticalSpeed = 100.0f;
+  action_->TakeTransition(&out, false);
+  EXPECT_NEAR(position.VerticalSpeed, 64.0f, 1e-4f) << "a light actor's rise is clamped to 64";
+  position.VerticalSpeed = 100.0f;
+  MotNodeTransition heavy = Window(13, 0, 0, 0);
+  action_->TakeTransition(&heavy, false);
+  EXPECT_NEAR(position.VerticalSpeed, 100.0f, 1e-4f) << "a heavy node clamps at 128";
+}
+
+// Records the placing operations a node entry asks of the active module.
+class PlacingPosition : public CActModulePositionBase {
+ public:
+  void SetMotionPosition(const hxgl::S_VECTOR4*) override { calls.emplace_back("SetMotionPosition"); }
+  void AddLocalMotionOffset(const hxgl::S_VECTOR4*) override { calls.emplace_back("AddLocalMotionOffset"); }
+  void SetMotionHeight(float y) override { calls.push_back("SetMotionHeight " + std::to_string(static_cast<int>(y))); }
+  void AddMotionHeight(float y) override { calls.push_back("AddMotionHeight " + std::to_string(static_cast<int>(y))); }
+  float GetGroundHeight() override { return 12.0f; }
+  std::vector<std::string> calls;
+};
+
+TEST_F(NodeTransitionTest, EntryPositionPlacesOnTheNewMotionTheGroundAndTheLanding) {
+  MotNodeAttributes landing = Attr(0x800);
+  landing.modelParam = 1;
+  graph_.Node(0, 0).Node(0, 10).Node(0, 11, Attr(0x800)).Node(0, 12, landing).Node(0, 13);
+  struct Case {
+    const char* name;
+    int32_t from;
+    int32_t to;
+    uint32_t flags;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"Plain", 10, 13, 0, {"SetMotionPosition", "AddLocalMotionOffset"}},
+      {"KeepsItsPlace", 10, 13, 0x400, {}},
+      {"OnTheGround", 10, 13, 0x400 | 0x100000, {"SetMotionHeight 12"}},
+      {"LandingKeepsFifty", 11, 12, 0x400, {"AddMotionHeight 50"}},
+      {"LandingNeedsBothNodes", 10, 12, 0x400, {}},
+      {"ThePreviousRootHeight", 10, 13, 0x400 | 0x10000000, {"AddMotionHeight 25"}},
+  };
+  for (const Case& c : cases) {
+    Start(c.from);
+    PlacingPosition placing;
+    action_->facingSource = &placing;
+    actor_->motion.rootHeight = 25.0f;
+    MotNodeTransition t = Window(static_cast<int16_t>(c.to), 0, 0, 0);
+    t.transitionFlags = c.flags;
+    action_->TakeTransition(&t, false);
+    action_->facingSource = nullptr;
+    EXPECT_EQ(placing.calls, c.calls) << c.name;
   }
 }
 

@@ -64,7 +64,7 @@ struct RealmEventServices {
   // no renderer runs. Awaits the renderer's post-effect parameters.
   PostEffectParamBlock* (*postEffectParams)() = []() -> PostEffectParamBlock* { return nullptr; };
   // The quality table's value of (level, item); 0 while none is loaded.
-  // Awaits the application's GetQualityTableValue.
+  // The application's GetQualityTableValue is not installed here yet.
   int32_t (*qualityValue)(int32_t level, int32_t item) = [](int32_t, int32_t) { return 0; };
 };
 

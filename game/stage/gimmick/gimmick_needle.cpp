@@ -17,8 +17,8 @@ using hxgl::S_VECTOR4;
 namespace {
 
 constexpr GimmickRequest kNeedleRequests[] = {
+    {CGimmickNeedle::kStateIdle, CGimmickNeedle::kStateIdle},
     {CGimmickNeedle::kStateArmed, CGimmickNeedle::kStateArmed},
-    {CGimmickNeedle::kStateSpent, CGimmickNeedle::kStateSpent},
     // Reached only in the hidden state, which no request sets: a script
     // waiting on a strike waits for good, as the request table has it.
     {CGimmickNeedle::kStateStriking, CGimmickNeedle::kStateHidden},
@@ -37,13 +37,13 @@ void CGimmickNeedle::Attach(StageObjectRecord* newOwner) {
   plate = GetGimmickPart(this, 1);
   PutPartInGimmickGroup(spikes);
   PutPartInGimmickGroup(plate);
-  state = kStateArmed;
+  state = kStateIdle;
   spikePhase = kSpikeIdle;
   PoseSpikes(0.0f);
   hitCooldown = 0.0f;
 }
 
-void CGimmickNeedle::Activate() { SetState(kStateArmed); }
+void CGimmickNeedle::Activate() { SetState(kStateIdle); }
 
 void CGimmickNeedle::Reset() {
   CGimmickBasic::Reset();
@@ -54,7 +54,7 @@ void CGimmickNeedle::Reset() {
 }
 
 bool CGimmickNeedle::GetSaveState(GimmickSaveRecord* out) {
-  return PutGimmickStateRecord(state == kStateStriking ? kStateSpent : state, out);
+  return PutGimmickStateRecord(state == kStateStriking ? kStateArmed : state, out);
 }
 
 bool CGimmickNeedle::RestoreState(const GimmickSaveRecord* record) {
@@ -89,7 +89,8 @@ void CGimmickNeedle::Update(float dt) {
       } else {
         spikePhase = kSpikeIdle;
         PoseSpikes(0.0f);
-        SetState(kStateSpent);
+        // Armed again for the next actor on the plate.
+        SetState(kStateArmed);
       }
       break;
     default:
@@ -125,19 +126,19 @@ bool CGimmickNeedle::SetState(int32_t newState) {
   if (newState == state) return true;
   const int32_t from = state;
   switch (newState) {
-    case kStateArmed:
+    case kStateIdle:
       if (from == kStateHidden) {
         ShowAllParts(owner);
       } else if (from == kStateStriking) {
         if (spikes != nullptr) StopPartEffect(spikes, 0);
         spikePhase = kSpikeIdle;
         PoseSpikes(0.0f);
-      } else if (from != kStateSpent) {
+      } else if (from != kStateArmed) {
         return false;
       }
       break;
-    case kStateSpent:
-      if (from != kStateArmed && from != kStateStriking) return false;
+    case kStateArmed:
+      if (from != kStateIdle && from != kStateStriking) return false;
       // Cut short by a request, the spikes would stay up where the strike
       // left them: only the striking state moves them.
       if (from == kStateStriking && spikePhase != kSpikeIdle) {

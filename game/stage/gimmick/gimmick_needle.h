@@ -1,20 +1,21 @@
 #pragma once
-// CGimmickNeedle: a spike trap. An actor that steps on the trigger plate
-// (part 1) of an armed trap is asked whether it resists (action event 2);
-// when it does not, the spikes (part 0) shoot up 200 units over 0.5 s, stay
-// up 1.5 s striking the actors that touch them at most once a second, and
-// sink over 0.5 s; the trap is then spent until a request arms it again.
+// CGimmickNeedle: a spike trap. A placed trap lies idle until a request
+// arms it. An actor that steps on the trigger plate (part 1) of an armed
+// trap is asked whether it resists (action event 2); when it does not, the
+// spikes (part 0) shoot up 200 units over 0.5 s, stay up 1.5 s striking the
+// actors that touch them at most once a second, and sink over 0.5 s; the
+// trap is then armed again.
 //
-// States: 0 armed, 1 spent, 2 striking, 3 hidden. Requests 0, 1 and 2 set
+// States: 0 idle, 1 armed, 2 striking, 3 hidden. Requests 0, 1 and 2 set
 // the states 0, 1 and 2; request 0 is reached in state 0, 1 in state 1 and
-// 2 in state 3. The save record is the state, a striking trap saved spent.
+// 2 in state 3. The save record is the state, a striking trap saved armed.
 
 #include "engine/core/math/matrix44.h"
 #include "game/stage/gimmick/gimmick_basic.h"
 
 class CGimmickNeedle : public CGimmickBasic {
  public:
-  enum : int32_t { kStateArmed = 0, kStateSpent = 1, kStateStriking = 2, kStateHidden = 3 };
+  enum : int32_t { kStateIdle = 0, kStateArmed = 1, kStateStriking = 2, kStateHidden = 3 };
   enum : int32_t { kSpikeIdle = -1, kSpikeRising = 0, kSpikeUp = 1, kSpikeLowering = 2 };
   static constexpr float kRiseSeconds = 0.5f;
   static constexpr float kHoldSeconds = 1.5f;
@@ -29,7 +30,7 @@ class CGimmickNeedle : public CGimmickBasic {
   ~CGimmickNeedle() override;
 
   // The base attach, the owner's matrix kept, both parts in the gimmick
-  // collision group; armed, spikes down, cooldown 0.
+  // collision group; idle, spikes down, cooldown 0.
   void Attach(StageObjectRecord* owner) override;
   void Activate() override;
   void Reset() override;

@@ -345,8 +345,13 @@ TEST_F(GimmickMachineTest, SpikeTrapTriggersStrikesAndRearms) {
   CGimmickNeedle trap;
   trap.Attach(&owner_);
   EXPECT_FLOAT_EQ(parts_[0].position.y, 1100.0f) << "the spikes start 200 below their place";
-  EXPECT_EQ(trap.state, CGimmickNeedle::kStateArmed) << "a placed trap is armed";
+  EXPECT_EQ(trap.state, CGimmickNeedle::kStateIdle) << "a placed trap lies idle";
   machine_.targets = {8};
+  trap.OnActorTouch(1, 8, nullptr);
+  EXPECT_EQ(trap.state, CGimmickNeedle::kStateIdle) << "an idle trap is not set off";
+  EXPECT_TRUE(machine_.events.empty()) << "nor is the actor asked";
+  ASSERT_TRUE(trap.ApplyRequest(1));
+  ASSERT_EQ(trap.state, CGimmickNeedle::kStateArmed);
   trap.OnActorTouch(0, 8, nullptr);
   trap.OnActorTouch(1, 9, nullptr);
   EXPECT_EQ(trap.state, CGimmickNeedle::kStateArmed) << "only a target on the plate";
@@ -359,7 +364,7 @@ TEST_F(GimmickMachineTest, SpikeTrapTriggersStrikesAndRearms) {
   EXPECT_EQ(machine_.events.back(), std::make_pair(8, CGimmickNeedle::kTriggerEvent));
   GimmickSaveRecord record;
   ASSERT_TRUE(trap.GetSaveState(&record));
-  EXPECT_EQ(record.words[0], CGimmickNeedle::kStateSpent) << "a striking trap is saved spent";
+  EXPECT_EQ(record.words[0], CGimmickNeedle::kStateArmed) << "a striking trap is saved armed";
   RunMachine(&trap, 0.5f);
   EXPECT_NEAR(parts_[0].position.y, 1300.0f, 0.01f);
   trap.OnActorTouch(0, 8, nullptr);
@@ -373,15 +378,16 @@ TEST_F(GimmickMachineTest, SpikeTrapTriggersStrikesAndRearms) {
   RunMachine(&trap, 0.95f);
   EXPECT_EQ(trap.state, CGimmickNeedle::kStateStriking);
   RunMachine(&trap, 0.1f);
-  EXPECT_EQ(trap.state, CGimmickNeedle::kStateSpent) << "spent 2.5 s after triggering";
+  EXPECT_EQ(trap.state, CGimmickNeedle::kStateArmed) << "re-armed 2.5 s after triggering";
   EXPECT_FLOAT_EQ(parts_[0].position.y, 1100.0f);
+  trap.OnActorTouch(1, 8, nullptr);
+  EXPECT_EQ(trap.state, CGimmickNeedle::kStateStriking) << "the re-armed trap goes off again";
+  ASSERT_TRUE(trap.ApplyRequest(0));
+  EXPECT_FLOAT_EQ(parts_[0].position.y, 1100.0f) << "stood down mid-strike, the spikes sink";
   const size_t events = machine_.events.size();
   trap.OnActorTouch(1, 8, nullptr);
-  EXPECT_EQ(trap.state, CGimmickNeedle::kStateSpent) << "a spent trap is not set off";
+  EXPECT_EQ(trap.state, CGimmickNeedle::kStateIdle) << "request 0 stands the trap down";
   EXPECT_EQ(machine_.events.size(), events);
-  ASSERT_TRUE(trap.ApplyRequest(0));
-  trap.OnActorTouch(1, 8, nullptr);
-  EXPECT_EQ(trap.state, CGimmickNeedle::kStateStriking) << "re-armed by request 0";
 }
 
 TEST_F(GimmickMachineTest, HammerAndSpikesStrikeNoActorWhosePositionIsUnknown) {
@@ -402,6 +408,7 @@ TEST_F(GimmickMachineTest, HammerAndSpikesStrikeNoActorWhosePositionIsUnknown) {
   machine_.attacks.clear();
   CGimmickNeedle trap;
   trap.Attach(&owner_);
+  ASSERT_TRUE(trap.ApplyRequest(1));
   trap.OnActorTouch(1, 3, nullptr);
   ASSERT_EQ(trap.state, CGimmickNeedle::kStateStriking);
   RunMachine(&trap, 0.5f);
@@ -417,8 +424,10 @@ TEST_F(GimmickMachineTest, SpikeTrapRequests) {
     bool accepted;
     int32_t stateAfter;
   };
-  const Case fromArmed[] = {{0, true, 0}, {1, true, 1}, {2, true, 2}, {3, false, 0}, {-1, false, 0}};
-  for (const Case& c : fromArmed) {
+  // From the idle state a placed trap starts in: only an armed trap can
+  // be set off.
+  const Case fromIdle[] = {{0, true, 0}, {1, true, 1}, {2, false, 0}, {3, false, 0}, {-1, false, 0}};
+  for (const Case& c : fromIdle) {
     CGimmickNeedle trap;
     trap.Attach(&owner_);
     EXPECT_EQ(trap.ApplyRequest(c.request), c.accepted) << c.request;

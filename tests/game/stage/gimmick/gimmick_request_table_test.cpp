@@ -381,22 +381,22 @@ TEST_F(GimmickRequestTableTest, FanStoppingFromMinusOneStartsItsSpinDownFromTwoP
   EXPECT_NEAR(fan.angle, hxgl::kPi, 1e-5f);
 }
 
-TEST_F(GimmickRequestTableTest, ASpikeTrapSentSpentMidStrikeLowersItsSpikes) {
+TEST_F(GimmickRequestTableTest, ASpikeTrapArmedAgainMidStrikeLowersItsSpikes) {
   partDefinitions_[0].position = S_VECTOR4{0.0f, 300.0f, 0.0f, 1.0f};
   CGimmickNeedle trap;
   trap.Attach(&owner_);
   const float down = parts_[0].position.y;
+  ASSERT_TRUE(trap.ApplyRequest(1));
   ASSERT_TRUE(trap.ApplyRequest(2));
   StepTableFrames(&trap, 40);  // the spikes are up
   EXPECT_NEAR(parts_[0].position.y, down + 200.0f, 0.01f);
   ASSERT_TRUE(trap.ApplyRequest(1));
-  EXPECT_EQ(trap.state, CGimmickNeedle::kStateSpent);
+  EXPECT_EQ(trap.state, CGimmickNeedle::kStateArmed);
   EXPECT_FLOAT_EQ(parts_[0].position.y, down) << "not left standing where the strike was cut";
   EXPECT_EQ(trap.spikePhase, CGimmickNeedle::kSpikeIdle);
-  ASSERT_TRUE(trap.ApplyRequest(0));
   ASSERT_TRUE(trap.ApplyRequest(2));
   StepTableFrames(&trap, 155);  // 0.5 + 1.5 + 0.5 s, and a little more
-  EXPECT_EQ(trap.state, CGimmickNeedle::kStateSpent);
+  EXPECT_EQ(trap.state, CGimmickNeedle::kStateArmed);
   EXPECT_FLOAT_EQ(parts_[0].position.y, down);
 }
 

@@ -56,6 +56,32 @@ TEST(InputMaps, KeyDefaultsFillEveryListedEntry) {
   EXPECT_EQ(SourceA(0, 19).number, 99);
 }
 
+// A cleared entry is what the files and the evaluation take for "bound to
+// nothing": every byte is known, the padding included, since entries are
+// written raw.
+TEST(InputMaps, AClearedBindingIsEnabledWithBothSourcesEmpty) {
+  InputBinding binding;
+  std::memset(&binding, 0xAB, sizeof(binding));
+  ClearInputBinding(&binding);
+  InputBinding expected;
+  std::memset(&expected, 0, sizeof(expected));
+  expected.enabled = 1;
+  for (InputSource* s : {&expected.a, &expected.b}) {
+    s->device = 10;
+    s->number = -1;
+  }
+  EXPECT_EQ(std::memcmp(&binding, &expected, sizeof(binding)), 0);
+  ClearInputBinding(nullptr);
+
+  // A fresh map holds cleared entries only.
+  InputMap map;
+  std::memset(&map, 0xCD, sizeof(map));
+  InitInputMapEntries(&map);
+  for (const InputBinding& b : map.entries) EXPECT_EQ(std::memcmp(&b, &expected, sizeof(b)), 0);
+  EXPECT_EQ(map.count, 0);
+  EXPECT_EQ(map.word, 10);
+}
+
 TEST(InputMaps, ProductNamesSelectTheirLayoutByExactBytes) {
   const struct {
     const char* name;

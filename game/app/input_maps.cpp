@@ -373,16 +373,20 @@ bool LoadInputMap(int32_t n) {
   InputMap& map = Maps().live[n];
   map.flag = 0;
   if (ReadU32(image) != 0) map.word = 10;
-  if (static_cast<int32_t>(ReadU32(image + 8)) == expected) {
+  const uint32_t claimed = ReadU32(image + 8);
+  if (static_cast<int32_t>(claimed) == expected) {
     map.count = expected;
   } else {
     ResetInputMap(n);
   }
   Maps().padDevice[0] = static_cast<int32_t>(ReadU32(image + 12));
   Maps().padDevice[1] = static_cast<int32_t>(ReadU32(image + 16));
-  // The checked size holds exactly the expected entries, whatever count
-  // the file claims.
-  for (int32_t e = 0; e < expected; ++e) {
+  // The entries the file claims are read over the map. The checked size
+  // holds exactly the expected entries: a smaller claim leaves the rest of
+  // the map at its defaults, and a larger one finds no index for the
+  // entries past the end, so they are stored nowhere.
+  const int32_t entries = static_cast<int32_t>(std::min<uint32_t>(claimed, static_cast<uint32_t>(expected)));
+  for (int32_t e = 0; e < entries; ++e) {
     const uint8_t* p = image + kInputMapFileHeaderBytes + kInputMapFileEntryBytes * e;
     const uint32_t index = ReadU32(p);
     if (index >= static_cast<uint32_t>(kInputMapCapacity)) continue;

@@ -259,6 +259,22 @@ TEST(InputMapFiles, ADifferingCountGivesTheDefaultsThenTheFilesEntries) {
   EXPECT_EQ(SourceA(0, 10).number, 17);
 }
 
+// A file that claims fewer entries than it holds gives only those: the
+// defaults stay in the others.
+TEST(InputMapFiles, ASmallerCountReadsOnlyTheClaimedEntries) {
+  InputWorld world;
+  InputMapWriter writer(20);
+  for (uint32_t e = 0; e < 24; ++e) writer.Add(e, {8, 0, 0, 0, 40});
+  WriteMapFile(0, writer.Build());
+  EXPECT_TRUE(LoadInputMap(0));
+  EXPECT_EQ(GetInputMap(0)->count, 24);
+  EXPECT_EQ(SourceA(0, 0).number, 40);
+  EXPECT_EQ(SourceA(0, 18).number, 40);
+  EXPECT_EQ(SourceA(0, 19).number, 40);
+  const int32_t defaults[] = {3, 4, 16, 2};  // entries 20..23 of pad 1
+  for (int32_t e = 20; e < 24; ++e) EXPECT_EQ(SourceA(0, e).number, defaults[e - 20]) << e;
+}
+
 TEST(InputMapFiles, EntryIndicesBeyondTheMapAreNeverStored) {
   InputWorld world;
   InputMapWriter writer(21);

@@ -141,15 +141,6 @@ constexpr InputSource kEmptySource{kNoInputDevice, 0, 0, {0, 0}, 0, -1};
 
 InputSource KeySource(int32_t key) { return InputSource{kKeyboardInputDevice, 0, 0, {0, 0}, 0, key}; }
 
-InputBinding FreshBinding() {
-  InputBinding b{};
-  b.enabled = 1;
-  b.word = 0;
-  b.a = kEmptySource;
-  b.b = kEmptySource;
-  return b;
-}
-
 int32_t ExpectedCount(int32_t n) {
   if (n == 0 || n == 1) return kPadMapEntries;
   return n == kKeyboardMap ? kKeyboardMapEntries : 0;
@@ -159,7 +150,7 @@ void SetPadKeyDefaults(InputMap* map, const int32_t (&keys)[kPadMapEntries]) {
   for (int32_t e = 0; e < kPadMapEntries; ++e) {
     if (keys[e] == kNoKey) continue;
     InputBinding& b = map->entries[e];
-    b = FreshBinding();
+    ClearInputBinding(&b);
     b.a = KeySource(keys[e]);
   }
   map->count = kPadMapEntries;
@@ -209,9 +200,19 @@ void InitInputMaps() {
   m.mapsChanged = 0;
 }
 
+void ClearInputBinding(InputBinding* binding) {
+  if (binding == nullptr) return;
+  // The padding bytes go too: the entries are written raw to the map files.
+  std::memset(static_cast<void*>(binding), 0, sizeof(*binding));
+  binding->enabled = 1;
+  binding->word = 0;
+  binding->a = kEmptySource;
+  binding->b = kEmptySource;
+}
+
 void InitInputMapEntries(InputMap* map) {
   if (map == nullptr) return;
-  for (InputBinding& b : map->entries) b = FreshBinding();
+  for (InputBinding& b : map->entries) ClearInputBinding(&b);
   map->count = 0;
   map->flag = 0;
   map->word = 10;
@@ -244,7 +245,7 @@ void SetKeyboardMapDefaults() {
   InputMap& map = Maps().live[kKeyboardMap];
   for (int32_t e = 0; e < kKeyboardMapEntries; ++e) {
     InputBinding& b = map.entries[e];
-    b = FreshBinding();
+    ClearInputBinding(&b);
     b.a = KeySource(kKeyboardKeys[e]);
     if (e == kKeyboardSecondKeyEntry) {
       b.b = KeySource(kKeyboardSecondKey);
@@ -372,16 +373,20 @@ bool LoadInputMap(int32_t n) {
   InputMap& map = Maps().live[n];
   map.flag = 0;
   if (ReadU32(image) != 0) map.word = 10;
-  if (static_cast<int32_t>(ReadU32(image + 8)) == expected) {
+  const uint32_t claimed = ReadU32(image + 8);
+  if (static_cast<int32_t>(claimed) == expected) {
     map.count = expected;
   } else {
     ResetInputMap(n);
   }
   Maps().padDevice[0] = static_cast<int32_t>(ReadU32(image + 12));
   Maps().padDevice[1] = static_cast<int32_t>(ReadU32(image + 16));
-  // The checked size holds exactly the expected entries, whatever count
-  // the file claims.
-  for (int32_t e = 0; e < expected; ++e) {
+  // The entries the file claims are read over the map. The checked size
+  // holds exactly the expected entries: a smaller claim leaves the rest of
+  // the map at its defaults, and a larger one finds no index for the
+  // entries past the end, so they are stored nowhere.
+  const int32_t entries = static_cast<int32_t>(std::min<uint32_t>(claimed, static_cast<uint32_t>(expected)));
+  for (int32_t e = 0; e < entries; ++e) {
     const uint8_t* p = image + kInputMapFileHeaderBytes + kInputMapFileEntryBytes * e;
     const uint32_t index = ReadU32(p);
     if (index >= static_cast<uint32_t>(kInputMapCapacity)) continue;

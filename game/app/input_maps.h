@@ -75,6 +75,9 @@ int32_t PadLayoutValue(int32_t layout, int32_t column);
 // device for either pad, nothing pending, both pads in keyboard mode.
 void InitInputMaps();
 void InitInputMapEntries(InputMap* map);
+// Back to a fresh entry: enabled, word 0, both sources empty (device 10,
+// no flags, mode 0, number -1).
+void ClearInputBinding(InputBinding* binding);
 // Live map n (0 pad 1, 1 pad 2, 2 keyboard map), or null.
 InputMap* GetInputMap(int32_t n);
 InputMap* GetSavedInputMap(int32_t n);

@@ -13,6 +13,7 @@
 #include "engine/core/files/le_bytes.h"
 #include "game/data/archive/linkdata_archive.h"
 #include "game/data/archive/quit_request.h"
+#include "game/data/dlc/dlc_file_readers.h"
 #include "game/data/dlc/dlc_item_loader.h"
 #include "pf/os/file.h"
 #include "sound/managers/se_manager.h"
@@ -193,18 +194,14 @@ bool DlcRegistry::FormatPath(int32_t id, char* path) {
 
 uint32_t DlcRegistry::GetFileSize(const char* path) {
   if (path == nullptr) return 0;
-  pf::os::CFile* file = pf::os::CFile::Open(path, pf::os::kGenericRead, pf::os::kShareRead, pf::os::Disposition::kOpenExisting);
-  if (file == nullptr) return 0;
-  uint64_t size = 0;
-  const bool known = file->Size(&size);
-  delete file;
-  // Sizes are 32-bit here; a larger file is as good as missing.
-  return known && size < 0xFFFFFFFFu ? static_cast<uint32_t>(size) : 0;
+  CWINDlcChecker checker;
+  checker.SetPath(path);
+  return checker.Exists() ? static_cast<uint32_t>(checker.GetSize()) : 0;
 }
 
 bool DlcRegistry::ReadFile(const char* path, void* destination, uint64_t position, uint64_t size) {
   if (path == nullptr || destination == nullptr) return false;
-  CFileReader reader;
+  CWINDlcReader reader;
   reader.SetPath(path, false);
   return reader.Read(destination, position, size);
 }

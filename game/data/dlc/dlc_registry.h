@@ -109,8 +109,8 @@ class DlcRegistry : public ILinkDataRedirect {
   // DlcFilePath. Pack 0: "./data/_lang_specific/tw/dlc/data/%05d.bin"; pack 1:
   // "./RES/D%05dT.bin"; any other: "./data/dlc/data/%05d.bin".
   bool FormatPath(int32_t id, char* path) override;
-  // CWINDlcChecker and CWINDlcReader: the size of a content file, and a
-  // read of part of it through CFileReader.
+  // The size of a content file (CWINDlcChecker; 0 when it does not open),
+  // and one read of part of it (CWINDlcReader).
   uint32_t GetFileSize(const char* path) override;
   bool ReadFile(const char* path, void* destination, uint64_t position, uint64_t size) override;
 

@@ -56,6 +56,32 @@ TEST(InputMaps, KeyDefaultsFillEveryListedEntry) {
   EXPECT_EQ(SourceA(0, 19).number, 99);
 }
 
+// A cleared entry is what the files and the evaluation take for "bound to
+// nothing": every byte is known, the padding included, since entries are
+// written raw.
+TEST(InputMaps, AClearedBindingIsEnabledWithBothSourcesEmpty) {
+  InputBinding binding;
+  std::memset(&binding, 0xAB, sizeof(binding));
+  ClearInputBinding(&binding);
+  InputBinding expected;
+  std::memset(&expected, 0, sizeof(expected));
+  expected.enabled = 1;
+  for (InputSource* s : {&expected.a, &expected.b}) {
+    s->device = 10;
+    s->number = -1;
+  }
+  EXPECT_EQ(std::memcmp(&binding, &expected, sizeof(binding)), 0);
+  ClearInputBinding(nullptr);
+
+  // A fresh map holds cleared entries only.
+  InputMap map;
+  std::memset(&map, 0xCD, sizeof(map));
+  InitInputMapEntries(&map);
+  for (const InputBinding& b : map.entries) EXPECT_EQ(std::memcmp(&b, &expected, sizeof(b)), 0);
+  EXPECT_EQ(map.count, 0);
+  EXPECT_EQ(map.word, 10);
+}
+
 TEST(InputMaps, ProductNamesSelectTheirLayoutByExactBytes) {
   const struct {
     const char* name;
@@ -231,6 +257,22 @@ TEST(InputMapFiles, ADifferingCountGivesTheDefaultsThenTheFilesEntries) {
   EXPECT_EQ(GetPadDeviceIndex(1), 0);
   EXPECT_EQ(SourceA(0, 4).number, 30);
   EXPECT_EQ(SourceA(0, 10).number, 17);
+}
+
+// A file that claims fewer entries than it holds gives only those: the
+// defaults stay in the others.
+TEST(InputMapFiles, ASmallerCountReadsOnlyTheClaimedEntries) {
+  InputWorld world;
+  InputMapWriter writer(20);
+  for (uint32_t e = 0; e < 24; ++e) writer.Add(e, {8, 0, 0, 0, 40});
+  WriteMapFile(0, writer.Build());
+  EXPECT_TRUE(LoadInputMap(0));
+  EXPECT_EQ(GetInputMap(0)->count, 24);
+  EXPECT_EQ(SourceA(0, 0).number, 40);
+  EXPECT_EQ(SourceA(0, 18).number, 40);
+  EXPECT_EQ(SourceA(0, 19).number, 40);
+  const int32_t defaults[] = {3, 4, 16, 2};  // entries 20..23 of pad 1
+  for (int32_t e = 20; e < 24; ++e) EXPECT_EQ(SourceA(0, e).number, defaults[e - 20]) << e;
 }
 
 TEST(InputMapFiles, EntryIndicesBeyondTheMapAreNeverStored) {

@@ -1,0 +1,111 @@
+#include "game/data/dlc/dlc_file_readers.h"
+
+// Sections: the operating-system open, the error byte, the checker, the
+// reader.
+
+#include <atomic>
+#include <cstring>
+
+#include "engine/core/files/file_device.h"
+#include "pf/os/file.h"
+#include "pf/os/path.h"
+
+// ------------------------------------------------- the operating-system open ---
+
+pf::os::CFile* OpenFileForRead(const char* path) {
+  if (path == nullptr) return nullptr;
+  char copy[pf::os::kMaxPath] = {};
+  std::strncpy(copy, path, sizeof(copy) - 1);
+  pf::os::ToBackslashes(copy);
+  return pf::os::CFile::Open(copy, pf::os::kGenericRead, pf::os::kShareRead, pf::os::Disposition::kOpenExisting);
+}
+
+// --------------------------------------------------------- the error byte ---
+
+namespace {
+
+// Written by the loader threads, read by whoever asks afterwards.
+std::atomic<uint8_t> g_dlcReadError{0};
+
+void MarkReadError() { g_dlcReadError.store(1, std::memory_order_relaxed); }
+
+// Read, operating-system path: the files are found beside the executable,
+// never through a mount.
+constexpr int32_t kDlcOpenFlags = hxgl::kOpenRead | hxgl::kOpenOsPath;
+
+}  // namespace
+
+uint8_t GetDlcReadError() { return g_dlcReadError.load(std::memory_order_relaxed); }
+void ClearDlcReadError() { g_dlcReadError.store(0, std::memory_order_relaxed); }
+
+// ------------------------------------------------------------ the checker ---
+
+void CWINDlcChecker::SetPath(const char* path) {
+  path_ = path;
+  size_ = 0;
+}
+
+bool CWINDlcChecker::Exists() {
+  pf::os::CFile* file = OpenFileForRead(path_);
+  if (file == nullptr) return false;
+  uint64_t size = 0;
+  const bool known = file->Size(&size);
+  delete file;
+  // Only the low word of the size would be kept; a file that large would
+  // be read as a small one, so it is not taken at all.
+  if (!known || size > 0xFFFFFFFFu) return false;
+  size_ = size;
+  return true;
+}
+
+uint64_t CWINDlcChecker::GetSize() { return size_; }
+
+// ------------------------------------------------------------- the reader ---
+
+bool CWINDlcReader::Open() {
+  Close();
+  hxgl::CFileDevice* device = hxgl::GetGlobalFileDevice();
+  uint64_t handle = 0;
+  ++openCount_;
+  const int32_t opened =
+      device != nullptr ? device->Open(path_, kDlcOpenFlags, kReadPriority, &handle) : hxgl::kFileDeviceNotOpen;
+  if (opened != hxgl::kFileOk) {
+    lastOpenError_ = opened;
+    handle_ = kNoHandle;
+    MarkReadError();
+    return false;
+  }
+  hxgl::FileInfo info;
+  const int32_t described = device->GetFileInfo(handle, &info);
+  if (described != hxgl::kFileOk) {
+    device->Close(&handle);
+    lastOpenError_ = described;
+    handle_ = kNoHandle;
+    currentPosition_ = 0;
+    MarkReadError();
+    return false;
+  }
+  lastOpenError_ = 0;
+  handle_ = handle;
+  fileSize_ = info.size;
+  FixRequestSize();
+  currentPosition_ = 0;
+  return true;
+}
+
+bool CWINDlcReader::ReadAll(void* destination) { return Read(destination, 0, 0); }
+
+bool CWINDlcReader::Read(void* destination, uint64_t position, uint64_t size) {
+  destination_ = destination;
+  requestPosition_ = position;
+  requestSize_ = size;
+  bool read = false;
+  if (destination != nullptr && Open()) {
+    read = ReadAt();
+    if (!read) MarkReadError();
+  } else if (destination == nullptr) {
+    MarkReadError();
+  }
+  Close();
+  return read;
+}

@@ -194,6 +194,21 @@ void ReleaseCommonPack(CActMotionRscMgr* motions) {
   FillMotionPackIndex(motions, kCommonPackId);
 }
 
+// The common pack's motions wait in the pack list of 1278 under their entry
+// numbers: every entry with bytes in the galleries, which show any motion,
+// elsewhere only the one motion the scenes use.
+void RegisterMotionPack1278Entries(CActMotionRscMgr* motions, const uint8_t* data, uint32_t size) {
+  CActMotionRscPack* pack = &motions->extraPacks[0];
+  const bool all = TestActorFlags(kActorModeGallery);
+  const uint32_t count = SubFileCount(data, size);
+  for (uint32_t i = 0; i < count; ++i) {
+    if (!all && i != kCommonPackOnlyEntry) continue;
+    uint8_t* entry = nullptr;
+    uint32_t entrySize = 0;
+    if (SubFile(data, size, i, &entry, &entrySize)) AddRscEntry(pack, entrySize, entry, static_cast<int32_t>(i));
+  }
+}
+
 bool AddSubFileEntry(CActRscListBase* list, const uint8_t* data, uint32_t size, uint32_t n, int32_t id,
                      const ActRscReadKey* key) {
   uint8_t* sub = nullptr;
@@ -267,9 +282,9 @@ bool LoadCharaRscModelOfPair(CharaRscReadInfoTable* reads, int32_t pair, int32_t
 }
 
 bool LoadOwnedCharaRscPair(CharaRscReadInfoTable* reads, int32_t index, int32_t pair,
-                           const CharaRscPartRecord& record) {
-  return LoadPair(reads, pair, PairMarks{record.modelId, record.textureId, record.owner}, PairAdd::kOwned, index,
-                  &record);
+                           const CharaRscPartRecord& partRecord) {
+  return LoadPair(reads, pair, PairMarks{partRecord.modelId, partRecord.textureId, partRecord.owner},
+                  PairAdd::kOwned, index, &partRecord);
 }
 
 bool LoadCharaModelSetFile(int32_t pair, CharaRscReadInfoTable* reads, int32_t baseModelId, int32_t textureId,
@@ -417,17 +432,7 @@ bool LoadMotionPack1278(CharaRscReadInfoTable* reads) {
   RscFile file;
   bool ok = set != nullptr && file.Read(kCommonPackFile);
   if (ok) {
-    CActMotionRscPack* pack = &set->motions.extraPacks[0];
-    const bool all = TestActorFlags(kActorModeGallery);
-    const uint32_t count = SubFileCount(file.data(), file.size());
-    for (uint32_t i = 0; i < count; ++i) {
-      if (!all && i != kCommonPackOnlyEntry) continue;
-      uint8_t* entry = nullptr;
-      uint32_t entrySize = 0;
-      if (SubFile(file.data(), file.size(), i, &entry, &entrySize)) {
-        AddRscEntry(pack, entrySize, entry, static_cast<int32_t>(i));
-      }
-    }
+    RegisterMotionPack1278Entries(&set->motions, file.data(), file.size());
     ok = FinishMotionPackIndex(&set->motions, kCommonPackId);
   }
   if (!ok) {
@@ -540,6 +545,17 @@ bool LoadPartTextures5(CharaRscReadInfoTable* reads, const int32_t* partTextures
 
 namespace {
 
+// Texture k of a part texture file made anew in slot row[k] of the target's
+// set, straight from the file's bytes.
+void RebuildTexturesFromFile(hxgl::CDX9TexContext* targetSet, const uint8_t* data, uint32_t size,
+                             const int32_t* row) {
+  for (int32_t k = 0; k < kPartTextureRowSlots; ++k) {
+    if (row[k] < 0) continue;
+    (void)hxgl::RecreateTextureInSet(targetSet, data, size, static_cast<uint32_t>(row[k]), 0,
+                                     static_cast<uint32_t>(k));
+  }
+}
+
 // One part texture file read into a buffer of its own and its textures
 // made anew in the target's created set at the row's slots; no read mark
 // and no list entry is taken, and the buffer goes with the call. Nothing
@@ -554,11 +570,7 @@ bool RebuildPartTexture(int32_t part, int32_t target, int32_t fileId, const int3
   if (targetSet == nullptr) return true;
   RscFile file;
   if (!file.Read(fileId)) return false;
-  for (int32_t k = 0; k < kPartTextureRowSlots; ++k) {
-    if (row[k] < 0) continue;
-    (void)hxgl::RecreateTextureInSet(targetSet, file.data(), file.size(), static_cast<uint32_t>(row[k]), 0,
-                                     static_cast<uint32_t>(k));
-  }
+  RebuildTexturesFromFile(targetSet, file.data(), file.size(), row);
   return true;
 }
 

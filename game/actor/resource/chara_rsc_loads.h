@@ -57,7 +57,7 @@ bool LoadCharaRscPair(CharaRscReadInfoTable* reads, int32_t pair, int32_t modelI
 bool LoadCharaRscModelOfPair(CharaRscReadInfoTable* reads, int32_t pair, int32_t modelId, int32_t textureId);
 // A part's pair with the part record's owner and read keys.
 bool LoadOwnedCharaRscPair(CharaRscReadInfoTable* reads, int32_t index, int32_t pair,
-                           const CharaRscPartRecord& record);
+                           const CharaRscPartRecord& partRecord);
 // A model-set file: entry i holds the model of base + i. The texture id is
 // counted once per entry and never added. `countOut` receives the entry
 // count; true when at least one entry was loaded.

@@ -395,6 +395,44 @@ TEST_F(EditExchangeTest, AnUploadedOfficerIsFetchedBackIntoTheChosenSlot) {
   EXPECT_EQ(GetEditTableOfficer(3)->data.reference, 12) << "the source slot is not touched";
 }
 
+// A crowded board lists its first 100 entries only; a cursor that keeps
+// moving shows no preview, and the line it rests on is shown once the wait
+// has run out.
+TEST_F(EditExchangeTest, ACrowdedBoardListsOneHundredAndPreviewsOnlyWhereTheCursorRests) {
+  const int32_t any[3] = {2, 4, 4};
+  for (int32_t i = 0; i < 101; ++i) {
+    const std::string name = "P" + std::to_string(i);
+    const EditOfficerRecord record = LooseOfficer(name.c_str());
+    script_.SeedEntry("boads_TW_000", kOtherUser + static_cast<pf::store::UserId>(i), 1000 - i,
+                      OfficerDetails(record, any), SeedOfficer(record, any));
+  }
+  ASSERT_TRUE(StartExchangeDownload(&machine_, any, 3));
+  Run(&DownloadEditOfficerStep, true);
+  ASSERT_TRUE(owner_.Logged("list 100"));
+  EXPECT_EQ(machine_.entryCount, 100);
+  EXPECT_FALSE(DecideExchangeEntry(&machine_, 100)) << "the 101st entry is not listed";
+
+  // The list opens with its first line's preview due at once.
+  Frame(&DownloadEditOfficerStep);
+  EXPECT_TRUE(owner_.Logged("preview 852"));
+  owner_.log.clear();
+  // The cursor moves on every frame: each move starts the wait again.
+  for (int32_t line = 1; line <= 30; ++line) {
+    owner_.line = line;
+    RestartExchangePreview(&machine_);
+    Frame(&DownloadEditOfficerStep);
+  }
+  for (const std::string& entry : owner_.log) EXPECT_NE(entry.rfind("preview", 0), 0u) << entry;
+  // Resting on line 30: shown once the wait of 15 units has passed.
+  for (int32_t i = 0; i < kExchangePreviewWait + 2; ++i) Frame(&DownloadEditOfficerStep);
+  EXPECT_TRUE(owner_.Logged("preview 882"));
+  EXPECT_STREQ(GetEditTableOfficer(882)->data.name, machine_.entryNames[30]);
+  CancelExchangeList(&machine_);
+  Run(&DownloadEditOfficerStep);
+  EXPECT_TRUE(owner_.Logged("end download"));
+  EXPECT_EQ(machine_.chosenEntry, -1);
+}
+
 // Each download list heads the columns of its lines on a header frame at
 // the index, left to right, with the texts of its kind read on every draw;
 // frame and heads go out as one range.

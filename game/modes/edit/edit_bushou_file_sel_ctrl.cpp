@@ -899,7 +899,7 @@ void CEditBushouFileSelCtrl::OnOfficerTagsEnded() {
 void CEditBushouFileSelCtrl::OnDownloadListEvent(int32_t event, int32_t line) {
   if (listEntries < 0) return;
   switch (OnExchangeListEvent(&exchange, event, line)) {
-    case EXCHANGE_LIST_TAKEN:
+    case EXCHANGE_LIST_TAKEN: ShowExchangeWait(true); [[fallthrough]];
     case EXCHANGE_LIST_CANCELLED: CloseDownloads(); return;
     case EXCHANGE_LIST_MOVED:
       listLine = line;
@@ -934,6 +934,10 @@ void CEditBushouFileSelCtrl::CloseDownloads() {
   listEntries = -1;
   downloads.Withdraw();
   if (inputChild == &downloads) ClearInputChild();
+}
+
+void CEditBushouFileSelCtrl::ShowExchangeText(int32_t systemText) {
+  (void)GetUiServices().openFrameNotice(GetSystemText(systemText), 0);
 }
 
 // The short messages are not within the edit mode's reach: the refusal is

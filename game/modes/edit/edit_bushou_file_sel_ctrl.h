@@ -112,9 +112,11 @@ class CEditBushouFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {
   // The list's current slot, -1 for none.
   int32_t CurrentSlot() const;
 
-  // IEditExchangeOwner.
-  void ShowExchangeWait(bool) override {}
-  void ShowExchangeText(int32_t) override {}
+  // IEditExchangeOwner. The wait is only recorded (`waitShown`): the
+  // network waiting window is the online modes' and out of this
+  // library's reach. The machines' system texts open as frame notices.
+  void ShowExchangeWait(bool shown) override { waitShown = shown ? 1 : 0; }
+  void ShowExchangeText(int32_t systemText) override;
   void ShowExchangeMessage(int32_t) override;
   void DropExchangeFocus() override { ClearInputChild(); }
   void OpenExchangeList(int32_t entries) override;
@@ -144,6 +146,9 @@ class CEditBushouFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {
   // the line under its cursor.
   int32_t listEntries = -1;
   int32_t listLine = 0;
+  // The exchange's wait box is up: from a download entry taken until the
+  // fetch has answered, and while a transfer runs.
+  uint8_t waitShown = 0;
   int32_t question = EDIT_FILE_QUESTION_NONE;
   int32_t questionSlot = -1;
   uint8_t editorOpen = 0;

@@ -1,8 +1,8 @@
 #pragma once
 // The tag windows of the exchange: one row per tag of a kind (officer 3,
 // army 1, scenario 2), each showing its caption and the label of its
-// value; left and right step the value, up and down the row; the army's
-// tag controllers that host such a window on their own tag words. And the
+// value; left and right step the value, up and down the row; the tag
+// controllers that host such a window on their own tag words. And the
 // lines of the download lists, one per entry the leaderboard manager
 // received.
 //
@@ -137,8 +137,14 @@ class CEditULDLTagSelCtrlTmpl : public CEditULDLTagSelCtrl {
   Window window;
 };
 
+using CEditBushouUpLoadTagSelCtrl = CEditULDLTagSelCtrlTmpl<CEditBushouULDLTagSelWin, EDIT_EXCHANGE_OFFICER, true>;
+using CEditBushouDownLoadTagSelCtrl = CEditULDLTagSelCtrlTmpl<CEditBushouULDLTagSelWin, EDIT_EXCHANGE_OFFICER, false>;
 using CEditArmyUpLoadTagSelCtrl = CEditULDLTagSelCtrlTmpl<CEditArmyULDLTagSelWin, EDIT_EXCHANGE_ARMY, true>;
 using CEditArmyDownLoadTagSelCtrl = CEditULDLTagSelCtrlTmpl<CEditArmyULDLTagSelWin, EDIT_EXCHANGE_ARMY, false>;
+using CEditScenarioUpLoadTagSelCtrl =
+    CEditULDLTagSelCtrlTmpl<CEditScenarioULDLTagSelWin, EDIT_EXCHANGE_SCENARIO, true>;
+using CEditScenarioDownLoadTagSelCtrl =
+    CEditULDLTagSelCtrlTmpl<CEditScenarioULDLTagSelWin, EDIT_EXCHANGE_SCENARIO, false>;
 
 // ================================================== the download list lines
 

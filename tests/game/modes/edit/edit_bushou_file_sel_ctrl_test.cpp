@@ -565,6 +565,44 @@ TEST_F(EditBushouFileSelCtrlTest, TheDownloadListWindowTakesTheMovesAndTheCancel
   }
 }
 
+// Decide on a listed download entry takes it with the wait shown and the
+// list put away; decide past the entries is refused and keeps the list.
+// The machines' system texts open as frame notices.
+TEST_F(EditBushouFileSelCtrlTest, ADecidedDownloadEntryShowsTheWaitAndAnEmptyLineIsRefused) {
+  struct RankingGuard {
+    ~RankingGuard() { DestroyRankingManager(); }
+  } guard;
+  CRankingManager* ranking = CreateRankingManager();
+  ASSERT_NE(ranking, nullptr);
+  ranking->SetDownloadBoard(0, 100, 0);
+  EditExchangeMachine& machine = ctrl_.exchange;
+  ctrl_.sel.mode = EDIT_BUSHOU_FILE_DOWNLOAD;
+  machine.downloadRunning = 1;
+  machine.downloadStep = 6;
+  machine.entryCount = 3;
+  ctrl_.OpenExchangeList(3);
+
+  world_.sounds.clear();
+  ctrl_.OnDownloadListEvent(1, 3);
+  EXPECT_EQ(world_.sounds, std::vector<int32_t>{7}) << "an empty line";
+  EXPECT_EQ(ctrl_.waitShown, 0);
+  EXPECT_EQ(machine.downloadStep, 6);
+  EXPECT_EQ(ctrl_.inputChild, &ctrl_.downloads);
+
+  ctrl_.OnDownloadListEvent(1, 2);
+  EXPECT_EQ(world_.sounds.back(), 3);
+  EXPECT_EQ(ctrl_.waitShown, 1) << "the fetch runs under the wait box";
+  EXPECT_EQ(machine.downloadStep, 7);
+  EXPECT_EQ(machine.chosenEntry, 2);
+  EXPECT_EQ(ctrl_.downloads.hidden, 1);
+  EXPECT_NE(ctrl_.inputChild, &ctrl_.downloads);
+
+  world_.notices = 0;
+  ctrl_.ShowExchangeText(kExchangeReceivedText);
+  EXPECT_EQ(world_.notices, 1);
+  AbandonExchange(&machine);
+}
+
 // A list still offered when the controller is torn down goes with it,
 // and so does its help line: neither is left up for the next set-up.
 TEST_F(EditBushouFileSelCtrlTest, TearDownPutsAwayAnOfferedListAndItsHelp) {

@@ -158,6 +158,58 @@ TEST(EditExchangeTagTest, ArmyTagControllersEndThroughTheirOwnerWithTheirTag) {
   EXPECT_FALSE(up.IsChild(&up.window));
 }
 
+// The officer and scenario tag controllers: their words start at the
+// kind's initial values (officer 2, 4, 4; scenario 5, 4), the upload one
+// cycles the specific values only and the download one reaches "any" on
+// every row.
+TEST(EditExchangeTagTest, OfficerAndScenarioTagControllersHostTheirKindsWindow) {
+  CEditBushouUpLoadTagSelCtrl officerUp;
+  CEditBushouDownLoadTagSelCtrl officerDown;
+  CEditScenarioUpLoadTagSelCtrl scenarioUp;
+  CEditScenarioDownLoadTagSelCtrl scenarioDown;
+  struct Case {
+    CEditULDLTagSelCtrl* ctrl;
+    CEditULDLTagSelWin* window;
+    int32_t kind;
+    bool upload;
+    std::vector<int32_t> initial;
+  };
+  const Case cases[] = {
+      {&officerUp, &officerUp.window, EDIT_EXCHANGE_OFFICER, true, {2, 4, 4}},
+      {&officerDown, &officerDown.window, EDIT_EXCHANGE_OFFICER, false, {2, 4, 4}},
+      {&scenarioUp, &scenarioUp.window, EDIT_EXCHANGE_SCENARIO, true, {5, 4}},
+      {&scenarioDown, &scenarioDown.window, EDIT_EXCHANGE_SCENARIO, false, {5, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << (c.upload ? " upload" : " download"));
+    EXPECT_EQ(c.ctrl->GetKind(), c.kind);
+    EXPECT_EQ(c.window->GetKind(), c.kind);
+    EXPECT_EQ(c.ctrl->IsUpload(), c.upload);
+    ASSERT_EQ(c.ctrl->GetRows(), static_cast<int32_t>(c.initial.size()));
+    for (size_t r = 0; r < c.initial.size(); ++r) EXPECT_EQ(c.ctrl->tags[r], c.initial[r]);
+    c.ctrl->SetUp();
+    EXPECT_EQ(c.window->tags, c.ctrl->tags);
+    EXPECT_EQ(c.window->upload, c.upload ? 1 : 0);
+    int32_t ended = 0;
+    SetWindowCallback(c.ctrl, &ended, [](void* count) { ++*static_cast<int32_t*>(count); });
+    c.ctrl->Open(1, 0, 0);
+    // Every row starts on "any"; one step up wraps to 0 for a download,
+    // while an upload, which never names "any", starts again at its top.
+    for (int32_t r = 0; r < c.ctrl->GetRows(); ++r) {
+      c.ctrl->tags[r] = GetExchangeTagAny(c.kind, r);
+      c.window->row = r;
+      EXPECT_TRUE(c.window->OnRight(true));
+      EXPECT_EQ(c.ctrl->tags[r], c.upload ? GetExchangeTagAny(c.kind, r) - 1 : 0) << "row " << r;
+    }
+    EXPECT_TRUE(c.window->OnDecide());
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(c.ctrl->decided, 1);
+    c.ctrl->Open(0, 0, 0);
+    c.ctrl->TearDown();
+    EXPECT_FALSE(c.ctrl->IsChild(c.window));
+  }
+}
+
 // ============================================================ the world
 
 // What the machines asked of the file list, one line each.
@@ -341,6 +393,44 @@ TEST_F(EditExchangeTest, AnUploadedOfficerIsFetchedBackIntoTheChosenSlot) {
   EXPECT_EQ(got->appearance.lookWords[0], 321);
   EXPECT_EQ(std::memcmp(got, &GetEditDataBlock()->officers[9], sizeof *got), 0) << "stored and work record agree";
   EXPECT_EQ(GetEditTableOfficer(3)->data.reference, 12) << "the source slot is not touched";
+}
+
+// A crowded board lists its first 100 entries only; a cursor that keeps
+// moving shows no preview, and the line it rests on is shown once the wait
+// has run out.
+TEST_F(EditExchangeTest, ACrowdedBoardListsOneHundredAndPreviewsOnlyWhereTheCursorRests) {
+  const int32_t any[3] = {2, 4, 4};
+  for (int32_t i = 0; i < 101; ++i) {
+    const std::string name = "P" + std::to_string(i);
+    const EditOfficerRecord record = LooseOfficer(name.c_str());
+    script_.SeedEntry("boads_TW_000", kOtherUser + static_cast<pf::store::UserId>(i), 1000 - i,
+                      OfficerDetails(record, any), SeedOfficer(record, any));
+  }
+  ASSERT_TRUE(StartExchangeDownload(&machine_, any, 3));
+  Run(&DownloadEditOfficerStep, true);
+  ASSERT_TRUE(owner_.Logged("list 100"));
+  EXPECT_EQ(machine_.entryCount, 100);
+  EXPECT_FALSE(DecideExchangeEntry(&machine_, 100)) << "the 101st entry is not listed";
+
+  // The list opens with its first line's preview due at once.
+  Frame(&DownloadEditOfficerStep);
+  EXPECT_TRUE(owner_.Logged("preview 852"));
+  owner_.log.clear();
+  // The cursor moves on every frame: each move starts the wait again.
+  for (int32_t line = 1; line <= 30; ++line) {
+    owner_.line = line;
+    RestartExchangePreview(&machine_);
+    Frame(&DownloadEditOfficerStep);
+  }
+  for (const std::string& entry : owner_.log) EXPECT_NE(entry.rfind("preview", 0), 0u) << entry;
+  // Resting on line 30: shown once the wait of 15 units has passed.
+  for (int32_t i = 0; i < kExchangePreviewWait + 2; ++i) Frame(&DownloadEditOfficerStep);
+  EXPECT_TRUE(owner_.Logged("preview 882"));
+  EXPECT_STREQ(GetEditTableOfficer(882)->data.name, machine_.entryNames[30]);
+  CancelExchangeList(&machine_);
+  Run(&DownloadEditOfficerStep);
+  EXPECT_TRUE(owner_.Logged("end download"));
+  EXPECT_EQ(machine_.chosenEntry, -1);
 }
 
 // Each download list heads the columns of its lines on a header frame at

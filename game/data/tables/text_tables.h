@@ -87,6 +87,9 @@ const char* GetShortTextC(int32_t n);    // table 2, 0..99
 // The network messages the online lobby and the info menu's online
 // command show: table 2's rows 0..99.
 inline const char* GetNetworkMessageText(int32_t n) { return GetShortTextC(n); }
+// The platform messages (notices of the save layer, the trades and the
+// main menu's continue): table 1's rows 0..99.
+inline const char* GetPlatformMessageText(int32_t n) { return GetShortTextB(n); }
 const char* GetListText(int32_t n);      // table 3, 0..511
 const char* GetSettingsText(int32_t n);  // table 8, 0..399
 const char* GetSingleTextA();            // table 6 row 2

@@ -120,14 +120,6 @@ void SetRowText(CPrimFont* font, const char* text, float x, float rowY, int32_t 
   font->SetHidden(false);
 }
 
-void SetStatusIcon(CPrimSprt* icon, int32_t status, float x, float y) {
-  if (status < 0 || status > 2) {
-    icon->SetHidden(true);
-    return;
-  }
-  SetSheetSprite(icon, WINDOW_SHEET_MARK, kStatusIconEntries[status], {x, y}, 1.0f);
-}
-
 void SetSeparator(CPrimSprt* separator, int32_t row, float panelX, float panelY, float width) {
   if (row == 0) {
     separator->SetHidden(true);
@@ -245,6 +237,15 @@ int32_t GetMemberBonusStatus(int32_t bonus) {
   return GetModeFrameCounter() > kBonusLateTicks ? 2 : 0;
 }
 
+void DrawMissionStatusIcon(CPrimSprt* icon, int32_t status, float x, float y) {
+  if (icon == nullptr) return;
+  if (status < 0 || status > 2) {
+    icon->SetHidden(true);
+    return;
+  }
+  SetSheetSprite(icon, WINDOW_SHEET_MARK, kStatusIconEntries[status], {x, y}, 1.0f);
+}
+
 // -------------------------------------------------------------- the panels ---
 
 void CInfoMissionPanel::OpenPanel(int32_t open, int32_t immediate) {
@@ -348,7 +349,7 @@ void CMissionInfoDetail::Prepare() {
     // which join here with their owner: until then the row's text is
     // empty.
     SetRowText(&row.text, "", x + 186.0f, rowY, colour);
-    SetStatusIcon(&row.icon, status, x + 474.0f, rowY + kIconY);
+    DrawMissionStatusIcon(&row.icon, status, x + 474.0f, rowY + kIconY);
   }
 }
 
@@ -385,7 +386,7 @@ void CMemberBonusDetail::Prepare() {
     }
     SetRowText(&row.text, GetMainText(kBonusTextRow + bonus), x + 43.0f, rowY,
                status == 0 ? kRunningColour : kEndedColour);
-    SetStatusIcon(&row.icon, status, x + 363.0f, rowY + kIconY);
+    DrawMissionStatusIcon(&row.icon, status, x + 363.0f, rowY + kIconY);
   }
 }
 

@@ -73,6 +73,10 @@ MissionTimeFigures FormatTimeFigures(int64_t time);
 inline constexpr int32_t kMemberBonusIds = 9;
 int32_t GetMemberBonusStatus(int32_t bonus);
 
+// The status icon of a mission or bonus row at (x, y): one mark-sheet
+// entry for each status 0, 1 and 2; hidden for any other value.
+void DrawMissionStatusIcon(CPrimSprt* icon, int32_t status, float x, float y);
+
 // -------------------------------------------------------------- the panels ---
 
 inline constexpr int32_t kPanelStyleDefault = 3;

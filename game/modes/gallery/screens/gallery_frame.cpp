@@ -137,6 +137,9 @@ void CGalleryFrame::Update() {
         return;
       }
       if (StepSaveRequest(GetSaveRequest())) return;
+      // The request leaves its indicator up; the screen is about to fade
+      // out, so it goes at once rather than closing over the fade.
+      HideSaveIndicator(true);
       SetFadeOut(kFadeOutSeconds);
       galleryState = kGalleryStateFadeOut;
       return;

@@ -283,6 +283,27 @@ TEST_F(InfoMissionWinTest, ThePauseButtonOnlyGoesBackBeforeTheBattleBegins) {
   DestroyPadStateBlock();
 }
 
+// Only the three statuses have an icon; -1 (invalid) and anything else
+// hide it, even over an icon shown before.
+TEST(MissionPanel, StatusIconShowsOnlyTheThreeStatuses) {
+  struct Case {
+    int32_t status;
+    bool shown;
+  } const cases[] = {{-1, false}, {0, true}, {1, true}, {2, true}, {3, false}, {9, false}};
+  for (const Case& c : cases) {
+    CPrimSprt icon;
+    DrawMissionStatusIcon(&icon, 0, 10.0f, 20.0f);
+    ASSERT_FALSE(icon.IsHidden());
+    DrawMissionStatusIcon(&icon, c.status, 474.0f, 90.0f);
+    EXPECT_EQ(!icon.IsHidden(), c.shown) << "status " << c.status;
+    if (c.shown) {
+      EXPECT_FLOAT_EQ(icon.x0, 474.0f) << "status " << c.status;
+      EXPECT_FLOAT_EQ(icon.y0, 90.0f) << "status " << c.status;
+    }
+  }
+  DrawMissionStatusIcon(nullptr, 0, 0.0f, 0.0f);
+}
+
 TEST_F(InfoMissionWinTest, DrawingWithoutResourcesIsSafe) {
   data_->map.missions[0].kind = 2;
   data_->map.missions[0].state = 0;

@@ -307,12 +307,16 @@ TEST_F(GalleryMainWinTest, TheSaveKeepsWhatTheVisitChanged) {
   const uint8_t changed = live[100];
   OnGalleryMainWinEnd(frame_.get());
   ASSERT_EQ(frame_->galleryState, kGalleryStateSaving);
+  frame_->Update();
+  EXPECT_NE(frame_->saveIndicator.state, kUiHidden) << "the request shows its indicator";
   for (int32_t step = 0; step < 50 && frame_->galleryState == kGalleryStateSaving; ++step) frame_->Update();
   EXPECT_EQ(frame_->galleryState, kGalleryStateFadeOut);
   EXPECT_EQ(frame_->saveStarted, 1);
   EXPECT_EQ(GetSaveRequest()->requestKind, 0);
   EXPECT_EQ(live[100], changed);
   EXPECT_FALSE(HasGalleryProgressChanged()) << "both copies hold the change";
+  EXPECT_EQ(frame_->saveIndicator.state, kUiHidden) << "the save's indicator goes before the fade-out";
+  EXPECT_EQ(frame_->saveIndicator.counter, 0);
   *GetSaveRequest() = SaveRequest{kSaveOutcomeNone, 0, 0, 0, {0, 0}, 0};
   ReleaseGameProgressData();
 }

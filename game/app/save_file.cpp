@@ -339,7 +339,7 @@ void ParseSaveCaption(int32_t kind, const uint8_t* header, uint32_t headerBytes,
     std::memcpy(name, officer, kSaveSlotNameBytes);
     info->rank = MatchText(words[0], kRankCount, [](int32_t r) { return GetPositionName(r); });
     const int32_t mode = MatchText(words[1], 2, [](int32_t m) {
-      return GetShortTextB(m == 0 ? kModeTextRow0 : kModeTextRow1);
+      return GetPlatformMessageText(m == 0 ? kModeTextRow0 : kModeTextRow1);
     });
     info->mode = mode < 2 ? mode : 4;
     info->level = MatchText(words[2], kLevelCount, [](int32_t l) { return GetSystemTextListB(l); });

@@ -59,8 +59,8 @@ void BuildRealmCaption(char* out, uint32_t outBytes) {
   const int32_t position = officerPosition != nullptr ? officerPosition(officer) : -1;
   const char* positionText = position >= 0 && position < kPositionCount ? GetPositionName(position) : "";
   const int32_t mode = GetBattleRequest()->requestKind;
-  const char* modeText = mode == 0   ? GetShortTextB(kModeTextRow0)
-                         : mode == 1 ? GetShortTextB(kModeTextRow1)
+  const char* modeText = mode == 0   ? GetPlatformMessageText(kModeTextRow0)
+                         : mode == 1 ? GetPlatformMessageText(kModeTextRow1)
                                      : "";
   const char* settingText = GetSystemTextListB(setting);
   if (positionText == nullptr || modeText == nullptr || settingText == nullptr) return;

@@ -4,7 +4,7 @@
 #include "game/data/tables/text_tables.h"
 #include "game/modes/shop/trade_rules.h"
 
-const char* GetTradeNoPointsText() { return GetShortTextB(kTradeNoPointsRow); }
+const char* GetTradeNoPointsText() { return GetPlatformMessageText(kTradeNoPointsRow); }
 
 void OpenTradeNotice(int32_t row, void* object, void (*then)(void* object)) {
   OpenFrameMessageAndWait(GetSystemText(row), 0, 0, nullptr);

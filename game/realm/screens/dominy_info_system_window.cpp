@@ -38,7 +38,7 @@ void OnTutorialClosed(void* window) {
 void ShowLoadFailure() {
   const SystemMessageAnswer* answer = GetSystemMessageAnswer();
   if (answer != nullptr && answer->open != 0) return;
-  OpenFrameSystemMessage(GetShortTextB(kRealmLoadFailureText));
+  OpenFrameSystemMessage(GetPlatformMessageText(kRealmLoadFailureText));
 }
 
 }  // namespace

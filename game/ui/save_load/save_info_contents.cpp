@@ -90,7 +90,7 @@ void GetSaveInfoContents(const SaveSlotInfo* header, SaveInfoContents* out) {
     out->texts[out->count++] = {numbers[i].x, numbers[i].y, kSaveInfoValueStyle, true, out->numbers[i]};
   }
   const char* rank = header->rank >= 0 && header->rank < kRankCount ? GetSystemText(kFirstRankText + header->rank) : "";
-  const char* mode = header->mode == 0 || header->mode == 1 ? GetShortTextB(kModeRows[header->mode]) : "";
+  const char* mode = header->mode == 0 || header->mode == 1 ? GetPlatformMessageText(kModeRows[header->mode]) : "";
   const char* level = header->level >= 0 && header->level < kLevelCount ? GetSystemTextListB(header->level) : "";
   const int32_t labels[] = {kRankLabelText, kModeLabelText, kLevelLabelText};
   const char* values[] = {rank, mode, level};

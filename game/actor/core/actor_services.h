@@ -1282,12 +1282,13 @@ struct ActorServices {
 
   // ---- effects for two actors and on model nodes
   // The action code's spawn of effect entry `entry` for an actor and a
-  // second actor (the enclosure markers: the marked unit and the owner) at
-  // a point, turned towards the second. Awaits the action code: nothing
-  // spawns.
-  void (*spawnPairEffectDirected)(int32_t entry, const hxgl::S_VECTOR4* point, CActDataBase* actor,
-                                  CActDataBase* other) = [](int32_t, const hxgl::S_VECTOR4*, CActDataBase*,
-                                                            CActDataBase*) {};
+  // second actor (the enclosure markers: the marked unit and the owner; a
+  // summoned unit and its summoner) at a point, along `direction` (a unit
+  // vector), or turned towards the second when it is null. Awaits the
+  // action code: nothing spawns.
+  void (*spawnPairEffectDirected)(int32_t entry, const hxgl::S_VECTOR4* direction, const hxgl::S_VECTOR4* point,
+                                  CActDataBase* actor, CActDataBase* other) =
+      [](int32_t, const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, CActDataBase*, CActDataBase*) {};
   // The effect root's effect `effect` attached to node `node` of a draw
   // object at an offset from it (null: the node itself) with a scale: its
   // handle, 0 when refused. The shell installs it (FillActorEffectServices);

@@ -191,6 +191,21 @@ struct ActorArmsAimLimits {
   int16_t lowerYaw = 0;
 };
 
+// What a weapon's resource record gives its effect module: whether the
+// weapon shows its holder's aura, and two effects kept on the weapon's
+// model, each at a bone (negative: none) with a scale in percent and an
+// offset from the bone.
+struct ActorWeaponEffectAttachment {
+  int32_t bone = -1;
+  int32_t scalePercent = 100;
+  int32_t effect = -1;
+  int32_t offset[3] = {0, 0, 0};
+};
+struct ActorWeaponEffectRecord {
+  bool aura = false;
+  ActorWeaponEffectAttachment attachments[2];
+};
+
 // The body table row of a model id in the actor resource set, as the
 // animal, vehicle and arms status modules shape their bodies from it.
 struct ActorBodyRow {
@@ -1282,12 +1297,13 @@ struct ActorServices {
 
   // ---- effects for two actors and on model nodes
   // The action code's spawn of effect entry `entry` for an actor and a
-  // second actor (the enclosure markers: the marked unit and the owner) at
-  // a point, turned towards the second. Awaits the action code: nothing
-  // spawns.
-  void (*spawnPairEffectDirected)(int32_t entry, const hxgl::S_VECTOR4* point, CActDataBase* actor,
-                                  CActDataBase* other) = [](int32_t, const hxgl::S_VECTOR4*, CActDataBase*,
-                                                            CActDataBase*) {};
+  // second actor (the enclosure markers: the marked unit and the owner; a
+  // summoned unit and its summoner) at a point, along `direction` (a unit
+  // vector), or turned towards the second when it is null. Awaits the
+  // action code: nothing spawns.
+  void (*spawnPairEffectDirected)(int32_t entry, const hxgl::S_VECTOR4* direction, const hxgl::S_VECTOR4* point,
+                                  CActDataBase* actor, CActDataBase* other) =
+      [](int32_t, const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, CActDataBase*, CActDataBase*) {};
   // The effect root's effect `effect` attached to node `node` of a draw
   // object at an offset from it (null: the node itself) with a scale: its
   // handle, 0 when refused. The shell installs it (FillActorEffectServices);
@@ -1295,6 +1311,12 @@ struct ActorServices {
   uint32_t (*playEffectOnModelAtOffset)(const hxgl::S_VECTOR4* offset, int32_t effect, CActModelObjectBase* drawObject,
                                         int32_t node, float scale) =
       [](const hxgl::S_VECTOR4*, int32_t, CActModelObjectBase*, int32_t, float) -> uint32_t { return 0; };
+  // The effect fields of weapon resource `resource`'s record; false (out
+  // untouched) without the record. Awaits the resource library's reader of
+  // the weapon resource records: until then no weapon keeps an effect on
+  // its model or shows an aura.
+  bool (*weaponEffectRecord)(int32_t resource, ActorWeaponEffectRecord* out) =
+      [](int32_t, ActorWeaponEffectRecord*) { return false; };
 
   // ---- the behaviour modules' stage questions (the game installs the
   // stage's gimmick queries; until then there is no ladder and no operable

@@ -19,6 +19,7 @@
 #include "game/actor/effect/motion_effect_events.h"
 #include "game/actor/effect/motion_trail.h"
 #include "game/actor/effect/water_effects.h"
+#include "game/actor/effect/weather_effects.h"
 #include "game/actor/status/act_module_status_unit_common.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/item_record.h"
@@ -65,13 +66,6 @@ constexpr int32_t kPlayerSlotEffectA = 41;
 constexpr int32_t kPlayerSlotEffectB = 42;
 constexpr int32_t kChargeMotions[] = {110, 111, 1185};
 
-// Weather.
-constexpr int32_t kWeatherEffectA = 1459;
-constexpr int32_t kWeatherEffectB = 1460;
-constexpr int32_t kWeatherNodeA = 79;
-constexpr int32_t kDemoNoWeather = 6;
-constexpr uint32_t kGameModeNoWeather = 0x1;
-constexpr float kWeatherRaise = 10.0f;
 
 constexpr int32_t kPlayerCount = 2;
 
@@ -195,7 +189,7 @@ void CActModuleEffectHuman::UpdateStates() {
   UpdateAttachedEffects(water.mode, water.leftWater);
   StepSplash();
   PlayEvents(player);
-  PlayWeather();
+  PlayWeatherEffects(status);
 }
 
 void CActModuleEffectHuman::StepContinuousEffects(bool shown, bool player) {
@@ -420,34 +414,6 @@ void CActModuleEffectHuman::PlayEvents(bool player) {
   StepEffectSlots(this, slots);
 }
 
-void CActModuleEffectHuman::PlayWeather() {
-  const ActorServices& services = GetActorServices();
-  if (TestGameModeFlags(kGameModeNoWeather, 0) || services.demoEventType() == kDemoNoWeather) return;
-  const int32_t modelId = status->GetModelId();
-  if (modelId < 0 || modelId > 99) return;
-  const int32_t weather = services.stageWeatherMode();
-  int32_t effect = -1;
-  int32_t node = 0;
-  float raise = 0.0f;
-  if (weather == 4 || weather == 5) {
-    if (RandomInt(60) != 0) return;
-    effect = kWeatherEffectA;
-    node = kWeatherNodeA;
-  } else if (weather == 1 || weather == 2 || weather == 20) {
-    if (RandomInt(60) != 0) return;
-    effect = kWeatherEffectB;
-    // Bit 16 of the generator's new state is bit 0 of the value it gives.
-    node = (NextRandom() & 0x1) != 0 ? 16 : 15;
-    raise = kWeatherRaise;
-  } else {
-    return;
-  }
-  ActionEffectRequest request;
-  request.ownerKey = status->index;
-  request.placement = *status->owner->GetModel()->GetNodeMatrix(node);
-  request.placement.m[3][1] += raise;
-  services.requestActionEffect(&request, effect, -1);
-}
 
 // ------------------------------------------------------------ hits and items
 

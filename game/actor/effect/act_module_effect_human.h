@@ -100,5 +100,4 @@ class CActModuleEffectHuman : public CActModuleEffectHumanCommon {
   void UpdateTrackedPointer();
   void StepSplash();
   void PlayEvents(bool player);
-  void PlayWeather();
 };

@@ -11,6 +11,7 @@
 #include "game/actor/action/act_module_action_mirror_clone.h"
 #include "game/actor/action/act_module_action_mot_node_common.h"
 #include "game/actor/action/act_module_action_trace_clone.h"
+#include "game/actor/action/attack_emission.h"
 #include "game/actor/action/mot_node_records.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_manager.h"
@@ -99,14 +100,14 @@ hxgl::S_VECTOR4 TurnAboutY(const hxgl::S_VECTOR4& v, float angle) {
   return out;
 }
 
-hxgl::S_VECTOR4 CloneOffset(const uint8_t* record, float heading) {
+hxgl::S_VECTOR4 ComputeCloneOffset(const uint8_t* record, float heading) {
   if (record == nullptr) return hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 0.0f};
   const hxgl::S_VECTOR4 v{static_cast<float>(record[kCloneOffsetByte]), static_cast<float>(record[kCloneOffsetByte + 1]),
                           static_cast<float>(record[kCloneOffsetByte + 2]), 0.0f};
   return TurnAboutY(v, heading);
 }
 
-bool SummonOffset(const uint8_t* record, float heading, hxgl::S_VECTOR4* out) {
+bool ComputeSummonOffset(const uint8_t* record, float heading, hxgl::S_VECTOR4* out) {
   *out = hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 0.0f};
   if (record == nullptr) return false;
   const auto at = [record](int32_t byte) { return static_cast<float>(static_cast<int8_t>(record[byte])); };
@@ -211,7 +212,7 @@ void CActPairLv1CloneUnit::Setup() {
   partner->GetInput()->SetMasterInput(owner->GetInput());
   TakePartner();
   CActModulePositionBase* position = partner->GetPosition();
-  hxgl::S_VECTOR4 v = CloneOffset(source, Heading(owner));
+  hxgl::S_VECTOR4 v = ComputeCloneOffset(source, Heading(owner));
   position->AddMotionOffset(&v);
   position->Position = Add3(position->Position, v);
   const uint8_t turn = source != nullptr ? source[kCloneTurnByte] : kNoTurn;
@@ -233,7 +234,7 @@ void CActPairLv1CloneUnit::Setup() {
 void CActPairLv1CloneUnit::StepPrePhysics() {
   if (owner == nullptr || (source != nullptr && source[kCloneFollowModeByte] == 1)) return;
   const hxgl::S_VECTOR4 base = *owner->GetPosition()->GetMotionPosition();
-  MoveToTarget(Add3(base, CloneOffset(source, Heading(owner))), false);
+  MoveToTarget(Add3(base, ComputeCloneOffset(source, Heading(owner))), false);
 }
 
 bool CActPairLv1CloneUnit::PostUpdate() {
@@ -380,7 +381,7 @@ void CActPairLv1SummonUnit::Setup() {
   if (!TakePartner()) return;
   CActModulePositionBase* position = partner->GetPosition();
   hxgl::S_VECTOR4 v{};
-  if (SummonOffset(source, Heading(owner), &v)) {
+  if (ComputeSummonOffset(source, Heading(owner), &v)) {
     position->AddMotionOffset(&v);
     position->Position = Add3(position->Position, v);
   }
@@ -406,13 +407,17 @@ void CActPairLv1SummonUnit::StepAction() {
   if (owner == nullptr || partner == nullptr || source == nullptr || source[kSummonModeByte] != 33) return;
   const int32_t entry = source[10];
   if (entry > kLastSummonEffect) return;
-  GetActorServices().spawnActorEffectDirected(entry, &partner->GetPosition()->Position, owner);
+  // Along the owner's pitch, turned to the summoned unit's heading.
+  hxgl::S_VECTOR4 angles = owner->GetPosition()->Rotation;
+  angles.y = WrapAngle(angles.y + static_cast<float>(static_cast<int8_t>(source[8])) * kTurnStep);
+  const hxgl::S_VECTOR4 direction = InitRotationToward(angles);
+  GetActorServices().spawnPairEffectDirected(entry, &direction, &partner->GetPosition()->Position, partner, owner);
 }
 
 void CActPairLv1SummonUnit::StepPrePhysics() {
   if (owner == nullptr || !Follows()) return;
   hxgl::S_VECTOR4 v{};
-  if (!SummonOffset(source, Heading(owner), &v)) return;
+  if (!ComputeSummonOffset(source, Heading(owner), &v)) return;
   MoveToTarget(Add3(*owner->GetPosition()->GetMotionPosition(), v), true);
 }
 

@@ -59,11 +59,11 @@ int32_t FirstMotionOfClass(int32_t motionClass);
 hxgl::S_VECTOR4 TurnAboutY(const hxgl::S_VECTOR4& v, float angle);
 // The clone record's offset (bytes 8..10, unsigned) turned by `heading`,
 // w 0. Zero without a record.
-hxgl::S_VECTOR4 CloneOffset(const uint8_t* record, float heading);
+hxgl::S_VECTOR4 ComputeCloneOffset(const uint8_t* record, float heading);
 // The summon record's offset turned by `heading`: modes 23 and 24
 // 5 x (bytes 8, 9, 10), mode 33 10 x (byte 6, 0, byte 7), signed, w 0.
 // False (and zero) for other modes or without a record.
-bool SummonOffset(const uint8_t* record, float heading, hxgl::S_VECTOR4* out);
+bool ComputeSummonOffset(const uint8_t* record, float heading, hxgl::S_VECTOR4* out);
 // A mirror clone's place and heading for the owner's base position, the
 // owner's heading, clone number n and the clone's action frame; false for
 // a layout other than 0..2 (nothing placed).

@@ -224,7 +224,7 @@ void UpdateEnclosureMarkers(UnitGroupBlock* block, CActDataBase* unit) {
         mark = static_cast<int32_t>(MakeActorHandle(unit));
         marker = kNoMark;
         const int32_t effect = family == 0 ? kFamilyAMarker : EnclosureMarkerEffect(owner->GetAction()->GetNodeId());
-        GetActorServices().spawnPairEffectDirected(effect, &p, unit, owner);
+        GetActorServices().spawnPairEffectDirected(effect, nullptr, &p, unit, owner);
         continue;
       }
       if (!IsMarkAlive(mark)) continue;

@@ -68,8 +68,8 @@ class EnclosureTest : public PooledActorManagerTest {
       out->sideCode = World().sideCode[unit];
       return true;
     };
-    services_->spawnPairEffectDirected = [](int32_t entry, const hxgl::S_VECTOR4* point, CActDataBase* actor,
-                                            CActDataBase* other) {
+    services_->spawnPairEffectDirected = [](int32_t entry, const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4* point,
+                                            CActDataBase* actor, CActDataBase* other) {
       World().spawns.push_back(
           {entry, actor->GetStatus()->index, other->GetStatus()->index, point->x, point->z});
     };

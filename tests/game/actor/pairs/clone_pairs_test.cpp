@@ -105,7 +105,9 @@ constexpr uint32_t LargestCloneActor() {
 struct SummonEffectCall {
   int32_t entry;
   float x;
+  CActDataBase* actor;
   CActDataBase* towards;
+  hxgl::S_VECTOR4 direction;
 };
 std::vector<SummonEffectCall>& SummonEffects() {
   static std::vector<SummonEffectCall> calls;
@@ -117,8 +119,10 @@ class ClonePairTest : public PooledActorManagerTest {
   void SetUp() override {
     SummonEffects().clear();
     InstallActorPairServices(&*services_);
-    services_->spawnActorEffectDirected = [](int32_t entry, const hxgl::S_VECTOR4* at, CActDataBase* towards) {
-      SummonEffects().push_back({entry, at->x, towards});
+    services_->spawnPairEffectDirected = [](int32_t entry, const hxgl::S_VECTOR4* direction, const hxgl::S_VECTOR4* at,
+                                            CActDataBase* actor, CActDataBase* towards) {
+      SummonEffects().push_back(
+          {entry, at->x, actor, towards, direction != nullptr ? *direction : hxgl::S_VECTOR4{}});
     };
     StartManager([](int32_t) -> uint32_t { return LargestCloneActor(); },
                  [](int32_t kind, void* block) -> CActDataBase* {
@@ -187,9 +191,9 @@ TEST(CloneArithmetic, OffsetsAreTurnedByTheHeading) {
   clone[8] = 200;  // unsigned: 200, not -56
   clone[9] = 3;
   clone[10] = 10;
-  ExpectCloneNear(CloneOffset(clone, 0.0f), 200.0f, 3.0f, 10.0f, "no heading");
-  ExpectCloneNear(CloneOffset(clone, kClonePi / 2.0f), 10.0f, 3.0f, -200.0f, "a quarter turn: z goes to x");
-  EXPECT_EQ(CloneOffset(nullptr, 1.0f).x, 0.0f);
+  ExpectCloneNear(ComputeCloneOffset(clone, 0.0f), 200.0f, 3.0f, 10.0f, "no heading");
+  ExpectCloneNear(ComputeCloneOffset(clone, kClonePi / 2.0f), 10.0f, 3.0f, -200.0f, "a quarter turn: z goes to x");
+  EXPECT_EQ(ComputeCloneOffset(nullptr, 1.0f).x, 0.0f);
 
   uint8_t summon[13] = {};
   hxgl::S_VECTOR4 v{};
@@ -197,16 +201,16 @@ TEST(CloneArithmetic, OffsetsAreTurnedByTheHeading) {
   summon[8] = static_cast<uint8_t>(-4);
   summon[9] = 2;
   summon[10] = 6;
-  ASSERT_TRUE(SummonOffset(summon, 0.0f, &v));
+  ASSERT_TRUE(ComputeSummonOffset(summon, 0.0f, &v));
   ExpectCloneNear(v, -20.0f, 10.0f, 30.0f, "mode 23: signed steps of 5");
   summon[2] = 33;
   summon[6] = 3;
   summon[7] = static_cast<uint8_t>(-2);
-  ASSERT_TRUE(SummonOffset(summon, kClonePi, &v));
+  ASSERT_TRUE(ComputeSummonOffset(summon, kClonePi, &v));
   ExpectCloneNear(v, -30.0f, 0.0f, 20.0f, "mode 33: steps of 10, turned half round");
   summon[2] = 25;
-  EXPECT_FALSE(SummonOffset(summon, 0.0f, &v)) << "no vector for other modes";
-  EXPECT_FALSE(SummonOffset(nullptr, 0.0f, &v));
+  EXPECT_FALSE(ComputeSummonOffset(summon, 0.0f, &v)) << "no vector for other modes";
+  EXPECT_FALSE(ComputeSummonOffset(nullptr, 0.0f, &v));
 }
 
 TEST(CloneArithmetic, MirrorFanOpensOverItsOpeningTime) {
@@ -582,7 +586,10 @@ TEST_F(ClonePairTest, SummonModeThirtyThreeTurnsMarksAndSpawnsItsEffectOnce) {
   ASSERT_EQ(SummonEffects().size(), 1u) << "the first step only";
   EXPECT_EQ(SummonEffects()[0].entry, 74);
   EXPECT_EQ(SummonEffects()[0].x, 120.0f);
+  EXPECT_EQ(SummonEffects()[0].actor, summoned);
   EXPECT_EQ(SummonEffects()[0].towards, owner);
+  // Along the summoned unit's heading (a quarter turn from the owner's 0).
+  ExpectCloneNear(SummonEffects()[0].direction, 1.0f, 0.0f, 0.0f, "the summon's direction");
   EXPECT_NE(pair->flags & 0x1u, 0u);
 
   EXPECT_FALSE(pair->Follows());

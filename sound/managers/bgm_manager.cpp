@@ -50,6 +50,10 @@ void PlayStartMain() {
 
 // ------------------------------------------------------- requests and faders ---
 
+void InitSoundFadeParams(BgmPlayParams* params) {
+  if (params != nullptr) *params = BgmPlayParams{};
+}
+
 void ResetBgmRequest(BgmRequest* request) { *request = BgmRequest{}; }
 
 void ResetBgmFaders(BgmFaders* faders) {
@@ -220,6 +224,7 @@ void CBGMManager::Play(const BgmPlayParams* params, int32_t n, uint8_t loop, flo
   if (params != nullptr) {
     p = *params;
   } else {
+    InitSoundFadeParams(&p);
     p.volume = volume;
   }
   if (auto mark = GetSoundManagersServices().markBgmHeard) mark(n);
@@ -264,6 +269,7 @@ void CBGMManager::PlaySecondTrack(const BgmPlayParams* params, int32_t n, int32_
   if (params != nullptr) {
     p = *params;
   } else {
+    InitSoundFadeParams(&p);
     p.volume = volume;
   }
   LockOrGlobalScope hold(lock_);
@@ -679,6 +685,11 @@ void DestroyBgmManager() {
   manager->Release();
   g_manager.store(nullptr, std::memory_order_release);
   DeleteOnProgramHeap(manager);
+}
+
+void DeleteBgmManager() {
+  CBGMManager* manager = g_manager.exchange(nullptr, std::memory_order_acq_rel);
+  if (manager != nullptr) DeleteOnProgramHeap(manager);
 }
 
 CBGMManager* GetBgmManager() { return g_manager.load(std::memory_order_acquire); }

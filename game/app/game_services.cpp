@@ -120,6 +120,7 @@
 #include "game/data/state/battle_item_effects.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
+#include "game/data/state/game_progress_data.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/stage_info_record.h"
@@ -668,6 +669,7 @@ void InstallGameServices(GameSystem* system) {
   g_sound.gameModeFlags = &TestGameModeFlags;
   g_sound.dlcFilePath = [](int32_t id, char* path) { return GetDlcRegistry().FormatPath(id, path); };
   g_sound.setDlcProgress = [](float value) { GetDlcRegistry().SetProgress(value); };
+  g_sound.markBgmHeard = [](int32_t n) { MarkBgmHeard(GetGameProgressData(), n); };
   // The battle sound's view of the game-mode state, the main object, the
   // camera slots, the actors and the character, stage and edit data. The
   // players' units and positions are the battle scene's (it installs them

@@ -35,7 +35,8 @@ constexpr uint32_t kLevelRampTicks = 120;
 constexpr uint32_t kTrackVolumeFadeMs = 4000;
 constexpr uint32_t kHeaderBytes = 32;
 constexpr uint32_t kTemplateBytes = 28;
-constexpr uint32_t kSpecPoolBytes = 832;
+// The pool is never smaller than this, however small a stream set is here.
+constexpr uint32_t kLeastPoolBytes = 832;
 constexpr const char* kTemplatePath = "./RES/B00000.bin";
 
 // The process's manager. Readers on the file threads reach it through the
@@ -49,6 +50,10 @@ void PlayStartMain() {
 }  // namespace
 
 // ------------------------------------------------------- requests and faders ---
+
+void InitSoundFadeParams(BgmPlayParams* params) {
+  if (params != nullptr) *params = BgmPlayParams{};
+}
 
 void ResetBgmRequest(BgmRequest* request) { *request = BgmRequest{}; }
 
@@ -101,7 +106,7 @@ bool CBGMManager::Init() {
   // The pool holds the current stream set, the four kept ones and the one
   // being opened, each with its copy of the 28-byte header.
   const uint32_t perSet = static_cast<uint32_t>(hxgl::RoundUp16(sizeof(hxgl::CSoundStreamset))) + 32 + 64;
-  poolSize_ = std::max<uint32_t>(kSpecPoolBytes, (kKeepSlots + 2) * perSet);
+  poolSize_ = std::max<uint32_t>(kLeastPoolBytes, (kKeepSlots + 2) * perSet);
   pool_ = static_cast<uint8_t*>(allocator->AllocAligned(poolSize_, 16, kGameWorkTag));
   EnsureLock(&poolLock_);
   void* object = allocator->AllocAligned(sizeof(hxgl::CExclusiveSafeMemoryAllocator), 16, kGameWorkTag);
@@ -220,6 +225,7 @@ void CBGMManager::Play(const BgmPlayParams* params, int32_t n, uint8_t loop, flo
   if (params != nullptr) {
     p = *params;
   } else {
+    InitSoundFadeParams(&p);
     p.volume = volume;
   }
   if (auto mark = GetSoundManagersServices().markBgmHeard) mark(n);
@@ -264,6 +270,7 @@ void CBGMManager::PlaySecondTrack(const BgmPlayParams* params, int32_t n, int32_
   if (params != nullptr) {
     p = *params;
   } else {
+    InitSoundFadeParams(&p);
     p.volume = volume;
   }
   LockOrGlobalScope hold(lock_);
@@ -679,6 +686,11 @@ void DestroyBgmManager() {
   manager->Release();
   g_manager.store(nullptr, std::memory_order_release);
   DeleteOnProgramHeap(manager);
+}
+
+void DeleteBgmManager() {
+  CBGMManager* manager = g_manager.exchange(nullptr, std::memory_order_acq_rel);
+  if (manager != nullptr) DeleteOnProgramHeap(manager);
 }
 
 CBGMManager* GetBgmManager() { return g_manager.load(std::memory_order_acquire); }

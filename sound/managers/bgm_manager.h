@@ -74,6 +74,9 @@ struct BgmRequest {
   int32_t section = -1;
 };
 
+// The defaults of a play call without parameters: {1.0, 0.0, 0.0, 0, 500,
+// 1.0, 1.0, 0.5}. Nothing for null.
+void InitSoundFadeParams(BgmPlayParams* params);
 void ResetBgmRequest(BgmRequest* request);
 
 // A track's requests and its stopping state.
@@ -245,6 +248,10 @@ bool CreateBgmManager();
 // stopped: a read that is still announcing would otherwise reach a freed
 // manager.
 void DestroyBgmManager();
+// Frees the manager and clears the global without releasing it first:
+// for a manager whose Release has already run (its players, pool and lock
+// are gone). Its worker is stopped by the destructor all the same.
+void DeleteBgmManager();
 CBGMManager* GetBgmManager();
 // The archive's receiver of announced reads (ArchiveServices
 // fileReadAnnounce): counts them on the manager while it exists, drops

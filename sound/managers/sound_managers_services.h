@@ -31,7 +31,7 @@ struct SoundManagersServices {
   // registry's path rule. Default: no path, so no additional music opens.
   bool (*dlcFilePath)(int32_t id, char* path) = [](int32_t, char*) { return false; };
   // Marks music number n as heard in the game progress data. Production:
-  // waits for the progress data's heard-music set. Default: nothing.
+  // MarkBgmHeard on the progress table (both copies). Default: nothing.
   void (*markBgmHeard)(int32_t n) = [](int32_t) {};
   // Sets the additional-content registry's load progress (0..1), which the
   // voice-pack tables' reading carries from 0.8 towards 1.0. Production:

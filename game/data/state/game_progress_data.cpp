@@ -215,6 +215,11 @@ bool TestProgressFlagByte(const GameProgressCopy* copy, int32_t n, int32_t b) {
   return ((copy->flagBytes[n] >> b) & 1u) != 0;
 }
 
+void MarkBgmHeard(GameProgressData* table, int32_t n) {
+  if (table == nullptr) return;
+  for (GameProgressCopy& copy : table->copies) SetProgressFlag(&copy, PROGRESS_SET_MUSIC, n);
+}
+
 void SetProgressFlagByte(GameProgressCopy* copy, int32_t n, int32_t b, bool on) {
   if (copy == nullptr || n < 0 || n >= kProgressFlagByteCount || b < 0 || b > 7) return;
   const uint8_t mask = static_cast<uint8_t>(1u << b);

@@ -198,6 +198,10 @@ void SetWeaponFlag(GameProgressCopy* copy, int32_t weapon);       // 0..4,943, e
 void SetMovieFlag(GameProgressCopy* copy, int32_t movie);         // 0..9, event 12
 void SetGalleryEventFlag(GameProgressCopy* copy, int32_t event);  // 0..39, event 13
 void SetGalleryFlag(GameProgressCopy* copy, int32_t entry);       // 0..999, event 14
+// Music number n (0..849) heard: its bit of the music set in both copies,
+// so the music lists show it whether or not the game is saved afterwards.
+// Nothing for a null table or another n; reports nothing.
+void MarkBgmHeard(GameProgressData* table, int32_t n);
 
 // ---------------------------------------------------- counters and small fields
 // The time counter: the setter takes 0..3,599,999 only, the getter caps

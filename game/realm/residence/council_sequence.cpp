@@ -301,11 +301,15 @@ void PlanCouncilInvasion(int32_t influence) {
   // A hostile relation does not bring the invasion forward into the past.
   const int32_t relation = std::max<int32_t>(GetInfluenceRelation(&record, target)->relation, 0);
   const int32_t planned = month + relation + static_cast<int32_t>(RandomInt(4)) + 1;
+  // The lands are weighed in the order the border list finds them, so of
+  // equally weak lands the one it finds first is attacked.
+  int32_t foreign[kRealmLandListRoom];
+  const int32_t borders = ListAdjacentForeignLands(foreign, influence);
   int32_t land = -1;
   int32_t fewest = 0;
-  for (int32_t candidate = 0; candidate < kLands; ++candidate) {
-    int32_t own[kLands];
-    if (GetLandHolderInfluence(candidate) != target || OwnLandsBeside(influence, candidate, own) == 0) continue;
+  for (int32_t i = 0; i < borders; ++i) {
+    const int32_t candidate = foreign[i];
+    if (GetLandHolderInfluence(candidate) != target) continue;
     const int32_t officers = CountLandInfluenceOfficers(candidate);
     if (land < 0 || officers < fewest) {
       land = candidate;

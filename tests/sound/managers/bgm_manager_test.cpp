@@ -114,6 +114,32 @@ TEST_F(BgmManagerTest, AnnouncedReadsAreCountedWhileTheManagerLives) {
   AnnounceFileRead(+1);  // goes nowhere
 }
 
+TEST_F(BgmManagerTest, DeleteFreesAReleasedManagerAndClearsTheGlobal) {
+  ASSERT_TRUE(CreateBgmManager());
+  GetBgmManager()->Release();
+  DeleteBgmManager();
+  EXPECT_EQ(GetBgmManager(), nullptr);
+  EXPECT_EQ(GetBgmEntry(0), nullptr);
+  DeleteBgmManager();  // nothing left to free
+  // Its room went back to the heap: a new manager fits again.
+  ASSERT_TRUE(CreateBgmManager());
+  EXPECT_NE(GetBgmManager(), nullptr);
+}
+
+TEST(BgmPlayParamsTest, FadeParamsDefaultsOverwriteEveryWord) {
+  BgmPlayParams p{9.0f, 9.0f, 9.0f, 9, 9, 9.0f, 9.0f, 9.0f};
+  InitSoundFadeParams(&p);
+  EXPECT_EQ(p.volumeScale, 1.0f);
+  EXPECT_EQ(p.pitch, 0.0f);
+  EXPECT_EQ(p.startFraction, 0.0f);
+  EXPECT_EQ(p.fadeIn, 0);
+  EXPECT_EQ(p.fadeOut, 500);
+  EXPECT_EQ(p.level0, 1.0f);
+  EXPECT_EQ(p.level1, 1.0f);
+  EXPECT_EQ(p.volume, 0.5f);
+  InitSoundFadeParams(nullptr);
+}
+
 TEST_F(BgmManagerTest, NoRoomLeavesTheGameWithoutMusic) {
   Heap().Init(Arena(), 1024);
   EXPECT_FALSE(CreateBgmManager());

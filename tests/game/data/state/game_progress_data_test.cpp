@@ -230,6 +230,23 @@ TEST_F(ProgressCopyTest, FlagBytesTakeByteAndBitInRange) {
 
 // --------------------------------------------------------------- counters
 
+TEST_F(ProgressCopyTest, HeardMusicMarksBothCopiesInRangeOnly) {
+  auto table = std::make_unique<GameProgressData>();
+  ConstructGameProgressData(table.get());
+  for (int32_t n : {0, 849}) MarkBgmHeard(table.get(), n);
+  for (int32_t n : {-1, 850}) MarkBgmHeard(table.get(), n);
+  MarkBgmHeard(nullptr, 3);
+  for (int32_t c = 0; c < 2; ++c) {
+    EXPECT_TRUE(TestProgressFlag(&table->copies[c], PROGRESS_SET_MUSIC, 0)) << c;
+    EXPECT_TRUE(TestProgressFlag(&table->copies[c], PROGRESS_SET_MUSIC, 849)) << c;
+    EXPECT_FALSE(TestProgressFlag(&table->copies[c], PROGRESS_SET_MUSIC, 848)) << c;
+  }
+  // Nothing outside the music set was touched by the numbers past it.
+  EXPECT_EQ(table->copies[0].pairs[0][0], 0u);
+  EXPECT_EQ(table->copies[1].musicSet[1], 0u);
+  EXPECT_TRUE(g_progressEvents.empty());
+}
+
 TEST_F(ProgressCopyTest, CountedEventsReportEveryCallAndStopAtTheirCap) {
   for (int32_t i = 0; i < 10; ++i) AddProgressCountA(copy_.get());
   EXPECT_EQ(GetProgressCountA(copy_.get()), 5);

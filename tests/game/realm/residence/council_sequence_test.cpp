@@ -452,6 +452,17 @@ TEST_F(CouncilInvasionTest, ThePlanAimsAtTheBestTargetsWeakestLandBesideTheInflu
   EXPECT_EQ(GetResourceValueA(player, 1), 0);
 }
 
+TEST_F(CouncilInvasionTest, OfEquallyWeakLandsTheFirstFoundAlongTheBorderIsAttacked) {
+  // Land 0 names land 3 before land 2 among its neighbours, so the border
+  // list finds 3 first although 2 comes first by number.
+  ClearMap();
+  Link(0, 3);
+  Link(0, 2);
+  SetOfficerLand(32, 10);  // one officer of influence 5 in each land
+  PlanCouncilInvasion(kInfluence);
+  EXPECT_EQ(GetInfluenceTable()->records[kInfluence].state.landBytes[1], 3);
+}
+
 TEST_F(CouncilInvasionTest, NoTargetPlansNothing) {
   rules.listInvasionTargets = [](int32_t, int32_t*, int32_t*) { return 0; };
   GetRealmPlayerRecord()->resources.count = 0;

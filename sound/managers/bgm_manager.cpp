@@ -684,8 +684,7 @@ void DestroyBgmManager() {
   CBGMManager* manager = g_manager.load(std::memory_order_acquire);
   if (manager == nullptr) return;
   manager->Release();
-  g_manager.store(nullptr, std::memory_order_release);
-  DeleteOnProgramHeap(manager);
+  DeleteBgmManager();
 }
 
 void DeleteBgmManager() {

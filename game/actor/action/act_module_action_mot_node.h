@@ -121,6 +121,9 @@ class CActModuleActionMotNode : public CActModuleActionMotNodeCommon {
   int32_t CountAddedStates(int32_t key) override;     // 41
   float GetAddedStateTime(int32_t key) override;      // 42
   void ProcessAddedStates(int32_t key) override;      // 43
+  // The camera framing of the current node (mot_node_framing.cpp): 0
+  // nothing to frame, else the framing mode 1, 3, 5, 6 or 7.
+  int32_t GetFramingPoints(hxgl::S_VECTOR4* eye, hxgl::S_VECTOR4* lookAt) override;  // 45
   bool GetFramingDistanceHint(float* out) override;   // 46, 47
   bool TestActionState(int32_t code) override;        // 48
   uint8_t GetIntakeMask() override { return intakeWord[1]; }  // 49

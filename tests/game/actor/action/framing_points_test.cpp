@@ -4,6 +4,7 @@
 
 #include "engine/core/math/math_constants.h"
 #include "game/actor/action/mot_node_framing.h"
+#include "game/actor/action/mot_node_pose_layers.h"
 #include "game/actor/core/actor_pair_registry.h"
 #include "tests/game/actor/action/action_fixture.h"
 
@@ -155,6 +156,44 @@ TEST_F(FramingPointsTest, KindFourBlendsInThePartnersOfGrabPairs) {
   manager_->pairs.levelLists[level][1] = nullptr;
   manager_->pairs.levelLists[level][2] = nullptr;
   manager_->pairs.levelLists[level][0] = nullptr;
+}
+
+TEST_F(FramingPointsTest, PoseLayersWeighByTheHoldAngleAndTheHeightAboveGround) {
+  static const PoseLayerPose pose{};
+  PoseLayerRecord lift, turn;
+  lift.flags = kPoseLayerTableWeight;
+  lift.pose = &pose;
+  turn.flags = kPoseLayerAngleWeight;
+  PoseLayerPose turnPose{};
+  turnPose.translation[0] = 1.0f;
+  turn.pose = &turnPose;
+  MotNodePoseLayers& layers = actor_->action.poseLayers;
+  layers.layers[0] = &lift;
+  layers.layers[1] = &turn;
+  layers.weights[0] = 1.0f;
+  layers.heightFactor = 8.0f;
+  layers.maskGroup[MotNodePoseLayers::kActive] = 0x3;
+  layers.maskGroup[MotNodePoseLayers::kCurrent] = 0;
+  struct Case {
+    float y, holdAngle, lift, turn;
+  } cases[] = {
+      {35.0f, hxgl::kPi / 8.0f, 8.0f * 0.5f, 0.5f},     // half of 70 up; ahead
+      {140.0f, hxgl::kPi * 7.0f / 8.0f, 8.0f, 0.5f},    // behind: the angle from the back
+      {-10.0f, hxgl::kPi / 2.0f, 0.0f, 0.0f},           // to the left: square on
+  };
+  for (const Case& c : cases) {
+    actor_->position.Position.y = c.y;
+    actor_->action.holdAngle = c.holdAngle;
+    hxgl::S_VECTOR4 rotations[kPoseLayerBoneCount];
+    hxgl::S_VECTOR4 translation{};
+    ASSERT_TRUE(actor_->action.ComputePoseLayers(rotations, &translation));
+    EXPECT_NEAR(translation.y, c.lift, 1e-4f) << "y " << c.y;
+    EXPECT_NEAR(translation.x, c.turn, 1e-4f) << "hold " << c.holdAngle;
+  }
+  layers.maskGroup[MotNodePoseLayers::kActive] = 0;
+  hxgl::S_VECTOR4 rotations[kPoseLayerBoneCount];
+  hxgl::S_VECTOR4 translation{};
+  EXPECT_FALSE(actor_->action.ComputePoseLayers(rotations, &translation));
 }
 
 }  // namespace

@@ -462,10 +462,12 @@ void ClearPoseLayer(MotNodePoseLayers* layers, int32_t i) {
   uint8_t* masks = layers->maskGroup;
   const uint8_t bit = static_cast<uint8_t>(1u << i);
   masks[MotNodePoseLayers::kKept] |= bit;
-  uint32_t* values = layers->values;
-  values[31 + i] = values[25 + i];
-  values[6 + i] = values[0 + i];
-  values[0 + i] = values[12 + i] = values[18 + i] = values[25 + i] = 0;
+  // The layer moves to group 2, where it fades out.
+  layers->weights[kPoseLayerCount + i] = layers->weights[i];
+  layers->layers[kPoseLayerCount + i] = layers->layers[i];
+  layers->layers[i] = nullptr;
+  layers->times[i] = layers->times[kPoseLayerCount + i] = 0.0f;
+  layers->weights[i] = 0.0f;
   masks[MotNodePoseLayers::kActive] &= static_cast<uint8_t>(~bit);
   masks[MotNodePoseLayers::kFirst] &= static_cast<uint8_t>(~bit);
   masks[MotNodePoseLayers::kSecond] &= static_cast<uint8_t>(~bit);

@@ -50,7 +50,6 @@ inline constexpr uint64_t kActAllRequests = kActLowRequests | kActRequestNode304
 inline constexpr int32_t kRateControllerCount = 7;
 inline constexpr int32_t kNodeTimerCount = 11;
 inline constexpr int32_t kPoseLayerCount = 6;
-inline constexpr int32_t kPoseLayerValueCount = 37;
 inline constexpr int32_t kSpeedFactorCount = 8;
 inline constexpr int32_t kDirtLevelCount = 4;
 
@@ -85,20 +84,27 @@ struct MotNodeActionRequest {
   int32_t ids[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 };
 
-// The look-at layer set: per layer i, value k of the layer is values[k + i].
+struct PoseLayerRecord;
+
+// The look-at layer set: two groups of six additive pose layers (group 1
+// the layers coming in, group 2 those fading out after a reset), each with
+// its time in frames and its table weight, and the set's height factor.
+// It holds pointers, so it is larger than the 37 words of the 32-bit form.
 struct MotNodePoseLayers {
   // maskGroup bytes.
-  static constexpr int32_t kActive = 0;
-  static constexpr int32_t kFirst = 1;
-  static constexpr int32_t kSecond = 2;
-  static constexpr int32_t kKept = 3;
-  static constexpr int32_t kCurrent = 4;     // 255: none
-  static constexpr int32_t kRemembered = 5;  // 255: none
+  static constexpr int32_t kActive = 0;      // group 1's active layers
+  static constexpr int32_t kFirst = 1;       // reset selection: which of the two reset tests a layer answers
+  static constexpr int32_t kSecond = 2;      // group 1's fading layers
+  static constexpr int32_t kKept = 3;        // group 2's active layers
+  static constexpr int32_t kCurrent = 4;     // group 1's fixed-weight layer; 255: none
+  static constexpr int32_t kRemembered = 5;  // group 2's fixed-weight layer; 255: none
 
-  uint32_t values[kPoseLayerValueCount] = {};
+  const PoseLayerRecord* layers[2 * kPoseLayerCount] = {};  // group 1: 0..5, group 2: 6..11
+  float times[2 * kPoseLayerCount] = {};
+  float heightFactor = 0.0f;
+  float weights[2 * kPoseLayerCount] = {};
   uint8_t maskGroup[8] = {0, 0, 0, 0, 255, 255, 0, 0};
 };
-static_assert(sizeof(MotNodePoseLayers) == 156);
 
 // ------------------------------------------------------------------- the class
 
@@ -115,6 +121,9 @@ class CActModuleActionMotNode : public CActModuleActionMotNodeCommon {
   int32_t CountAddedStates(int32_t key) override;     // 41
   float GetAddedStateTime(int32_t key) override;      // 42
   void ProcessAddedStates(int32_t key) override;      // 43
+  // The camera framing of the current node (mot_node_framing.cpp): 0
+  // nothing to frame, else the framing mode 1, 3, 5, 6 or 7.
+  int32_t GetFramingPoints(hxgl::S_VECTOR4* eye, hxgl::S_VECTOR4* lookAt) override;  // 45
   bool GetFramingDistanceHint(float* out) override;   // 46, 47
   bool TestActionState(int32_t code) override;        // 48
   uint8_t GetIntakeMask() override { return intakeWord[1]; }  // 49
@@ -180,7 +189,9 @@ class CActModuleActionMotNode : public CActModuleActionMotNodeCommon {
   void EndStep() override;                                               // 9
   // Slots 70 and up: the later steps of the machine give them bodies; the
   // neutral answers stand until then.
-  virtual bool ComputePoseLayers(hxgl::S_VECTOR4*, hxgl::S_VECTOR4*) { return false; }  // 70
+  // The look-at layers blended over the pose (mot_node_pose_layers.cpp):
+  // 19 bone rotations and a translation; true when any layer took part.
+  virtual bool ComputePoseLayers(hxgl::S_VECTOR4* rotations, hxgl::S_VECTOR4* translation);  // 70
   virtual void RequestReset() { actionFlags |= kActResetRequest; }                      // 71
   virtual void TakeTransition(const MotNodeTransition* t, bool keepFlag);                // 72
   virtual void AdvanceAtNodeEnd();                                                      // 73

@@ -1,5 +1,7 @@
 #include "game/actor/action/act_module_action_mot_node_common.h"
 
+#include <cstring>
+
 #include "game/actor/action/mot_node_shared.h"
 #include "game/actor/core/act_module_input_base.h"
 #include "game/actor/core/act_module_position_base.h"
@@ -60,6 +62,10 @@ const MotNodeRecord* FindNode(int32_t selector, const MotNodeTable* const* table
 CActModuleActionMotNodeCommon::~CActModuleActionMotNodeCommon() = default;
 
 void CActModuleActionMotNodeCommon::Setup() { LoadNodeTables(); }
+
+void CActModuleActionMotNodeCommon::CollectConditionMask(uint8_t* out) {
+  if (out != nullptr) std::memset(out, 0, kConditionMaskBytes);
+}
 
 void CActModuleActionMotNodeCommon::Reset() {
   CActModuleActionBase::Reset();

@@ -14,6 +14,7 @@
 #include "game/actor/core/act_module_action_base.h"
 
 inline constexpr uint32_t kMaxChainCount = 65535;
+inline constexpr int32_t kConditionMaskBytes = 64;
 
 class CActModuleActionMotNodeCommon : public CActModuleActionBase {
  public:
@@ -47,7 +48,10 @@ class CActModuleActionMotNodeCommon : public CActModuleActionBase {
   virtual int32_t SetPendingTransition(const MotNodeTransition*) { return 0; }          // 58
   virtual void EnterFallNode();                                                         // 59
   virtual void EnterNode(int32_t id);                                                   // 60
-  virtual void SpareOperationB() {}                                                     // 61
+  // The 64-byte mask of the condition codes that hold now (bit i of byte
+  // i / 8 for code i). Variants without a condition vocabulary of their own
+  // answer that none holds.
+  virtual void CollectConditionMask(uint8_t* out);                                      // 61
   virtual bool TestTransitionInput(const MotNodeTransition* transition);                // 62
   virtual bool TestTransitionConditions(const MotNodeTransition* transition);           // 63
   virtual bool IsConditionCodeUsed(const MotNodeTransition* transition, int32_t index);  // 64

@@ -88,7 +88,9 @@ class CActModuleActionBase {
   // The actor core asks these of any action module (a player's framing for
   // the camera, the action test, the node-table selector); the motion-node
   // family declares the slots between and after them.
-  virtual bool GetFramingPoints(hxgl::S_VECTOR4*, hxgl::S_VECTOR4*) { return false; }     // 45
+  // The camera's framing of the action: eye and look-at points and the
+  // framing mode (0: nothing to frame).
+  virtual int32_t GetFramingPoints(hxgl::S_VECTOR4*, hxgl::S_VECTOR4*) { return 0; }     // 45
   virtual bool GetFramingDistanceHint(float*) { return false; }                            // 46
   virtual bool GetFramingDistanceHintB(float* out) { return GetFramingDistanceHint(out); }  // 47
   virtual bool TestActionState(int32_t) { return false; }        // 48

@@ -837,7 +837,7 @@ int32_t GetPlayerRecordMountWord(int32_t player) {
 bool GetPlayerFramingPoints(int32_t player, hxgl::S_VECTOR4* first, hxgl::S_VECTOR4* second) {
   CActDataBase* actor = ActorAt(GetPlayerActorIndex(player));
   if (actor == nullptr || first == nullptr || second == nullptr) return false;
-  return actor->GetAction()->GetFramingPoints(first, second);
+  return actor->GetAction()->GetFramingPoints(first, second) != 0;
 }
 
 bool GetPlayerFramingDistanceHint(int32_t player, float* out) {

@@ -607,6 +607,15 @@ struct ActorServices {
   bool (*stageGridSegmentBlocked)(const hxgl::S_VECTOR4* from, const hxgl::S_VECTOR4* to, int32_t width,
                                   int32_t mode, float minimumLength) =
       [](const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, int32_t, int32_t, float) { return false; };
+  // The stage's gimmick contact query (QueryStageGimmickContact) on the
+  // active stage set: the walls and gimmick objects asked in turn with the
+  // ground surface id under the actor, its position and its last move; the
+  // first to answer gives the displacement it carries the actor by. False
+  // (out untouched) when none answers. Production: the stage's gimmick hit
+  // tests. Default: no gimmick carries anyone.
+  bool (*queryStageGimmickContact)(int32_t surface, const hxgl::S_VECTOR4* position, const hxgl::S_VECTOR4* move,
+                                   hxgl::S_VECTOR4* displacement) =
+      [](int32_t, const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, hxgl::S_VECTOR4*) { return false; };
   // The collision pair callbacks' view of stage object n (a stage-owned
   // collision object's owner): whether it stops characters (its meeting
   // with an actor body is pushed apart rather than only reported), and the

@@ -424,7 +424,13 @@ TEST(PoseLayerTest, ClearPoseLayerKeepsAndMovesTheLayerValues) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.layer);
     MotNodePoseLayers layers;
-    for (int32_t k = 0; k < kPoseLayerValueCount; ++k) layers.values[k] = 100u + static_cast<uint32_t>(k);
+    static const PoseLayerRecord* const kRecords[2 * kPoseLayerCount] = {};
+    for (int32_t k = 0; k < 2 * kPoseLayerCount; ++k) {
+      layers.layers[k] = reinterpret_cast<const PoseLayerRecord*>(&kRecords[k]);
+      layers.times[k] = 100.0f + static_cast<float>(k);
+      layers.weights[k] = 200.0f + static_cast<float>(k);
+    }
+    layers.heightFactor = 3.0f;
     layers.maskGroup[MotNodePoseLayers::kActive] = 0x3F;
     layers.maskGroup[MotNodePoseLayers::kFirst] = 0x3F;
     layers.maskGroup[MotNodePoseLayers::kSecond] = 0x2A;
@@ -434,14 +440,20 @@ TEST(PoseLayerTest, ClearPoseLayerKeepsAndMovesTheLayerValues) {
     const int32_t i = c.layer;
     const uint8_t bit = static_cast<uint8_t>(1u << i);
     ClearPoseLayer(&layers, i);
-    EXPECT_EQ(layers.values[31 + i], before.values[25 + i]);
-    EXPECT_EQ(layers.values[6 + i], before.values[0 + i]);
-    for (int32_t k : {0, 12, 18, 25}) EXPECT_EQ(layers.values[k + i], 0u) << k;
-    for (int32_t k = 0; k < kPoseLayerValueCount; ++k) {
-      const bool touched = k == i || k == 6 + i || k == 12 + i || k == 18 + i || k == 25 + i || k == 31 + i;
-      if (!touched) {
-        EXPECT_EQ(layers.values[k], before.values[k]) << "value " << k << " belongs to another layer";
-      }
+    // The layer moves to group 2 with its weight; its group-1 place and
+    // both times are emptied.
+    EXPECT_EQ(layers.weights[6 + i], before.weights[i]);
+    EXPECT_EQ(layers.layers[6 + i], before.layers[i]);
+    EXPECT_EQ(layers.layers[i], nullptr);
+    EXPECT_EQ(layers.times[i], 0.0f);
+    EXPECT_EQ(layers.times[6 + i], 0.0f);
+    EXPECT_EQ(layers.weights[i], 0.0f);
+    EXPECT_EQ(layers.heightFactor, before.heightFactor);
+    for (int32_t k = 0; k < 2 * kPoseLayerCount; ++k) {
+      if (k == i || k == 6 + i) continue;
+      EXPECT_EQ(layers.layers[k], before.layers[k]) << "layer " << k << " belongs to another layer";
+      EXPECT_EQ(layers.times[k], before.times[k]) << "time " << k << " belongs to another layer";
+      EXPECT_EQ(layers.weights[k], before.weights[k]) << "weight " << k << " belongs to another layer";
     }
     EXPECT_EQ(layers.maskGroup[MotNodePoseLayers::kKept], before.maskGroup[MotNodePoseLayers::kKept] | bit);
     EXPECT_EQ(layers.maskGroup[MotNodePoseLayers::kActive], before.maskGroup[MotNodePoseLayers::kActive] & ~bit);
@@ -454,11 +466,14 @@ TEST(PoseLayerTest, ClearPoseLayerKeepsAndMovesTheLayerValues) {
   // Layers outside 0..5 change nothing.
   for (int32_t i : {-1, kPoseLayerCount}) {
     MotNodePoseLayers layers;
-    layers.values[0] = 7;
+    layers.times[0] = 7.0f;
+    layers.weights[0] = 8.0f;
     layers.maskGroup[MotNodePoseLayers::kActive] = 0x3F;
     const MotNodePoseLayers before = layers;
     ClearPoseLayer(&layers, i);
-    EXPECT_EQ(memcmp(&layers, &before, sizeof layers), 0) << i;
+    EXPECT_EQ(layers.times[0], 7.0f) << i;
+    EXPECT_EQ(layers.weights[0], 8.0f) << i;
+    EXPECT_EQ(memcmp(layers.maskGroup, before.maskGroup, sizeof layers.maskGroup), 0) << i;
   }
 }
 

@@ -286,18 +286,21 @@ TEST_F(MotNodeLifecycleTest, OnlyStartClearsTheActiveLayersThatAreNotKept) {
   MotNodePoseLayers& layers = action.poseLayers;
   layers.maskGroup[MotNodePoseLayers::kActive] = 0b101;
   layers.maskGroup[MotNodePoseLayers::kKept] = 0b100;
-  layers.values[0] = 11;
-  layers.values[25] = 22;
-  layers.values[2] = 33;
+  static const int32_t kRecords[2] = {};
+  const auto* first = reinterpret_cast<const PoseLayerRecord*>(&kRecords[0]);
+  const auto* kept = reinterpret_cast<const PoseLayerRecord*>(&kRecords[1]);
+  layers.layers[0] = first;
+  layers.weights[0] = 22.0f;
+  layers.layers[2] = kept;
   action.StartB();
   EXPECT_EQ(layers.maskGroup[MotNodePoseLayers::kActive], 0b101);
   action.Start();
   EXPECT_EQ(layers.maskGroup[MotNodePoseLayers::kActive], 0b100);
   EXPECT_EQ(layers.maskGroup[MotNodePoseLayers::kKept], 0b101);
-  EXPECT_EQ(layers.values[6], 11u);
-  EXPECT_EQ(layers.values[31], 22u);
-  EXPECT_EQ(layers.values[0], 0u);
-  EXPECT_EQ(layers.values[2], 33u) << "the kept layer stays";
+  EXPECT_EQ(layers.layers[6], first);
+  EXPECT_EQ(layers.weights[6], 22.0f);
+  EXPECT_EQ(layers.layers[0], nullptr);
+  EXPECT_EQ(layers.layers[2], kept) << "the kept layer stays";
 }
 
 TEST_F(MotNodeLifecycleTest, ResetReturnsTheAddedStatesAndMakesTheControllersPlain) {

@@ -86,11 +86,11 @@ class ScriptedAction : public CActModuleActionBase {
   void StartB() override { starts.push_back(2); }
   void StartC() override { starts.push_back(3); }
   // Slots 45..47: the framing answers, when `framing` is set.
-  bool GetFramingPoints(hxgl::S_VECTOR4* first, hxgl::S_VECTOR4* second) override {
-    if (!framing) return false;
+  int32_t GetFramingPoints(hxgl::S_VECTOR4* first, hxgl::S_VECTOR4* second) override {
+    if (!framing) return 0;
     *first = framingPoints[0];
     *second = framingPoints[1];
-    return true;
+    return 1;
   }
   bool GetFramingDistanceHint(float* out) override {
     if (!framing) return false;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
@@ -74,6 +76,43 @@ TEST_F(FreePointTest, SpiralSkipsMarkedCellsAndTakesLinkedAreasUnlessStrict) {
   ASSERT_TRUE(FindAreaCellSpiral(*block_, &x, &z, &area, 20, 20, kArea, true));
   EXPECT_EQ(area, kArea);  // strict: only area 3's own cells
   EXPECT_EQ(x, 19);        // (-1, 0) comes after (0, 1)
+}
+
+// The point (1500, 0, 1700) lies at (u, v) = (500, 700) of cell (1, 1):
+// each cut shape puts it on its own side of the diagonal.
+TEST_F(FreePointTest, CutShapesPutAPointInThePartByTheirDiagonal) {
+  BattleGridCell& cell = data_->grid[1 * 128 + 1];
+  cell.routeNodes[0] = 6;
+  cell.routeNodes[1] = 5;
+  struct Case {
+    uint8_t shape;
+    bool inPart;
+  };
+  // 1: u + v >= 1000; 2: u - v >= 0; 3: u + v < 1000; 4: u - v < 0.
+  const Case cases[] = {{0, false}, {1, true}, {2, false}, {3, false}, {4, true}, {5, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "shape " << int{c.shape});
+    cell.kind = c.shape;
+    const CellAreas areas = GetCellAreasAt({1500.0f, 0.0f, 1700.0f, 1.0f});
+    EXPECT_EQ(areas.main, 5);
+    EXPECT_EQ(areas.part, c.inPart ? 6 : 128);
+  }
+}
+
+TEST_F(FreePointTest, ASharedCellIsNeverBlockedByTheStage) {
+  simServices_->isStageCellBlocked = [](int32_t, int32_t) { return true; };
+  // Coarse cell (81, 82) lies in grid cell (20, 20).
+  EXPECT_TRUE(IsCoarseCellBlocked(81, 82));
+  data_->grid[20 * 128 + 20].kind = 5;
+  EXPECT_FALSE(IsCoarseCellBlocked(81, 82));
+  EXPECT_TRUE(IsCoarseCellBlocked(84, 82)) << "grid cell (21, 20) is whole";
+}
+
+TEST(ElevationAngleTest, HeightOverTheGroundDistance) {
+  EXPECT_FLOAT_EQ(GetElevationAngle({0.0f, 100.0f, 0.0f, 1.0f}, {100.0f, 0.0f, 0.0f, 1.0f}), 0.7853982f);
+  EXPECT_FLOAT_EQ(GetElevationAngle({0.0f, -300.0f, 400.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}), std::atan2(-300.0f, 400.0f));
+  EXPECT_FLOAT_EQ(GetElevationAngle({5.0f, 50.0f, 5.0f, 1.0f}, {5.0f, 0.0f, 5.0f, 1.0f}), 1.5707964f);
+  EXPECT_EQ(GetElevationAngle({5.0f, 7.0f, 5.0f, 1.0f}, {5.0f, 7.0f, 5.0f, 1.0f}), 0.0f);
 }
 
 // The unit stands in area 1 at (11500, 11500) heading for area 3; area 2

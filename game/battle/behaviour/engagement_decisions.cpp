@@ -564,5 +564,7 @@ bool IsUnitCellUncrowded(const UnitRuntimeRecord* record) {
   const float point[4] = {record->position.x, record->position.y, record->position.z, record->position.w};
   const BattleGridCell* cell = GetGridCellAt(point);
   constexpr uint8_t kCrowdLimit = 24;
-  return cell != nullptr && cell->value < kCrowdLimit && cell->routeNodes[0] == record->destinationArea;
+  // The cell's own (main) area, byte 1: a unit in the cut-off part of a
+  // split cell still counts as in the cell's area.
+  return cell != nullptr && cell->value < kCrowdLimit && cell->routeNodes[1] == record->destinationArea;
 }

@@ -120,6 +120,6 @@ bool ContainsShortKey(SimList* list, int32_t unit);
 
 // --------------------------------------------------- queries of the unit's ground
 
-// The unit's grid cell holds fewer than 24 and its first area is the
-// unit's destination area.
+// The unit's grid cell holds fewer than 24 and its main area (byte 1) is
+// the unit's destination area.
 bool IsUnitCellUncrowded(const UnitRuntimeRecord* record);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "game/battle/ai/battle_ai_services.h"
+#include "game/battle/behaviour/behaviour_kinds.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/behaviour/heading_place_services.h"
 #include "game/battle/behaviour/mount_waypoints.h"
@@ -11,10 +13,13 @@
 #include "game/battle/mode/battle_grid_queries.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/mode/route_node_queries.h"
+#include "game/battle/sim/battle_distances.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/route_node_cells.h"
 #include "game/battle/sim/route_node_steps.h"
+#include "game/battle/sim/route_table_build.h"
+#include "game/battle/sim/unit_runtime_record.h"
 
 namespace {
 
@@ -122,8 +127,8 @@ namespace {
 // The neighbours a crossing test looks at: all four, the two along z or
 // the two along x.
 constexpr int32_t kCrossingBesideAll[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-constexpr int32_t kCrossingBesideAlongZ[2][2] = {{0, -1}, {0, 1}};
-constexpr int32_t kCrossingBesideAlongX[2][2] = {{-1, 0}, {1, 0}};
+constexpr int32_t kCrossingStepsAlongZ[2][2] = {{0, -1}, {0, 1}};
+constexpr int32_t kCrossingStepsAlongX[2][2] = {{-1, 0}, {1, 0}};
 
 bool InCrossingRange(int32_t x, int32_t z, int32_t c, int32_t d) {
   return x >= 0 && z >= 0 && x < kBattleGridSide && z < kBattleGridSide && c >= 0 && d >= 0 &&
@@ -168,6 +173,12 @@ bool CrossingInCellOrBeside(int32_t x, int32_t z, int32_t c, int32_t d, bool bot
 
 }  // namespace
 
+bool IsAreaCrossingNextToCell(int32_t a, int32_t x, int32_t z, int32_t d, bool bothWays, CrossingNextKind kind) {
+  return kind == CrossingNextKind::kBesideAlongX
+             ? CrossingInCellOrBeside(x, z, a, d, bothWays, kCrossingStepsAlongZ)
+             : CrossingInCellOrBeside(x, z, a, d, bothWays, kCrossingStepsAlongX);
+}
+
 bool IsAreaCrossingAtCell(int32_t x, int32_t z, int32_t c, int32_t d, bool bothWays, bool neighbourSearch) {
   // A cell off the grid is no crossing, whatever lies beside it.
   if (!InCrossingRange(x, z, c, d)) return false;
@@ -176,12 +187,11 @@ bool IsAreaCrossingAtCell(int32_t x, int32_t z, int32_t c, int32_t d, bool bothW
   // A both-ways test whose way back is no shared link ends here: the cells
   // beside are asked only once the way back exists.
   if (bothWays && c != d && SharedSlotBack(GetBattleDataBlock(), c, d) < 0) return false;
-  // The cells beside along x look back along z, those along z along x.
-  for (const auto& step : kCrossingBesideAlongX) {
-    if (CrossingInCellOrBeside(x + step[0], z, c, d, bothWays, kCrossingBesideAlongZ)) return true;
+  for (const auto& step : kCrossingStepsAlongX) {
+    if (IsAreaCrossingNextToCell(c, x + step[0], z, d, bothWays, CrossingNextKind::kBesideAlongX)) return true;
   }
-  for (const auto& step : kCrossingBesideAlongZ) {
-    if (CrossingInCellOrBeside(x, z + step[1], c, d, bothWays, kCrossingBesideAlongX)) return true;
+  for (const auto& step : kCrossingStepsAlongZ) {
+    if (IsAreaCrossingNextToCell(c, x, z + step[1], d, bothWays, CrossingNextKind::kBesideAlongZ)) return true;
   }
   return false;
 }
@@ -277,4 +287,58 @@ bool FindFreePointFrom(hxgl::S_VECTOR4* outPoint, int32_t* outArea, int32_t area
                static_cast<float>(coarseZ) * kCoarseCellSize + kCoarseCellSize * 0.5f, 1.0f};
   *outArea = coarseArea;
   return true;
+}
+
+// ------------------------------------------------------------ target points
+
+namespace {
+
+// The look-out radius of a role for FindNearestTargetPoint; 0 for a role
+// that does not look for target points.
+float TargetPointRadius(uint8_t role, bool near) {
+  const float base = near ? 500.0f : 2000.0f;
+  switch (role) {
+    case 0:
+    case 11:
+      return base;
+    case 1:
+    case 4:
+      return near ? base : base * 2.0f;
+    case 15:
+    case 19:
+      return base * 4.0f;
+    default:
+      return 0.0f;
+  }
+}
+
+}  // namespace
+
+int32_t FindNearestTargetPoint(const BehaviourContext* context, bool near) {
+  const UnitRuntimeRecord* unit = context != nullptr ? context->current : nullptr;
+  if (unit == nullptr) return kUnitNoTargetPoint;
+  const float radius = TargetPointRadius(unit->role, near);
+  if (radius <= 0.0f) return kUnitNoTargetPoint;
+  const int32_t list = GetUnitRecordSide(unit->unit) == 1 ? 1 : 0;
+  const BattleAiServices& ai = GetBattleAiServices();
+  const BattleSimServices& sim = GetBattleSimServices();
+  const BattleDataBlock* data = GetBattleDataBlock();
+  const RouteBuildState* routes = sim.routeTableState();
+  int32_t best = kUnitNoTargetPoint;
+  uint32_t bestCost = 0;
+  // A side list holds at most one entry per battle object.
+  for (int32_t position = 0; position < kUnitNoTargetPoint; ++position) {
+    const int32_t entry = ai.sideBattleObject(list, position);
+    if (entry < 0 || entry >= kUnitNoTargetPoint) break;
+    SimBattleObject object{};
+    if (!sim.battleObject(entry, &object) || object.use == -1) continue;
+    if (HorizontalDistance(unit->position, object.position) > radius) continue;
+    const uint32_t cost =
+        GetRouteNodeTableEntry(data, routes, unit->destinationArea, GetGridCellInfluence(object.position));
+    if (best == kUnitNoTargetPoint || cost < bestCost) {
+      best = entry;
+      bestCost = cost;
+    }
+  }
+  return best;
 }

@@ -11,6 +11,8 @@
 #include "engine/core/math/vector4.h"
 #include "game/battle/sim/route_node_cells.h"
 
+struct BehaviourContext;
+
 // The highest coordinate a behaviour point takes on x, y and z.
 inline constexpr float kBehaviourPointMost = 127999.0f;
 
@@ -58,6 +60,15 @@ bool IsCoarseCellBlocked(int32_t x, int32_t z);
 // beside it across that step (along z for the x neighbours, along x for
 // the z neighbours).
 bool IsAreaCrossingAtCell(int32_t x, int32_t z, int32_t c, int32_t d, bool bothWays, bool neighbourSearch = false);
+// The two kinds of cell IsAreaCrossingAtCell asks about beside its cell:
+// one beside it along x (x - 1, x + 1), whose way back is looked for in
+// the two cells beside it along z, and one beside it along z, looked back
+// along x.
+enum class CrossingNextKind : uint8_t { kBesideAlongX, kBesideAlongZ };
+// The crossing test of IsAreaCrossingAtCell from area a into area d for
+// the one cell (x, z), the way back (`bothWays`) looked for only in the
+// two cells across the step of `kind`.
+bool IsAreaCrossingNextToCell(int32_t a, int32_t x, int32_t z, int32_t d, bool bothWays, CrossingNextKind kind);
 // Whether no unit may stand on the coarse cell of `point` for `area`: in
 // a shared cell, when neither of its areas is `area`; elsewhere when the
 // stage blocks it; then when it is occupied.
@@ -84,3 +95,15 @@ bool FindFreeCoarseCell(int32_t* outX, int32_t* outZ, int32_t* outArea, int32_t 
 // the area (false).
 bool FindFreePointFrom(hxgl::S_VECTOR4* outPoint, int32_t* outArea, int32_t area, bool strict,
                        const hxgl::S_VECTOR4& point);
+
+// ------------------------------------------------------------ target points
+
+// The battle target point (battle object 0..39) nearest by route for the
+// context's current unit, 40 when none: among the in-use entries of the
+// unit's side list (side 1's for side 1, side 0's otherwise) standing
+// within a radius of the unit on the x/z plane, the one whose area is
+// the fewest route steps from the unit's destination area (the earlier
+// on ties). The radius is 500 with `near`, else 2,000; roles 1 and 4
+// double it (only without `near`), roles 15 and 19 take four times it,
+// roles 0 and 11 keep it; any other role looks at nothing.
+int32_t FindNearestTargetPoint(const BehaviourContext* context, bool near);

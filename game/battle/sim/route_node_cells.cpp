@@ -221,12 +221,15 @@ hxgl::S_VECTOR4 CellCentre(int32_t x, int32_t z) {
 
 }  // namespace
 
-bool GetAreaCellCentre(const BattleSimBlock& work, int32_t node, int32_t start, hxgl::S_VECTOR4* out) {
-  *out = hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
+bool FindCellOfAreaNear(const BattleSimBlock& work, int32_t* outX, int32_t* outZ, int32_t node, int32_t start) {
+  *outX = 0;
+  *outZ = 0;
   const BattleRouteNodeRecord* record = node >= 0 && node < kBattleRouteNodes ? GetRouteNodeRecord(node) : nullptr;
   if (record == nullptr) return false;
   const int32_t x = GridIndexOf(record->position[0]);
   const int32_t z = GridIndexOf(record->position[2]);
+  *outX = x;
+  *outZ = z;
   int32_t c = ((start % kGridCellSpiralLength) + kGridCellSpiralLength) % kGridCellSpiralLength;
   for (int32_t i = 0; i < kGridCellSpiralLength; ++i) {
     c = (c + i) % kGridCellSpiralLength;
@@ -234,11 +237,21 @@ bool GetAreaCellCentre(const BattleSimBlock& work, int32_t node, int32_t start, 
     const int32_t cz = z + kGridCellSpiral[c][1];
     if (cx < 0 || cx >= kBattleGridSide || cz < 0 || cz >= kBattleGridSide) continue;
     if (!IsCellFreeForNode(cx, cz, work, node, true)) continue;
-    *out = CellCentre(cx, cz);
+    *outX = cx;
+    *outZ = cz;
     return true;
   }
-  *out = CellCentre(x, z);
   return false;
+}
+
+bool GetAreaCellCentre(const BattleSimBlock& work, int32_t node, int32_t start, hxgl::S_VECTOR4* out) {
+  *out = hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
+  if (node < 0 || node >= kBattleRouteNodes || GetRouteNodeRecord(node) == nullptr) return false;
+  int32_t x = 0;
+  int32_t z = 0;
+  const bool found = FindCellOfAreaNear(work, &x, &z, node, start);
+  *out = CellCentre(x, z);
+  return found;
 }
 
 namespace {

@@ -82,13 +82,16 @@ bool FindRouteNodeCellNearPair(const BattleSimBlock& work, int32_t* outX, int32_
 inline constexpr int32_t kGridCellSpiralLength = 37;
 extern const int8_t kGridCellSpiral[kGridCellSpiralLength][2];
 
-// The centre (x * 1000 + 500, 0, z * 1000 + 500, 1) of a cell free for
-// node `node` (IsCellFreeForNode, strict) around the cell of the node's
-// reference point: the spiral is probed from `start` with growing steps
-// (start, start + 1, start + 3, start + 6, ... mod 37), so that callers
-// passing their own index spread out (some offsets are never probed); the
-// reference cell itself when none is free (false). False, `out` at the
-// origin, for a node of 128 or more or without a battle.
+// A cell free for node `node` (IsCellFreeForNode, strict) around the cell
+// of the node's reference point: the spiral is probed from `start` with
+// growing steps (start, start + 1, start + 3, start + 6, ... mod 37), so
+// that callers passing their own index spread out (some offsets are never
+// probed); the reference cell itself when none is free (false). False,
+// cell (0, 0), for a node of 128 or more or without a battle.
+bool FindCellOfAreaNear(const BattleSimBlock& work, int32_t* outX, int32_t* outZ, int32_t node, int32_t start);
+// The centre (x * 1000 + 500, 0, z * 1000 + 500, 1) of the cell
+// FindCellOfAreaNear gives. False, `out` at the origin, for a node of 128
+// or more or without a battle.
 bool GetAreaCellCentre(const BattleSimBlock& work, int32_t node, int32_t start, hxgl::S_VECTOR4* out);
 
 // Whether route node `area` is a closed area (state 5); false for an index

@@ -239,7 +239,7 @@ TEST_F(EngagementTest, FreeToEngageAndEngageNowGates) {
          const float point[4] = {kEngageX, 0.0f, kEngageZ, 1.0f};
          BattleGridCell* cell = GetGridCellAt(point);
          cell->value = 23;
-         cell->routeNodes[0] = kEngageArea;
+         cell->routeNodes[1] = kEngageArea;
        }, false, false},
   };
   for (const Case& c : cases) {
@@ -249,6 +249,34 @@ TEST_F(EngagementTest, FreeToEngageAndEngageNowGates) {
     EXPECT_EQ(CanEngageNow(unit_), c.now) << c.name;
   }
   EXPECT_FALSE(IsUnitFreeToEngage(nullptr));
+}
+
+// A cell is the unit's uncrowded cell by its main area (the cell's own,
+// byte 1), whichever part of a split cell the unit stands in.
+TEST_F(EngagementTest, AnUncrowdedCellIsNamedByItsMainArea) {
+  const float point[4] = {kEngageX, 0.0f, kEngageZ, 1.0f};
+  BattleGridCell* cell = GetGridCellAt(point);
+  ASSERT_NE(cell, nullptr);
+  struct Case {
+    const char* name;
+    uint8_t part, main, crowd;
+    bool uncrowded;
+  };
+  const Case cases[] = {
+      {"the main area is the destination", 9, kEngageArea, 23, true},
+      {"only the part area is the destination", kEngageArea, 9, 0, false},
+      {"crowded", 9, kEngageArea, 24, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cell->routeNodes[0] = c.part;
+    cell->routeNodes[1] = c.main;
+    cell->value = c.crowd;
+    EXPECT_EQ(IsUnitCellUncrowded(unit_), c.uncrowded);
+  }
+  cell->routeNodes[0] = cell->routeNodes[1] = 0;
+  cell->value = 0;
+  EXPECT_FALSE(IsUnitCellUncrowded(nullptr));
 }
 
 // -------------------------------------------------------------------- reactions

@@ -520,4 +520,31 @@ TEST_F(WaypointSteeringTest, TheNeighbourSearchTakesACrossingInACellBeside) {
   EXPECT_FALSE(IsAreaCrossingAtCell(kBattleGridSide, 11, 1, 2, false, true));
 }
 
+// One cell of the neighbour search: the way back into area 1 is the
+// crossing (15, 11) of area 2. Cell (15, 10) has it beside along z,
+// (16, 11) beside along x; each kind looks only across its own step.
+TEST_F(WaypointSteeringTest, ACellBesideLooksForTheWayBackAcrossItsOwnStepOnly) {
+  struct Case {
+    const char* name;
+    int32_t x, z;
+    CrossingNextKind kind;
+    bool bothWays, crossing;
+  };
+  const Case cases[] = {
+      {"beside along x, looking along z", 15, 10, CrossingNextKind::kBesideAlongX, true, true},
+      {"beside along z, looking along x", 15, 10, CrossingNextKind::kBesideAlongZ, true, false},
+      {"beside along z, the way back along x", 16, 11, CrossingNextKind::kBesideAlongZ, true, true},
+      {"beside along x, the way back along x", 16, 11, CrossingNextKind::kBesideAlongX, true, false},
+      {"no way back asked for", 15, 10, CrossingNextKind::kBesideAlongX, false, false},
+      {"the crossing cell itself", 14, 11, CrossingNextKind::kBesideAlongZ, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(IsAreaCrossingNextToCell(1, c.x, c.z, 2, c.bothWays, c.kind), c.crossing);
+  }
+  EXPECT_TRUE(IsAreaCrossingNextToCell(2, 40, 40, 2, false, CrossingNextKind::kBesideAlongX)) << "an area into itself";
+  EXPECT_FALSE(IsAreaCrossingNextToCell(1, 15, 10, 128, true, CrossingNextKind::kBesideAlongX));
+  EXPECT_FALSE(IsAreaCrossingNextToCell(1, 15, -1, 2, true, CrossingNextKind::kBesideAlongX));
+}
+
 }  // namespace

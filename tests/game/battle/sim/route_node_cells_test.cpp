@@ -262,6 +262,45 @@ TEST_F(RouteNodeCellsTest, TheGoalCellOfANodeIsAFreeCellNearItsPointProbedFromTh
   EXPECT_FALSE(GetAreaCellCentre(*work_, -1, 0, &point));
 }
 
+TEST_F(RouteNodeCellsTest, TheCellOfAnAreaNearItsPointLeavesSomeOffsetsUnprobed) {
+  // Node 3 stands in cell (40, 40), which is not its own: only the cell at
+  // one spiral offset is. From start 0 the probes run 0, 1, 3, 6, 10, 15,
+  // 21, 28, 36, 8, 18, ... and never reach offsets 2 or 11.
+  BattleRouteMap(data_.get()).Node(3, 40, 40);
+  struct Case {
+    int32_t offset;
+    int32_t start;
+    bool found;
+  };
+  const Case cases[] = {
+      {1, 0, true}, {8, 0, true}, {36, 0, true}, {2, 0, false}, {11, 0, false}, {2, 2, true}, {11, 10, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "offset " << c.offset << " start " << c.start);
+    const int32_t cx = 40 + kGridCellSpiral[c.offset][0];
+    const int32_t cz = 40 + kGridCellSpiral[c.offset][1];
+    Cell(cx, cz, kBattleNoRouteNode, 3);
+    int32_t x = -1;
+    int32_t z = -1;
+    EXPECT_EQ(FindCellOfAreaNear(*work_, &x, &z, 3, c.start), c.found);
+    EXPECT_EQ(x, c.found ? cx : 40);
+    EXPECT_EQ(z, c.found ? cz : 40);
+    Cell(cx, cz, kBattleNoRouteNode, 4);
+  }
+  // A probe off the grid is passed over: a node in the corner cell takes
+  // the first offset inside it.
+  BattleRouteMap(data_.get()).Node(3, 0, 0);
+  Cell(0, 1, kBattleNoRouteNode, 3);
+  int32_t x = -1;
+  int32_t z = -1;
+  EXPECT_TRUE(FindCellOfAreaNear(*work_, &x, &z, 3, 2));  // offset 2 is (-1, 0), then 3 (0, -1), 5 ...
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(z, 1);
+  EXPECT_FALSE(FindCellOfAreaNear(*work_, &x, &z, 128, 0));
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(z, 0);
+}
+
 namespace {
 
 TEST_F(RouteNodeCellsTest, TheSpiralCellOfAnAreaTakesItsOwnFirstThenAJoinedOneUnlessStrict) {

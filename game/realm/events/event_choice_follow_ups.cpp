@@ -57,8 +57,8 @@ constexpr int32_t kRowLandEffect = 24;
 constexpr int32_t kRowUsurpation = 46;
 constexpr int32_t kRowSplit = 53;
 
-int32_t GoldAmount(const StrategyEventContext* context) { return context->state.counters[0]; }
-int32_t CounterAmount(const StrategyEventContext* context) { return context->state.counters[1]; }
+int32_t GoldAmount(const StrategyEventContext* context) { return context->state.goldAmount; }
+int32_t CounterAmount(const StrategyEventContext* context) { return context->state.counterAmount; }
 
 int32_t PlayerInfluence() { return GetPlayerOfficerValue(); }
 

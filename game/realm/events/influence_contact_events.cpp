@@ -129,7 +129,7 @@ void HandleStrategyEvent101(StrategyEventContext* context) {
   if (amount <= 0) return;
   if (!OfferStrategyEvent(GetOfficerPersonalValue(envoy), context, 101, false)) return;
   context->state.officers[0] = envoy;
-  context->state.counters[0] = amount;
+  context->state.goldAmount = amount;
 }
 
 void HandleStrategyEvent204(StrategyEventContext* context) {

@@ -270,6 +270,6 @@ void HandleStrategyEvent278(StrategyEventContext* context) {
   const int32_t officer = PickRandomFromList(members, memberCount);
   if (!IsOfficer(officer) || !OfferStrategyEvent(-1, context, 278, false)) return;
   context->state.officers[kSlotOfficer] = officer;
-  context->state.counters[0] = EventParameter(kParamResourceAmount);
-  context->state.counters[1] = EventParameter(kParamResourceSecondAmount);
+  context->state.goldAmount = EventParameter(kParamResourceAmount);
+  context->state.counterAmount = EventParameter(kParamResourceSecondAmount);
 }

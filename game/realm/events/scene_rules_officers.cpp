@@ -111,7 +111,7 @@ bool FillPlayerOfficerAndLand(StrategyEventContext* context, DirectionSceneReque
 
 bool FillPlayerOfficerAndAmount(StrategyEventContext* context, DirectionSceneRequest* request, int32_t) {
   if (!ScenePlayerAndRequiredSlot0(context, request)) return false;
-  request->firstNumber = context->state.counters[0];
+  request->firstNumber = context->state.goldAmount;
   request->secondNumber = 0;
   return true;
 }

@@ -95,7 +95,7 @@ StrategyEventContext* BuildStrategyEventTable(StrategyEventContext* context, con
 // When the index is not built yet: every firstStep -1, then the script's
 // first node of each event id it has (at most kStrategyEventIds); the flag
 // set. Nothing for a null state.
-void BuildEventScriptIndex(StrategyEventState* state, const StrategyEventScript* script);
+void BuildEventFirstStepIndex(StrategyEventState* state, const StrategyEventScript* script);
 
 // The definition of `id`; null without the table or for an id outside
 // 0..575.

@@ -221,7 +221,7 @@ void HandleLandYieldEvent(StrategyEventContext* context) {
   if (amount < 1 || !EventChance(EventParameter(kParamYieldChance))) return;
   if (!OfferStrategyEvent(-1, context, kLandYieldEvent, false)) return;
   context->state.officers[0] = player;
-  context->state.counters[0] = amount;
+  context->state.goldAmount = amount;
 }
 
 void HandleVagabondBandEvent(StrategyEventContext* context) {

@@ -99,14 +99,14 @@ TEST_F(FollowUps, ARefusedCompanionGoesLastAndAFullListDropsItsOldest) {
 TEST_F(FollowUps, RewardsKeepThePursesSecondAndThirdAmountsWithinZeroAndTheLimit) {
   OfficerAt(50)->live.counters = CounterBlock{400, 100, 999990};
   context_->state.officers[0] = 50;
-  context_->state.counters[0] = -500;
-  context_->state.counters[1] = 30;
+  context_->state.goldAmount = -500;
+  context_->state.counterAmount = 30;
   PayEventRewards(context_, 1);
   EXPECT_EQ(OfficerAt(50)->live.counters.counter0, 0);
   EXPECT_EQ(OfficerAt(50)->live.counters.counter1, 0);
   EXPECT_EQ(OfficerAt(50)->live.counters.counter2, 999490);
   EXPECT_EQ(OfficerAt(50)->live.counterB, 30u);
-  context_->state.counters[0] = 20;
+  context_->state.goldAmount = 20;
   PayGoldToPlayerSecondAmount(context_, 1);
   EXPECT_EQ(OfficerAt(50)->live.counters.counter1, 20);
 }

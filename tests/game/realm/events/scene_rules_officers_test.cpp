@@ -99,7 +99,7 @@ TEST_F(SceneRulesOfficers, SpeakerRulesNameThePlayerAndTheSlots) {
     SCOPED_TRACE(c.name);
     Slot(0, c.slot0);
     Slot(10, 17);
-    context.state.counters[0] = 1234;
+    context.state.goldAmount = 1234;
     ASSERT_TRUE(Run(c.rule, c.parameter));
     EXPECT_EQ(request.firstOfficer, c.first);
     EXPECT_EQ(request.secondOfficer, c.second);

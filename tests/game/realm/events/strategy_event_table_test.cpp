@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "game/data/state/officer_record.h"
@@ -101,9 +102,32 @@ TEST_F(StrategyEventTableTest, TheScriptIndexIsBuiltOnceAndSurvivesAReset) {
   EXPECT_EQ(context.state.firstStep[2], 9);
   EXPECT_EQ(context.state.firstStep[3], -1);
   script.eventCount = 1;
-  BuildEventScriptIndex(&context.state, &script);
+  BuildEventFirstStepIndex(&context.state, &script);
   InitStrategyEventState(&context.state);
   EXPECT_EQ(context.state.firstStep[2], 9);
+}
+
+// A new event starts from a clean state over whatever the last one left,
+// except the script index, which is built once per context.
+TEST(StrategyEventStateTest, InitialisingClearsTheEventButKeepsTheIndex) {
+  StrategyEventState state;
+  std::memset(&state, 0x5A, sizeof state);
+  state.indexBuilt = 1;
+  state.firstStep[575] = 1023;
+  EXPECT_EQ(InitStrategyEventState(&state), &state);
+  EXPECT_EQ(state.forced, 0);
+  EXPECT_EQ(state.pendingPhaseType, -1);
+  EXPECT_EQ(state.bestPriority, 0);
+  EXPECT_EQ(state.pendingEvent, kNoPendingEvent);
+  EXPECT_EQ(state.step, 0);
+  EXPECT_EQ(state.actionIndex, 0);
+  for (const int32_t officer : state.officers) EXPECT_EQ(officer, -1);
+  EXPECT_EQ(state.goldAmount, 0);
+  EXPECT_EQ(state.counterAmount, 0);
+  EXPECT_EQ(state.indexBuilt, 1);
+  EXPECT_EQ(state.firstStep[575], 1023);
+  EXPECT_EQ(state.firstStep[0], 0x5A5A);
+  EXPECT_EQ(InitStrategyEventState(nullptr), nullptr);
 }
 
 TEST_F(StrategyEventTableTest, HighestPriorityWinsAndTiesGoToTheLowerId) {

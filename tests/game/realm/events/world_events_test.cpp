@@ -309,7 +309,7 @@ TEST_F(WorldEvents, HighValueLandsYieldTheirCountTimesTheParameterToAPostedPlaye
   HandleLandYieldEvent(&context_);
   EXPECT_EQ(Pending(), 32);
   EXPECT_EQ(Slot(0), 50);
-  EXPECT_EQ(context_.state.counters[0], 40);
+  EXPECT_EQ(context_.state.goldAmount, 40);
   EXPECT_EQ(context_.state.bestPriority, 100);
   // An ordinary officer gets nothing.
   InitStrategyEventState(&context_.state);

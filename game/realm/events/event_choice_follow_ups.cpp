@@ -145,8 +145,8 @@ template <OfficerOutcome Outcome>
 void OnParamPair(StrategyEventContext* context, int32_t) {
   const ActionParamSlot* slot = GetCurrentParamSlot(context);
   if (slot != nullptr) {
-    context->state.officers[0] = slot->words[0];
-    context->state.officers[1] = slot->words[1];
+    context->state.officerSlots[0] = slot->words[0];
+    context->state.officerSlots[1] = slot->words[1];
   }
   Outcome(GetEventOfficerSlot(context, 1));
 }

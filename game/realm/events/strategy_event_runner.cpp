@@ -129,7 +129,7 @@ StrategyEventState* InitStrategyEventState(StrategyEventState* state) {
   state->actionIndex = 0;
   state->pendingEvent = kNoPendingEvent;
   state->goldAmount = state->counterAmount = 0;
-  for (int32_t& officer : state->officers) officer = -1;
+  for (int32_t& officer : state->officerSlots) officer = -1;
   state->parameter = 0;
   state->forced = 0;
   state->pendingPhaseType = -1;

@@ -74,7 +74,7 @@ struct StrategyEventState {
   int32_t stepIndex;     // the current node
   int32_t actionIndex;   // 0..8
   int32_t pendingEvent;
-  int32_t officers[kEventOfficerSlots];
+  int32_t officerSlots[kEventOfficerSlots];
   int32_t goldAmount;
   int32_t counterAmount;
   int32_t parameter;

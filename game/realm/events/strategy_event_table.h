@@ -74,7 +74,7 @@ struct StrategyEventContext {
 // The officer the event state names in `slot` (0..16; the caller keeps it in
 // range).
 inline int32_t GetEventOfficerSlot(const StrategyEventContext* context, int32_t slot) {
-  return context->state.officers[slot];
+  return context->state.officerSlots[slot];
 }
 
 // ------------------------------------------------------------------ its life

@@ -85,7 +85,7 @@ class WorldEvents : public realm_world::RealmParamWorld {
     return expected;
   }
   int32_t Pending() const { return context_.state.pendingEvent; }
-  int32_t Slot(int32_t i) const { return context_.state.officers[i]; }
+  int32_t Slot(int32_t i) const { return context_.state.officerSlots[i]; }
 
   StrategyEventDefinition definitions_[kStrategyEventIds];
   StrategyEventTables tables_;

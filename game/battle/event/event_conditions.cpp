@@ -264,14 +264,6 @@ uint32_t ArmyOfficerIs(int32_t army, int32_t row) {
   return Holds(matches(officerRow));
 }
 
-bool ArmyReady(int32_t army) {
-  if (army == kPlayerArmy) return true;
-  if ((army >= 121 && army <= 216) || army >= kBattleArmies || army < 0) return false;
-  const BattleArmyRecord* record = GetArmyRecord(army);
-  if (record == nullptr || !IsSide(record->side)) return false;
-  return GetBattleEventServices().armyCharactersReady(army);
-}
-
 // Kind 470: the army stands on a side, is not removed (flag 0x10) and its
 // AI record's step timer still runs.
 bool ArmyAiActive(int32_t army) {
@@ -818,7 +810,7 @@ uint32_t TestKind(BattleEventSystem* system, const uint8_t* r, int32_t kind) {
     }
     case 190: return ArmyOfficerIs(Word(r, 2), Word(r, 3));
     case 200: return Holds(Word(r, 2) == kPlayerArmy || ArmyInPlay(ArmyParameter(Word(r, 2))));
-    case 210: return Holds(ArmyReady(Word(r, 2)));
+    case 210: return Holds(TestArmyReady(Word(r, 2)));
     case 220: {
       const int32_t reference = Word(r, 3), op = Word(r, 4);
       return ForArmyOrPlayers(Word(r, 2), [&](int32_t army) {
@@ -902,8 +894,7 @@ uint32_t TestKind(BattleEventSystem* system, const uint8_t* r, int32_t kind) {
     case 550: return BaseOwnership(Word(r, 2), Word(r, 3), Word(r, 4));
     case 560: return Holds(CasterGathering(Word(r, 2)));
     case 510: return Holds(mode->extraIdB.load(std::memory_order_relaxed) == Word(r, 2));
-    case 4000:
-      return Holds(TestGameModeFlags(kModeTallyShown, 0) && CompareEventValue(CurrentTally(), Word(r, 2), Word(r, 3)));
+    case 4000: return Holds(CompareBattleTally(Word(r, 2), Word(r, 3)));
     case 9990: return Holds(mode->stageId.load(std::memory_order_relaxed) == Word(r, 2));
     case 10000: return EventCondArmyOnSide(system, r);
     case 10002: return EventCondArmyOnSideRaw(system, r);
@@ -979,6 +970,18 @@ bool CompareEventValue(int64_t value, int64_t reference, int32_t op) {
 }
 
 bool EventBattleHasTwoPlayers() { return TestGameModeFlags(kModeTwoPlayers, 0); }
+
+bool TestArmyReady(int32_t army) {
+  if (army == kPlayerArmy) return true;
+  if ((army >= 121 && army <= 216) || army >= kBattleArmies || army < 0) return false;
+  const BattleArmyRecord* record = GetArmyRecord(army);
+  if (record == nullptr || !IsSide(record->side)) return false;
+  return GetBattleEventServices().armyCharactersReady(army);
+}
+
+bool CompareBattleTally(int32_t reference, int32_t op) {
+  return TestGameModeFlags(kModeTallyShown, 0) && CompareEventValue(CurrentTally(), reference, op);
+}
 
 const uint8_t* EvaluateEventCondition(BattleEventSystem* system, const uint8_t* record, const uint8_t* end,
                                       uint32_t* result) {

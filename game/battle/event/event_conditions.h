@@ -25,6 +25,14 @@ int32_t EventConditionWords(int32_t kind);
 bool CompareEventValue(int64_t value, int64_t reference, int32_t op);
 // Whether the battle has two players (game-mode flag 0x1 or 0x800000).
 bool EventBattleHasTwoPlayers();
+// Kind 210: army 120 (the player's) is ready; armies 121..216, 250 and
+// above never are; any other when it stands on a side and its actor's
+// character resources are ready.
+bool TestArmyReady(int32_t army);
+// Kind 4000: only while the tally is shown (game-mode flag 0x2000000), the
+// current tally counter (0 when no counter 0..28 is current) compared with
+// `reference` by `op` (CompareEventValue).
+bool CompareBattleTally(int32_t reference, int32_t op);
 
 // Evaluates the record at `record` (whose words must lie before `end`)
 // into `*result` and returns the record after it. An absent record (null)

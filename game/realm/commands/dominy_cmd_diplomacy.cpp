@@ -59,7 +59,7 @@ void StartMissionEvent(int32_t id, const int32_t* officers, int32_t count) {
   if (context == nullptr || id < 0 || id > kLastStrategyEvent) return;
   if (!OfferStrategyEvent(-1, context, id, true)) return;
   context->state.eventId = id;
-  for (int32_t i = 0; i < count && i < kEventOfficerSlots; ++i) context->state.officers[i] = officers[i];
+  for (int32_t i = 0; i < count && i < kEventOfficerSlots; ++i) context->state.officerSlots[i] = officers[i];
 }
 
 // An event that names its officers in the first action slot.

@@ -65,8 +65,8 @@ bool IsAnySpecialPair(int32_t x, int32_t y) {
 
 void OfferBond(StrategyEventContext* context, int32_t id) {
   if (!OfferStrategyEvent(-1, context, id, false)) return;
-  context->state.officers[0] = Player();
-  context->state.officers[1] = Companion();
+  context->state.officerSlots[0] = Player();
+  context->state.officerSlots[1] = Companion();
 }
 
 void PairEvent(StrategyEventContext* context, int32_t id) {
@@ -88,7 +88,7 @@ void HandleStrategyEvent21(StrategyEventContext* context) {
   if (!followed || !IsOfficer1700Absent()) return;
   const int32_t companion = Companion();
   if (!IsOfficer(companion) || !IsOfficerInPlay(companion) || !HasBondLasted(kParamFollowUpTurns)) return;
-  if (OfferStrategyEvent(-1, context, 21, false)) context->state.officers[0] = GetPlayerOfficerIndex();
+  if (OfferStrategyEvent(-1, context, 21, false)) context->state.officerSlots[0] = GetPlayerOfficerIndex();
 }
 
 void HandleStrategyEvent22(StrategyEventContext* context) {
@@ -115,7 +115,7 @@ void HandleStrategyEvent34(StrategyEventContext* context) {
   if (!IsOfficer(companion)) return;
   const bool present = GetRealmOfficer(companion) != nullptr && IsOfficerInPlay(companion);
   if (!OfferStrategyEvent(-1, context, present ? kPresentEvent : kPresentAbsentEvent, false)) return;
-  context->state.officers[0] = GetPlayerOfficerIndex();
-  context->state.officers[1] = companion;
-  context->state.officers[2] = kRealmOfficer1700;
+  context->state.officerSlots[0] = GetPlayerOfficerIndex();
+  context->state.officerSlots[1] = companion;
+  context->state.officerSlots[2] = kRealmOfficer1700;
 }

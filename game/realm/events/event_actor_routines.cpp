@@ -147,7 +147,7 @@ bool PickActorsWithNoOfficer(StrategyEventContext* context, EventActorSlots* act
 }
 
 bool PickActorsFromParamSlot(StrategyEventContext* context, EventActorSlots* actors) {
-  context->state.officers[0] = ParamOfficer(context, 0);
+  context->state.officerSlots[0] = ParamOfficer(context, 0);
   if (!IsOfficer(GetEventOfficerSlot(context, 0))) return false;
   return ResolveMessage(context, actors, GetEventOfficerSlot(context, 0), -1, -1);
 }
@@ -246,14 +246,14 @@ bool BringInOfficer1700WithSecondAndThird(StrategyEventContext* context, EventAc
 // ----------------------------------------------------------- scene routines
 
 bool PickSceneActorsFromParamSlot(StrategyEventContext* context, EventActorSlots* actors) {
-  context->state.officers[0] = ParamOfficer(context, 0);
+  context->state.officerSlots[0] = ParamOfficer(context, 0);
   if (!IsOfficer(GetEventOfficerSlot(context, 0))) return false;
   return ResolveScene(context, actors, GetEventOfficerSlot(context, 0), -1, -1);
 }
 
 bool PickSceneActorsFromParamPair(StrategyEventContext* context, EventActorSlots* actors) {
-  context->state.officers[0] = ParamOfficer(context, 0);
-  context->state.officers[1] = ParamOfficer(context, 1);
+  context->state.officerSlots[0] = ParamOfficer(context, 0);
+  context->state.officerSlots[1] = ParamOfficer(context, 1);
   if (!IsOfficer(GetEventOfficerSlot(context, 0)) || !IsOfficer(GetEventOfficerSlot(context, 1))) return false;
   return ResolveScene(context, actors, GetEventOfficerSlot(context, 0), GetEventOfficerSlot(context, 1), -1);
 }

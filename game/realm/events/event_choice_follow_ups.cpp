@@ -57,8 +57,8 @@ constexpr int32_t kRowLandEffect = 24;
 constexpr int32_t kRowUsurpation = 46;
 constexpr int32_t kRowSplit = 53;
 
-int32_t GoldAmount(const StrategyEventContext* context) { return context->state.counters[0]; }
-int32_t CounterAmount(const StrategyEventContext* context) { return context->state.counters[1]; }
+int32_t GoldAmount(const StrategyEventContext* context) { return context->state.goldAmount; }
+int32_t CounterAmount(const StrategyEventContext* context) { return context->state.counterAmount; }
 
 int32_t PlayerInfluence() { return GetPlayerOfficerValue(); }
 
@@ -145,8 +145,8 @@ template <OfficerOutcome Outcome>
 void OnParamPair(StrategyEventContext* context, int32_t) {
   const ActionParamSlot* slot = GetCurrentParamSlot(context);
   if (slot != nullptr) {
-    context->state.officers[0] = slot->words[0];
-    context->state.officers[1] = slot->words[1];
+    context->state.officerSlots[0] = slot->words[0];
+    context->state.officerSlots[1] = slot->words[1];
   }
   Outcome(GetEventOfficerSlot(context, 1));
 }

@@ -133,8 +133,8 @@ void OfferGift(StrategyEventContext* context, int32_t id, int32_t giver, bool na
   if (!IsOfficer(giver) || gifts.count == 0) return;
   const int32_t gift = gifts.ids[RandomInt(static_cast<uint32_t>(gifts.count))];
   if (!OfferStrategyEvent(GetOfficerPersonalValue(giver), context, id, false)) return;
-  if (namesGiver) context->state.officers[kGiftSlotGiver] = giver;
-  context->state.officers[slot] = gift;
+  if (namesGiver) context->state.officerSlots[kGiftSlotGiver] = giver;
+  context->state.officerSlots[slot] = gift;
 }
 
 enum class GiftKind { kStratagem, kItem, kWeapon, kTaughtWeapon };

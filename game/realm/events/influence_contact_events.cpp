@@ -87,8 +87,8 @@ bool HoldsScenarioArrangement(bool first) {
 
 void OfferScenarioEvent(StrategyEventContext* context, int32_t id, int32_t first, int32_t second) {
   if (!OfferStrategyEvent(-1, context, id, false)) return;
-  context->state.officers[0] = first;
-  context->state.officers[1] = second;
+  context->state.officerSlots[0] = first;
+  context->state.officerSlots[1] = second;
 }
 
 }  // namespace
@@ -110,7 +110,7 @@ void HandleStrategyEvent96(StrategyEventContext* context) {
   if (count == 0 || !IsEventTurn(8, 4)) return;
   const int32_t envoy = Envoy(PickRandomFromList(candidates, count));
   if (envoy < 0) return;
-  if (OfferStrategyEvent(GetOfficerPersonalValue(envoy), context, 96, false)) context->state.officers[0] = envoy;
+  if (OfferStrategyEvent(GetOfficerPersonalValue(envoy), context, 96, false)) context->state.officerSlots[0] = envoy;
 }
 
 void HandleStrategyEvent101(StrategyEventContext* context) {
@@ -128,8 +128,8 @@ void HandleStrategyEvent101(StrategyEventContext* context) {
   amount -= amount % kClaimStep;
   if (amount <= 0) return;
   if (!OfferStrategyEvent(GetOfficerPersonalValue(envoy), context, 101, false)) return;
-  context->state.officers[0] = envoy;
-  context->state.counters[0] = amount;
+  context->state.officerSlots[0] = envoy;
+  context->state.goldAmount = amount;
 }
 
 void HandleStrategyEvent204(StrategyEventContext* context) {

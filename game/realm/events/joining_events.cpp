@@ -54,7 +54,7 @@ int32_t CountPlayerHeldLands() {
 }
 
 void Offer(StrategyEventContext* context, int32_t id, int32_t officer) {
-  if (OfferStrategyEvent(GetOfficerPersonalValue(officer), context, id, false)) context->state.officers[0] = officer;
+  if (OfferStrategyEvent(GetOfficerPersonalValue(officer), context, id, false)) context->state.officerSlots[0] = officer;
 }
 
 // The active officers with friendship at least parameter `friendship`
@@ -154,6 +154,6 @@ void HandleStrategyEvent16(StrategyEventContext* context) {
   const int32_t linked = GetOfficerLinkedOfficer(chosen);
   if (!IsOfficer(linked) || EventTurn() % 4 != 0) return;
   if (!OfferStrategyEvent(GetOfficerPersonalValue(chosen), context, 16, false)) return;
-  context->state.officers[0] = chosen;
-  context->state.officers[1] = linked;
+  context->state.officerSlots[0] = chosen;
+  context->state.officerSlots[1] = linked;
 }

@@ -33,8 +33,8 @@ int32_t Friendship(int32_t officer) { return Record(officer) != nullptr ? Record
 // the target word when `target` is an influence.
 void OfferDiscontent(StrategyEventContext* context, int32_t id, int32_t officer, int32_t target) {
   if (!OfferStrategyEvent(GetOfficerPersonalValue(officer), context, id, false)) return;
-  context->state.officers[0] = Player();
-  context->state.officers[1] = officer;
+  context->state.officerSlots[0] = Player();
+  context->state.officerSlots[1] = officer;
   if (target >= 0) context->targetInfluence = target;
 }
 
@@ -235,6 +235,6 @@ void HandleStrategyEvent273(StrategyEventContext* context) {
   if (count == 0 || EventDraw(5) != 0) return;
   const int32_t officer = PickOfficerForEvent(273, members, count);
   if (!OfferStrategyEvent(GetOfficerPersonalValue(officer), context, 273, false)) return;
-  context->state.officers[0] = officer;
-  context->state.officers[1] = Player();
+  context->state.officerSlots[0] = officer;
+  context->state.officerSlots[1] = Player();
 }

@@ -62,7 +62,7 @@ void OfferSuperiorGift(StrategyEventContext* context, int32_t id, int32_t superi
                        const int32_t* candidates, int32_t count) {
   if (count == 0) return;
   const int32_t gift = PickRandomFromList(candidates, count);
-  if (OfferStrategyEvent(GetOfficerPersonalValue(superior), context, id, false)) context->state.officers[slot] = gift;
+  if (OfferStrategyEvent(GetOfficerPersonalValue(superior), context, id, false)) context->state.officerSlots[slot] = gift;
 }
 
 // Whether the requester's position is one the request kind's officer
@@ -102,7 +102,7 @@ void HandleStrategyEvent33(StrategyEventContext* context) {
   const int32_t rank = record != nullptr ? record->byte1 : kItemChanceBase;
   const int32_t chance = kItemChanceBase - rank > 0 ? kItemChanceBase - rank : 0;
   if (static_cast<int32_t>(EventDraw(kItemChanceDraw)) >= chance) return;
-  if (OfferStrategyEvent(-1, context, 33, false)) context->state.officers[kSlotItem] = item;
+  if (OfferStrategyEvent(-1, context, 33, false)) context->state.officerSlots[kSlotItem] = item;
 }
 
 void HandleStrategyEvent36(StrategyEventContext* context) {
@@ -152,7 +152,7 @@ void HandleStrategyEvent46(StrategyEventContext* context) {
   }
   if (count == 0 || !IsEventTurn(10, 5) || EventDraw(20) != 0) return;
   const int32_t stratagem = PickRandomFromList(missing, count);
-  if (OfferStrategyEvent(-1, context, 46, false)) context->state.officers[kSlotStratagem] = stratagem;
+  if (OfferStrategyEvent(-1, context, 46, false)) context->state.officerSlots[kSlotStratagem] = stratagem;
 }
 
 void HandleStrategyEvent56(StrategyEventContext* context) {
@@ -179,7 +179,7 @@ void HandleStrategyEvent56(StrategyEventContext* context) {
   const int32_t pick = count < 2 ? 0 : static_cast<int32_t>(EventDraw(count));
   if (!EventChance(EventParameter(kParamRequestChance))) return;
   if (!OfferStrategyEvent(-1, context, 56, false)) return;
-  context->state.officers[kSlotOfficer] = requesters[pick];
-  context->state.officers[kSlotSecondOfficer] = GetPlayerOfficerIndex();
-  context->state.officers[kSlotRequest] = slots[pick];
+  context->state.officerSlots[kSlotOfficer] = requesters[pick];
+  context->state.officerSlots[kSlotSecondOfficer] = GetPlayerOfficerIndex();
+  context->state.officerSlots[kSlotRequest] = slots[pick];
 }

@@ -105,7 +105,7 @@ void HandleStrategyEvent77(StrategyEventContext* context) {
   const int32_t leader = PickOfficerForEvent(77, leaders, leaderCount);
   RemoveFromIndexList(gathered, &count, leader);
   if (!OfferStrategyEvent(GetOfficerPersonalValue(leader), context, 77, false)) return;
-  int32_t* slots = context->state.officers;
+  int32_t* slots = context->state.officerSlots;
   slots[kPlotSlotLeader] = leader;
   slots[kPlotSlotRuler] = ruler;
   slots[kPlotSlotLand] = GetOfficerLand(ruler);
@@ -145,10 +145,10 @@ void HandleStrategyEvent75(StrategyEventContext* context) {
   const int32_t landCount = ListLandsOfInfluence(influence, lands);
   int32_t next[kPlotLands];
   const int32_t nextCount = FindAdjacentLand(next, land, lands, landCount);
-  context->state.officers[kPlotSlotLeader] = prefect;
-  context->state.officers[kPlotSlotRuler] = ruler;
-  context->state.officers[kPlotSlotLand] = land;
-  context->state.officers[kPlotSlotNextLand] = PickLandFromList(next, nextCount);
+  context->state.officerSlots[kPlotSlotLeader] = prefect;
+  context->state.officerSlots[kPlotSlotRuler] = ruler;
+  context->state.officerSlots[kPlotSlotLand] = land;
+  context->state.officerSlots[kPlotSlotNextLand] = PickLandFromList(next, nextCount);
 }
 
 void HandleStrategyEvent105(StrategyEventContext* context) {
@@ -177,8 +177,8 @@ void HandleStrategyEvent105(StrategyEventContext* context) {
   const int32_t linked = GetOfficerLinkedOfficer(self);
   const int32_t inviter = PickOfficerForEvent(105, rulers, count);
   if (!IsOfficer(inviter) || !OfferStrategyEvent(GetOfficerPersonalValue(inviter), context, 105, false)) return;
-  context->state.officers[kPlotSlotLeader] = inviter;
-  context->state.officers[kPlotSlotRuler] = linked;
+  context->state.officerSlots[kPlotSlotLeader] = inviter;
+  context->state.officerSlots[kPlotSlotRuler] = linked;
 }
 
 void HandleStrategyEvent106(StrategyEventContext* context) {
@@ -203,6 +203,6 @@ void HandleStrategyEvent106(StrategyEventContext* context) {
   if (!IsOfficer(friendAtCourt) || !OfferStrategyEvent(GetOfficerPersonalValue(friendAtCourt), context, 106, false)) {
     return;
   }
-  context->state.officers[kPlotSlotLeader] = friendAtCourt;
-  context->state.officers[kPlotSlotRuler] = linked;
+  context->state.officerSlots[kPlotSlotLeader] = friendAtCourt;
+  context->state.officerSlots[kPlotSlotRuler] = linked;
 }

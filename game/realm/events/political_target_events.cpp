@@ -111,8 +111,8 @@ void HandleStrategyEvent257(StrategyEventContext* context) {
   const int32_t memberCount = ListActiveMembers(members, influence, true, false);
   const int32_t officer = PickOfficerForEvent(257, members, memberCount);
   if (!OfferAs(context, officer, 257)) return;
-  context->state.officers[kSlotOfficer] = officer;
-  context->state.officers[kSlotSecondOfficer] = PickRandomFromList(free, freeCount);
+  context->state.officerSlots[kSlotOfficer] = officer;
+  context->state.officerSlots[kSlotSecondOfficer] = PickRandomFromList(free, freeCount);
 }
 
 void HandleStrategyEvent264(StrategyEventContext* context) {
@@ -129,8 +129,8 @@ void HandleStrategyEvent264(StrategyEventContext* context) {
   if (incomes[influence].counter1 <= cost * CountInfluenceOfficers(influence) + kWealthMargin) return;
   const int32_t ruler = GetInfluenceRuler(influence);
   if (!OfferAs(context, ruler, 264)) return;
-  context->state.officers[kSlotOfficer] = ruler;
-  context->state.officers[kSlotSecondOfficer] = PickRandomFromList(free, freeCount);
+  context->state.officerSlots[kSlotOfficer] = ruler;
+  context->state.officerSlots[kSlotSecondOfficer] = PickRandomFromList(free, freeCount);
 }
 
 void HandleStrategyEvent261(StrategyEventContext* context) {
@@ -167,9 +167,9 @@ void HandleStrategyEvent261(StrategyEventContext* context) {
     if (lands[i] == own) land = own;
   }
   if (land < 0) land = PickRandomFromList(lands, landCount);
-  context->state.officers[kSlotOfficer] = planner;
-  context->state.officers[kSlotLand] = land;
-  context->state.officers[kSlotSpecialty] =
+  context->state.officerSlots[kSlotOfficer] = planner;
+  context->state.officerSlots[kSlotLand] = land;
+  context->state.officerSlots[kSlotSpecialty] =
       kFirstPlannedSpecialty + static_cast<int32_t>(EventDraw(kPlannedSpecialties));
 }
 
@@ -212,8 +212,8 @@ void HandleStrategyEvent275(StrategyEventContext* context) {
     officer =
         IsOfficer(GetInfluenceOfficer4(influence)) ? GetInfluenceOfficer4(influence) : GetInfluenceRuler(influence);
   if (!OfferAs(context, officer, 275)) return;
-  context->state.officers[kSlotOfficer] = officer;
-  context->state.officers[kSlotSecondOfficer] = target;
+  context->state.officerSlots[kSlotOfficer] = officer;
+  context->state.officerSlots[kSlotSecondOfficer] = target;
 }
 
 void HandleStrategyEvent276(StrategyEventContext* context) {
@@ -237,8 +237,8 @@ void HandleStrategyEvent276(StrategyEventContext* context) {
   const int32_t officer = PickOfficerForEvent(276, members, memberCount);
   if (!OfferAs(context, officer, 276)) return;
   const int32_t ruler = GetInfluenceRuler(candidates[RandomInt(static_cast<uint32_t>(count))]);
-  context->state.officers[kSlotOfficer] = officer;
-  context->state.officers[kSlotSecondOfficer] = IsOfficer(ruler) ? ruler : -1;
+  context->state.officerSlots[kSlotOfficer] = officer;
+  context->state.officerSlots[kSlotSecondOfficer] = IsOfficer(ruler) ? ruler : -1;
 }
 
 void HandleStrategyEvent277(StrategyEventContext* context) {
@@ -257,8 +257,8 @@ void HandleStrategyEvent277(StrategyEventContext* context) {
   const int32_t memberCount = ListActiveMembers(members, influence, true, false);
   const int32_t officer = PickOfficerForEvent(277, members, memberCount);
   if (!OfferAs(context, officer, 277)) return;
-  context->state.officers[kSlotOfficer] = officer;
-  context->state.officers[kSlotLand] = poorest;
+  context->state.officerSlots[kSlotOfficer] = officer;
+  context->state.officerSlots[kSlotLand] = poorest;
 }
 
 void HandleStrategyEvent278(StrategyEventContext* context) {
@@ -269,7 +269,7 @@ void HandleStrategyEvent278(StrategyEventContext* context) {
   const int32_t memberCount = ListActiveMembers(members, GetPlayerOfficerValue(), true, false);
   const int32_t officer = PickRandomFromList(members, memberCount);
   if (!IsOfficer(officer) || !OfferStrategyEvent(-1, context, 278, false)) return;
-  context->state.officers[kSlotOfficer] = officer;
-  context->state.counters[0] = EventParameter(kParamResourceAmount);
-  context->state.counters[1] = EventParameter(kParamResourceSecondAmount);
+  context->state.officerSlots[kSlotOfficer] = officer;
+  context->state.goldAmount = EventParameter(kParamResourceAmount);
+  context->state.counterAmount = EventParameter(kParamResourceSecondAmount);
 }

@@ -90,8 +90,8 @@ void HandleStrategyEvent20(StrategyEventContext* context) {
   const bool sameInfluence = GetRealmOfficer(chosen)->live.influence == player->live.influence;
   const int32_t id = GetProposalEvent(player->live.officerClass, GetOfficerPosition(chosen), sameInfluence);
   if (id < 0 || !OfferStrategyEvent(-1, context, id, false)) return;
-  context->state.officers[0] = chosen;
-  context->state.officers[1] = GetPlayerOfficerIndex();
+  context->state.officerSlots[0] = chosen;
+  context->state.officerSlots[1] = GetPlayerOfficerIndex();
 }
 
 void HandleStrategyEvent19(StrategyEventContext* context) {
@@ -116,7 +116,7 @@ void HandleStrategyEvent19(StrategyEventContext* context) {
   }
   if (count == 0 || !IsEventTurn(12, 4)) return;
   const int32_t picked = PickRandomFromList(list, count);
-  if (OfferStrategyEvent(-1, context, 19, false)) context->state.officers[0] = picked;
+  if (OfferStrategyEvent(-1, context, 19, false)) context->state.officerSlots[0] = picked;
 }
 
 void HandleStrategyEvent17(StrategyEventContext* context) {
@@ -156,6 +156,6 @@ void HandleStrategyEvent17(StrategyEventContext* context) {
   }
   if (partner < 0 || EventDraw(5) != 0) return;
   if (!OfferStrategyEvent(GetOfficerPersonalValue(officer), context, 17, false)) return;
-  context->state.officers[0] = officer;
-  context->state.officers[1] = partner;
+  context->state.officerSlots[0] = officer;
+  context->state.officerSlots[1] = partner;
 }

@@ -167,13 +167,13 @@ bool GrantSceneGift(const StrategyEventContext* context, DirectionSceneRequest* 
 // ------------------------------------------------------- resource displays
 
 int32_t SceneShownAmount(const StrategyEventContext* context) {
-  const int32_t amount = context->state.counters[0];
+  const int32_t amount = context->state.goldAmount;
   return amount < kCounterMin ? kCounterMin : (amount > kCounterMax ? kCounterMax : amount);
 }
 
 // The amount word when it is a purse amount, else nothing moves.
 int32_t SceneTributeAmount(const StrategyEventContext* context) {
-  const int32_t amount = context->state.counters[0];
+  const int32_t amount = context->state.goldAmount;
   return amount >= kCounterMin && amount <= kCounterMax ? amount : 0;
 }
 
@@ -271,7 +271,7 @@ bool GiveTributeToOfficerInfluence(StrategyEventContext* context, DirectionScene
                     GetParameterAThousandths(kRuleParamTributeAmityFirst) / kTributeRuleAmityDivisor -
                         GetParameterAThousandths(kRuleParamTributeAmitySecond) / kTributeRuleAmityDivisor);
   SetGiftRuleSpeakers(request, GetPlayerOfficerIndex(), GiftRuleSlot(context, 0));
-  request->firstNumber = context->state.counters[0];
+  request->firstNumber = context->state.goldAmount;
   request->secondNumber = 0;
   return true;
 }

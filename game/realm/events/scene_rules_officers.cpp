@@ -111,7 +111,7 @@ bool FillPlayerOfficerAndLand(StrategyEventContext* context, DirectionSceneReque
 
 bool FillPlayerOfficerAndAmount(StrategyEventContext* context, DirectionSceneRequest* request, int32_t) {
   if (!ScenePlayerAndRequiredSlot0(context, request)) return false;
-  request->firstNumber = context->state.counters[0];
+  request->firstNumber = context->state.goldAmount;
   request->secondNumber = 0;
   return true;
 }
@@ -128,13 +128,13 @@ bool FillPlayerOfficerPositionAndCost(StrategyEventContext* context, DirectionSc
 }
 
 bool FillPlayerAndCandidate(StrategyEventContext* context, DirectionSceneRequest* request, int32_t) {
-  context->state.officers[0] = SceneCandidateWord(context, 0);
+  context->state.officerSlots[0] = SceneCandidateWord(context, 0);
   return ScenePlayerAndRequiredSlot0(context, request);
 }
 
 bool FillPlayerAndCandidatePair(StrategyEventContext* context, DirectionSceneRequest* request, int32_t) {
-  context->state.officers[0] = SceneCandidateWord(context, 0);
-  context->state.officers[kSceneSlotSecond] = SceneCandidateWord(context, 1);
+  context->state.officerSlots[0] = SceneCandidateWord(context, 0);
+  context->state.officerSlots[kSceneSlotSecond] = SceneCandidateWord(context, 1);
   if (!IsOfficer(SceneSlot(context, 0)) || !IsOfficer(SceneSlot(context, kSceneSlotSecond))) return false;
   return SceneSpeakers(request, ScenePlayer(), SceneSlot(context, kSceneSlotSecond));
 }

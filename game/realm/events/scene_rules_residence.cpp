@@ -186,7 +186,7 @@ bool PickCandidateOfficer(StrategyEventContext* context, DirectionSceneRequest* 
   if (index < 0 || index >= kActionParamSlots) return false;
   const int32_t candidate = context->paramSlots[index].words[0];
   if (!IsOfficer(candidate)) return false;
-  context->state.officers[kResidenceSlotMain] = candidate;
+  context->state.officerSlots[kResidenceSlotMain] = candidate;
   Speak(request, -1, candidate);
   return true;
 }

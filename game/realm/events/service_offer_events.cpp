@@ -92,7 +92,7 @@ void FilterByPost(int32_t* list, int32_t* count, Post post) {
 
 void OfferService(StrategyEventContext* context, int32_t id, int32_t ruler) {
   if (!IsOfficer(ruler)) return;
-  if (OfferStrategyEvent(GetOfficerPersonalValue(ruler), context, id, false)) context->state.officers[0] = ruler;
+  if (OfferStrategyEvent(GetOfficerPersonalValue(ruler), context, id, false)) context->state.officerSlots[0] = ruler;
 }
 
 // -------------------------------------------- a player in position 5 or 6

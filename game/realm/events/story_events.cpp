@@ -104,8 +104,8 @@ bool HasNoPact(int32_t holder, int32_t other) { return GetInfluenceAllianceTerm(
 
 void OfferStory(StrategyEventContext* context, int32_t id, int32_t first, int32_t second) {
   if (!OfferStrategyEvent(-1, context, id, false)) return;
-  context->state.officers[0] = first;
-  context->state.officers[1] = second;
+  context->state.officerSlots[0] = first;
+  context->state.officerSlots[1] = second;
 }
 
 // ------------------------------------------------ officer 37's influence

@@ -122,19 +122,20 @@ constexpr StrategyEventHandlers kNoHandlers{};
 
 }  // namespace
 
-void InitStrategyEventState(StrategyEventState* state) {
-  if (state == nullptr) return;
+StrategyEventState* InitStrategyEventState(StrategyEventState* state) {
+  if (state == nullptr) return nullptr;
   state->eventId = -1;
   state->stepIndex = -1;
   state->actionIndex = 0;
   state->pendingEvent = kNoPendingEvent;
-  state->counters[0] = state->counters[1] = 0;
-  for (int32_t& officer : state->officers) officer = -1;
+  state->goldAmount = state->counterAmount = 0;
+  for (int32_t& officer : state->officerSlots) officer = -1;
   state->parameter = 0;
   state->forced = 0;
   state->pendingPhaseType = -1;
   state->bestPriority = 0;
   state->step = 0;
+  return state;
 }
 
 void StartStrategyEvent(StrategyEventRunner* runner, const StrategyEventScript* script,

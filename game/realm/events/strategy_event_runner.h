@@ -66,16 +66,17 @@ inline constexpr int32_t kEventPhaseFinished = -1;
 
 // The event chosen for the turn and the event being played. The turn's
 // selection (strategy_event_table.h) fills pendingEvent, the officer slots,
-// the two counters (the event's amount words) and the fields after
-// `parameter`; actionIndex doubles as the candidate record index of a
-// forced event's prepared alternatives.
+// the two amounts (for the money and the officer-counter follow-ups) and
+// the fields after `parameter`; actionIndex doubles as the candidate record
+// index of a forced event's prepared alternatives.
 struct StrategyEventState {
   int32_t eventId;
   int32_t stepIndex;     // the current node
   int32_t actionIndex;   // 0..8
   int32_t pendingEvent;
-  int32_t counters[2];
-  int32_t officers[kEventOfficerSlots];
+  int32_t officerSlots[kEventOfficerSlots];
+  int32_t goldAmount;
+  int32_t counterAmount;
   int32_t parameter;
   uint8_t forced;            // the pending event was forced
   uint8_t indexBuilt;        // firstStep holds the script index
@@ -118,10 +119,11 @@ struct StrategyEventRunner {
   const StrategyEventHandlers* handlers = nullptr;
 };
 
-// Event id -1, pending event 577 (none), counters 0, officer slots -1, not
-// forced, pending phase type -1, best priority 0, step 0; the script index
-// and its flag are kept.
-void InitStrategyEventState(StrategyEventState* state);
+// Event id -1, pending event 577 (none), both amounts 0, officer slots -1,
+// not forced, pending phase type -1, best priority 0, step 0; the script
+// index and its flag are kept, so the index survives every new event.
+// Returns `state` (null for null).
+StrategyEventState* InitStrategyEventState(StrategyEventState* state);
 // The runner set up for `eventId` with its parameter: the state
 // initialised, the first node of the event, action 0, phase 0, outcome 0,
 // running. An event without a script, or whose first node is missing or

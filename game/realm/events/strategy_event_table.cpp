@@ -129,7 +129,7 @@ StrategyEventContext* BuildStrategyEventTable(StrategyEventContext* context, con
   context->runnerState = -1;
   context->presentationRequest = 0;
   context->state.indexBuilt = 0;
-  BuildEventScriptIndex(&context->state, tables.script);
+  BuildEventFirstStepIndex(&context->state, tables.script);
   InitStrategyEventState(&context->state);
   context->targetInfluence = -1;
   for (ActionParamSlot& slot : context->paramSlots) {
@@ -141,7 +141,7 @@ StrategyEventContext* BuildStrategyEventTable(StrategyEventContext* context, con
   return context;
 }
 
-void BuildEventScriptIndex(StrategyEventState* state, const StrategyEventScript* script) {
+void BuildEventFirstStepIndex(StrategyEventState* state, const StrategyEventScript* script) {
   if (state == nullptr || state->indexBuilt != 0) return;
   for (int16_t& first : state->firstStep) first = -1;
   if (script != nullptr && script->firstNodes != nullptr) {

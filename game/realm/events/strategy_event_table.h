@@ -74,7 +74,7 @@ struct StrategyEventContext {
 // The officer the event state names in `slot` (0..16; the caller keeps it in
 // range).
 inline int32_t GetEventOfficerSlot(const StrategyEventContext* context, int32_t slot) {
-  return context->state.officers[slot];
+  return context->state.officerSlots[slot];
 }
 
 // ------------------------------------------------------------------ its life
@@ -95,7 +95,7 @@ StrategyEventContext* BuildStrategyEventTable(StrategyEventContext* context, con
 // When the index is not built yet: every firstStep -1, then the script's
 // first node of each event id it has (at most kStrategyEventIds); the flag
 // set. Nothing for a null state.
-void BuildEventScriptIndex(StrategyEventState* state, const StrategyEventScript* script);
+void BuildEventFirstStepIndex(StrategyEventState* state, const StrategyEventScript* script);
 
 // The definition of `id`; null without the table or for an id outside
 // 0..575.

@@ -63,7 +63,7 @@ int32_t ListMembersAt(int32_t* list, int32_t influence, std::initializer_list<in
 // when the offer is taken.
 bool OfferLedBy(StrategyEventContext* context, int32_t leader, int32_t id) {
   if (!OfferStrategyEvent(GetOfficerPersonalValue(leader), context, id, false)) return false;
-  context->state.officers[0] = leader;
+  context->state.officerSlots[0] = leader;
   return true;
 }
 
@@ -150,7 +150,7 @@ void OfferCovetedLand(StrategyEventContext* context, int32_t id, const int32_t* 
   const int32_t favoured = PickOfficerFavouringEvent(id, rulers, pairs);
   const int32_t at = favoured >= 0 ? static_cast<int32_t>(std::find(rulers, rulers + pairs, favoured) - rulers) : 0;
   if (!OfferLedBy(context, rulers[at], id)) return;
-  context->state.officers[kTargetLandSlot] = lands[at];
+  context->state.officerSlots[kTargetLandSlot] = lands[at];
 }
 
 // --------------------------------------------------------------- the war
@@ -255,10 +255,10 @@ void HandleLastCampaignEvent(StrategyEventContext* context) {
   const int32_t enemyRuler = GetLandHolderRuler(target);
   if (!IsOfficer(ruler) || !IsOfficer(enemyRuler)) return;
   if (!OfferStrategyEvent(-1, context, kLastCampaignEvent, false)) return;
-  context->state.officers[0] = player;
-  context->state.officers[1] = companion;
-  context->state.officers[2] = ruler;
-  context->state.officers[3] = enemyRuler;
+  context->state.officerSlots[0] = player;
+  context->state.officerSlots[1] = companion;
+  context->state.officerSlots[2] = ruler;
+  context->state.officerSlots[3] = enemyRuler;
 }
 
 void HandleAttackNeighbourLandEvent(StrategyEventContext* context) {
@@ -304,7 +304,7 @@ void HandleAttackNeighbourLandEvent(StrategyEventContext* context) {
     target = open != lands + count ? *open : PickRandomFromList(lands, count);
   }
   if (!IsRealmLand(target) || !OfferLedBy(context, proposer, kAttackNeighbourEvent)) return;
-  context->state.officers[kTargetLandSlot] = target;
+  context->state.officerSlots[kTargetLandSlot] = target;
 }
 
 void HandlePlayerLandCovetedEvent(StrategyEventContext* context) {
@@ -379,5 +379,5 @@ void HandleNeighbourWarEvent(StrategyEventContext* context) {
   const int32_t enemyRuler = GetInfluenceRuler(pair.smaller);
   if (!IsOfficer(speaker) || !IsOfficer(enemyRuler)) return;
   if (!OfferLedBy(context, speaker, kNeighbourWarEvent)) return;
-  context->state.officers[1] = enemyRuler;
+  context->state.officerSlots[1] = enemyRuler;
 }

@@ -145,9 +145,9 @@ int32_t FavouredOrFirst(int32_t id, const int32_t* list, int32_t count) {
 
 void Offer(StrategyEventContext* context, int32_t leader, int32_t id, int32_t slot1, int32_t land) {
   if (!OfferStrategyEvent(GetOfficerPersonalValue(leader), context, id, false)) return;
-  context->state.officers[0] = leader;
-  if (slot1 != kKeepSlot) context->state.officers[1] = slot1;
-  if (land != kKeepSlot) context->state.officers[kLandSlot] = land;
+  context->state.officerSlots[0] = leader;
+  if (slot1 != kKeepSlot) context->state.officerSlots[1] = slot1;
+  if (land != kKeepSlot) context->state.officerSlots[kLandSlot] = land;
 }
 
 // The ruler of the influence an officer breaks with: -1 without a person
@@ -220,8 +220,8 @@ void HandleLandYieldEvent(StrategyEventContext* context) {
       static_cast<int32_t>(static_cast<uint32_t>(count) * static_cast<uint32_t>(EventParameter(kParamLandYield)));
   if (amount < 1 || !EventChance(EventParameter(kParamYieldChance))) return;
   if (!OfferStrategyEvent(-1, context, kLandYieldEvent, false)) return;
-  context->state.officers[0] = player;
-  context->state.counters[0] = amount;
+  context->state.officerSlots[0] = player;
+  context->state.goldAmount = amount;
 }
 
 void HandleVagabondBandEvent(StrategyEventContext* context) {
@@ -472,6 +472,6 @@ void HandleInfluenceWarEvent(StrategyEventContext* context) {
   const int32_t priority = GetStrategyEventPriority(context, kWarEvent) +
                            LeadingPairBonus(GetOfficerPersonalValue(attackerRuler), kWarEvent);
   if (!OfferStrategyEventAtPriority(context, kWarEvent, priority, false)) return;
-  context->state.officers[0] = attackerRuler;
-  context->state.officers[1] = defenderRuler;
+  context->state.officerSlots[0] = attackerRuler;
+  context->state.officerSlots[1] = defenderRuler;
 }

@@ -444,8 +444,8 @@ struct CouncilRun {
     StrategyEventContext* context = GetStrategyEventContext();
     const int32_t slots[] = {player, record->promotedOfficer, -1, player, -1, 0, 0, 0};
     for (int32_t i = 0; i < static_cast<int32_t>(std::size(slots)); ++i) {
-      c->runner.state.officers[i] = slots[i];
-      if (context != nullptr) context->state.officers[i] = slots[i];
+      c->runner.state.officerSlots[i] = slots[i];
+      if (context != nullptr) context->state.officerSlots[i] = slots[i];
     }
   }
 

@@ -250,6 +250,38 @@ TEST(EventConditionTest, KindsReadFromTheEventStateAndTheBattleRecords) {
   }
 }
 
+// The tally compares only while it is shown, and with no counter 0..28
+// current it reads 0 (not a word past the counters).
+TEST(EventConditionTest, BattleTallyComparesTheCurrentCounterWhileShown) {
+  BattleEventFixture fixture;
+  ScopedBattleData data;
+  data->tallies.counters[28] = 7;
+  struct Case {
+    int32_t id;
+    uint32_t modeA;
+    int32_t reference;
+    int32_t op;
+    bool holds;
+  };
+  const Case cases[] = {
+      {28, 0x2000000, 7, 2, true},
+      {28, 0x2000000, 7, 4, false},
+      {28, 0x2000000, 8, 0, true},
+      {28, 0x2000000, 7, 5, false},  // no such comparator
+      {28, 0, 7, 2, false},          // not shown
+      {29, 0x2000000, 0, 2, true},   // no current counter: 0
+      {29, 0x2000000, 7, 2, false},
+      {-1, 0x2000000, 0, 1, true},
+  };
+  for (const Case& c : cases) {
+    data->tallies.id = c.id;
+    BattleEventFixture::SetModeFlags(c.modeA, 0);
+    EXPECT_EQ(CompareBattleTally(c.reference, c.op), c.holds) << c.id << " " << c.reference << " " << c.op;
+    const uint32_t expected = c.holds ? 1u : 0u;  // one player
+    EXPECT_EQ(Evaluate(fixture.system(), {4000, 0, c.reference, c.op}).result, expected) << c.id;
+  }
+}
+
 TEST(EventConditionTest, ArmyDistancesCellsRectanglesAndSideLists) {
   BattleEventFixture fixture;
   BattleEventSystem* system = fixture.system();

@@ -394,8 +394,8 @@ TEST_F(DiplomacyCommand, InPersonThePlayerChoosesAGiftPaysItAndTalks) {
   FinishEvent();
   command->ctrl.OnUpdate();
   EXPECT_EQ(Events()->state.pendingEvent, 455);
-  EXPECT_EQ(Events()->state.officers[0], kTargetRuler);
-  EXPECT_EQ(Events()->state.officers[1], kPlayer);
+  EXPECT_EQ(Events()->state.officerSlots[0], kTargetRuler);
+  EXPECT_EQ(Events()->state.officerSlots[1], kPlayer);
   FinishEvent();
   for (int32_t i = 0; i < 3; ++i) command->ctrl.OnUpdate();
   EXPECT_EQ(RelationOf(kHome, kOther), kAllianceTerm);

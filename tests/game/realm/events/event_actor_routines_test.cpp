@@ -53,9 +53,9 @@ class ActorRoutines : public realm_world::RealmParamWorld {
     context_ = script_.StandAt(300, 0, 0, 7);
   }
   void Slots(int32_t a, int32_t b, int32_t c) {
-    context_->state.officers[0] = a;
-    context_->state.officers[1] = b;
-    context_->state.officers[2] = c;
+    context_->state.officerSlots[0] = a;
+    context_->state.officerSlots[1] = b;
+    context_->state.officerSlots[2] = c;
   }
   // The officers named in the last resolution.
   static void ExpectNamed(int32_t a, int32_t b, int32_t c) {
@@ -82,7 +82,7 @@ TEST_F(ActorRoutines, TheRunnerStartsTheRealmContextsMessageThroughItsHandlerSet
   const StrategyEventScript script{nodes.data(), 1, actions.data(), 1, first.data(), kStrategyEventIds};
   ASSERT_TRUE(CreateStrategyEventContext(StrategyEventTables{nullptr, &script}));
   GetStrategyEventContext()->state.pendingEvent = 47;
-  GetStrategyEventContext()->state.officers[0] = 10;
+  GetStrategyEventContext()->state.officerSlots[0] = 10;
   StrategyEventHandlers handlers;
   InstallStrategyEventActions(&handlers);
   StrategyEventRunner runner;
@@ -156,18 +156,18 @@ TEST_F(ActorRoutines, TheParameterSlotRoutinesCopyTheirOfficersEvenWhenTheyRefus
   context_->paramSlots[0].words[0] = -1;
   context_->paramSlots[0].words[1] = 61;
   EXPECT_FALSE(PickActorsFromParamSlot(context_, &actors_));
-  EXPECT_EQ(context_->state.officers[0], -1);
+  EXPECT_EQ(context_->state.officerSlots[0], -1);
   EXPECT_FALSE(PickSceneActorsFromParamPair(context_, &actors_));
-  EXPECT_EQ(context_->state.officers[1], 61);
+  EXPECT_EQ(context_->state.officerSlots[1], 61);
   context_->paramSlots[0].words[0] = 60;
   ASSERT_TRUE(PickSceneActorsFromParamPair(context_, &actors_));
-  EXPECT_EQ(context_->state.officers[0], 60);
+  EXPECT_EQ(context_->state.officerSlots[0], 60);
   ExpectNamed(60, 61, -1);
   EXPECT_EQ(ResolvedCalls().back().kind, 1);
   // Past the last action there is no parameter slot: no officer.
   context_->state.actionIndex = 8;
   EXPECT_FALSE(PickSceneActorsFromParamSlot(context_, &actors_));
-  EXPECT_EQ(context_->state.officers[0], -1);
+  EXPECT_EQ(context_->state.officerSlots[0], -1);
 }
 
 TEST_F(ActorRoutines, TheLeaderAndRulerRoutinesAskAboutThePlayer) {

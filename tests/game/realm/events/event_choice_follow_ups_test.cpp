@@ -51,14 +51,14 @@ class FollowUps : public realm_world::RealmParamWorld {
 
   // Officer slots 0 and 1.
   void Slots(int32_t first, int32_t second) {
-    context_->state.officers[0] = first;
-    context_->state.officers[1] = second;
+    context_->state.officerSlots[0] = first;
+    context_->state.officerSlots[1] = second;
   }
   // The choice `value` of `event` at `step` answered with officer slot 0
   // holding `officer`.
   void Answer(int32_t event, int32_t step, int32_t value, int32_t officer, int32_t answer) {
     context_ = script_.StandAt(event, step, 1, value);
-    context_->state.officers[0] = officer;
+    context_->state.officerSlots[0] = officer;
     RunChoiceFollowUp(context_, answer);
   }
   // The influence passed to one of two members, with its ruler's land.
@@ -75,7 +75,7 @@ class FollowUps : public realm_world::RealmParamWorld {
 TEST_F(FollowUps, ARefusedCompanionGoesLastAndAFullListDropsItsOldest) {
   RealmPlayerRecord* player = GetRealmPlayerRecord();
   for (int32_t i = 0; i < kRealmOfficerListSize; ++i) player->officerList[i] = static_cast<int16_t>(100 + i);
-  context_->state.officers[0] = 60;
+  context_->state.officerSlots[0] = 60;
   AnswerCompanionOffer(context_, 0);
   EXPECT_EQ(player->officerList[0], 101);
   EXPECT_EQ(player->officerList[6], 107);
@@ -98,15 +98,15 @@ TEST_F(FollowUps, ARefusedCompanionGoesLastAndAFullListDropsItsOldest) {
 
 TEST_F(FollowUps, RewardsKeepThePursesSecondAndThirdAmountsWithinZeroAndTheLimit) {
   OfficerAt(50)->live.counters = CounterBlock{400, 100, 999990};
-  context_->state.officers[0] = 50;
-  context_->state.counters[0] = -500;
-  context_->state.counters[1] = 30;
+  context_->state.officerSlots[0] = 50;
+  context_->state.goldAmount = -500;
+  context_->state.counterAmount = 30;
   PayEventRewards(context_, 1);
   EXPECT_EQ(OfficerAt(50)->live.counters.counter0, 0);
   EXPECT_EQ(OfficerAt(50)->live.counters.counter1, 0);
   EXPECT_EQ(OfficerAt(50)->live.counters.counter2, 999490);
   EXPECT_EQ(OfficerAt(50)->live.counterB, 30u);
-  context_->state.counters[0] = 20;
+  context_->state.goldAmount = 20;
   PayGoldToPlayerSecondAmount(context_, 1);
   EXPECT_EQ(OfficerAt(50)->live.counters.counter1, 20);
 }
@@ -125,8 +125,8 @@ TEST_F(FollowUps, AGrantedLandLosesOrderOnlyWhenTheNewHolderIsMoreThan100BelowTh
     OfficerAt(11)->live.score = c.band;
     SetLandHolder(6, 10);
     GetLandRecord(6)->adjustment = 29;
-    context_->state.officers[0] = 11;
-    context_->state.officers[10] = 6;
+    context_->state.officerSlots[0] = 11;
+    context_->state.officerSlots[10] = 6;
     GrantLandToMainOfficer(context_, 1);
     EXPECT_EQ(GetLandRecord(6)->adjustment, c.orderAfter);
     EXPECT_EQ(GetLandHolder(6), 11);
@@ -144,13 +144,13 @@ TEST_F(FollowUps, TheForcedCompanionRowsActOnTheParameterSlotsSecondOfficer) {
   context_->paramSlots[0].words[0] = 60;
   context_->paramSlots[0].words[1] = 61;
   RunChoiceFollowUp(context_, 1);
-  EXPECT_EQ(context_->state.officers[0], 60);
-  EXPECT_EQ(context_->state.officers[1], 61);
+  EXPECT_EQ(context_->state.officerSlots[0], 60);
+  EXPECT_EQ(context_->state.officerSlots[1], 61);
   EXPECT_EQ(GetOfficerInfluence(61), 1);
   EXPECT_EQ(GetOfficerInfluence(60), -1);
   // The same outcome of event 109 acts on the main officer.
   context_ = script_.StandAt(109, 3, 1, 129);
-  context_->state.officers[0] = 60;
+  context_->state.officerSlots[0] = 60;
   RunChoiceFollowUp(context_, 0);
   EXPECT_EQ(GetOfficerInfluence(60), 1);
 }
@@ -320,8 +320,8 @@ TEST_F(FollowUps, ALandEffectRowMovesOrderBandAndPurse) {
   GetLandRecord(5)->adjustment = 25;
   InfluenceAt(1)->resources = CounterBlock{1000, 0, 0};
   OfficerAt(10)->live.score = 9990;
-  context_->state.officers[0] = 10;
-  context_->state.officers[10] = 5;
+  context_->state.officerSlots[0] = 10;
+  context_->state.officerSlots[10] = 5;
   ApplyLandEffectRow24(context_, 1);
   EXPECT_EQ(GetLandRecord(5)->adjustment, 29);
   EXPECT_EQ(OfficerAt(10)->live.score, 9999);
@@ -441,10 +441,10 @@ TEST_F(FollowUps, ARebelFoundsABandWithItsCompanionsTakesItsShareOfThePurseAndFa
     OfficerAt(31)->live.rank = 5;
     InfluenceAt(1)->resources = CounterBlock{0, 1000, 0};
     context_ = script_.StandAt(77, 0, 1, 141);
-    context_->state.officers[0] = 31;
-    context_->state.officers[1] = 10;
-    for (int32_t i = 0; i < c.companions; ++i) context_->state.officers[2 + i] = 32 + i;
-    context_->state.officers[3 + c.companions] = 36;
+    context_->state.officerSlots[0] = 31;
+    context_->state.officerSlots[1] = 10;
+    for (int32_t i = 0; i < c.companions; ++i) context_->state.officerSlots[2 + i] = 32 + i;
+    context_->state.officerSlots[3 + c.companions] = 36;
     // Officers 32.. that are not companions leave influence 1 first.
     for (int32_t officer = 32 + c.companions; officer <= 35; ++officer) ReleaseOfficerFromInfluence(officer);
     RunChoiceFollowUp(context_, 0);

@@ -67,7 +67,7 @@ class EventHandlerWorld : public realm_world::RealmParamWorld {
     handler(&context);
     return context.state.pendingEvent;
   }
-  int32_t Slot(int32_t slot) const { return context.state.officers[slot]; }
+  int32_t Slot(int32_t slot) const { return context.state.officerSlots[slot]; }
   // The first seed from 1 whose first two draws (x >> 16) pass `test`.
   static uint32_t SeedWhere(bool (*test)(uint32_t first, uint32_t second)) {
     for (uint32_t seed = 1;; ++seed) {

@@ -77,7 +77,7 @@ TEST_F(InfluenceContactEvents, EnvoysComeFromTheInfluencesWithoutAPactOrACampaig
   SetCounterBlock(GetPlayerPurse(), 1000, 2000, 1234);
   envoys.insert(envoys.begin() + 4, RulerOf(5));
   ExpectEnvoys(HandleStrategyEvent101, 101, envoys);
-  EXPECT_EQ(context.state.counters[0], 250);
+  EXPECT_EQ(context.state.goldAmount, 250);
 
   Turn(10);
   const uint32_t seed = GetRandomSeed();
@@ -102,7 +102,7 @@ TEST_F(InfluenceContactEvents, AnEnvoylessPickOrATooSmallClaimEndsAfterThePick) 
   EXPECT_EQ(StepsSince(seed), 1);
   SetCounterBlock(GetPlayerPurse(), 5000, 139, 5000);
   EXPECT_EQ(Run(HandleStrategyEvent101), 101);
-  EXPECT_EQ(context.state.counters[0], 30) << "a quarter of 139 is 34, cut to 30";
+  EXPECT_EQ(context.state.goldAmount, 30) << "a quarter of 139 is 34, cut to 30";
   SetCounterBlock(GetPlayerPurse(), 5000, kClaimPurse - 1, 5000);
   seed = GetRandomSeed();
   EXPECT_EQ(Run(HandleStrategyEvent101), kNoPendingEvent);

@@ -62,7 +62,7 @@ class PlotEvents : public event_world::EventHandlerWorld {
   // Runs `handler` over a state whose slots hold 50 + slot.
   int32_t RunOverMarks(StrategyEventHandler handler) {
     InitStrategyEventState(&context.state);
-    for (int32_t slot = 0; slot < 17; ++slot) context.state.officers[slot] = 50 + slot;
+    for (int32_t slot = 0; slot < 17; ++slot) context.state.officerSlots[slot] = 50 + slot;
     handler(&context);
     return context.state.pendingEvent;
   }

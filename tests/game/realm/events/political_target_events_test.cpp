@@ -231,8 +231,8 @@ TEST_F(PoliticalTargetEvents, TheOtherInfluenceAndThePoorestLandAndTheResources)
   SetRandomSeed(seed);
   EXPECT_EQ(Run(HandleStrategyEvent278), 278);
   EXPECT_EQ(Slot(0), kMember);
-  EXPECT_EQ(context.state.counters[0], 700);
-  EXPECT_EQ(context.state.counters[1], 800);
+  EXPECT_EQ(context.state.goldAmount, 700);
+  EXPECT_EQ(context.state.counterAmount, 800);
   Officer(kMember)->live.state = 2;
   SetRandomSeed(seed);
   EXPECT_EQ(Run(HandleStrategyEvent278), kNoPendingEvent) << "no other active officer";

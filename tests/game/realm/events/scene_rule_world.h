@@ -47,7 +47,7 @@ class SceneRuleWorld : public realm_world::RealmParamWorld {
     ResetDirectionSceneRequest(&request);
     return rule(&context, &request, parameter);
   }
-  void Slot(int32_t slot, int32_t value) { context.state.officers[slot] = value; }
+  void Slot(int32_t slot, int32_t value) { context.state.officerSlots[slot] = value; }
   static RealmPlayerRecord* Player() { return GetRealmPlayerRecord(); }
 
   StrategyEventContext context{};

@@ -188,7 +188,7 @@ TEST_F(SceneRulesGiftsRelations, ResourceDisplaysShowTheClampedAmountAndMoveNoPu
   for (const Case& c : cases) {
     SCOPED_TRACE(c.amount);
     g_shown.clear();
-    context.state.counters[0] = c.amount;
+    context.state.goldAmount = c.amount;
     Slot(0, kEnvoy);
     const RealmBytes before = RealmBytes::Take();
     ASSERT_TRUE(Run(ShowAmountAsSecondResource));
@@ -304,7 +304,7 @@ TEST_F(SceneRulesGiftsRelations, TheTributeMovesTheAmountAndChangesAmityTwice) {
     InfluenceAt(1)->resources = CounterBlock{1000, 1000, 1000};
     InfluenceAt(2)->resources = CounterBlock{0, 0, 0};
     SetAmity(1, 2, 0);
-    context.state.counters[0] = c.amount;
+    context.state.goldAmount = c.amount;
     Slot(0, kEnvoy);
     ASSERT_TRUE(Run(GiveTributeToOfficerInfluence));
     EXPECT_EQ(InfluenceAt(2)->resources.counter0, c.moved);

@@ -99,7 +99,7 @@ TEST_F(SceneRulesOfficers, SpeakerRulesNameThePlayerAndTheSlots) {
     SCOPED_TRACE(c.name);
     Slot(0, c.slot0);
     Slot(10, 17);
-    context.state.counters[0] = 1234;
+    context.state.goldAmount = 1234;
     ASSERT_TRUE(Run(c.rule, c.parameter));
     EXPECT_EQ(request.firstOfficer, c.first);
     EXPECT_EQ(request.secondOfficer, c.second);
@@ -156,22 +156,22 @@ TEST_F(SceneRulesOfficers, CandidateRulesTakeTheCurrentCandidateRecord) {
   context.paramSlots[2].words[0] = kOther;
   context.paramSlots[2].words[1] = 20;
   ASSERT_TRUE(Run(FillPlayerAndCandidate));
-  EXPECT_EQ(context.state.officers[0], kOther);
+  EXPECT_EQ(context.state.officerSlots[0], kOther);
   EXPECT_EQ(request.firstOfficer, kPlayer);
   EXPECT_EQ(request.secondOfficer, kOther);
   Slot(1, -1);
   ASSERT_TRUE(Run(FillPlayerAndCandidatePair));
-  EXPECT_EQ(context.state.officers[1], 20);
+  EXPECT_EQ(context.state.officerSlots[1], 20);
   EXPECT_EQ(request.secondOfficer, 20) << "the pair shows its second";
   // A refusal leaves both words in the slots.
   context.paramSlots[2].words[0] = 30;
   context.paramSlots[2].words[1] = -1;
   EXPECT_FALSE(Run(FillPlayerAndCandidatePair));
-  EXPECT_EQ(context.state.officers[0], 30);
-  EXPECT_EQ(context.state.officers[1], -1);
+  EXPECT_EQ(context.state.officerSlots[0], 30);
+  EXPECT_EQ(context.state.officerSlots[1], -1);
   context.paramSlots[2].words[0] = 2103;
   EXPECT_FALSE(Run(FillPlayerAndCandidate));
-  EXPECT_EQ(context.state.officers[0], 2103);
+  EXPECT_EQ(context.state.officerSlots[0], 2103);
 }
 
 TEST_F(SceneRulesOfficers, FriendshipRulesLowerSlot0ByOne) {

@@ -82,11 +82,11 @@ class SceneRulesResidence : public SceneRuleWorld {
   // The key refuses and leaves the realm records and slot 0 as they were.
   void ExpectRefused(int32_t key) {
     const RealmBytes before = RealmBytes::Take();
-    const int32_t slot0 = context.state.officers[0];
+    const int32_t slot0 = context.state.officerSlots[0];
     g_residenceAchievements.clear();
     EXPECT_FALSE(RunKey(key));
     EXPECT_TRUE(RealmBytes::Take() == before);
-    EXPECT_EQ(context.state.officers[0], slot0);
+    EXPECT_EQ(context.state.officerSlots[0], slot0);
     EXPECT_TRUE(g_residenceAchievements.empty());
   }
   static OfficerStateBlock& Live(int32_t officer) { return OfficerAt(officer)->live; }
@@ -148,7 +148,7 @@ TEST_F(SceneRulesResidence, CandidateBecomesTheMainOfficer) {
     context.state.actionIndex = 3;
     context.paramSlots[3].words[0] = kResCandidate;
     ASSERT_TRUE(RunKey(key));
-    EXPECT_EQ(context.state.officers[0], kResCandidate);
+    EXPECT_EQ(context.state.officerSlots[0], kResCandidate);
     EXPECT_EQ(request.firstOfficer, -1);
     EXPECT_EQ(request.secondOfficer, kResCandidate);
   }

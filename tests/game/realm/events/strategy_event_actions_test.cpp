@@ -115,8 +115,8 @@ TEST_F(ActionDispatch, TheCurrentActionIsReadFromTheStepOfItsEvent) {
 
 TEST_F(ActionDispatch, AMessageIsHandedOverWithItsNumberAndEightPairsAndRaisesThePendingFlag) {
   StandAt(16, 0, 0, 11);  // PickActorsFromOfficerPair
-  context_.state.officers[0] = 5;
-  context_.state.officers[1] = 6;
+  context_.state.officerSlots[0] = 5;
+  context_.state.officerSlots[1] = 6;
   ASSERT_TRUE(StartMessageAction(&context_));
   ASSERT_EQ(Resolved().size(), 1u);
   EXPECT_EQ(Resolved()[0].kind, 0);
@@ -135,8 +135,8 @@ TEST_F(ActionDispatch, AMessageIsHandedOverWithItsNumberAndEightPairsAndRaisesTh
 
 TEST_F(ActionDispatch, ASceneIsHandedOverAsItsNumberFollowedByNinePairs) {
   StandAt(20, 0, 2, 3);  // PickSceneActorsFromMainPair
-  context_.state.officers[0] = 5;
-  context_.state.officers[1] = 6;
+  context_.state.officerSlots[0] = 5;
+  context_.state.officerSlots[1] = 6;
   ASSERT_TRUE(StartSceneAction(&context_));
   ASSERT_EQ(g_shown.sceneWords.size(), 19u);
   EXPECT_EQ(g_shown.sceneWords[0], 3);
@@ -177,7 +177,7 @@ TEST_F(ActionDispatch, GenericModeResolvesFromTheParameterSlotWhateverTheKey) {
 
 TEST_F(ActionDispatch, TheGenericKeysNameNoOfficer) {
   StandAt(47, 0, 0, 20);
-  context_.state.officers[0] = 5;
+  context_.state.officerSlots[0] = 5;
   ASSERT_TRUE(StartMessageAction(&context_));
   ASSERT_EQ(Resolved().size(), 1u);
   EXPECT_EQ(Resolved()[0].a, -1);
@@ -213,10 +213,10 @@ TEST_F(ActionDispatch, AMissingOrRefusingRoutineHandsNothingOver) {
 
 TEST_F(ActionDispatch, AChoiceWithoutAFollowUpChangesNothing) {
   StandAt(300, 0, 1, 5);
-  context_.state.officers[0] = 5;
+  context_.state.officerSlots[0] = 5;
   const StrategyEventState before = context_.state;
   RunChoiceFollowUp(&context_, 1);
-  EXPECT_EQ(context_.state.officers[0], before.officers[0]);
+  EXPECT_EQ(context_.state.officerSlots[0], before.officerSlots[0]);
   EXPECT_EQ(FindChoiceFollowUp(CurrentEventActionKey(&context_)), nullptr);
   RunChoiceFollowUp(nullptr, 0);
 }

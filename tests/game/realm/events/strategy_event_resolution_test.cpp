@@ -75,7 +75,7 @@ class StrategyEventResolutionTest : public realm_world::RealmWorld {
     context.state.actionIndex = column;
   }
   void Slots(std::initializer_list<std::pair<int32_t, int32_t>> slots) {
-    for (const auto& [slot, value] : slots) context.state.officers[slot] = value;
+    for (const auto& [slot, value] : slots) context.state.officerSlots[slot] = value;
   }
 
   static constexpr int32_t kNodes = 120;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "game/data/state/officer_record.h"
@@ -32,7 +33,7 @@ template <int Id>
 void Handler(StrategyEventContext* context) {
   g_offers.ran.push_back(Id);
   const int32_t id = g_offers.offeredAs[Id];
-  if (id >= 0 && OfferStrategyEvent(-1, context, id, false)) context->state.officers[0] = Id;
+  if (id >= 0 && OfferStrategyEvent(-1, context, id, false)) context->state.officerSlots[0] = Id;
 }
 
 class StrategyEventTableTest : public realm_world::RealmWorld {
@@ -101,9 +102,32 @@ TEST_F(StrategyEventTableTest, TheScriptIndexIsBuiltOnceAndSurvivesAReset) {
   EXPECT_EQ(context.state.firstStep[2], 9);
   EXPECT_EQ(context.state.firstStep[3], -1);
   script.eventCount = 1;
-  BuildEventScriptIndex(&context.state, &script);
+  BuildEventFirstStepIndex(&context.state, &script);
   InitStrategyEventState(&context.state);
   EXPECT_EQ(context.state.firstStep[2], 9);
+}
+
+// A new event starts from a clean state over whatever the last one left,
+// except the script index, which is built once per context.
+TEST(StrategyEventStateTest, InitialisingClearsTheEventButKeepsTheIndex) {
+  StrategyEventState state;
+  std::memset(&state, 0x5A, sizeof state);
+  state.indexBuilt = 1;
+  state.firstStep[575] = 1023;
+  EXPECT_EQ(InitStrategyEventState(&state), &state);
+  EXPECT_EQ(state.forced, 0);
+  EXPECT_EQ(state.pendingPhaseType, -1);
+  EXPECT_EQ(state.bestPriority, 0);
+  EXPECT_EQ(state.pendingEvent, kNoPendingEvent);
+  EXPECT_EQ(state.step, 0);
+  EXPECT_EQ(state.actionIndex, 0);
+  for (const int32_t officer : state.officerSlots) EXPECT_EQ(officer, -1);
+  EXPECT_EQ(state.goldAmount, 0);
+  EXPECT_EQ(state.counterAmount, 0);
+  EXPECT_EQ(state.indexBuilt, 1);
+  EXPECT_EQ(state.firstStep[575], 1023);
+  EXPECT_EQ(state.firstStep[0], 0x5A5A);
+  EXPECT_EQ(InitStrategyEventState(nullptr), nullptr);
 }
 
 TEST_F(StrategyEventTableTest, HighestPriorityWinsAndTiesGoToTheLowerId) {
@@ -116,7 +140,7 @@ TEST_F(StrategyEventTableTest, HighestPriorityWinsAndTiesGoToTheLowerId) {
   EXPECT_EQ(context.state.bestPriority, 300);
   EXPECT_EQ(context.state.pendingPhaseType, 0);
   EXPECT_EQ(g_offers.ran, (std::vector<int32_t>{5, 9, 12, 200})) << "an early take does not stop the loop";
-  EXPECT_EQ(context.state.officers[0], 5);
+  EXPECT_EQ(context.state.officerSlots[0], 5);
 }
 
 TEST_F(StrategyEventTableTest, PriorityComparesUnsigned) {
@@ -187,11 +211,11 @@ TEST_F(StrategyEventTableTest, SelectionStopsAtTheFirstPhaseWithAnEvent) {
   Register<330>(900);
   PostPlayer(3, 6);
   Player()->resources.count = 2;  // a plan countdown: phases from 0
-  context.state.officers[5] = 77;
+  context.state.officerSlots[5] = 77;
   ASSERT_TRUE(SelectStrategyEvent(&context));
   EXPECT_EQ(context.state.pendingEvent, 10);
   EXPECT_EQ(context.runnerState, 0);
-  EXPECT_EQ(context.state.officers[5], -1) << "the state is reset first";
+  EXPECT_EQ(context.state.officerSlots[5], -1) << "the state is reset first";
   EXPECT_EQ(g_offers.ran, std::vector<int32_t>{10});
   // Without the phase-0 event the later phases run.
   context.handlers[10] = nullptr;
@@ -228,13 +252,13 @@ TEST_F(StrategyEventTableTest, NoSelectionInTheFirstTurnLeavesTheStateAlone) {
 TEST_F(StrategyEventTableTest, AForcedOfferDiscardsThePendingEventAndIgnoresPriority) {
   Register<10>(900);
   ASSERT_TRUE(DispatchStrategyEvents(&context, 0));
-  context.state.officers[3] = 12;
+  context.state.officerSlots[3] = 12;
   context.genericMode = 1;
   definitions[450].priority = 0;
   ASSERT_TRUE(OfferStrategyEvent(-1, &context, 450, true));
   EXPECT_EQ(context.state.pendingEvent, 450);
   EXPECT_EQ(context.state.forced, 1);
-  EXPECT_EQ(context.state.officers[3], -1);
+  EXPECT_EQ(context.state.officerSlots[3], -1);
   EXPECT_EQ(context.genericMode, 0);
   EXPECT_EQ(context.runnerState, 0);
   // Ids 576 and above are refused, forced or not; the forced one resets.

@@ -85,7 +85,7 @@ class WorldEvents : public realm_world::RealmParamWorld {
     return expected;
   }
   int32_t Pending() const { return context_.state.pendingEvent; }
-  int32_t Slot(int32_t i) const { return context_.state.officers[i]; }
+  int32_t Slot(int32_t i) const { return context_.state.officerSlots[i]; }
 
   StrategyEventDefinition definitions_[kStrategyEventIds];
   StrategyEventTables tables_;
@@ -309,7 +309,7 @@ TEST_F(WorldEvents, HighValueLandsYieldTheirCountTimesTheParameterToAPostedPlaye
   HandleLandYieldEvent(&context_);
   EXPECT_EQ(Pending(), 32);
   EXPECT_EQ(Slot(0), 50);
-  EXPECT_EQ(context_.state.counters[0], 40);
+  EXPECT_EQ(context_.state.goldAmount, 40);
   EXPECT_EQ(context_.state.bestPriority, 100);
   // An ordinary officer gets nothing.
   InitStrategyEventState(&context_.state);

@@ -333,15 +333,15 @@ TEST_F(CouncilTest, AnAcceptedRulersPromotionStartsItsFollowUpEvent) {
   rules.startStrategyEvent = [](StrategyEventRunner* runner, int32_t id) {
     g_log.events.push_back(id);
     if (id == 408) GetCouncilRecord()->promotionAccepted = 1;
-    runner->state.officers[0] = -9;
-    GetStrategyEventContext()->state.officers[0] = -9;
+    runner->state.officerSlots[0] = -9;
+    GetStrategyEventContext()->state.officerSlots[0] = -9;
   };
   const std::vector<int32_t> parts = RunCouncil();
   EXPECT_EQ(g_log.events, (std::vector<int32_t>{408, 385}));
   const int32_t expected[] = {kPlayer, 77, -1, kPlayer, -1, 0, 0, 0};
   for (int32_t i = 0; i < 8; ++i) {
-    EXPECT_EQ(c->runner.state.officers[i], expected[i]) << i;
-    EXPECT_EQ(GetStrategyEventContext()->state.officers[i], expected[i]) << i;
+    EXPECT_EQ(c->runner.state.officerSlots[i], expected[i]) << i;
+    EXPECT_EQ(GetStrategyEventContext()->state.officerSlots[i], expected[i]) << i;
   }
   EXPECT_EQ(GetSmallValue(GetRealmPlayerRecord(), 0), 0) << "an accepted promotion keeps no month";
   EXPECT_FALSE(g_log.meritToldRefused);
@@ -569,8 +569,8 @@ TEST_F(CouncilTest, ARulersPromotionResumedAfterItsBattleNamesThePromotedOfficer
   GetCouncilRecord()->promotionAccepted = 1;
   for (int32_t i = 0; i < 20 && g_log.events.size() < 2; ++i) (void)CouncilStep(c, &next);
   ASSERT_EQ(g_log.events, (std::vector<int32_t>{408, 385}));
-  EXPECT_EQ(c->runner.state.officers[0], kPlayer);
-  EXPECT_EQ(c->runner.state.officers[1], 77) << "the officer the promotion rule named";
+  EXPECT_EQ(c->runner.state.officerSlots[0], kPlayer);
+  EXPECT_EQ(c->runner.state.officerSlots[1], 77) << "the officer the promotion rule named";
   EXPECT_EQ(g_log.promotionCalls, 1);
 }
 

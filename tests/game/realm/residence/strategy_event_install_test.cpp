@@ -276,7 +276,7 @@ TEST_F(StrategyEventInstallTest, AStartedEventIsForcedUnlessTheContextHoldsIt) {
     SCOPED_TRACE(k.pending);
     StrategyEventContext* context = Enter(k.definitions);
     context->state.pendingEvent = k.pending;
-    context->state.officers[0] = 42;
+    context->state.officerSlots[0] = 42;
     StrategyEventRunner runner;
     GetResidenceTurnRules().startStrategyEvent(&runner, kEvent);
     EXPECT_EQ(runner.running, 1);
@@ -285,7 +285,7 @@ TEST_F(StrategyEventInstallTest, AStartedEventIsForcedUnlessTheContextHoldsIt) {
     EXPECT_EQ(runner.handlers, &GetStrategyEventHandlers());
     EXPECT_EQ(context->state.pendingEvent, kEvent);
     EXPECT_EQ(context->state.forced, k.forced);
-    EXPECT_EQ(context->state.officers[0], k.slot0);
+    EXPECT_EQ(context->state.officerSlots[0], k.slot0);
     EXPECT_EQ(context->state.step, 0);
   }
 }

@@ -268,20 +268,23 @@ bool CopyTypeEntryToEditSlot(int32_t slot) {
   return true;
 }
 
+bool ApplyEditRowToMaster(int32_t slot) {
+  EditHorseRecord* record = GetEditTableHorse(slot);
+  const bool result = IsEditHorseInUse(record) || CopyTypeEntryToEditSlot(slot);
+  AnimalRecord* master = GetAnimalRecord(GetAnimalTable(), slot + kEditHorseAnimalRowBase);
+  if (record == nullptr || master == nullptr) return result;
+  // Only the master bytes: the master row's state words stay the battle's.
+  AnimalRecord row;
+  std::memcpy(&row, &record->words28, sizeof row);
+  std::memcpy(master, &row, kAnimalMasterBytes);
+  master->index = slot + kEditHorseAnimalRowBase;
+  row.index = master->index;
+  WriteAnimalRow(record, &row);
+  return result;
+}
+
 void StoreAllEditHorses() {
-  for (int32_t slot = 0; slot < kEditWorkHorseCount; ++slot) {
-    EditHorseRecord* record = GetEditTableHorse(slot);
-    if (record == nullptr) continue;
-    if (!IsEditHorseInUse(record)) (void)CopyTypeEntryToEditSlot(slot);
-    AnimalRecord* master = GetAnimalRecord(GetAnimalTable(), slot + kEditHorseAnimalRowBase);
-    if (master == nullptr) continue;
-    AnimalRecord row;
-    std::memcpy(&row, &record->words28, sizeof row);
-    std::memcpy(master, &row, kAnimalMasterBytes);
-    master->index = slot + kEditHorseAnimalRowBase;
-    row.index = master->index;
-    WriteAnimalRow(record, &row);
-  }
+  for (int32_t slot = 0; slot < kEditWorkHorseCount; ++slot) (void)ApplyEditRowToMaster(slot);
 }
 
 bool IsEditHorseUnchanged(const EditHorseRecord* record, const EditHorseRecord* entry) {

@@ -84,10 +84,14 @@ bool InitEditHorse(EditHorseRecord* record, int32_t slot, const char* defaultNam
 // nothing else of the slot changes. False without the slot or the master
 // row.
 bool CopyTypeEntryToEditSlot(int32_t slot);
-// Before a test battle, for each of the 200 horse slots: an unused slot's
-// type block made afresh (CopyTypeEntryToEditSlot), then the first 36
-// bytes of its animal row into master animal row slot + 30, and the index
-// word of both set to slot + 30.
+// Edit horse `slot` made master animal row slot + 30: an unused slot's
+// type block made afresh first (CopyTypeEntryToEditSlot), then the first
+// 36 bytes of its animal row into the master row and the index word of
+// both set to slot + 30. Answers true for a used slot, else what the fill
+// answered; without the slot or the master row nothing is written.
+bool ApplyEditRowToMaster(int32_t slot);
+// Before a test battle, ApplyEditRowToMaster for each of the 200 horse
+// slots.
 void StoreAllEditHorses();
 
 // Whether `record` equals `entry` in the flags word, the name (up to its

@@ -1,22 +1,18 @@
 #include "game/modes/edit/model_viewer_context.h"
 
-#include <cstddef>
-#include <cstring>
-
 #include "game/actor/core/actor_draw_lists.h"
 #include "game/actor/core/actor_lead_links.h"
 #include "game/actor/core/actor_removal.h"
 #include "game/actor/core/actor_spawn_points.h"
 #include "game/actor/resource/chara_rsc_loader.h"
 #include "game/actor/resource/chara_rsc_requests.h"
-#include "game/app/edit_table_access.h"
 #include "game/app/scene_menu_model.h"
 #include "game/data/state/animal_record.h"
-#include "game/data/state/edit_design_records.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/content_availability.h"
 #include "game/data/state/game_progress_data.h"
 #include "game/data/state/game_state_root.h"
+#include "game/modes/edit/edit_horse_create.h"
 #include "game/render/view/view_module_gallery.h"
 #include "game/ui/window_open_record.h"
 
@@ -53,20 +49,12 @@ void RefreshDisplayAndCamera(const ModelViewerContext* viewer) {
   UpdateGalleryAngles(true, false);
 }
 
-// An edit horse's master animal row (slot + 30) takes the horse's own
-// animal row, so the loader builds the design being edited.
-void PrepareEditHorseSubject(int32_t subject) {
-  const EditHorseRecord* horse = GetEditTableHorse(subject - kViewerHorseSubjectBase);
-  AnimalRecord* row = GetAnimalRecord(GetAnimalTable(), subject);
-  if (horse == nullptr || row == nullptr) return;
-  static_assert(sizeof(EditHorseRecord) - offsetof(EditHorseRecord, words28) == sizeof(AnimalRecord));
-  std::memcpy(row, &horse->words28, sizeof(AnimalRecord));
-}
-
 void ShowSubject(ModelViewerContext* viewer, int32_t id, bool horse) {
   int32_t& shown = horse ? viewer->subject : viewer->charaId;
   shown = id;
-  if (horse) PrepareEditHorseSubject(id);
+  // The loader builds the horse from its master animal row: the design
+  // being edited goes there first.
+  if (horse) (void)ApplyEditRowToMaster(id - kViewerHorseSubjectBase);
   if (ViewerWithin(id, 0, kLastSubject)) AssignCharaRscSlot(GetCharaRscLoader(), id);
   SpawnGalleryVehicleDefault(id);
   RefreshDisplayAndCamera(viewer);
@@ -145,6 +133,11 @@ void SetViewerCharaId(ModelViewerContext* viewer, int32_t id) {
 
 bool IsViewerOfficerLoaded(const ModelViewerContext* viewer) {
   return !IsViewerOfficerShown(viewer) || IsCharaRscLoaderIdle();
+}
+
+bool RequestViewerActorRsc(const ModelViewerContext* viewer) {
+  if (!IsViewerOfficerShown(viewer)) return true;
+  return IsOfficerCharaRscReady(viewer->officerId);
 }
 
 int32_t GetViewerContentKind(const ModelViewerContext* viewer) {

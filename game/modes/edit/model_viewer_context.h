@@ -53,6 +53,10 @@ bool IsViewerOfficerShown(const ModelViewerContext* viewer);
 // True when the context shows no officer; otherwise whether the
 // character-resource loader is idle. True for a null viewer.
 bool IsViewerOfficerLoaded(const ModelViewerContext* viewer);
+// The edit and information screens' wait for the viewer's officer: true
+// when the viewer names no officer (or is null), else whether the
+// officer's character resources are ready (IsOfficerCharaRscReady).
+bool RequestViewerActorRsc(const ModelViewerContext* viewer);
 // What the context shows, asked in this order: 0 an officer, 1 a designed
 // soldier, 2 a subject or character id, 3 a weapon, 4 an item, 5 nothing
 // (also for null); the model display's kinds.

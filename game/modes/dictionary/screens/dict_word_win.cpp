@@ -169,7 +169,7 @@ void CDictWordWin::OpenClose(bool open, bool immediate) {
   OpenOrClose(this, open, immediate, kDictWordGuide);
 }
 
-bool CDictWordWin::Input() { return RunEntryWindow(this, DICT_SECTION_WORD, &OnDictWordRelativeClosed); }
+bool CDictWordWin::Input() { return RunEntryWindow(this, DICT_SECTION_WORD, &OnDictRelativeClosed); }
 
 CDictWarWin::CDictWarWin() { panelHidden = 1; }
 
@@ -201,13 +201,13 @@ void CDictWarWin::OpenClose(bool open, bool immediate) {
   OpenOrClose(this, open, immediate, kDictWarGuide);
 }
 
-bool CDictWarWin::Input() { return RunEntryWindow(this, DICT_SECTION_WAR, &OnDictWarRelativeClosed); }
+bool CDictWarWin::Input() { return RunEntryWindow(this, DICT_SECTION_WAR, &OnDictRelativeClosed); }
 
 // ----------------------------------------------------------- the shared steps ---
 
-void OnDictWordRelativeClosed(void* window) { RelatedClosed<CDictWordWin>(window); }
+void CDictWordWin::OnDictRelativeClosed(void* window) { RelatedClosed<CDictWordWin>(window); }
 
-void OnDictWarRelativeClosed(void* window) { RelatedClosed<CDictWarWin>(window); }
+void CDictWarWin::OnDictRelativeClosed(void* window) { RelatedClosed<CDictWarWin>(window); }
 
 int32_t DictEntryMessage(int32_t section, int32_t item) {
   if (item < 0) return kDictMessagePlain;

@@ -84,6 +84,9 @@ class CDictWordWin : public CDictBaseWindow {
   // Slot 18: as the base; opening activates the list (cursor at the top),
   // guide 200 and the focus; closing deactivates the list.
   void OpenClose(bool open, bool immediate) override;
+  // The related-entries window's back callback (owner: the window): not
+  // busy, the panel shown, the list's cursor active and its input back.
+  static void OnDictRelativeClosed(void* window);
 
   ListWindow list;
   DictEntryPanel panel;
@@ -109,6 +112,8 @@ class CDictWarWin : public CDictBaseWindow {
   void QueueContents() override;
   // Slot 18: as the word window's, guide 195.
   void OpenClose(bool open, bool immediate) override;
+  // As the word window's.
+  static void OnDictRelativeClosed(void* window);
 
   DictWarPanel panel;
   uint8_t panelHidden = 0;
@@ -119,11 +124,6 @@ class CDictWarWin : public CDictBaseWindow {
 
 // ----------------------------------------------------------- the shared steps ---
 
-// The related-entries window's back callback of the word and war windows
-// (owner: the window): not busy, the panel shown, the list's cursor active
-// and its input back.
-void OnDictWordRelativeClosed(void* window);
-void OnDictWarRelativeClosed(void* window);
 // The help text for the entry under the cursor: 85 when its link block has
 // links, 14 when not or without an entry.
 int32_t DictEntryMessage(int32_t section, int32_t item);

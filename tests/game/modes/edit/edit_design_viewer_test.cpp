@@ -52,6 +52,7 @@ TEST_F(EditDesignViewerTest, HorseTypeSetsTheModelIdByTheTable) {
   for (const Case& c : {Case{3, 2710, 3, 2710}, Case{99, 2917, 57, 2917}, Case{-4, -1, 0, 0xFFFF},
                         Case{5, 2918, 5, 1234}, Case{6, -2, 6, 1234}}) {
     EditHorseRecord* horse = GetEditTableHorse(7);
+    SetEditHorseInUse(horse, true);
     horse->look.bytes[0] = 20;
     horse->words28[1] = 1234;
     GetEditHorseModels()[c.storedType] = c.entry;
@@ -94,7 +95,8 @@ TEST_F(EditDesignViewerTest, HorseSlidersWriteOnlyTheirCoatByte) {
 }
 
 // Each copy goes back whole into the current horse; copies 2 and 3 show
-// the horse again, copy 1 only marks it.
+// the horse again, which numbers its animal row after its master row,
+// copy 1 only marks it.
 TEST_F(EditDesignViewerTest, HorseCopiesGoBackIntoTheCurrentHorse) {
   SetEditCurrent(EDIT_CURRENT_HORSE, 12);
   EditHorseRecord* horse = GetEditTableHorse(12);
@@ -102,9 +104,12 @@ TEST_F(EditDesignViewerTest, HorseCopiesGoBackIntoTheCurrentHorse) {
   for (int32_t copy = 0; copy < 3; ++copy) {
     std::memset(horse, 0x11, sizeof(*horse));
     std::memset(GetEditWorkHorse(copy), 0x20 + copy, sizeof(EditHorseRecord));
+    SetEditHorseInUse(GetEditWorkHorse(copy), true);
     GetModelViewerContext()->subject = -1;
     reverts[copy]();
-    EXPECT_EQ(std::memcmp(horse, GetEditWorkHorse(copy), sizeof(*horse)), 0) << copy;
+    EditHorseRecord expected = *GetEditWorkHorse(copy);
+    if (copy != 0) expected.dwords64[1] = 42;
+    EXPECT_EQ(std::memcmp(horse, &expected, sizeof(*horse)), 0) << copy;
     EXPECT_EQ(GetModelViewerContext()->subject, copy == 0 ? -1 : 42) << copy;
   }
 }

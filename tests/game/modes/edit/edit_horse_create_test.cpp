@@ -116,7 +116,12 @@ TEST_F(EditHorseCreateTest, NewSlotIsMadeAndFinishingAtOnceSaves) {
   EXPECT_STREQ(Horse()->look.name, "NEWHORSE");
   EXPECT_EQ(Horse()->words28[1], kEditHorseNewModel);
   EXPECT_FALSE(IsEditHorseInUse(GetEditWorkHorse(0)));
-  EXPECT_EQ(std::memcmp(GetEditWorkHorse(1), Horse(), sizeof(EditHorseRecord)), 0);
+  // The page copy is taken before the viewer numbers the animal row after
+  // its master row.
+  EditHorseRecord pageCopy = *GetEditWorkHorse(1);
+  EXPECT_EQ(static_cast<int32_t>(Horse()->dwords64[1]), kSlot + kEditHorseAnimalRowBase);
+  pageCopy.dwords64[1] = Horse()->dwords64[1];
+  EXPECT_EQ(std::memcmp(&pageCopy, Horse(), sizeof(EditHorseRecord)), 0);
   const AnimalRecord* master = GetAnimalRecord(GetAnimalTable(), kSlot + kEditHorseAnimalRowBase);
   ASSERT_NE(master, nullptr);
   EXPECT_EQ(master->kind, kEditHorseNewModel);
@@ -165,6 +170,43 @@ TEST_F(EditHorseCreateTest, StoringAllHorsesFillsUnusedSlotsAndWritesEveryMaster
 
   EXPECT_FALSE(CopyTypeEntryToEditSlot(200));
   EXPECT_FALSE(CopyTypeEntryToEditSlot(-1));
+}
+
+// One slot made its master row: a used slot keeps its design and reports
+// true, an unused one is filled first, and a slot outside the table
+// writes nothing. The viewer's horse preview goes the same way, so the
+// battle's state words of the master row survive a look at the horse.
+TEST_F(EditHorseCreateTest, OneSlotBecomesItsMasterRowAndTheViewerUsesIt) {
+  EditHorseRecord* used = GetEditTableHorse(kSlot);
+  SetEditHorseInUse(used, true);
+  used->words36[0] = 77;
+  used->dwords64[0] = 0x55;
+  AnimalRecord* master = GetAnimalRecord(GetAnimalTable(), kSlot + 30);
+  ASSERT_NE(master, nullptr);
+  master->state = 0x99;
+  master->index = -1;
+  SetViewerSubject(GetModelViewerContext(), kSlot + 30);
+  EXPECT_EQ(master->stats[0], 77);
+  EXPECT_EQ(master->state, 0x99u) << "only the master bytes";
+  EXPECT_EQ(master->index, kSlot + 30);
+  EXPECT_EQ(static_cast<int32_t>(used->dwords64[1]), kSlot + 30) << "the slot's index word";
+  EXPECT_TRUE(ApplyEditRowToMaster(kSlot));
+
+  EditHorseRecord* unused = GetEditTableHorse(7);
+  std::memset(unused, 0, sizeof *unused);
+  unused->words36[0] = 99;  // left over from an earlier horse
+  EXPECT_TRUE(ApplyEditRowToMaster(7));
+  const AnimalRecord* fresh = GetAnimalRecord(GetAnimalTable(), 37);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->kind, kEditHorseNewModel);
+  EXPECT_NE(fresh->stats[0], 99) << "filled before it is copied";
+  EXPECT_EQ(fresh->index, 37);
+  EXPECT_FALSE(IsEditHorseInUse(unused));
+
+  const AnimalRecord before = *GetAnimalRecord(GetAnimalTable(), 230);
+  EXPECT_FALSE(ApplyEditRowToMaster(200));
+  EXPECT_FALSE(ApplyEditRowToMaster(-1));
+  EXPECT_EQ(std::memcmp(&before, GetAnimalRecord(GetAnimalTable(), 230), sizeof before), 0);
 }
 
 TEST_F(EditHorseCreateTest, LeavingWithoutChangesNeitherSavesNorAsks) {

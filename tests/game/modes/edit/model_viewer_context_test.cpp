@@ -10,6 +10,7 @@
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_services.h"
+#include "game/actor/resource/chara_rsc_requests.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/game_progress_data.h"
 #include "game/data/state/game_state_root.h"
@@ -183,6 +184,19 @@ TEST_F(ModelViewerContextTest, NoSubjectOrCharacterIdSpawnsNothing) {
   EXPECT_EQ(viewer_.subject, -1);
   EXPECT_EQ(g_vehiclesSpawned, 2);
   EXPECT_EQ(GetViewerContentKind(&viewer_), 5);
+}
+
+// Without an officer there is nothing to wait for; an officer's answer is
+// the loader's, and without a loader it is not ready.
+TEST_F(ModelViewerContextTest, ViewerActorResourcesWaitOnlyForAnOfficer) {
+  EXPECT_TRUE(RequestViewerActorRsc(nullptr));
+  EXPECT_TRUE(RequestViewerActorRsc(&viewer_));
+  viewer_.officerId = 2103;
+  EXPECT_TRUE(RequestViewerActorRsc(&viewer_));
+  SetRootOfficerCharacter(100, kRow);
+  viewer_.officerId = 100;
+  EXPECT_EQ(RequestViewerActorRsc(&viewer_), IsOfficerCharaRscReady(100));
+  EXPECT_FALSE(RequestViewerActorRsc(&viewer_)) << "no loader runs here";
 }
 
 TEST_F(ModelViewerContextTest, OfficerLoadedWithoutAnOfficer) {

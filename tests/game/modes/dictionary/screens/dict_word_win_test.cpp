@@ -18,6 +18,7 @@
 #include "game/modes/dictionary/screens/dict_menu_win.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tests/game/modes/dictionary/screens/dict_picture_holder.h"
+#include "tests/game/modes/dictionary/screens/dict_window_world.h"
 #include "tools/data_writers/dictionary_data_writer.h"
 #include "tools/data_writers/xl_table_writer.h"
 
@@ -213,11 +214,59 @@ TEST(DictWordWinRelatedTest, TheRelatedCallbackEndsTheWait) {
   window->panelHidden = 1;
   window->list.Freeze();
   ASSERT_NE(window->list.frozen, 0);
-  OnDictWordRelativeClosed(window.get());
+  CDictWordWin::OnDictRelativeClosed(window.get());
   EXPECT_EQ(window->busy, 0);
   EXPECT_EQ(window->panelHidden, 0);
   EXPECT_EQ(window->list.frozen, 0) << "the list takes input again";
-  OnDictWordRelativeClosed(nullptr);
+  CDictWordWin::OnDictRelativeClosed(nullptr);
+}
+
+// The related button on the word and war windows of a running menu: an
+// entry whose link block starts with kind 5 opens nothing and keeps help
+// text 14; one with links opens the related window at once, hides the
+// panel and locks the list until the related window goes back.
+template <class Window>
+void PressRelatedOn(Window& window, DictWindowWorld& world, ProbeRelated& related) {
+  window.OpenClose(true, true);
+  EXPECT_FALSE(world.Press(&window, 0));
+  EXPECT_EQ(world.Owner(), kDictMessagePlain) << "entry 0 has no links";
+  EXPECT_FALSE(world.Press(&window, kDictRelatedButton));
+  EXPECT_EQ(related.opens, 0);
+  EXPECT_EQ(window.busy, 0);
+
+  window.list.Data()->cursor = 2;
+  EXPECT_FALSE(world.Press(&window, 0));
+  EXPECT_EQ(world.Owner(), kDictMessageRelated);
+  EXPECT_TRUE(world.Press(&window, kDictRelatedButton));
+  EXPECT_EQ(related.opens, 1);
+  EXPECT_TRUE(related.lastImmediate);
+  EXPECT_EQ(related.callback, &Window::OnDictRelativeClosed);
+  EXPECT_EQ(window.busy, 1);
+  EXPECT_EQ(window.panelHidden, 1);
+  EXPECT_NE(window.list.frozen, 0);
+  related.GoBack();
+  EXPECT_EQ(window.busy, 0);
+  EXPECT_EQ(window.panelHidden, 0);
+  EXPECT_EQ(window.list.frozen, 0);
+}
+
+TEST(DictWordWinRelatedTest, TheRelatedButtonOpensOnlyForEntriesWithLinks) {
+  DictionaryDataWriter writer;
+  writer.Entry(DICT_SECTION_WORD, 2).links = {{kDictLinkChara, 4}};
+  writer.Entry(DICT_SECTION_WAR, 2).links = {{kDictLinkWord, 1}};
+  DictWindowWorld world(writer);
+  ProbeRelated related;
+  world.frame->menuWin.SetRelatedWindow(&related);
+  {
+    SCOPED_TRACE("words");
+    PressRelatedOn(world.frame->menuWin.wordWin, world, related);
+  }
+  related.opens = 0;
+  {
+    SCOPED_TRACE("wars");
+    PressRelatedOn(world.frame->menuWin.warWin, world, related);
+  }
+  world.frame->menuWin.SetRelatedWindow(nullptr);
 }
 
 TEST(DictWordWinRelatedTest, TheListLeavesCancelDecideAndCategoriesToTheWindow) {

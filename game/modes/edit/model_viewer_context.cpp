@@ -131,10 +131,6 @@ void SetViewerCharaId(ModelViewerContext* viewer, int32_t id) {
   ShowSubject(viewer, id, false);
 }
 
-bool IsViewerOfficerLoaded(const ModelViewerContext* viewer) {
-  return !IsViewerOfficerShown(viewer) || IsCharaRscLoaderIdle();
-}
-
 bool RequestViewerActorRsc(const ModelViewerContext* viewer) {
   if (!IsViewerOfficerShown(viewer)) return true;
   return IsOfficerCharaRscReady(viewer->officerId);

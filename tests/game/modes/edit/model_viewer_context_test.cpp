@@ -199,9 +199,7 @@ TEST_F(ModelViewerContextTest, ViewerActorResourcesWaitOnlyForAnOfficer) {
   EXPECT_FALSE(RequestViewerActorRsc(&viewer_)) << "no loader runs here";
 }
 
-TEST_F(ModelViewerContextTest, OfficerLoadedWithoutAnOfficer) {
-  EXPECT_TRUE(IsViewerOfficerLoaded(nullptr));
-  EXPECT_TRUE(IsViewerOfficerLoaded(&viewer_));
+TEST_F(ModelViewerContextTest, WeaponsAndItemsShowWithoutAnOfficer) {
   viewer_.weapon = 10;
   EXPECT_EQ(GetViewerContentKind(&viewer_), 3);
   EXPECT_FALSE(IsViewerContentLoading(&viewer_));

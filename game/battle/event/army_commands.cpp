@@ -23,6 +23,7 @@
 #include "game/battle/sim/battle_point_queries.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/group_ai_record.h"
+#include "game/battle/sim/unit_runtime_record.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/item_record.h"
 #include "game/data/state/battle_item_effects.h"
@@ -380,6 +381,9 @@ constexpr uint8_t kGroupItemRefused = 0x7;  // out, leaderless or empty
 constexpr int32_t kMostItemKind = 23;
 constexpr int32_t kItemKindRaise = 0;
 constexpr int32_t kItemKindFullRaise = 3;
+// Item kinds that start the leader's timer byte before their effect.
+constexpr int32_t kFirstTimedItemKind = 1;
+constexpr int32_t kLastTimedItemKind = 3;
 constexpr int32_t kFullRaise = 1000;
 constexpr int32_t kMostLeaderLevel = 3;
 constexpr uint8_t kLeaderLevelSubState = 30;
@@ -430,8 +434,10 @@ void ReviveAbsentMembers(BattleGroupRecord* group) {
 
 // Kinds 550 and 50006: item `item` applied to the army's current group;
 // 50006 with its revive operand then brings back the group's absent
-// members for a raising item (kinds 0 and 3). The leader's runtime timer
-// byte that item kinds 1..3 set waits for its field.
+// members for a raising item (kinds 0 and 3). Item kinds 1..3 first start
+// the leader's timer byte (the sub-state byte 590 writes): 550 unless the
+// army is fixed, 50006 unless the leader is bound to an actor, whose own
+// action module keeps that byte.
 void ApplyGroupItem(int32_t kind, const uint8_t* r, int32_t slot) {
   int32_t army = kBattleNoArmy;
   BattleArmyRecord* record = nullptr;
@@ -451,6 +457,11 @@ void ApplyGroupItem(int32_t kind, const uint8_t* r, int32_t slot) {
   if (group == nullptr || (group->flags & kGroupItemRefused) != 0) return;
   if (group->unit != kBattleNoUnit) {
     if (group->unit < 0 || group->unit >= kBattleUnits) return;
+    if (type >= kFirstTimedItemKind && type <= kLastTimedItemKind) {
+      UnitRuntimeRecord* leader = GetUnitRuntimeRecord(group->unit);
+      const bool starts = kind == 550 ? !IsFixed(*record) : !IsTargetActorBound(leader);
+      if (leader != nullptr && starts) leader->kindScratch = kLeaderLevelSubState;
+    }
     if (type >= 4 && type <= 6) {
       GetBattleEventServices().passItemToLeader(group->unit, item);
     } else {

@@ -953,6 +953,62 @@ TEST_F(ArmyCommandTest, TheLeaderLevelOfAComputerLeaderIsItsSubState) {
   FreeSimBlock();
 }
 
+// Item kinds 1..3 start the leader's timer byte before their effect: 550
+// unless the army is fixed, 50006 unless the leader is bound to an actor
+// (whatever the army's flags); other kinds and a refused item leave it.
+TEST_F(ArmyCommandTest, TimedItemsStartTheLeadersTimerByte) {
+  constexpr uint32_t kSimArenaBytes = 16u << 20;
+  alignas(16) static uint8_t arena[kSimArenaBytes];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kSimArenaBytes));
+  ASSERT_NE(AllocSimBlock(), nullptr);
+  ASSERT_TRUE(AllocateItemTable());
+  // Items 10..13 of kinds 0..3, 14 of kind 7.
+  for (int32_t item = 10; item <= 14; ++item) {
+    ItemRecord* row = GetItemRecord(GetItemTable(), item);
+    row->index = item;
+    row->effectKind = item == 14 ? 7 : item - 10;
+  }
+  PutArmies(data_.get());
+  BattleArmyRecord& army = data_->armies[6];
+  army.groupList[0] = 60;
+  army.groupCount = 1;
+  army.groupPosition = 0;
+  data_->groups[60].unit = 12;
+  data_->units[12].index = 12;
+  constexpr uint32_t kFixed = 0x100;
+  constexpr uint32_t kBound = kUnitRuntimeActive | kUnitRuntimeActorBound;
+  struct Case {
+    const char* name;
+    EventWords command;
+    uint32_t armyFlagsB;
+    uint32_t leaderFlags;
+    uint8_t groupFlags;
+    uint8_t timer;  // from 7
+  };
+  const Case cases[] = {
+      {"550 kind 1", {550, 6, 11}, 0, 0, 0, 30},
+      {"550 kind 3", {550, 6, 13}, 0, kBound, 0, 30},
+      {"550 fixed army", {550, 6, 12}, kFixed, 0, 0, 7},
+      {"550 kind 0", {550, 6, 10}, 0, 0, 0, 7},
+      {"550 kind 7", {550, 6, 14}, 0, 0, 0, 7},
+      {"550 refused group", {550, 6, 11}, 0, 0, 0x2, 7},
+      {"50006 fixed army", {50006, 6, 12, 0}, kFixed, 0, 0, 30},
+      {"50006 bound leader", {50006, 6, 12, 0}, 0, kBound, 0, 7},
+      {"50006 bound but inactive", {50006, 6, 11, 0}, 0, kUnitRuntimeActorBound, 0, 30},
+  };
+  for (const Case& c : cases) {
+    army.flagsB = c.armyFlagsB;
+    data_->groups[60].flags = c.groupFlags;
+    UnitRuntimeRecord* leader = GetUnitRuntimeRecord(12);
+    leader->flags = c.leaderFlags;
+    leader->kindScratch = 7;
+    RunArmy(system_, c.command);
+    EXPECT_EQ(leader->kindScratch, c.timer) << c.name;
+  }
+  ReleaseItemTable();
+  FreeSimBlock();
+}
+
 }  // namespace
 
 namespace {

@@ -66,6 +66,14 @@ bool MakeSpanTransform(const hxgl::S_VECTOR4* from, const hxgl::S_VECTOR4* to, f
 
 CActDataBase* ActorAt(int32_t index) { return ActorAtIndex(GetActorManager(), index); }
 
+int32_t FindFreeActorIndex() {
+  if (GetActorManager() == nullptr) return kMountSlotEnd;
+  for (int32_t i = kMountSlotFirst; i < kMountSlotEnd; ++i) {
+    if (ActorAt(i) == nullptr) return i;
+  }
+  return kMountSlotEnd;
+}
+
 int32_t ActorPlayerSlot(CActDataBase* actor) {
   return actor != nullptr ? actor->GetStatus()->PlayerSlotFromFlags() : -1;
 }

@@ -62,6 +62,13 @@ hxgl::S_VECTOR4 FacingOfYaw(float yaw);
 // of range.
 CActDataBase* ActorAt(int32_t index);
 
+// Mount actors take the slots after the 150 units.
+inline constexpr int32_t kMountSlotFirst = 150;
+inline constexpr int32_t kMountSlotEnd = 300;
+// The first empty mount slot of the global manager (150..299); 300 when
+// every one is taken or there is no manager.
+int32_t FindFreeActorIndex();
+
 // Kind ranges the queries test. Characters are kinds 0..46: the units,
 // the arms and the first mount kind (IsUnitKind of status_kind_sets.h is
 // the narrower set of battle units).

@@ -23,6 +23,9 @@
 #include "game/battle/sim/battle_point_queries.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/group_ai_record.h"
+#include "game/battle/sim/unit_runtime_record.h"
+#include "game/battle/sim/mount_record.h"
+#include "game/data/state/animal_record.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/item_record.h"
 #include "game/data/state/battle_item_effects.h"
@@ -380,6 +383,9 @@ constexpr uint8_t kGroupItemRefused = 0x7;  // out, leaderless or empty
 constexpr int32_t kMostItemKind = 23;
 constexpr int32_t kItemKindRaise = 0;
 constexpr int32_t kItemKindFullRaise = 3;
+// Item kinds that start the leader's timer byte before their effect.
+constexpr int32_t kFirstTimedItemKind = 1;
+constexpr int32_t kLastTimedItemKind = 3;
 constexpr int32_t kFullRaise = 1000;
 constexpr int32_t kMostLeaderLevel = 3;
 constexpr uint8_t kLeaderLevelSubState = 30;
@@ -430,8 +436,10 @@ void ReviveAbsentMembers(BattleGroupRecord* group) {
 
 // Kinds 550 and 50006: item `item` applied to the army's current group;
 // 50006 with its revive operand then brings back the group's absent
-// members for a raising item (kinds 0 and 3). The leader's runtime timer
-// byte that item kinds 1..3 set waits for its field.
+// members for a raising item (kinds 0 and 3). Item kinds 1..3 first start
+// the leader's timer byte (the sub-state byte 590 writes): 550 unless the
+// army is fixed, 50006 unless the leader is bound to an actor, whose own
+// action module keeps that byte.
 void ApplyGroupItem(int32_t kind, const uint8_t* r, int32_t slot) {
   int32_t army = kBattleNoArmy;
   BattleArmyRecord* record = nullptr;
@@ -451,6 +459,11 @@ void ApplyGroupItem(int32_t kind, const uint8_t* r, int32_t slot) {
   if (group == nullptr || (group->flags & kGroupItemRefused) != 0) return;
   if (group->unit != kBattleNoUnit) {
     if (group->unit < 0 || group->unit >= kBattleUnits) return;
+    if (type >= kFirstTimedItemKind && type <= kLastTimedItemKind) {
+      UnitRuntimeRecord* leader = GetUnitRuntimeRecord(group->unit);
+      const bool starts = kind == 550 ? !IsFixed(*record) : !IsTargetActorBound(leader);
+      if (leader != nullptr && starts) leader->kindScratch = kLeaderLevelSubState;
+    }
     if (type >= 4 && type <= 6) {
       GetBattleEventServices().passItemToLeader(group->unit, item);
     } else {
@@ -491,6 +504,41 @@ void SetLeaderLevel(const uint8_t* r, int32_t slot) {
   if (UnitRuntimeRecord* leader = GetUnitRuntimeRecord(group->unit)) {
     leader->kindScratch = level != 0 ? kLeaderLevelSubState : 0;
   }
+}
+
+// Kind 1250: a mount of type op4 for player op1 standing at the centre of
+// cell (op2, op3), facing a random direction, when the player has none
+// yet and its lock (bit 1 of its flag word) allows a given mount. The type
+// is a row of the animal table naming a person whose own index is a row
+// and whose flag byte has bit 0. Players 0 and 1 ride their own slots (150
+// and 152); any other takes the manager's first free mount slot.
+constexpr int32_t kMountTypes = 280;
+constexpr uint32_t kPlayerMountGiven = 0x2;
+constexpr int32_t kPlayerMountSlots[2] = {150, 152};
+
+void GivePlayerMount(const uint8_t* r) {
+  const BattleEventServices& services = GetBattleEventServices();
+  const int32_t player = Operand(r, 1);
+  const int32_t type = Operand(r, 4);
+  if (player < 0 || player >= services.playerCount() || type < 0 || type >= kMountTypes) return;
+  const AnimalRecord* row = GetAnimalRecord(GetAnimalTable(), type);
+  if (row == nullptr || row->index < 0 || row->index >= kMountTypes || row->person < 0 ||
+      row->person > kMostOfficerRow || (row->flags & 0x1) == 0) {
+    return;
+  }
+  if (services.playerMount(player) < kBattleUnits || (services.playerFlagWord(player) & kPlayerMountGiven) == 0) return;
+  UnitRuntimeRecord* unit = GetUnitRuntimeRecord(services.playerUnit(player));
+  BattleSimBlock* sim = GetBattleSimBlock();
+  if (unit == nullptr || sim == nullptr) return;
+  const int32_t actor = player < 2 ? kPlayerMountSlots[player] : FindFreeActorIndex();
+  if (actor < kMountSlotFirst || actor >= kMountSlotEnd) return;
+  float point[4];
+  CellCentre(Operand(r, 2), Operand(r, 3), kProbeHeight, point);
+  int32_t degrees = static_cast<int32_t>(RandomInt(360));
+  if (degrees > 180) degrees -= 360;
+  const float heading = static_cast<float>(degrees) * hxgl::kDegToRad;
+  if (!services.spawnMountActor(actor, type, heading, point)) return;
+  SetUpMountRecord(sim, actor, unit, type);
 }
 
 // Kinds 530 and 1220: army 120 is the player army nearer to the point.
@@ -910,6 +958,7 @@ bool RunArmyCommand(BattleEventSystem* system, int32_t playerSlot, int32_t kind,
     case 530:
     case 1220: AddArmyGuide(kind, r, playerSlot); return true;
     case 1370: PlaceAroundTarget(r, playerSlot); return true;
+    case 1250: GivePlayerMount(r); return true;
     case 1430: CastItemStratagem(r, playerSlot); return true;
     case 830: HoldAtDeploymentPoint(system, r, playerSlot); return true;
     case 1380: AddDispatchRequest(r); return true;

@@ -320,6 +320,16 @@ struct BattleEventServices {
   // the officer's model group). Awaits the actors' character resources:
   // the old officer's resources stay and the new one's are not loaded.
   void (*swapOfficerResources)(int32_t army, int32_t oldRow, int32_t newRow) = [](int32_t, int32_t, int32_t) {};
+  // The mount index of player 0 or 1 (150 or more: no mount yet). The
+  // battle scene installs its player records' mounts; without them every
+  // player has one, so no command gives another.
+  int32_t (*playerMount)(int32_t player) = [](int32_t) { return int32_t{0}; };
+  // Spawns the mount actor of mount type `mountType` (0..279) in actor slot
+  // `actor` (150..299) at `position` (x, y, z, w) facing `heading`
+  // (radians); false when none was made. Awaits the actors' mount spawn
+  // (SpawnMountActor): no mount is made.
+  bool (*spawnMountActor)(int32_t actor, int32_t mountType, float heading, const float* position) =
+      [](int32_t, int32_t, float, const float*) { return false; };
   // Releases unit `unit` from its assignment (ReleaseUnitAssignment).
   // The battle scene installs it; without it the unit stays assigned.
   void (*releaseUnit)(int32_t unit) = [](int32_t) {};

@@ -42,10 +42,10 @@
 // presentation_commands.cpp's, the placements, AI requests, army switches,
 // the leader's strength, items, drops, guides, map record entries, area
 // links, stratagem casts, dispatch requests, the area clearings (430,
-// 440), an entry's officer (800), the voice words (1060) and the hold
-// (830) army_commands.cpp's. Every other command steps over its record
-// until its fields or owner exist: the region weakening (740) and the
-// officer changes 1250 and 1300.
+// 440), an entry's officer (800), a player's given mount (1250), the voice
+// words (1060) and the hold (830) army_commands.cpp's. Every other command
+// steps over its record until its fields or owner exist: the region
+// weakening (740) and the officer change 1300.
 
 namespace {
 

@@ -132,6 +132,13 @@ int32_t GetTallyOfCurrent(const BattleTallies* tallies) {
   return index >= 0 ? tallies->counters[index] : 0;
 }
 
+bool IncrementTallyOfCurrent(BattleTallies* tallies) {
+  const int32_t index = GetTallyCurrentIndex(tallies);
+  if (index < 0 || tallies->counters[index] >= kBattleTallyMost) return false;
+  ++tallies->counters[index];
+  return true;
+}
+
 // ------------------------------------------------------------ extra armies
 
 int32_t GetExtraArmyValue(const TargetWorkRecordA* table, int32_t army) {

@@ -102,6 +102,12 @@ int32_t GetTallyCurrentIndex(const BattleTallies* tallies);
 // The counter of the tally being counted; 0 when the index word is
 // outside 0..28.
 int32_t GetTallyOfCurrent(const BattleTallies* tallies);
+// Counters stop here: a tally at the cap stays there.
+inline constexpr int32_t kBattleTallyMost = 999;
+// One more on the counter of the tally being counted, while it is below
+// the cap; false (nothing changed) for an index word outside 0..28, a
+// counter at the cap or no tallies.
+bool IncrementTallyOfCurrent(BattleTallies* tallies);
 
 // ------------------------------------------------------------ extra armies
 // Armies 242..249 each have a target work record (InitTargetWorkRecordA)

@@ -214,6 +214,11 @@ void InstallSceneEventServices() {
     services.startFade = &StartEventFade;
     services.fadeRunning = [] { return !IsFadeDone(); };
     services.playerFlagWord = &EventPlayerFlagWord;
+    // A player outside the battle reads as mounted: no command gives it one.
+    services.playerMount = [](int32_t player) {
+      const BattlePlayerRecord* record = GetTakingPartPlayerRecord(player);
+      return record != nullptr ? record->mount : int32_t{0};
+    };
     services.changePlayerFlags = &ChangeEventPlayerFlags;
     services.setPlayerLevel = [](int32_t player, int32_t level) {
       if (BattlePlayerRecord* record = PlayerRecordOf(player)) {

@@ -19,6 +19,7 @@
 #include "game/battle/stratagem/battle_objects.h"
 #include "game/battle/stratagem/stratagem_board.h"
 #include "game/battle/stratagem/stratagem_board_save.h"
+#include "game/data/state/battle_setup.h"
 
 // Sections: helpers, unit and player entries, companion entries, the
 // battle data section, the companion section.
@@ -39,7 +40,7 @@ static_assert(kSectionTallyArea + kTallyAreaBytes <= kSectionSceneRecords);
 static_assert(kSectionOrderStates == kSectionSceneRecords + 2 * kSceneEntryBytes);
 static_assert(kSectionSideSetup == kSectionOrderStates + 2 * 2 * kBattleOrderEntries);
 static_assert(kSectionUnitCounts == kSectionSideSetup + kBattleSideSetupEntries * kSideSetupSaveEntryBytes);
-static_assert(kBattleDataSectionBytes == kSectionBattleSettings + 1628);
+static_assert(kBattleDataSectionBytes == kSectionBattleSettings + kBattleSetupBytes);
 static_assert(kCompanionVisionMarkers <= kCompanionEventState);
 static_assert(kSectionBattleObjects + kBattleObjectRegionBytes <= kSectionStratagemBoard);
 static_assert(kSectionStratagemBoard + kStratagemBoardSaveBytes <= kSectionBattleSettings);
@@ -539,6 +540,10 @@ bool WriteBattleDataSection(uint8_t* section, uint32_t bytes) {
                                    *board) &&
          ok;
   }
+  // The set-up the battle was started from, byte for byte: a resumed
+  // battle asks it what kind of battle runs and who takes part. Left zero
+  // when none is published.
+  if (const BattleSetup* setup = GetBattleSetup()) std::memcpy(section + kSectionBattleSettings, setup, kBattleSetupBytes);
   return ok;
 }
 

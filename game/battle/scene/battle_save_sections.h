@@ -29,7 +29,7 @@
 //  176,016  the unit-count records (no writer yet: zero)
 //  176,656  the battle objects (through the scene services' writer; zero
 //           without it), 184,456 the stratagem board (stratagem_board_save.h)
-//  186,068  the battle settings record (no writer yet: zero)
+//  186,068  the published battle set-up, raw (zero without one)
 //
 // Simulation section (157,372 bytes): 250 army AI entries of 128 bytes at
 // 0, 600 group AI entries of 136 at 32,000, the players' mounts (2 x 20) at

@@ -24,10 +24,7 @@ int32_t BattleTallyIndexOf(const BattleTallies* tallies, bool counting) {
 }
 
 bool CountBattleTally(BattleTallies* tallies, bool counting) {
-  const int32_t n = BattleTallyIndexOf(tallies, counting);
-  if (n < 0 || tallies->counters[n] >= kBattleTallyCap) return false;
-  ++tallies->counters[n];
-  return true;
+  return counting && IncrementTallyOfCurrent(tallies);
 }
 
 void InstallBattleTallyServices() {

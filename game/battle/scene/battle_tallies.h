@@ -9,7 +9,6 @@
 #include "game/battle/mode/battle_data_block.h"
 
 inline constexpr uint32_t kModeTalliesCount = 0x2000000u;
-inline constexpr int32_t kBattleTallyCap = 999;
 
 // The counting tally's index, or -1 without tallies, while not counting or
 // for an index word outside 0..28.

@@ -118,6 +118,12 @@ struct UnitRuntimeRecord {
 inline constexpr uint8_t kUnitEngageFar = 1;
 inline constexpr uint8_t kUnitEngageNear = 2;
 
+// Active and bound to an actor (a player's unit, or one an actor took
+// over); false for no record.
+inline bool IsTargetActorBound(const UnitRuntimeRecord* record) {
+  return record != nullptr && (record->flags & kUnitRuntimeActive) != 0 && (record->flags & kUnitRuntimeActorBound) != 0;
+}
+
 // Whether the record may stay in the battle: an inactive record, or one
 // whose battle unit's group and that group's army are still in play (the
 // group not out or empty, the army on a side and without its out-of-play

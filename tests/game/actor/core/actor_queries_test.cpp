@@ -64,6 +64,22 @@ TEST(ActorQueryHelpersTest, PercentFactorAndFacingOfYaw) {
   }
 }
 
+// A mount slot is the first empty one after the units' 150; 300 once all
+// 150 are taken (the units' own slots never count).
+TEST_F(ActorQueriesTest, TheFreeMountSlotIsTheFirstEmptyOneAfterTheUnits) {
+  EXPECT_EQ(FindFreeActorIndex(), 150);
+  Put(3, 20);
+  Put(150, 20);
+  Put(151, 20);
+  EXPECT_EQ(FindFreeActorIndex(), 152);
+  for (int32_t i = 152; i < 300; ++i) {
+    if (i != 260) Put(i, 20);
+  }
+  EXPECT_EQ(FindFreeActorIndex(), 260);
+  Put(260, 20);
+  EXPECT_EQ(FindFreeActorIndex(), 300);
+}
+
 TEST_F(ActorQueriesTest, EmptySlotsAnswerNone) {
   EXPECT_EQ(GetActorPosition(12), ActorZeroPoint());
   EXPECT_EQ(GetActorPosition(-1), ActorZeroPoint());

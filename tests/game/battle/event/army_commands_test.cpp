@@ -19,7 +19,9 @@
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/group_ai_record.h"
+#include "game/battle/sim/mount_record.h"
 #include "game/battle/sim/unit_runtime_record.h"
+#include "game/data/state/animal_record.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/item_record.h"
 #include "tests/game/actor/core/scripted_actor.h"
@@ -950,6 +952,153 @@ TEST_F(ArmyCommandTest, TheLeaderLevelOfAComputerLeaderIsItsSubState) {
     EXPECT_EQ(GetUnitRuntimeRecord(watched)->kindScratch, c.subState) << c.name;
     EXPECT_EQ(playerLevels, c.playerLevelsSet) << c.name;
   }
+  FreeSimBlock();
+}
+
+// 1250: a player without a mount whose lock allows one gets the mount of
+// an animal row at the cell's centre, in its own slot, facing a random
+// direction folded into (-180, 180] degrees; its mount record then belongs
+// to the player's unit.
+TEST_F(ArmyCommandTest, AGivenMountIsSpawnedInThePlayersSlotAndOwnedByItsUnit) {
+  constexpr uint32_t kSimArenaBytes = 16u << 20;
+  alignas(16) static uint8_t arena[kSimArenaBytes];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kSimArenaBytes));
+  ASSERT_NE(AllocSimBlock(), nullptr);
+  ASSERT_TRUE(AllocateAnimalTable());
+  AnimalRecord* row = GetAnimalRecord(GetAnimalTable(), 12);
+  row->person = 40;
+  row->index = 12;
+  row->flags = 0x1;
+  static int32_t mounts[3];
+  static uint32_t flagWords[3];
+  static std::vector<std::string> spawned;
+  static bool spawnWorks;
+  services_->playerCount = [] { return int32_t{3}; };
+  services_->playerUnit = [](int32_t p) { return p == 0 ? int32_t{20} : p == 1 ? int32_t{21} : int32_t{22}; };
+  services_->playerMount = [](int32_t p) { return mounts[p]; };
+  services_->playerFlagWord = [](int32_t p) { return flagWords[p]; };
+  services_->spawnMountActor = [](int32_t actor, int32_t type, float heading, const float* p) {
+    spawned.push_back(ArmyCallArgs({float(actor), float(type), heading * 1000.0f, p[0], p[1], p[2]}));
+    return spawnWorks;
+  };
+  // The heading the shared generator gives from a seed, as the command
+  // folds it.
+  const auto headingFrom = [](uint32_t seed) {
+    SetRandomSeed(seed);
+    int32_t degrees = static_cast<int32_t>(RandomInt(360));
+    if (degrees > 180) degrees -= 360;
+    return static_cast<float>(degrees) * 0.017453292f * 1000.0f;
+  };
+  struct Case {
+    const char* name;
+    EventWords command;
+    int32_t mount;
+    uint32_t flagWord;
+    uint8_t rowFlags;
+    int32_t rowIndex;
+    bool spawns;
+    int32_t slot;
+  };
+  const Case cases[] = {
+      {"player 0", {1250, 0, 3, 4, 12}, 150, 0x2, 0x1, 12, true, 150},
+      {"player 1", {1250, 1, 3, 4, 12}, 200, 0x2, 0x1, 12, true, 152},
+      {"a mount already", {1250, 0, 3, 4, 12}, 5, 0x2, 0x1, 12, false, 0},
+      {"not allowed", {1250, 0, 3, 4, 12}, 150, 0x0, 0x1, 12, false, 0},
+      {"row not usable", {1250, 0, 3, 4, 12}, 150, 0x2, 0x0, 12, false, 0},
+      {"row index outside", {1250, 0, 3, 4, 12}, 150, 0x2, 0x1, 280, false, 0},
+      {"type outside", {1250, 0, 3, 4, 280}, 150, 0x2, 0x1, 12, false, 0},
+      {"player outside", {1250, 3, 3, 4, 12}, 150, 0x2, 0x1, 12, false, 0},
+      {"no free mount slot", {1250, 2, 3, 4, 12}, 150, 0x2, 0x1, 12, false, 0},
+  };
+  for (const Case& c : cases) {
+    const int32_t p = std::clamp(c.command[1], 0, 2);
+    mounts[p] = c.mount;
+    flagWords[p] = c.flagWord;
+    row->flags = c.rowFlags;
+    row->index = c.rowIndex;
+    spawned.clear();
+    spawnWorks = true;
+    for (MountRecord& m : GetBattleSimBlock()->mounts) InitMountRecord(m.mount, &m);
+    const float heading = headingFrom(77);
+    SetRandomSeed(77);
+    RunArmy(system_, c.command);
+    if (!c.spawns) {
+      EXPECT_TRUE(spawned.empty()) << c.name;
+      continue;
+    }
+    ASSERT_EQ(spawned.size(), 1u) << c.name;
+    EXPECT_EQ(spawned[0], ArmyCallArgs({float(c.slot), 12.0f, heading, 3500.0f, 30001.0f, 4500.0f})) << c.name;
+    const MountRecord& m = GetBattleSimBlock()->mounts[c.slot - 150];
+    EXPECT_EQ(m.ownerUnit, 20 + p) << c.name;
+    EXPECT_EQ(m.mountType, 12) << c.name;
+    EXPECT_EQ(GetUnitRuntimeRecord(20 + p)->mount, c.slot - 150) << c.name;
+  }
+  // A spawn that fails leaves the mount records alone.
+  mounts[0] = 150;
+  flagWords[0] = 0x2;
+  row->flags = 0x1;
+  row->index = 12;
+  spawnWorks = false;
+  GetBattleSimBlock()->mounts[0].ownerUnit = kBattleNoUnit;
+  RunArmy(system_, {1250, 0, 3, 4, 12});
+  EXPECT_EQ(GetBattleSimBlock()->mounts[0].ownerUnit, kBattleNoUnit);
+  ReleaseAnimalTable();
+  FreeSimBlock();
+}
+
+// Item kinds 1..3 start the leader's timer byte before their effect: 550
+// unless the army is fixed, 50006 unless the leader is bound to an actor
+// (whatever the army's flags); other kinds and a refused item leave it.
+TEST_F(ArmyCommandTest, TimedItemsStartTheLeadersTimerByte) {
+  constexpr uint32_t kSimArenaBytes = 16u << 20;
+  alignas(16) static uint8_t arena[kSimArenaBytes];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kSimArenaBytes));
+  ASSERT_NE(AllocSimBlock(), nullptr);
+  ASSERT_TRUE(AllocateItemTable());
+  // Items 10..13 of kinds 0..3, 14 of kind 7.
+  for (int32_t item = 10; item <= 14; ++item) {
+    ItemRecord* row = GetItemRecord(GetItemTable(), item);
+    row->index = item;
+    row->effectKind = item == 14 ? 7 : item - 10;
+  }
+  PutArmies(data_.get());
+  BattleArmyRecord& army = data_->armies[6];
+  army.groupList[0] = 60;
+  army.groupCount = 1;
+  army.groupPosition = 0;
+  data_->groups[60].unit = 12;
+  data_->units[12].index = 12;
+  constexpr uint32_t kFixed = 0x100;
+  constexpr uint32_t kBound = kUnitRuntimeActive | kUnitRuntimeActorBound;
+  struct Case {
+    const char* name;
+    EventWords command;
+    uint32_t armyFlagsB;
+    uint32_t leaderFlags;
+    uint8_t groupFlags;
+    uint8_t timer;  // from 7
+  };
+  const Case cases[] = {
+      {"550 kind 1", {550, 6, 11}, 0, 0, 0, 30},
+      {"550 kind 3", {550, 6, 13}, 0, kBound, 0, 30},
+      {"550 fixed army", {550, 6, 12}, kFixed, 0, 0, 7},
+      {"550 kind 0", {550, 6, 10}, 0, 0, 0, 7},
+      {"550 kind 7", {550, 6, 14}, 0, 0, 0, 7},
+      {"550 refused group", {550, 6, 11}, 0, 0, 0x2, 7},
+      {"50006 fixed army", {50006, 6, 12, 0}, kFixed, 0, 0, 30},
+      {"50006 bound leader", {50006, 6, 12, 0}, 0, kBound, 0, 7},
+      {"50006 bound but inactive", {50006, 6, 11, 0}, 0, kUnitRuntimeActorBound, 0, 30},
+  };
+  for (const Case& c : cases) {
+    army.flagsB = c.armyFlagsB;
+    data_->groups[60].flags = c.groupFlags;
+    UnitRuntimeRecord* leader = GetUnitRuntimeRecord(12);
+    leader->flags = c.leaderFlags;
+    leader->kindScratch = 7;
+    RunArmy(system_, c.command);
+    EXPECT_EQ(leader->kindScratch, c.timer) << c.name;
+  }
+  ReleaseItemTable();
   FreeSimBlock();
 }
 

@@ -373,6 +373,29 @@ TEST(TallyOfCurrentTest, ReadsTheCounterOfAnIndexInsideTheTallies) {
   EXPECT_EQ(GetTallyOfCurrent(nullptr), 0);
 }
 
+// Only the counter the index word names moves, and never past 999; an
+// index outside 0..28 (29 included) changes nothing.
+TEST(TallyOfCurrentTest, IncrementCountsTheCurrentTallyUpToItsCap) {
+  struct Case {
+    int32_t index;
+    int32_t before;
+    bool counted;
+    int32_t after;
+  };
+  const Case cases[] = {{0, 5, true, 6},       {28, 998, true, 999}, {3, 999, false, 999},
+                        {4, 1200, false, 1200}, {29, 5, false, 5},    {-1, 5, false, 5}};
+  for (const Case& c : cases) {
+    BattleTallies tallies{};
+    for (int32_t& counter : tallies.counters) counter = c.before;
+    tallies.id = c.index;
+    EXPECT_EQ(IncrementTallyOfCurrent(&tallies), c.counted) << c.index;
+    for (int32_t i = 0; i < kBattleTallyCounters; ++i) {
+      EXPECT_EQ(tallies.counters[i], i == c.index ? c.after : c.before) << c.index << " counter " << i;
+    }
+  }
+  EXPECT_FALSE(IncrementTallyOfCurrent(nullptr));
+}
+
 // ----------------------------------------------------------- extra armies
 
 TEST(ExtraArmyValueTest, ReadsTheFourthWordOfArmies242To249Only) {

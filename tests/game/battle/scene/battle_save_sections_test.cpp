@@ -16,6 +16,8 @@
 #include "game/battle/mode/battle_save_entries.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/data/state/battle_setup.h"
+#include "game/data/state/game_singletons.h"
 #include "tests/support/battle_companion_fixture.h"
 #include "tests/support/battle_save_fill.h"
 
@@ -164,6 +166,27 @@ TEST_F(BattleSaveSectionsTest, FilledBattleReadsBackIntoAFreshBlockAndWritesTheS
   EXPECT_EQ(fresh->sides[1].camp, 1);
   EXPECT_EQ(fresh->sides[1].stratagemSet[2], 0x400u);
   EXPECT_EQ(fresh->sides[0].poolTotal, 250);
+}
+
+// The set-up the battle runs from closes the section byte for byte; the
+// area stays zero while none is published.
+TEST_F(BattleSaveSectionsTest, ThePublishedSetupIsCopiedWholeAtTheSectionsEnd) {
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+  std::vector<uint8_t> none = Section(kBattleDataSectionBytes);
+  ASSERT_TRUE(WriteBattleDataSection(none.data(), uint32_t(none.size())));
+  const std::vector<uint8_t> zero(kBattleSetupBytes, 0);
+  EXPECT_EQ(std::memcmp(none.data() + kSectionBattleSettings, zero.data(), kBattleSetupBytes), 0);
+
+  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+  BattleSetup* setup = GetBattleSetup();
+  ASSERT_NE(setup, nullptr);
+  auto* bytes = reinterpret_cast<uint8_t*>(setup);
+  for (uint32_t i = 0; i < kBattleSetupBytes; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 1);
+  std::vector<uint8_t> section = Section(kBattleDataSectionBytes);
+  ASSERT_TRUE(WriteBattleDataSection(section.data(), uint32_t(section.size())));
+  EXPECT_EQ(std::memcmp(section.data() + kSectionBattleSettings, bytes, kBattleSetupBytes), 0);
+  EXPECT_EQ(kSectionBattleSettings + kBattleSetupBytes, kBattleDataSectionBytes);
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
 }
 
 TEST_F(BattleSaveSectionsTest, UnitEntryKeepsTheGivenLayoutAndOnlyTheGroupOfAFreeUnit) {

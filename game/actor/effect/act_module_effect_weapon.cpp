@@ -14,7 +14,7 @@ namespace {
 
 // The scenes in which a weapon's own effects stand still: the event and
 // talk scenes and the two model displays.
-constexpr uint32_t kHeldSystemFlags = 0xE;
+constexpr uint32_t kHeldSystemFlags = kActorModeEvent | kActorModeGallery | kActorModeEditGallery;
 
 }  // namespace
 

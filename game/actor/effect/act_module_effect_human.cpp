@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/core/math/vector4.h"
-#include "engine/core/shared_random.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/act_module_action_base.h"
 #include "game/actor/core/act_module_behavior_base.h"
@@ -21,7 +20,6 @@
 #include "game/actor/effect/water_effects.h"
 #include "game/actor/effect/weather_effects.h"
 #include "game/actor/status/act_module_status_unit_common.h"
-#include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/item_record.h"
 #include "game/data/state/system_option_record.h"
 
@@ -65,7 +63,6 @@ constexpr int32_t kPlayerOnlyEffect = 40;
 constexpr int32_t kPlayerSlotEffectA = 41;
 constexpr int32_t kPlayerSlotEffectB = 42;
 constexpr int32_t kChargeMotions[] = {110, 111, 1185};
-
 
 constexpr int32_t kPlayerCount = 2;
 
@@ -413,7 +410,6 @@ void CActModuleEffectHuman::PlayEvents(bool player) {
   PlayMotionEffectEvents(this, slots, rules);
   StepEffectSlots(this, slots);
 }
-
 
 // ------------------------------------------------------------ hits and items
 

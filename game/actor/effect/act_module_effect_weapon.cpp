@@ -14,11 +14,7 @@ namespace {
 
 // The scenes in which a weapon's own effects stand still: the event and
 // talk scenes and the two model displays.
-constexpr uint32_t kHeldSystemFlags = 0xE;
-
-bool ReadRecord(CActModuleStatusBase* status, ActorWeaponEffectRecord* out) {
-  return GetActorServices().weaponEffectRecord(status->GetResourceId(), out);
-}
+constexpr uint32_t kHeldSystemFlags = kActorModeEvent | kActorModeGallery | kActorModeEditGallery;
 
 }  // namespace
 
@@ -38,8 +34,12 @@ void CActModuleEffectWeapon::Update() {
   CActModuleModelBase* model = status->owner->GetModel();
   const bool shown = model->IsDrawRequested();
   const bool present = shown && model->GetDrawModelObject() != nullptr;
-  StepAttachments(present, shown);
-  StepAura(present);
+  // One read serves both steps: null without the record.
+  ActorWeaponEffectRecord own;
+  const ActorWeaponEffectRecord* record =
+      GetActorServices().weaponEffectRecord(status->GetResourceId(), &own) ? &own : nullptr;
+  StepAttachments(present, shown, record);
+  StepAura(present, record);
 }
 
 void CActModuleEffectWeapon::StepSlots() {
@@ -61,16 +61,15 @@ void CActModuleEffectWeapon::EndAttachments() {
   }
 }
 
-void CActModuleEffectWeapon::StepAttachments(bool present, bool shown) {
+void CActModuleEffectWeapon::StepAttachments(bool present, bool shown, const ActorWeaponEffectRecord* record) {
   if (!shown) {
     EndAttachments();
     return;
   }
-  ActorWeaponEffectRecord record;
-  if (!present || !ReadRecord(status, &record)) return;
+  if (!present || record == nullptr) return;
   CActModelObjectBase* drawObject = status->owner->GetModel()->GetDrawModelObject();
   for (int32_t i = 0; i < kWeaponAttachmentCount; ++i) {
-    const ActorWeaponEffectAttachment& entry = record.attachments[i];
+    const ActorWeaponEffectAttachment& entry = record->attachments[i];
     if (attachments[i] != 0 || entry.bone < 0) continue;
     const hxgl::S_VECTOR4 offset{static_cast<float>(entry.offset[0]), static_cast<float>(entry.offset[1]),
                                  static_cast<float>(entry.offset[2]), 1.0f};
@@ -81,10 +80,9 @@ void CActModuleEffectWeapon::StepAttachments(bool present, bool shown) {
   }
 }
 
-void CActModuleEffectWeapon::StepAura(bool present) {
-  ActorWeaponEffectRecord record;
+void CActModuleEffectWeapon::StepAura(bool present, const ActorWeaponEffectRecord* record) {
   // A weapon whose record has no aura never shows one, whatever is asked.
-  if (!ReadRecord(status, &record) || !record.aura) return;
+  if (record == nullptr || !record->aura) return;
   if (present && (effectFlags & kWeaponAuraRequest) != 0) {
     StartEffectKind(this, &effectFlags, kWeaponAuraRunning, kWeaponAuraKind);
   } else {

@@ -10,6 +10,8 @@
 
 #include "game/actor/core/act_module_effect_base.h"
 
+struct ActorWeaponEffectRecord;
+
 inline constexpr int32_t kWeaponEffectModuleSlots = 10;
 inline constexpr int32_t kWeaponAttachmentCount = 2;
 
@@ -40,6 +42,6 @@ class CActModuleEffectWeapon : public CActModuleEffectBase {
  private:
   void StepSlots();
   void EndAttachments();
-  void StepAttachments(bool present, bool shown);
-  void StepAura(bool present);
+  void StepAttachments(bool present, bool shown, const ActorWeaponEffectRecord* record);
+  void StepAura(bool present, const ActorWeaponEffectRecord* record);
 };

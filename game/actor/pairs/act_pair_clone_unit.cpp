@@ -49,6 +49,11 @@ hxgl::S_VECTOR4 Add3(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) {
 
 float Heading(CActDataBase* actor) { return actor->GetPosition()->Rotation.y; }
 
+// A mode-33 summon's heading: the owner's turned by byte 8 (signed steps).
+float SummonHeading(CActDataBase* owner, const uint8_t* record) {
+  return WrapAngle(Heading(owner) + static_cast<float>(static_cast<int8_t>(record[8])) * kTurnStep);
+}
+
 bool Ended(CActDataBase* owner) { return owner == nullptr || (owner->GetAction()->actionFlags & kOwnerEnded) != 0; }
 
 // The partner's frame step follows the owner's.
@@ -388,7 +393,7 @@ void CActPairLv1SummonUnit::Setup() {
   if (source == nullptr || source[kSummonModeByte] != 33) return;
   if (partner->GetStatus()->kind == kSummonMasterKind) partner->GetInput()->SetMasterInput(owner->GetInput());
   position->Rotation = owner->GetPosition()->Rotation;
-  position->Rotation.y = WrapAngle(Heading(owner) + static_cast<float>(static_cast<int8_t>(source[8])) * kTurnStep);
+  position->Rotation.y = SummonHeading(owner, source);
   partner->GetStatus()->SetFlags(0, kSummonTurned);
 }
 
@@ -409,7 +414,7 @@ void CActPairLv1SummonUnit::StepAction() {
   if (entry > kLastSummonEffect) return;
   // Along the owner's pitch, turned to the summoned unit's heading.
   hxgl::S_VECTOR4 angles = owner->GetPosition()->Rotation;
-  angles.y = WrapAngle(angles.y + static_cast<float>(static_cast<int8_t>(source[8])) * kTurnStep);
+  angles.y = SummonHeading(owner, source);
   const hxgl::S_VECTOR4 direction = InitRotationToward(angles);
   GetActorServices().spawnPairEffectDirected(entry, &direction, &partner->GetPosition()->Position, partner, owner);
 }

@@ -113,7 +113,7 @@ int32_t ChooseCloseAttack(UnitRuntimeRecord* unit, const AttackChoiceOps& ops) {
   if (unit->targetPoint < kUnitNoTargetPoint) return ChoosePointAttack(unit);
   UnitRuntimeRecord* target = unit->target;
   if (!IsActiveUnit(target) || TestGameModeFlags(kModeReactionsHeld, 0)) return kAttackNone;
-  const bool bound = IsActorBoundUnit(target);
+  const bool bound = IsTargetActorBound(target);
   if (bound && (UnitAccepts(target, kActorEventUntouchable) ||
                 (!IsEliteUnit(unit) && (UnitAccepts(target, kActorEventDown) ||
                                         UnitAccepts(target, kActorEventEngaged))))) {
@@ -181,7 +181,7 @@ bool AllowsHighAttack(UnitRuntimeRecord* unit) {
   if (unit == nullptr || !IsActiveUnit(unit->target)) return false;
   const UnitRuntimeRecord* target = unit->target;
   if (UnitAccepts(target, kActorEventLowered)) return false;
-  const bool bound = IsActorBoundUnit(target);
+  const bool bound = IsTargetActorBound(target);
   if ((!bound || GetGameModeValue13() < 5) && RandomInt(100) < 50) return false;
   if (bound && BoundTargetRefuses(unit, target)) return false;
   if (!UnitAccepts(target, kActorEventMounted)) {
@@ -196,7 +196,7 @@ int32_t ChooseRangedAttack(UnitRuntimeRecord* unit, const AttackChoiceOps& ops) 
   if (unit == nullptr || unit->unit >= kBattleNoUnit) return kAttackNone;
   const UnitRuntimeRecord* target = unit->target;
   if (!IsActiveUnit(target) || TestGameModeFlags(kModeReactionsHeld, 0)) return kAttackNone;
-  const bool bound = IsActorBoundUnit(target);
+  const bool bound = IsTargetActorBound(target);
   if (bound && BoundTargetRefuses(unit, target)) return kAttackNone;
   ReactionRates weights = WeightsOf(unit->officerCategory, unit->aiLevel);
   const bool fullWeights = IsEliteUnit(unit) || !bound || !UnitAccepts(target, kActorEventHolding) ||

@@ -102,7 +102,7 @@ hxgl::S_VECTOR4 NodePosition(const BattleRouteNodeRecord& record) {
 // The unit has a live target that a player's actor is bound to.
 bool HasActorBoundTarget(const UnitRuntimeRecord* unit) {
   const UnitRuntimeRecord* target = ResolveTargetRecord(unit);
-  return target != nullptr && IsActorBoundUnit(target);
+  return target != nullptr && IsTargetActorBound(target);
 }
 
 bool IsArmyOfPlayerEscorts(const UnitRuntimeRecord* unit) {
@@ -447,7 +447,7 @@ void HoldGuardPoint(UnitRuntimeRecord* const* range, const GroupFollowOps& ops) 
   }
   if (HoldsPlace(unit, ops)) return;
   const UnitRuntimeRecord* target = ResolveTargetRecord(unit);
-  if (target != nullptr && IsActorBoundUnit(target) && AreAreasLinked(target->node, unit->node) &&
+  if (target != nullptr && IsTargetActorBound(target) && AreAreasLinked(target->node, unit->node) &&
       ((army->flags & kArmyAiHoldGuard) != 0 || HorizontalDistance(unit->position, army->orderGoal) <= kGuardReach)) {
     ReleaseAndFinish(unit);
     return;

@@ -37,7 +37,7 @@ constexpr float kHoldUnboundShort = 500.0f;
 
 UnitRuntimeRecord* Current(BehaviourContext* context) { return context != nullptr ? context->current : nullptr; }
 
-bool IsBoundTarget(const UnitRuntimeRecord& unit) { return IsActorBoundUnit(unit.target); }
+bool IsBoundTarget(const UnitRuntimeRecord& unit) { return IsTargetActorBound(unit.target); }
 
 // The kind of rule 30 for a marching army's special roles; 137 otherwise.
 int32_t MarchingRoleKind(const UnitRuntimeRecord& unit) {

@@ -193,7 +193,7 @@ void FreeFollow(MountRecord* mount, const MountStepOps& ops) {
   hxgl::S_VECTOR4 destination = owner->position;
   int32_t node = owner->node;
   FreePointNear(ops, owner->position, owner->node, &destination, &node);
-  const bool followed = IsActorBoundUnit(owner) && moveOps.passesFollowTest != nullptr && moveOps.passesFollowTest(owner);
+  const bool followed = IsTargetActorBound(owner) && moveOps.passesFollowTest != nullptr && moveOps.passesFollowTest(owner);
   const bool optionSet = followed && moveOps.ownerPlayerOptionBit2 != nullptr && moveOps.ownerPlayerOptionBit2(owner);
   float reach = kFollowReach;
   if (followed && optionSet) reach = kFollowReachNear;
@@ -245,7 +245,7 @@ void FreeFlee(MountRecord* mount, const MountStepOps& ops) {
 void FreeApproach(MountRecord* mount, const MountStepOps& /*ops*/) {
   if (mount == nullptr) return;
   const UnitRuntimeRecord* owner = ActiveOwner(*mount);
-  if (owner == nullptr || IsActorBoundUnit(owner)) return StopAndFinish(mount);
+  if (owner == nullptr || IsTargetActorBound(owner)) return StopAndFinish(mount);
   if (IsAreaReachable(owner->node, NodeOf(*mount)) &&
       HorizontalDistance(mount->position, owner->position) <= kApproachNear) {
     return StopAndFinish(mount);

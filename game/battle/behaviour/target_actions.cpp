@@ -253,7 +253,7 @@ void FacePlayerUnit(UnitRuntimeRecord* const* range) {
   const UnitRuntimeRecord* other = UnitAt(near);
   const int32_t player = FindPlayerOfUnit(near);
   const bool sharedView = TestGameModeFlags(kModeSharedView, 0);
-  if (other == nullptr || !IsActorBoundUnit(other) || (sharedView && player != 0) || player < 0 ||
+  if (other == nullptr || !IsTargetActorBound(other) || (sharedView && player != 0) || player < 0 ||
       services.isPlayerBusy(player)) {
     return FinishBehaviourKind(unit);
   }
@@ -297,7 +297,7 @@ void FaceAndReact(UnitRuntimeRecord* const* range) {
   const int32_t kind = CanEngageTarget(unit, target) ? ChooseReaction(unit) : kBehaviourNoKind;
   if (kind < kBehaviourNoKind) return FinishBehaviourKind(unit, kind);
   constexpr uint32_t kWalkAroundChance = 20;
-  if (IsActorBoundUnit(target) && !IsActiveWithFlag2(unit, kUnitTeamCheck) &&
+  if (IsTargetActorBound(target) && !IsActiveWithFlag2(unit, kUnitTeamCheck) &&
       RandomPercent(kWalkAroundChance)) {
     return FinishBehaviourKind(unit, ToKind(K::WalkAroundTarget));
   }
@@ -384,7 +384,7 @@ void AimedShot(UnitRuntimeRecord* const* range) {
     // The spread is chosen once per entry; a standing target bound to an
     // actor is aimed at straight.
     const UnitRuntimeRecord* target = unit->target;
-    const bool straight = IsActorBoundUnit(target) && UnitAccepts(target, kActorEventStance);
+    const bool straight = IsTargetActorBound(target) && UnitAccepts(target, kActorEventStance);
     unit->kindParameter = straight ? 0 : static_cast<int32_t>(NextRandom() % 11u) - 5;
     unit->flags |= kBehaviourPhase;
   }
@@ -396,7 +396,7 @@ void Standoff(UnitRuntimeRecord* const* range) {
   if (unit == nullptr) return;
   if (!HasLiveTarget(unit)) return FinishBehaviourKind(unit);
   const UnitRuntimeRecord* target = unit->target;
-  const bool shortWait = IsActorBoundUnit(target) && GetUnitWeaponType(unit) == kHeavyThrowWeapon;
+  const bool shortWait = IsTargetActorBound(target) && GetUnitWeaponType(unit) == kHeavyThrowWeapon;
   if (StepStandoffWait(unit, GetGameModeValue13(), shortWait, AngleToUnitTarget(unit))) return;
   const float d = DistanceToTarget(*unit);
   int32_t next = kBehaviourNoKind;

@@ -306,7 +306,7 @@ void CircleTarget(UnitRuntimeRecord* const* range) {
   if (unit->kindCounter != 0) return;
   const TargetBehaviourOps& ops = GetTargetBehaviourOps();
   const float h = AngleToUnitTarget(unit);
-  if (IsActorBoundUnit(unit->target)) {
+  if (IsTargetActorBound(unit->target)) {
     if (Turn(unit, h)) return;
     const float d = DistanceToTarget(*unit);
     const float near = static_cast<float>(unit->unit * 100 / 150 + 350) + GetLargeTypeMargin(unit, ops);
@@ -349,7 +349,7 @@ void BackOffOrAssist(UnitRuntimeRecord* const* range) {
   UnitRuntimeRecord* resolved = ResolveTargetRecord(unit);
   const float stop = (TypeOf(unit) == 14 || TypeOf(unit) == 15) ? 600.0f : 400.0f;
   Move(ops, unit, resolved->position, resolved->node, stop, false);
-  if (IsActorBoundUnit(resolved)) {
+  if (IsTargetActorBound(resolved)) {
     const bool facing = AngleDifference(unit->heading, HorizontalAngleTo(resolved->position, unit->position)) <= kQuarterPi;
     const bool free = ops.inFiveActionStates == nullptr || !ops.inFiveActionStates(resolved->unit);
     if (facing && free && ops.modeChance != nullptr && ops.modeChance()) {
@@ -416,7 +416,7 @@ void FlankTarget(UnitRuntimeRecord* const* range) {
       unit->escortedUnit < kBattleNoUnit ? GetUnitRuntimeRecord(unit->escortedUnit) : nullptr;
   UnitRuntimeRecord* target = unit->target;
   if (partner == nullptr || unit->group == nullptr || partner->group != unit->group ||
-      partner->kind == ToKind(K::ProtectAlly) || !IsActorBoundUnit(target) || partner->target != target) {
+      partner->kind == ToKind(K::ProtectAlly) || !IsTargetActorBound(target) || partner->target != target) {
     unit->escortedUnit = kBattleNoUnit;
     return MarkBehaviourDone(unit);
   }
@@ -520,7 +520,7 @@ void SurroundTarget(UnitRuntimeRecord* const* range) {
     return;
   }
   const UnitRuntimeRecord* target = unit->target;
-  if (!IsActorBoundUnit(target)) return ReleaseAndFinish(unit);
+  if (!IsTargetActorBound(target)) return ReleaseAndFinish(unit);
   float radius = DistanceToTarget(*unit);
   if (radius < 800.0f) radius = 800.0f + static_cast<float>((unit->unit % 20) * 10);
   const float base = HorizontalAngleTo(unit->position, target->position);
@@ -715,7 +715,7 @@ void FollowPlayer(UnitRuntimeRecord* const* range) {
   if (IsActiveWithFlag2(unit, kUnitHoldsStill)) return Release(unit);
   if (unit->escortedUnit < 0 || unit->escortedUnit >= kBattleNoUnit) unit->escortedUnit = FindNearestPlayerUnit(*unit);
   const UnitRuntimeRecord* followed = unit->escortedUnit < kBattleNoUnit ? GetUnitRuntimeRecord(unit->escortedUnit) : nullptr;
-  if (followed == nullptr || !IsActorBoundUnit(followed)) return Release(unit);
+  if (followed == nullptr || !IsTargetActorBound(followed)) return Release(unit);
   const TargetBehaviourOps& ops = GetTargetBehaviourOps();
   const float d = HorizontalDistance(unit->position, followed->position);
   if (d < 3120.0f) return ReleaseAndFinish(unit);

@@ -67,10 +67,6 @@ UnitRuntimeRecord* ResolveTargetRecord(const UnitRuntimeRecord* unit) {
   return HasLiveTarget(unit) ? unit->target : nullptr;
 }
 
-bool IsActorBoundUnit(const UnitRuntimeRecord* unit) {
-  return IsActiveUnit(unit) && (unit->flags & kUnitRuntimeActorBound) != 0;
-}
-
 bool UnitAccepts(const UnitRuntimeRecord* unit, int32_t event) {
   return unit != nullptr && QueryActorActionState(unit->unit, event);
 }
@@ -280,7 +276,7 @@ bool SideStep(UnitRuntimeRecord* unit, float angle, uint32_t forward, uint32_t b
 
 void HoldPosition(UnitRuntimeRecord* unit) {
   if (unit == nullptr) return;
-  if (TestGameModeFlags(kModeUnitsBound, 0) && IsActorBoundUnit(unit)) {
+  if (TestGameModeFlags(kModeUnitsBound, 0) && IsTargetActorBound(unit)) {
     KeepBehaviour5(unit);
     return;
   }
@@ -461,7 +457,7 @@ int32_t ChooseClassReaction(UnitRuntimeRecord* unit) {
 int32_t ChooseRole17Reaction(UnitRuntimeRecord* unit) {
   if (!HasLiveTarget(unit) || ReactionsBlocked()) return kBehaviourNoKind;
   const UnitRuntimeRecord* target = unit->target;
-  const bool boundTarget = IsActorBoundUnit(target);
+  const bool boundTarget = IsTargetActorBound(target);
   if (boundTarget && !IsActiveWithFlag2(unit, kUnitElite) && !IsInPlayerViewCone(unit, hxgl::kHalfPi, true)) {
     return kBehaviourNoKind;
   }
@@ -546,7 +542,7 @@ int32_t ChooseGuardCounter(UnitRuntimeRecord* unit) {
   if (static_cast<int32_t>(RandomInt(unit->reactionInterval)) >= rate) return kBehaviourNoKind;
   if (AngleDifference(unit->heading, AngleToUnitTarget(unit)) > hxgl::kHalfPi) return kBehaviourNoKind;
   const UnitRuntimeRecord* target = unit->target;
-  if (IsActorBoundUnit(target) && UnitAccepts(target, kActorEventSpecial)) return kBehaviourNoKind;
+  if (IsTargetActorBound(target) && UnitAccepts(target, kActorEventSpecial)) return kBehaviourNoKind;
   if (!(DistanceToTarget(*unit) <= GetUnitCloseRange(unit) + static_cast<float>(GetUnitWeaponReach(unit)))) {
     return kBehaviourNoKind;
   }

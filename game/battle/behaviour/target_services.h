@@ -81,8 +81,6 @@ void MarkBehaviourDone(UnitRuntimeRecord* unit, int32_t pending = 137);
 // The unit's target while it is active; null otherwise. (A unit's actor
 // has the unit's own index, so an actor-bound target resolves to itself.)
 UnitRuntimeRecord* ResolveTargetRecord(const UnitRuntimeRecord* unit);
-// Active and bound to an actor (flag bit 27).
-bool IsActorBoundUnit(const UnitRuntimeRecord* unit);
 // Whether the unit's actor accepts action event `event`.
 bool UnitAccepts(const UnitRuntimeRecord* unit, int32_t event);
 // The unit's actor is offered the challenge events 5, then 41; true when

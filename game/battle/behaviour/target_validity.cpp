@@ -122,7 +122,7 @@ uint16_t TableACost(const BattleRouteNodeRecord& node, int32_t from) {
 bool IsValidUnitTarget(const UnitRuntimeRecord* unit, const UnitRuntimeRecord* candidate) {
   if (!CanAttackUnit(unit, candidate)) return false;
   if (IsActiveWithFlag2(unit, kUnitElite) && (unit->flags2 & kUnitKeepMarkedTarget) == 0 &&
-      candidate->armyLock < kBattleNoArmy && !IsActorBoundUnit(candidate) &&
+      candidate->armyLock < kBattleNoArmy && !IsTargetActorBound(candidate) &&
       candidate->armyLock != GetUnitArmyIndex(unit)) {
     return false;
   }

@@ -27,10 +27,10 @@ void RecordUnitHit(int32_t a, int32_t b) {
   UnitRuntimeRecord* attacker = b >= 0 && b < kBattleUnits ? GetUnitRuntimeRecord(b) : nullptr;
   if (hit == nullptr || attacker == nullptr) return;
   hit->lastAttacker = attacker;
-  if (IsActorBoundUnit(attacker)) {
+  if (IsTargetActorBound(attacker)) {
     if (hit->target != attacker) hit->flags |= kUnitRuntimeReevaluate;
     RecordArmyFirstHit(a);
-  } else if (IsActorBoundUnit(hit)) {
+  } else if (IsTargetActorBound(hit)) {
     RecordArmyFirstHit(b);
   }
   if (((hit->flags2 | attacker->flags2) & kHitNoReevaluate) != 0) return;

@@ -130,7 +130,7 @@ bool StepLeaderUnitBehaviour(BehaviourContext* context, UnitRuntimeRecord* recor
                              const UnitStepOps& ops) {
   if (!IsSteppableRecord(context, record)) return false;
   if (!EnterUnitStep(context, record, ops)) return true;
-  if (!TestGameModeFlags(2, 0) && IsActorBoundUnit(record)) {
+  if (!TestGameModeFlags(2, 0) && IsTargetActorBound(record)) {
     UpdateUnitOfficerCategory(context);
     UpdateUnitRole(context, ops);
     UpkeepUnitController1(context);
@@ -452,7 +452,7 @@ void UpdateUnitLevelAndInterval(BehaviourContext* context) {
   UnitRuntimeRecord* record = Current(context);
   if (record == nullptr) return;
   constexpr int32_t kMostLevel = 15;
-  if (TestGameModeFlags(2, 0) && IsActorBoundUnit(record)) {
+  if (TestGameModeFlags(2, 0) && IsTargetActorBound(record)) {
     record->aiLevel = kMostLevel;
     return;
   }

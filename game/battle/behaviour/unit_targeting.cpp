@@ -84,7 +84,7 @@ bool IsExcluded(const UnitRuntimeRecord& unit, const UnitRuntimeRecord& candidat
 
 // How far from guard point A a searched target may lie.
 float HoldRange(const UnitRuntimeRecord& unit, const UnitRuntimeRecord& target) {
-  if (!IsActorBoundUnit(&target)) return kHoldUnbound;
+  if (!IsTargetActorBound(&target)) return kHoldUnbound;
   const uint32_t flags = GetUnitArmyAiFlags(&unit);
   if ((flags & kArmyAiUnlimitedHold) != 0) return kHoldUnlimited;
   return (flags & kArmyAiShortHold) != 0 ? kHoldShort : kHoldLong;
@@ -320,7 +320,7 @@ UnitRuntimeRecord* KeepRememberedTarget(BehaviourContext* context) {
   UnitRuntimeRecord* remembered = unit->rememberedTarget;
   if (static_cast<int32_t>(RandomInt(100)) < kForgetChance) {
     const bool kept = IsActiveWithFlag2(unit, kUnitKeepsTargetOnPlayers) && remembered != nullptr &&
-                      IsActorBoundUnit(remembered);
+                      IsTargetActorBound(remembered);
     if (!kept) unit->rememberedTarget = nullptr;
   }
   return remembered != nullptr && IsValidUnitTarget(unit, remembered) ? remembered : nullptr;

@@ -466,7 +466,7 @@ TEST_F(TargetServicesTest, TargetFlagsAndTheResolvedTargetNeedAnActiveTarget) {
     target_->flags2 = c.flags2;
     const bool active = (c.flags & kUnitRuntimeActive) != 0;
     EXPECT_EQ(IsActiveWithFlag2(target_, c.bit), c.set) << std::hex << c.flags << " " << c.bit;
-    EXPECT_EQ(IsActorBoundUnit(target_), c.bound) << std::hex << c.flags;
+    EXPECT_EQ(IsTargetActorBound(target_), c.bound) << std::hex << c.flags;
     EXPECT_EQ(IsActiveUnit(target_), active);
     EXPECT_EQ(ResolveTargetRecord(unit_), active ? target_ : nullptr) << "a bound target is the unit itself";
   }
@@ -474,7 +474,7 @@ TEST_F(TargetServicesTest, TargetFlagsAndTheResolvedTargetNeedAnActiveTarget) {
   EXPECT_EQ(ResolveTargetRecord(unit_), nullptr);
   EXPECT_EQ(ResolveTargetRecord(nullptr), nullptr);
   EXPECT_FALSE(IsActiveWithFlag2(nullptr, 0x1u));
-  EXPECT_FALSE(IsActorBoundUnit(nullptr));
+  EXPECT_FALSE(IsTargetActorBound(nullptr));
 }
 
 TEST_F(TargetServicesTest, TargetPointsSettleWithoutAnEntryInUseOrOnTheUnitsSide) {

@@ -129,8 +129,8 @@ bool CActModuleActionMotNode::ComputePoseLayers(hxgl::S_VECTOR4* rotations, hxgl
     default: break;
   }
   weights.angle = std::fabs(WrapAngle(a)) / (kPi / 4.0f);
-  if (const CActModulePositionBase* active = motnode::FacingModule(this)) {
-    const float ground = const_cast<CActModulePositionBase*>(active)->GetGroundHeight();
+  if (CActModulePositionBase* active = motnode::FacingModule(this)) {
+    const float ground = active->GetGroundHeight();
     weights.height = Clamp01((active->Position.y - ground) / kHeightSpan);
   }
   return BlendPoseLayers(poseLayers, weights, rotations, translation);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/actor/action/act_module_action_mot_node.h"
 #include "game/actor/action/mot_node_shared.h"
 #include "game/actor/core/act_module_action_base.h"
 #include "game/actor/core/act_module_input_base.h"
@@ -10,7 +11,6 @@
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
-#include "game/actor/core/actor_services.h"
 #include "game/actor/core/actor_watch_list.h"
 #include "game/actor/resource/actor_rsc_tables.h"
 
@@ -85,15 +85,17 @@ void CarryOnStageGimmick(CActModuleActionBase* action, bool viaMotionOffset) {
   if (action == nullptr || action->position == nullptr) return;
   CActModulePositionBase* active = motnode::FacingModule(action);
   CActModulePositionBase* position = action->position;
-  const hxgl::S_VECTOR4 move{active->Position.x - active->PreviousPosition.x,
-                             active->Position.y - active->PreviousPosition.y,
-                             active->Position.z - active->PreviousPosition.z, 0.0f};
-  hxgl::S_VECTOR4 shift{0.0f, 0.0f, 0.0f, 0.0f};
-  if (!GetActorServices().queryStageGimmickContact(active->GetGroundSurfaceId(), &active->Position, &move, &shift)) {
+  const hxgl::S_VECTOR4 from = active->Position;
+  const hxgl::S_VECTOR4 move{from.x - active->PreviousPosition.x, from.y - active->PreviousPosition.y,
+                             from.z - active->PreviousPosition.z, 0.0f};
+  hxgl::S_VECTOR4 corrected{};
+  if (!WallSweep(from, move, active->GetGroundSurfaceId(), false, &corrected)) {
     position->CollisionCorrection = hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 0.0f};
     return;
   }
-  shift.w = 0.0f;
+  // The gimmick's displacement is how far the first corrected form moved
+  // the actor.
+  hxgl::S_VECTOR4 shift{corrected.x - from.x, corrected.y - from.y, corrected.z - from.z, 0.0f};
   position->CollisionCorrection = shift;
   if (viaMotionOffset) position->AddMotionOffset(&shift);
   position->Position.x += shift.x;

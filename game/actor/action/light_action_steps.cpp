@@ -76,7 +76,7 @@ float TurnTowardInput(CActModuleActionBase* action) {
   if (active == nullptr || !action->input->HasDirection()) return 0.0f;
   const float from = active->Rotation.y;
   const float limit = std::fabs(action->frameStep) * kTurnPerTick;
-  const float turn = std::clamp(WrapAngle(action->input->GetDirection() - from), -limit, limit);
+  const float turn = AngleStepToward(from, action->input->GetDirection(), limit);
   action->position->Rotation.y = WrapAngle(from + turn);
   return turn;
 }

@@ -13,6 +13,7 @@
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_watch_list.h"
 #include "game/actor/resource/actor_rsc_tables.h"
+#include "game/actor/resource/chara_motion_ids.h"
 
 namespace {
 
@@ -25,12 +26,12 @@ constexpr float kTotalTimeCap = 2160000.0f;
 constexpr float kTurnPerTick = 0.17453292f;  // 10 degrees
 
 // The motion-id table's rows.
-constexpr int32_t kRowLength = 255;
-constexpr int32_t kRowW6 = 1530;
-constexpr int32_t kRowW7 = 1785;
-constexpr int32_t kRowC1 = 2040;
-constexpr int32_t kRowC2 = 2165;
-constexpr int32_t kCharacterRowLength = kRowC2 - kRowC1;  // C1 ends where C2 begins
+constexpr int32_t kRowLength = kMotionTypeRowLength;
+constexpr int32_t kRowW6 = 6 * kRowLength;
+constexpr int32_t kRowW7 = 7 * kRowLength;
+constexpr int32_t kRowC1 = kWeaponTypeRowFirst;
+constexpr int32_t kRowC2 = kWeaponTypeRowAltFirst;
+constexpr int32_t kCharacterRowLength = kWeaponTypeRowLength;
 
 int32_t ReadRow(const ActorRscTables* tables, int32_t first, int32_t length, int32_t i) {
   if (tables == nullptr || i < 0 || i >= length) return -1;
@@ -112,7 +113,8 @@ void ChooseLightNodeTableIds(const ActorRscTables* tables, int32_t a, int32_t b,
                              int32_t ids[kLightNodeTableCount]) {
   if (ids == nullptr) return;
   if (alternative) {
-    ids[0] = b >= 0 && b <= 99 ? ReadRow(tables, kRowC2, kRowLength, a) : ReadRow(tables, kRowW7, kRowLength, b);
+    ids[0] = b >= 0 && b <= 99 ? ReadRow(tables, kRowC2, kCharacterRowLength, a)
+                               : ReadRow(tables, kRowW7, kRowLength, b);
     for (int32_t i = 1; i <= 4; ++i) ids[i] = ReadRow(tables, kRowW7, kRowLength, b);
     ids[5] = W(tables, 4, b);
     return;

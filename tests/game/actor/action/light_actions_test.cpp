@@ -359,6 +359,11 @@ TEST(LightNodeTables, IdsComeFromTheCharacterAndWeaponRows) {
   EXPECT_EQ(std::vector<int32_t>(ids, ids + 6), (std::vector<int32_t>{-1, -1, -1, -1, -1, -1}));
   ChooseLightNodeTableIds(tables.get(), 125, 0, false, ids);
   EXPECT_EQ(ids[0], -1);
+  // The alternative character row is as short as the first: past it lie
+  // other rows' ids.
+  put(2165 + 125, 499);
+  ChooseLightNodeTableIds(tables.get(), 125, 0, true, ids);
+  EXPECT_EQ(ids[0], -1);
 }
 
 }  // namespace

@@ -187,8 +187,7 @@ class CActModuleActionMotNode : public CActModuleActionMotNodeCommon {
   // attack, then the events of the node whose windows this frame's node
   // time crosses, each spawning its attack objects.
   void EndStep() override;                                               // 9
-  // Slots 70 and up: the later steps of the machine give them bodies; the
-  // neutral answers stand until then.
+  // Slots 70 and up.
   // The look-at layers blended over the pose (mot_node_pose_layers.cpp):
   // 19 bone rotations and a translation; true when any layer took part.
   virtual bool ComputePoseLayers(hxgl::S_VECTOR4* rotations, hxgl::S_VECTOR4* translation);  // 70

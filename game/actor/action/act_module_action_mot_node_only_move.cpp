@@ -65,6 +65,7 @@ bool CActModuleActionMotNodeOnlyMove::TestActionState(int32_t code) {
   return code == 6 ? control : !control;
 }
 
-// The tables the resources give are bound by the loader that sets their
-// motion lists up; this action only restarts on them.
+// Nothing turns the motion list's entries into node tables yet (the full
+// motion-node action waits on the same reader), so the tables stay as they
+// are and this action only restarts on them.
 void CActModuleActionMotNodeOnlyMove::LoadNodeTables() { Start(); }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/actor/action/act_module_action_mot_node.h"
 #include "game/actor/action/light_action_steps.h"
 #include "game/actor/core/act_module_motion_base.h"
 #include "game/actor/core/act_module_position_base.h"
@@ -57,12 +58,10 @@ void CActModuleActionMotNodeUnMoved::UpdateMotion(CActModuleMotionBase* motion, 
 void CActModuleActionMotNodeUnMoved::AfterCollision(CActModulePositionBase*) {
   if (position == nullptr || status == nullptr) return;
   if (!IsUnMovedHeightFrame(GetActorSystemGlobals().clock, frameStep, status->index)) return;
-  position->UpdateHeights(&position->Position, &position->Rotation, kUnMovedBodyHeight,
-                          position->CollisionCorrection.y);
-  position->ApplyCeiling(kUnMovedBodyHeight);
-  position->Land();
+  KeepOnGround(position, kUnMovedBodyHeight);
 }
 
-// The tables the resources give are bound by the loader that sets their
-// motion lists up; this action only restarts on them.
+// Nothing turns the motion list's entries into node tables yet (the full
+// motion-node action waits on the same reader), so the tables stay as they
+// are and this action only restarts on them.
 void CActModuleActionMotNodeUnMoved::LoadNodeTables() { Start(); }

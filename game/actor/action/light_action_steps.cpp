@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/actor/action/act_module_action_mot_node.h"
 #include "game/actor/action/mot_node_shared.h"
 #include "game/actor/core/act_module_action_base.h"
 #include "game/actor/core/act_module_input_base.h"
@@ -10,9 +11,9 @@
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
-#include "game/actor/core/actor_services.h"
 #include "game/actor/core/actor_watch_list.h"
 #include "game/actor/resource/actor_rsc_tables.h"
+#include "game/actor/resource/chara_motion_ids.h"
 
 namespace {
 
@@ -25,12 +26,12 @@ constexpr float kTotalTimeCap = 2160000.0f;
 constexpr float kTurnPerTick = 0.17453292f;  // 10 degrees
 
 // The motion-id table's rows.
-constexpr int32_t kRowLength = 255;
-constexpr int32_t kRowW6 = 1530;
-constexpr int32_t kRowW7 = 1785;
-constexpr int32_t kRowC1 = 2040;
-constexpr int32_t kRowC2 = 2165;
-constexpr int32_t kCharacterRowLength = kRowC2 - kRowC1;  // C1 ends where C2 begins
+constexpr int32_t kRowLength = kMotionTypeRowLength;
+constexpr int32_t kRowW6 = 6 * kRowLength;
+constexpr int32_t kRowW7 = 7 * kRowLength;
+constexpr int32_t kRowC1 = kWeaponTypeRowFirst;
+constexpr int32_t kRowC2 = kWeaponTypeRowAltFirst;
+constexpr int32_t kCharacterRowLength = kWeaponTypeRowLength;
 
 int32_t ReadRow(const ActorRscTables* tables, int32_t first, int32_t length, int32_t i) {
   if (tables == nullptr || i < 0 || i >= length) return -1;
@@ -76,7 +77,7 @@ float TurnTowardInput(CActModuleActionBase* action) {
   if (active == nullptr || !action->input->HasDirection()) return 0.0f;
   const float from = active->Rotation.y;
   const float limit = std::fabs(action->frameStep) * kTurnPerTick;
-  const float turn = std::clamp(WrapAngle(action->input->GetDirection() - from), -limit, limit);
+  const float turn = AngleStepToward(from, action->input->GetDirection(), limit);
   action->position->Rotation.y = WrapAngle(from + turn);
   return turn;
 }
@@ -85,15 +86,17 @@ void CarryOnStageGimmick(CActModuleActionBase* action, bool viaMotionOffset) {
   if (action == nullptr || action->position == nullptr) return;
   CActModulePositionBase* active = motnode::FacingModule(action);
   CActModulePositionBase* position = action->position;
-  const hxgl::S_VECTOR4 move{active->Position.x - active->PreviousPosition.x,
-                             active->Position.y - active->PreviousPosition.y,
-                             active->Position.z - active->PreviousPosition.z, 0.0f};
-  hxgl::S_VECTOR4 shift{0.0f, 0.0f, 0.0f, 0.0f};
-  if (!GetActorServices().queryStageGimmickContact(active->GetGroundSurfaceId(), &active->Position, &move, &shift)) {
+  const hxgl::S_VECTOR4 from = active->Position;
+  const hxgl::S_VECTOR4 move{from.x - active->PreviousPosition.x, from.y - active->PreviousPosition.y,
+                             from.z - active->PreviousPosition.z, 0.0f};
+  hxgl::S_VECTOR4 corrected{};
+  if (!WallSweep(from, move, active->GetGroundSurfaceId(), false, &corrected)) {
     position->CollisionCorrection = hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 0.0f};
     return;
   }
-  shift.w = 0.0f;
+  // The gimmick's displacement is how far the first corrected form moved
+  // the actor.
+  hxgl::S_VECTOR4 shift{corrected.x - from.x, corrected.y - from.y, corrected.z - from.z, 0.0f};
   position->CollisionCorrection = shift;
   if (viaMotionOffset) position->AddMotionOffset(&shift);
   position->Position.x += shift.x;
@@ -110,7 +113,8 @@ void ChooseLightNodeTableIds(const ActorRscTables* tables, int32_t a, int32_t b,
                              int32_t ids[kLightNodeTableCount]) {
   if (ids == nullptr) return;
   if (alternative) {
-    ids[0] = b >= 0 && b <= 99 ? ReadRow(tables, kRowC2, kRowLength, a) : ReadRow(tables, kRowW7, kRowLength, b);
+    ids[0] = b >= 0 && b <= 99 ? ReadRow(tables, kRowC2, kCharacterRowLength, a)
+                               : ReadRow(tables, kRowW7, kRowLength, b);
     for (int32_t i = 1; i <= 4; ++i) ids[i] = ReadRow(tables, kRowW7, kRowLength, b);
     ids[5] = W(tables, 4, b);
     return;

@@ -34,13 +34,14 @@ float TurnTowardInput(CActModuleActionBase* action);
 // correction is zero.
 void CarryOnStageGimmick(CActModuleActionBase* action, bool viaMotionOffset);
 // The six node tables' motion-list ids from the resource set's motion-id
-// table (rows of 255 entries: W0..W4 from 0, W6 from 1530, W7 from 1785,
-// C1 from 2040, C2 from 2165). `a` picks the character rows, `b` the
-// weapon rows. `alternative` (actor mode 0x4, or 0x8 with b in 0..99 or
-// 177..180) takes C2/W7 for table 0 (C2 below b = 100), W7 for tables 1..4
-// and W4 for table 5; otherwise table 0 is W6[b] from b = 100 and C1[a]
-// below, table i (1..5) W(i-1)[b]. An index outside its row gives -1.
+// table (rows of 255 entries: W0..W4 from 0, W6 from 1530, W7 from 1785;
+// rows of 125: C1 from 2040, C2 from 2165). `a` picks the character rows
+// C1 and C2, `b` the W rows. `alternative` (actor mode 0x4, or 0x8 with b
+// in 0..99 or 177..180) takes C2/W7 for table 0 (C2 below b = 100), W7 for
+// tables 1..4 and W4 for table 5; otherwise table 0 is W6[b] from b = 100
+// and C1[a] below, table i (1..5) W(i-1)[b]. An index outside its row
+// gives -1.
 void ChooseLightNodeTableIds(const ActorRscTables* tables, int32_t a, int32_t b, bool alternative,
                              int32_t ids[kLightNodeTableCount]);
-// Whether the actor modes pick the alternative tables for weapon row b.
+// Whether the actor modes pick the alternative tables for W row b.
 bool UsesAlternativeLightTables(uint32_t actorModes, int32_t b);

@@ -83,7 +83,7 @@ int32_t SumPartnerPoints(hxgl::S_VECTOR4* sum, ActorPairRegistry* pairs, CActDat
   int32_t count = 0;
   for (int32_t i = 0; i < kPairCapacity && list[i] != nullptr; ++i) {
     CActPairBase* pair = list[i];
-    if (!pair->IsPartner(actor)) continue;
+    if (pair->partner == nullptr || !pair->IsPartner(actor)) continue;
     if (pair->kind != 8 && pair->kind != 9 && pair->kind != 11) continue;
     const hxgl::S_VECTOR4 p = ActorFramingPoint(pair->partner);
     sum->x += p.x;
@@ -97,14 +97,14 @@ int32_t SumPartnerPoints(hxgl::S_VECTOR4* sum, ActorPairRegistry* pairs, CActDat
 int32_t CActModuleActionMotNode::GetFramingPoints(hxgl::S_VECTOR4* eye, hxgl::S_VECTOR4* lookAt) {
   if (eye == nullptr || lookAt == nullptr) return 0;
   if (status == nullptr || (status->FirstFlags() & kStatusHidden) != 0) return 0;
-  const CActModulePositionBase* active = motnode::FacingModule(this);
+  CActModulePositionBase* active = motnode::FacingModule(this);
   if (active == nullptr) return 0;
   const float facing = active->Rotation.y;
   const hxgl::S_VECTOR4 pos = active->Position;
   if (GetNodeId() == kSweepNode) {
     // The eye stands in front of the actor; the look-at point swings from
     // 400 to 250 beside it as the node's clip plays.
-    const hxgl::S_VECTOR4 q = *const_cast<CActModulePositionBase*>(active)->GetMotionPosition();
+    const hxgl::S_VECTOR4 q = *active->GetMotionPosition();
     const hxgl::S_VECTOR4 d = Forward(facing);
     *eye = {q.x + 60.0f * d.x, q.y + 60.0f * d.y + 120.0f, q.z + 60.0f * d.z, q.w};
     const hxgl::S_VECTOR4 s = Forward(WrapAngle(facing - hxgl::kPi / 2.0f));

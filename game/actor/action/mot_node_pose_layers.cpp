@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/math/math_constants.h"
 #include "engine/core/math/quaternion.h"
 #include "game/actor/action/act_module_action_mot_node.h"
 #include "game/actor/action/action_shared_ops.h"
@@ -105,7 +106,6 @@ bool BlendPoseLayers(const MotNodePoseLayers& layers, const PoseLayerWeights& we
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
 constexpr float kHeightSpan = 70.0f;
 constexpr float kNearDistance = 1200.0f;
 
@@ -123,14 +123,14 @@ bool CActModuleActionMotNode::ComputePoseLayers(hxgl::S_VECTOR4* rotations, hxgl
   weights.distance = Clamp01(d < kNearDistance ? 0.0f : (d - kNearDistance) / -400.0f);
   float a = holdAngle;
   switch (GetDirectionClass(a)) {
-    case 1: a -= kPi; break;
-    case 2: a -= kPi / 2.0f; break;
-    case 3: a += kPi / 2.0f; break;
+    case 1: a -= hxgl::kPi; break;
+    case 2: a -= hxgl::kPi / 2.0f; break;
+    case 3: a += hxgl::kPi / 2.0f; break;
     default: break;
   }
-  weights.angle = std::fabs(WrapAngle(a)) / (kPi / 4.0f);
-  if (const CActModulePositionBase* active = motnode::FacingModule(this)) {
-    const float ground = const_cast<CActModulePositionBase*>(active)->GetGroundHeight();
+  weights.angle = std::fabs(WrapAngle(a)) / (hxgl::kPi / 4.0f);
+  if (CActModulePositionBase* active = motnode::FacingModule(this)) {
+    const float ground = active->GetGroundHeight();
     weights.height = Clamp01((active->Position.y - ground) / kHeightSpan);
   }
   return BlendPoseLayers(poseLayers, weights, rotations, translation);

@@ -607,15 +607,6 @@ struct ActorServices {
   bool (*stageGridSegmentBlocked)(const hxgl::S_VECTOR4* from, const hxgl::S_VECTOR4* to, int32_t width,
                                   int32_t mode, float minimumLength) =
       [](const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, int32_t, int32_t, float) { return false; };
-  // The stage's gimmick contact query (QueryStageGimmickContact) on the
-  // active stage set: the walls and gimmick objects asked in turn with the
-  // ground surface id under the actor, its position and its last move; the
-  // first to answer gives the displacement it carries the actor by. False
-  // (out untouched) when none answers. Production: the stage's gimmick hit
-  // tests. Default: no gimmick carries anyone.
-  bool (*queryStageGimmickContact)(int32_t surface, const hxgl::S_VECTOR4* position, const hxgl::S_VECTOR4* move,
-                                   hxgl::S_VECTOR4* displacement) =
-      [](int32_t, const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, hxgl::S_VECTOR4*) { return false; };
   // The collision pair callbacks' view of stage object n (a stage-owned
   // collision object's owner): whether it stops characters (its meeting
   // with an actor body is pushed apart rather than only reported), and the
@@ -1438,10 +1429,13 @@ struct ActorServices {
   // ---- the actor resource set's body table (awaits the resource library)
   // The row of a model id; false, out untouched, for no row.
   bool (*modelBodyRow)(int32_t modelId, ActorBodyRow* out) = [](int32_t, ActorBodyRow*) { return false; };
-  // ---- the motion-node action's wall sweep (awaits the stage's wall test)
-  // The stage's wall and gimmick test of a step `move` from `position` on
-  // ground surface `surface` (-1 none): true on a hit, with the corrected
-  // position in its first and second form. Default: nothing is hit.
+  // ---- the motion-node actions' wall sweep and gimmick carry (awaits the
+  // stage's wall test)
+  // The stage's wall and gimmick test (QueryStageGimmickContact) of a step
+  // `move` from `position` on ground surface `surface` (-1 none): true on a
+  // hit, with the corrected position in its first and second form (the
+  // difference from the position is the gimmick's displacement). Default:
+  // nothing is hit.
   bool (*stageWallContact)(const hxgl::S_VECTOR4* position, const hxgl::S_VECTOR4* move, int32_t surface,
                            hxgl::S_VECTOR4 corrected[2]) =
       [](const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, int32_t, hxgl::S_VECTOR4*) { return false; };

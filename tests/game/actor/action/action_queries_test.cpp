@@ -15,6 +15,7 @@
 #include "game/actor/action/action_shared_ops.h"
 #include "game/actor/action/attack_emission.h"
 #include "game/actor/action/mot_node_added_states.h"
+#include "game/actor/action/mot_node_pose_layers.h"
 #include "game/actor/core/status_kind_sets.h"
 #include "game/actor/status/act_module_status_object.h"
 #include "game/data/state/character_record.h"
@@ -424,9 +425,9 @@ TEST(PoseLayerTest, ClearPoseLayerKeepsAndMovesTheLayerValues) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.layer);
     MotNodePoseLayers layers;
-    static const PoseLayerRecord* const kRecords[2 * kPoseLayerCount] = {};
+    static const PoseLayerRecord kRecords[2 * kPoseLayerCount] = {};
     for (int32_t k = 0; k < 2 * kPoseLayerCount; ++k) {
-      layers.layers[k] = reinterpret_cast<const PoseLayerRecord*>(&kRecords[k]);
+      layers.layers[k] = &kRecords[k];
       layers.times[k] = 100.0f + static_cast<float>(k);
       layers.weights[k] = 200.0f + static_cast<float>(k);
     }

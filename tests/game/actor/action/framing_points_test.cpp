@@ -158,6 +158,23 @@ TEST_F(FramingPointsTest, KindFourBlendsInThePartnersOfGrabPairs) {
   manager_->pairs.levelLists[level][0] = nullptr;
 }
 
+TEST_F(FramingPointsTest, AGrabPairWithoutAPartnerIsNotCounted) {
+  FakePair orphan;
+  orphan.owner = actor_;
+  orphan.partner = nullptr;
+  orphan.kind = 8;
+  const int32_t level = actor_->status.category;
+  ASSERT_GE(level, 0);
+  manager_->pairs.levelLists[level][0] = &orphan;
+  manager_->pairs.levelLists[level][1] = nullptr;
+  hxgl::S_VECTOR4 sum{0.0f, 0.0f, 0.0f, 0.0f};
+  EXPECT_EQ(SumPartnerPoints(&sum, &manager_->pairs, actor_), 0);
+  EXPECT_EQ(sum.w, 0.0f);
+  attributes_.framingKind = 4;
+  EXPECT_EQ(Frame(), 0) << "no partner to frame with";
+  manager_->pairs.levelLists[level][0] = nullptr;
+}
+
 TEST_F(FramingPointsTest, PoseLayersWeighByTheHoldAngleAndTheHeightAboveGround) {
   static const PoseLayerPose pose{};
   PoseLayerRecord lift, turn;

@@ -84,11 +84,17 @@ class LightActionTest : public BasicActionTest<Actor> {
   void SetUp() override {
     BasicActionTest<Actor>::SetUp();
     Gimmick() = GimmickAnswer{};
-    this->services_->queryStageGimmickContact = [](int32_t surface, const hxgl::S_VECTOR4*,
-                                                   const hxgl::S_VECTOR4* move, hxgl::S_VECTOR4* out) {
+    // The stage answers a gimmick's carry as the position it moves the
+    // actor to; the second form is not the one carried by.
+    this->services_->stageWallContact = [](const hxgl::S_VECTOR4* at, const hxgl::S_VECTOR4* move, int32_t surface,
+                                           hxgl::S_VECTOR4 corrected[2]) {
       Gimmick().surface = surface;
       Gimmick().move = *move;
-      if (Gimmick().hit) *out = Gimmick().shift;
+      if (Gimmick().hit) {
+        const hxgl::S_VECTOR4& d = Gimmick().shift;
+        corrected[0] = {at->x + d.x, at->y + d.y, at->z + d.z, at->w + d.w};
+        corrected[1] = {-999.0f, -999.0f, -999.0f, 1.0f};
+      }
       return Gimmick().hit;
     };
     GetActorSystemGlobals().clock = 0.0f;
@@ -352,6 +358,11 @@ TEST(LightNodeTables, IdsComeFromTheCharacterAndWeaponRows) {
   ChooseLightNodeTableIds(tables.get(), -1, 255, false, ids);
   EXPECT_EQ(std::vector<int32_t>(ids, ids + 6), (std::vector<int32_t>{-1, -1, -1, -1, -1, -1}));
   ChooseLightNodeTableIds(tables.get(), 125, 0, false, ids);
+  EXPECT_EQ(ids[0], -1);
+  // The alternative character row is as short as the first: past it lie
+  // other rows' ids.
+  put(2165 + 125, 499);
+  ChooseLightNodeTableIds(tables.get(), 125, 0, true, ids);
   EXPECT_EQ(ids[0], -1);
 }
 

@@ -5,6 +5,7 @@
 
 #include "game/actor/action/act_module_action_mot_node.h"
 #include "game/actor/action/mot_node_added_states.h"
+#include "game/actor/action/mot_node_pose_layers.h"
 #include "tests/game/actor/action/action_fixture.h"
 
 namespace {
@@ -286,9 +287,9 @@ TEST_F(MotNodeLifecycleTest, OnlyStartClearsTheActiveLayersThatAreNotKept) {
   MotNodePoseLayers& layers = action.poseLayers;
   layers.maskGroup[MotNodePoseLayers::kActive] = 0b101;
   layers.maskGroup[MotNodePoseLayers::kKept] = 0b100;
-  static const int32_t kRecords[2] = {};
-  const auto* first = reinterpret_cast<const PoseLayerRecord*>(&kRecords[0]);
-  const auto* kept = reinterpret_cast<const PoseLayerRecord*>(&kRecords[1]);
+  static const PoseLayerRecord kRecords[2] = {};
+  const PoseLayerRecord* first = &kRecords[0];
+  const PoseLayerRecord* kept = &kRecords[1];
   layers.layers[0] = first;
   layers.weights[0] = 22.0f;
   layers.layers[2] = kept;

@@ -131,6 +131,10 @@ void SetViewerCharaId(ModelViewerContext* viewer, int32_t id) {
   ShowSubject(viewer, id, false);
 }
 
+bool IsViewerOfficerLoaded(const ModelViewerContext* viewer) {
+  return !IsViewerOfficerShown(viewer) || IsCharaRscLoaderIdle();
+}
+
 bool RequestViewerActorRsc(const ModelViewerContext* viewer) {
   if (!IsViewerOfficerShown(viewer)) return true;
   return IsOfficerCharaRscReady(viewer->officerId);

@@ -50,6 +50,9 @@ inline constexpr int32_t kViewerHorseSubjectBase = 30;
 ModelViewerContext* GetModelViewerContext();
 // Whether the context names an officer (0..2102).
 bool IsViewerOfficerShown(const ModelViewerContext* viewer);
+// True when the context shows no officer; otherwise whether the
+// character-resource loader is idle. True for a null viewer.
+bool IsViewerOfficerLoaded(const ModelViewerContext* viewer);
 // The edit and information screens' wait for the viewer's officer: true
 // when the viewer names no officer (or is null), else whether the
 // officer's character resources are ready (IsOfficerCharaRscReady).

@@ -199,7 +199,9 @@ TEST_F(ModelViewerContextTest, ViewerActorResourcesWaitOnlyForAnOfficer) {
   EXPECT_FALSE(RequestViewerActorRsc(&viewer_)) << "no loader runs here";
 }
 
-TEST_F(ModelViewerContextTest, WeaponsAndItemsShowWithoutAnOfficer) {
+TEST_F(ModelViewerContextTest, OfficerLoadedWithoutAnOfficer) {
+  EXPECT_TRUE(IsViewerOfficerLoaded(nullptr));
+  EXPECT_TRUE(IsViewerOfficerLoaded(&viewer_));
   viewer_.weapon = 10;
   EXPECT_EQ(GetViewerContentKind(&viewer_), 3);
   EXPECT_FALSE(IsViewerContentLoading(&viewer_));

@@ -381,6 +381,9 @@ void FillBattleFxEffectServices(Effect::EffectServices* services) {
     if (manager == nullptr || view < 0 || view >= static_cast<int32_t>(kPostEffectViews)) return;
     manager->pfx.techniqueVariant[view][0] = static_cast<uint32_t>(GetQualityTableValue(0, item));
   };
+  // A motion's footfall sounds take the ground under the character: the
+  // layout cell's material, no stage object asked.
+  services->groundMaterialAt = [](const hxgl::S_VECTOR4& p) { return GetGroundMaterial(-1, &p); };
   // Both kinds of motion sound are the action table's: fire and forget, or
   // kept by their handle so that the motion can stop them.
   services->playBattleActionSe = [](int32_t n, const hxgl::S_VECTOR4& p, int32_t unit, float volume,

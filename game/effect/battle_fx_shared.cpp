@@ -39,6 +39,10 @@ constexpr uint32_t kPosition = 0;
 constexpr uint32_t kDirection = 4;
 constexpr uint32_t kColour = 8;
 constexpr uint32_t kAttenuation = 16;
+// Second-word flag that marks a view the presentation focuses: raised in
+// the game flags while it does, and asked cleared in the game-mode state
+// while it does not.
+constexpr uint32_t kPresentationFlag = 64;
 
 BattleFxShared* g_shared = nullptr;
 
@@ -411,7 +415,7 @@ void BattleFxShared::UpdateBlur(int32_t side) {
   BattleFxSideState& s = sides_[side];
   const bool plainMode = GameModeFlag1();
   if ((s.focus & kBattleFxFocusCutIn) != 0) {
-    services.raisePresentationFlag(true);
+    SetGameFlags(0, kPresentationFlag);
     if (s.cutInState == 0) {
       s.cutInState = 1;
       s.blurWeight = 0.0f;
@@ -454,7 +458,7 @@ void BattleFxShared::UpdateBlur(int32_t side) {
     }
   }
   if ((s.focus & kBattleFxFocusMode) != 0) {
-    services.raisePresentationFlag(true);
+    SetGameFlags(0, kPresentationFlag);
     if (s.modeState == 0) {
       s.modeWeight = 0.0f;
       s.modeState = 1;
@@ -484,7 +488,7 @@ void BattleFxShared::UpdateBlur(int32_t side) {
         break;
     }
   }
-  if ((s.focus & (kBattleFxFocusCutIn | kBattleFxFocusMode)) == 0) services.raisePresentationFlag(false);
+  if ((s.focus & (kBattleFxFocusCutIn | kBattleFxFocusMode)) == 0) RequestClearGameModeFlags(0, kPresentationFlag);
 }
 
 // ------------------------------------------------------------------ the lights

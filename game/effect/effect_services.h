@@ -204,10 +204,6 @@ struct EffectServices {
   // Default: no post effects.
   void (*setViewBlurWeight)(int32_t view, float weight) = [](int32_t, float) {};
   void (*selectViewPostQuality)(int32_t view, int32_t item) = [](int32_t, int32_t) {};
-  // Flag 64 raised while the presentation focuses a view (the game flags'
-  // second word) and while it does not (the game-mode state's second flag
-  // pair). Awaits the shell's game flags block. Default: nothing.
-  void (*raisePresentationFlag)(bool focused) = [](bool) {};
 };
 
 // The set in place: the installed one, else the defaults.

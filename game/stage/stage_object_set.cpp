@@ -573,6 +573,17 @@ StageObjectGroup* GetObjectGroup(StageObjectSet* set, int32_t n) {
 
 StageObjectEntry* GetStageObjectEntry(int32_t n) { return GetObjectEntry(GetCurStageSetSlot6(), n); }
 
+int32_t GetGroundMaterial(int32_t objectIndex, const hxgl::S_VECTOR4* point) {
+  constexpr uint8_t kMaterialCount = 16;
+  if (objectIndex != -1) {
+    const StageObjectEntry* entry = GetStageObjectEntry(objectIndex);
+    if (entry != nullptr && entry->definition != nullptr && entry->definition->material < kMaterialCount) {
+      return entry->definition->material;
+    }
+  }
+  return point != nullptr ? GetCellMaterialAt(GetCurStageSetSlot0(), point) : 0;
+}
+
 // --- releasing the drawing ---
 
 void ReleaseStageObjectDisplayLists(StageObjectSet* set) {

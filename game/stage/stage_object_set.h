@@ -537,6 +537,10 @@ void GetStageObjectGroupCentre(int32_t n, hxgl::S_VECTOR4* out);
 // Entry n of the active object set: 0 <= n < entryCount, else one of the
 // extra table; null for any other n or without a set.
 StageObjectEntry* GetStageObjectEntry(int32_t n);
+// The material (0..15) under `point`: stage object `objectIndex`'s own
+// when it has one (its part's material byte below 16), else the layout
+// cell's of the active layout; -1 names no object. 0 for a null point.
+int32_t GetGroundMaterial(int32_t objectIndex, const hxgl::S_VECTOR4* point);
 // The same on a given set; and its group n (null outside 0..groupCount-1).
 StageObjectEntry* GetObjectEntry(StageObjectSet* set, int32_t n);
 StageObjectGroup* GetObjectGroup(StageObjectSet* set, int32_t n);

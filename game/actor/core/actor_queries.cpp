@@ -922,7 +922,7 @@ int32_t GetUnitActorMotionId(int32_t index) {
   return actor->GetAction()->GetNodeId();
 }
 
-bool IsLeadActorVehicle() {
+bool IsLeadActorMount() {
   CActDataBase* lead = ActorAt(0);
   return lead != nullptr && IsVehicleKind(lead->GetStatus()->kind);
 }

@@ -374,8 +374,9 @@ bool GetPlayerModelPoint(int32_t player, hxgl::S_VECTOR4* out);
 float GetActorSoundValue(int32_t index);
 // The current motion id (Action slot 33) of unit kinds; -1 otherwise.
 int32_t GetUnitActorMotionId(int32_t index);
-// Actor 0 is of a vehicle kind (false when the slot is empty).
-bool IsLeadActorVehicle();
+// Actor 0 is a mount (kinds 46, 47, 48 and 90; false when the slot is
+// empty).
+bool IsLeadActorMount();
 // Battle unit 0..149 has bit 0x4 or 0x20 in its unit flag byte.
 bool IsBattleUnitFlag4Or20(int32_t unit);
 // The behaviour value of a player's actor: Behavior slot 29 when slot 27

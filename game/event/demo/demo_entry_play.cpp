@@ -156,7 +156,7 @@ bool PlayDemoEntry(DemoSceneEntry* entry, float t, float s, IDemoEntryHost* host
   for (uint32_t i = 0; entry->gimmicks != nullptr && i < entry->gimmickCount; ++i) {
     UpdateDemoGimmickTrack(&entry->gimmicks[i], &entry->curves, t, s, host);
   }
-  if (handedOver) RequestDemoEntryLoad(entry);
+  if (handedOver) SetDemoEntryLoadRequest(entry);
   return true;
 }
 

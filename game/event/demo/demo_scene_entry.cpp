@@ -151,7 +151,7 @@ void FreeDemoSceneTables(DemoSceneEntry* entry) {
 
 // ------------------------------------------------ the load request flag ---
 
-void RequestDemoEntryLoad(DemoSceneEntry* entry) {
+void SetDemoEntryLoadRequest(DemoSceneEntry* entry) {
   if (entry == nullptr) return;
   LockOrGlobalScope scope(entry->lock);
   entry->loadRequest = 1;

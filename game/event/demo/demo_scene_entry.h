@@ -98,7 +98,7 @@ void FreeDemoSceneTables(DemoSceneEntry* entry);
 // ------------------------------------------------ the load request flag ---
 
 // Sets the flag under the entry's lock.
-void RequestDemoEntryLoad(DemoSceneEntry* entry);
+void SetDemoEntryLoadRequest(DemoSceneEntry* entry);
 // Takes and clears the flag under the entry's lock; true when it was set.
 bool TakeDemoEntryLoadRequest(DemoSceneEntry* entry);
 

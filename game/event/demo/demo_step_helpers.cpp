@@ -103,10 +103,15 @@ void DemoPlayBgm(bool loud, int32_t number, float fadeInMs, float fadeOutMs) {
   const BgmPlayParams params = DemoBgmRecord(loud, fadeInMs, fadeOutMs);
   if (number == manager->GetNumber()) {
     // The piece plays on: only its loudness moves.
-    manager->SetFader(0, kVolumeMoveTicks, loud ? kSoftVolume : kLoudVolume, loud ? kLoudVolume : kSoftVolume);
+    DemoBgmVolumeShift(manager, loud);
     return;
   }
   manager->Play(&params, number, 1, 0.5f);
+}
+
+void DemoBgmVolumeShift(CBGMManager* manager, bool loud) {
+  if (manager == nullptr) return;
+  manager->SetFader(0, kVolumeMoveTicks, loud ? kSoftVolume : kLoudVolume, loud ? kLoudVolume : kSoftVolume);
 }
 
 void HoldSoundsForDemo() {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+class CBGMManager;
 struct DemoEventScene;
 
 // Game-mode flags of the demo (first word unless noted).
@@ -64,6 +65,9 @@ bool IsDemoSkipQuestionOpen();
 // A fade-out of 0 or less fades the music it replaces over 500 ms. Nothing
 // without the BGM manager.
 void DemoPlayBgm(bool loud, int32_t number, float fadeInMs, float fadeOutMs);
+// The main track's volume moved from soft to loud (or loud to soft) over
+// 4 seconds, the move's clock started afresh. Nothing for a null manager.
+void DemoBgmVolumeShift(CBGMManager* manager, bool loud);
 // The same record on the second track, piece `number` of section `mode`.
 void DemoPlaySecondBgm(int32_t mode, int32_t number, float fadeInMs, float fadeOutMs);
 // The number the main track plays; -1 without the BGM manager.

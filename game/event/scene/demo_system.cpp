@@ -264,7 +264,7 @@ bool IsEntryPreparing(DemoSceneEntry* entry, IDemoEntryHost* host) {
       // thread's, and the job below runs on the reader while the scene's
       // effects are made and stepped. A number without a set loads none.
       (void)GetDemoServices().loadEffectSet(DemoRequestedDemoId);
-      RequestDemoEntryLoad(entry);
+      SetDemoEntryLoadRequest(entry);
       DemoResourcesRequested.store(kPrepJobQueued);
       return true;
     case kPrepJobQueued:

@@ -172,7 +172,7 @@ void CViewModuleGallery::Apply() {
   hxgl::S_VECTOR4 eye{offset.x, offset.y + height + 10.0f, offset.z, 1.0f};
   hxgl::S_VECTOR4 target{0.0f, height + GetZoomLift(), 0.0f, 1.0f};
   if (kind == 5 && IsActorSlotUsed(0)) {
-    if (IsLeadActorVehicle()) {
+    if (IsLeadActorMount()) {
       const hxgl::S_VECTOR4 mountEye{0.0f, -kGalleryModelDrop, kGalleryMountDistance, 1.0f};
       RotateVectorAboutY(&eye, &mountEye, kGalleryMountTurn);
       target.y -= kGalleryModelDrop;

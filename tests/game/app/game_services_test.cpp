@@ -214,6 +214,7 @@ TEST(GameServices, TheActorsCamerasAndBattleSoundReadTheStagesAnswers) {
     EXPECT_EQ(GetViewServices().stageGridHeightAt(&p), 0.0f);
     EXPECT_EQ(actor.collisionHeightAt(&p), 0.0f);
     EXPECT_EQ(actor.groundMaterialAt(&p), 0);
+    EXPECT_EQ(Effect::GetEffectServices().groundMaterialAt(p), 0);
     // The spawn checks' walk maps, deploy height and cell class are the
     // stage's, and without one nothing is marked, deployable or classed.
     EXPECT_NE(actor.stageWalkMapMarked, ActorServices{}.stageWalkMapMarked);
@@ -236,6 +237,8 @@ TEST(GameServices, TheActorsCamerasAndBattleSoundReadTheStagesAnswers) {
     // The cameras' ceiling goes through the actors' answer to the layout.
     EXPECT_NEAR(GetViewServices().topCollisionHeightAt(&p), 2000.0f, 0.01f);
     EXPECT_EQ(actor.groundMaterialAt(&p), 5);
+    // The presentation director's motion sounds read the same ground.
+    EXPECT_EQ(Effect::GetEffectServices().groundMaterialAt(p), 5);
     EXPECT_EQ(GetSoundManagersServices().battle.stageSeForCell(2, 2), 844);
     const hxgl::S_VECTOR4 outside{2000.5f, 0, 100, 1};
     EXPECT_FALSE(actor.isInsideStageArea(&outside));

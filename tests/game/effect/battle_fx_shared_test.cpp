@@ -242,6 +242,39 @@ TEST_F(BattleFxSharedTest, CutInRampsThroughItsStates) {
   EXPECT_EQ(world_.quality[0].back(), 0);
 }
 
+// Flag 64 of the second word marks a focused view: raised in the game
+// flags each frame the presentation runs, asked cleared in the game-mode
+// state each frame it does not.
+TEST_F(BattleFxSharedTest, FocusRaisesFlag64AndItsEndAsksItCleared) {
+  GameModeState* mode = GetGameModeState();
+  const uint32_t savedSet = mode->setRequestB.load();
+  const uint32_t savedClear = mode->clearRequestB.load();
+  const auto clearRequests = [mode] {
+    mode->setRequestB.store(0);
+    mode->clearRequestB.store(0);
+  };
+  clearRequests();
+  Frames(1);  // nothing focused
+  EXPECT_EQ(mode->setRequestB.load() & 64u, 0u);
+  EXPECT_EQ(mode->clearRequestB.load() & 64u, 64u);
+  clearRequests();
+  world_.motionView[0] = true;
+  Post(&player_, reinterpret_cast<uintptr_t>(&kLights), BATTLE_FX_CUT_IN);
+  Frames(1);
+  EXPECT_EQ(mode->setRequestB.load() & 64u, 64u);
+  EXPECT_EQ(mode->clearRequestB.load() & 64u, 0u);
+  // The mode alone raises it too.
+  shared_->Reset();
+  player_.info.specialState = true;
+  clearRequests();
+  Post(&player_, 0, BATTLE_FX_MODE_START);
+  Frames(1);
+  EXPECT_EQ(mode->setRequestB.load() & 64u, 64u);
+  EXPECT_EQ(mode->clearRequestB.load() & 64u, 0u);
+  mode->setRequestB.store(savedSet);
+  mode->clearRequestB.store(savedClear);
+}
+
 TEST_F(BattleFxSharedTest, NewCutInDuringTheFadeRestartsFromIdle) {
   Post(&player_, reinterpret_cast<uintptr_t>(&kLights), BATTLE_FX_CUT_IN);
   Frames(3);

@@ -630,6 +630,35 @@ TEST_F(StageDeployTest, APlacementNeedsAnOpenSquareAStandingPlaceAndRoomBelowThe
   EXPECT_FALSE(IsOpenForPlacement(&outside));
 }
 
+// A part with a material of its own gives it; any other answer is the
+// cell's under the point.
+TEST_F(StageDeployTest, GroundMaterialIsTheObjectsOwnElseTheCellsUnderThePoint) {
+  stage_->Cell(4, 4).material = 7;
+  const S_VECTOR4 p{2250, 0, 2250, 1};
+  StagePartDefinition part;
+  part.material = 3;
+  entries_[1].definition = &part;
+  struct Case {
+    int32_t object;
+    uint8_t partMaterial;
+    int32_t material;
+  } cases[] = {
+      {-1, 3, 7},  // no object named
+      {1, 3, 3},   // the part's own
+      {1, 0, 0},   // a part of material 0 still answers for itself
+      {1, 15, 15},
+      {1, 16, 7},  // beyond the table: the cell's
+      {0, 3, 7},   // an entry without a part
+      {2, 3, 7},   // no such entry
+  };
+  for (const Case& c : cases) {
+    part.material = c.partMaterial;
+    EXPECT_EQ(GetGroundMaterial(c.object, &p), c.material) << c.object << " " << int{c.partMaterial};
+  }
+  EXPECT_EQ(GetGroundMaterial(-1, nullptr), 0);
+  entries_[1].definition = nullptr;
+}
+
 TEST_F(StageDeployTest, ObjectEntriesAreTheSetsOrItsExtraTable) {
   StageObjectEntry extras[2];
   EXPECT_EQ(GetStageObjectEntry(1), &entries_[1]);

@@ -915,11 +915,11 @@ TEST_F(ActorQueriesTest, FurtherAccessorsAnswerByKindAndNoneForEmptySlots) {
   EXPECT_EQ(GetPlayerBehaviorValue(0), 42);
   EXPECT_EQ(GetPlayerBehaviorValue(1), -1);  // slot 27 answers false
   EXPECT_EQ(GetPlayerBehaviorValue(2), -1);
-  EXPECT_FALSE(IsLeadActorVehicle());  // no actor 0
+  EXPECT_FALSE(IsLeadActorMount());  // no actor 0
   ScriptedActor* lead = Put(0, 90);
-  EXPECT_TRUE(IsLeadActorVehicle());
+  EXPECT_TRUE(IsLeadActorMount());
   lead->status.kind = 45;
-  EXPECT_FALSE(IsLeadActorVehicle());
+  EXPECT_FALSE(IsLeadActorMount());
 
   // Status bits by kind and player.
   SetActorStatusBit28(3, true);

@@ -91,7 +91,7 @@ class DemoResourceLoadJobTest : public ArchiveFixture {
   // Sets the entry's load request, queues the job and polls reader 0 until
   // the job has run and left its slot.
   bool RunJob() {
-    RequestDemoEntryLoad(&entries_[0]);
+    SetDemoEntryLoadRequest(&entries_[0]);
     if (!KickDemoEntryLoad(&entries_[0])) return false;
     return WaitFor([] {
       PollBackReaders();
@@ -188,7 +188,7 @@ TEST_F(DemoResourceLoadJobTest, HandOversDuringRunningJobsAreNeitherLostNorLoade
   // last run has finished; the reader keeps one slot for it.
   for (int32_t frame = 0; frame < 40; ++frame) {
     TickDemoResources(&r(), 1.0f);
-    if (HandOverDemoResources(&r())) RequestDemoEntryLoad(&entries_[0]);
+    if (HandOverDemoResources(&r())) SetDemoEntryLoadRequest(&entries_[0]);
     KickDemoEntryLoad(&entries_[0]);
     PollBackReaders();
   }
@@ -196,7 +196,7 @@ TEST_F(DemoResourceLoadJobTest, HandOversDuringRunningJobsAreNeitherLostNorLoade
     PollBackReaders();
     if (HasBackReadRequest(0, DemoResourceLoadJob)) return false;
     if (!HandOverDemoResources(&r())) return true;
-    RequestDemoEntryLoad(&entries_[0]);
+    SetDemoEntryLoadRequest(&entries_[0]);
     KickDemoEntryLoad(&entries_[0]);
     return false;
   }));
@@ -214,7 +214,7 @@ TEST_F(DemoResourceLoadJobTest, AFinishedRunStillInItsSlotIsNotQueuedAgain) {
     return GetBackReadResultLocked(0, DemoResourceLoadJob) == kBackReadDone;
   }));
 
-  RequestDemoEntryLoad(&entries_[0]);
+  SetDemoEntryLoadRequest(&entries_[0]);
   EXPECT_TRUE(KickDemoEntryLoad(&entries_[0]));
   EXPECT_EQ(GetBackReadResultLocked(0, DemoResourceLoadJob), kBackReadDone);
 }

@@ -108,10 +108,10 @@ TEST(DemoSceneEntryState, LoadRequestIsTakenOnceAndClearedOnRelease) {
   DemoSceneEntry entry;
   CreateDemoSceneEntryLock(&entry);
   EXPECT_FALSE(TakeDemoEntryLoadRequest(&entry));
-  RequestDemoEntryLoad(&entry);
+  SetDemoEntryLoadRequest(&entry);
   EXPECT_TRUE(TakeDemoEntryLoadRequest(&entry));
   EXPECT_FALSE(TakeDemoEntryLoadRequest(&entry));
-  RequestDemoEntryLoad(&entry);
+  SetDemoEntryLoadRequest(&entry);
   ReleaseDemoSceneEntryLock(&entry);
   EXPECT_EQ(entry.lock, nullptr);
   EXPECT_FALSE(TakeDemoEntryLoadRequest(&entry));

@@ -20,6 +20,7 @@
 #include "game/event/demo/demo_scene_lights.h"
 #include "game/event/demo/demo_step_helpers.h"
 #include "game/render/light/light_manager.h"
+#include "sound/managers/bgm_manager.h"
 #include "tests/game/event/demo/fake_demo_entry_host.h"
 #include "tests/support/scoped_program_heap.h"
 #include "tests/support/test_allocator.h"
@@ -254,6 +255,29 @@ TEST_F(DemoScenePlayTest, ARequestIsTakenAtOnceOnlyByAnIdleScene) {
   GetGameModeState()->flagsA.fetch_or(0x80000000u);
   RequestDemoEntry(&scene(), 5);
   EXPECT_EQ(scene().state, 0);
+}
+
+// Music that already plays is not restarted: only the main fader moves,
+// between the soft and the loud volume, over 4 seconds (240 ticks).
+TEST(DemoBgmVolumeShiftTest, MovesTheMainFaderBetweenSoftAndLoudOverFourSeconds) {
+  CBGMManager manager;
+  struct Case {
+    bool loud;
+    float start;
+    float target;
+  } cases[] = {{true, 0.707f, 1.0f}, {false, 1.0f, 0.707f}};
+  for (const Case& c : cases) {
+    DemoBgmVolumeShift(&manager, c.loud);
+    const BgmFaders faders = manager.GetFaders();
+    EXPECT_FLOAT_EQ(faders.start[0], c.start) << c.loud;
+    EXPECT_FLOAT_EQ(faders.target[0], c.target) << c.loud;
+    EXPECT_EQ(faders.duration[0], 240u) << c.loud;
+    EXPECT_EQ(faders.elapsed[0], 0u) << c.loud;
+    // The other two faders are not the demo's.
+    EXPECT_EQ(faders.duration[1], 0u);
+    EXPECT_EQ(faders.duration[2], 0u);
+  }
+  DemoBgmVolumeShift(nullptr, true);  // no manager: nothing
 }
 
 TEST_F(DemoScenePlayTest, TheFrameRateSwitchesToThirtyForTheEntryAndBackAfterIt) {

@@ -330,7 +330,7 @@ TEST_F(DemoQueriesTest, AnEntryRequestIsRefusedUnderTheHoldingFlags) {
 
 TEST_F(DemoQueriesTest, TheEntrysLoadRequestQueuesTheResourceJobWhilePreparingOrWanted) {
   scene().state = kDemoScenePlaying;
-  RequestDemoEntryLoad(&entries_[0]);
+  SetDemoEntryLoadRequest(&entries_[0]);
   KickDemoSceneReads();
   EXPECT_FALSE(HasBackReadRequest(0, DemoResourceLoadJob)) << "neither preparing nor wanted";
   DemoResourcesWanted.store(1);
@@ -343,13 +343,13 @@ TEST_F(DemoQueriesTest, TheEntrysLoadRequestQueuesTheResourceJobWhilePreparingOr
   scene().state = kDemoScenePreparing;
   KickDemoSceneReads();
   EXPECT_FALSE(HasBackReadRequest(0, DemoResourceLoadJob)) << "no request was set";
-  RequestDemoEntryLoad(&entries_[0]);
+  SetDemoEntryLoadRequest(&entries_[0]);
   KickDemoSceneReads();
   EXPECT_TRUE(HasBackReadRequest(0, DemoResourceLoadJob));
   CancelBackRead(0, DemoResourceLoadJob);
 
   scene().state = kDemoSceneStateNone;
-  RequestDemoEntryLoad(&entries_[0]);
+  SetDemoEntryLoadRequest(&entries_[0]);
   KickDemoSceneReads();
   EXPECT_FALSE(HasBackReadRequest(0, DemoResourceLoadJob)) << "no event scenes";
 }
@@ -399,7 +399,7 @@ TEST_F(DemoQueriesTest, TheReloadHalfTakesOnlyTheScenesRequest) {
   scene().state = kDemoScenePlaying;
   scene().entryCount = 2;
   DemoReloadPhase = 0;
-  RequestDemoEntryLoad(&entries_[0]);
+  SetDemoEntryLoadRequest(&entries_[0]);
   KickDemoSceneReload(&scene());
   EXPECT_EQ(scene().entryCount, 2) << "no scene request, nothing cut";
   EXPECT_FALSE(HasBackReadRequest(0, ReloadDemoSceneJob));

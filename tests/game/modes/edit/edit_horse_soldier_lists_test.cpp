@@ -30,7 +30,7 @@ class HorseSoldierListsTest : public EditWorkFixture {
  protected:
   void SetUp() override {
     EditWorkFixture::SetUp();
-    LoadEditTexts({{246, "No.%d"}});
+    LoadEditTexts({{246, "No.%d"}, {214, "Banner %d"}});
     ASSERT_TRUE(Create2DDrawList());
   }
   void TearDown() override {
@@ -164,6 +164,52 @@ TEST_F(HorseSoldierListsTest, SoldierFileLinesNumberUsedSlotsFromOne) {
   line.Draw();
   EXPECT_STREQ(line.text, GetSystemText(272)) << "an unused slot";
   EXPECT_TRUE(line.marker.IsHidden());
+}
+
+// A used banner slot is numbered from 1 through edit text row 214, marked
+// only when it also carries its mark; an empty one shows system text 272
+// and no mark, however it is marked.
+TEST_F(HorseSoldierListsTest, BannerFileLinesNumberUsedSlotsFromOneAndMarkOnlyUsedMarkedOnes) {
+  struct Case {
+    int32_t slot;
+    bool used;
+    bool marked;
+    const char* caption;  // null: system text 272
+    bool markShown;
+  };
+  const Case cases[] = {
+      {0, true, false, "Banner 1", false},
+      {19, true, true, "Banner 20", true},
+      {7, false, true, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    EditFlagRecord* record = GetEditTableFlag(c.slot);
+    ASSERT_NE(record, nullptr);
+    SetEditFlagInUse(record, c.used);
+    if (c.marked) {
+      ASSERT_TRUE(SetEditFileMark(GetEditTable(), EDIT_KIND_FLAG, c.slot, true, false)) << c.slot;
+    }
+    CUiLineEditFlagFileSel line;
+    line.x = 10.0f;
+    line.y = 20.0f;
+    line.item = c.slot;
+    Reset2DDrawList();
+    line.Draw();
+    EXPECT_STREQ(line.text, c.caption != nullptr ? c.caption : GetSystemText(272)) << c.slot;
+    EXPECT_EQ(!line.marker.IsHidden(), c.markShown) << c.slot;
+    if (c.markShown) {
+      EXPECT_FLOAT_EQ(line.marker.x0, 26.0f);
+      EXPECT_FLOAT_EQ(line.marker.y0, 34.0f);
+    }
+    ASSERT_EQ(Get2DDrawListCount(), 1) << c.slot;
+  }
+  for (int32_t slot : {-1, 20}) {
+    CUiLineEditFlagFileSel line;
+    line.item = slot;
+    Reset2DDrawList();
+    line.Draw();
+    EXPECT_EQ(Get2DDrawListCount(), 0) << slot;
+  }
 }
 
 TEST_F(HorseSoldierListsTest, HorseFileLinesShowTheNameAsItIs) {

@@ -780,6 +780,33 @@ TEST_F(ViewKindsTest, GalleryKind12BlendsToTheNextDistanceOverThirtyFrames) {
   EXPECT_EQ(last, 1600.0f);
 }
 
+// Kind 5 frames the edit model, actor 0, where it stands: a character from
+// the current distance a little below the framing height, a mount from
+// 1,700 away and 30 degrees round.
+TEST_F(ViewKindsTest, GalleryKind5FramesTheEditModelAndAMountFromFurtherRound) {
+  const hxgl::S_VECTOR4 at{100.0f, 0.0f, 200.0f, 1.0f};
+  ScriptedActor* lead = Put(0, 20, at.x, at.z);
+  Enter(5);
+  Step();
+  // Framing height 140 (the floor), eye 10 above it, both lowered by 20.
+  EXPECT_NEAR(cameraA_.params.eye.x, at.x, 1e-3f);
+  EXPECT_NEAR(cameraA_.params.eye.y, 130.0f, 1e-3f);
+  EXPECT_NEAR(cameraA_.params.eye.z, at.z + 1000.0f, 1e-3f);
+  EXPECT_NEAR(cameraA_.params.target.x, at.x, 1e-3f);
+  EXPECT_NEAR(cameraA_.params.target.y, 120.0f, 1e-3f);
+  EXPECT_NEAR(cameraA_.params.target.z, at.z, 1e-3f);
+  lead->status.kind = 90;  // a mount
+  Step();
+  const float dx = cameraA_.params.eye.x - at.x;
+  const float dz = cameraA_.params.eye.z - at.z;
+  EXPECT_NEAR(std::sqrt(dx * dx + dz * dz), 1700.0f, 1e-2f);
+  EXPECT_NEAR(std::fabs(std::atan2(dx, dz)), 30.0f * kKindsDeg, 1e-4f);
+  EXPECT_NEAR(cameraA_.params.eye.y, -20.0f, 1e-3f) << "the mount's eye keeps no framing height";
+  EXPECT_NEAR(cameraA_.params.target.y, 120.0f, 1e-3f);
+  EXPECT_NEAR(cameraA_.params.target.x, at.x, 1e-3f);
+  EXPECT_NEAR(cameraA_.params.target.z, at.z, 1e-3f);
+}
+
 TEST_F(ViewKindsTest, GalleryRelativeTurnsStopPastFiveDegrees) {
   Enter(12);
   ViewTargetParams next;

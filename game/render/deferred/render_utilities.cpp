@@ -1,5 +1,6 @@
 #include "game/render/deferred/render_utilities.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "engine/collision/height_field.h"
@@ -11,6 +12,9 @@
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/gfx/material_accessories.h"
 #include "engine/gfx/shader.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/terrain/terrain.h"
+#include "engine/scene/terrain/terrain_display_list.h"
 
 hxgl::S_CE_AABB* MakeBox(const hxgl::S_VECTOR4* first, const hxgl::S_VECTOR4* second, hxgl::S_CE_AABB* box) {
   if (first == nullptr || second == nullptr || box == nullptr) return nullptr;
@@ -64,4 +68,15 @@ void MarkPendingUnderLock(PendingQueueRecord* record) {
   if (waiting) record->lock.Lock();
   record->pending.store(1);
   if (waiting) record->lock.Unlock();
+}
+
+bool DrawStageTerrain(hxgl::CTerrainDisplayList* list, const hxgl::CTerrain* terrain, const hxgl::S_CAMERA* camera) {
+  if (list == nullptr) return false;
+  static const hxgl::S_MATRIX44 kIdentity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+  float scale = 0.0f;
+  if (terrain != nullptr && camera != nullptr) {
+    scale = list->morphStart * terrain->parameters.distanceFactor / std::tan(camera->fieldOfView * 0.5f);
+    if (!std::isfinite(scale)) scale = 0.0f;
+  }
+  return hxgl::CTerrain::BuildDisplayList(&kIdentity, list, terrain, camera, scale);
 }

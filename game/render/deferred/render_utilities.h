@@ -10,7 +10,9 @@
 //   SetScaledTexture: a context's texture and the scale its attribute
 //     records give it, bound for a shader;
 //   MarkPendingUnderLock: a queue's pending word raised while its lock is
-//     held, when the queue still has entries to drain.
+//     held, when the queue still has entries to drain;
+//   DrawStageTerrain: a stage terrain's patches for a camera into one of
+//     its display lists.
 
 #include <atomic>
 #include <cstdint>
@@ -21,8 +23,11 @@ namespace hxgl {
 class CDX9TexContext;
 class CHeightFieldResource;
 class CShader;
+class CTerrain;
+class CTerrainDisplayList;
 class IInputStream;
 class IMemoryAllocator;
+struct S_CAMERA;
 struct S_CE_AABB;
 struct S_DX9_GD_TEX_SLOT;
 struct S_MATRIX44;
@@ -98,3 +103,10 @@ struct PendingQueueRecord {
 // the lock to empty the queue, never clears the word between a fill and
 // this mark. An empty queue is marked without the lock. Nothing for null.
 void MarkPendingUnderLock(PendingQueueRecord* record);
+
+// The terrain's patches seen by `camera` into `list`
+// (hxgl::CTerrain::BuildDisplayList) with the identity world matrix, at the
+// level-of-detail scale list morph start x the terrain's distance factor /
+// tan(field of view / 2). A scale that is not finite (a field of view of
+// 0) is taken as 0: every visible leaf. False only without a list.
+bool DrawStageTerrain(hxgl::CTerrainDisplayList* list, const hxgl::CTerrain* terrain, const hxgl::S_CAMERA* camera);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +21,10 @@
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/gfx/dx9_tex_slot.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/terrain/terrain_display_list.h"
 #include "tests/engine/gfx/test_shader.h"
+#include "tests/engine/scene/terrain/terrain_test_support.h"
 #include "tests/engine/core/memory/system_fixture.h"
 #include "tools/data_writers/height_map_writer.h"
 
@@ -209,6 +213,58 @@ TEST(PendingQueueTest, TheLockIsTakenOnlyWhileEntriesWait) {
   record.lock.Unlock();
 
   MarkPendingUnderLock(nullptr);
+}
+
+// --- stage terrain ----------------------------------------------------
+
+class StageTerrainDrawTest : public hxgl::test::TerrainTest {
+ protected:
+  void SetUp() override {
+    TerrainTest::SetUp();
+    // Two levels below the root over 64 units: leaves of 16.
+    terrain_ = Load(datawriters::QuadtreeTerrain(2, 64.0f, true));
+    ASSERT_NE(terrain_, nullptr);
+    list_ = hxgl::CTerrainDisplayList::Create(&allocator, terrain_->counts.leafNodes + terrain_->counts.nodes);
+    ASSERT_NE(list_, nullptr);
+    camera_.Setup({0, 60, 90, 1}, {0, 0, 0, 1}, {0, 1, 0, 0}, 0, 1.2f, 0.5f, 2000, 1.5f, 1);
+  }
+  void TearDown() override {
+    if (list_ != nullptr) list_->Release();
+    if (terrain_ != nullptr) terrain_->Release();
+    TerrainTest::TearDown();
+  }
+
+  hxgl::CBlendMapTerrain* terrain_ = nullptr;
+  hxgl::CTerrainDisplayList* list_ = nullptr;
+  hxgl::CCamera camera_;
+};
+
+TEST_F(StageTerrainDrawTest, TheLevelOfDetailScaleIsMorphStartTimesTheDistanceFactorOverTheHalfAngle) {
+  struct Case {
+    float morphStart, distanceFactor;
+  };
+  const Case cases[] = {{1.0f, 0.5f}, {0.5f, 2.0f}, {0.25f, 8.0f}};
+  for (const Case& c : cases) {
+    list_->SetMorphStartFraction(c.morphStart);
+    terrain_->parameters.distanceFactor = c.distanceFactor;
+    ASSERT_TRUE(DrawStageTerrain(list_, terrain_, &camera_.params));
+    // The root range 2^(D-1) x leaf / (2 tan(fov/2) x scale): the field of
+    // view cancels out.
+    EXPECT_FLOAT_EQ(list_->rootRange, 2.0f * 16.0f / (2.0f * c.morphStart * c.distanceFactor))
+        << c.morphStart << " " << c.distanceFactor;
+    EXPECT_EQ(list_->flags & hxgl::kTerrainListWorldNotIdentity, 0u);
+    EXPECT_GT(list_->count, 0u);
+  }
+}
+
+TEST_F(StageTerrainDrawTest, AScaleThatIsNotFiniteDrawsEveryVisibleLeafAndNoListFails) {
+  terrain_->parameters.distanceFactor = 1.0f;
+  camera_.params.fieldOfView = 0.0f;  // tan 0: no finite scale
+  ASSERT_TRUE(DrawStageTerrain(list_, terrain_, &camera_.params));
+  EXPECT_EQ(list_->rootRange, FLT_MAX);
+  EXPECT_FALSE(DrawStageTerrain(nullptr, terrain_, &camera_.params));
+  // No terrain: an empty draw that still succeeds.
+  EXPECT_TRUE(DrawStageTerrain(list_, nullptr, &camera_.params));
 }
 
 }  // namespace

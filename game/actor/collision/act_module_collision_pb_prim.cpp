@@ -45,6 +45,16 @@ bool HasThirdBody(int32_t kind) {
   return (PbKindIn(kind, 0, 42) || PbKindIn(kind, 49, 66)) && !PbKindIn(kind, 32, 38);
 }
 
+// A standing body turned with its actor, sent only when the angles moved
+// past what its shape shows (BodyAnglesChanged).
+void TurnBody(CollisionBody* body, const hxgl::S_VECTOR4& angles) {
+  if (body->id < 0 || body->id >= kCollisionIdCount || !BodyAnglesChanged(body, &angles)) return;
+  body->lastAngles[0] = angles.x;
+  body->lastAngles[1] = angles.y;
+  body->lastAngles[2] = angles.z;
+  SetCollisionRotation(body->id, &angles);
+}
+
 void AddHorizontal(hxgl::S_VECTOR4* sum, const hxgl::S_VECTOR4* v) {
   sum->x += v->x;
   sum->y += v->y;
@@ -153,17 +163,19 @@ void CActModuleCollisionPBPrim::SyncSecondBody() {
   if (model != nullptr) model->GetHeadPosition(&head);
   if (standing) {
     SetCollisionCentre(body1.id, &head);
-    return;
+  } else {
+    body1.shapeType = status->GetHitClass();
+    SetCollisionBodyDims(&body1, status->GetHitRadius(), status->GetHitHeight(), status->GetHitSubRadius());
+    body1.collisionClass = GetSecondBodyClass();
+    body1.dirty = 1;
+    body1.actorIndex = static_cast<int16_t>(status->index);
+    if (EnsureCollisionBodyObject(&body1, &head) < 0) return;  // tried again next frame
+    body0.collisionClass = GetCollisionClass(true);
+    body0.dirty = 1;
+    ApplyCollisionBodyMask(&body0);
   }
-  body1.shapeType = status->GetHitClass();
-  SetCollisionBodyDims(&body1, status->GetHitRadius(), status->GetHitHeight(), status->GetHitSubRadius());
-  body1.collisionClass = GetSecondBodyClass();
-  body1.dirty = 1;
-  body1.actorIndex = static_cast<int16_t>(status->index);
-  if (EnsureCollisionBodyObject(&body1, &head) < 0) return;  // tried again next frame
-  body0.collisionClass = GetCollisionClass(true);
-  body0.dirty = 1;
-  ApplyCollisionBodyMask(&body0);
+  // A box or tilted capsule of the head turns with the actor.
+  TurnBody(&body1, status->owner->GetPosition()->Rotation);
 }
 
 void CActModuleCollisionPBPrim::SyncRiderBody(float lift) {
@@ -219,10 +231,13 @@ void CActModuleCollisionPBPrim::SyncThirdBody(const hxgl::S_VECTOR4& centre) {
     body2.collisionClass = kThirdBodyClass;
     body2.dirty = 1;
     body2.actorIndex = static_cast<int16_t>(status->index);
-    EnsureCollisionBodyObject(&body2, &at);
-    return;
+    if (EnsureCollisionBodyObject(&body2, &at) < 0) return;  // tried again next frame
+  } else {
+    SetCollisionCentre(body2.id, &at);
   }
-  SetCollisionCentre(body2.id, &at);
+  // The wide soldier's box stands behind it whichever way it faces, so it
+  // turns with it too.
+  TurnBody(&body2, status->owner->GetPosition()->Rotation);
 }
 
 void CActModuleCollisionPBPrim::CheckContactsIfBuilt(CActModulePositionBase*) {

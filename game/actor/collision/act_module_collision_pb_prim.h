@@ -90,11 +90,12 @@ class CActModuleCollisionPBPrim : public CActModuleCollisionPrim {
   void SyncRiderBody(float lift);
   // The second body (the head, or a carrier's rider body) stands while the
   // action asks for it: its shape and sizes are the Status module's hit
-  // shape, its place the model's head point. While it stands, body 0
-  // takes the class beside it.
+  // shape, its place the model's head point, and it turns with the actor
+  // as body 0 does. While it stands, body 0 takes the class beside it.
   void SyncSecondBody();
   // The third body (a box of 200 for the wide soldiers, else a sphere of
-  // 400) stands while the action asks for it.
+  // 400) stands while the action asks for it; the box turns with the
+  // actor.
   void SyncThirdBody(const hxgl::S_VECTOR4& centre);
   // One sweep from `from` to `to` (raised by `raise`): on a wall the actor
   // does not pass and moves into, the position stops at the hit.

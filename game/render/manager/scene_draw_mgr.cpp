@@ -77,6 +77,40 @@ void RunClothShadowCasters(const PrimDrawContext* context, const PrimSetEntry* e
   RunPrimEntries(context, entries, count, pass, false, &DrawClothSnapshotPrimEntry);
 }
 
+// The device layer's cull codes.
+constexpr uint32_t kShadowCullNone = 1;
+constexpr uint32_t kShadowCullClockwise = 2;
+
+// A shadow coordinator's two windows drawn with `draw`: no alpha test and
+// no blending in either; the cull mode by the coordinator's cull bytes.
+void DrawShadowCoordinatorSets(const CSceneCoordinatorTemplate& set, hxgl::CScene* scene,
+                               hxgl::CDX9GraphicsDevice* device, PrimEntryDrawFn draw) {
+  if (set.entries == nullptr) return;
+  const uint32_t opaque = set.OpaqueWindow();
+  if (opaque > 0) {
+    if (device != nullptr) {
+      device->SetAlphaTestCached(false);
+      device->SetAlphaBlendEnable(0, false);
+      device->SetCullMode(set.cullOpaque != 0 ? kShadowCullClockwise : kShadowCullNone);
+    }
+    hxgl::S_SG_PRIMSET drawState{};
+    drawState.pass = 0;
+    CSceneCoordinatorTemplate::DrawRun(scene, set.entries + set.opaqueFirst, opaque, &drawState, draw);
+  }
+  const uint32_t translucent = set.TranslucentWindow();
+  if (translucent > 0) {
+    if (device != nullptr) {
+      device->SetAlphaTestCached(false);
+      device->SetAlphaBlendEnable(0, false);
+      if (set.keepCull == 0) device->SetCullMode(kShadowCullClockwise);
+    }
+    hxgl::S_SG_PRIMSET drawState{};
+    drawState.pass = 1;
+    CSceneCoordinatorTemplate::DrawRun(scene, set.entries + set.opaqueTotal + set.translucentFirst, translucent,
+                                       &drawState, draw);
+  }
+}
+
 }  // namespace
 
 CActShadowSceneCoordinator::CActShadowSceneCoordinator() {
@@ -85,10 +119,18 @@ CActShadowSceneCoordinator::CActShadowSceneCoordinator() {
   cullOpaque = 1;
 }
 
+void CActShadowSceneCoordinator::DrawSets(hxgl::CScene* scene, hxgl::CDX9GraphicsDevice* device) {
+  DrawShadowCoordinatorSets(*this, scene, device, &DrawClothPrimEntry);
+}
+
 CStgShadowSceneCoordinator::CStgShadowSceneCoordinator() {
   state = kCoordinatorClosed;
   keepCull = 0;
   cullOpaque = 1;
+}
+
+void CStgShadowSceneCoordinator::DrawSets(hxgl::CScene* scene, hxgl::CDX9GraphicsDevice* device) {
+  DrawShadowCoordinatorSets(*this, scene, device, &DrawStagePrimEntry);
 }
 
 SceneDrawMgr::SceneDrawMgr() {

@@ -23,6 +23,7 @@
 #include "engine/core/math/matrix44.h"
 #include "engine/core/math/vector4.h"
 #include "engine/scene/camera.h"
+#include "engine/scene/scene.h"
 #include "game/render/frame/display_list.h"
 
 namespace hxgl {
@@ -77,13 +78,25 @@ struct ShadowShaderRecord {
 
 // The shadow coordinators: scene coordinators that start closed with the
 // shadow kinds' cull bytes (translucent cull kept 0, opaque cull 1).
-class CActShadowSceneCoordinator : public CSceneCoordinatorTemplate {
+// DrawSets draws the coordinator's own sorted windows into a shadow map
+// with alpha test and blending off: the opaque window culled clockwise
+// while cullOpaque is set (else not at all), the translucent window
+// culled clockwise unless keepCull keeps the mode the opaque window left;
+// an empty window sets no state. The actor casters draw with the cloth
+// kind's per-entry draw, the stage casters with the stage object kind's.
+// The shadow pass itself draws block R's copies (display lists 9 + k and
+// 11 + k); DrawSets is for a coordinator nothing refills while it draws.
+class CActShadowSceneCoordinator : public CSceneCoordinatorTemplate, public hxgl::ISceneCoordinator {
  public:
   CActShadowSceneCoordinator();
+  ~CActShadowSceneCoordinator() override = default;
+  void DrawSets(hxgl::CScene* scene, hxgl::CDX9GraphicsDevice* device) override;
 };
-class CStgShadowSceneCoordinator : public CSceneCoordinatorTemplate {
+class CStgShadowSceneCoordinator : public CSceneCoordinatorTemplate, public hxgl::ISceneCoordinator {
  public:
   CStgShadowSceneCoordinator();
+  ~CStgShadowSceneCoordinator() override = default;
+  void DrawSets(hxgl::CScene* scene, hxgl::CDX9GraphicsDevice* device) override;
 };
 
 // The shadow frustum of a view in its camera's space: the two corners, the

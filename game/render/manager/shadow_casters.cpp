@@ -64,6 +64,12 @@ void EmptyViewCoordinators(SceneDrawMgr* manager, uint32_t view) {
 
 }  // namespace
 
+uint32_t ShadowCasterColour(int32_t kind) {
+  if (kind == 0 || kind == 1) return static_cast<uint32_t>(kind);
+  if (kind == 2 || kind == 3) return static_cast<uint32_t>(kind - 2);
+  return 0;
+}
+
 bool PrepareShadowView(SceneDrawMgr* manager, uint32_t view) {
   RenderMgr* renderMgr = GetRenderMgr();
   if (manager == nullptr || renderMgr == nullptr || view >= kShadowViews) return false;
@@ -178,8 +184,7 @@ void CollectShadowCasters(SceneDrawMgr* manager, uint32_t view) {
           break;
         case kShadowClassCommon:
           if (caster->skip == 0 && common < kShadowCommonCasterLimit) {
-            // The common actors' colour argument: kind - 2.
-            if (services.addShadowCasterNode(&actors, *caster, kShadowClassCommon - 2)) ++common;
+            if (services.addShadowCasterNode(&actors, *caster, ShadowCasterColour(kShadowClassCommon))) ++common;
           }
           break;
         case kShadowCasterStage:

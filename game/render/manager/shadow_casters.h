@@ -21,6 +21,11 @@ struct SceneDrawMgr;
 // Common actors (kind 2) one cascade takes at most.
 inline constexpr uint32_t kShadowCommonCasterLimit = 50;
 
+// The colour argument a caster of shadow class `kind` is added with: the
+// class itself for 0 and 1, class - 2 for 2 and 3, 0 for any other; so
+// every caster the collection adds today passes 0 (no colour).
+uint32_t ShadowCasterColour(int32_t kind);
+
 // The view's shadow camera from camera slot v (its view and projection
 // rebuilt), viewMatrices[v] its camera-to-world matrix, shadowsOn from the
 // settings, then SetUpShadowChannelView. False (nothing handed over) without

@@ -734,6 +734,16 @@ TEST_F(CollisionModuleWorldTest, TheThirdBodyStandsWhileTheActionAsksForIt) {
   wide.position.Position = {50.0f, 0.0f, 0.0f, 1.0f};
   wide.collision.SyncBody();
   ExpectVector(ObjectCentre(third.id), main.x + 50.0f - 170.0f, main.y, main.z, "follows");
+  // The box turns with the soldier: a quarter turn when made, an eighth now.
+  EXPECT_FLOAT_EQ(third.lastAngles[1], hxgl::kHalfPi);
+  wide.position.Rotation = {0.0f, hxgl::kHalfPi / 2.0f, 0.0f, 0.0f};
+  wide.collision.SyncBody();
+  EXPECT_NEAR(std::fabs(ObjectOrientation(third.id).y), std::sin(hxgl::kHalfPi / 4.0f), 1e-4f) << "turned";
+  // A turn within the tolerance sends nothing.
+  SetCollisionOrientation(third.id, &kIdentity);
+  wide.position.Rotation.y += 0.5f * hxgl::kSmallLength;
+  wide.collision.SyncBody();
+  ExpectVector(ObjectOrientation(third.id), 0.0f, 0.0f, 0.0f, "not resent");
 
   const int32_t id = third.id;
   wide.collision.flags &= ~kCollisionThirdBody;
@@ -807,6 +817,27 @@ TEST_F(CollisionModuleWorldTest, TheSecondBodyFollowsTheHeadAndChangesBodyZerosC
   EXPECT_EQ(QueuedReleases(), std::vector<int32_t>{id});
   EXPECT_EQ(main.collisionClass, 0);
   EXPECT_EQ(GetCollisionExcludeMask(main.id), ExcludeMaskOfClass(0));
+}
+
+TEST_F(CollisionModuleWorldTest, ABoxOfTheHeadTurnsWithItsActor) {
+  HeadActor unit;
+  Wire(&unit, 5, 13);
+  unit.status.shape = kBodyShapeBox;
+  unit.status.radius = 20.0f;
+  unit.status.height = 20.0f;
+  unit.status.subRadius = 20.0f;
+  unit.collision.Setup();
+  unit.collision.ClearContacts();
+  unit.collision.flags |= kCollisionSecondBody;
+  unit.position.Rotation = {0.0f, hxgl::kHalfPi, 0.0f, 0.0f};
+  unit.collision.SyncBody();
+  const int32_t head = unit.collision.body1.id;
+  ASSERT_GE(head, 0);
+  EXPECT_NEAR(std::fabs(ObjectOrientation(head).y), std::sin(hxgl::kHalfPi / 2.0f), 1e-4f) << "sent when made";
+  unit.position.Rotation = {0.0f, 0.0f, 0.0f, 0.0f};
+  unit.collision.SyncBody();
+  ExpectVector(ObjectOrientation(head), 0.0f, 0.0f, 0.0f, "facing ahead again");
+  EXPECT_FLOAT_EQ(unit.collision.body1.lastAngles[1], 0.0f);
 }
 
 // --- Poly -----------------------------------------------------------------

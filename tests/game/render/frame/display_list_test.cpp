@@ -259,6 +259,47 @@ TEST_F(DisplayListTest, DrawingSlotsRunOnlyNonEmptyWindows) {
   EXPECT_EQ(calls[0].pass, 0u);
 }
 
+TEST(DisplayListBlocks, ExtraEntriesAloneAreNotEntriesAndClearingABlockLeavesTheOthers) {
+  PrimSetEntry entries[1] = {};
+  SDisplayList display;
+  display.extraEntries[0] = entries;
+  display.extraCount[0] = 1;
+  EXPECT_FALSE(display.HasEntries(0));
+  display.translucentEntries[1] = entries;
+  display.translucentCount[1] = 1;
+  EXPECT_TRUE(display.HasEntries(1));
+  display.ClearBlock(0);
+  EXPECT_EQ(display.extraEntries[0], nullptr);
+  EXPECT_EQ(display.extraCount[0], 0u);
+  EXPECT_TRUE(display.HasEntries(1));
+  display.ClearAll();
+  EXPECT_FALSE(display.HasEntries(1));
+  EXPECT_EQ(display.translucentEntries[1], nullptr);
+}
+
+TEST_F(DisplayListTest, AResetOfAnOpenCoordinatorKeepsWhatItCollected) {
+  Open(16, 4, 8);
+  ASSERT_TRUE(list_.AddNode(Node({MeshOfSlot(3), MeshOfSlot(4)}, kPrimDrawSplit, 1), 2));
+  ASSERT_TRUE(list_.AddDepthNode(Node({MeshOfSlot(3)}, kPrimDrawOpaque, 0), 5.0f));
+  DrawScratchStack other;
+  list_.Reset(&other);
+  EXPECT_EQ(list_.scratch, &stack_);
+  EXPECT_EQ(list_.opaqueCounts[3], 2u);
+  EXPECT_EQ(list_.translucentCounts[4], 1u);
+  EXPECT_EQ(list_.opaqueTotal, 2u);
+  EXPECT_EQ(list_.translucentTotal, 1u);
+  EXPECT_EQ(list_.depthNodeCount, 1u);
+  EXPECT_EQ(list_.depthMax, 5.0f);
+  // Once sorted (closed) a reset opens it afresh.
+  DepthBucketSortDisplayList(&list_);
+  list_.Reset(&other);
+  EXPECT_TRUE(list_.IsOpen());
+  EXPECT_EQ(list_.scratch, &other);
+  EXPECT_EQ(list_.opaqueCounts[3], 0u);
+  EXPECT_EQ(list_.opaqueTotal + list_.translucentTotal, 0u);
+  EXPECT_EQ(list_.depthNodeCount, 0u);
+}
+
 // The drawing slots' render states on a device.
 class DisplayListDeviceTest : public ::testing::Test {
  protected:

@@ -26,6 +26,7 @@
 #include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
+#include "tests/support/test_allocator.h"
 #include "tools/data_writers/lhsq_writer.h"
 #include "tools/data_writers/linkdata_container_writer.h"
 
@@ -533,6 +534,95 @@ TEST(SceneDrawMgrAbsent, EveryEntryPointToleratesNoObject) {
   BindShaderEntry(nullptr);
   UpdateTreeShadowParams(hxgl::S_TREE_PARAMS{}, nullptr);
   DestroySceneDrawMgr();
+}
+
+}  // namespace
+
+namespace {
+
+// A shadow coordinator's own draw: entries without a record draw nothing,
+// so only the windows' states remain to be seen.
+class ShadowCoordinatorDrawTest : public hxgl::test::GfxDeviceTest {
+ protected:
+  void SetUp() override {
+    GfxDeviceTest::SetUp();
+    ASSERT_NE(MakeDevice(), nullptr);
+    ASSERT_TRUE(actors_.Init(16, &allocator_, 1, 4));
+    ASSERT_TRUE(stage_.Init(16, &allocator_, 1, 4));
+  }
+  void TearDown() override {
+    actors_.Release();
+    stage_.Release();
+    GfxDeviceTest::TearDown();
+  }
+  static void Fill(CSceneCoordinatorTemplate* set, const PrimMesh* mesh, uint32_t opaque, uint32_t translucent) {
+    for (uint32_t i = 0; i < opaque + translucent; ++i) set->entries[i] = PrimSetEntry{mesh, nullptr};
+    set->opaqueTotal = opaque;
+    set->translucentTotal = translucent;
+  }
+  // Alpha states on and a cull mode no window sets, so every change shows.
+  void Dirty() {
+    device_->SetAlphaTestCached(true);
+    device_->SetAlphaBlendEnable(0, true);
+    device_->SetCullMode(3);
+  }
+
+  TestAllocator allocator_;
+  CActShadowSceneCoordinator actors_;
+  CStgShadowSceneCoordinator stage_;
+  PrimMesh mesh_;
+};
+
+TEST_F(ShadowCoordinatorDrawTest, WindowsDrawWithoutAlphaAndCullByTheCoordinatorsBytes) {
+  struct Case {
+    uint32_t opaque, translucent;
+    uint8_t cullOpaque, keepCull;
+    bool alphaOff;     // the states the windows set are off afterwards
+    uint32_t cull;     // the cull mode left
+  };
+  const Case cases[] = {
+      {2, 0, 1, 0, true, 2},  // the shadow defaults: opaque culled clockwise
+      {2, 0, 0, 0, true, 1},  // opaque without its cull byte: no culling
+      {0, 2, 0, 0, true, 2},  // translucent: clockwise unless kept
+      {0, 2, 0, 1, true, 3},  // kept: the mode it found stays
+      {2, 2, 0, 1, true, 1},  // kept after the opaque window's mode
+      {0, 0, 1, 0, false, 3},  // empty windows set no state at all
+  };
+  struct Kind {
+    CSceneCoordinatorTemplate* set;
+    hxgl::ISceneCoordinator* draw;
+  };
+  for (const Kind& kind : {Kind{&actors_, &actors_}, Kind{&stage_, &stage_}}) {
+    CSceneCoordinatorTemplate* set = kind.set;
+    for (const Case& c : cases) {
+      Dirty();
+      Fill(set, &mesh_, c.opaque, c.translucent);
+      set->cullOpaque = c.cullOpaque;
+      set->keepCull = c.keepCull;
+      kind.draw->DrawSets(nullptr, device_);
+      EXPECT_EQ(!device_->IsAlphaTestOrBlendEnabled(), c.alphaOff) << c.opaque << " " << c.translucent;
+      EXPECT_EQ(device_->GetCachedCullMode(), c.cull) << c.opaque << " " << c.translucent;
+    }
+  }
+}
+
+TEST_F(ShadowCoordinatorDrawTest, TheShadowCoordinatorsStartClosedWithTheShadowCullBytes) {
+  CActShadowSceneCoordinator actors;
+  CStgShadowSceneCoordinator stage;
+  struct Kind {
+    const CSceneCoordinatorTemplate* set;
+    hxgl::ISceneCoordinator* draw;
+  };
+  for (const Kind& kind : {Kind{&actors, &actors}, Kind{&stage, &stage}}) {
+    const CSceneCoordinatorTemplate* set = kind.set;
+    EXPECT_FALSE(set->IsOpen());
+    EXPECT_EQ(set->keepCull, 0);
+    EXPECT_EQ(set->cullOpaque, 1);
+    // No block: nothing is drawn and no state changes.
+    device_->SetCullMode(3);
+    kind.draw->DrawSets(nullptr, device_);
+    EXPECT_EQ(device_->GetCachedCullMode(), 3u);
+  }
 }
 
 }  // namespace

@@ -247,6 +247,15 @@ class ShadowCastersTest : public hxgl::test::GfxDeviceTest {
   std::vector<hxgl::CDX9Texture*> targets_;
 };
 
+TEST(ShadowCasterColourTest, ClassesZeroToThreeFoldOntoTwoValuesAndTheRestGiveNone) {
+  struct Case {
+    int32_t kind;
+    uint32_t colour;
+  };
+  const Case cases[] = {{0, 0}, {1, 1}, {2, 0}, {3, 1}, {4, 0}, {5, 0}, {-1, 0}, {255, 0}};
+  for (const Case& c : cases) EXPECT_EQ(ShadowCasterColour(c.kind), c.colour) << c.kind;
+}
+
 TEST_F(ShadowCastersTest, TheViewsCastersReachListsNineToTwelveAndTheShadowPassDrawsThem) {
   RestoreShadowTargets();
   // Two actors, a common actor, stage cloth and a stage item go in; a
@@ -268,6 +277,8 @@ TEST_F(ShadowCastersTest, TheViewsCastersReachListsNineToTwelveAndTheShadowPassD
   std::vector<int32_t> added = world_.added;
   std::sort(added.begin(), added.end());
   EXPECT_EQ(added, (std::vector<int32_t>{0, 0, 2, 4, 5}));
+  // No caster is added with a colour, the common actors' argument included.
+  EXPECT_EQ(world_.colours, (std::vector<uint32_t>(5, 0u)));
   EXPECT_EQ(ListCount(kActorShadowListSlot, w), 4u);
   EXPECT_EQ(ListCount(kStageShadowListSlot, w), 1u);
   EXPECT_EQ(ListCount(kActorShadowListSlot + 1, w), 0u);

@@ -20,6 +20,7 @@
 #include "game/render/frame/shader_slot_table.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/render/manager/shadow_views.h"
+#include "pf/gfx.h"
 
 namespace {
 
@@ -77,10 +78,6 @@ void RunClothShadowCasters(const PrimDrawContext* context, const PrimSetEntry* e
   RunPrimEntries(context, entries, count, pass, false, &DrawClothSnapshotPrimEntry);
 }
 
-// The device layer's cull codes.
-constexpr uint32_t kShadowCullNone = 1;
-constexpr uint32_t kShadowCullClockwise = 2;
-
 // A shadow coordinator's two windows drawn with `draw`: no alpha test and
 // no blending in either; the cull mode by the coordinator's cull bytes.
 void DrawShadowCoordinatorSets(const CSceneCoordinatorTemplate& set, hxgl::CScene* scene,
@@ -91,7 +88,7 @@ void DrawShadowCoordinatorSets(const CSceneCoordinatorTemplate& set, hxgl::CScen
     if (device != nullptr) {
       device->SetAlphaTestCached(false);
       device->SetAlphaBlendEnable(0, false);
-      device->SetCullMode(set.cullOpaque != 0 ? kShadowCullClockwise : kShadowCullNone);
+      device->SetCullMode(set.cullOpaque != 0 ? pf::gfx::kCullClockwise : pf::gfx::kCullNone);
     }
     hxgl::S_SG_PRIMSET drawState{};
     drawState.pass = 0;
@@ -102,7 +99,7 @@ void DrawShadowCoordinatorSets(const CSceneCoordinatorTemplate& set, hxgl::CScen
     if (device != nullptr) {
       device->SetAlphaTestCached(false);
       device->SetAlphaBlendEnable(0, false);
-      if (set.keepCull == 0) device->SetCullMode(kShadowCullClockwise);
+      if (set.keepCull == 0) device->SetCullMode(pf::gfx::kCullClockwise);
     }
     hxgl::S_SG_PRIMSET drawState{};
     drawState.pass = 1;

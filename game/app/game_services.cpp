@@ -1201,9 +1201,7 @@ void InstallGameServices(GameSystem* system) {
   };
   // Footsteps follow the ground material of the layout cell (0 without a
   // stage).
-  g_actor.groundMaterialAt = [](const hxgl::S_VECTOR4* point) -> int32_t {
-    return GetCellMaterialAt(GetCurStageSetSlot0(), point);
-  };
+  g_actor.groundMaterialAt = [](const hxgl::S_VECTOR4* point) -> int32_t { return GetGroundMaterial(-1, point); };
   // The camera views: the render manager's slots and the view modules
   // driving them.
   g_actor.hasViewModule = &HasViewModule;

@@ -319,9 +319,10 @@ TEST_F(ParticleGroupTest, MotionAndExtraEventsStoreTheirWords) {
   EXPECT_EQ(live.group()->MotionCallbackArgs[0], 0x55u);
   EXPECT_EQ(live.group()->MotionCallbackArgs[1], 0x66u);
   ParticleSet::HandleEvent(live.set(), 0x00009309u, reinterpret_cast<uintptr_t>(&block));
-  EXPECT_EQ(live.group()->ExtraArgs0, 0x1234u);
-  EXPECT_EQ(live.group()->ExtraArgs1, 0x55u);
-  EXPECT_EQ(live.group()->ExtraArgs2, 0x66u);
+  EXPECT_EQ(live.group()->ExtraArgs[0], 0x1234u);
+  EXPECT_EQ(live.group()->ExtraArgs[1], 0u);  // word 1 is not kept
+  EXPECT_EQ(live.group()->ExtraArgs[2], 0x55u);
+  EXPECT_EQ(live.group()->ExtraArgs[3], 0x66u);
   live.group()->MotionCallback = nullptr;
 }
 

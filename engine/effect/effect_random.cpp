@@ -19,18 +19,22 @@ constexpr uint32_t kMultiplier = 69069u;
 constexpr uint32_t Step(uint32_t x) { return x * kMultiplier + 1u; }
 float ToUnit(uint32_t x) { return static_cast<float>(x >> 16) / 65535.0f; }
 
-std::atomic<uint32_t> g_seed{0};
+std::atomic<uint32_t> EffectRandomSeed{0};
 
 // A table is filled first and published after, so a reader that sees the
 // flag sees every entry.
-struct NoiseTables {
-  std::array<float, kNoiseTableSize> scalar{};
-  std::array<S_VECTOR4, kNoiseTableSize> vector{};
-  std::atomic<bool> scalarBuilt{false};
-  std::atomic<bool> vectorBuilt{false};
-  std::mutex buildLock;
-};
-NoiseTables g_tables;
+struct {
+  std::array<float, kNoiseTableSize> values{};
+  std::atomic<bool> built{false};
+} NoiseTable;
+
+struct {
+  std::array<S_VECTOR4, kNoiseTableSize> values{};
+  std::atomic<bool> built{false};
+} VectorNoiseTable;
+
+// Held while either table is built, so each is built once.
+std::mutex g_tableBuildLock;
 
 // The sixteen leading entries are fixed; the rest follow in the order of
 // an odd-stride walk over 0..255, skipping the values already taken.
@@ -66,9 +70,9 @@ const std::array<uint32_t, kNoiseTableSize> SeedTable = kSeedTable;
 // ----------------------------------------------------------- generators ---
 
 uint32_t EffectRandomRaw16() {
-  uint32_t x = g_seed.load(std::memory_order_relaxed);
+  uint32_t x = EffectRandomSeed.load(std::memory_order_relaxed);
   uint32_t next = Step(x);
-  while (!g_seed.compare_exchange_weak(x, next, std::memory_order_relaxed)) next = Step(x);
+  while (!EffectRandomSeed.compare_exchange_weak(x, next, std::memory_order_relaxed)) next = Step(x);
   return next >> 16;
 }
 
@@ -81,8 +85,8 @@ float LocalRandom01(uint32_t* seed) {
   return ToUnit(*seed);
 }
 
-uint32_t GetEffectRandomSeed() { return g_seed.load(std::memory_order_relaxed); }
-void SetEffectRandomSeed(uint32_t seed) { g_seed.store(seed, std::memory_order_relaxed); }
+uint32_t GetEffectRandomSeed() { return EffectRandomSeed.load(std::memory_order_relaxed); }
+void SetEffectRandomSeed(uint32_t seed) { EffectRandomSeed.store(seed, std::memory_order_relaxed); }
 
 // --------------------------------------------------------------- tables ---
 
@@ -91,15 +95,15 @@ void SetEffectRandomSeed(uint32_t seed) { g_seed.store(seed, std::memory_order_r
 // the table, which stays the same in every run.
 void BuildNoiseTable() {
   uint32_t seed = GetEffectRandomSeed();
-  for (float& value : g_tables.scalar) value = LocalRandom01(&seed);
+  for (float& value : NoiseTable.values) value = LocalRandom01(&seed);
   SetEffectRandomSeed(seed);
-  g_tables.scalarBuilt.store(true, std::memory_order_release);
+  NoiseTable.built.store(true, std::memory_order_release);
 }
 
 void BuildVectorNoiseTable() {
   uint32_t seed = GetEffectRandomSeed();
   S_VECTOR4 sum{0.0f, 0.0f, 0.0f, 0.0f};
-  for (S_VECTOR4& entry : g_tables.vector) {
+  for (S_VECTOR4& entry : VectorNoiseTable.values) {
     const float r = CubeRoot(LocalRandom01(&seed));
     const float phi = kTwoPi * LocalRandom01(&seed);
     const float z = (LocalRandom01(&seed) - 0.5f) * 2.0f;
@@ -115,34 +119,34 @@ void BuildVectorNoiseTable() {
   }
   const float inverse = 1.0f / static_cast<float>(kNoiseTableSize);
   const S_VECTOR4 mean{sum.x * inverse, sum.y * inverse, sum.z * inverse, sum.w * inverse};
-  for (S_VECTOR4& entry : g_tables.vector) {
+  for (S_VECTOR4& entry : VectorNoiseTable.values) {
     entry.x -= mean.x;
     entry.y -= mean.y;
     entry.z -= mean.z;
     entry.w -= mean.w;
   }
   SetEffectRandomSeed(seed);
-  g_tables.vectorBuilt.store(true, std::memory_order_release);
+  VectorNoiseTable.built.store(true, std::memory_order_release);
 }
 
 void EnsureNoiseTable() {
-  if (g_tables.scalarBuilt.load(std::memory_order_acquire)) return;
-  std::lock_guard<std::mutex> guard(g_tables.buildLock);
-  if (g_tables.scalarBuilt.load(std::memory_order_acquire)) return;
+  if (NoiseTable.built.load(std::memory_order_acquire)) return;
+  std::lock_guard<std::mutex> guard(g_tableBuildLock);
+  if (NoiseTable.built.load(std::memory_order_acquire)) return;
   SetEffectRandomSeed(0);
   BuildNoiseTable();
 }
 
 void EnsureVectorNoiseTable() {
-  if (g_tables.vectorBuilt.load(std::memory_order_acquire)) return;
-  std::lock_guard<std::mutex> guard(g_tables.buildLock);
-  if (g_tables.vectorBuilt.load(std::memory_order_acquire)) return;
+  if (VectorNoiseTable.built.load(std::memory_order_acquire)) return;
+  std::lock_guard<std::mutex> guard(g_tableBuildLock);
+  if (VectorNoiseTable.built.load(std::memory_order_acquire)) return;
   SetEffectRandomSeed(0);
   BuildVectorNoiseTable();
 }
 
-const float* GetNoiseTable() { return g_tables.scalar.data(); }
-const S_VECTOR4* GetVectorNoiseTable() { return g_tables.vector.data(); }
+const float* GetNoiseTable() { return NoiseTable.values.data(); }
+const S_VECTOR4* GetVectorNoiseTable() { return VectorNoiseTable.values.data(); }
 
 // --------------------------------------------------------- scalar noise ---
 
@@ -151,8 +155,8 @@ float Noise1(float x) {
   const int32_t i = FloorToInt(s);
   const float f = s - static_cast<float>(i);
   const float w = (3.0f - 2.0f * f) * f * f;
-  const float a = g_tables.scalar[Hash(i)];
-  const float b = g_tables.scalar[Hash(i + 1)];
+  const float a = NoiseTable.values[Hash(i)];
+  const float b = NoiseTable.values[Hash(i + 1)];
   return a * (1.0f - w) + b * w;
 }
 
@@ -195,7 +199,7 @@ float NoiseAt(int32_t x, int32_t y, int32_t z, int32_t w) {
   const uint32_t l1 = Hash(z);
   const uint32_t l2 = Hash(static_cast<int32_t>(l1) + y);
   const uint32_t l3 = Hash(static_cast<int32_t>(l2) + x);
-  return g_tables.scalar[Hash(static_cast<int32_t>(l3) + w)];
+  return NoiseTable.values[Hash(static_cast<int32_t>(l3) + w)];
 }
 
 }  // namespace
@@ -206,8 +210,8 @@ void VectorNoise1(S_VECTOR4* out, float x, uint8_t seed) {
   const float f = s - static_cast<float>(i);
   const float w = (3.0f - 2.0f * f) * f * f;
   const int32_t shifted = static_cast<int32_t>(seed) + i;
-  const S_VECTOR4& a = g_tables.vector[Hash(shifted)];
-  const S_VECTOR4& b = g_tables.vector[Hash(shifted + 1)];
+  const S_VECTOR4& a = VectorNoiseTable.values[Hash(shifted)];
+  const S_VECTOR4& b = VectorNoiseTable.values[Hash(shifted + 1)];
   *out = S_VECTOR4{0.0f, 0.0f, 0.0f, 0.0f};
   AddScaled(out, a, 1.0f - w);
   AddScaled(out, b, w);
@@ -247,7 +251,7 @@ void VectorNoiseN(S_VECTOR4* out, int32_t n, const S_VECTOR4* p) {
       const int32_t coordinate = cell[j] + (upper ? 1 : 0);
       hash = j == 0 ? coordinate : static_cast<int32_t>(Hash(hash)) + coordinate;
     }
-    AddScaled(out, g_tables.vector[Hash(hash)], weight);
+    AddScaled(out, VectorNoiseTable.values[Hash(hash)], weight);
   }
 }
 

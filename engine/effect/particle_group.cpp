@@ -396,9 +396,7 @@ void CommonHandleEvent(ParticleGroup* group, uint32_t code, uint64_t argument) {
     case 9: {
       if (block == nullptr) break;
       const auto* words = reinterpret_cast<const uint64_t*>(block);
-      group->ExtraArgs0 = static_cast<uint32_t>(words[0]);
-      group->ExtraArgs1 = static_cast<uint32_t>(words[2]);
-      group->ExtraArgs2 = static_cast<uint32_t>(words[3]);
+      for (uint32_t i : {0u, 2u, 3u}) group->ExtraArgs[i] = static_cast<uint32_t>(words[i]);
       break;
     }
     case 10: {

@@ -50,6 +50,8 @@ inline constexpr uint32_t kGroupRunning = 0x20;
 inline constexpr uint32_t kGroupDeferStorage = 0x40;
 inline constexpr uint32_t kGroupGrowPools = 0x80;
 inline constexpr uint32_t kGroupGrowHeap = 0x100;
+// Motion nodes that place particles in a frame also scale their sizes.
+inline constexpr uint32_t kGroupScaleFrameSizes = 0x10000;
 inline constexpr uint32_t kGroupUnscaledSpawn = 0x20000;
 inline constexpr uint32_t kGroupUnscaledOffset = 0x40000;
 
@@ -127,10 +129,9 @@ struct ParticleGroup {
   uint32_t reserved380;
   ParticleMotionCallback MotionCallback;
   uint32_t MotionCallbackArgs[2];
-  uint32_t ExtraArgs0;
-  uint32_t reserved404;
-  uint32_t ExtraArgs1;
-  uint32_t ExtraArgs2;
+  // Words 0, 2 and 3 of the parameter block of event sub-code 9, kept for
+  // the game to read back; word 1 is not kept. The group never reads them.
+  uint32_t ExtraArgs[4];
   CEffectCollisionResource* CollisionResource;
   uint64_t CollisionArgA;
   uint64_t CollisionArgB;
@@ -177,8 +178,7 @@ static_assert(offsetof(ParticleGroup, CurrentBlock) == 368);
 static_assert(offsetof(ParticleGroup, ResetWord) == 376);
 static_assert(offsetof(ParticleGroup, MotionCallback) == 384);
 static_assert(offsetof(ParticleGroup, MotionCallbackArgs) == 392);
-static_assert(offsetof(ParticleGroup, ExtraArgs0) == 400);
-static_assert(offsetof(ParticleGroup, ExtraArgs1) == 408);
+static_assert(offsetof(ParticleGroup, ExtraArgs) == 400);
 static_assert(offsetof(ParticleGroup, CollisionResource) == 416);
 static_assert(offsetof(ParticleGroup, CollisionArgA) == 424);
 static_assert(offsetof(ParticleGroup, CollisionArgB) == 432);

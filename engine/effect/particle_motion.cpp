@@ -16,16 +16,16 @@ namespace hxgl {
 namespace {
 
 constexpr float kEps = static_cast<float>(1.1920928955078125e-05);
-constexpr uint32_t kGroupScaleSizes = 0x10000;
-
 
 bool Frozen(const Particle* particle) { return (particle->state & kParticleNoMotion) != 0; }
 
 void Forces(const uint8_t* node, ParticleGroup* g, Particle* p, float dt) {
   if (!(dt > kEps)) return;
   S_VECTOR4 acc = {0.0f, 0.0f, 0.0f, 0.0f};
-  const uint32_t n = NodeWord(node, 16);
-  for (uint32_t i = 0; i < n; ++i) ApplyForceNode(ResolveLink(node + 20 + 4 * i), g, p, &acc, dt);
+  const uint32_t n = NodeWord(node, MotionNode::kForceCount);
+  for (uint32_t i = 0; i < n; ++i) {
+    ApplyForceNode(ResolveLink(node + MotionNode::kForceLinks + 4 * i), g, p, &acc, dt);
+  }
   const float k = dt / SlotFloat(g, p, SLOT_MASS);
   S_VECTOR4 v = SlotVector(g, p, SLOT_VELOCITY);
   v = {v.x + k * acc.x, v.y + k * acc.y, v.z + k * acc.z, v.w + k * acc.w};
@@ -35,27 +35,27 @@ void Forces(const uint8_t* node, ParticleGroup* g, Particle* p, float dt) {
   SetSlotVector(g, p, SLOT_MOTION_POSITION, x);
 }
 void BindForces(uint8_t* node) {
-  const uint32_t n = NodeWord(node, 16);
-  for (uint32_t i = 0; i < n; ++i) BindForceNode(ResolveLink(node + 20 + 4 * i));
+  const uint32_t n = NodeWord(node, MotionNode::kForceCount);
+  for (uint32_t i = 0; i < n; ++i) BindForceNode(ResolveLink(node + MotionNode::kForceLinks + 4 * i));
 }
 
 void FollowSource(const uint8_t* node, ParticleGroup* g, Particle* p, float dt) {
   S_VECTOR4 v;
-  EvaluateVectorSource(node + 16, g, p, &v);
+  EvaluateVectorSource(node + MotionNode::kSource, g, p, &v);
   S_VECTOR4 x = SlotVector(g, p, SLOT_MOTION_POSITION);
   x = {x.x + dt * v.x, x.y + dt * v.y, x.z + dt * v.z, x.w + dt * v.w};
   SetSlotVector(g, p, SLOT_MOTION_POSITION, x);
 }
-void BindSource(uint8_t* node) { BindVectorSource(node + 16); }
+void BindSource(uint8_t* node) { BindVectorSource(node + MotionNode::kSource); }
 
 void Inner(const uint8_t* node, uint32_t at, ParticleGroup* g, Particle* p, float dt) {
   if (!Frozen(p)) IntegrateMotionNode(node + at, g, p, dt);
 }
-void BindInner(uint8_t* node) { BindMotionNode(node + 16, false); }
+void BindInner(uint8_t* node) { BindMotionNode(node + MotionNode::kInner, false); }
 
 // Sizes follow the frame's scale along rows 0 and 1.
 void PlaceSizes(ParticleGroup* g, Particle* p, const S_MATRIX44& m) {
-  if ((g->Flags & kGroupScaleSizes) == 0) return;
+  if ((g->Flags & kGroupScaleFrameSizes) == 0) return;
   if (g->SlotOffset[SLOT_BASE_SIZE_X] >= 0) {
     const float l = std::sqrt(m.m[0][0] * m.m[0][0] + m.m[0][1] * m.m[0][1] + m.m[0][2] * m.m[0][2]);
     SetSlotFloat(g, p, SLOT_PLACED_SIZE_X, l * SlotFloat(g, p, SLOT_BASE_SIZE_X));
@@ -69,7 +69,7 @@ void PlaceSizes(ParticleGroup* g, Particle* p, const S_MATRIX44& m) {
 enum FRAME_ID { FRAME_PARENT, FRAME_OWNER, FRAME_PARENT_OWNER };
 template <FRAME_ID kFrame>
 void InFrame(const uint8_t* node, ParticleGroup* g, Particle* p, float dt) {
-  Inner(node, 16, g, p, dt);
+  Inner(node, MotionNode::kInner, g, p, dt);
   S_MATRIX44 frame;
   if (kFrame == FRAME_PARENT) {
     frame = SlotMatrix(g, p, SLOT_PARENT_FRAME);
@@ -98,29 +98,29 @@ void InFrame(const uint8_t* node, ParticleGroup* g, Particle* p, float dt) {
 
 void VelocityFromDisplacement(const uint8_t* node, ParticleGroup* g, Particle* p, float dt) {
   if (!(dt > kEps)) {
-    Inner(node, 16, g, p, dt);
+    Inner(node, MotionNode::kInner, g, p, dt);
     return;
   }
   const S_VECTOR4 old = SlotVector(g, p, SLOT_MOTION_POSITION);
-  Inner(node, 16, g, p, dt);
+  Inner(node, MotionNode::kInner, g, p, dt);
   const S_VECTOR4 x = SlotVector(g, p, SLOT_MOTION_POSITION);
   const float k = 1.0f / dt;
   SetSlotVector(g, p, SLOT_VELOCITY, {(x.x - old.x) * k, (x.y - old.y) * k, (x.z - old.z) * k, (x.w - old.w) * k});
 }
 
 void Rotating(const uint8_t* node, ParticleGroup* g, Particle* p, float dt) {
-  Inner(node, 32, g, p, dt);
-  const uint8_t* rotation = ResolveLink(node + 16);
+  Inner(node, MotionNode::kRotatingInner, g, p, dt);
+  const uint8_t* rotation = ResolveLink(node + MotionNode::kRotationLink);
   if (rotation != nullptr) IntegrateRotationNode(rotation, g, p, dt);
 }
 void BindRotating(uint8_t* node) {
-  BindMotionNode(node + 32, false);
-  uint8_t* rotation = ResolveLink(node + 16);
+  BindMotionNode(node + MotionNode::kRotatingInner, false);
+  uint8_t* rotation = ResolveLink(node + MotionNode::kRotationLink);
   if (rotation != nullptr) BindRotationNode(rotation);
 }
 
 void RefreshInverse(const uint8_t* node, ParticleGroup* g, Particle* p, float dt) {
-  Inner(node, 16, g, p, dt);
+  Inner(node, MotionNode::kInner, g, p, dt);
   const S_MATRIX44 orientation = SlotMatrix(g, p, SLOT_ORIENTATION);
   S_MATRIX44 inverse;
   SetSlotMatrix(g, p, SLOT_INVERSE_ORIENTATION, *MatrixInverseOrthonormal(&inverse, &orientation));

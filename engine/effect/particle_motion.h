@@ -16,9 +16,24 @@
 
 #include <cstdint>
 
+#include "engine/effect/effect_node.h"
 #include "engine/effect/particle_group.h"
 
 namespace hxgl {
+
+// A motion node: the common node header, then its kind's fields at these
+// bytes of the node.
+struct MotionNode {
+  EffectNodeHeader header;
+
+  static constexpr uint32_t kForceCount = 16;     // kind 0: number of force nodes
+  static constexpr uint32_t kForceLinks = 20;     // kind 0: their links
+  static constexpr uint32_t kSource = 16;         // kind 1: the vector source
+  static constexpr uint32_t kInner = 16;          // kinds 5-8, 10: the inner node
+  static constexpr uint32_t kRotationLink = 16;   // kind 9: link to the rotation node
+  static constexpr uint32_t kRotatingInner = 32;  // kind 9: the inner node
+};
+static_assert(sizeof(MotionNode) == 16);
 
 inline constexpr uint32_t kMotionNodeKinds = 12;
 // The callback row follows the kinds' rows.

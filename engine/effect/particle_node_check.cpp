@@ -271,16 +271,17 @@ bool NodeWalk::Motion(uint64_t at, uint32_t stride, uint32_t depth) {
   if (!KindOk(kind, kMotionNodeKinds, IsMotionNodeSupported(kind))) return false;
   switch (kind) {
     case 0:
-      return Node(at, 20, depth) &&
-             Links(at + 20, Word(at + 16), [&](uint64_t to) { return Force(to, depth + 1); });
-    case 1: return Source(at + 16, depth + 1);
+      return Node(at, MotionNode::kForceLinks, depth) &&
+             Links(at + MotionNode::kForceLinks, Word(at + MotionNode::kForceCount),
+                   [&](uint64_t to) { return Force(to, depth + 1); });
+    case 1: return Source(at + MotionNode::kSource, depth + 1);
     case 2: case 4: return ParticleProgram(at, EFFECT_PROGRAM_VECTOR, depth);
     case 9: {
       uint64_t rotation = 0;
-      return Node(at, 32, depth) && Link(at + 16, &rotation) && Rotation(rotation, stride, depth + 1) &&
-             Motion(at + 32, stride, depth + 1);
+      return Node(at, MotionNode::kRotatingInner, depth) && Link(at + MotionNode::kRotationLink, &rotation) &&
+             Rotation(rotation, stride, depth + 1) && Motion(at + MotionNode::kRotatingInner, stride, depth + 1);
     }
-    case 5: case 6: case 7: case 8: case 10: return Motion(at + 16, stride, depth + 1);
+    case 5: case 6: case 7: case 8: case 10: return Motion(at + MotionNode::kInner, stride, depth + 1);
     default: return true;
   }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/effect/collision_shape.h"
+#include "engine/effect/effect_random.h"
 #include "engine/effect/effect_system_services.h"
 #include "engine/effect/param_block.h"
 #include "engine/effect/particle_set.h"
@@ -138,6 +139,25 @@ TEST_F(ParticleGroupTest, AParticleDeadAtItsSpawnGoesBackToItsOwnBlock) {
   EXPECT_EQ(second->FreeHead(), particle);
   EXPECT_EQ(particle->state, kEffectRecordFree);
   EXPECT_EQ(live.Live(), 8u);
+}
+
+// A particle's seed is the permutation entry of its record's place in its
+// block, in a stand-alone pool as in a heap block.
+TEST_F(ParticleGroupTest, SeedsFollowTheRecordsPlaceInTheBlock) {
+  for (uint32_t flags : {0u, kGroupDeferStorage}) {
+    SCOPED_TRACE(flags);
+    datawriters::Xf1gParticleGroup group = QuadGroupOf(8, flags);
+    group.stride = 128;
+    group.templateBytes = 128;
+    group.slots[PARTICLE_SLOT_SEED] = 112;
+    LiveParticleSet live(SetOfGroups({group}), &allocator_, heap_);
+    ASSERT_TRUE(live.Initialised());
+    for (uint32_t i = 0; i < 5; ++i) {
+      Particle* particle = live.Spawn();
+      ASSERT_NE(particle, nullptr);
+      EXPECT_EQ(test::ParticleValue<uint32_t>(particle, 112), SeedTable[i]) << i;
+    }
+  }
 }
 
 // ----------------------------------------------------------------- events ---
@@ -319,9 +339,10 @@ TEST_F(ParticleGroupTest, MotionAndExtraEventsStoreTheirWords) {
   EXPECT_EQ(live.group()->MotionCallbackArgs[0], 0x55u);
   EXPECT_EQ(live.group()->MotionCallbackArgs[1], 0x66u);
   ParticleSet::HandleEvent(live.set(), 0x00009309u, reinterpret_cast<uintptr_t>(&block));
-  EXPECT_EQ(live.group()->ExtraArgs0, 0x1234u);
-  EXPECT_EQ(live.group()->ExtraArgs1, 0x55u);
-  EXPECT_EQ(live.group()->ExtraArgs2, 0x66u);
+  EXPECT_EQ(live.group()->ExtraArgs[0], 0x1234u);
+  EXPECT_EQ(live.group()->ExtraArgs[1], 0u);  // word 1 is not kept
+  EXPECT_EQ(live.group()->ExtraArgs[2], 0x55u);
+  EXPECT_EQ(live.group()->ExtraArgs[3], 0x66u);
   live.group()->MotionCallback = nullptr;
 }
 

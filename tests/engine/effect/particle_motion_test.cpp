@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/math/matrix_product.h"
 #include "engine/effect/attachment_transform.h"
 #include "engine/effect/effect_node_fields.h"
 #include "engine/effect/effect_random.h"
@@ -24,7 +25,7 @@ using test::NodeArena;
 
 // A group record with its particle template right behind it, and
 // particles of 256 bytes with the motion slots at fixed places.
-constexpr uint32_t kMotionStride = 384;
+constexpr uint32_t kMotionStride = 512;
 struct MotionFixture {
   MotionFixture() {
     group()->Template = static_cast<int32_t>(sizeof(ParticleGroup) - offsetof(ParticleGroup, Template));
@@ -193,6 +194,128 @@ TEST(ParticleMotionTest, VelocityFromDisplacementAndCallbackRow) {
   RebindMotionNode(arena.Node(0), false);
   IntegrateMotionNode(arena.Node(0), f.group(), f.particle(), 0.25f);
   EXPECT_EQ(calls, 1);
+}
+
+// The frame slots beyond the fixture's: a parent frame, an owner object
+// (world matrix at its byte 16) and base and placed sizes.
+struct FrameFixture : MotionFixture {
+  FrameFixture() {
+    const std::pair<uint32_t, int32_t> slots[] = {{SLOT_PARENT_FRAME, 320},  {SLOT_OWNER_OBJECT, 384},
+                                                  {SLOT_PLACED_SIZE_X, 392}, {SLOT_PLACED_SIZE_Y, 396},
+                                                  {SLOT_BASE_SIZE_X, 400},   {SLOT_BASE_SIZE_Y, 404}};
+    for (const auto& [slot, at] : slots) group()->SlotOffset[slot] = at;
+    // Parent: x scaled by 2, y by 3, moved 10 along x. Owner: x halved,
+    // moved 5 along y. The two orders of the product differ.
+    S_MATRIX44 parent = IdentityMatrix();
+    parent.m[0][0] = 2.0f;
+    parent.m[1][1] = 3.0f;
+    parent.m[3][0] = 10.0f;
+    SetSlotMatrix(group(), particle(), SLOT_PARENT_FRAME, parent);
+    S_MATRIX44 owner = IdentityMatrix();
+    owner.m[0][0] = 0.5f;
+    owner.m[3][1] = 5.0f;
+    StoreMatrix(ownerObject + kOwnerWorldMatrix, owner);
+    const uint8_t* ownerAddress = ownerObject;
+    std::memcpy(SlotField(group(), particle(), SLOT_OWNER_OBJECT), &ownerAddress, sizeof(ownerAddress));
+    SetF(SLOT_BASE_SIZE_X, 4.0f);
+    SetF(SLOT_BASE_SIZE_Y, 5.0f);
+    Set(SLOT_MOTION_POSITION, {1, 1, 0, 1});
+  }
+  alignas(16) uint8_t ownerObject[96] = {};
+};
+
+TEST(ParticleMotionTest, FrameKindsPlaceThePositionAndScaleTheSizes) {
+  struct Case {
+    int32_t kind;
+    S_VECTOR4 placed;
+    float sizeX, sizeY;  // base sizes 4 and 5 times the frame's row lengths
+  };
+  const Case cases[] = {
+      {5, {12, 3, 0, 1}, 8, 15},     // position x parent
+      {6, {0.5f, 6, 0, 1}, 2, 5},    // position x owner
+      {7, {6, 8, 0, 1}, 4, 15},      // (position x parent) x owner
+  };
+  for (const Case& c : cases) {
+    for (bool scaled : {false, true}) {
+      FrameFixture f;
+      if (scaled) f.group()->Flags |= kGroupScaleFrameSizes;
+      NodeArena arena({datawriters::WrappingNode(c.kind, datawriters::NodeWithHeader(16, 3))});
+      BindMotionNode(arena.Node(0), false);
+      IntegrateMotionNode(arena.Node(0), f.group(), f.particle(), 0.5f);
+      const S_VECTOR4 placed = f.Get(SLOT_PLACED_POSITION);
+      EXPECT_FLOAT_EQ(placed.x, c.placed.x) << c.kind;
+      EXPECT_FLOAT_EQ(placed.y, c.placed.y) << c.kind;
+      EXPECT_FLOAT_EQ(placed.w, c.placed.w) << c.kind;
+      EXPECT_FLOAT_EQ(SlotFloat(f.group(), f.particle(), SLOT_PLACED_SIZE_X), scaled ? c.sizeX : 0.0f) << c.kind;
+      EXPECT_FLOAT_EQ(SlotFloat(f.group(), f.particle(), SLOT_PLACED_SIZE_Y), scaled ? c.sizeY : 0.0f) << c.kind;
+      // The position itself stays in the particle's own frame.
+      EXPECT_FLOAT_EQ(f.Get(SLOT_MOTION_POSITION).x, 1.0f) << c.kind;
+    }
+  }
+}
+
+// A frozen particle keeps its position, yet its placed position follows a
+// frame that moved.
+TEST(ParticleMotionTest, AFrozenParticleIsStillPlaced) {
+  using namespace datawriters;
+  FrameFixture f;
+  NodeArena arena({WrappingNode(5, ProgramNode(4, 0, ExprOp(1, {ExprVectorLiteral({2, 0, 0, 0})})))});
+  BindMotionNode(arena.Node(0), false);
+  f.particle()->state |= kParticleNoMotion;
+  IntegrateMotionNode(arena.Node(0), f.group(), f.particle(), 0.5f);
+  EXPECT_FLOAT_EQ(f.Get(SLOT_MOTION_POSITION).x, 1.0f);
+  EXPECT_FLOAT_EQ(f.Get(SLOT_PLACED_POSITION).x, 12.0f);
+  S_MATRIX44 parent = SlotMatrix(f.group(), f.particle(), SLOT_PARENT_FRAME);
+  parent.m[3][0] = 20.0f;
+  SetSlotMatrix(f.group(), f.particle(), SLOT_PARENT_FRAME, parent);
+  IntegrateMotionNode(arena.Node(0), f.group(), f.particle(), 0.5f);
+  EXPECT_FLOAT_EQ(f.Get(SLOT_PLACED_POSITION).x, 22.0f);
+  // Thawed, the inner node moves it again: 1 + 2 x 0.5.
+  f.particle()->state &= static_cast<uint16_t>(~kParticleNoMotion);
+  IntegrateMotionNode(arena.Node(0), f.group(), f.particle(), 0.5f);
+  EXPECT_FLOAT_EQ(f.Get(SLOT_MOTION_POSITION).x, 2.0f);
+  EXPECT_FLOAT_EQ(f.Get(SLOT_PLACED_POSITION).x, 24.0f);
+}
+
+// Kind 8 reports a program node's displacement as velocity; at or below
+// eps the inner node still runs but the velocity is kept.
+TEST(ParticleMotionTest, DisplacementOfAProgramNodeBecomesTheVelocity) {
+  using namespace datawriters;
+  MotionFixture f;
+  NodeArena arena({WrappingNode(8, ProgramNode(4, 0, ExprOp(1, {ExprVectorLiteral({2, 0, -4, 0})})))});
+  BindMotionNode(arena.Node(0), false);
+  IntegrateMotionNode(arena.Node(0), f.group(), f.particle(), 0.5f);
+  EXPECT_FLOAT_EQ(f.Get(SLOT_MOTION_POSITION).x, 1.0f);
+  EXPECT_FLOAT_EQ(f.Get(SLOT_VELOCITY).x, 2.0f);
+  EXPECT_FLOAT_EQ(f.Get(SLOT_VELOCITY).z, -4.0f);
+  f.Set(SLOT_VELOCITY, {7, 7, 7, 0});
+  const float eps = 1.1920928955078125e-05f;
+  IntegrateMotionNode(arena.Node(0), f.group(), f.particle(), eps);
+  EXPECT_FLOAT_EQ(f.Get(SLOT_MOTION_POSITION).x, 1.0f + 2.0f * eps);
+  EXPECT_FLOAT_EQ(f.Get(SLOT_VELOCITY).x, 7.0f);
+}
+
+TEST(ParticleMotionTest, InverseOrientationFollowsTheOrientation) {
+  MotionFixture f;
+  // A rigid frame: a turn about z (sin and cos of 0.6 and 0.8) and a move.
+  S_MATRIX44 orientation = IdentityMatrix();
+  orientation.m[0][0] = 0.8f;
+  orientation.m[0][1] = 0.6f;
+  orientation.m[1][0] = -0.6f;
+  orientation.m[1][1] = 0.8f;
+  orientation.m[3][0] = 1.0f;
+  orientation.m[3][1] = -2.0f;
+  orientation.m[3][2] = 3.0f;
+  SetSlotMatrix(f.group(), f.particle(), SLOT_ORIENTATION, orientation);
+  NodeArena arena({datawriters::WrappingNode(10, datawriters::NodeWithHeader(16, 3))});
+  BindMotionNode(arena.Node(0), false);
+  IntegrateMotionNode(arena.Node(0), f.group(), f.particle(), 0.5f);
+  const S_MATRIX44 inverse = SlotMatrix(f.group(), f.particle(), SLOT_INVERSE_ORIENTATION);
+  S_MATRIX44 product;
+  MatrixProduct(&product, &orientation, &inverse);
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(product.m[r][c], r == c ? 1.0f : 0.0f, 1e-6f) << r << c;
+  }
 }
 
 S_VECTOR4 ApplyForce(MotionFixture& f, const Xf1gNode& force, float dt, int particle = 0) {

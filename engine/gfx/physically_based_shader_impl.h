@@ -74,6 +74,8 @@ void CPhysicallyBasedShaderBase<T>::Destroy() {
 template <typename T>
 bool CPhysicallyBasedShaderBase<T>::ValidateMaterial() {
   if (!T::ValidateMaterial()) return false;
+  ReadAmbientSpecularMapOptions(this->library, &mapCount, &branch);
+  mapRegisterCount = (mapCount + 3) / 4;
   // The weights are the storage of 'vAmbSpcWgt' (two rows).
   BindRegisterBuffer(static_cast<int32_t>(blockIndex + 2), this->ownBlock, weights, sizeof weights);
   return true;
@@ -119,6 +121,21 @@ void CPhysicallyBasedShaderBase<T>::CommitChanges() {
     SetCachedInt(own, at + 3, n);
   }
   T::CommitChanges();
+}
+
+template <typename T>
+uint32_t SetAmbientSpecularMapFromContext(CDX9TexContext* context, CPhysicallyBasedShaderBase<T>* shader) {
+  if (context == nullptr || shader == nullptr) return 0;
+  S_DX9_GD_TEX_SLOT* second = context->GetSlotCount() > 1 ? context->GetSlot(1) : nullptr;
+  return shader->SetAmbientSpecularMap(0, second, context, 1.0f);
+}
+
+template <typename T>
+uint32_t ResetAmbientSpecularMapFromContext(CDX9TexContext* context, CPhysicallyBasedShaderBase<T>* shader) {
+  if (shader == nullptr) return 0;
+  if (context == nullptr) return shader->SetAmbientSpecularMap(0, nullptr, nullptr, 0.0f);
+  S_DX9_GD_TEX_SLOT* second = context->GetSlotCount() > 1 ? context->GetSlot(1) : nullptr;
+  return shader->SetAmbientSpecularMap(0, second, context, 1.0f);
 }
 
 }  // namespace hxgl

@@ -9,6 +9,7 @@
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/gfx/dx9_tex_slot.h"
 #include "engine/gfx/shader_decorator.h"
+#include "engine/gfx/shader_file.h"
 #include "engine/gfx/physically_based_shader_impl.h"
 #include "engine/gfx/shader_state_manager.h"
 
@@ -68,6 +69,25 @@ void CTwinkleEyeShader::CommitChanges() {
 
 // --------------------------------------------------------- physically based ---
 
+void ReadAmbientSpecularMapOptions(const CShaderFile* library, uint32_t* mapCount, uint8_t* branch) {
+  if (library == nullptr) return;
+  const S_LHSQ_ACCESSORY_DECL* decl = nullptr;
+  for (uint32_t i = 0; i < library->Header().accessoryCount && decl == nullptr; ++i) {
+    const S_LHSQ_ACCESSORY_DECL* d = library->AccessoryDecl(i);
+    const char* name = AccessoryDeclName(d);
+    if (name != nullptr && std::strcmp(name, "MultiAmbientSpecularMap") == 0) decl = d;
+  }
+  if (decl == nullptr) return;
+  if (const S_LHSQ_OPTION_PAIR* count = FindAccessoryOption("Count", decl)) {
+    // The weights and map slots hold eight; a larger count would make the
+    // weight upload read past them.
+    if (mapCount != nullptr) *mapCount = count->value < 8 ? count->value : 8;
+  }
+  if (const S_LHSQ_OPTION_PAIR* b = FindAccessoryOption("Branch", decl)) {
+    if (branch != nullptr) *branch = b->value != 0 ? 1 : 0;
+  }
+}
+
 const S_SHADER_REG_NAME_NODE* PhysicallyBasedParameterNames() {
   static const S_SHADER_REG_NAME_NODE node{nullptr, 0, 4, kPhysicallyBasedNames};
   return &node;
@@ -84,18 +104,8 @@ bool CPhysicallyBasedStandardShader::MatchVariant(const void* block, const void*
 
 template class CPhysicallyBasedShaderBase<CShader>;
 
-uint32_t SetAmbientSpecularMapFromContext(CDX9TexContext* context, CPhysicallyBasedShaderBase<CShader>* shader) {
-  if (context == nullptr || shader == nullptr) return 0;
-  S_DX9_GD_TEX_SLOT* second = context->GetSlotCount() > 1 ? context->GetSlot(1) : nullptr;
-  return shader->SetAmbientSpecularMap(0, second, context, 1.0f);
-}
-
-uint32_t ResetAmbientSpecularMapFromContext(CDX9TexContext* context, CPhysicallyBasedShaderBase<CShader>* shader) {
-  if (shader == nullptr) return 0;
-  if (context == nullptr) return shader->SetAmbientSpecularMap(0, nullptr, nullptr, 0.0f);
-  S_DX9_GD_TEX_SLOT* second = context->GetSlotCount() > 1 ? context->GetSlot(1) : nullptr;
-  return shader->SetAmbientSpecularMap(0, second, context, 1.0f);
-}
+template uint32_t SetAmbientSpecularMapFromContext<CShader>(CDX9TexContext*, CPhysicallyBasedShaderBase<CShader>*);
+template uint32_t ResetAmbientSpecularMapFromContext<CShader>(CDX9TexContext*, CPhysicallyBasedShaderBase<CShader>*);
 
 // --------------------------------------------------------------- depth only ---
 

@@ -11,6 +11,7 @@
 namespace hxgl {
 
 class CDX9TexContext;
+class CShaderFile;
 struct S_DX9_GD_TEX_SLOT;
 
 class CStandardShader : public CShader {};
@@ -68,6 +69,13 @@ class CPhysicallyBasedShaderBase : public T {
   const float* environment = nullptr;
 };
 
+// The library's "MultiAmbientSpecularMap" declaration: its "Count" option
+// gives the number of ambient-specular maps the shader samples (at most the
+// eight slots there are), its "Branch" option whether the shader wants the
+// number of bound maps. A missing declaration or option leaves the value
+// as it was.
+void ReadAmbientSpecularMapOptions(const CShaderFile* library, uint32_t* mapCount, uint8_t* branch);
+
 // The physically based names at index 0 (the base over CShader).
 const S_SHADER_REG_NAME_NODE* PhysicallyBasedParameterNames();
 
@@ -85,10 +93,13 @@ class CPhysicallyBasedAnisotropicShader : public CPhysicallyBasedStandardShader 
 };
 
 // Map 0 = the context's second texture (null with one texture), weight 1;
-// nothing for a null context.
-uint32_t SetAmbientSpecularMapFromContext(CDX9TexContext* context, CPhysicallyBasedShaderBase<CShader>* shader);
+// nothing for a null context. One for each base class (over CShader here,
+// over the tree and grass shaders beside them).
+template <typename T>
+uint32_t SetAmbientSpecularMapFromContext(CDX9TexContext* context, CPhysicallyBasedShaderBase<T>* shader);
 // As above, but a null context clears map 0 with weight 0.
-uint32_t ResetAmbientSpecularMapFromContext(CDX9TexContext* context, CPhysicallyBasedShaderBase<CShader>* shader);
+template <typename T>
+uint32_t ResetAmbientSpecularMapFromContext(CDX9TexContext* context, CPhysicallyBasedShaderBase<T>* shader);
 
 // Depth-only: the variant key (word 0 of the requested block) follows the
 // device's alpha state at Begin; material textures are routed only under a

@@ -11,7 +11,7 @@ namespace {
 
 // ------------------------------------------------------------- the table
 
-AchievementRecord g_table[kAchievementCount] = {
+AchievementRecord AchievementTable[kAchievementCount] = {
     {0, "COMPLETE", 0},
     {1, "SHURASEIHA", 0},
     {2, "AMATANOJINSEIWOHETE", 0},
@@ -89,7 +89,7 @@ constexpr uint64_t Bit(int32_t n) { return uint64_t{1} << n; }
 }  // namespace
 
 AchievementRecord* GetAchievementRecord(int32_t id) {
-  return id >= 0 && id < kAchievementCount ? &g_table[id] : nullptr;
+  return id >= 0 && id < kAchievementCount ? &AchievementTable[id] : nullptr;
 }
 
 // ------------------------------------------------------- the progress block
@@ -238,19 +238,19 @@ bool CSteamAchievements::IsAchievementStoreIdle() const { return !storeInFlight_
 void CSteamAchievements::OnUserStatsReceived(pf::store::UserStatsReceived_t* message) {
   if (message->gameId == gameId_ && message->result == pf::store::kResultOk) {
     statsReceived_.store(true);
-    for (AchievementRecord& record : g_table) {
+    for (AchievementRecord& record : AchievementTable) {
       bool achieved = false;
       if (pf::store::IUserStats* stats = pf::store::UserStats()) {
         stats->GetAchievement(record.apiName, &achieved);
       }
       record.achieved = achieved ? 1 : 0;
     }
-    if (g_table[kAchievementComplete].achieved != 0) {
+    if (AchievementTable[kAchievementComplete].achieved != 0) {
       completeAchieved_.store(true);
     } else {
       bool all = true;
-      for (int32_t id = 1; id < kAchievementCount; ++id) all = all && g_table[id].achieved != 0;
-      if (all) SetStoreAchievement(g_table[kAchievementComplete].apiName);
+      for (int32_t id = 1; id < kAchievementCount; ++id) all = all && AchievementTable[id].achieved != 0;
+      if (all) SetStoreAchievement(AchievementTable[kAchievementComplete].apiName);
     }
   }
   requestInFlight_.store(false);
@@ -271,7 +271,7 @@ void CSteamAchievements::ResetForTests() {
   requestInFlight_.store(false);
   completeAchieved_.store(false);
   g_statsWaitFrames.store(0);
-  for (AchievementRecord& record : g_table) record.achieved = 0;
+  for (AchievementRecord& record : AchievementTable) record.achieved = 0;
 }
 
 namespace {

@@ -9,6 +9,10 @@
 namespace hxgl {
 
 template class CPhysicallyBasedShaderBase<CGrassShader>;
+template uint32_t SetAmbientSpecularMapFromContext<CGrassShader>(CDX9TexContext*,
+                                                                 CPhysicallyBasedShaderBase<CGrassShader>*);
+template uint32_t ResetAmbientSpecularMapFromContext<CGrassShader>(CDX9TexContext*,
+                                                                   CPhysicallyBasedShaderBase<CGrassShader>*);
 
 namespace {
 

@@ -9,6 +9,10 @@
 namespace hxgl {
 
 template class CPhysicallyBasedShaderBase<CTreeShader>;
+template uint32_t SetAmbientSpecularMapFromContext<CTreeShader>(CDX9TexContext*,
+                                                                CPhysicallyBasedShaderBase<CTreeShader>*);
+template uint32_t ResetAmbientSpecularMapFromContext<CTreeShader>(CDX9TexContext*,
+                                                                  CPhysicallyBasedShaderBase<CTreeShader>*);
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -84,6 +85,84 @@ TEST_F(ShaderFamilyTest, AmbientSpecularMapsWeightsAndBranchCount) {
   s->Release();
   EXPECT_EQ(context->DropRef(), 1);
   context->Destroy();
+}
+
+// The map count and branch flag come from the library's
+// "MultiAmbientSpecularMap" declaration; what it leaves out stays.
+TEST_F(ShaderFamilyTest, AmbientSpecularMapCountAndBranchFromTheLibrary) {
+  struct Case {
+    const char* what;
+    std::vector<datawriters::LhsqAccessory> accessories;
+    uint32_t count, registers;
+    uint8_t branch;
+  };
+  using Options = std::vector<std::pair<std::string, uint32_t>>;
+  const Case cases[] = {
+      {"no declaration", {}, 1, 1, 0},
+      {"count and branch", {{"MultiAmbientSpecularMap", 0, Options{{"Count", 3}, {"Branch", 1}}}}, 3, 1, 1},
+      {"count of six needs two rows", {{"MultiAmbientSpecularMap", 0, Options{{"Count", 6}}}}, 6, 2, 0},
+      {"branch alone", {{"MultiAmbientSpecularMap", 0, Options{{"Branch", 7}}}}, 1, 1, 1},
+      {"branch zero", {{"MultiAmbientSpecularMap", 0, Options{{"Count", 2}, {"Branch", 0}}}}, 2, 1, 0},
+      {"another declaration's options", {{"MultiAmbientSpecular", 0, Options{{"Count", 5}, {"Branch", 1}}}}, 1, 1, 0},
+      {"second declaration", {{"Other", 0, Options{{"Count", 5}}}, {"MultiAmbientSpecularMap", 0, Options{{"Count", 4}}}},
+       4, 1, 0},
+      {"count past the eight slots", {{"MultiAmbientSpecularMap", 0, Options{{"Count", 100}}}}, 8, 2, 0},
+  };
+  for (const Case& c : cases) {
+    datawriters::LhsqLibrary lib;
+    lib.accessories = c.accessories;
+    auto* s = Make<CPhysicallyBasedStandardShader>(lib);
+    ASSERT_NE(s, nullptr) << c.what;
+    EXPECT_EQ(s->mapCount, c.count) << c.what;
+    EXPECT_EQ(s->mapRegisterCount, c.registers) << c.what;
+    EXPECT_EQ(s->branch, c.branch) << c.what;
+    s->Release();
+  }
+}
+
+// Map 0 from a context: its second texture when it has one, else none
+// with the context still held; a null context sets nothing, or (reset)
+// clears map 0 with weight 0.
+TEST_F(ShaderFamilyTest, AmbientSpecularMapFromContext) {
+  auto* s = Make<CPhysicallyBasedStandardShader>({});
+  ASSERT_NE(s, nullptr);
+  S_DX9_GD_TEX_SLOT first{}, second{};
+  second.width = 32;
+  second.levelsAndKind = 3 << 11;
+  CDX9TexContext* two = CDX9TexContext::Create(GetSystemAllocator(), 2);
+  CDX9TexContext* one = CDX9TexContext::Create(GetSystemAllocator(), 1);
+  ASSERT_NE(two, nullptr);
+  ASSERT_NE(one, nullptr);
+  two->SetSlot(0, &first);
+  two->SetSlot(1, &second);
+  one->SetSlot(0, &first);
+
+  EXPECT_EQ(SetAmbientSpecularMapFromContext<CShader>(nullptr, s), 0u);
+  EXPECT_EQ(s->maps[0], nullptr);
+  EXPECT_EQ(SetAmbientSpecularMapFromContext<CShader>(two, s), 1u);
+  EXPECT_EQ(s->maps[0], &second);
+  EXPECT_EQ(s->mapContexts[0], two);
+  EXPECT_EQ(s->weights[0], 1.0f);
+  EXPECT_EQ(s->mapLevelBias, 2.0f);
+  EXPECT_EQ(SetAmbientSpecularMapFromContext<CShader>(one, s), 0u);  // same weight
+  EXPECT_EQ(s->maps[0], nullptr);
+  EXPECT_EQ(s->mapContexts[0], one);
+  EXPECT_EQ(s->mapLevelBias, 0.0f);
+
+  EXPECT_EQ(ResetAmbientSpecularMapFromContext<CShader>(two, s), 0u);
+  EXPECT_EQ(s->maps[0], &second);
+  EXPECT_EQ(ResetAmbientSpecularMapFromContext<CShader>(nullptr, s), 1u);
+  EXPECT_EQ(s->maps[0], nullptr);
+  EXPECT_EQ(s->mapContexts[0], nullptr);
+  EXPECT_EQ(s->weights[0], 0.0f);
+  // Every reference the shader took went back.
+  EXPECT_EQ(two->AddRef(), 2);
+  EXPECT_EQ(one->AddRef(), 2);
+  two->DropRef();
+  one->DropRef();
+  s->Release();
+  two->Destroy();
+  one->Destroy();
 }
 
 TEST_F(ShaderFamilyTest, DepthKeyFollowsTheAlphaStateAtBeginOnly) {

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/gfx/dx9_tex_context.h"
+#include "engine/gfx/dx9_tex_slot.h"
 #include "engine/scene/nature/grass_shader.h"
 #include "engine/scene/nature/nature_shader_support.h"
 #include "engine/scene/nature/tree_shader.h"
@@ -182,6 +184,34 @@ TEST_F(TreeGrassShadersTest, GrassWindCache) {
   CGrassShader::SetWind(wind, s);
   EXPECT_EQ(s->ownBlock->dirty, 0u);
   s->Release();
+}
+
+// The physically based tree and grass shaders take map 0 from a context
+// as the base over CShader does, and keep their map registers behind their
+// own parameters.
+TEST_F(TreeGrassShadersTest, PhysicallyBasedMapFromContext) {
+  auto* tree = Make<CPhysicallyBasedTreeShader>();
+  auto* grass = Make<CPhysicallyBasedGrassShader>();
+  ASSERT_NE(tree, nullptr);
+  ASSERT_NE(grass, nullptr);
+  EXPECT_EQ(tree->blockIndex, 10u);
+  EXPECT_EQ(grass->blockIndex, 15u);
+  S_DX9_GD_TEX_SLOT first{}, second{};
+  CDX9TexContext* context = CDX9TexContext::Create(GetSystemAllocator(), 2);
+  ASSERT_NE(context, nullptr);
+  context->SetSlot(0, &first);
+  context->SetSlot(1, &second);
+  EXPECT_EQ(SetAmbientSpecularMapFromContext<CTreeShader>(context, tree), 1u);
+  EXPECT_EQ(SetAmbientSpecularMapFromContext<CGrassShader>(context, grass), 1u);
+  EXPECT_EQ(tree->maps[0], &second);
+  EXPECT_EQ(grass->maps[0], &second);
+  EXPECT_EQ(ResetAmbientSpecularMapFromContext<CTreeShader>(nullptr, tree), 1u);
+  EXPECT_EQ(tree->maps[0], nullptr);
+  EXPECT_EQ(tree->mapContexts[0], nullptr);
+  grass->Release();  // drops its reference on the context
+  tree->Release();
+  EXPECT_EQ(context->DropRef(), 1);
+  context->Destroy();
 }
 
 }  // namespace

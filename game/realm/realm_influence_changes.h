@@ -114,6 +114,10 @@ int32_t GetOfficerGroupRank(int32_t officer);
 // The merge sorts' ascending orders (list_sort.h) by group and by position.
 bool OfficerGroupAfter(const int32_t* left, const int32_t* right);
 bool OfficerPositionAfter(const int32_t* left, const int32_t* right);
+// Ascending by merit, the sum of the two merit counters (counters A and
+// B): true when both officers have a person and the left one's sum is the
+// greater, so the least merit comes first.
+bool CompareOfficerMeritAbove(const int32_t* left, const int32_t* right);
 // Clears the influence's campaign: turn and counter 0, leader and members
 // -1, troops 0, both lands -1, the two bytes after them 0.
 void ClearInfluenceCampaign(int32_t influence);

@@ -143,15 +143,20 @@ void RemoveFromPlayWhenAllowed(int32_t officer) {
 // The holder of `land` makes way for officer 4: a lord hands his followers
 // on and falls back to `owner`'s land; `owner` himself, when he lives
 // there, takes his officers to another land of his (or of his influence,
-// whose holder falls back). Then the land goes to officer 4. A holder who
-// is neither changes nothing.
-void HandLandToOfficer4(int32_t owner, int32_t land) {
+// whose holder falls back). Then the land goes to officer 4 with its siege
+// progress cleared; from a lord, land 11 keeps its progress
+// (`lordKeepsSiege`). A holder who is neither changes nothing.
+void HandLandToOfficer4(int32_t owner, int32_t land, bool lordKeepsSiege) {
   const int32_t holder = GetLandHolder(land);
   if (IsOfficer(holder) && GetOfficerPosition(holder) == kOfficerPositionLord) {
     ReassignOfficerFollowers(holder);
     SetOfficerLand(holder, GetOfficerLand(owner));
     SetOfficerPosition(holder, kOfficerPositionFallenHolder);
-    GiveLandTo(land, kReceivingOfficer);
+    if (lordKeepsSiege) {
+      SetLandHolder(land, kReceivingOfficer);
+    } else {
+      GiveLandTo(land, kReceivingOfficer);
+    }
     return;
   }
   if (!IsOfficer(holder) || holder != owner) return;
@@ -207,12 +212,6 @@ int32_t FoundInfluenceIn(int32_t officer, int32_t land) {
     record->live.counterB = 0;
   }
   return founded;
-}
-
-bool MeritBelow(const int32_t* left, const int32_t* right) {
-  const OfficerRecord* a = GetRealmOfficer(*left);
-  const OfficerRecord* b = GetRealmOfficer(*right);
-  return a != nullptr && b != nullptr && a->live.total < b->live.total;
 }
 
 // The fall of the influence of officer `leader`: its lands go one by one
@@ -294,7 +293,7 @@ int32_t EventBattleLand1(bool won, int32_t* lands, int32_t* count) {
     ClearCampaignsOnLand(own[0]);
   } else {
     ClearCampaignsOnLand(kLand1);
-    HandLandToOfficer4(kOfficer36, kLand1);
+    HandLandToOfficer4(kOfficer36, kLand1, false);
   }
   if (IsRealmInfluence(GetOfficerInfluence(kOfficer36))) AddParameterToInfluenceOf(kOfficer36, 86);
   AddParameterToInfluenceOf(kReceivingOfficer, 88);
@@ -303,7 +302,7 @@ int32_t EventBattleLand1(bool won, int32_t* lands, int32_t* count) {
 
 void MoveLand11ToOfficer4() {
   ClearCampaignsOnLand(kLand11);
-  HandLandToOfficer4(kOfficer29, kLand11);
+  HandLandToOfficer4(kOfficer29, kLand11, true);
 }
 
 int32_t EventBattleLand11Defence(bool won, int32_t* lands, int32_t* count) {
@@ -349,7 +348,7 @@ int32_t EventBattleOfficer55(bool won, int32_t* lands, int32_t* count) {
     for (int32_t i = 0; i < officerCount; ++i) SetOfficerLand(officers[i], refuge);
     if (officerCount > 0) {
       ShuffleIds(officerCount, officers);
-      StableSortIds(officers, officerCount, &MeritBelow, false);
+      StableSortIds(officers, officerCount, &CompareOfficerMeritAbove, false);
       StableSortIds(officers, officerCount, &OfficerPositionAfter, false);
       const int32_t leader = officers[0];
       const int32_t founded = FoundInfluenceIn(leader, refuge);

@@ -31,5 +31,6 @@ int32_t EventBattleOfficer55(bool won, int32_t* lands, int32_t* count);
 int32_t EventBattleOfficer785(bool won, int32_t* lands, int32_t* count);
 
 // Land 11 goes to officer 4: its campaigns cleared, its holder (a lord,
-// or officer 29 with his officers) moved out first.
+// or officer 29 with his officers) moved out first. Its siege progress is
+// cleared unless a lord held it.
 void MoveLand11ToOfficer4();

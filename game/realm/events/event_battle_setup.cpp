@@ -18,10 +18,12 @@
 #include "game/realm/event_battle_preparation.h"
 #include "game/realm/events/direction_scene_request.h"
 #include "game/realm/events/scene_rules_gifts_relations.h"
+#include "game/realm/events/strategy_event_rules.h"
 #include "game/realm/events/strategy_event_table.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_campaigns.h"
 #include "game/realm/realm_influence_changes.h"
+#include "game/realm/realm_officer_filters.h"
 #include "game/realm/realm_officer_lists.h"
 #include "game/ui/list_sort/list_sort.h"
 
@@ -681,9 +683,10 @@ float EbPickOwnInfluenceSide0(BattleMemberRecord* record, int32_t influence) {
   EbList list;
   for (int32_t o = 0; o <= kLastOfficer; ++o) {
     if (o == player || o == ruler || !EbInPlayOf(o, influence) || EbIsCircleInPlay(o, partnerInPlay)) continue;
-    const OfficerRecord* officer = GetRealmOfficer(o);
-    if (officer->live.rank >= least) list.Add(o);
+    list.Add(o);
   }
+  // The parameter's low byte is the friendship asked for.
+  FilterOfficersByMinLevel(list.ids, &list.count, least, list.ids, list.count);
   EbOrder(&list, {&CompareOfficerTroops, &CompareOfficerFriendship, &CompareOfficerLevel, &CompareOfficerPositionAbove});
   EbWriter writer{record};
   record->slots[0].playerMark = 1;
@@ -712,8 +715,9 @@ void EbPickOwnInfluenceSide1(BattleMemberRecord* record, int32_t b, float share,
   EbList list;
   for (int32_t o = 0; o <= kLastOfficer; ++o) {
     if (o == player || o == ruler || !EbInPlayOf(o, influence) || EbRecordHolds(side0, o)) continue;
-    if (GetRealmOfficer(o)->live.rank < least) list.Add(o);
+    list.Add(o);
   }
+  FilterOfficersByFriendshipBelow(list.ids, &list.count, least, list.ids, list.count);
   EbOrder(&list, {&CompareOfficerLevel, &CompareOfficerTier, &CompareOfficerBattleStat});
   EbWriter writer{record};
   writer.Put(ruler, kEbRulerFlags);
@@ -824,16 +828,11 @@ void EbGatherInvasionHelpers(EbList* list, int32_t to, EbList* excluded) {
   }
 }
 
-int32_t EbCountLinkedTo(int32_t to) {
-  int32_t count = 0;
-  for (int32_t o = 0; o <= kLastOfficer; ++o) count += EbHasPerson(o) && EbIsLinkedTo(o, to) ? 1 : 0;
-  return count;
-}
-
 // min(T, K + 1) of the T officers of the player's influence go with him
 // (K: his followers and his circle in play).
 int32_t EbInvasionShareOf(int32_t officers) {
-  const int32_t k = EbCountLinkedTo(GetPlayerOfficerIndex()) + CountPlayerCircleInPlay();
+  const int32_t player = GetPlayerOfficerIndex();
+  const int32_t k = (IsOfficer(player) ? CountOfficersWithLinked(player) : 0) + CountPlayerCircleInPlay();
   return std::min(officers, k + 1);
 }
 

@@ -116,7 +116,7 @@ bool InfluenceHasReserves(int32_t officer, const BattleMemberRecord* record);
 //   rule bytes 2 and 0, modes 2 and 0, flags 1 and 4 cleared first; side 0
 //   the player (flags 1, 2, 4), slot 1 empty, his circle in play (the
 //   second officer, officer 1700, the partners while one is in play), then
-//   the officers in play of infl(b) but its ruler with friendship at least parameter 59
+//   the officers in play of infl(b) but its ruler with friendship at least parameter 59 (its low byte)
 //   by troops, friendship, level and position, share x = written slots /
 //   the player's influence's officers; side 1 ruler(b) (commander, flag 4)
 //   and infl(b)'s officers in play below that friendship, share 1 - x;

@@ -233,6 +233,40 @@ TEST_F(EventBattleTest, LandElevenRulesMoveTheLandAndPayBothSides) {
   }
 }
 
+// Officer 4 takes land 11 from a lord with its siege progress as it was,
+// from officer 29 with it cleared; land 1 always comes cleared.
+TEST_F(EventBattleTest, TheSiegeProgressOfAHandedOverLand) {
+  struct Case {
+    const char* name;
+    int32_t land;
+    int32_t holder;  // a lord (43) or the owner (29 for land 11, 36 for land 1)
+    int32_t siegeAfter;
+  };
+  const Case cases[] = {
+      {"land 11 from a lord", 11, 43, 5},
+      {"land 11 from officer 29", 11, 29, 0},
+      {"land 1 from a lord", 1, 43, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    Officer(4, kA, 6, 0, 10);
+    const int32_t owner = c.land == 11 ? 29 : 36;
+    Rule(kE, owner, 3);
+    Hold(2, owner);
+    Officer(43, kE, 4, c.land, owner);
+    Hold(c.land, c.holder);
+    GetLandRecord(c.land)->bytes[0] = 5;
+    if (c.land == 11) {
+      EventBattleLand11Attack(true, lands_, &count_);
+    } else {
+      EventBattleLand1(true, lands_, &count_);
+    }
+    EXPECT_EQ(GetLandHolder(c.land), 4);
+    EXPECT_EQ(GetLandRecord(c.land)->bytes[0], c.siegeAfter);
+  }
+}
+
 // -------------------------------------------------------------- officer 55
 
 TEST_F(EventBattleTest, OfficerFiftyFivesInfluenceBreaksIntoNewOnes) {
@@ -272,6 +306,28 @@ TEST_F(EventBattleTest, OfficerFiftyFivesInfluenceBreaksIntoNewOnes) {
   EXPECT_EQ(GetLandHolder(20), 2);
   EXPECT_EQ(Purse(kA).counter0, 12);
   EXPECT_EQ(EventBattleOfficer55(false, lands_, &count_), 3195);
+}
+
+// Among equal posts the merit counters (A + B) decide, the least first;
+// the merit total plays no part.
+TEST_F(EventBattleTest, OfficerFiftyFivesFoundersTieIsBrokenByTheMeritCounters) {
+  Officer(2, kA, 6, 0, 10);
+  Rule(kE, 55, 20);
+  Hold(19, 55);
+  Officer(60, kE, 6, 20, 55);
+  Officer(61, kE, 6, 20, 55);
+  Rec(60)->live.total = 900000;
+  Rec(60)->live.counterA = 300;
+  Rec(60)->live.counterB = 300;
+  Rec(61)->live.counterA = 1;
+  EventBattleOfficer55(true, lands_, &count_);
+  const int32_t founded = GetOfficerInfluence(61);
+  ASSERT_TRUE(IsRealmInfluence(founded));
+  EXPECT_EQ(GetOfficerPosition(61), kOfficerPositionRuler);
+  EXPECT_EQ(Rec(61)->live.counterA, 0u);
+  EXPECT_EQ(GetOfficerInfluence(60), founded);
+  EXPECT_NE(GetOfficerPosition(60), kOfficerPositionRuler);
+  EXPECT_EQ(GetLandHolder(19), 61);
 }
 
 // A holder of two lands of the fallen influence founds one influence and

@@ -525,6 +525,28 @@ TEST_F(EventBattleSetUpWithFriendship, ThePlayersCompanionOfLittleFriendshipFigh
   EXPECT_EQ(side1[1], 162);
 }
 
+// A friendship parameter beyond a byte: its low byte (257 -> 1) parts the
+// sides, as the friendship filters read it.
+class EventBattleSetUpWithWideFriendship : public EventBattleSetUp {
+ protected:
+  EventBattleSetUpWithWideFriendship() { friendshipParameter = 257000; }
+};
+
+TEST_F(EventBattleSetUpWithWideFriendship, TheOwnInfluenceBattleComparesTheParametersLowByte) {
+  JoinAs(160, 1, 6, 5, kRuler);
+  JoinAs(161, 1, 6, 5, kRuler);
+  JoinAs(162, 1, 6, 5, kRuler);
+  OfficerAt(160)->live.rank = 7;
+  OfficerAt(161)->live.rank = 1;
+  OfficerAt(162)->live.rank = 0;
+  ASSERT_TRUE(SetUpEventBattle(106, kPlayer, 160));
+  EXPECT_EQ((std::set<int32_t>{GetSlotOfficer(setup, 0, 2), GetSlotOfficer(setup, 0, 3)}), (std::set<int32_t>{160, 161}));
+  EXPECT_EQ(GetSlotOfficer(setup, 0, 4), -1);
+  EXPECT_EQ(GetSlotOfficer(setup, 1, 0), kRuler);
+  EXPECT_EQ(GetSlotOfficer(setup, 1, 1), 162);
+  EXPECT_EQ(GetSlotOfficer(setup, 1, 2), -1);
+}
+
 TEST_F(EventBattleSetUp, CommandRulesChangeVirtueAndSwapTheStandOffsOfficers) {
   Slot(0, kPlayer);
   Slot(1, kEnemy);

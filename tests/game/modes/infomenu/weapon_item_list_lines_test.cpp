@@ -138,4 +138,27 @@ TEST(WeaponItemListViewers, AWeaponTypeLineQueuesItsSpritesAsOneRange) {
   DestroyDrawList();
 }
 
+// An equipment item line queues its name, icon and mark as one range,
+// the mark hidden while the item is not equipped; an id outside 0..127
+// queues nothing.
+TEST(WeaponItemListViewers, AnItemLineQueuesItsMembersAsOneRange) {
+  ASSERT_TRUE(Create2DDrawList());
+  CEquipItemListLine line;
+  line.item = static_cast<EQUIPITEM_ID>(5);
+  const int32_t before = Get2DDrawListCount();
+  line.Draw();
+  ASSERT_EQ(Get2DDrawListCount(), before + 1);
+  const DrawEntry2D& entry = GetDrawList()->entries[before];
+  EXPECT_EQ(entry.first, static_cast<const void*>(&line.name));
+  EXPECT_EQ(entry.end, static_cast<const void*>(&line.equippedMark + 1));
+  EXPECT_TRUE(line.equippedMark.IsHidden());
+  EXPECT_EQ(static_cast<const void*>(&line.name + 1), static_cast<const void*>(&line.icon)) << "no gap to walk over";
+  EXPECT_EQ(static_cast<const void*>(&line.icon + 1), static_cast<const void*>(&line.equippedMark));
+
+  line.item = static_cast<EQUIPITEM_ID>(128);
+  line.Draw();
+  EXPECT_EQ(Get2DDrawListCount(), before + 1);
+  DestroyDrawList();
+}
+
 }  // namespace

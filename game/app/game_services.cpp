@@ -133,9 +133,11 @@
 #include "game/realm/command_effects.h"
 #include "game/realm/command_selection_rules.h"
 #include "game/realm/event_actor_slots.h"
+#include "game/realm/events/event_placeholder_subjects.h"
 #include "game/realm/player_purse.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_officer_lists.h"
+#include "game/realm/realm_officer_orderings.h"
 #include "game/realm/realm_services.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/frame/frame_light_sets.h"
@@ -650,6 +652,8 @@ void InstallGameServices(GameSystem* system) {
   g_state.battleSnapshotParts[BATTLE_SNAPSHOT_PART_ACTOR] = &InitActorSnapshotPart;
   // The realm answers the officer lists the game data's rules ask for.
   FillRealmDataServices(&g_state.realmData);
+  // The officer picks fill a cast or a group in the list screens' order.
+  g_state.officerIdSort = &SortOfficerIdsInListOrder;
   // A new force starts with the purse of the realm parameter rows.
   g_state.initialResources = &ReadNewInfluencePurse;
   if (GetEditTable() != nullptr) InstallEditTableServices();
@@ -813,6 +817,7 @@ void InstallGameServices(GameSystem* system) {
   g_realm.triggerArmyFetch = &TriggerArmyFetch;
   g_realm.applyCommandEffect = &ApplyCommandEffect;
   g_realm.resolveEventActors = &ResolveEventActors;
+  g_realm.resolveActorCode = &ResolveEventActorCode;
   // A strategy event's message or scene starts with no shared message left
   // standing. The realm's screens show it through the frames' record (the
   // help line that CFrame::SetMessageOwner opens); the edit screens'

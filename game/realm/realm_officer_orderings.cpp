@@ -1,12 +1,13 @@
 #include "game/realm/realm_officer_orderings.h"
 
 // Sections: the ranked officers, the officer orderings, the plain officer
-// comparators, the influence ordering.
+// comparators, the influence ordering, the list order of the officer picks.
 
 #include "game/data/state/officer_record.h"
 #include "game/data/state/officer_start_values.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_record_routines.h"
+#include "game/ui/list_sort/list_sort.h"
 
 namespace {
 
@@ -143,4 +144,20 @@ bool ComparePreferVagavondInfluence(const int32_t* a, const int32_t* b) {
     return band ? kVagabondBandsFirst : kOtherInfluences;
   };
   return rank(a) > rank(b);
+}
+
+// ---------------------------------------- the list order of the officer picks
+
+bool SortOfficerIdsInListOrder(int32_t* ids, int32_t count, OFFICER_ORDER_ID order) {
+  if (ids == nullptr || count < 0 || count > kOfficerCount) return false;
+  IdOrder compare = nullptr;
+  switch (order) {
+    case OFFICER_ORDER_CLASS: compare = &CompareOfficerPosition; break;
+    case OFFICER_ORDER_COUNTER: compare = &CompareOfficerCountersAB; break;
+  }
+  if (compare == nullptr) return false;
+  if (count < 2) return true;
+  int32_t work[kOfficerCount];
+  MergeSortIds(0, static_cast<uint32_t>(count - 1), ids, work, compare, false);
+  return true;
 }

@@ -20,6 +20,8 @@
 
 #include <cstdint>
 
+#include "game/data/state/list_model_hook.h"
+
 // (100 - band byte / 100) x the fourth stat word, in floating point; 0 for
 // an id outside 0..2102.
 float GetOfficerWeightedStat(int32_t officer);
@@ -66,3 +68,11 @@ bool CompareBandedScore(const int32_t* left, const int32_t* right);
 // Influence ids: the vagabond bands (IsRulerPosition7 of an influence
 // 0..39) before every other id.
 bool ComparePreferVagavondInfluence(const int32_t* a, const int32_t* b);
+
+// The list order of the game data's officer picks (StateServices member
+// `officerIdSort`): the whole list merged (MergeSortIds, not descending) by
+// position for the class order and by the sum of the two counters for the
+// counter order. False, ids untouched, for a null array, a negative count,
+// more ids than there are officers or another order; a list of 0 or 1 ids
+// is in order already.
+bool SortOfficerIdsInListOrder(int32_t* ids, int32_t count, OFFICER_ORDER_ID order);

@@ -196,8 +196,8 @@ struct RealmServices {
   // The officer that actor code `code` of a message (kind 0) or scene
   // (kind 1) names, given the pairs resolved so far (officer, value; 16 or
   // 18 words) and the event's named officers a, b and c (-1 none); -1 when
-  // it names none. Production: the list model's ResolveActorCode and
-  // ResolveSceneActorCode, once they are built. Default: -1.
+  // it names none. Production: ResolveEventActorCode over the placeholder
+  // subjects (game/realm/events/event_placeholder_subjects.h). Default: -1.
   int32_t (*resolveActorCode)(int32_t kind, int32_t code, const int32_t* pairs, int32_t a, int32_t b, int32_t c) =
       [](int32_t, int32_t, const int32_t*, int32_t, int32_t, int32_t) { return -1; };
   // The sub-kind 0..4 kept in the event presentation record, and a message

@@ -33,6 +33,8 @@ enum DOMINY_CHARACTER_SELECT_LIST_TAB_ID : int32_t {};
 enum WEAPONTYPE_ID : int32_t {};
 // A weapon: its record id 0..4,943.
 enum WEAPON_ID : int32_t {};
+// An equipment item: its row 0..127 of the equipment item table.
+enum EQUIPITEM_ID : int32_t {};
 // A stratagem: its row 0..127 of the stratagem tables; the lists offer the
 // defined ones, 0..111.
 enum STRATAGEM_ID : int32_t {};

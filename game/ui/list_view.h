@@ -263,10 +263,12 @@ class CUiSimpleKingdomTab : public CUiSimpleTabTmpl<int32_t> {
 const char* GetKingdomTabTitle(int32_t tab);
 
 // The weapon-type lists' category tab (values 0..7): titled by system text
-// row 171 + tab, nothing for other values; 388 wide.
+// row 171 + tab, nothing for other values. It spans the list: built 222
+// wide, the viewer makes it 10 narrower than the lines every frame.
 class CWeaponTabWeaponType : public CUiSimpleTabTmpl<int32_t> {
  public:
-  CWeaponTabWeaponType() { width = 388.0f; }
+  static constexpr bool kSpansList = true;
+
   void Update() override;
 };
 const char* GetWeaponTypeTabTitle(int32_t tab);

@@ -120,8 +120,9 @@ struct StateServices {
   InitialResourceSource initialResources = [](int32_t*) { return false; };
 
   // ------------------------------------------------------------ the screens
-  // The list model's sort of officer ids. Awaits the list model. Default:
-  // nothing can be sorted.
+  // The list model's sort of officer ids. Production:
+  // SortOfficerIdsInListOrder (game/realm/realm_officer_orderings.h).
+  // Default: nothing can be sorted.
   OfficerIdSort officerIdSort = [](int32_t*, int32_t, OFFICER_ORDER_ID) { return false; };
   // The info menu window's two entries. Production: the info menu's
   // ReadInfoMenuEntries (InstallInfoMenu), kept by the shell. Default: no

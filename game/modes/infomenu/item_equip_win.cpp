@@ -177,15 +177,15 @@ void CEquipItemListLine::Draw() {
   if (!IsItem(item)) return;
   const bool equipped = IsDisableEquipItem(item);
   const int32_t colour = equipped ? 5 : (cursor ? 0 : 4);
-  QueueFontText(&name, x + 77.0f, y + 14.0f, 24.0f, colour, TEXT_ALIGN_LEFT, GetEquipItemName(item), 96.0f);
+  LayFontText(&name, x + 77.0f, y + 14.0f, 24.0f, colour, TEXT_ALIGN_LEFT, GetEquipItemName(item), 96.0f);
   PlaceEquipItemIcon(&icon, item, Point2D{x + 36.0f, y + 6.0f}, 0.8f);
-  Queue(&icon);
   if (equipped) {
     SetSheetSprite(&equippedMark, WINDOW_SHEET_COMMON, kEquippedMarkRecord, Point2D{x + 10.0f, y + 12.0f}, 1.0f);
-    Queue(&equippedMark);
   } else {
     equippedMark.SetHidden(true);
   }
+  // The name, the icon and the mark lie back to back: one range.
+  PushDrawEntry(&name, &equippedMark + 1, kLayer);
 }
 
 void CEquipItemListTab::Draw() {

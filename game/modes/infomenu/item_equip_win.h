@@ -21,6 +21,7 @@
 #include "game/modes/infomenu/equip_item_explain_window.h"
 #include "game/modes/infomenu/im_sub_menu.h"
 #include "game/ui/dominy_window.h"
+#include "game/ui/list_item_ids.h"
 #include "game/ui/list_model/list_mvc.h"
 #include "game/ui/list_model/list_window.h"
 #include "game/ui/list_sort/filtering_manager_tmpl.h"
@@ -106,7 +107,7 @@ class CEquipItemSelectWindow : public CDominyWindowBase {
 
 // ---------------------------------------------------------- the item list
 
-class CEquipItemListLine : public CUiLineTmpl<int32_t> {
+class CEquipItemListLine : public CUiLineTmpl<EQUIPITEM_ID> {
  public:
   // The item's name (glyph 24, fitted to 96) in colour 5 when it is
   // equipped, 0 on the cursor line, 4 elsewhere; its icon at scale 0.8; an
@@ -137,7 +138,7 @@ using CEquipItemList =
     CListMVCTmpl<kEquipItemIds, kEquipItemListLines, CEquipItemListLine, CEquipItemListTab, CUiIndexTmpl<0>,
                  CListLayout<37>, CEquipItemFiltering, CSortingManagerTmpl<>, &IsDisableEquipItem>;
 
-class CEquipItemListWin : public CListWindow<CEquipItemList, int32_t> {
+class CEquipItemListWin : public CListWindow<CEquipItemList, EQUIPITEM_ID> {
  public:
   // Lists the support animals (place 0) or the ordinary items, rebuilt.
   void ShowItemsFor(int32_t place);

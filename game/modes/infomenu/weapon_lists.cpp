@@ -25,6 +25,7 @@
 #include "game/realm/battle/weapon_grade_stars.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/pad_event.h"
+#include "game/ui/sprite_text.h"
 #include "game/ui/window_sheet.h"
 
 namespace {
@@ -42,6 +43,7 @@ constexpr int32_t kLineColour = 4;
 constexpr int32_t kDisabledColour = 5;
 constexpr int32_t kEquippedMarkerEntry = 2;
 constexpr int32_t kSpecialWeaponFlagBit = 3;
+constexpr int32_t kMenuShadowColour = 14;
 
 bool IsWeaponType(int32_t type) { return type >= 0 && type < kWeaponTypeListItems; }
 bool IsWeapon(int32_t weapon) { return weapon >= 0 && weapon < kOwnWeaponListItems; }
@@ -104,6 +106,16 @@ void SetIndexColumns(ListIndexEntry (&entries)[4], const float (&columnX)[3]) {
   entries[3].text = "";
 }
 
+// A text laid into a run of glyph sprites with the menus' shadow colour;
+// the sprites the text leaves show blanks.
+void LayOutGlyphs(CPrimSprt* glyphs, int32_t count, const char* text, TextPoint position, TextPoint glyph,
+                  int32_t colour, TEXT_ALIGN_ID align, float fitWidth) {
+  TextLayoutContext context{};
+  SetTextStyle(&context, position, glyph, colour, 0, kMenuShadowColour);
+  context.alignment = align;
+  SetStringToPrims(&context, glyphs, text != nullptr ? text : "", count, true, fitWidth);
+}
+
 }  // namespace
 
 // ============================================================ shared queries
@@ -140,21 +152,16 @@ void CWeaponListLine::Draw() {
   const int32_t type = static_cast<int32_t>(item);
   if (!IsWeaponType(type)) return;
   const int32_t person = GetWeaponListPerson();
-  DrawWeaponTypeIcon(Point2D{x + 42.0f, y + 9.0f}, icon, kSheet, type, person, 1.0f, false);
-  PushDrawEntry(&icon[0], &icon[3], kDrawLayerAll);
   const int32_t colour = cursor ? kCursorColour : kLineColour;
-  QueueFontText(&name, x + 77.0f, y + 14.0f, 24.0f, colour, TEXT_ALIGN_LEFT, GetWeaponTypeNameOfRecord(type), 96.0f);
+  DrawWeaponTypeIcon(Point2D{x + 42.0f, y + 9.0f}, icon, kSheet, type, person, 1.0f, false);
+  LayOutGlyphs(name, kWeaponTypeNameGlyphs, GetWeaponTypeNameOfRecord(type), TextPoint{x + 77.0f, y + 14.0f},
+               TextPoint{24.0f, 24.0f}, colour, TEXT_ALIGN_LEFT, kWeaponTypeNameWidth);
   DrawProficiencyStars(type, person, kSheet, stars, Point2D{x + 193.0f, y + 13.0f});
-  PushDrawEntry(&stars[0], &stars[4], kDrawLayerAll);
   char text[16];
   std::snprintf(text, sizeof(text), "%3d", static_cast<int>(GetListedWeaponTypeCount(type)));
-  PanelTextStyle style;
-  style.glyph = 16.0f;
-  style.glyphHeight = 24.0f;
-  style.colour = colour;
-  style.align = TEXT_ALIGN_RIGHT;
-  LayoutPanelText(&count, x + 375.0f, y + 14.0f, text, style);
-  PushDrawEntry(&count, &count + 1, kDrawLayerAll);
+  LayOutGlyphs(count, kWeaponTypeCountGlyphs, text, TextPoint{x + 375.0f, y + 14.0f}, TextPoint{16.0f, 24.0f},
+               colour, TEXT_ALIGN_RIGHT, 0.0f);
+  PushDrawEntry(&icon[0], &count[kWeaponTypeCountGlyphs], kDrawLayerAll);
 }
 
 void CUiWeaponTypeIndex::SetUp() { SetIndexColumns(entryStore, {71.0f, 185.0f, 300.0f}); }

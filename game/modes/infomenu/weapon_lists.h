@@ -61,6 +61,15 @@ int32_t GetListedWeaponTypeCount(int32_t type);
 
 // ----------------------------------------------------------- the type list ---
 
+// The line's glyph runs: the name in at most 8 sprites fitted to 96, the
+// owned count ("%3d") in at most 16.
+inline constexpr int32_t kWeaponTypeNameGlyphs = 8;
+inline constexpr float kWeaponTypeNameWidth = 96.0f;
+inline constexpr int32_t kWeaponTypeCountGlyphs = 16;
+
+// 31 sprites back to back, queued as one range: the type icon (3), the
+// name's glyphs (8), the proficiency stars (4) and the owned count's
+// glyphs (16).
 class CWeaponListLine : public CUiLineTmpl<WEAPONTYPE_ID> {
  public:
   // Icon, name (colour 0 under the cursor, 4 elsewhere), proficiency
@@ -68,9 +77,9 @@ class CWeaponListLine : public CUiLineTmpl<WEAPONTYPE_ID> {
   void Draw() override;
 
   CPrimSprt icon[3];
-  CPrimFont name;
+  CPrimSprt name[kWeaponTypeNameGlyphs];
   CPrimSprt stars[4];
-  CPrimFont count;
+  CPrimSprt count[kWeaponTypeCountGlyphs];
 };
 
 // Column captions: system text 179, 180, 181 (the fourth entry unused).

@@ -58,7 +58,9 @@
 #include "game/realm/command_effects.h"
 #include "game/realm/command_selection_rules.h"
 #include "game/realm/event_actor_slots.h"
+#include "game/realm/events/event_placeholder_subjects.h"
 #include "game/realm/realm_officer_lists.h"
+#include "game/realm/realm_officer_orderings.h"
 #include "game/realm/realm_services.h"
 #include "game/render/deferred/render_utilities.h"
 #include "game/render/frame/render_queue.h"
@@ -326,6 +328,8 @@ TEST(GameServices, InstallsTheRealmsServicesUntilRemoved) {
   EXPECT_EQ(GetRealmServices().triggerArmyFetch, &TriggerArmyFetch);
   EXPECT_EQ(GetRealmServices().applyCommandEffect, &ApplyCommandEffect) << "resolved commands take their effects";
   EXPECT_EQ(GetRealmServices().resolveEventActors, &ResolveEventActors) << "event messages and scenes get their actors";
+  EXPECT_EQ(GetRealmServices().resolveActorCode, &ResolveEventActorCode) << "their actor codes name officers";
+  EXPECT_EQ(GetStateServices().officerIdSort, &SortOfficerIdsInListOrder) << "the officer picks follow the lists' order";
   EXPECT_EQ(GetStateServices().realmData.listInfluenceOfficers, &ListInfluenceOfficersInPlay)
       << "the game data's rules list the realm's officers";
   EXPECT_EQ(GetStateServices().realmData.listOfficersLinkedTo, &ListOfficersInPlayLinkedTo);

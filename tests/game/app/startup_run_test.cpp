@@ -500,12 +500,13 @@ std::vector<ServiceMember> ServiceMembers(const GameSystem& system) {
        "the realm turn code"},
       {"state.weaponIdLookup", Differs(state.weaponIdLookup, stateNone.weaponIdLookup), "the realm"},
       {"state.initialResources", Differs(state.initialResources, stateNone.initialResources), nullptr},
-      {"state.officerIdSort", Differs(state.officerIdSort, stateNone.officerIdSort), "the list model"},
+      {"state.officerIdSort", Differs(state.officerIdSort, stateNone.officerIdSort), nullptr},
       {"state.infoMenu", Differs(state.infoMenu, stateNone.infoMenu), "the info menu"},
       {"state.bgmTrack", Differs(state.bgmTrack, stateNone.bgmTrack), nullptr},
 
       {"realm.triggerOfficerFetch", Differs(realm.triggerOfficerFetch, realmNone.triggerOfficerFetch), nullptr},
       {"realm.triggerArmyFetch", Differs(realm.triggerArmyFetch, realmNone.triggerArmyFetch), nullptr},
+      {"realm.resolveActorCode", Differs(realm.resolveActorCode, realmNone.resolveActorCode), nullptr},
 
       {"save.shell", Differs(save.shell, saveNone.shell), nullptr},
       {"save.layer", Differs(save.layer, saveNone.layer), nullptr},

@@ -220,3 +220,33 @@ TEST_F(RealmOfficerOrderings, VagabondBandsGoBeforeOtherInfluences) {
 }
 
 }  // namespace
+
+// The officer picks' list order: position for the class order, the two
+// counters' sum for the counter order; what cannot be sorted is refused
+// and left as it was.
+TEST_F(RealmOfficerOrderings, TheListOrderOfTheOfficerPicks) {
+  const int32_t classes[3] = {5, 2, 4};
+  const uint32_t counters[3] = {1, 30, 7};
+  for (int32_t i = 0; i < 3; ++i) {
+    Serve(20 + i, 3);
+    OfficerAt(20 + i)->live.officerClass = static_cast<int8_t>(classes[i]);
+    OfficerAt(20 + i)->live.counterA = counters[i];
+    OfficerAt(20 + i)->live.counterB = counters[i];
+  }
+  int32_t byClass[3] = {20, 21, 22};
+  ASSERT_TRUE(SortOfficerIdsInListOrder(byClass, 3, OFFICER_ORDER_CLASS));
+  EXPECT_EQ(std::vector<int32_t>(byClass, byClass + 3), (std::vector<int32_t>{21, 22, 20}));
+  int32_t byCounters[3] = {20, 21, 22};
+  ASSERT_TRUE(SortOfficerIdsInListOrder(byCounters, 3, OFFICER_ORDER_COUNTER));
+  EXPECT_EQ(std::vector<int32_t>(byCounters, byCounters + 3), (std::vector<int32_t>{20, 22, 21}));
+
+  int32_t one[1] = {22};
+  EXPECT_TRUE(SortOfficerIdsInListOrder(one, 1, OFFICER_ORDER_CLASS)) << "one id is in order";
+  int32_t kept[2] = {20, 21};
+  EXPECT_FALSE(SortOfficerIdsInListOrder(nullptr, 2, OFFICER_ORDER_CLASS));
+  EXPECT_FALSE(SortOfficerIdsInListOrder(kept, -1, OFFICER_ORDER_CLASS));
+  EXPECT_FALSE(SortOfficerIdsInListOrder(kept, kOfficerCount + 1, OFFICER_ORDER_CLASS)) << "more ids than officers";
+  EXPECT_FALSE(SortOfficerIdsInListOrder(kept, 2, static_cast<OFFICER_ORDER_ID>(7)));
+  EXPECT_EQ(kept[0], 20);
+  EXPECT_EQ(kept[1], 21);
+}

@@ -137,11 +137,7 @@ bool ResetStageLayout(StageLayout* layout) {
   }
   if (void* block = layout->allocator.AllocAligned(sizeof(StageOccluderPair), 16, kGameWorkTag)) {
     layout->occluders = new (block) StageOccluderPair;
-    layout->occluders->allocator = &layout->allocator;
-    for (hxgl::COccluder*& occluder : layout->occluders->occluders) {
-      occluder = hxgl::COccluder::Create(&layout->allocator);
-      if (occluder != nullptr) occluder->AddRef();
-    }
+    (void)CreateLayoutOccluders(layout->occluders, &layout->allocator);
   }
   layout->bitMaps = AllocateLayoutBitMaps(&layout->allocator);
   const bool complete = layout->wallIndex != nullptr && layout->occluders != nullptr &&
@@ -175,10 +171,7 @@ void ReleaseStageLayout(StageLayout* layout) {
   ClearStageLayout(layout);
   ReleaseBitMapRecord(&layout->allocator, &layout->bitMaps);
   if (StageOccluderPair* pair = layout->occluders) {
-    for (hxgl::COccluder*& occluder : pair->occluders) {
-      if (occluder != nullptr) occluder->Release();
-      occluder = nullptr;
-    }
+    ReleaseLayoutOccluders(pair);
     pair->~StageOccluderPair();
     FreeToArena(layout, pair);
     layout->occluders = nullptr;
@@ -407,6 +400,28 @@ void GetStageExtent(float* outX, float* outZ) {
 }
 
 // --- occlusion ---
+
+void ReleaseLayoutOccluders(StageOccluderPair* pair) {
+  if (pair == nullptr) return;
+  for (hxgl::COccluder*& occluder : pair->occluders) {
+    if (occluder != nullptr) occluder->Release();
+    occluder = nullptr;
+  }
+}
+
+bool CreateLayoutOccluders(StageOccluderPair* pair, hxgl::IMemoryAllocator* source) {
+  if (pair == nullptr) return false;
+  ReleaseLayoutOccluders(pair);
+  pair->allocator = source;
+  // The creation's reference is the pair's: one more would keep the
+  // occluders alive past their release.
+  bool made = true;
+  for (hxgl::COccluder*& occluder : pair->occluders) {
+    occluder = hxgl::COccluder::Create(source);
+    if (occluder == nullptr) made = false;
+  }
+  return made;
+}
 
 bool TestLayoutOccluder(const StageOccluderPair* pair, int32_t n, const S_VECTOR4* centre, float radius) {
   if (pair == nullptr || n < 0 || n > 1 || pair->occluders[n] == nullptr) return false;

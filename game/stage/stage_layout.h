@@ -258,6 +258,14 @@ void GetStageExtent(float* outX, float* outZ);
 
 // --- 5. Occlusion ---
 
+// The pair's occluders released, `source` kept as the allocator they come
+// from, and one empty occluder made from it for each of the two views.
+// False (the occluders that could be made kept) when the source has no
+// room; nothing for a null pair.
+bool CreateLayoutOccluders(StageOccluderPair* pair, hxgl::IMemoryAllocator* source);
+// The pair's occluders released and cleared; the allocator word stays.
+void ReleaseLayoutOccluders(StageOccluderPair* pair);
+
 // Occluder n (0 or 1) of the pair tests the sphere {centre, radius}: true
 // when hidden; false when the pair or the occluder is absent.
 bool TestLayoutOccluder(const StageOccluderPair* pair, int32_t n, const hxgl::S_VECTOR4* centre, float radius);

@@ -9,6 +9,7 @@
 #include "engine/core/memory/program_heap.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/scene/terrain/terrain.h"
+#include "game/actor/collision/collision_world_context.h"
 #include "game/render/frame/render_queue.h"
 #include "game/stage/stage_ground_maps.h"
 #include "game/stage/stage_shader.h"
@@ -41,6 +42,12 @@ bool PrepareStageTerrain(StageTerrain* terrain) {
 
 void ReleaseStageTerrainData(StageTerrain* terrain) {
   if (terrain == nullptr) return;
+  // The body goes on the physics world's removal list first: it stands on
+  // the terrain's ground, and an id left behind would keep a body of a
+  // stage that is gone. Ids beyond the world's table were never bodies.
+  if (terrain->physicsBody >= 0 && terrain->physicsBody < kCollisionIdCount) {
+    QueueCollisionRelease(terrain->physicsBody);
+  }
   // The texture pair goes back to the terrain's allocator; the active
   // set's env map and pattern map texture lose their contexts with it.
   ReleaseStageTexturePair(terrain->texturePair, terrain->allocator);

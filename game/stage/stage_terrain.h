@@ -51,7 +51,8 @@ struct StageTerrain {
 // block has no room. The engine's height-map creation callback that the
 // lock carries waits for its owner.
 bool PrepareStageTerrain(StageTerrain* terrain);
-// What a load put in the record: the texture pair cleared and given back
+// What a load put in the record: the physics body (0..1023) queued for
+// removal from the physics world, the texture pair cleared and given back
 // to the terrain's allocator, the active set's env map and pattern map
 // texture released, the render queue's terrain lists dropped (they point
 // into the terrain), the terrain object and the two textures lose their

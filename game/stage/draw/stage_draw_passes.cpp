@@ -19,6 +19,7 @@
 #include "engine/scene/nature/star_field.h"
 #include "engine/scene/nature/star_shader.h"
 #include "engine/scene/nature/statistical_ocean.h"
+#include "engine/scene/occluder.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/terrain/blend_map_terrain.h"
 #include "engine/scene/terrain/terrain_display_list.h"
@@ -29,6 +30,7 @@
 #include "game/render/manager/render_mgr.h"
 #include "game/stage/draw/stage_draw_states.h"
 #include "game/stage/stage_environment.h"
+#include "game/stage/stage_layout.h"
 #include "game/stage/stage_material_shading.h"
 #include "game/stage/stage_object_set.h"
 #include "game/stage/stage_root.h"
@@ -442,7 +444,19 @@ bool SubmitStageTerrainForView(StageTerrain* terrain, int32_t view, uint32_t blo
                            t.parameters.leafPatchSize / (std::tan(camera.params.fieldOfView * 0.5f) * 2.0f);
     lodScale = range > 0.0f ? perScale / range : 0.0f;
   }
-  return hxgl::CTerrain::BuildDisplayList(&world, list, terrain->terrain, &camera.params, lodScale);
+  if (!hxgl::CTerrain::BuildDisplayList(&world, list, terrain->terrain, &camera.params, lodScale)) return false;
+  // The patches behind the layout's occluder of the view leave the list.
+  // An occluder not built for a view this frame would hide nothing.
+  const StageLayout* layout = GetCurStageSetSlot0();
+  const hxgl::COccluder* occluder =
+      layout != nullptr && layout->occluders != nullptr ? layout->occluders->occluders[view] : nullptr;
+  if (occluder != nullptr && occluder->IsBuilt()) {
+    hxgl::S_TERRAIN_BOX_TRANSFORM transform;
+    hxgl::MakeTerrainBoxTransform(&transform, occluder, (list->flags & hxgl::kTerrainListWorldNotIdentity) != 0,
+                                  &list->world);
+    hxgl::CTerrainDisplayList::RemoveOccluded(&transform, list);
+  }
+  return true;
 }
 
 bool SubmitActiveStageTerrainForView(int32_t view) {

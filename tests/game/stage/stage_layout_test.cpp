@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "engine/core/memory/program_heap.h"
+#include "engine/scene/occluder.h"
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_walls.h"
 #include "tests/support/stage_layout_fixture.h"
 #include "tests/support/release_checks.h"
+#include "tests/support/test_allocator.h"
 #include "tools/data_writers/linkdata_container_writer.h"
 
 namespace {
@@ -66,6 +68,41 @@ TEST_F(StageLayoutTest, ResetTakesOneArenaAndReleaseGivesItAllBack) {
   // The destructor releases what is left.
   EXPECT_EQ(heap.GetFreeBytes(), freeBefore);
   EXPECT_TRUE(heap.Verify());
+}
+
+TEST(StageLayoutOccludersTest, MakingThePairsOccludersAgainReleasesTheOldOnesAndKeepsTheSource) {
+  TestAllocator first;
+  TestAllocator second;
+  StageOccluderPair pair;
+  ASSERT_TRUE(CreateLayoutOccluders(&pair, &first));
+  EXPECT_EQ(pair.allocator, &first);
+  EXPECT_EQ(first.LiveBlocks(), 2) << "one occluder per view";
+  ASSERT_NE(pair.occluders[0], nullptr);
+  ASSERT_NE(pair.occluders[1], nullptr);
+  EXPECT_NE(pair.occluders[0], pair.occluders[1]);
+  EXPECT_EQ(pair.occluders[0]->QuadsInUse(), 0u);
+
+  ASSERT_TRUE(CreateLayoutOccluders(&pair, &second));
+  EXPECT_EQ(first.LiveBlocks(), 0) << "the old occluders go back to their allocator";
+  EXPECT_EQ(second.LiveBlocks(), 2);
+  EXPECT_EQ(pair.allocator, &second);
+
+  // A source with room for one: the other view is left without one.
+  TestAllocator tight;
+  tight.RefuseAllocation(2);
+  EXPECT_FALSE(CreateLayoutOccluders(&pair, &tight));
+  EXPECT_EQ(second.LiveBlocks(), 0);
+  EXPECT_NE(pair.occluders[0], nullptr);
+  EXPECT_EQ(pair.occluders[1], nullptr);
+  const S_VECTOR4 centre{0.0f, 0.0f, 0.0f, 1.0f};
+  EXPECT_FALSE(TestLayoutOccluder(&pair, 1, &centre, 1.0f));
+
+  ReleaseLayoutOccluders(&pair);
+  EXPECT_EQ(tight.LiveBlocks(), 0);
+  EXPECT_EQ(pair.occluders[0], nullptr);
+  EXPECT_EQ(pair.allocator, &tight);
+  EXPECT_FALSE(CreateLayoutOccluders(nullptr, &first));
+  ReleaseLayoutOccluders(nullptr);
 }
 
 TEST_F(StageLayoutTest, ResetFailsCleanlyWhenTheProgramHeapHasNoRoom) {

@@ -24,7 +24,7 @@
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/group_ai_record.h"
 #include "game/battle/sim/unit_runtime_record.h"
-#include "game/battle/sim/mount_record.h"
+#include "game/battle/sim/unit_runtime_setup.h"
 #include "game/data/state/animal_record.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/item_record.h"
@@ -512,7 +512,6 @@ void SetLeaderLevel(const uint8_t* r, int32_t slot) {
 // is a row of the animal table naming a person whose own index is a row
 // and whose flag byte has bit 0. Players 0 and 1 ride their own slots (150
 // and 152); any other takes the manager's first free mount slot.
-constexpr int32_t kMountTypes = 280;
 constexpr uint32_t kPlayerMountGiven = 0x2;
 constexpr int32_t kPlayerMountSlots[2] = {150, 152};
 
@@ -520,16 +519,15 @@ void GivePlayerMount(const uint8_t* r) {
   const BattleEventServices& services = GetBattleEventServices();
   const int32_t player = Operand(r, 1);
   const int32_t type = Operand(r, 4);
-  if (player < 0 || player >= services.playerCount() || type < 0 || type >= kMountTypes) return;
+  if (player < 0 || player >= services.playerCount() || type < 0 || type >= kAnimalRecordCount) return;
   const AnimalRecord* row = GetAnimalRecord(GetAnimalTable(), type);
-  if (row == nullptr || row->index < 0 || row->index >= kMountTypes || row->person < 0 ||
+  if (row == nullptr || row->index < 0 || row->index >= kAnimalRecordCount || row->person < 0 ||
       row->person > kMostOfficerRow || (row->flags & 0x1) == 0) {
     return;
   }
   if (services.playerMount(player) < kBattleUnits || (services.playerFlagWord(player) & kPlayerMountGiven) == 0) return;
   UnitRuntimeRecord* unit = GetUnitRuntimeRecord(services.playerUnit(player));
-  BattleSimBlock* sim = GetBattleSimBlock();
-  if (unit == nullptr || sim == nullptr) return;
+  if (unit == nullptr) return;
   const int32_t actor = player < 2 ? kPlayerMountSlots[player] : FindFreeActorIndex();
   if (actor < kMountSlotFirst || actor >= kMountSlotEnd) return;
   float point[4];
@@ -538,7 +536,9 @@ void GivePlayerMount(const uint8_t* r) {
   if (degrees > 180) degrees -= 360;
   const float heading = static_cast<float>(degrees) * hxgl::kDegToRad;
   if (!services.spawnMountActor(actor, type, heading, point)) return;
-  SetUpMountRecord(sim, actor, unit, type);
+  // The mount's record is made as for a unit bound with its mount: it may
+  // take an owner and joins the mounts the simulation steps.
+  AssignRequestSlot(actor, unit, type);
 }
 
 // Kinds 530 and 1220: army 120 is the player army nearer to the point.

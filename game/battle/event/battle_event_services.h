@@ -320,9 +320,9 @@ struct BattleEventServices {
   // the officer's model group). Awaits the actors' character resources:
   // the old officer's resources stay and the new one's are not loaded.
   void (*swapOfficerResources)(int32_t army, int32_t oldRow, int32_t newRow) = [](int32_t, int32_t, int32_t) {};
-  // The mount index of player 0 or 1 (150 or more: no mount yet). The
-  // battle scene installs its player records' mounts; without them every
-  // player has one, so no command gives another.
+  // The mount index of a player taking part (150 or more: no mount yet).
+  // The battle scene installs its player records' mounts; without them
+  // every player has one, so no command gives another.
   int32_t (*playerMount)(int32_t player) = [](int32_t) { return int32_t{0}; };
   // Spawns the mount actor of mount type `mountType` (0..279) in actor slot
   // `actor` (150..299) at `position` (x, y, z, w) facing `heading`

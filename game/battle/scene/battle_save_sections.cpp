@@ -540,9 +540,8 @@ bool WriteBattleDataSection(uint8_t* section, uint32_t bytes) {
                                    *board) &&
          ok;
   }
-  // The set-up the battle was started from, byte for byte: a resumed
-  // battle asks it what kind of battle runs and who takes part. Left zero
-  // when none is published.
+  // The set-up the battle was started from, byte for byte (what kind of
+  // battle runs and who takes part). Left zero when none is published.
   if (const BattleSetup* setup = GetBattleSetup()) std::memcpy(section + kSectionBattleSettings, setup, kBattleSetupBytes);
   return ok;
 }

@@ -55,11 +55,3 @@ struct MountRecord {
 
 // Zeroed, then the values of an unused mount for mount `index`.
 void InitMountRecord(int32_t index, MountRecord* record);
-
-struct BattleSimBlock;
-struct UnitRuntimeRecord;
-// The record of a mount actor just spawned in slot `actor` (150..299) for
-// a player's unit: made fresh, of type `mountType` (0..279, else none),
-// owned by the unit, and the unit's mount index pointing back at it. False
-// (nothing changed) for another slot, no unit or no block.
-bool SetUpMountRecord(BattleSimBlock* block, int32_t actor, UnitRuntimeRecord* unit, int32_t mountType);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -958,13 +959,20 @@ TEST_F(ArmyCommandTest, TheLeaderLevelOfAComputerLeaderIsItsSubState) {
 // 1250: a player without a mount whose lock allows one gets the mount of
 // an animal row at the cell's centre, in its own slot, facing a random
 // direction folded into (-180, 180] degrees; its mount record then belongs
-// to the player's unit.
+// to the player's unit, may take an owner and is stepped with the others.
 TEST_F(ArmyCommandTest, AGivenMountIsSpawnedInThePlayersSlotAndOwnedByItsUnit) {
   constexpr uint32_t kSimArenaBytes = 16u << 20;
   alignas(16) static uint8_t arena[kSimArenaBytes];
   ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kSimArenaBytes));
   ASSERT_NE(AllocSimBlock(), nullptr);
+  InitSimBlock();
   ASSERT_TRUE(AllocateAnimalTable());
+  // The players' units 20..22 are officers'.
+  ASSERT_TRUE(AllocateCharacterTable());
+  for (int32_t u = 20; u <= 22; ++u) {
+    GetCharacterRecord(GetCharacterTable(), 300 + u)->officer = 100;
+    data_->units[u].masterRow = 300 + u;
+  }
   AnimalRecord* row = GetAnimalRecord(GetAnimalTable(), 12);
   row->person = 40;
   row->index = 12;
@@ -1032,6 +1040,11 @@ TEST_F(ArmyCommandTest, AGivenMountIsSpawnedInThePlayersSlotAndOwnedByItsUnit) {
     EXPECT_EQ(m.ownerUnit, 20 + p) << c.name;
     EXPECT_EQ(m.mountType, 12) << c.name;
     EXPECT_EQ(GetUnitRuntimeRecord(20 + p)->mount, c.slot - 150) << c.name;
+    EXPECT_NE(m.flags & kMountMayTakeOwner, 0u) << c.name;
+    const SimList& listed = GetBattleSimBlock()->mountList;
+    EXPECT_NE(std::find(listed.elements, listed.elements + listed.Size(), c.slot - 150),
+              listed.elements + listed.Size())
+        << c.name;
   }
   // A spawn that fails leaves the mount records alone.
   mounts[0] = 150;
@@ -1042,6 +1055,7 @@ TEST_F(ArmyCommandTest, AGivenMountIsSpawnedInThePlayersSlotAndOwnedByItsUnit) {
   GetBattleSimBlock()->mounts[0].ownerUnit = kBattleNoUnit;
   RunArmy(system_, {1250, 0, 3, 4, 12});
   EXPECT_EQ(GetBattleSimBlock()->mounts[0].ownerUnit, kBattleNoUnit);
+  ReleaseCharacterTable();
   ReleaseAnimalTable();
   FreeSimBlock();
 }

@@ -188,6 +188,11 @@ TEST(SceneEventServicesTest, TheScriptsMapMarksReachBothMapsUnlessTheMapsAreQuie
   EXPECT_EQ(services.playerTallyWord(1), 45);
   block->playerCount = 1;
   EXPECT_EQ(services.playerTallyWord(1), 0);
+  // The players' mount indices; one not taking part reads as mounted.
+  block->players[0].mount = 7;
+  EXPECT_EQ(services.playerMount(0), 7);
+  EXPECT_EQ(block->players[1].mount, kBattleNoUnit);
+  EXPECT_EQ(services.playerMount(1), 0);
   ClearCurrentBattlePlayerBlock();
   EXPECT_EQ(services.playerFlagWord(0), 0u);
   RestoreSceneEventServices();

@@ -936,9 +936,7 @@ void CEditBushouFileSelCtrl::CloseDownloads() {
   if (inputChild == &downloads) ClearInputChild();
 }
 
-void CEditBushouFileSelCtrl::ShowExchangeText(int32_t systemText) {
-  (void)GetUiServices().openFrameNotice(GetSystemText(systemText), 0);
-}
+void CEditBushouFileSelCtrl::ShowExchangeText(int32_t systemText) { OfficerFilesNotice(GetSystemText(systemText)); }
 
 // The short messages are not within the edit mode's reach: the refusal is
 // heard instead.

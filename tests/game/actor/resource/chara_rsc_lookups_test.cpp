@@ -187,7 +187,17 @@ TEST_F(RscLookupTest, AccessoryBitZeroIsAnOrdinaryBit) {
     SetCellWord(kEditPartCellColour, 0, 7, 3, c.colourSet);
     EXPECT_EQ(GetEditAccessoryRsc(3, 20, 2, false), c.expected) << "bit " << c.bit << " set " << c.colourSet;
   }
+  // Body row 0 cannot wear colours 66 and 67: colour 0's set decides.
+  edit_->officers[3].data.appearanceWords[5] = 67;
+  SetCellWord(kEditPartCellAccessory, 0, 20, 2, 0);
+  SetCellWord(kEditPartCellColour, 0, 67, 3, 0);
+  SetCellWord(kEditPartCellColour, 0, 0, 3, 1);
+  EXPECT_EQ(GetEditAccessoryRsc(3, 20, 2, false), 41);
+  SetCellWord(kEditPartCellColour, 0, 0, 3, 0);
+  SetCellWord(kEditPartCellColour, 0, 67, 3, 1);
+  EXPECT_EQ(GetEditAccessoryRsc(3, 20, 2, false), -1);
   // The record being edited answers in place of edit officer 3.
+  SetCellWord(kEditPartCellColour, 0, 7, 3, 0);
   edit_->preview.data.appearanceWords[5] = 7;
   SetCellWord(kEditPartCellAccessory, 0, 20, 2, 0);
   SetCellWord(kEditPartCellColour, 0, 7, 3, 1);

@@ -33,6 +33,21 @@ bool ColourAllowsPartBit(const EditOfficerRecord& record, const uint8_t* cells, 
   return bit > 0 && bit < 16 && (base.Word(3) & (1 << bit)) != 0;
 }
 
+// An accessory names in its own attribute cell (third value) the bit of
+// the colour cell's bit set (fourth value) that allows it. Unlike the part
+// checks above, bit 0 is an ordinary bit here: an accessory naming it is
+// worn by every colour whose set has bit 0.
+bool ColourAllowsAccessory(const EditOfficerRecord& record, const uint8_t* cells, int32_t accessory) {
+  EditPartCell base{};
+  EditPartCell own{};
+  if (!ColourCell(record, cells, &base)) return false;
+  if (BuildAtlasOffsets(&own, accessory, cells, GetEditOfficerBodyRow(&record), kEditPartCellAccessory) == nullptr) {
+    return false;
+  }
+  const int32_t bit = own.Word(2);
+  return bit >= 0 && bit < 16 && (base.Word(3) & (1 << bit)) != 0;
+}
+
 bool EditPartPassesCheck(const EditOfficerRecord& record, const uint8_t* cells, int32_t partType,
                          int32_t number) {
   if (partType != 4 && partType < 10) return true;
@@ -133,21 +148,19 @@ int32_t GetEditAccessory(int32_t editIndex, bool current) {
   return record != nullptr ? record->data.appearanceWords[10] : -1;
 }
 
-int32_t GetEditAccessoryRsc(int32_t editIndex, int32_t accessory, int32_t partType, bool current) {
+int32_t GetEditAccessoryRsc(int32_t editIndex, int32_t accessory, int32_t partType, bool usePreview) {
   EditWorkBlockView block{};
   if (accessory < 0 || partType < 0 || partType >= kEditExtraRowValues || !GetEditWorkBlock(&block)) return -1;
-  const EditOfficerRecord* record = GetEditRscRecord(editIndex, current);
-  if (record == nullptr || !ColourAllowsPartBit(*record, block.partCells, kEditPartCellAccessory, accessory)) {
-    return -1;
-  }
+  const EditOfficerRecord* record = GetEditRscRecord(editIndex, usePreview);
+  if (record == nullptr || !ColourAllowsAccessory(*record, block.partCells, accessory)) return -1;
   const uint8_t* row = GetEditExtraRow(block.extraTable, accessory, RecordBodyRow(record), kEditAccessoryKind);
   return row != nullptr ? LoadU16(row, partType) : -1;
 }
 
-int32_t GetEditExtraRsc(int32_t editIndex, int32_t type, bool current) {
+int32_t GetEditExtraRsc(int32_t editIndex, int32_t type, bool usePreview) {
   EditWorkBlockView block{};
   if (type < 0 || type > 4 || !GetEditWorkBlock(&block)) return -1;
-  const EditOfficerRecord* record = GetEditRscRecord(editIndex, current);
+  const EditOfficerRecord* record = GetEditRscRecord(editIndex, usePreview);
   if (record == nullptr) return -1;
   const int32_t number = static_cast<int8_t>(record->data.partBytes1[type]);
   if (number < 0) return -1;

@@ -67,13 +67,16 @@ int32_t GetEditPartVariation(int32_t chara, int32_t partType);
 // -1 without a record.
 int32_t GetEditAccessory(int32_t editIndex, bool current);
 // The accessory resource of one part type: value `partType` of the
-// accessory's row, when the officer's colour allows the accessory. -1 for
-// a negative accessory, a refused colour, a row past the accessories or a
-// type past the row.
-int32_t GetEditAccessoryRsc(int32_t editIndex, int32_t accessory, int32_t partType, bool current);
-// Extra resource 0..4 of an edit officer; -1 when the record names none
-// or a row or column outside its kind.
-int32_t GetEditExtraRsc(int32_t editIndex, int32_t type, bool current);
+// accessory's row, when the officer's colour allows the accessory (the bit
+// 0..15 the accessory names, bit 0 included, is in the colour's set). -1
+// for a negative accessory, a refused colour, a row past the accessories
+// or a type past the row. `usePreview`: the record being edited, whatever
+// `editIndex` says.
+int32_t GetEditAccessoryRsc(int32_t editIndex, int32_t accessory, int32_t partType, bool usePreview);
+// Extra resource 0..4 of an edit officer (or, with `usePreview`, of the
+// record being edited); -1 when the record names none or a row or column
+// outside its kind.
+int32_t GetEditExtraRsc(int32_t editIndex, int32_t type, bool usePreview);
 // An edit officer's part textures: his accessory's resource of each part
 // type and his five extra resources (GetEditAccessoryRsc, GetEditExtraRsc);
 // -1 where he has none.

@@ -21,12 +21,12 @@ constexpr RscPartByte kRscPartBytes[6] = {{4, 79, 318}, {0, 79, 143}, {1, 44, 22
 }  // namespace
 
 
-int32_t GetCharaRscIdForType(int32_t chara, int32_t part, int32_t mode) {
+int32_t GetCharaRscIdForType(int32_t chara, int32_t part, bool usePreview) {
   const CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), chara);
   if (row == nullptr || part < 0 || part > 13) return -1;
   if (IsEditOfficerRow(*row)) {
     const int32_t link = row->officer >= 0 && row->officer <= 2102 ? row->officer : -1;
-    return GetEditPartRow(part, link < 0 ? -1 : link - kCreatedCharacterFirst, mode != 0);
+    return GetEditPartRow(part, link < 0 ? -1 : link - kCreatedCharacterFirst, usePreview);
   }
   if (TestActorFlags(kActorModeEditGallery) || part >= 6) return -1;
   const RscPartByte& entry = kRscPartBytes[part];

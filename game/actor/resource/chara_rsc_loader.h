@@ -339,7 +339,7 @@ bool RequestCharaRscForId(CharaRscLoader* loader, int32_t chara, int32_t costume
 // The character's resources in that costume are loaded.
 bool IsCharaRscRequestReady(CharaRscLoader* loader, int32_t chara, int32_t costume);
 // The appearance row of part type 0..13 of a character: an edit officer's
-// from its edit data (`mode` non-zero: the record being edited); outside
-// the reduced scenes, types 0..5 of any other character from its part
-// bytes. -1 when none.
-int32_t GetCharaRscIdForType(int32_t chara, int32_t part, int32_t mode);
+// from its edit data (`usePreview`: the record being edited); outside the
+// reduced scenes, types 0..5 of any other character from its part bytes.
+// -1 when none.
+int32_t GetCharaRscIdForType(int32_t chara, int32_t part, bool usePreview);

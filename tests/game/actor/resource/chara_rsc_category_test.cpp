@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "game/actor/resource/chara_motion_ids.h"
+#include "game/actor/resource/chara_rsc_loader.h"
 #include "game/data/state/game_state_root.h"
 #include "tests/game/actor/resource/rsc_info_fixture.h"
 
@@ -137,6 +138,50 @@ TEST_F(CharaCategoryTest, PartComposedUnlessWholeFromItsRow) {
   r->kind = 600;
   r->flags = 0x80000000u;
   EXPECT_TRUE(IsPartComposedChara(40));
+}
+
+// Each of part types 0..5 reads its own signed part byte, with its own
+// last value and base row; the rest have no row outside the edit data.
+TEST_F(CharaCategoryTest, PartRowsComeFromTheirBytesWithinTheirRanges) {
+  struct Case {
+    int32_t type;
+    int32_t byte;  // index into the six part bytes (record bytes 8..13)
+    int8_t value;
+    int32_t expected;
+  } const cases[] = {
+      {0, 4, 79, 397}, {0, 4, 80, -1},  {0, 4, -1, -1},  {1, 0, 0, 143},  {1, 0, 79, 222},
+      {2, 1, 44, 267}, {2, 1, 45, -1},  {3, 2, 24, 292}, {3, 2, 25, -1},  {4, 3, 24, 317},
+      {4, 3, 25, -1},  {5, 5, 24, 422}, {5, 5, 25, -1},  {5, 5, -128, -1},
+  };
+  for (const Case& c : cases) {
+    CharacterRecord* r = Row(42);
+    std::memset(r->lookBytes, 0xFF, sizeof(r->lookBytes));
+    r->lookBytes[c.byte] = c.value;
+    EXPECT_EQ(GetCharaRscIdForType(42, c.type, false), c.expected) << "type " << c.type << " byte " << int{c.value};
+  }
+  std::memset(Row(42)->lookBytes, 0, sizeof(Row(42)->lookBytes));
+  for (int32_t type : {-1, 6, 13, 14}) EXPECT_EQ(GetCharaRscIdForType(42, type, false), -1) << type;
+  EXPECT_EQ(GetCharaRscIdForType(2360, 0, false), -1);
+  // The edit screens' display shows only edit officers' parts.
+  SetActorMode(0x8);
+  for (int32_t type = 0; type < 14; ++type) EXPECT_EQ(GetCharaRscIdForType(42, type, false), -1) << type;
+}
+
+// An edit officer's parts come from its edit record, or from the record
+// being edited when the preview is asked for.
+TEST_F(CharaCategoryTest, EditOfficerPartRowsFollowTheRecordOrThePreview) {
+  CharacterRecord* r = EditRow(900, 50);
+  edit_->officers[50].data.appearanceWords[0] = 2;
+  edit_->preview.data.appearanceWords[0] = 7;
+  EXPECT_EQ(GetCharaRscIdForType(900, 0, false), 1051);
+  EXPECT_EQ(GetCharaRscIdForType(900, 0, true), 1056);
+  // The edit flag decides, whatever the mode: the edit display shows it too.
+  SetActorMode(0x8);
+  EXPECT_EQ(GetCharaRscIdForType(900, 0, false), 1051);
+  // A link outside the officers names no record; the preview still answers.
+  r->officer = 2103;
+  EXPECT_EQ(GetCharaRscIdForType(900, 0, false), -1);
+  EXPECT_EQ(GetCharaRscIdForType(900, 0, true), 1056);
 }
 
 TEST_F(CharaCategoryTest, PartsAreOnSide1WhenAnyPartPairIs) {

@@ -169,6 +169,41 @@ TEST_F(RscLookupTest, AccessoriesNeedTheirBitInTheColoursCell) {
   EXPECT_EQ(GetEditAccessoryRsc(3, 12, 0, false), 33);
 }
 
+// An accessory's bit number is any bit of the colour's 16-bit set: bit 0
+// is tested like the others (the part checks treat 0 as "none"), and a
+// number past bit 15 can never be set.
+TEST_F(RscLookupTest, AccessoryBitZeroIsAnOrdinaryBit) {
+  edit_->officers[3].data.appearanceWords[5] = 7;
+  PutExtra(0, kEditAccessoryKind, 20, 2, 41);
+  struct Case {
+    int16_t bit;
+    int16_t colourSet;
+    int32_t expected;
+  } const cases[] = {
+      {0, 0x0001, 41}, {0, 0x0002, -1}, {0, 0x0000, -1}, {15, -0x8000, 41}, {16, -1, -1}, {-1, -1, -1},
+  };
+  for (const Case& c : cases) {
+    SetCellWord(kEditPartCellAccessory, 0, 20, 2, c.bit);
+    SetCellWord(kEditPartCellColour, 0, 7, 3, c.colourSet);
+    EXPECT_EQ(GetEditAccessoryRsc(3, 20, 2, false), c.expected) << "bit " << c.bit << " set " << c.colourSet;
+  }
+  // Body row 0 cannot wear colours 66 and 67: colour 0's set decides.
+  edit_->officers[3].data.appearanceWords[5] = 67;
+  SetCellWord(kEditPartCellAccessory, 0, 20, 2, 0);
+  SetCellWord(kEditPartCellColour, 0, 67, 3, 0);
+  SetCellWord(kEditPartCellColour, 0, 0, 3, 1);
+  EXPECT_EQ(GetEditAccessoryRsc(3, 20, 2, false), 41);
+  SetCellWord(kEditPartCellColour, 0, 0, 3, 0);
+  SetCellWord(kEditPartCellColour, 0, 67, 3, 1);
+  EXPECT_EQ(GetEditAccessoryRsc(3, 20, 2, false), -1);
+  // The record being edited answers in place of edit officer 3.
+  SetCellWord(kEditPartCellColour, 0, 7, 3, 0);
+  edit_->preview.data.appearanceWords[5] = 7;
+  SetCellWord(kEditPartCellAccessory, 0, 20, 2, 0);
+  SetCellWord(kEditPartCellColour, 0, 7, 3, 1);
+  EXPECT_EQ(GetEditAccessoryRsc(-1, 20, 2, true), 41);
+}
+
 TEST_F(RscLookupTest, ExtraResourcesReadTheirKindsRowAndColumn) {
   EditOfficerRecord& officer = edit_->officers[4];
   const int8_t rows[5] = {2, 19, 5, 9, -1};

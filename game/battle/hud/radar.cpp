@@ -118,6 +118,21 @@ void RadarMapPosition(const Radar& radar, float x, float z, float out[2]) {
   out[1] = radar.mapOrigin[1] + radar.worldScale * z - radar.zoom * radar.scroll[1];
 }
 
+bool SetRadarView(Radar* radar, int32_t x, int32_t y, int32_t width, int32_t height) {
+  if (radar == nullptr) return false;
+  radar->clipEnd.enable = 0;
+  if (width <= 0 || height <= 0) {
+    radar->clip.enable = 0;
+    return false;
+  }
+  radar->clip.enable = 1;
+  radar->clip.x = x;
+  radar->clip.y = y;
+  radar->clip.width = width;
+  radar->clip.height = height;
+  return true;
+}
+
 // ---------------------------------------------------------------------- layers ---
 
 void UpdateRadarPings(Radar* radar, const RadarRenderer& renderer) {

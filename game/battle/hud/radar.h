@@ -13,6 +13,7 @@
 #include "game/ui/prim.h"
 #include "game/ui/prim_line.h"
 #include "game/ui/prim_quad.h"
+#include "game/ui/prim_scissor.h"
 #include "game/ui/prim_sprt.h"
 
 struct BattleBaseRecord;
@@ -76,6 +77,10 @@ struct Radar {
   float frameLeft = 0.0f, frameTop = 0.0f;
   // The map texture's square around the player in radar mode.
   CPrimQuad mapQuad;
+  // The clip around what the radar shows of the map: the first starts it,
+  // the second (always disabled) ends it after the map and its frame.
+  CPrimScissor clip;
+  CPrimScissor clipEnd;
 
   CPrimSprt plate;
   CPrimSprt pings[kRadarPingSprites];
@@ -148,6 +153,11 @@ void PlaceRadar(Radar* radar, bool splitView);
 int32_t RadarProject(const Radar& radar, float x, float z, float out[2]);
 // The point of a world position in map mode.
 void RadarMapPosition(const Radar& radar, float x, float z, float out[2]);
+// The clip rectangle (layout units, top-left and size) the map is drawn
+// in; the end clip stays disabled. A rectangle of no area is refused
+// (false) and leaves the clip disabled, so that the map is not clipped
+// away to nothing.
+bool SetRadarView(Radar* radar, int32_t x, int32_t y, int32_t width, int32_t height);
 
 // -------------------------------------------------------------------- layers ---
 

@@ -107,13 +107,15 @@ void SetupArmyFromTemplate(int32_t side, int32_t army, const BattleOrderEntry& e
   record->side = s;
   const bool hasGroups = CountTemplateGroups(entry) > 0;
   record->masterRow = hasGroups ? GetTemplateGroup(entry, 0).masterRow : -1;
+  // A named officer is kept within the officer ids; only -1 names none,
+  // and then the lead row's own officer leads (none when the row names
+  // none within the ids).
   int32_t officer = Word(entry, kOrderWordOfficer);
-  if (officer < 0 || officer > kLastOfficerId) {
-    // No officer named: the lead row's own, when it has one.
-    officer = -1;
-    if (hasGroups) {
-      officer = GetCharacterOfficerIndex(record->masterRow);
-    }
+  if (officer != -1) {
+    officer = std::clamp(officer, 0, kLastOfficerId);
+  } else if (hasGroups) {
+    officer = GetCharacterOfficerIndex(record->masterRow);
+    if (officer < 0 || officer > kLastOfficerId) officer = -1;
   }
   record->officer = officer;
   if (kind == 1) {

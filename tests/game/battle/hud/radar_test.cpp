@@ -71,6 +71,38 @@ TEST(RadarTest, PlacementFollowsTheSplitViewAndThePlayer) {
   }
 }
 
+TEST(RadarTest, ViewClipTakesTheRectangleAndRefusesOneOfNoArea) {
+  struct Case {
+    const char* name;
+    int32_t x, y, w, h;
+    bool accepted;
+  } const cases[] = {
+      {"the map-mode frame", 937, 75, 224, 224, true},
+      {"a clip off the left edge", -20, 81, 40, 40, true},
+      {"no width", 937, 75, 0, 224, false},
+      {"a negative height", 937, 75, 224, -1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Radar radar;
+    // A clip from before: a refused rectangle must not keep it.
+    ASSERT_TRUE(SetRadarView(&radar, 1, 2, 3, 4));
+    radar.clipEnd.enable = 1;
+    EXPECT_EQ(SetRadarView(&radar, c.x, c.y, c.w, c.h), c.accepted);
+    EXPECT_EQ(radar.clipEnd.enable, 0u) << "the end clip only ends";
+    if (c.accepted) {
+      EXPECT_EQ(radar.clip.enable, 1u);
+      EXPECT_EQ(radar.clip.x, c.x);
+      EXPECT_EQ(radar.clip.y, c.y);
+      EXPECT_EQ(radar.clip.width, c.w);
+      EXPECT_EQ(radar.clip.height, c.h);
+    } else {
+      EXPECT_EQ(radar.clip.enable, 0u);
+    }
+  }
+  EXPECT_FALSE(SetRadarView(nullptr, 0, 0, 10, 10));
+}
+
 TEST(RadarTest, RouteNodesShowTheirControlOutsideTheDeadBand) {
   struct Case {
     int32_t state;

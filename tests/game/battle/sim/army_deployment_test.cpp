@@ -297,7 +297,7 @@ TEST_F(ArmyDeploymentTest, OutOfRangeTemplateValuesAreClampedAndHeldArmiesStayOu
     EXPECT_EQ(army.levelWords[0], c.wordA) << "out of range: the side's own";
     EXPECT_EQ(army.levelWords[1], c.wordB);
     EXPECT_EQ(army.formation, 2);
-    EXPECT_EQ(army.officer, -1);
+    EXPECT_EQ(army.officer, 2269) << "a named officer is kept within the ids";
     EXPECT_EQ(army.groupCount, 2) << "a negative row is a used slot: only -1 ends them";
     const BattleGroupRecord& first = data_->groups[army.groupList[0]];
     EXPECT_EQ(first.masterRow, kLastMasterRow);
@@ -407,6 +407,31 @@ TEST_F(ArmyDeploymentTest, ARecallDeploysTheArmyHeldAtThePointAndRaisesItsSidesV
 // The battle's special officer: the lead row links to 2050. His computer
 // army holds its post and never engages on its own; a resumed battle keeps
 // the records it already has.
+// Only -1 names no officer; any other value is an officer id, kept
+// within the ids. With none named, the lead row's officer leads, unless
+// the row names none within the ids.
+TEST_F(ArmyDeploymentTest, TheNamedOfficerIsClampedAndOnlyNoneFallsBackToTheLeadRow) {
+  ASSERT_TRUE(AllocateCharacterTable());
+  struct OfficerCase {
+    int32_t word;
+    int16_t rowOfficer;
+    int32_t officer;
+  };
+  const OfficerCase cases[] = {
+      {-1, 812, 812}, {-1, 2300, -1}, {-1, -1, -1},
+      {-5, 812, 0},   {3000, 812, 2269}, {2269, 812, 2269}, {40, 812, 40},
+  };
+  for (const OfficerCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.word << " row " << c.rowOfficer);
+    GetCharacterRecord(GetCharacterTable(), 100)->officer = c.rowOfficer;
+    BattleOrderEntry entry = FieldTemplate(2);
+    *OrderEntryWordAt(&entry, kOrderWordOfficer) = c.word;
+    SetupArmyFromTemplate(0, 13, entry, 0);
+    EXPECT_EQ(data_->armies[13].officer, c.officer);
+  }
+  ReleaseCharacterTable();
+}
+
 TEST_F(ArmyDeploymentTest, TheSpecialOfficersArmyCarriesHisMarks) {
   ASSERT_TRUE(AllocateCharacterTable());
   struct SpecialCase {

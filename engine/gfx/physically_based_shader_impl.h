@@ -134,8 +134,7 @@ template <typename T>
 uint32_t ResetAmbientSpecularMapFromContext(CDX9TexContext* context, CPhysicallyBasedShaderBase<T>* shader) {
   if (shader == nullptr) return 0;
   if (context == nullptr) return shader->SetAmbientSpecularMap(0, nullptr, nullptr, 0.0f);
-  S_DX9_GD_TEX_SLOT* second = context->GetSlotCount() > 1 ? context->GetSlot(1) : nullptr;
-  return shader->SetAmbientSpecularMap(0, second, context, 1.0f);
+  return SetAmbientSpecularMapFromContext(context, shader);
 }
 
 }  // namespace hxgl

@@ -342,11 +342,8 @@ bool OfficerPositionAfter(const int32_t* left, const int32_t* right) {
 }
 
 bool CompareOfficerMeritAbove(const int32_t* left, const int32_t* right) {
-  const OfficerRecord* a = GetRealmPersonOfficer(*left);
-  const OfficerRecord* b = GetRealmPersonOfficer(*right);
-  if (a == nullptr || b == nullptr) return false;
-  // Each counter may hold a full 32 bits: the sums are 64-bit.
-  return uint64_t{a->live.counterA} + a->live.counterB > uint64_t{b->live.counterA} + b->live.counterB;
+  if (GetRealmPersonOfficer(*left) == nullptr || GetRealmPersonOfficer(*right) == nullptr) return false;
+  return CountersOf(*left) > CountersOf(*right);
 }
 
 void ClearInfluenceCampaign(int32_t influence) {

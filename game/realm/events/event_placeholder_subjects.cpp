@@ -4,13 +4,11 @@
 
 #include "game/data/state/officer_picks.h"
 #include "game/data/state/realm_player_record.h"
-#include "game/realm/event_actor_slots.h"
 #include "game/realm/realm_accessors.h"
 
 namespace {
 
-static_assert(kEventCastSlots == kPickTakenEntries && kSceneCastSlots == kPickTakenEntries9 &&
-                  kEventCastSlots == kEventMessageActors && kSceneCastSlots == kEventSceneActors,
+static_assert(kEventCastSlots == kPickTakenEntries && kSceneCastSlots == kPickTakenEntries9,
               "a cast is searched like a taken list of the officer picks");
 
 // The officer picks' kinds: influence by position, influence by counters,

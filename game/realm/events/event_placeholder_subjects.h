@@ -29,10 +29,13 @@
 
 #include <cstdint>
 
+#include "game/realm/event_actor_slots.h"
+
 struct PickTakenEntry;
 
-inline constexpr int32_t kEventCastSlots = 8;
-inline constexpr int32_t kSceneCastSlots = 9;
+// A cast is a message's or a scene's actor pairs.
+inline constexpr int32_t kEventCastSlots = kEventMessageActors;
+inline constexpr int32_t kSceneCastSlots = kEventSceneActors;
 
 // The officer of placeholder `kind`, or -1, for a cast of 8 slots (each an
 // officer id, -1 empty, and a word of the caller's that is not read).

@@ -1,10 +1,9 @@
 #pragma once
-// The list model's sort of officer ids. The list model (filtering and
-// sorting of the list screens) sits above this library and owns the merge
-// sort and the two officer orders; its sort is the StateServices member
-// `officerIdSort` (state_services.h). Without it nothing can be put in the
-// list's order: the sort reports false and callers that depend on the order
-// give no answer.
+// The list's sort of officer ids. The two officer orders sit above this
+// library (the realm's `SortOfficerIdsInListOrder`, installed by the shell
+// as the StateServices member `officerIdSort`, state_services.h). Without
+// it nothing can be put in the list's order: the sort reports false and
+// callers that depend on the order give no answer.
 
 #include <cstdint>
 

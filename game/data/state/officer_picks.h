@@ -21,11 +21,11 @@ inline constexpr int32_t kPickTakenEntries9 = 9;
 // Kinds 0 and 1 pick among the officers in play of the officer's influence,
 // kinds 2 and 3 among the officers in play linked to it (realm_data_hook.h;
 // none without the realm's data). Two or more candidates are first put in
-// the list model's order (list_model_hook.h): by class for kinds 0 and 3,
+// the list's order (list_model_hook.h): by class for kinds 0 and 3,
 // by counters for kinds 1 and 2. Returns the first candidate in that order
 // that none of the taken entries names, or -1: also for an officer outside
 // 0..2102, one without a person or an influence 0..39, another kind, a null
-// list, and when the candidates cannot be put in order (no list model).
+// list, and when the candidates cannot be put in order (no sort installed).
 // `taken` holds kPickTakenEntries entries.
 int32_t PickUnlistedOfficer(int32_t officer, const PickTakenEntry* taken, int32_t kind);
 // The same with kPickTakenEntries9 taken entries.

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "sound/hxsl/hxsl_se_bank.h"
+#include "sound/hxsl/hxsl_se_voice.h"
 #include "tools/data_writers/se_bank_writer.h"
 
 namespace {
@@ -186,6 +187,25 @@ TEST(SeBank, WaveFormatsFollowTheCodecAndTheSpeakerWord) {
   other.codec = 3;
   pf::audio::AdpcmWaveFormat format;
   EXPECT_FALSE(hxsl::BuildSeWaveFormat(other, &format));
+}
+
+// The bank kind word picks the bus of every sound of the bank: kinds 1..4
+// the group buses (route kinds 3..6), anything else the main bus with
+// reverb (route kind 1).
+TEST(SeBank, TheBankKindRoutesTheBanksSounds) {
+  struct Case {
+    uint32_t kind;
+    uint8_t route;
+  };
+  const Case cases[] = {{0, 1}, {1, 3}, {2, 4}, {3, 5}, {4, 6}, {5, 1}, {0xFFFFFFFFu, 1}};
+  for (const Case& c : cases) {
+    SeBankImage image = TwoCueBank();
+    image.kind = c.kind;
+    const datawriters::SeBankBlocks blocks = datawriters::BuildSeBank(image);
+    hxsl::SeBankEntry entry;
+    entry.SetKind(hxsl::ReadSeBankHeader(blocks.header.data()).kind);
+    EXPECT_EQ(entry.routeKind, c.route) << c.kind;
+  }
 }
 
 }  // namespace

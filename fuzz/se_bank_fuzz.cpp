@@ -30,19 +30,19 @@ namespace {
 }
 
 void WalkCheckedBank(const hxsl::SeBankPair& bank) {
-  const uint32_t cues = hxsl::SeBankCueCount(bank.header);
+  const uint32_t cues = hxsl::ReadSeBankHeader(bank.header).cueCount;
   for (uint32_t i = 0; i <= cues; ++i) {
     const uint8_t* cue = hxsl::FindSeCue(bank, i);
     if (cue == nullptr) continue;
     if (i == cues) Fail("a cue past the count was found");
-    const hxsl::SeCueInfo info = hxsl::ReadSeCue(cue);
+    const hxsl::SeCueRecord info = hxsl::ReadSeCue(cue);
     if (info.layerCount > hxsl::kSeMaxLayers) Fail("too many layers passed");
     for (uint32_t l = 0; l < info.layerCount; ++l) {
       const uint8_t* layer = hxsl::SeCueLayer(cue, l);
       if (layer < bank.header || layer + hxsl::kSeWaveRecordBytes > bank.header + bank.headerSize) {
         Fail("a layer outside the header block passed");
       }
-      const hxsl::SeWaveInfo wave = hxsl::ReadSeWave(layer);
+      const hxsl::SeWaveRecord wave = hxsl::ReadSeWave(layer);
       if (uint64_t{wave.dataOffset} + wave.dataSize > bank.dataSize) Fail("wave data outside the data block passed");
       if (wave.playEnd > hxsl::SeWaveFrames(wave)) Fail("a play end past the data passed");
       pf::audio::AdpcmWaveFormat format;
@@ -107,7 +107,7 @@ Player& GetPlayer() {
 void PlayEveryCue(const hxsl::SeBankPair& bank) {
   Player& p = GetPlayer();
   if (hxsl::SeRegisterBank(p.manager, 0, 0, bank) != 0) Fail("a checked bank was refused");
-  const uint32_t cues = hxsl::SeBankCueCount(bank.header);
+  const uint32_t cues = hxsl::ReadSeBankHeader(bank.header).cueCount;
   for (uint32_t first = 0; first < cues && first < 64; first += 4) {
     for (uint32_t cue = first; cue < first + 4 && cue < cues; ++cue) {
       hxsl::SePlayRequest request;

@@ -18,7 +18,7 @@ bool Fits(uint64_t offset, uint64_t bytes, uint64_t size) { return offset <= siz
 
 bool Finite(float v) { return std::isfinite(v); }
 
-bool CheckWave(const SeWaveInfo& w, uint32_t dataSize) {
+bool CheckWave(const SeWaveRecord& w, uint32_t dataSize) {
   if (w.sampleRate < pf::audio::kMinSampleRate || w.sampleRate > pf::audio::kMaxSampleRate) return false;
   if (w.channels < 1 || w.channels > pf::audio::kMaxChannels) return false;
   if (w.dataSize == 0 || !Fits(w.dataOffset, w.dataSize, dataSize)) return false;
@@ -40,13 +40,17 @@ bool CheckWave(const SeWaveInfo& w, uint32_t dataSize) {
 
 }  // namespace
 
-uint16_t SeBankCueCount(const uint8_t* header) { return Load<uint16_t>(header + 6); }
-uint8_t SeBankPriority(const uint8_t* header) { return header[5]; }
-float SeBankVolumeScale(const uint8_t* header) { return Load<float>(header + 12); }
-uint32_t SeBankKind(const uint8_t* header) { return Load<uint32_t>(header + 16); }
+SeBankHeader ReadSeBankHeader(const uint8_t* header) {
+  SeBankHeader h;
+  h.priority = header[5];
+  h.cueCount = Load<uint16_t>(header + 6);
+  h.volumeScale = Load<float>(header + 12);
+  h.kind = Load<uint32_t>(header + 16);
+  return h;
+}
 
 const uint8_t* FindSeCue(const SeBankPair& bank, uint32_t cue) {
-  if (bank.header == nullptr || bank.headerSize < kSeBankHeadBytes || cue >= SeBankCueCount(bank.header)) {
+  if (bank.header == nullptr || bank.headerSize < kSeBankHeadBytes || cue >= ReadSeBankHeader(bank.header).cueCount) {
     return nullptr;
   }
   const uint64_t entry = kSeBankHeadBytes + 4ull * cue;
@@ -56,8 +60,8 @@ const uint8_t* FindSeCue(const SeBankPair& bank, uint32_t cue) {
   return bank.header + offset;
 }
 
-SeCueInfo ReadSeCue(const uint8_t* cue) {
-  SeCueInfo c;
+SeCueRecord ReadSeCue(const uint8_t* cue) {
+  SeCueRecord c;
   c.options = cue[0];
   c.layout = cue[1];
   c.priority = cue[2];
@@ -84,12 +88,12 @@ SeCueInfo ReadSeCue(const uint8_t* cue) {
 }
 
 const uint8_t* SeCueLayer(const uint8_t* cue, uint32_t layer) {
-  const SeCueInfo c = ReadSeCue(cue);
+  const SeCueRecord c = ReadSeCue(cue);
   return cue + c.layerOffset + static_cast<size_t>(layer) * c.layerStride;
 }
 
-SeWaveInfo ReadSeWave(const uint8_t* wave) {
-  SeWaveInfo w;
+SeWaveRecord ReadSeWave(const uint8_t* wave) {
+  SeWaveRecord w;
   const uint32_t word0 = Load<uint32_t>(wave);
   w.sampleRate = word0 & 0xFFFFF;
   w.codec = (word0 >> 20) & 0xF;
@@ -118,7 +122,7 @@ SeWaveInfo ReadSeWave(const uint8_t* wave) {
   return w;
 }
 
-uint32_t SeWaveFrames(const SeWaveInfo& wave) {
+uint32_t SeWaveFrames(const SeWaveRecord& wave) {
   if (wave.codec == kSeCodecAdpcm) {
     return wave.blockAlign == 0 ? 0 : wave.dataSize / wave.blockAlign * wave.samplesPerBlock;
   }
@@ -130,15 +134,16 @@ bool CheckSeBank(const SeBankPair& bank) {
       std::memcmp(bank.header, "QWB2", 4) != 0) {
     return false;
   }
-  const uint32_t cues = SeBankCueCount(bank.header);
-  if (!Fits(kSeBankHeadBytes, 4ull * cues, bank.headerSize) || !Finite(SeBankVolumeScale(bank.header))) return false;
+  const SeBankHeader head = ReadSeBankHeader(bank.header);
+  const uint32_t cues = head.cueCount;
+  if (!Fits(kSeBankHeadBytes, 4ull * cues, bank.headerSize) || !Finite(head.volumeScale)) return false;
   for (uint32_t i = 0; i < cues; ++i) {
     const uint32_t offset = Load<uint32_t>(bank.header + kSeBankHeadBytes + 4 * i);
     if (offset == 0) continue;
     if (!Fits(offset, kSeCueHeadBytes, bank.headerSize)) return false;
     const uint8_t* cue = bank.header + offset;
     if ((cue[1] & kSeCueOwnLayerTable) != 0 && !Fits(offset, kSeCueHeadBytes + 4, bank.headerSize)) return false;
-    const SeCueInfo c = ReadSeCue(cue);
+    const SeCueRecord c = ReadSeCue(cue);
     if (c.layerCount > kSeMaxLayers || !Finite(c.minDistance) || !Finite(c.maxDistance) ||
         !Finite(c.lowPassFactor)) {
       return false;
@@ -152,7 +157,7 @@ bool CheckSeBank(const SeBankPair& bank) {
   return true;
 }
 
-bool BuildSeWaveFormat(const SeWaveInfo& wave, pf::audio::AdpcmWaveFormat* out) {
+bool BuildSeWaveFormat(const SeWaveRecord& wave, pf::audio::AdpcmWaveFormat* out) {
   *out = pf::audio::AdpcmWaveFormat{};
   pf::audio::WaveFormatEx& f = out->format;
   f.channels = static_cast<uint16_t>(wave.channels);

@@ -54,7 +54,18 @@ inline constexpr uint8_t kSeWaveCentreSpread = 0x40;
 inline constexpr uint32_t kSeCodecPcm16 = 0;
 inline constexpr uint32_t kSeCodecAdpcm = 1;
 
-struct SeCueInfo {
+// The bank header block's head (magic "QWB2" at 0; bytes 4 and 8..11 and
+// 20..23 are not read).
+struct SeBankHeader {
+  uint8_t priority = 0;  // byte 5: added to every cue's priority
+  uint16_t cueCount = 0;
+  float volumeScale = 0.0f;
+  // 1..4 route the bank's sounds to group buses 0..3, anything else to the
+  // main bus with reverb voice A.
+  uint32_t kind = 0;
+};
+
+struct SeCueRecord {
   uint8_t options = 0;
   uint8_t layout = 0;  // byte 1
   uint8_t priority = 0;
@@ -73,7 +84,7 @@ struct SeCueInfo {
   uint32_t layerStride = kSeWaveRecordBytes;
 };
 
-struct SeWaveInfo {
+struct SeWaveRecord {
   uint32_t sampleRate = 0;
   uint32_t codec = 0;
   uint32_t channels = 0;
@@ -102,26 +113,23 @@ struct SeWaveInfo {
 // block fails.
 bool CheckSeBank(const SeBankPair& bank);
 
-// Header fields (the block must be checked or at least kSeBankHeadBytes).
-uint16_t SeBankCueCount(const uint8_t* header);
-uint8_t SeBankPriority(const uint8_t* header);
-float SeBankVolumeScale(const uint8_t* header);
-uint32_t SeBankKind(const uint8_t* header);
+// The header's fields (the block must be checked or at least kSeBankHeadBytes).
+SeBankHeader ReadSeBankHeader(const uint8_t* header);
 
 // The cue record at `cue`, or null when the index is outside the table or
 // its offset is 0 (a checked bank keeps every non-zero offset in range).
 const uint8_t* FindSeCue(const SeBankPair& bank, uint32_t cue);
-SeCueInfo ReadSeCue(const uint8_t* cue);
+SeCueRecord ReadSeCue(const uint8_t* cue);
 // Layer `layer` of a checked cue.
 const uint8_t* SeCueLayer(const uint8_t* cue, uint32_t layer);
-SeWaveInfo ReadSeWave(const uint8_t* wave);
+SeWaveRecord ReadSeWave(const uint8_t* wave);
 // The frames a wave's data holds.
-uint32_t SeWaveFrames(const SeWaveInfo& wave);
+uint32_t SeWaveFrames(const SeWaveRecord& wave);
 
 // The wave format of a layer: 16-bit PCM, EXTENSIBLE when the speaker word
 // is not 0 (or for 4 and 6 channels, with masks 0x33 and 0x60F), or
 // Microsoft ADPCM with the standard coefficients. False for another codec.
 // `out` is large enough for each; pass &out->format to the engine.
-bool BuildSeWaveFormat(const SeWaveInfo& wave, pf::audio::AdpcmWaveFormat* out);
+bool BuildSeWaveFormat(const SeWaveRecord& wave, pf::audio::AdpcmWaveFormat* out);
 
 }  // namespace hxsl

@@ -95,7 +95,7 @@ int32_t CSeScheduler::RegisterBank(uint32_t row, uint32_t column, const SeBankPa
   if (!CheckSeBank(bank)) return kHxslBadBank;
   SeBankEntry& entry = rows_[row].entries[column];
   entry.bank = bank;
-  entry.SetKind(SeBankKind(bank.header));
+  entry.SetKind(ReadSeBankHeader(bank.header).kind);
   return kHxslOk;
 }
 
@@ -147,7 +147,7 @@ int32_t CSeScheduler::StartSound(const SeRequestCopy& request, bool is3D) {
   const SeBankEntry& entry = row.entries[request.column];
   const uint8_t* cueRecord = FindSeCue(entry.bank, request.cue);
   if (cueRecord == nullptr) return kHxslBadArgument;
-  const SeCueInfo cue = ReadSeCue(cueRecord);
+  const SeCueRecord cue = ReadSeCue(cueRecord);
   const bool yields = (cue.options & kSeCueYields) != 0;
 
   // The cue's and its group's limits: the n-th newest sound like it and
@@ -177,7 +177,8 @@ int32_t CSeScheduler::StartSound(const SeRequestCopy& request, bool is3D) {
       })) {
     return kHxslOk;
   }
-  const auto priority = static_cast<uint16_t>(cue.priority + SeBankPriority(entry.bank.header) + row.priority);
+  const uint8_t bankPriority = ReadSeBankHeader(entry.bank.header).priority;
+  const auto priority = static_cast<uint16_t>(cue.priority + bankPriority + row.priority);
   if (cue.layerCount == 0) return kHxslBadArgument;
   uint32_t mask = 0;
   if ((cue.options & kSeCueRandomLayers) == 0) {

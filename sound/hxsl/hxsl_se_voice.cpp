@@ -365,7 +365,7 @@ int32_t CSeVoice::PrepareLayer(uint32_t* generator, bool is3D, uint8_t cueOption
 }
 
 pf::HResult CSeVoice::StartLayer(CHxslDeviceCore* core, const SeSound& sound, uint32_t operationSet) {
-  SeWaveInfo placed = info;
+  SeWaveRecord placed = info;
   // A positional sound pans its mono waves, except one for the
   // low-frequency speaker.
   if (sound.positional != 0 && placed.channels == 1 && placed.speaker != 0x8) placed.speaker = 0;
@@ -535,7 +535,7 @@ pf::HResult SeSound::Prepare(const SeBankRow& row, SeSound* sound, uint32_t* gen
   const SeBankPair& bank = row.entries[request.column].bank;
   const uint8_t* cueRecord = FindSeCue(bank, request.cue);
   if (cueRecord == nullptr) return pf::E_INVALIDARG;
-  const SeCueInfo cue = ReadSeCue(cueRecord);
+  const SeCueRecord cue = ReadSeCue(cueRecord);
   sound->emitter = PannerEmitter{};
   sound->is3D = is3D ? 1 : 0;
   if (is3D) {
@@ -548,7 +548,7 @@ pf::HResult SeSound::Prepare(const SeBankRow& row, SeSound* sound, uint32_t* gen
     sound->changeFlags = 0xF0;
   }
   sound->cueGroup = cue.group;
-  sound->priority = static_cast<uint16_t>(cue.priority + SeBankPriority(bank.header) + row.priority);
+  sound->priority = static_cast<uint16_t>(cue.priority + ReadSeBankHeader(bank.header).priority + row.priority);
   const uint32_t limit = SeRandomOffset(generator, cue.playLimitRange, cue.playLimit);
   sound->fadeIn = SeRandomOffset(generator, cue.fadeInRange, cue.fadeIn);
   sound->fadeOut = SeRandomOffset(generator, cue.fadeOutRange, cue.fadeOut);
@@ -562,7 +562,7 @@ pf::HResult SeSound::Prepare(const SeBankRow& row, SeSound* sound, uint32_t* gen
   for (uint32_t i = 0; i < cue.layerCount && i < kSeMaxLayers; ++i) {
     if ((layerMask & (1u << i)) == 0) continue;
     if (layer == nullptr) return pf::E_FAIL;
-    layer->PrepareLayer(generator, is3D, cue.options, SeBankVolumeScale(bank.header), pitchOffset,
+    layer->PrepareLayer(generator, is3D, cue.options, ReadSeBankHeader(bank.header).volumeScale, pitchOffset,
                         SeCueLayer(cueRecord, i), bank.data, request.elapsed, limit);
     layer = layer->next;
   }

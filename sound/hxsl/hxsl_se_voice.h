@@ -168,7 +168,7 @@ class CSeVoice {
   SVoiceContext context;
   CSeVoice* next = nullptr;  // the sound's chain, or the free list
   const uint8_t* wave = nullptr;
-  SeWaveInfo info;
+  SeWaveRecord info;
   const uint8_t* data = nullptr;
   float startOffset = 0.0f;
   SeFadeRamp fade;

@@ -14,7 +14,7 @@ void DrawHudLayer(int32_t view) {
   if (table->infoMap != nullptr) table->infoMap->Draw();
 }
 
-void DrawNamePlates(NamePlateArea* area) {
+void DrawNamePlates(NamePlateWorkArea* area) {
   if (area == nullptr || IsHudDemoBattle()) return;
   DrawLabelLayer(&area->labelLayer);
   if (area->markerShown != 0) PushHudPrims(&area->marker, &area->marker + 1);

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 struct FocusSprite;
-struct NamePlateArea;
+struct NamePlateWorkArea;
 
 // A perspective w of exactly 0 is replaced by this.
 inline constexpr float kFocusZeroW = 1.1920929e-05f;
@@ -16,7 +16,7 @@ void DrawHudLayer(int32_t view);
 // player marker when placed; then every label's active slots age by the
 // frame's ticks and go off at 15, lost gauge pips flash on, and the frame's
 // plates are forgotten.
-void DrawNamePlates(NamePlateArea* area);
+void DrawNamePlates(NamePlateWorkArea* area);
 // While shown: the focus point (the event camera's under game-mode flag
 // 0x100000, else the view's player's) through the view's camera matrix,
 // divided by w, given to the sprite, and the sprite queued.

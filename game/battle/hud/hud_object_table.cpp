@@ -93,7 +93,7 @@ bool AllocHudParts() {
   }
   MakeEach(t.namePlateAreas);
   for (int32_t view = 0; view < kHudViews; ++view) {
-    if (NamePlateArea* area = t.namePlateAreas[view]) area->view = area->labelLayer.player = view;
+    if (NamePlateWorkArea* area = t.namePlateAreas[view]) area->view = area->labelLayer.player = view;
   }
   MakeEach(t.focusSprites);
   for (int32_t view = 0; view < kHudViews; ++view) {

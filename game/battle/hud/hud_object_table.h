@@ -68,7 +68,7 @@ struct HudObjectTable {
   LargeOverlay* largeOverlay = nullptr;
   MiniMapManager* miniMapManager = nullptr;
   MiniMap* miniMaps[kHudViews] = {};
-  NamePlateArea* namePlateAreas[kHudViews] = {};
+  NamePlateWorkArea* namePlateAreas[kHudViews] = {};
   FocusSprite* focusSprites[kHudViews] = {};
   FadeTimers* fadeTimers[kHudViews] = {};
   ResultBoxes* resultBoxes = nullptr;

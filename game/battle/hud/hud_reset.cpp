@@ -193,7 +193,7 @@ void ResetHudForBattle() {
   const bool two = TwoViews();
   StoreSplitView(t, two ? 1 : 0);
   ResetMiniMaps(t.miniMapManager);
-  ForEach(t.namePlateAreas, [](NamePlateArea* a) { ResetNamePlateArea(a); });
+  ResetNamePlates(&t);
   ForEach(t.focusSprites, [](FocusSprite* f) { ResetFocusSprite(f); });
   ForEach(t.fadeTimers, [](FadeTimers* f) { ResetFadeTimers(f); });
   ForEach(t.talkLineWindows, [](TalkLineWindow* w) {
@@ -241,7 +241,7 @@ void ResetHudElements() {
                                                       TestGameModeFlags(kHudModeRestored, 0)));
   }
   ResetMiniMaps(t.miniMapManager);
-  ForEach(t.namePlateAreas, [](NamePlateArea* a) { ResetNamePlateArea(a); });
+  ResetNamePlates(&t);
   ForEach(t.focusSprites, [](FocusSprite* f) { ResetFocusSprite(f); });
   ForEach(t.fadeTimers, [](FadeTimers* f) { ResetFadeTimers(f); });
   ForEach(t.talkLineWindows, [](TalkLineWindow* w) { ResetTalkLineWindow(w); });
@@ -285,7 +285,7 @@ int32_t ChooseMiniMapPicture(int32_t modePicture, int32_t landPicture, int32_t r
   return landPicture >= 0 && landPicture < kPictureCount ? landPicture : -1;
 }
 
-void ResetNamePlateArea(NamePlateArea* area) {
+void ResetNamePlateArea(NamePlateWorkArea* area) {
   if (area == nullptr) return;
   area->listLengths[0] = area->listLengths[1] = 0;
   area->markerShown = 0;
@@ -299,6 +299,10 @@ void ResetNamePlateArea(NamePlateArea* area) {
   area->markerSuppressed = 0;
   BeginLabelFrame(&area->labelLayer);
   ClearGaugeMemory(&area->labelLayer);
+}
+
+void ResetNamePlates(HudObjectTable* table) {
+  if (table != nullptr) ForEach(table->namePlateAreas, [](NamePlateWorkArea* a) { ResetNamePlateArea(a); });
 }
 
 void ResetCountDisplay(CountDisplay* display, int32_t view, bool twoViews) {

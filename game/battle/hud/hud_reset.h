@@ -9,7 +9,8 @@
 #include "game/battle/hud/hud_services.h"
 
 struct CountDisplay;
-struct NamePlateArea;
+struct HudObjectTable;
+struct NamePlateWorkArea;
 
 // The HUD has two views: the two-player flag set and neither camera slot's
 // hide byte set. 1 otherwise.
@@ -30,7 +31,9 @@ void ResetHudForBattle();
 // battle-start state. Nothing while the program quits, without the scene
 // block, or when the HUD sheets cannot be had.
 void ResetHudElements();
-void ResetNamePlateArea(NamePlateArea* area);
+void ResetNamePlateArea(NamePlateWorkArea* area);
+// Every view's name-plate work area of the table (ResetNamePlateArea).
+void ResetNamePlates(HudObjectTable* table);
 // The battle's mini-map picture (0..299, -1 none): the mode's word, unless
 // it lies in 140..179; then the land's picture (-1 above 299), or in a
 // restored battle the map record's word when it is below 300. A mode word

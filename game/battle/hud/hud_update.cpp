@@ -110,7 +110,7 @@ int32_t HudCountValue(int32_t word) {
   return static_cast<int32_t>(std::min<uint32_t>(static_cast<uint32_t>(word), kHudCountMax));
 }
 
-void StepNamePlateOptions(NamePlateArea* area, const int32_t options[2]) {
+void StepNamePlateOptions(NamePlateWorkArea* area, const int32_t options[2]) {
   if (area == nullptr) return;
   area->update = 0;
   area->options[0] = std::clamp(options[0], 0, 2);

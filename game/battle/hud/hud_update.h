@@ -16,7 +16,7 @@ struct SliderMarker;
 struct SlidingPanel;
 struct TimedBanner;
 struct TitleWipe;
-struct NamePlateArea;
+struct NamePlateWorkArea;
 struct NumberBox;
 struct MiniMap;
 
@@ -31,7 +31,7 @@ inline constexpr int32_t kHudCountMax = 9999;
 void UpdateHud();
 
 // The element steps the update runs, `ticks` the frame's ticks.
-void StepNamePlateOptions(NamePlateArea* area, const int32_t options[2]);
+void StepNamePlateOptions(NamePlateWorkArea* area, const int32_t options[2]);
 void StepFocusSprite(FocusSprite* focus, int32_t ticks);
 void StepFadeTimers(FadeTimers* timers, int32_t ticks);
 void StepSliderMarker(SliderMarker* marker);

@@ -30,7 +30,7 @@ uint8_t NamePlateAlpha(int32_t mode, int32_t t) {
   return 255;
 }
 
-bool ProjectNamePlatePoint(const NamePlateArea& area, const float m[4][4], const float point[3], LabelPoint* out) {
+bool ProjectNamePlatePoint(const NamePlateWorkArea& area, const float m[4][4], const float point[3], LabelPoint* out) {
   float c[4];
   for (int32_t k = 0; k < 4; ++k) c[k] = point[0] * m[0][k] + point[1] * m[1][k] + point[2] * m[2][k] + m[3][k];
   // A point behind the camera would come out mirrored across the screen.
@@ -45,7 +45,7 @@ bool ProjectNamePlatePoint(const NamePlateArea& area, const float m[4][4], const
   return true;
 }
 
-void PlaceNamePlate(NamePlateArea* area, const NamePlateActor& actor, const float m[4][4]) {
+void PlaceNamePlate(NamePlateWorkArea* area, const NamePlateActor& actor, const float m[4][4]) {
   if (area == nullptr || m == nullptr || actor.row < 0 || actor.row >= kNamePlateRows) return;
   LabelPoint at;
   if (!ProjectNamePlatePoint(*area, m, actor.head, &at)) return;
@@ -87,13 +87,13 @@ void PlaceNamePlate(NamePlateArea* area, const NamePlateActor& actor, const floa
   }
 }
 
-void PlaceNamePlateInView(NamePlateArea* area, const NamePlateActor& actor) {
+void PlaceNamePlateInView(NamePlateWorkArea* area, const NamePlateActor& actor) {
   const RenderMgr* manager = GetRenderMgr();
   if (area == nullptr || manager == nullptr || area->view < 0 || area->view >= kCameraSlotCount) return;
   PlaceNamePlate(area, actor, manager->cameraSlots[area->view].params.viewProjection.m);
 }
 
-void EndNamePlateFrame(NamePlateArea* area) {
+void EndNamePlateFrame(NamePlateWorkArea* area) {
   if (area == nullptr) return;
   BeginLabelFrame(&area->labelLayer);
   area->markerShown = 0;

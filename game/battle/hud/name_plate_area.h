@@ -29,7 +29,7 @@ struct NamePlateLabel {
   uint8_t closing = 0;
 };
 
-struct NamePlateArea {
+struct NamePlateWorkArea {
   LabelLayer labelLayer;
   CPrimSprt marker;
   int32_t view = 0;
@@ -72,10 +72,10 @@ struct NamePlateActor {
 uint8_t NamePlateAlpha(int32_t mode, int32_t t);
 // Where a world point lands in the area's view (1280 x 720 layout, the
 // view's half with two views); false behind the camera.
-bool ProjectNamePlatePoint(const NamePlateArea& area, const float m[4][4], const float point[3], LabelPoint* out);
+bool ProjectNamePlatePoint(const NamePlateWorkArea& area, const float m[4][4], const float point[3], LabelPoint* out);
 // The actor's plate through the view's camera matrix `m` (row vectors).
-void PlaceNamePlate(NamePlateArea* area, const NamePlateActor& actor, const float m[4][4]);
+void PlaceNamePlate(NamePlateWorkArea* area, const NamePlateActor& actor, const float m[4][4]);
 // The same with the camera of the area's view; nothing without one.
-void PlaceNamePlateInView(NamePlateArea* area, const NamePlateActor& actor);
+void PlaceNamePlateInView(NamePlateWorkArea* area, const NamePlateActor& actor);
 // After the frame's draw: the label counts 0 and no marker placed.
-void EndNamePlateFrame(NamePlateArea* area);
+void EndNamePlateFrame(NamePlateWorkArea* area);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/files/byte_array_input_stream.h"
+#include "engine/core/files/file_device.h"
 #include "engine/core/memory/dx9_system.h"
 #include "engine/core/memory/heap_arenas.h"
 #include "platform/testkit/audio_capture.h"
@@ -147,6 +148,56 @@ TEST_F(MusicStreamTest, AStreamSetLoadsTheWholeContainerOrOnlyItsIndexAndRefuses
     EXPECT_EQ(hxgl::CSoundStreamset::Create(nullptr, 0, device_, &bad, memory, 100, nullptr), nullptr) << c.name;
   }
   EXPECT_EQ(system_->GetAllocator()->GetUsedBlockCount(), before) << "nothing stays allocated";
+}
+
+// A stream set named by its file keeps only the index part in memory and
+// reads its streams through the engine's file device.
+class NamedStreamsetTest : public ::testing::Test {
+ protected:
+  NamedStreamsetTest() : arena_(std::calloc(1, kSystemArenaSize)) {
+    SystemParams params;
+    const FileDeviceConfig config{0x20002, 4, 0, 0, 0, 0};
+    CopySystemParams(&params, &config);
+    params.fileDevice = hxgl::GetFileDeviceEntryPoints();
+    system_ = CreateSystem(&params, arena_);
+  }
+  ~NamedStreamsetTest() override {
+    while (hxgl::GetGlobalSystem() != nullptr) hxgl::GetGlobalSystem()->Release();
+    std::free(arena_);
+  }
+
+  pf::testkit::Sandbox sandbox_{pf::testkit::Sandbox::Options{.clock = pf::ClockMode::kReal}};
+  void* arena_;
+  hxgl::CDX9System* system_ = nullptr;
+};
+
+TEST_F(NamedStreamsetTest, OnlyTheIndexPartIsLoadedAndTheStreamsStayInTheirFile) {
+  ASSERT_NE(system_, nullptr);
+  const Bytes image = datawriters::BuildStreamsetFile({datawriters::BuildToneWav(20), datawriters::BuildToneWav(10)});
+  ASSERT_TRUE(sandbox_.WriteFile("data/music.bin", std::string(image.begin(), image.end())));
+  hxgl::IMemoryAllocator* allocator = system_->GetAllocator();
+  const uint32_t before = allocator->GetUsedBlockCount();
+
+  hxgl::CByteArrayInputStream input;
+  input.Open(image.data(), static_cast<uint32_t>(image.size()));
+  hxgl::CSoundStreamset* set =
+      hxgl::CSoundStreamset::Create("G:\\music.bin", 0, nullptr, &input, nullptr, 0, allocator);
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(set->GetContentSize(), 32u) << "the header and the two stream offsets";
+  EXPECT_FALSE(set->GetFile()->IsMemory());
+  EXPECT_EQ(set->GetFile()->GetSize(), image.size());
+  const uint32_t second = set->GetStreamOffset(1);
+  char magic[4] = {};
+  uint32_t error = 0;
+  ASSERT_EQ(set->GetFile()->Read(magic, 4, second, &error), hxsl::kStrFileOk);
+  EXPECT_EQ(std::memcmp(magic, "RIFF", 4), 0);
+  EXPECT_EQ(set->Release(), 0);
+  EXPECT_EQ(allocator->GetUsedBlockCount(), before);
+
+  // A file that cannot be opened frees the loaded part.
+  input.Open(image.data(), static_cast<uint32_t>(image.size()));
+  EXPECT_EQ(hxgl::CSoundStreamset::Create("G:\\missing.bin", 0, nullptr, &input, nullptr, 0, allocator), nullptr);
+  EXPECT_EQ(allocator->GetUsedBlockCount(), before);
 }
 
 // ---------------------------------------------------------- section headers ---

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "sound/hxsl/hxsl_se_bank.h"
+#include "sound/hxsl/hxsl_se_voice.h"
 #include "tools/data_writers/se_bank_writer.h"
 
 namespace {
@@ -49,10 +50,11 @@ TEST(SeBank, AWrittenBankReadsBackCueByCue) {
   const datawriters::SeBankBlocks blocks = datawriters::BuildSeBank(TwoCueBank());
   const hxsl::SeBankPair bank = PairOf(blocks);
   ASSERT_TRUE(hxsl::CheckSeBank(bank));
-  EXPECT_EQ(hxsl::SeBankCueCount(bank.header), 3);
-  EXPECT_EQ(hxsl::SeBankPriority(bank.header), 3);
-  EXPECT_EQ(hxsl::SeBankVolumeScale(bank.header), 0.5f);
-  EXPECT_EQ(hxsl::SeBankKind(bank.header), 2u);
+  const hxsl::SeBankHeader head = hxsl::ReadSeBankHeader(bank.header);
+  EXPECT_EQ(head.cueCount, 3);
+  EXPECT_EQ(head.priority, 3);
+  EXPECT_EQ(head.volumeScale, 0.5f);
+  EXPECT_EQ(head.kind, 2u);
   EXPECT_EQ(hxsl::FindSeCue(bank, 1), nullptr) << "offset 0 is no cue";
   EXPECT_EQ(hxsl::FindSeCue(bank, 3), nullptr);
   const uint8_t* first = hxsl::FindSeCue(bank, 0);
@@ -65,7 +67,7 @@ TEST(SeBank, AWrittenBankReadsBackCueByCue) {
   const uint8_t* second = hxsl::FindSeCue(bank, 2);
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(hxsl::SeCueLayer(second, 1) - second, 52 + 80);
-  const hxsl::SeWaveInfo looped = hxsl::ReadSeWave(hxsl::SeCueLayer(second, 1));
+  const hxsl::SeWaveRecord looped = hxsl::ReadSeWave(hxsl::SeCueLayer(second, 1));
   EXPECT_EQ(looped.playEnd, 90u);
   EXPECT_EQ(looped.loopStart, 10u);
   EXPECT_EQ(looped.randomGroup, 5);
@@ -151,7 +153,7 @@ TEST(SeBank, WaveFormatsFollowTheCodecAndTheSpeakerWord) {
       {1, 1, 0, pf::audio::kFormatAdpcm, 0},
   };
   for (const Case& c : cases) {
-    hxsl::SeWaveInfo wave;
+    hxsl::SeWaveRecord wave;
     wave.codec = c.codec;
     wave.channels = c.channels;
     wave.speaker = c.speaker;
@@ -181,10 +183,29 @@ TEST(SeBank, WaveFormatsFollowTheCodecAndTheSpeakerWord) {
       EXPECT_EQ(format.format.avgBytesPerSec, 36u * 22050 / 60);
     }
   }
-  hxsl::SeWaveInfo other;
+  hxsl::SeWaveRecord other;
   other.codec = 3;
   pf::audio::AdpcmWaveFormat format;
   EXPECT_FALSE(hxsl::BuildSeWaveFormat(other, &format));
+}
+
+// The bank kind word picks the bus of every sound of the bank: kinds 1..4
+// the group buses (route kinds 3..6), anything else the main bus with
+// reverb (route kind 1).
+TEST(SeBank, TheBankKindRoutesTheBanksSounds) {
+  struct Case {
+    uint32_t kind;
+    uint8_t route;
+  };
+  const Case cases[] = {{0, 1}, {1, 3}, {2, 4}, {3, 5}, {4, 6}, {5, 1}, {0xFFFFFFFFu, 1}};
+  for (const Case& c : cases) {
+    SeBankImage image = TwoCueBank();
+    image.kind = c.kind;
+    const datawriters::SeBankBlocks blocks = datawriters::BuildSeBank(image);
+    hxsl::SeBankEntry entry;
+    entry.SetKind(hxsl::ReadSeBankHeader(blocks.header.data()).kind);
+    EXPECT_EQ(entry.routeKind, c.route) << c.kind;
+  }
 }
 
 }  // namespace

@@ -261,6 +261,29 @@ TEST_F(SeManagerTest, ABankIsStoppedBeforeItIsReplacedAndABadOneLeavesThePositio
   EXPECT_EQ(Status(refused), 0);
 }
 
+// A cue whose table entry is 0 is no cue: every start of it is refused,
+// as is a cue past the table, while its neighbours play.
+TEST_F(SeManagerTest, ACueOffsetOfZeroRefusesEveryStartOfThatCue) {
+  SeCueImage cue;
+  cue.layers = {RampWave(32)};
+  SeBankImage bank;
+  bank.cues = {cue, std::nullopt, cue};
+  ASSERT_EQ(Install(bank), hxsl::kHxslOk);
+  auto& scheduler = manager_->Scheduler();
+  hxsl::SeRequestCopy request;
+  for (int i = 0; i < 2; ++i) {
+    request.cue = 1;
+    EXPECT_EQ(scheduler.StartSound(request, false), hxsl::kHxslBadArgument);
+  }
+  request.cue = 3;
+  EXPECT_EQ(scheduler.StartSound(request, false), hxsl::kHxslBadArgument);
+  EXPECT_EQ(ActiveSounds(), 0u);
+  request.cue = 2;
+  EXPECT_EQ(scheduler.StartSound(request, false), hxsl::kHxslOk);
+  EXPECT_EQ(ActiveSounds(), 1u);
+  Frame();
+}
+
 TEST_F(SeManagerTest, ABankChangeDuringTheFrameStepWaitsForItInsteadOfBlockingIt) {
   SeCueImage cue;
   cue.layers = {RampWave(4800)};

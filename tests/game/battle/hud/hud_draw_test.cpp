@@ -303,7 +303,7 @@ TEST_F(HudDrawTest, TheLatePassFollowsTheViewsTheHudWasDrawnFor) {
 }
 
 TEST_F(HudDrawTest, NamePlatesAgeTheirLabelsAndDrawNothingInADemoBattle) {
-  NamePlateArea* area = Table().namePlateAreas[0];
+  NamePlateWorkArea* area = Table().namePlateAreas[0];
   area->markerShown = 1;
   area->labels[3].active[2] = 1;
   area->labels[3].age[2] = 13;

@@ -76,7 +76,7 @@ TEST_F(NamePlateTest, PlatesFollowTheProjectedHead) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    NamePlateArea& area = *Table().namePlateAreas[c.view];
+    NamePlateWorkArea& area = *Table().namePlateAreas[c.view];
     area.splitView = c.split;
     EndNamePlateFrame(&area);
     PlaceNamePlate(&area, Actor(c.head[0], c.head[1], c.head[2]), kPerspective);
@@ -88,7 +88,7 @@ TEST_F(NamePlateTest, PlatesFollowTheProjectedHead) {
     EXPECT_FLOAT_EQ(corner.y + 72.0f, c.y);
   }
   // Rows outside 0..2359 get no plate.
-  NamePlateArea& area = *Table().namePlateAreas[0];
+  NamePlateWorkArea& area = *Table().namePlateAreas[0];
   EndNamePlateFrame(&area);
   NamePlateActor a = Actor(0, 0, 2);
   a.row = 2360;
@@ -97,7 +97,7 @@ TEST_F(NamePlateTest, PlatesFollowTheProjectedHead) {
 }
 
 TEST_F(NamePlateTest, OnePlayerMarkerPerViewAndFrame) {
-  NamePlateArea& area = *Table().namePlateAreas[0];
+  NamePlateWorkArea& area = *Table().namePlateAreas[0];
   NamePlateActor first = Actor(0, 0, 2);
   first.unit = 12;
   NamePlateActor second = Actor(1, 0, 2);
@@ -119,7 +119,7 @@ TEST_F(NamePlateTest, OnePlayerMarkerPerViewAndFrame) {
   EXPECT_EQ(area.markerShown, 0);
   EXPECT_EQ(area.labelLayer.gaugeCount, 0);
   // Another view's player, or a suppressed marker: none.
-  NamePlateArea& other = *Table().namePlateAreas[1];
+  NamePlateWorkArea& other = *Table().namePlateAreas[1];
   PlaceNamePlate(&other, first, kPerspective);
   EXPECT_EQ(other.markerShown, 0);
   area.markerSuppressed = 1;
@@ -143,7 +143,7 @@ TEST_F(NamePlateTest, OfficerMarkersByDisplayMode) {
   for (const Case& c : cases) {
     markers_.clear();
     SetFlags(c.flags, 0);
-    NamePlateArea& area = *Table().namePlateAreas[0];
+    NamePlateWorkArea& area = *Table().namePlateAreas[0];
     area.options[0] = c.mode;
     NamePlateActor a = Actor(0, 0, 2);
     a.officer = c.officer;
@@ -171,13 +171,40 @@ TEST_F(NamePlateTest, ResetClampsTheOptions) {
   for (const Case& c : cases) {
     options[0] = c.in[0];
     options[1] = c.in[1];
-    NamePlateArea& area = *Table().namePlateAreas[1];
+    NamePlateWorkArea& area = *Table().namePlateAreas[1];
     area.labelLayer.gaugeMemory[3].key = 9;
     ResetNamePlateArea(&area);
     EXPECT_EQ(area.options[0], c.out[0]);
     EXPECT_EQ(area.options[1], c.out[1]);
     EXPECT_EQ(area.labelLayer.gaugeMemory[3].key, -1);
   }
+}
+
+// Both views' areas go back to their battle-start state together.
+TEST_F(NamePlateTest, ResetNamePlatesResetsEveryViewsArea) {
+  hud_->namePlateOptions = [](int32_t out[2]) {
+    out[0] = 9;
+    out[1] = -3;
+  };
+  for (NamePlateWorkArea* area : Table().namePlateAreas) {
+    ASSERT_NE(area, nullptr);
+    area->labels[39].id = 7;
+    area->labels[0].active[5] = 1;
+    area->listLengths[1] = 4;
+    area->markerShown = 1;
+    area->labelLayer.gaugeCount = 3;
+  }
+  ResetNamePlates(&Table());
+  for (NamePlateWorkArea* area : Table().namePlateAreas) {
+    EXPECT_EQ(area->labels[39].id, -1);
+    EXPECT_EQ(area->labels[0].active[5], 0);
+    EXPECT_EQ(area->listLengths[1], 0);
+    EXPECT_EQ(area->markerShown, 0);
+    EXPECT_EQ(area->labelLayer.gaugeCount, 0);
+    EXPECT_EQ(area->options[0], 2);
+    EXPECT_EQ(area->options[1], 0);
+  }
+  ResetNamePlates(nullptr);
 }
 
 }  // namespace

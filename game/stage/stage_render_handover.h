@@ -1,7 +1,8 @@
 #pragma once
 // Small stage operations beside the gimmicks: the wind lookups by a view's
-// strength and direction index, and the rebuild of a texture set at the
-// configured texture quality.
+// strength and direction index, the rebuild of a texture set at the
+// configured texture quality, and the hand-over of the stage models'
+// per-frame render slots between the frame buffers.
 //
 // Wind tables, indexed by the view's strength index (its preset) modulo 5
 // and direction index modulo 9; direction 8 is direction 0 again with the
@@ -24,6 +25,10 @@ class CDX9TexContext;
 }  // namespace hxgl
 
 struct StageWind;
+struct StageModelSet;
+struct StageModelSlot;
+struct StageModelSlotChain;
+struct StageModelSlotTable;
 
 // The table entries for view `view` (0 or 1) of the wind record; a null
 // record or another view reads index 0 of each table.
@@ -41,3 +46,23 @@ float GetWindStrengthC(const StageWind* wind, int32_t view);
 // (hxgl::CurrentTextureQuality: 0, 1 or 2); true.
 // Textures of 4 x 4 or smaller are never rebuilt.
 bool ApplyStageTextureQuality(hxgl::CDX9TexContext* set, const uint8_t* block, uint32_t size);
+
+// ------------------------------------------------------ stage model slots
+
+// Links the slot at the head of `chain` (after unlinking it from the chain
+// it was in).
+void LinkStageModelSlot(StageModelSlot* slot, StageModelSlotChain* chain);
+// Every resource of the slot committed and the slot no longer begun.
+void CommitStageModelSlot(StageModelSlot* slot);
+
+// For every model's table of the set (StageModelSet::slots), each of the five slots of `kind` in frame
+// buffer `buffer` unlinked from its owner's chain and committed. Nothing
+// for a buffer or kind out of range or without tables.
+void ReleaseStageModelSlots(int32_t kind, int32_t buffer, StageModelSet* set);
+// The table's current slot cleared; then each of the five slots of `kind`
+// in frame buffer `buffer`: one that is disabled, busy or already begun is
+// not ready; otherwise it is marked begun and its resources prepared in
+// order, and a preparation that fails commits the slot (which is then not
+// ready). True when all five are ready; false for a buffer or kind out of
+// range or without a table.
+bool BeginStageModelSlots(int32_t buffer, StageModelSlotTable* table, int32_t kind);

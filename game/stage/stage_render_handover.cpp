@@ -1,13 +1,18 @@
 #include "game/stage/stage_render_handover.h"
 
 #include <cstring>
+#include <new>
 
+#include "engine/core/memory/alloc_tag.h"
+#include "engine/core/memory/i_memory_allocator.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/gfx/multi_buffered_render_resource.h"
 #include "engine/gfx/texture_level_helpers.h"
+#include "game/stage/stage_model_object.h"
 #include "game/stage/stage_model_set.h"
 #include "game/stage/stage_model_slots.h"
+#include "game/stage/stage_object_set.h"
 #include "game/stage/stage_wind.h"
 
 namespace {
@@ -135,4 +140,38 @@ bool BeginStageModelSlots(int32_t buffer, StageModelSlotTable* table, int32_t ki
     ++ready;
   }
   return ready == kStageModelSlotsPerKind;
+}
+
+bool AddStageInstanceContext(int32_t entry, StageObjectGroup* group, StageModelInstanceList* model,
+                             const StageInstanceResource& resource) {
+  if (group == nullptr || model == nullptr || group->firstEntry == nullptr) return false;
+  if (entry < 0 || entry >= group->entryCount) return false;
+  if (model->count < 0 || model->count >= kStageModelInstanceContexts) return false;
+  if (!BindStageModelMotion(resource.object, resource.model, resource.frame)) return false;
+  if (resource.allocator == nullptr) return false;
+  void* memory = resource.allocator->AllocAligned(static_cast<uint32_t>(sizeof(StageInstanceContextTable)), 16,
+                                                  kGameWorkTag);
+  if (memory == nullptr) return false;
+  auto* table = new (memory) StageInstanceContextTable();
+  if (!CreateInstanceContextTable(resource.frames, table, resource.model, resource.allocator)) {
+    ReleaseInstanceContextTable(table);
+    table->~StageInstanceContextTable();
+    resource.allocator->Free(memory);
+    return false;
+  }
+  group->firstEntry[entry].instanceContexts = table;
+  model->contexts[model->count++] = table;
+  return true;
+}
+
+void ReleaseStageModelInstanceList(StageModelInstanceList* list, hxgl::IMemoryAllocator* allocator) {
+  if (list == nullptr) return;
+  for (StageInstanceContextTable*& table : list->contexts) {
+    if (table == nullptr) continue;
+    ReleaseInstanceContextTable(table);
+    table->~StageInstanceContextTable();
+    if (allocator != nullptr) allocator->Free(table);
+    table = nullptr;
+  }
+  list->count = 0;
 }

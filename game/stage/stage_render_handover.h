@@ -22,10 +22,15 @@
 
 namespace hxgl {
 class CDX9TexContext;
+class IMemoryAllocator;
 }  // namespace hxgl
 
 struct StageWind;
 struct StageModelSet;
+struct StageObjectGroup;
+struct StageInstanceContextTable;
+struct StageModelMotionSource;
+class CStageModelObject;
 struct StageModelSlot;
 struct StageModelSlotChain;
 struct StageModelSlotTable;
@@ -66,3 +71,37 @@ void ReleaseStageModelSlots(int32_t kind, int32_t buffer, StageModelSet* set);
 // ready). True when all five are ready; false for a buffer or kind out of
 // range or without a table.
 bool BeginStageModelSlots(int32_t buffer, StageModelSlotTable* table, int32_t kind);
+
+// ------------------------------------------------ instance contexts
+
+// The instance-context tables of one animated stage model, one per placed
+// part that shows it.
+inline constexpr int32_t kStageModelInstanceContexts = 16;
+struct StageModelInstanceList {
+  StageInstanceContextTable* contexts[kStageModelInstanceContexts] = {};
+  int32_t count = 0;
+};
+
+// What a part's instance contexts are made from: the part's model object
+// and the frame its motion is bound at, the model with its motion, the
+// frames the contexts cover and the allocator they come from.
+struct StageInstanceResource {
+  CStageModelObject* object = nullptr;
+  const StageModelMotionSource* model = nullptr;
+  int32_t frame = 0;
+  int32_t frames = 0;
+  hxgl::IMemoryAllocator* allocator = nullptr;
+};
+
+// Gives part `entry` of the group an instance-context table: false when
+// the entry is outside the group's entry count, the model's list holds 16
+// tables already, the motion cannot be bound (BindStageModelMotion) or no
+// table can be allocated (game work tag, 16-aligned) and created
+// (CreateInstanceContextTable; the contexts made are released and the
+// table freed). Otherwise the table is stored in the entry and appended to
+// the model's list; true.
+bool AddStageInstanceContext(int32_t entry, StageObjectGroup* group, StageModelInstanceList* model,
+                             const StageInstanceResource& resource);
+// Every table of the list released and freed through the allocator, the
+// list empty. The entries that named them must be cleared by their owner.
+void ReleaseStageModelInstanceList(StageModelInstanceList* list, hxgl::IMemoryAllocator* allocator);

@@ -19,6 +19,7 @@
 
 #include "engine/core/memory/memory_allocator.h"
 #include "game/stage/stage_model.h"
+#include "game/stage/stage_model_slots.h"
 #include "game/stage/stage_texture_pool.h"
 
 #include "game/data/archive/linkdata_container.h"
@@ -92,6 +93,8 @@ struct StageModelSet {
   hxgl::CDX9TexContext* textureContext = nullptr;
   StageModelTable* table = nullptr;
   StageTexturePool texturePool;
+  // The stage models' per-frame render slots.
+  StageModelSlotTables slots;
 };
 
 // ------------------------------------------------- preparing and releasing ---

@@ -152,6 +152,7 @@ inline constexpr int32_t kStagePartCollisionStatic = 1;
 inline constexpr int32_t kStagePartCollisionDynamic = 2;
 
 struct StageObjectGroup;
+struct StageInstanceContextTable;
 
 // An object part (`StageObjectPart`): its boxes (minimum and maximum corner,
 // w 1 once placed), placement, collision and effects.
@@ -208,6 +209,9 @@ struct StageObjectEntry {
   // none) and its draw state (stage_object_submit.h; null: not drawn).
   int32_t clothObject = -1;
   StagePartDraw* draw = nullptr;
+  // The instance contexts of an animated part's model (AddStageInstanceContext;
+  // null: the part is not animated). The model's instance list owns it.
+  StageInstanceContextTable* instanceContexts = nullptr;
 };
 using StageObjectPart = StageObjectEntry;
 

@@ -1,10 +1,18 @@
 #include "game/stage/stage_render_handover.h"
 
 #include <cstring>
+#include <new>
 
+#include "engine/core/memory/alloc_tag.h"
+#include "engine/core/memory/i_memory_allocator.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/dx9_tex_context.h"
+#include "engine/gfx/multi_buffered_render_resource.h"
 #include "engine/gfx/texture_level_helpers.h"
+#include "game/stage/stage_model_object.h"
+#include "game/stage/stage_model_set.h"
+#include "game/stage/stage_model_slots.h"
+#include "game/stage/stage_object_set.h"
 #include "game/stage/stage_wind.h"
 
 namespace {
@@ -18,6 +26,23 @@ constexpr int32_t kDirectionWords[kStageWindDirections] = {0, 0, 0, 0, 0, 0, 0, 
 constexpr int32_t kStrengthA[kStageWindPresets] = {0, 100, 300, 1000, 1000};
 constexpr int32_t kStrengthB[kStageWindPresets] = {0, 0, 0, 0, 90};
 constexpr int32_t kStrengthC[kStageWindPresets] = {0, 20, 20, 20, 5};
+
+bool InRange(int32_t buffer, int32_t kind) {
+  return buffer >= 0 && buffer < kStageModelSlotBuffers && kind >= 0 && kind < kStageModelSlotKinds;
+}
+
+void UnlinkStageModelSlot(StageModelSlot* slot) {
+  StageModelSlotChain* chain = slot->owner;
+  if (chain == nullptr) return;
+  for (StageModelSlot** link = &chain->head; *link != nullptr; link = &(*link)->next) {
+    if (*link == slot) {
+      *link = slot->next;
+      break;
+    }
+  }
+  slot->owner = nullptr;
+  slot->next = nullptr;
+}
 
 bool ValidView(const StageWind* wind, int32_t view) {
   return wind != nullptr && view >= 0 && view < kStageWindViews;
@@ -64,4 +89,89 @@ bool ApplyStageTextureQuality(hxgl::CDX9TexContext* set, const uint8_t* block, u
     (void)device->RecreateTextureInSet(set, block, size, i, i, level);
   }
   return true;
+}
+
+void LinkStageModelSlot(StageModelSlot* slot, StageModelSlotChain* chain) {
+  if (slot == nullptr || chain == nullptr) return;
+  UnlinkStageModelSlot(slot);
+  slot->owner = chain;
+  slot->next = chain->head;
+  chain->head = slot;
+}
+
+void CommitStageModelSlot(StageModelSlot* slot) {
+  if (slot == nullptr) return;
+  for (hxgl::IMultiBufferedRenderResource* resource : slot->resources) {
+    if (resource != nullptr) resource->Commit();
+  }
+  slot->begun = 0;
+}
+
+void ReleaseStageModelSlots(int32_t kind, int32_t buffer, StageModelSet* set) {
+  if (set == nullptr || set->slots.tables == nullptr || !InRange(buffer, kind)) return;
+  for (int32_t m = 0; m < set->slots.count; ++m) {
+    for (StageModelSlot& slot : set->slots.tables[m].slots[buffer][kind]) {
+      UnlinkStageModelSlot(&slot);
+      CommitStageModelSlot(&slot);
+    }
+  }
+}
+
+bool BeginStageModelSlots(int32_t buffer, StageModelSlotTable* table, int32_t kind) {
+  if (table == nullptr || !InRange(buffer, kind)) return false;
+  table->current = nullptr;
+  int32_t ready = 0;
+  for (StageModelSlot& slot : table->slots[buffer][kind]) {
+    if (slot.disabled != 0 || slot.busy != 0 || slot.begun != 0) continue;
+    slot.begun = 1;
+    bool prepared = true;
+    for (hxgl::IMultiBufferedRenderResource* resource : slot.resources) {
+      if (resource != nullptr && !resource->Prepare()) {
+        prepared = false;
+        break;
+      }
+    }
+    if (!prepared) {
+      // The resources prepared so far are handed on unwritten rather than
+      // left holding a buffer no frame fills.
+      CommitStageModelSlot(&slot);
+      continue;
+    }
+    ++ready;
+  }
+  return ready == kStageModelSlotsPerKind;
+}
+
+bool AddStageInstanceContext(int32_t entry, StageObjectGroup* group, StageModelInstanceList* model,
+                             const StageInstanceResource& resource) {
+  if (group == nullptr || model == nullptr || group->firstEntry == nullptr) return false;
+  if (entry < 0 || entry >= group->entryCount) return false;
+  if (model->count < 0 || model->count >= kStageModelInstanceContexts) return false;
+  if (!BindStageModelMotion(resource.object, resource.model, resource.frame)) return false;
+  if (resource.allocator == nullptr) return false;
+  void* memory = resource.allocator->AllocAligned(static_cast<uint32_t>(sizeof(StageInstanceContextTable)), 16,
+                                                  kGameWorkTag);
+  if (memory == nullptr) return false;
+  auto* table = new (memory) StageInstanceContextTable();
+  if (!CreateInstanceContextTable(resource.frames, table, resource.model, resource.allocator)) {
+    ReleaseInstanceContextTable(table);
+    table->~StageInstanceContextTable();
+    resource.allocator->Free(memory);
+    return false;
+  }
+  group->firstEntry[entry].instanceContexts = table;
+  model->contexts[model->count++] = table;
+  return true;
+}
+
+void ReleaseStageModelInstanceList(StageModelInstanceList* list, hxgl::IMemoryAllocator* allocator) {
+  if (list == nullptr) return;
+  for (StageInstanceContextTable*& table : list->contexts) {
+    if (table == nullptr) continue;
+    ReleaseInstanceContextTable(table);
+    table->~StageInstanceContextTable();
+    if (allocator != nullptr) allocator->Free(table);
+    table = nullptr;
+  }
+  list->count = 0;
 }

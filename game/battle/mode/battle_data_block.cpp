@@ -78,6 +78,8 @@ void ConstructMapSlot(BattleMapSlotRecord* slot) {
   slot->scale = 1.0f;
   slot->position[3] = 1.0f;
   slot->last = kBattleNoRouteNode;
+  slot->cell = -1;
+  slot->area = kBattleAreas;
 }
 
 

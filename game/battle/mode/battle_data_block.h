@@ -853,7 +853,7 @@ struct BattleBaseRecord {
 };
 
 struct BattleMapSlotRecord {
-  int32_t first;   // 64
+  int32_t first;   // the slot's own index; 64 until the preparation stores it
   int32_t base;    // 20
   int32_t node;    // 128
   int32_t unwritten;
@@ -867,6 +867,12 @@ struct BattleMapSlotRecord {
   float heading;
   // The slot's point (x, y, z, 1) on the map.
   float position[4];
+  // What the preparation takes from the stage set's object of the slot
+  // (BuildStageObjectSlots): the object's size, the grid cell under its
+  // point (-1 until then) and that cell's area (24 none).
+  float size;
+  int32_t cell;
+  int32_t area;
 };
 
 struct RouteZoneList {

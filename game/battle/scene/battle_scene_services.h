@@ -177,6 +177,12 @@ struct BattleSceneServices {
   // Awaits the stage set's objects; absent: no object is refreshed.
   void (*refreshSwitchObject)(int32_t object) = nullptr;
 
+  // ---- the route preparation (route_preparation.h)
+  // The current stage set's object of slot `slot` (0..63): its point and
+  // size; false when the slot holds none. Awaits the stage set's objects;
+  // absent: every slot keeps its constructed place.
+  bool (*stageSlotObject)(int32_t slot, float outPosition[3], float* outSize) = nullptr;
+
   // ---- the battle begin step (battle_begin_step.h)
   // Each awaits its owner; absent: the step is skipped.
   // Player 0 or 1's begin step. Awaits the battle data's player steps.

@@ -8,6 +8,7 @@
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_phase.h"
 #include "game/battle/scene/battle_reduced_step.h"
+#include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/battle_start.h"
 #include "game/battle/scene/battle_step_ops.h"
 #include "game/battle/scene/battle_task_schedule.h"
@@ -167,9 +168,11 @@ void RebuildBattleRoutes(BattleDataBlock* block, RouteBuildState* state) {
 }
 
 void LinkBasesToRouteNodes(BattleDataBlock* block) {
+  if (block == nullptr || TestAppBusyState()) return;
+  BuildStageObjectSlots(block);
+  // The slots may have waited on the stage long enough for the
+  // application to turn busy: the bases wait for the next preparation.
   if (TestAppBusyState()) return;
-  // The stage object slots come first here; the stage set's objects are
-  // not built, so the slots keep their constructed values.
   for (BattleBaseRecord& base : block->bases) {
     if (!IsBaseValid(base)) continue;
     const hxgl::S_VECTOR4 position{base.position[0], base.position[1], base.position[2], 1.0f};
@@ -190,6 +193,38 @@ void LinkBasesToRouteNodes(BattleDataBlock* block) {
       if (at > 0) std::swap(base.routeNodes[0], base.routeNodes[at]);
       break;
     }
+  }
+}
+
+void BuildStageObjectSlots(BattleDataBlock* block) {
+  if (block == nullptr) return;
+  const auto object = GetBattleSceneServices().stageSlotObject;
+  for (int32_t n = 0; n < kBattleMapSlots; ++n) {
+    BattleMapSlotRecord& slot = block->mapSlots[n];
+    slot.first = n;
+    float at[3] = {};
+    float size = 0.0f;
+    if (object == nullptr || !object(n, at, &size)) continue;
+    const hxgl::S_VECTOR4 position{at[0], at[1], at[2], 1.0f};
+    const int32_t number = GridCellNumberAt(position);
+    const BattleGridCell& cell = block->grid[number];
+    int32_t node = kBattleNoRouteNode;
+    if (cell.kind == kCellKindSpecial) {
+      // A passage: the node on its first side, else on its second.
+      for (uint8_t candidate : cell.routeNodes) {
+        if (candidate < kBattleRouteNodes) {
+          node = candidate;
+          break;
+        }
+      }
+    } else {
+      node = TestGridCellAt(position, cell);
+    }
+    for (int32_t i = 0; i < 4; ++i) slot.position[i] = i < 3 ? at[i] : 1.0f;
+    slot.size = size;
+    slot.cell = number;
+    slot.area = cell.value < kBattleAreas ? cell.value : kBattleAreas;
+    slot.node = node >= 0 && node < kBattleRouteNodes ? node : kBattleNoRouteNode;
   }
 }
 

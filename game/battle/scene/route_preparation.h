@@ -15,7 +15,8 @@
 // rebuilds after the reset and after the areas' links fill them.
 //
 // Not built, for their owners, so they do not run: the route tables'
-// reverse links, the stage object slots (the stage set's objects). BuildBlockedCellBitmap is built
+// reverse links. The stage object slots read the stage set's objects
+// through BattleSceneServices::stageSlotObject. BuildBlockedCellBitmap is built
 // but has no caller: its cell and steepness tests come from the battle
 // simulation, which does not have them yet.
 
@@ -60,9 +61,18 @@ void LinkAreasToRouteNodes(BattleDataBlock* block);
 // The battle's own rebuilds go through BuildRouteTablesNow, which adds the
 // nodes' nearest bases.
 void RebuildBattleRoutes(BattleDataBlock* block, RouteBuildState* state);
-// Each valid base's node under its position moved to the front of its
-// node list; nothing while the application is busy (TestAppBusyState).
+// BuildStageObjectSlots, then each valid base's node under its position
+// moved to the front of its node list; nothing while the application is
+// busy (TestAppBusyState).
 void LinkBasesToRouteNodes(BattleDataBlock* block);
+// The 64 map slots from the current stage set's objects of the same slots
+// (BattleSceneServices::stageSlotObject): each slot's index, and for a
+// slot that holds an object its point (w 1), size, grid cell, that cell's
+// area and route node. On a cell of kind 5 (a passage two nodes share)
+// the node is the cell's first, else its second, else none; on any other
+// cell the cell's node the point lies on (TestGridCellAt). A slot without an object
+// keeps its place.
+void BuildStageObjectSlots(BattleDataBlock* block);
 
 // The blocked-cell bitmap: bit z x 128 + x set for a blocked cell.
 struct BlockedCellBitmap {

@@ -11,6 +11,9 @@
 namespace {
 
 constexpr float kDefaultFloat = 1000.0f;
+// The block of integers a gimmick without one reads: four words of -1.
+constexpr uint8_t kDefaultInts[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
 uint32_t EntriesOffset(const GimmickParamFile& file) { return kGimmickParamHeaderSize + 4u * file.wordCount; }
 uint32_t DataOffset(const GimmickParamFile& file) {
@@ -43,14 +46,24 @@ void PutPose(const GimmickTrackKey& key, hxgl::S_VECTOR4* position, hxgl::S_VECT
   }
 }
 
-bool SampleTrack(const GimmickParamFile* file, uint32_t key, uint32_t category, hxgl::S_VECTOR4* outPosition,
-                 hxgl::S_VECTOR4* outRotation, bool* outHold, float seconds) {
-  const GimmickTrackKey first = GetGimmickTrackKey(file, key, category, 0);
-  if (!Exists(first)) return true;
+GimmickTrack ReadTrack(const GimmickParamFile* file, uint32_t key, uint32_t category) {
+  GimmickTrack track{};
+  const GimmickParamValue value = FindGimmickParam(file, key, category);
+  if (value.data == nullptr) return track;
+  // Only whole keys: a key cut by the value's end stays absent.
+  uint32_t keys = value.size / sizeof(GimmickTrackKey);
+  if (keys > static_cast<uint32_t>(kGimmickTrackKeys)) keys = kGimmickTrackKeys;
+  std::memcpy(track.keys, value.data, keys * sizeof(GimmickTrackKey));
+  return track;
+}
+
+bool SampleTrack(const GimmickTrack& track, hxgl::S_VECTOR4* outPosition, hxgl::S_VECTOR4* outRotation,
+                 bool* outHold, float seconds) {
+  if (!Exists(track.keys[0])) return true;
   const uint32_t frame = FrameOf(seconds);
-  GimmickTrackKey current = first;
   for (int32_t i = 0; i < kGimmickTrackKeys - 1; ++i) {
-    const GimmickTrackKey next = GetGimmickTrackKey(file, key, category, i + 1);
+    const GimmickTrackKey& current = track.keys[i];
+    const GimmickTrackKey& next = track.keys[i + 1];
     if (current.frame == frame || !Exists(next)) {
       PutPose(current, outPosition, outRotation);
       if (outHold != nullptr) *outHold = Holds(current);
@@ -67,10 +80,10 @@ bool SampleTrack(const GimmickParamFile* file, uint32_t key, uint32_t category, 
       if (outHold != nullptr) *outHold = false;
       return false;
     }
-    current = next;
   }
-  PutPose(current, outPosition, outRotation);
-  if (outHold != nullptr) *outHold = current.frame == frame && Holds(current);
+  const GimmickTrackKey& last = track.keys[kGimmickTrackKeys - 1];
+  PutPose(last, outPosition, outRotation);
+  if (outHold != nullptr) *outHold = last.frame == frame && Holds(last);
   return true;
 }
 
@@ -130,10 +143,19 @@ int32_t GetGimmickParamWord(const GimmickParamFile* file, uint32_t i) {
   return static_cast<int32_t>(LoadLe32(file->image + kGimmickParamHeaderSize + 4u * i));
 }
 
-int32_t GetGimmickParamInt(const GimmickParamFile* file, uint32_t key, uint32_t i) {
+int32_t GimmickParamInts::At(uint32_t i) const {
+  if (data == nullptr || i >= count) return -1;
+  return static_cast<int32_t>(LoadLe32(data + 4u * i));
+}
+
+GimmickParamInts GetGimmickParamInts(const GimmickParamFile* file, uint32_t key) {
   const GimmickParamValue value = FindGimmickParam(file, key, GIMMICK_PARAM_INTS);
-  if (value.data == nullptr || i >= value.size / 4) return -1;
-  return static_cast<int32_t>(LoadLe32(value.data + 4u * i));
+  if (value.data == nullptr) return {kDefaultInts, sizeof(kDefaultInts) / 4};
+  return {value.data, value.size / 4};
+}
+
+int32_t GetGimmickParamInt(const GimmickParamFile* file, uint32_t key, uint32_t i) {
+  return GetGimmickParamInts(file, key).At(i);
 }
 
 float GetGimmickParamFloat(const GimmickParamFile* file, uint32_t key) {
@@ -151,22 +173,25 @@ hxgl::S_VECTOR4 GetGimmickParamVector(const GimmickParamFile* file, uint32_t key
   return {v[0], v[1], v[2], v[3]};
 }
 
+GimmickTrack GetGimmickParamTrackA(const GimmickParamFile* file, uint32_t key) {
+  return ReadTrack(file, key, GIMMICK_PARAM_TRACK_A);
+}
+
+GimmickTrack GetGimmickParamTrackB(const GimmickParamFile* file, uint32_t key) {
+  return ReadTrack(file, key, GIMMICK_PARAM_TRACK_B);
+}
+
 GimmickTrackKey GetGimmickTrackKey(const GimmickParamFile* file, uint32_t key, uint32_t category, int32_t k) {
-  GimmickTrackKey result{};
-  if (k < 0 || k >= kGimmickTrackKeys) return result;
-  const GimmickParamValue value = FindGimmickParam(file, key, category);
-  const uint32_t at = static_cast<uint32_t>(k) * sizeof(GimmickTrackKey);
-  if (value.data == nullptr || value.size < at + sizeof(GimmickTrackKey)) return result;
-  std::memcpy(&result, value.data + at, sizeof(result));
-  return result;
+  if (k < 0 || k >= kGimmickTrackKeys) return GimmickTrackKey{};
+  return ReadTrack(file, key, category).keys[k];
 }
 
 bool SampleGimmickTrackA(const GimmickParamFile* file, uint32_t key, hxgl::S_VECTOR4* outPosition,
                          hxgl::S_VECTOR4* outRotation, bool* outHold, float seconds) {
-  return SampleTrack(file, key, GIMMICK_PARAM_TRACK_A, outPosition, outRotation, outHold, seconds);
+  return SampleTrack(GetGimmickParamTrackA(file, key), outPosition, outRotation, outHold, seconds);
 }
 
 bool SampleGimmickTrackB(const GimmickParamFile* file, uint32_t key, hxgl::S_VECTOR4* outPosition,
                          hxgl::S_VECTOR4* outRotation, bool* outHold, float seconds) {
-  return SampleTrack(file, key, GIMMICK_PARAM_TRACK_B, outPosition, outRotation, outHold, seconds);
+  return SampleTrack(GetGimmickParamTrackB(file, key), outPosition, outRotation, outHold, seconds);
 }

@@ -100,6 +100,15 @@ GimmickParamValue FindGimmickParam(const GimmickParamFile* file, uint32_t key, u
 // names gimmick number -1 and request -1 (both reach nothing).
 inline constexpr int32_t kGimmickParamNoWord = -1;
 int32_t GetGimmickParamWord(const GimmickParamFile* file, uint32_t i);
+// The key's block of integers (category 0): its words in the data area and
+// their count; without an entry the default block of four words of -1.
+struct GimmickParamInts {
+  const uint8_t* data = nullptr;
+  uint32_t count = 0;
+  // Word i of the block; -1 beyond it.
+  int32_t At(uint32_t i) const;
+};
+GimmickParamInts GetGimmickParamInts(const GimmickParamFile* file, uint32_t key);
 // Integer i of the key's block; -1 beyond it or without one.
 int32_t GetGimmickParamInt(const GimmickParamFile* file, uint32_t key, uint32_t i);
 // The key's float; 1000.0 without one.
@@ -108,6 +117,14 @@ float GetGimmickParamFloat(const GimmickParamFile* file, uint32_t key);
 hxgl::S_VECTOR4 GetGimmickParamVector(const GimmickParamFile* file, uint32_t key);
 
 // --- 4. Tracks ---
+
+// A keyframe track copied out of the data area: the keys the value's bytes
+// hold whole, the rest absent (all zero). Without an entry the empty track.
+struct GimmickTrack {
+  GimmickTrackKey keys[kGimmickTrackKeys];
+};
+GimmickTrack GetGimmickParamTrackA(const GimmickParamFile* file, uint32_t key);  // category 2
+GimmickTrack GetGimmickParamTrackB(const GimmickParamFile* file, uint32_t key);  // category 1
 
 // Key k of the key's track of the category (1 or 2); a key beyond the
 // track's bytes is an absent one (all zero).

@@ -12,6 +12,7 @@
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/scene/model_data.h"
 #include "game/stage/stage_object_set.h"
+#include "game/stage/stage_render_handover.h"
 #include "platform/testkit/sandbox.h"
 #include "tests/engine/core/memory/system_fixture.h"
 #include "tests/engine/gfx/recording_test_device.h"
@@ -277,6 +278,55 @@ TEST_F(StageModelObjectModelTest, InstanceContextTables) {
   EXPECT_FALSE(CreateInstanceContextTable(8, &table, &motion, &allocator_));
   ReleaseInstanceContextTable(&table);
   EXPECT_EQ(allocator_.LiveBlocks(), live);
+}
+
+TEST_F(StageModelObjectModelTest, InstanceContextsGoToThePartAndItsModelsListOfSixteen) {
+  CStageModelObject object;
+  BindStageModelObject(&object, model_, nullptr, nullptr);
+  const StageModelMotionSource motion{model_, 0, 5};
+  std::vector<StageObjectEntry> entries(2);
+  StageObjectGroup group;
+  group.firstEntry = entries.data();
+  group.entryCount = 2;
+  StageModelInstanceList list;
+  const StageInstanceResource resource{&object, &motion, 3, 8, &allocator_};
+  const int32_t live = allocator_.LiveBlocks();
+
+  // Outside the group's entries: nothing made.
+  EXPECT_FALSE(AddStageInstanceContext(2, &group, &list, resource));
+  EXPECT_FALSE(AddStageInstanceContext(-1, &group, &list, resource));
+  // A motion that cannot be bound (an object without a model).
+  CStageModelObject unbound;
+  StageInstanceResource unboundResource = resource;
+  unboundResource.object = &unbound;
+  EXPECT_FALSE(AddStageInstanceContext(1, &group, &list, unboundResource));
+  // No room for the table, or for one of its contexts: nothing kept.
+  allocator_.RefuseAllocation(1);
+  EXPECT_FALSE(AddStageInstanceContext(1, &group, &list, resource));
+  allocator_.RefuseAllocation(3);
+  EXPECT_FALSE(AddStageInstanceContext(1, &group, &list, resource));
+  EXPECT_EQ(allocator_.LiveBlocks(), live);
+  EXPECT_EQ(list.count, 0);
+  EXPECT_EQ(entries[1].instanceContexts, nullptr);
+
+  ASSERT_TRUE(AddStageInstanceContext(1, &group, &list, resource));
+  EXPECT_EQ(object.motionFrame, 3);
+  ASSERT_EQ(list.count, 1);
+  EXPECT_EQ(entries[1].instanceContexts, list.contexts[0]);
+  EXPECT_EQ(list.contexts[0]->frames, 8);
+  EXPECT_EQ(entries[0].instanceContexts, nullptr);
+
+  // A list of sixteen takes no more.
+  list.count = kStageModelInstanceContexts;
+  EXPECT_FALSE(AddStageInstanceContext(0, &group, &list, resource));
+  EXPECT_EQ(entries[0].instanceContexts, nullptr);
+  list.count = 1;
+
+  ReleaseStageModelInstanceList(&list, &allocator_);
+  EXPECT_EQ(list.count, 0);
+  EXPECT_EQ(list.contexts[0], nullptr);
+  EXPECT_EQ(allocator_.LiveBlocks(), live);
+  object.ReleaseResources();
 }
 
 }  // namespace

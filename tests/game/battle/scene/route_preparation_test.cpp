@@ -532,6 +532,90 @@ TEST_F(RouteLinkTest, TheNodeUnderABaseMovesToTheFrontOfItsList) {
   }
 }
 
+// ------------------------------------------------------- stage object slots
+
+struct SlotObject {
+  bool present;
+  float at[3];
+  float size;
+};
+SlotObject g_slotObjects[kBattleMapSlots];
+
+bool SlotObjectOf(int32_t slot, float outPosition[3], float* outSize) {
+  if (slot < 0 || slot >= kBattleMapSlots || !g_slotObjects[slot].present) return false;
+  for (int32_t i = 0; i < 3; ++i) outPosition[i] = g_slotObjects[slot].at[i];
+  *outSize = g_slotObjects[slot].size;
+  return true;
+}
+
+TEST_F(RouteLinkTest, StageObjectSlotsTakeTheirObjectsPlaceCellAreaAndNode) {
+  struct Case {
+    const char* name;
+    int32_t kind;
+    int32_t first;
+    int32_t second;
+    int32_t node;
+  };
+  // Cell (3, 7) under the object at (3,400, 0, 7,300).
+  const Case cases[] = {
+      {"an open cell: its node under the point", 0, 11, 128, 128},
+      {"an open cell with one node on each byte", 0, 11, 12, 12},
+      {"a passage: its first node", 5, 11, 12, 11},
+      {"a passage without a first node: its second", 5, 128, 12, 12},
+      {"a passage without nodes: none", 5, 128, 128, 128},
+  };
+  BattleSceneServices services;
+  services.stageSlotObject = &SlotObjectOf;
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> installed;
+  InstallBattleSceneServices(&services);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConstructBattleData(data_.get());
+    for (SlotObject& object : g_slotObjects) object = {};
+    g_slotObjects[5] = {true, {3400.0f, 20.0f, 7300.0f}, 250.0f};
+    BattleRouteMap map(data_.get());
+    map.Cell(3, 7, c.first, c.second, c.kind);
+    data_->grid[7 * kBattleGridSide + 3].value = 9;
+    BuildStageObjectSlots(data_.get());
+    const BattleMapSlotRecord& slot = data_->mapSlots[5];
+    EXPECT_EQ(slot.first, 5);
+    EXPECT_FLOAT_EQ(slot.position[0], 3400.0f);
+    EXPECT_FLOAT_EQ(slot.position[1], 20.0f);
+    EXPECT_FLOAT_EQ(slot.position[2], 7300.0f);
+    EXPECT_FLOAT_EQ(slot.position[3], 1.0f);
+    EXPECT_FLOAT_EQ(slot.size, 250.0f);
+    EXPECT_EQ(slot.cell, 7 * kBattleGridSide + 3);
+    EXPECT_EQ(slot.area, 9);
+    EXPECT_EQ(slot.node, c.node);
+    // A slot without an object keeps its place; it still learns its index.
+    const BattleMapSlotRecord& empty = data_->mapSlots[6];
+    EXPECT_EQ(empty.first, 6);
+    EXPECT_EQ(empty.node, kBattleNoRouteNode);
+    EXPECT_EQ(empty.cell, -1);
+    EXPECT_EQ(empty.area, kBattleAreas);
+  }
+}
+
+TEST_F(RouteLinkTest, TheBaseLinksFillTheStageObjectSlotsFirstUnlessBusy) {
+  static bool s_busy = false;
+  BattleSceneServices services;
+  services.appBusy = [] { return s_busy; };
+  services.stageSlotObject = &SlotObjectOf;
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> installed;
+  InstallBattleSceneServices(&services);
+  for (SlotObject& object : g_slotObjects) object = {};
+  g_slotObjects[0] = {true, {1500.0f, 0.0f, 1500.0f}, 1.0f};
+  for (bool busy : {true, false}) {
+    SCOPED_TRACE(busy ? "busy" : "not busy");
+    ConstructBattleData(data_.get());
+    s_busy = busy;
+    LinkBasesToRouteNodes(data_.get());
+    EXPECT_EQ(data_->mapSlots[0].first, busy ? 64 : 0);
+    EXPECT_EQ(data_->mapSlots[0].cell, busy ? -1 : kBattleGridSide + 1);
+  }
+  s_busy = false;
+}
+
 // ------------------------------------------------------------ blocked cells
 
 int g_steepPoints[kBattleGridCells];

@@ -158,6 +158,52 @@ TEST_F(GimmickParamFileTest, ATrackShorterThanItsKeysEndsWhereItsBytesEnd) {
   EXPECT_FLOAT_EQ(position.x, 1.0f);
 }
 
+TEST_F(GimmickParamFileTest, TypedLookupsGiveTheBlockOrTrackOrTheirDefaults) {
+  datawriters::GimmickParamFile f = Sample();
+  f.AddTrack(1, 12, {{{7, 0, 0}, {}, 0, 1}});
+  ASSERT_EQ(Load(datawriters::BuildGimmickParamFile(f)), GIMMICK_PARAM_OK);
+  const GimmickParamInts ints = GetGimmickParamInts(&file_, 12);
+  ASSERT_EQ(ints.count, 2u);
+  EXPECT_EQ(ints.At(0), 3);
+  EXPECT_EQ(ints.At(1), 4);
+  EXPECT_EQ(ints.At(2), -1);
+  // Without an entry (or a file) gimmicks read a block of four -1.
+  for (const GimmickParamFile* source : {static_cast<const GimmickParamFile*>(&file_),
+                                         static_cast<const GimmickParamFile*>(nullptr)}) {
+    const GimmickParamInts none = GetGimmickParamInts(source, 99);
+    ASSERT_EQ(none.count, 4u);
+    for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(none.At(i), -1);
+  }
+  // Track A is category 2, track B category 1: each its own.
+  EXPECT_FLOAT_EQ(GetGimmickParamTrackA(&file_, 12).keys[1].position[1], 100.0f);
+  EXPECT_EQ(GetGimmickParamTrackA(&file_, 12).keys[3].flags, 0) << "keys past the value are absent";
+  EXPECT_FLOAT_EQ(GetGimmickParamTrackB(&file_, 12).keys[0].position[0], 7.0f);
+  EXPECT_EQ(GetGimmickParamTrackB(&file_, 12).keys[1].flags, 0);
+  const GimmickTrack empty = GetGimmickParamTrackA(&file_, 99);
+  for (const GimmickTrackKey& key : empty.keys) EXPECT_EQ(key.flags, 0);
+}
+
+TEST_F(GimmickParamFileTest, AFullTrackEndsOnItsLastKey) {
+  // 32 keys, one a second; the last is a hold key.
+  std::vector<GimmickParamKey> keys;
+  for (uint32_t k = 0; k < 32; ++k) {
+    keys.push_back({{static_cast<float>(k), 0, 0}, {}, 60 * k, static_cast<uint8_t>(k == 31 ? 3 : 1)});
+  }
+  datawriters::GimmickParamFile f;
+  f.AddTrack(2, 4, keys);
+  ASSERT_EQ(Load(datawriters::BuildGimmickParamFile(f)), GIMMICK_PARAM_OK);
+  hxgl::S_VECTOR4 position{}, rotation{};
+  bool hold = false;
+  EXPECT_TRUE(SampleGimmickTrackA(&file_, 4, &position, &rotation, &hold, 31.0f));
+  EXPECT_FLOAT_EQ(position.x, 31.0f);
+  EXPECT_TRUE(hold) << "on the last key's frame";
+  EXPECT_TRUE(SampleGimmickTrackA(&file_, 4, &position, &rotation, &hold, 40.0f));
+  EXPECT_FLOAT_EQ(position.x, 31.0f);
+  EXPECT_FALSE(hold) << "past the last key's frame";
+  EXPECT_FALSE(SampleGimmickTrackA(&file_, 4, &position, &rotation, &hold, 30.5f));
+  EXPECT_FLOAT_EQ(position.x, 30.5f);
+}
+
 TEST_F(GimmickParamFileTest, ReleasingTheSetFreesTheFile) {
   StageGimmickSet set;
   const std::vector<uint8_t> bytes = datawriters::BuildGimmickParamFile(Sample());

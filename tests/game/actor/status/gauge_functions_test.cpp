@@ -12,6 +12,7 @@
 #include "game/actor/status/act_func_status_combo.h"
 #include "game/actor/status/act_func_status_ranbu_gauge.h"
 #include "game/actor/status/act_func_status_stratagem.h"
+#include "game/actor/status/act_module_status_unit_instances.h"
 #include "game/battle/mode/player_gauges.h"
 #include "game/data/state/weapon_skill_record.h"
 #include "tests/game/actor/status/unit_status_fixture.h"
@@ -264,6 +265,38 @@ TEST_F(GaugeFunctionsTest, BestComboStopsAt9999) {
   Record().comboCount = INT32_MAX;
   combo.AddHit(false, kIndex, kPlayer1);
   EXPECT_EQ(Record().comboCount, INT32_MAX);
+}
+
+// ------------------------------------------------ through the module
+
+// The player's status module reaches its own record by its character: an
+// awakening fills the ranbu gauge, hits while awakened count as the
+// actor's own, and the ranbu drains with the awakening.
+TEST_F(GaugeFunctionsTest, ThePlayerModuleWorksItsOwnRecord) {
+  BindUnit(kIndex, kPlayer2);
+  CActModuleStatusUnitPlayer status;
+  status.index = kIndex;
+  ASSERT_EQ(status.GetCharaId(), kPlayer2);
+  Record(1).ranbu = {0, 1000, 0, 2};
+  Record(1).awakeMaximum = 1000;
+  Record(1).awakePoints = 1000;
+  EXPECT_TRUE(status.IsAwakeGaugeFull());
+  status.StartAwake();
+  EXPECT_TRUE(status.IsAwake());
+  EXPECT_EQ(Record(1).ranbu.stocks, 2);
+  EXPECT_TRUE(status.CheckRanbuStock());
+  EXPECT_EQ(Record(0).ranbu.stocks, 0) << "the other player's record is not touched";
+  status.AddComboHit();
+  EXPECT_TRUE(status.IsComboReached(1, true));
+  EXPECT_EQ(Record(1).comboCount, 1);
+  EXPECT_FALSE(status.StepRanbu());
+  EXPECT_EQ(Record(1).ranbu.stocks, 1);
+  EXPECT_TRUE(status.AddStratagemGauge(0.0f) == false);
+  status.AddAwakeCount(1501);
+  EXPECT_TRUE(status.IsAwakeCountOver());
+  EXPECT_FALSE(status.StepAwake(false));
+  EXPECT_EQ(Record(1).awakePoints, 800);
+  EXPECT_EQ(status.GetAwakeCount(), 0);
 }
 
 }  // namespace

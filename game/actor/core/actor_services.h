@@ -24,6 +24,7 @@ struct S_MATRIX44;
 }  // namespace hxgl
 
 struct WeaponRecord;
+struct PlayerGaugeRecord;
 class CActDataBase;
 class CActMainModelObject;
 class CActModelObjectBase;
@@ -1413,6 +1414,14 @@ struct ActorServices {
   // affinity of player slot 0 or 1.
   int32_t (*unitAffinity)(int32_t unit) = [](int32_t) -> int32_t { return -1; };
   void (*updateUnitAffinity)(int32_t unit, int32_t playerSlot) = [](int32_t, int32_t) {};
+  // Player slot 0 or 1's gauges in its battle record (ranbu, stratagem,
+  // awakening, combo), which the HUD reads too; null without a battle or
+  // while that player takes no part. The battle scene installs it.
+  PlayerGaugeRecord* (*playerGauges)(int32_t playerSlot) = [](int32_t) -> PlayerGaugeRecord* { return nullptr; };
+  // The battle simulation's addition to such a record's awakening gauge
+  // (AddAwakePoints, with the difficulty's scaling). The battle scene
+  // installs it; until then the gauge takes nothing.
+  void (*addAwakePoints)(PlayerGaugeRecord* record, float x, bool noScale) = [](PlayerGaugeRecord*, float, bool) {};
   // Stores the equipment's weapon slot (0 or 1) player slot 0 or 1 fights
   // with; false, nothing stored, without a battle or player. The battle
   // scene installs it.

@@ -1,5 +1,6 @@
 #pragma once
-// CActFuncStatusComboBase: no combo count.
+// CActFuncStatusComboBase: no combo count. Arguments end with the actor
+// index and the character id.
 
 #include <cstdint>
 
@@ -7,9 +8,9 @@ class CActFuncStatusComboBase {
  public:
   virtual ~CActFuncStatusComboBase() = default;
   virtual void Reset() {}
-  virtual void AddHit(bool) {}
-  virtual bool IsReached(int32_t, bool) { return false; }
-  virtual bool IsZero() { return false; }
-  virtual void Step(float) {}
+  virtual void AddHit(bool, int32_t, int32_t) {}
+  virtual bool IsReached(int32_t, bool, int32_t, int32_t) { return false; }
+  virtual bool IsZero(int32_t, int32_t) { return false; }
+  virtual void Step(float, int32_t, int32_t) {}
   virtual bool IsEnabled() { return false; }
 };

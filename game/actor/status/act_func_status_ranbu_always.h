@@ -6,7 +6,7 @@
 
 class CActFuncStatusRanbuAlways : public CActFuncStatusRanbuBase {
  public:
-  bool CheckStock(bool) override { return true; }
+  bool CheckStock(bool, int32_t, int32_t) override { return true; }
   bool IsEnabled() override { return true; }
   bool HasGauge() override { return false; }
 };

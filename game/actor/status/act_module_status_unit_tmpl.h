@@ -83,7 +83,7 @@ class CActModuleStatusUnitTmpl : public CActModuleStatusUnitCommon {
   void StartAwake() override {
     awake.Start(index, GetCharaId());
     // An awakening player starts with a full ranbu gauge.
-    if (awake.IsEnabled()) ranbu.Fill();
+    if (awake.IsEnabled()) ranbu.Fill(index, GetCharaId());
   }
   bool AddAwakeGauge(float x) override { return awake.AddGauge(x, index, GetCharaId()); }
   bool StepAwake(bool keep) override { return awake.Step(keep, index, GetCharaId()); }
@@ -97,22 +97,22 @@ class CActModuleStatusUnitTmpl : public CActModuleStatusUnitCommon {
 
   // ---- ranbu and stratagem
   void UseRanbuStock() override {
-    ranbu.UseStock(IsAwake());
+    ranbu.UseStock(IsAwake(), index, GetCharaId());
     target.ClearTarget();
   }
-  void AddRanbuGauge(float x) override { ranbu.Add(x); }
-  void DrainRanbuGauge(float x, bool keepMin) override { ranbu.Drain(x, keepMin); }
-  void ClearRanbuGauge() override { ranbu.Clear(); }
-  bool StepRanbu() override { return ranbu.Step(IsAwake()); }
-  bool CheckRanbuStock() override { return ranbu.CheckStock(IsAwake()); }
-  bool IsRanbuGaugeEmpty() override { return ranbu.IsEmpty(); }
-  bool AddStratagemGauge(float x) override { return stratagem.Add(x); }
+  void AddRanbuGauge(float x) override { ranbu.Add(x, index, GetCharaId()); }
+  void DrainRanbuGauge(float x, bool keepMin) override { ranbu.Drain(x, keepMin, index, GetCharaId()); }
+  void ClearRanbuGauge() override { ranbu.Clear(index, GetCharaId()); }
+  bool StepRanbu() override { return ranbu.Step(IsAwake(), index, GetCharaId()); }
+  bool CheckRanbuStock() override { return ranbu.CheckStock(IsAwake(), index, GetCharaId()); }
+  bool IsRanbuGaugeEmpty() override { return ranbu.IsEmpty(index, GetCharaId()); }
+  bool AddStratagemGauge(float x) override { return stratagem.Add(x, index, GetCharaId()); }
 
   // ---- combo
-  void AddComboHit() override { combo.AddHit(IsAwake()); }
-  bool IsComboReached(int32_t n, bool own) override { return combo.IsReached(n, own); }
-  bool IsComboZero() override { return combo.IsZero(); }
-  void StepCombo(float dt) override { combo.Step(dt); }
+  void AddComboHit() override { combo.AddHit(IsAwake(), index, GetCharaId()); }
+  bool IsComboReached(int32_t n, bool own) override { return combo.IsReached(n, own, index, GetCharaId()); }
+  bool IsComboZero() override { return combo.IsZero(index, GetCharaId()); }
+  void StepCombo(float dt) override { combo.Step(dt, index, GetCharaId()); }
 
   // ---- target, fight, talk
   void SetHitTarget(CActDataBase* actor) override { target.SetTarget(actor); }

@@ -19,6 +19,7 @@
 #include "game/battle/scene/unit_binding.h"
 #include "game/battle/scene/unit_defeat.h"
 #include "game/battle/scene/unit_strength.h"
+#include "game/battle/sim/awake_points.h"
 #include "game/battle/sim/route_table_build.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/weapon_record.h"
@@ -126,6 +127,8 @@ int32_t PlayerWeaponSkillLevel(int32_t player, int32_t skill) {
 void InstallBattleActorServices() {
   g_battleActorServices.Install([](ActorServices& services) {
     services.battlePlayerRecord = &ReadActorBattlePlayerRecord;
+    services.playerGauges = &GetTakingPartPlayerGauges;
+    services.addAwakePoints = &AddAwakePoints;
     services.isInfoMenuOpen = [] { return GetBattleSceneServices().infoMenuActive(); };
     services.sideHostileMask = &GetSideHostileMask;
     services.unitRecord = &ReadUnitRecord;

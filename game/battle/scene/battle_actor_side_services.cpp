@@ -1,6 +1,7 @@
 #include "game/battle/scene/battle_actor_side_services.h"
 
 #include "game/actor/core/actor_services.h"
+#include "game/battle/ai/army_services.h"
 #include "game/battle/behaviour/grid_point_queries.h"
 #include "game/battle/behaviour/idle_decision.h"
 #include "game/battle/mode/battle_data_block.h"
@@ -97,6 +98,9 @@ void FillBattleActorSideServices(ActorServices& services) {
   // index: an object bound to an open slot below 100 does not guard.
   services.isUnitObjectClear = services.armyCrewReady;
   services.unitAffinity = &UnitAffinity;
+  // The battle data recomputes a unit's class against the weapon class of
+  // the player slot (the unit's formation cycle).
+  services.updateUnitAffinity = [](int32_t unit, int32_t playerSlot) { CycleUnitFormation(playerSlot, unit); };
   services.loaderArmyRecord = &ReadLoaderArmyRecord;
   services.actorArmy = &UnitActorArmy;
   services.officerPortraitIndex = &PlayerMountAnimal;

@@ -63,6 +63,11 @@ PlayerGauge* GetTakingPartPlayerGauge(int32_t player) {
   return record != nullptr ? &record->gauge : nullptr;
 }
 
+PlayerGaugeRecord* GetTakingPartPlayerGauges(int32_t player) {
+  BattlePlayerRecord* record = TakingPartRecord(player);
+  return record != nullptr ? &record->gauges : nullptr;
+}
+
 namespace {
 
 // The first record whose field holds `id` while `id` lies in [0, limit).

@@ -16,6 +16,7 @@
 
 #include "game/battle/behaviour/target_validity.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/player_gauges.h"
 
 struct ActorBattlePlayerRecord;
 
@@ -182,6 +183,10 @@ struct BattlePlayerRecord {
   // it): the player's army pays its stratagems from it, a gauge stratagem
   // and the escorts fill it. Nothing gives it a maximum yet, so it stays 0.
   PlayerGauge gauge = {0, 0, false};
+  // The ranbu and stratagem stock gauges, the awakening gauge and the
+  // combo count that the player's actor works and the HUD shows. The
+  // battle save does not keep them.
+  PlayerGaugeRecord gauges;
 };
 
 // Adds `hundredths` to the gauge's fill and carries whole sizes into its
@@ -236,6 +241,8 @@ void ClearCurrentBattlePlayerBlock();
 const BattlePlayerRecord* GetTakingPartPlayerRecord(int32_t player);
 // That record's gauge, to read and change; null as above.
 PlayerGauge* GetTakingPartPlayerGauge(int32_t player);
+// That record's actor gauges, to read and change; null as above.
+PlayerGaugeRecord* GetTakingPartPlayerGauges(int32_t player);
 
 // Which player's record holds an id, player 0 tested first: 0 or 1, -1
 // for neither, without a block, and for an id out of its range (so a

@@ -191,6 +191,11 @@ struct BattleSimServices {
   // the scene's per-army target table; -1 for any. Awaits that table's
   // owner: -1, so a special army shoots at any enemy group.
   int32_t (*armyShotSideFilter)(int32_t army) = [](int32_t) { return int32_t{-1}; };
+  // The current difficulty's awakening rate, which scales what a player's
+  // awakening gauge gains (AddAwakePoints: by rate / 1000 x 0.01). Awaits
+  // the owner of the difficulty settings: 100000, which leaves the gains
+  // as they are.
+  int32_t (*awakeningRate)() = [] { return int32_t{100000}; };
 };
 
 // The set in place: the installed one, else the defaults.

@@ -15,6 +15,7 @@
 #include "game/actor/status/act_module_status_unit_instances.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/mode/player_gauges.h"
 #include "game/battle/scene/battle_actor_services.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_player_records.h"
@@ -274,6 +275,40 @@ TEST_F(BattleActorSideServicesTest, PlayersMountsAndWeaponSlotsAreThePlayerRecor
   ResetBattlePlayerRecords(players, false);
   ClearCurrentBattlePlayerBlock();
   EXPECT_FALSE(services.setPlayerWeaponSlot(0, 0)) << "no battle, no player";
+}
+
+// The player actors work the gauges of the taking-part player's own
+// record; the awakening additions are the simulation's.
+TEST_F(BattleActorSideServicesTest, PlayersGaugesAreTheirRecordsAndTheSimulationAddsAwakening) {
+  ScopedBattleData battle;
+  BattlePlayerBlock* players = OnlyPlayerZeroTakesPart();
+  InstallBattleActorServices();
+  const ActorServices& services = GetActorServices();
+  EXPECT_EQ(services.playerGauges(0), &players->players[0].gauges);
+  EXPECT_EQ(services.playerGauges(1), nullptr) << "player 1 takes no part";
+  EXPECT_EQ(services.playerGauges(2), nullptr);
+  PlayerGaugeRecord* gauges = services.playerGauges(0);
+  gauges->awakeMaximum = 1000;
+  services.addAwakePoints(gauges, -1.0f, false);
+  EXPECT_EQ(gauges->awakePoints, 0);
+  services.addAwakePoints(gauges, 3.0f, true);
+  EXPECT_EQ(gauges->awakePoints, 300);
+  gauges->comboCount = 5;
+  ResetBattlePlayerRecords(players, false);
+  EXPECT_EQ(players->players[0].gauges.comboCount, 0) << "a reset record starts with empty gauges";
+  ClearCurrentBattlePlayerBlock();
+}
+
+// A unit's class is recomputed against a player's weapon class through
+// the battle data's formation cycle.
+TEST_F(BattleActorSideServicesTest, AUnitsAffinityUpdateCyclesItsFormation) {
+  ScopedBattleData battle;
+  InstallBattleActorServices();
+  UnitInArmy(battle.get(), 4, 1, 10, 3);
+  battle->units[4].formation = 255;
+  GetActorServices().updateUnitAffinity(4, 0);
+  EXPECT_LE(battle->units[4].formation, 2);
+  EXPECT_EQ(battle->armies[3].formation, battle->units[4].formation);
 }
 
 // A player's weapon record is the one its held weapon slot names; an empty

@@ -178,20 +178,13 @@ bool IsDisableBattleInfoList(int32_t item) {
 namespace CUiSortFunc {
 
 bool BattleInfoSort(int32_t a, int32_t b) {
-  // A base's rank: side 1's bases 0, other owners' 2, side 0's 4, one more
-  // for kind 0. Each owner keeps its own pair of ranks, so the kind rule
-  // only ever compares bases of one owner and the order stays consistent.
-  const auto key = [](int32_t item, int64_t* rank) {
-    const BattleBaseRecord* base = ListedBase(item);
-    if (base == nullptr) return false;
-    const int64_t ownerRank = base->owner == 0 ? 4 : (base->owner == 1 ? 0 : 2);
-    *rank = ownerRank + (base->kind == 0 ? 1 : 0);
-    return true;
-  };
-  int64_t rankA = 0;
-  int64_t rankB = 0;
-  if (key(a, &rankA) && key(b, &rankB) && rankA != rankB) return rankA > rankB;
-  return a > b;
+  const BattleBaseRecord* left = ListedBase(a);
+  const BattleBaseRecord* right = ListedBase(b);
+  if (left == nullptr || right == nullptr) return false;
+  // Every owner other than side 0 counts alike only in the first test, so
+  // bases of sides 1 and 2 stay unordered against each other.
+  if (left->owner != 0 && right->owner == 0) return true;
+  return left->owner == right->owner && left->kind != 0 && right->kind == 0;
 }
 
 }  // namespace CUiSortFunc
@@ -216,16 +209,10 @@ bool IsAllyBase(int32_t base, int32_t) {
 namespace CUiSortFunc {
 
 bool BaseEditSort(int32_t a, int32_t b) {
-  const auto kindZero = [](int32_t item, int32_t* rank) {
-    const BattleBaseRecord* base = ListedBase(kBattleListFirstBase + item);
-    if (base == nullptr) return false;
-    *rank = base->state == 0 ? 1 : 0;
-    return true;
-  };
-  int32_t rankA = 0;
-  int32_t rankB = 0;
-  if (kindZero(a, &rankA) && kindZero(b, &rankB) && rankA != rankB) return rankA > rankB;
-  return a > b;
+  if (a < 0 || a >= kBaseListItems || b < 0 || b >= kBaseListItems) return false;
+  const BattleBaseRecord* left = ListedBase(kBattleListFirstBase + a);
+  const BattleBaseRecord* right = ListedBase(kBattleListFirstBase + b);
+  return left != nullptr && right != nullptr && left->state != 0 && right->state == 0;
 }
 
 }  // namespace CUiSortFunc

@@ -85,9 +85,10 @@ bool IsDisableBattleInfoList(int32_t item);
 namespace CUiSortFunc {
 // The battle information list's order, as the sorting manager asks it
 // (true: `a` goes after `b`). Only bases that exist and lie in the battle
-// world are ordered: side 1's first, then those of other owners, then side
-// 0's; within one owner, bases of kind 0 after the others; ties, and
-// every other pair, by item id, so armies keep their entry order.
+// world are ordered: side 0's before those of any other owner and, within
+// one owner, bases of kind 0 before the others. Bases of two owners other
+// than side 0 (sides 1 and 2), and every pair with an item that is no such
+// base, answer false both ways.
 bool BattleInfoSort(int32_t a, int32_t b);
 }  // namespace CUiSortFunc
 
@@ -103,8 +104,8 @@ bool IsAllyBase(int32_t base, int32_t parameter);
 }  // namespace UiFilteringFunc::BaseEdit
 
 namespace CUiSortFunc {
-// The base edit list's order (true: `a` goes after `b`): among bases that
-// exist and lie in the battle world, those of base kind 0 (the record's
-// state) come last; ties and other pairs by base index.
+// The base edit list's order (true: `a` goes after `b`): among bases 0..19
+// that exist and lie in the battle world, those of base kind 0 (the
+// record's state) come first; every other pair answers false both ways.
 bool BaseEditSort(int32_t a, int32_t b);
 }  // namespace CUiSortFunc

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <utility>
+#include <vector>
+
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/sim/battle_sim_block.h"
@@ -313,33 +317,43 @@ TEST_F(BattleListPredicatesTest, BattleInfoListGreysArmiesOutOfActionOrWithdrawn
   EXPECT_FALSE(IsDisableBattleInfoList(249)) << "an entry without an army";
 }
 
-TEST_F(BattleListPredicatesTest, BattleInfoSortPutsSide0BasesLastAndKind0LastPerOwner) {
-  // id: owner, kind
-  PlaceBase(0, 500.0f, 0.0f, 500.0f, 0);
-  battle_->bases[0].kind = 2;
-  PlaceBase(1, 500.0f, 0.0f, 500.0f, 1);
-  battle_->bases[1].kind = 0;
-  PlaceBase(2, 500.0f, 0.0f, 500.0f, 0);
-  battle_->bases[2].kind = 0;
-  PlaceBase(3, 500.0f, 0.0f, 500.0f, 1);
-  battle_->bases[3].kind = 3;
-  PlaceBase(4, 500.0f, 0.0f, 500.0f, 0);
-  battle_->bases[4].kind = 1;
-  const int32_t expected[] = {503, 501, 500, 504, 502};
-  // Every pair must agree with the expected order, in both directions.
-  for (int32_t i = 0; i < 5; ++i) {
-    for (int32_t j = 0; j < 5; ++j) {
-      EXPECT_EQ(CUiSortFunc::BattleInfoSort(expected[i], expected[j]), i > j) << expected[i] << " " << expected[j];
+TEST_F(BattleListPredicatesTest, BattleInfoSortPutsSide0BasesFirstAndKind0FirstPerOwner) {
+  struct Base {
+    int32_t owner;
+    int32_t kind;
+  };
+  const Base bases[] = {{0, 2}, {1, 0}, {0, 0}, {1, 3}, {0, 1}, {2, 0}, {2, 4}};
+  for (int32_t i = 0; i < 7; ++i) {
+    PlaceBase(i, 500.0f, 0.0f, 500.0f, bases[i].owner);
+    battle_->bases[i].kind = bases[i].kind;
+  }
+  // The only pairs (a, b) in which a goes after b.
+  const std::set<std::pair<int32_t, int32_t>> after = {
+      // any other owner after side 0
+      {501, 500}, {501, 502}, {501, 504}, {503, 500}, {503, 502}, {503, 504},
+      {505, 500}, {505, 502}, {505, 504}, {506, 500}, {506, 502}, {506, 504},
+      // within one owner, kind 0 first
+      {500, 502}, {504, 502}, {503, 501}, {506, 505},
+  };
+  for (int32_t a = 500; a < 507; ++a) {
+    for (int32_t b = 500; b < 507; ++b) {
+      EXPECT_EQ(CUiSortFunc::BattleInfoSort(a, b), after.count({a, b}) == 1) << a << " " << b;
     }
   }
-  // Armies keep their item order.
-  EXPECT_TRUE(CUiSortFunc::BattleInfoSort(7, 3));
-  EXPECT_FALSE(CUiSortFunc::BattleInfoSort(3, 7));
+  // Sides 1 and 2 differ and neither is 0: no order either way.
+  EXPECT_FALSE(CUiSortFunc::BattleInfoSort(503, 505));
+  EXPECT_FALSE(CUiSortFunc::BattleInfoSort(505, 503));
+  // Armies, the end item and bases outside the world are not ordered.
+  for (const auto& [a, b] : std::vector<std::pair<int32_t, int32_t>>{{7, 3}, {3, 7}, {501, 3}, {3, 502}, {520, 500}}) {
+    EXPECT_FALSE(CUiSortFunc::BattleInfoSort(a, b)) << a << " " << b;
+  }
+  battle_->bases[1].position[0] = -1.0f;
+  EXPECT_FALSE(CUiSortFunc::BattleInfoSort(501, 500)) << "a base outside the world";
 }
 
 }  // namespace
 
-TEST_F(BattleListPredicatesTest, BaseEditListKeepsSide0sBasesWithKindZeroLast) {
+TEST_F(BattleListPredicatesTest, BaseEditListKeepsSide0sBasesWithKindZeroFirst) {
   for (int32_t base = 0; base < 4; ++base) PlaceBase(base, 500.0f, 0.0f, 500.0f, base == 3 ? 1 : 0);
   battle_->bases[0].state = 0;
   battle_->bases[1].state = 2;
@@ -347,10 +361,14 @@ TEST_F(BattleListPredicatesTest, BaseEditListKeepsSide0sBasesWithKindZeroLast) {
   EXPECT_TRUE(UiFilteringFunc::BaseEdit::IsAllyBase(0, 0));
   EXPECT_FALSE(UiFilteringFunc::BaseEdit::IsAllyBase(3, 0));
   EXPECT_FALSE(UiFilteringFunc::BaseEdit::IsAllyBase(20, 0));
-  EXPECT_TRUE(CUiSortFunc::BaseEditSort(0, 1)) << "a kind-0 base goes after the others";
-  EXPECT_FALSE(CUiSortFunc::BaseEditSort(1, 0));
-  EXPECT_FALSE(CUiSortFunc::BaseEditSort(1, 2)) << "otherwise by index";
-  EXPECT_TRUE(CUiSortFunc::BaseEditSort(2, 1));
+  EXPECT_TRUE(CUiSortFunc::BaseEditSort(1, 0)) << "a kind-0 base goes before the others";
+  EXPECT_TRUE(CUiSortFunc::BaseEditSort(2, 0));
+  EXPECT_FALSE(CUiSortFunc::BaseEditSort(0, 1));
+  EXPECT_FALSE(CUiSortFunc::BaseEditSort(1, 2)) << "two bases of other kinds are not ordered";
+  EXPECT_FALSE(CUiSortFunc::BaseEditSort(2, 1));
+  for (const auto& [a, b] : std::vector<std::pair<int32_t, int32_t>>{{20, 0}, {-1, 0}, {1, 20}, {501, 500}}) {
+    EXPECT_FALSE(CUiSortFunc::BaseEditSort(a, b)) << "ids outside the bases: " << a << " " << b;
+  }
   battle_->bases[0].position[0] = -1.0f;
-  EXPECT_FALSE(CUiSortFunc::BaseEditSort(0, 1)) << "a base outside the world keeps its index order";
+  EXPECT_FALSE(CUiSortFunc::BaseEditSort(1, 0)) << "a base outside the world is not ordered";
 }

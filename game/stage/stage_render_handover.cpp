@@ -130,8 +130,8 @@ bool BeginStageModelSlots(int32_t buffer, StageModelSlotTable* table, int32_t ki
       }
     }
     if (!prepared) {
-      // The resources prepared so far are handed on unwritten rather than
-      // left holding a buffer no frame fills.
+      // The whole slot is committed, so the resources prepared so far are
+      // handed on unwritten rather than left holding a buffer no frame fills.
       CommitStageModelSlot(&slot);
       continue;
     }

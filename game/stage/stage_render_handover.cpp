@@ -1,10 +1,8 @@
 #include "game/stage/stage_render_handover.h"
 
 #include <cstring>
-#include <new>
 
-#include "engine/core/memory/alloc_tag.h"
-#include "engine/core/memory/i_memory_allocator.h"
+#include "engine/core/memory/allocator_objects.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/gfx/multi_buffered_render_resource.h"
@@ -132,8 +130,8 @@ bool BeginStageModelSlots(int32_t buffer, StageModelSlotTable* table, int32_t ki
       }
     }
     if (!prepared) {
-      // The resources prepared so far are handed on unwritten rather than
-      // left holding a buffer no frame fills.
+      // The whole slot is committed, so the resources prepared so far are
+      // handed on unwritten rather than left holding a buffer no frame fills.
       CommitStageModelSlot(&slot);
       continue;
     }
@@ -149,14 +147,11 @@ bool AddStageInstanceContext(int32_t entry, StageObjectGroup* group, StageModelI
   if (model->count < 0 || model->count >= kStageModelInstanceContexts) return false;
   if (!BindStageModelMotion(resource.object, resource.model, resource.frame)) return false;
   if (resource.allocator == nullptr) return false;
-  void* memory = resource.allocator->AllocAligned(static_cast<uint32_t>(sizeof(StageInstanceContextTable)), 16,
-                                                  kGameWorkTag);
-  if (memory == nullptr) return false;
-  auto* table = new (memory) StageInstanceContextTable();
+  auto* table = NewOnAllocator<StageInstanceContextTable>(resource.allocator, kGameWorkTag);
+  if (table == nullptr) return false;
   if (!CreateInstanceContextTable(resource.frames, table, resource.model, resource.allocator)) {
     ReleaseInstanceContextTable(table);
-    table->~StageInstanceContextTable();
-    resource.allocator->Free(memory);
+    DeleteOnAllocator(resource.allocator, &table);
     return false;
   }
   group->firstEntry[entry].instanceContexts = table;
@@ -169,8 +164,7 @@ void ReleaseStageModelInstanceList(StageModelInstanceList* list, hxgl::IMemoryAl
   for (StageInstanceContextTable*& table : list->contexts) {
     if (table == nullptr) continue;
     ReleaseInstanceContextTable(table);
-    table->~StageInstanceContextTable();
-    if (allocator != nullptr) allocator->Free(table);
+    if (allocator != nullptr) DeleteOnAllocator(allocator, &table);
     table = nullptr;
   }
   list->count = 0;

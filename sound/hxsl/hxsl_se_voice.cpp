@@ -536,6 +536,7 @@ pf::HResult SeSound::Prepare(const SeBankRow& row, SeSound* sound, uint32_t* gen
   const uint8_t* cueRecord = FindSeCue(bank, request.cue);
   if (cueRecord == nullptr) return pf::E_INVALIDARG;
   const SeCueRecord cue = ReadSeCue(cueRecord);
+  const SeBankHeader head = ReadSeBankHeader(bank.header);
   sound->emitter = PannerEmitter{};
   sound->is3D = is3D ? 1 : 0;
   if (is3D) {
@@ -548,7 +549,7 @@ pf::HResult SeSound::Prepare(const SeBankRow& row, SeSound* sound, uint32_t* gen
     sound->changeFlags = 0xF0;
   }
   sound->cueGroup = cue.group;
-  sound->priority = static_cast<uint16_t>(cue.priority + ReadSeBankHeader(bank.header).priority + row.priority);
+  sound->priority = static_cast<uint16_t>(cue.priority + head.priority + row.priority);
   const uint32_t limit = SeRandomOffset(generator, cue.playLimitRange, cue.playLimit);
   sound->fadeIn = SeRandomOffset(generator, cue.fadeInRange, cue.fadeIn);
   sound->fadeOut = SeRandomOffset(generator, cue.fadeOutRange, cue.fadeOut);
@@ -562,8 +563,8 @@ pf::HResult SeSound::Prepare(const SeBankRow& row, SeSound* sound, uint32_t* gen
   for (uint32_t i = 0; i < cue.layerCount && i < kSeMaxLayers; ++i) {
     if ((layerMask & (1u << i)) == 0) continue;
     if (layer == nullptr) return pf::E_FAIL;
-    layer->PrepareLayer(generator, is3D, cue.options, ReadSeBankHeader(bank.header).volumeScale, pitchOffset,
-                        SeCueLayer(cueRecord, i), bank.data, request.elapsed, limit);
+    layer->PrepareLayer(generator, is3D, cue.options, head.volumeScale, pitchOffset, SeCueLayer(cueRecord, i),
+                        bank.data, request.elapsed, limit);
     layer = layer->next;
   }
   return pf::S_OK;

@@ -182,8 +182,15 @@ GimmickTrack GetGimmickParamTrackB(const GimmickParamFile* file, uint32_t key) {
 }
 
 GimmickTrackKey GetGimmickTrackKey(const GimmickParamFile* file, uint32_t key, uint32_t category, int32_t k) {
-  if (k < 0 || k >= kGimmickTrackKeys) return GimmickTrackKey{};
-  return ReadTrack(file, key, category).keys[k];
+  GimmickTrackKey result{};
+  if (k < 0 || k >= kGimmickTrackKeys) return result;
+  // One key read in place: this runs for every moving gimmick each frame.
+  const GimmickParamValue value = FindGimmickParam(file, key, category);
+  const uint32_t end = (static_cast<uint32_t>(k) + 1u) * sizeof(GimmickTrackKey);
+  if (value.data != nullptr && value.size >= end) {
+    std::memcpy(&result, value.data + end - sizeof(GimmickTrackKey), sizeof(result));
+  }
+  return result;
 }
 
 bool SampleGimmickTrackA(const GimmickParamFile* file, uint32_t key, hxgl::S_VECTOR4* outPosition,

@@ -82,12 +82,14 @@ struct BattleAiServices {
   bool (*stratagemEffect)(int32_t stratagem, int32_t entry, AiStratagemEffect* out) =
       [](int32_t, int32_t, AiStratagemEffect*) { return false; };
   // The maximum hit points of the first stage gimmick bound to battle
-  // object `object`; false when none is bound. Default: no battle objects.
+  // object `object`; false when none is bound. The battle scene installs
+  // the active stage's gimmicks. Default: no battle objects.
   bool (*battleObjectMaxHitPoints)(int32_t object, float* out) = [](int32_t, float*) { return false; };
   // Every stage gimmick bound to battle object `object` keeps its hit
   // points as its previous ones and loses `damage`, not below 0; the
-  // object is freed (kind -1) when its gimmicks are spent. Default:
-  // nothing is damaged.
+  // object is freed (kind -1) when its gimmicks are spent. The battle
+  // scene installs the active stage's DamageStageObject. Default: nothing
+  // is damaged.
   void (*damageBattleObject)(int32_t object, uint32_t damage) = [](int32_t, uint32_t) {};
   // The markers of army `army` on the two map views are released. The
   // battle scene installs the HUD maps' marker release. Default: no map

@@ -33,7 +33,6 @@ constexpr uint8_t kGroupStrengthFloor = 0x8;
 constexpr uint32_t kArmyHeldBack = 0x2u;
 constexpr uint32_t kArmyRetired = 0x4u;
 // Its second flag word.
-constexpr uint32_t kArmyAnchorBits = 0x2u | 0x40000u;
 constexpr uint32_t kArmyKeepsSpentGroups = 0x100u;
 constexpr uint32_t kArmyNeverEmptied = 0x8000u;
 constexpr uint32_t kArmyNoLeaderFloor = 1u << 24;
@@ -76,8 +75,6 @@ const GroupTypeRow* TypeRow(const BattleGroupRecord& group) {
   if (group.weaponClass < 0 || group.weaponClass >= kGroupTypeRows) return nullptr;
   return &GetBattleTables().groupTypes[group.weaponClass];
 }
-
-bool IsAnchored(const BattleArmyRecord& army) { return (army.flagsB & kArmyAnchorBits) == kArmyAnchorBits; }
 
 // The leader factor after a leader damage of `damage`.
 int32_t LeaderAfterDamage(int32_t group, const BattleGroupRecord& record, const BattleArmyRecord* army,
@@ -145,7 +142,7 @@ uint8_t ResolveGroupContact(int32_t group, int32_t ticksPerFrame) {
   const ContactRecords r = RecordsOf(group);
   const BattleSimBlock* block = GetBattleSimBlock();
   if (!IsGroupAiActive(r.ai) || r.group == nullptr || r.army == nullptr || block == nullptr) return 0;
-  if (IsPlayerGroupRecord(*r.ai) || IsAnchored(*r.army)) return 0;
+  if (IsPlayerGroupRecord(*r.ai) || IsArmyFlag2Pair(r.group)) return 0;
   if (!IsGroupContactStep(block->tick, group, ticksPerFrame)) return 0;
   bool acted = false;
   switch (r.ai->contactCode) {

@@ -6,6 +6,8 @@
 #include "game/battle/stratagem/battle_objects.h"
 #include "game/battle/stratagem/stratagem_services.h"
 #include "game/effect/effect_handles.h"
+#include "game/stage/gimmick/stage_gimmick_queries.h"
+#include "game/stage/stage_root.h"
 
 void FillBattleObjectSimServices(BattleSimServices* services) {
   if (services == nullptr) return;
@@ -32,6 +34,16 @@ void FillBattleObjectAiServices(BattleAiServices* services) {
     return GetSideBattleObject(GetBattleObjectTable(), side, position);
   };
   services->battleObjectSide = [](int32_t object) { return GetBattleObjectSide(GetBattleObjectTable(), object); };
+  // A battle object's hit points are those of the active stage's gimmicks
+  // bound to it; the gimmicks tell the battle when they break, which frees
+  // the object.
+  services->battleObjectMaxHitPoints = [](int32_t object, float* out) {
+    return object >= 0 && object < kBattleObjectCount && GetStageObjectMaxDurability(GetCurStageSetSlot7(), object, out);
+  };
+  services->damageBattleObject = [](int32_t object, uint32_t damage) {
+    if (object < 0 || object >= kBattleObjectCount) return;
+    DamageStageObject(GetCurStageSetSlot7(), object, static_cast<float>(damage));
+  };
 }
 
 void FillBattleObjectStratagemServices(StratagemServices* services) {

@@ -345,6 +345,31 @@ void ReduceDurability(CGimmickBasic* gimmick, float amount) {
   gimmick->durability = std::max(gimmick->durability - amount, 0.0f);
 }
 
+namespace {
+
+bool IsBoundToBattleObject(const CGimmickBasic* gimmick, int32_t object) {
+  return gimmick != nullptr && gimmick->owner != nullptr && gimmick->owner->battleWord == object;
+}
+
+}  // namespace
+
+void DamageStageObject(const StageGimmickSet* set, int32_t object, float damage) {
+  if (set == nullptr || object < 0) return;
+  for (CGimmickBasic* gimmick : set->table) {
+    if (IsBoundToBattleObject(gimmick, object)) ReduceDurability(gimmick, damage);
+  }
+}
+
+bool GetStageObjectMaxDurability(const StageGimmickSet* set, int32_t object, float* out) {
+  if (set == nullptr || object < 0 || out == nullptr) return false;
+  for (const CGimmickBasic* gimmick : set->table) {
+    if (!IsBoundToBattleObject(gimmick, object)) continue;
+    *out = gimmick->maximumDurability;
+    return true;
+  }
+  return false;
+}
+
 // --- 6. The object set's groups and the gusts ---
 
 namespace {

@@ -163,6 +163,15 @@ bool IsLinkedRequestReached(const StageGimmickSet* set, int32_t w);
 // The current durability becomes the previous one and falls by the amount,
 // not below 0.
 void ReduceDurability(CGimmickBasic* gimmick, float amount);
+// Battle object `object` (0..39) takes `damage`: every gimmick whose
+// object carries that battle word loses it as ReduceDurability does. The
+// battle frees the object once the gimmicks report it broken, not here.
+// Nothing for a negative object number (the word of an object bound to
+// none) or a null set.
+void DamageStageObject(const StageGimmickSet* set, int32_t object, float damage);
+// The maximum durability of the first gimmick in table order whose object
+// carries battle word `object`; false, out untouched, when none does.
+bool GetStageObjectMaxDurability(const StageGimmickSet* set, int32_t object, float* out);
 
 // --- 6. The object set's groups and the gusts ---
 

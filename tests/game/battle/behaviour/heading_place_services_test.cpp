@@ -144,6 +144,49 @@ TEST_F(HeadingPlaceTest, AvoidedHeadingsTurnOneWayBySide) {
   EXPECT_EQ(after, NextRandom());
 }
 
+// A seed whose next draw does (or does not) give the in-place turn's one
+// chance in five.
+uint32_t SeedWithTurnDraw(bool turns) {
+  for (uint32_t seed = 1;; ++seed) {
+    SetRandomSeed(seed);
+    if ((NextRandom() % 100u > 79u) == turns) return seed;
+  }
+}
+
+TEST_F(HeadingPlaceTest, AnInPlaceTurnTakesOneDrawInFiveAndMoreThanAQuarterTurn) {
+  constexpr float kWanted = 1.0f;
+  struct Case {
+    const char* name;
+    bool draws;
+    float heading;
+    bool guard;
+    bool turns;
+  };
+  const Case cases[] = {
+      {"a hitting draw and a wide angle", true, 0.0f, false, true},
+      {"a guard keeps its request marked", true, 0.0f, true, true},
+      {"a missing draw", false, 0.0f, false, false},
+      {"within a quarter turn", true, 0.5f, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    unit_->heading = c.heading;
+    unit_->turnLimit = 2.0f * hxgl::kPi;
+    unit_->flags = kUnitRuntimeActive;
+    unit_->flags2 = c.guard ? kBehaviourHoldsTurn : 0u;
+    const uint32_t seed = SeedWithTurnDraw(c.draws);
+    SetRandomSeed(seed);
+    NextRandom();
+    const uint32_t afterOneDraw = GetRandomSeed();
+    SetRandomSeed(seed);
+    EXPECT_EQ(MaybeTurnInPlace(unit_, kWanted), c.turns);
+    EXPECT_EQ(GetRandomSeed(), afterOneDraw) << "the draw is taken whatever the angle";
+    EXPECT_FLOAT_EQ(unit_->turnLimit, c.turns ? kWanted : 2.0f * hxgl::kPi);
+    const uint32_t marks = kBehaviourTurning | kBehaviourKeepRequest;
+    EXPECT_EQ(unit_->flags & marks, c.turns && c.guard ? marks : 0u);
+  }
+}
+
 TEST_F(HeadingPlaceTest, RaysReachTheStageTraceUnclamped) {
   HeadingWalls::Blocked().clear();
   actorServices_->stageGridSegmentBlocked = &HeadingWalls::Trace;

@@ -311,6 +311,45 @@ TEST_F(StageGimmickQueriesTest, ReduceDurabilityStopsAtZero) {
   ReduceDurability(nullptr, 1.0f);
 }
 
+TEST_F(StageGimmickQueriesTest, ABattleObjectsDamageReachesEveryGimmickBoundToIt) {
+  StageObjectRecord camp;
+  camp.battleWord = 4;
+  StageObjectRecord other;
+  other.battleWord = 5;
+  StageObjectRecord unbound;  // battle word -1
+  AnsweringGimmick* first = Answering(56);
+  AnsweringGimmick* second = Answering(56);
+  AnsweringGimmick* stranger = Answering(56);
+  AnsweringGimmick* loose = Answering(56);
+  AnsweringGimmick* orphan = Answering(56);  // no object at all
+  first->owner = &camp;
+  second->owner = &camp;
+  stranger->owner = &other;
+  loose->owner = &unbound;
+  for (AnsweringGimmick* g : {first, second, stranger, loose, orphan}) g->durability = g->previousDurability = 10.0f;
+  first->maximumDurability = 30.0f;
+  second->maximumDurability = 99.0f;
+  second->durability = 2.0f;
+
+  DamageStageObject(set_.get(), 4, 3.0f);
+  EXPECT_FLOAT_EQ(first->previousDurability, 10.0f);
+  EXPECT_FLOAT_EQ(first->durability, 7.0f);
+  EXPECT_FLOAT_EQ(second->previousDurability, 2.0f);
+  EXPECT_FLOAT_EQ(second->durability, 0.0f) << "never below 0";
+  for (AnsweringGimmick* g : {stranger, loose, orphan}) EXPECT_FLOAT_EQ(g->durability, 10.0f);
+  // The word of an unbound object names no battle object.
+  DamageStageObject(set_.get(), -1, 3.0f);
+  EXPECT_FLOAT_EQ(loose->durability, 10.0f);
+  DamageStageObject(nullptr, 4, 3.0f);
+
+  float most = -1.0f;
+  ASSERT_TRUE(GetStageObjectMaxDurability(set_.get(), 4, &most));
+  EXPECT_FLOAT_EQ(most, 30.0f) << "the first bound gimmick in table order";
+  EXPECT_FALSE(GetStageObjectMaxDurability(set_.get(), 6, &most));
+  EXPECT_FALSE(GetStageObjectMaxDurability(set_.get(), -1, &most));
+  EXPECT_FLOAT_EQ(most, 30.0f);
+}
+
 TEST_F(StageGimmickQueriesTest, GroupDurabilitiesComeFromTheGroupsGimmicks) {
   StageObjectGroup groups[2];
   StageObjectSet objects;

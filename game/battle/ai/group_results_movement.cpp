@@ -15,6 +15,7 @@
 #include "game/battle/mode/route_node_queries.h"
 #include "game/battle/script/battle_table_readers.h"
 #include "game/battle/sim/army_ai_record.h"
+#include "game/battle/sim/army_group_queries.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/group_ai_record.h"
 #include "game/battle/sim/unit_runtime_record.h"
@@ -25,7 +26,6 @@ namespace {
 constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kTwoPi = 2.0f * kPi;
 constexpr float kQuarterTurn = kPi / 2.0f;
-constexpr uint32_t kArmyAnchorBits = 0x2u | 0x40000u;
 constexpr uint32_t kArmyAiStationaryFlag = 0x1000u;
 constexpr uint32_t kStepResetFlags = kGroupAiMoving | kGroupAiHeadingForCell | kGroupAiNoPlacement;
 constexpr int32_t kLastRouteNode = 127;
@@ -156,8 +156,7 @@ bool ComputeGroupStep(int32_t group, uint8_t contact, hxgl::S_VECTOR4* point, in
   *point = p;
   *node = record->node;
   *heading = record->heading;
-  const BattleArmyRecord* army = GetArmyRecord(record->army);
-  if (army != nullptr && (army->flagsB & kArmyAnchorBits) == kArmyAnchorBits) return true;
+  if (IsArmyFlag2Pair(record)) return true;
   const hxgl::S_VECTOR4& s = ai->stepPoint;
   if ((ai->flags & kGroupAiMoving) == 0 || (s.x == p.x && s.z == p.z)) {
     *heading = TurnToward(record->heading, ai->moveTargetHeading);
@@ -166,6 +165,7 @@ bool ComputeGroupStep(int32_t group, uint8_t contact, hxgl::S_VECTOR4* point, in
   const float direction = std::atan2(s.x - p.x, s.z - p.z);
   const GroupTypeRow* type = GroupTypeOf(*ai);
   const float speed = type != nullptr ? static_cast<float>(type->words[kGroupTypeValueD]) : 0.0f;
+  const BattleArmyRecord* army = GetArmyRecord(record->army);
   const BattleSideRecord* side = army != nullptr ? GetSideRecord(army->side) : nullptr;
   const float sideFactor = side != nullptr ? side->speedFactor : 1.0f;
   const float length =

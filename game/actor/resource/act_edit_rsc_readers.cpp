@@ -22,30 +22,18 @@ bool ColourCell(const EditOfficerRecord& record, const uint8_t* cells, EditPartC
 }
 
 // The bit a part names in its own attribute cell (third value) is set in
-// the colour cell's bit set (fourth value); bit 0 means none and fails.
+// the colour cell's bit set (fourth value). For the part checks bit 0
+// means none and fails; an accessory's bit 0 is an ordinary bit, worn by
+// every colour whose set has it.
 bool ColourAllowsPartBit(const EditOfficerRecord& record, const uint8_t* cells, int32_t partType,
-                         int32_t number) {
+                         int32_t number, bool bitZeroIsNone = true) {
   EditPartCell base{};
   EditPartCell own{};
   if (!ColourCell(record, cells, &base)) return false;
   if (BuildAtlasOffsets(&own, number, cells, GetEditOfficerBodyRow(&record), partType) == nullptr) return false;
   const int32_t bit = own.Word(2);
-  return bit > 0 && bit < 16 && (base.Word(3) & (1 << bit)) != 0;
-}
-
-// An accessory names in its own attribute cell (third value) the bit of
-// the colour cell's bit set (fourth value) that allows it. Unlike the part
-// checks above, bit 0 is an ordinary bit here: an accessory naming it is
-// worn by every colour whose set has bit 0.
-bool ColourAllowsAccessory(const EditOfficerRecord& record, const uint8_t* cells, int32_t accessory) {
-  EditPartCell base{};
-  EditPartCell own{};
-  if (!ColourCell(record, cells, &base)) return false;
-  if (BuildAtlasOffsets(&own, accessory, cells, GetEditOfficerBodyRow(&record), kEditPartCellAccessory) == nullptr) {
-    return false;
-  }
-  const int32_t bit = own.Word(2);
-  return bit >= 0 && bit < 16 && (base.Word(3) & (1 << bit)) != 0;
+  const int32_t lowest = bitZeroIsNone ? 1 : 0;
+  return bit >= lowest && bit < 16 && (base.Word(3) & (1 << bit)) != 0;
 }
 
 bool EditPartPassesCheck(const EditOfficerRecord& record, const uint8_t* cells, int32_t partType,
@@ -152,7 +140,10 @@ int32_t GetEditAccessoryRsc(int32_t editIndex, int32_t accessory, int32_t partTy
   EditWorkBlockView block{};
   if (accessory < 0 || partType < 0 || partType >= kEditExtraRowValues || !GetEditWorkBlock(&block)) return -1;
   const EditOfficerRecord* record = GetEditRscRecord(editIndex, usePreview);
-  if (record == nullptr || !ColourAllowsAccessory(*record, block.partCells, accessory)) return -1;
+  if (record == nullptr ||
+      !ColourAllowsPartBit(*record, block.partCells, kEditPartCellAccessory, accessory, false)) {
+    return -1;
+  }
   const uint8_t* row = GetEditExtraRow(block.extraTable, accessory, RecordBodyRow(record), kEditAccessoryKind);
   return row != nullptr ? LoadU16(row, partType) : -1;
 }

@@ -446,7 +446,8 @@ bool SubmitStageTerrainForView(StageTerrain* terrain, int32_t view, uint32_t blo
   }
   if (!hxgl::CTerrain::BuildDisplayList(&world, list, terrain->terrain, &camera.params, lodScale)) return false;
   // The patches behind the layout's occluder of the view leave the list.
-  // An occluder not built for a view this frame would hide nothing.
+  // An occluder not yet built for a camera since its quads were loaded
+  // would hide nothing.
   const StageLayout* layout = GetCurStageSetSlot0();
   const hxgl::COccluder* occluder =
       layout != nullptr && layout->occluders != nullptr ? layout->occluders->occluders[view] : nullptr;

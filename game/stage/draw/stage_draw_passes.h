@@ -149,7 +149,7 @@ bool DrawStageGrassPass(int32_t view, const hxgl::grass::CScene* grass, hxgl::CG
 // battle stages the whole terrain at full detail, elsewhere with the
 // level of detail reaching 80,000 x the detail factor (the resolution
 // scale: 1, 0.5 or 0.25). Then, when the active layout's occluder of the
-// view was built for this frame, the patches it hides leave the list.
+// view has been built for a camera, the patches it hides leave the list.
 // False when nothing was built.
 bool SubmitStageTerrainForView(StageTerrain* terrain, int32_t view, uint32_t block);
 // The same for the active set's terrain and block W.

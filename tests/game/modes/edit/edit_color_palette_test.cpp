@@ -6,6 +6,7 @@
 
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/modes/edit/edit_page_support.h"
 #include "game/modes/edit/edit_palette_colors.h"
 #include "game/modes/edit/model_viewer_context.h"
 #include "game/render/view/camera_view.h"
@@ -256,7 +257,7 @@ TEST(EditPlainPalette, DrawsNothingWithoutAPalette) {
   for (const CPrimSprt& cell : win.block.cells) EXPECT_FALSE(cell.IsHidden());
 }
 
-namespace edit_color_palette_rebuild {
+namespace shown_officer_model {
 
 using PaletteActor = CActDataTmpl<CActModuleActionBase, CActModuleCollisionBase, CActModuleInputBase,
                                   CActModuleModelBase, CActModuleMotionBase, CActModulePositionBase,
@@ -264,7 +265,7 @@ using PaletteActor = CActDataTmpl<CActModuleActionBase, CActModuleCollisionBase,
 
 // A shown officer model whose character resources are not ready, under a
 // gallery camera the player has turned away.
-class EditPaletteRebuildTest : public ::testing::Test {
+class ShownOfficerModelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(heap_.ok());
@@ -304,7 +305,7 @@ class EditPaletteRebuildTest : public ::testing::Test {
   PaletteActor actor_;
 };
 
-TEST_F(EditPaletteRebuildTest, AnOfficerWaitsForHisResourcesThenIsFramedAgain) {
+TEST_F(ShownOfficerModelTest, AnOfficerWaitsForHisResourcesThenIsFramedAgain) {
   ModelViewerContext* viewer = GetModelViewerContext();
   viewer->officerId = 100;
   ASSERT_FALSE(IsViewerContentLoading(viewer));
@@ -318,7 +319,7 @@ TEST_F(EditPaletteRebuildTest, AnOfficerWaitsForHisResourcesThenIsFramedAgain) {
   EXPECT_NEAR(gallery_->yaw, 30.0f * 3.14159265f / 180.0f, 1e-5f);
 }
 
-TEST_F(EditPaletteRebuildTest, WithoutAnOfficerOnlyTheSettleTicksRunAndTheCameraStays) {
+TEST_F(ShownOfficerModelTest, WithoutAnOfficerOnlyTheSettleTicksRunAndTheCameraStays) {
   CEditNewColorPalettWin win = OpenLive(72, EDIT_PALETTE_TARGET_A, 0, 0);
   win.busy = 1;
   win.timer = 0;
@@ -326,6 +327,30 @@ TEST_F(EditPaletteRebuildTest, WithoutAnOfficerOnlyTheSettleTicksRunAndTheCamera
   EXPECT_EQ(gallery_->yaw, 1.0f) << "a flag's colour leaves the officer camera alone";
 }
 
-}  // namespace edit_color_palette_rebuild
+// The designer's model wait holds the page while the shown officer's
+// resources are not ready, up to its limit; without an officer it ends
+// once the first frames have passed.
+TEST_F(ShownOfficerModelTest, TheModelWaitHoldsForTheOfficersResources) {
+  struct Case {
+    int32_t officer;
+    int32_t frames;
+  };
+  for (const Case& c : {Case{100, kEditModelWaitMaxFrames}, Case{-1, kEditModelWaitMinFrames}}) {
+    GetModelViewerContext()->officerId = c.officer;
+    gallery_->yaw = 1.0f;
+    EditModelWait wait;
+    wait.Start();
+    int32_t frames = 0;
+    while (wait.waiting != 0 && frames < 500) {
+      EXPECT_TRUE(wait.Step(true));
+      ++frames;
+    }
+    EXPECT_EQ(frames, c.frames) << c.officer;
+    EXPECT_FALSE(wait.Step(true));
+    EXPECT_NEAR(gallery_->yaw, 30.0f * 3.14159265f / 180.0f, 1e-5f) << c.officer;
+  }
+}
+
+}  // namespace shown_officer_model
 
 }  // namespace

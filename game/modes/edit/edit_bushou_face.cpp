@@ -67,6 +67,12 @@ void SetFaceHelp(int32_t id) { GetUiServices().setCurrentMessageOwner(id, false)
 constexpr int32_t kButtonItems[kFacePartButtons][kEditValueSlots] = {
     {0, -1, -1}, {1, 2, 3}, {4, -1, -1}, {5, -1, -1}, {6, -1, -1}, {6, 7, -1}, {8, -1, -1}, {9, -1, -1}, {10, 11, -1},
 };
+// The items whose part cells can lock each button's decide: every part
+// the button shows, except that the female eye button answers for its
+// make-up only and the mustache and beard button for its beard only.
+constexpr int32_t kButtonLockItems[kFacePartButtons][kEditValueSlots] = {
+    {-1, -1, -1}, {1, 2, 3}, {4, -1, -1}, {5, -1, -1}, {6, -1, -1}, {7, -1, -1}, {8, -1, -1}, {9, -1, -1}, {11, -1, -1},
+};
 
 // Template t into the record as the face page previews it: its parts, its
 // number, and the look shown again.
@@ -696,7 +702,7 @@ void CEditBushouGenderFaceWin::LayOut(bool female) {
 
 bool CEditBushouGenderFaceWin::IsButtonLocked(int32_t button) const {
   if (button < 0 || button >= kFacePartButtons) return false;
-  for (const int32_t item : kButtonItems[button]) {
+  for (const int32_t item : kButtonLockItems[button]) {
     if (item >= 0 && CEditSelectTypeButton_TypeB::IsGreyedPart(&items[item])) return true;
   }
   return false;

@@ -548,6 +548,42 @@ TEST_F(EditBushouFacePageTest, ALockedPartRefusesTheDecide) {
   }
 }
 
+// The female eye button answers for its make-up and the mustache button
+// for its beard: a locked eye or mustache there does not refuse.
+TEST_F(EditBushouFacePageTest, TwoPartButtonsAnswerForOnePartOnly) {
+  CEditBushouGenderFaceWin& w = ctrl_.overview;
+  const uint32_t decide = GetButtonMaskA(pads_);
+  const struct {
+    bool female;
+    int32_t button, item, partType;
+    bool refused;
+  } kCases[] = {
+      {true, 5, 6, 1, false},    // the eye
+      {true, 5, 7, 17, true},    // the make-up
+      {false, 8, 10, 12, false},  // the mustache
+      {false, 8, 11, 13, true},   // the beard
+  };
+  uint8_t* cells = reinterpret_cast<uint8_t*>(GetEditTable()->block.partCells);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.item);
+    SetFemale(c.female);
+    Record()->data.appearanceWords[1] = 2;
+    Record()->data.appearanceWords[12] = 2;
+    Record()->data.appearanceWords[13] = 2;
+    Record()->data.partBytes1[4] = 1;  // the make-up byte 64
+    w.OnActivate();
+    const int32_t offset = GetEditPartCellOffset(c.partType, GetEditOfficerBodyRow(Record()), w.items[c.item].current);
+    ASSERT_GE(offset, 0);
+    cells[offset + 14] |= 0x4;
+    Focus(c.button);
+    g_sounds.clear();
+    Keys(decide);
+    EXPECT_EQ(w.ReadOverviewInput(), c.refused ? EDIT_FACE_NONE : EDIT_FACE_DECIDE);
+    EXPECT_EQ(g_sounds, std::vector<int32_t>{c.refused ? 7 : 3});
+    cells[offset + 14] &= static_cast<uint8_t>(~0x4);
+  }
+}
+
 TEST_F(EditBushouFacePageTest, TheTemplateListPreviewsAndCancelRestores) {
   Focus(0);
   ctrl_.OnOverviewEvent(EDIT_FACE_DECIDE);

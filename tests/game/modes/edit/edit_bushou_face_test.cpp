@@ -14,6 +14,8 @@
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
 #include "engine/core/pad_state_block.h"
+#include "game/actor/core/act_data.h"
+#include "game/actor/core/actor_manager.h"
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/state/edit_part_cells.h"
 #include "game/modes/edit/designer_list_predicates.h"
@@ -582,6 +584,44 @@ TEST_F(EditBushouFacePageTest, TwoPartButtonsAnswerForOnePartOnly) {
     EXPECT_EQ(g_sounds, std::vector<int32_t>{c.refused ? 7 : 3});
     cells[offset + 14] &= static_cast<uint8_t>(~0x4);
   }
+}
+
+using FaceViewerActor = CActDataTmpl<CActModuleActionBase, CActModuleCollisionBase, CActModuleInputBase,
+                                     CActModuleModelBase, CActModuleMotionBase, CActModulePositionBase,
+                                     CActModuleEffectBase, CActModuleBehaviorBase, CActModuleStatusBase>;
+
+// A model that stands but whose officer's resources are not ready yet
+// holds the overview's decide and the template list's events back.
+TEST_F(EditBushouFacePageTest, TheOverviewWaitsForTheShownOfficersResources) {
+  ActorManager* manager = CreateActorManager();
+  ASSERT_NE(manager, nullptr);
+  struct ActorsGuard {
+    ~ActorsGuard() { DestroyActorSystem(); }
+  } actorsGuard;
+  FaceViewerActor actor;
+  actor.status.flags = 0;
+  manager->actors[0] = &actor;
+  ModelViewerContext* viewer = GetModelViewerContext();
+  viewer->officerId = 100;
+  ASSERT_FALSE(IsViewerContentLoading(viewer));
+  ASSERT_FALSE(RequestViewerActorRsc(viewer)) << "no loader runs here";
+
+  Focus(2);
+  ctrl_.OnOverviewEvent(EDIT_FACE_DECIDE);
+  EXPECT_EQ(ctrl_.openPage, -1);
+  Focus(0);
+  ctrl_.OnOverviewEvent(EDIT_FACE_DECIDE);
+  EXPECT_EQ(ctrl_.listOpen, 0);
+
+  ViewerIdle();
+  ctrl_.OnOverviewEvent(EDIT_FACE_DECIDE);
+  ASSERT_EQ(ctrl_.listOpen, 1);
+  viewer->officerId = 100;
+  ctrl_.OnTemplateListEvent(EDIT_FACE_CANCEL);
+  EXPECT_EQ(ctrl_.listOpen, 1) << "the list's cancel waits too";
+  ViewerIdle();
+  ctrl_.OnTemplateListEvent(EDIT_FACE_CANCEL);
+  EXPECT_EQ(ctrl_.listOpen, 0);
 }
 
 TEST_F(EditBushouFacePageTest, TheTemplateListPreviewsAndCancelRestores) {

@@ -939,6 +939,12 @@ void CEditBushouGenderFaceCtrl::OnUpdate() {
 }
 
 void CEditBushouGenderFaceCtrl::OpenGenderFacePage() {
+  // Nothing of a preview the page was left with carries into this visit:
+  // a stale apply-at-once would skip the wait for released cursor keys.
+  previewPending = 0;
+  previewDropped = 0;
+  applyAtOnce = 0;
+  previewHeld = 0;
   ModelViewerContext* viewer = GetModelViewerContext();
   viewer->cameraPreset = kFaceCameraPreset;
   viewer->cameraFlags = kFaceCameraFlags;

@@ -624,6 +624,19 @@ TEST_F(EditBushouFacePageTest, TheOverviewWaitsForTheShownOfficersResources) {
   EXPECT_EQ(ctrl_.listOpen, 0);
 }
 
+// A page left with a preview under way opens the next time without it.
+TEST_F(EditBushouFacePageTest, OpeningThePageDropsWhatAPreviousVisitLeft) {
+  ctrl_.CloseGenderFacePage();
+  ctrl_.previewPending = 1;
+  ctrl_.applyAtOnce = 1;
+  ctrl_.previewHeld = 0x80;
+  ctrl_.OpenGenderFacePage();
+  EXPECT_EQ(ctrl_.previewPending, 0);
+  EXPECT_EQ(ctrl_.applyAtOnce, 0);
+  EXPECT_EQ(ctrl_.previewHeld, 0u);
+  EXPECT_EQ(ctrl_.overview.FocusedId(), 0);
+}
+
 TEST_F(EditBushouFacePageTest, TheTemplateListPreviewsAndCancelRestores) {
   Focus(0);
   ctrl_.OnOverviewEvent(EDIT_FACE_DECIDE);

@@ -342,12 +342,17 @@ void BuildEditArmyPackage(EditArmyPackage* package, const EditArmyRecord* army,
   if (flag != nullptr) {
     package->flag = *flag;
   } else {
+    // A default carries zeros where the reset names nothing: the work copy
+    // may still hold the design of the army assembled before this one,
+    // which must not travel with this army.
+    package->flag = EditFlagRecord{};
     ResetEditFlag(&package->flag);
   }
   const EditHorseRecord* horse = GetEditHorse(block, source.horseIndex);
   if (horse != nullptr) {
     package->horse = *horse;
   } else {
+    package->horse = EditHorseRecord{};
     InitEditSlotRecord(&package->horse);
   }
   const EditSoldierRecord* soldier =
@@ -355,6 +360,7 @@ void BuildEditArmyPackage(EditArmyPackage* package, const EditArmyRecord* army,
   if (soldier != nullptr) {
     package->soldier = *soldier;
   } else {
+    package->soldier = EditSoldierRecord{};
     ResetEditSoldier(&package->soldier);
   }
 }

@@ -124,9 +124,10 @@ bool IsSameEditArmy(const EditArmyRecord* a, const EditArmyRecord* b);
 // The package of `army`: the army record, then per slot the created officer
 // 0..849 it names or an empty officer, then the flag 0..19, horse 0..149
 // and soldier 0..49 it names, or that design's default for any index the
-// block does not hold (the army form admits up to 41, 199 and 99). A
-// missing block gives empty officers and defaults. Nothing for a null
-// package or army.
+// block does not hold (the army form admits up to 41, 199 and 99); a
+// default is its reset over a zeroed record, so nothing of what the
+// package held before travels with it. A missing block gives empty
+// officers and defaults. Nothing for a null package or army.
 void BuildEditArmyPackage(EditArmyPackage* package, const EditArmyRecord* army,
                           const EditDataBlock* block);
 void BuildEditArmyPackage(EditArmyPackage* package, const EditArmyRecord* army);

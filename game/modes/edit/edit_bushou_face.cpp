@@ -67,9 +67,23 @@ void SetFaceHelp(int32_t id) { GetUiServices().setCurrentMessageOwner(id, false)
 constexpr int32_t kButtonItems[kFacePartButtons][kEditValueSlots] = {
     {0, -1, -1}, {1, 2, 3}, {4, -1, -1}, {5, -1, -1}, {6, -1, -1}, {6, 7, -1}, {8, -1, -1}, {9, -1, -1}, {10, 11, -1},
 };
+// The items whose part cells can lock each button's decide: every part
+// the button shows, except that the female eye button answers for its
+// make-up only and the mustache and beard button for its beard only.
+constexpr int32_t kButtonLockItems[kFacePartButtons][kEditValueSlots] = {
+    {-1, -1, -1}, {1, 2, 3}, {4, -1, -1}, {5, -1, -1}, {6, -1, -1}, {7, -1, -1}, {8, -1, -1}, {9, -1, -1}, {11, -1, -1},
+};
 
 // Template t into the record as the face page previews it: its parts, its
 // number, and the look shown again.
+// The viewer has built its model and a shown officer's character
+// resources are ready: until then the overview's decide and the template
+// list's events would act on a model still on its way.
+bool IsFaceViewerSettled() {
+  const ModelViewerContext* viewer = GetModelViewerContext();
+  return RequestViewerActorRsc(viewer) && !IsViewerContentLoading(viewer);
+}
+
 void PreviewFaceTemplate(int32_t t) {
   if (t < 0 || t >= kFaceTemplates) return;
   ApplyFaceTemplateParts(t);
@@ -696,7 +710,7 @@ void CEditBushouGenderFaceWin::LayOut(bool female) {
 
 bool CEditBushouGenderFaceWin::IsButtonLocked(int32_t button) const {
   if (button < 0 || button >= kFacePartButtons) return false;
-  for (const int32_t item : kButtonItems[button]) {
+  for (const int32_t item : kButtonLockItems[button]) {
     if (item >= 0 && CEditSelectTypeButton_TypeB::IsGreyedPart(&items[item])) return true;
   }
   return false;
@@ -925,6 +939,12 @@ void CEditBushouGenderFaceCtrl::OnUpdate() {
 }
 
 void CEditBushouGenderFaceCtrl::OpenGenderFacePage() {
+  // Nothing of a preview the page was left with carries into this visit:
+  // a stale apply-at-once would skip the wait for released cursor keys.
+  previewPending = 0;
+  previewDropped = 0;
+  applyAtOnce = 0;
+  previewHeld = 0;
   ModelViewerContext* viewer = GetModelViewerContext();
   viewer->cameraPreset = kFaceCameraPreset;
   viewer->cameraFlags = kFaceCameraFlags;
@@ -952,12 +972,13 @@ void CEditBushouGenderFaceCtrl::CloseGenderFacePage() {
 // Button 0 opens the face-template list of the record's gender on its
 // template, with the page backup taken and the template under the cursor
 // shown at once; button 9 commits and cancel restores the committed copy,
-// both ending the page. Nothing while the viewer still loads.
+// both ending the page. Nothing while the viewer still loads
+// or the shown officer's resources are not ready.
 void CEditBushouGenderFaceCtrl::OnOverviewEvent(int32_t event) {
   const int32_t focus = overview.FocusedId();
   switch (event) {
     case EDIT_FACE_DECIDE:
-      if (IsViewerContentLoading(GetModelViewerContext())) return;
+      if (!IsFaceViewerSettled()) return;
       if (focus == 0) {
         if (EditedRecord() == nullptr) return;
         templateList.SetSecondFilterParam(IsEditedFemale() ? 1 : 0);
@@ -994,9 +1015,10 @@ void CEditBushouGenderFaceCtrl::OnOverviewEvent(int32_t event) {
 
 // Decide keeps the template (a new page backup), cancel reverts to the
 // backup taken when the list opened; a cursor, page or tab move shows the
-// template under the cursor. Nothing while the viewer still loads.
+// template under the cursor. Nothing while the viewer still loads or the
+// shown officer's resources are not ready.
 void CEditBushouGenderFaceCtrl::OnTemplateListEvent(int32_t event) {
-  if (listOpen == 0 || IsViewerContentLoading(GetModelViewerContext())) return;
+  if (listOpen == 0 || !IsFaceViewerSettled()) return;
   if (event == 1 || event == 2) {
     if (event == 1) {
       PlayUiSe(kUiSeDecide);

@@ -433,7 +433,9 @@ class CEditBushouGenderFaceWin : public CDominyWindowBase {
   int32_t ReadOverviewInput();
   // The chain of the gender's buttons at their places.
   void LayOut(bool female);
-  // Whether a part the button shows is marked locked in the part cells.
+  // Whether a part the button answers for is marked locked in the part
+  // cells: each part it shows, but only the make-up on the female eye
+  // button (5) and only the beard on the mustache and beard button (8).
   bool IsButtonLocked(int32_t button) const;
   int32_t FocusedId() const;
   // The reset key: the twelve items back to their defaults and applied,

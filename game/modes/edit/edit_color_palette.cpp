@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "game/actor/resource/chara_rsc_loader.h"
 #include "game/app/edit_selection.h"
 #include "game/app/edit_table_access.h"
 #include "game/modes/edit/edit_items.h"
@@ -9,6 +10,7 @@
 #include "game/modes/edit/edit_palette_colors.h"
 #include "game/modes/edit/edit_widgets.h"
 #include "game/modes/edit/model_viewer_context.h"
+#include "game/render/view/view_module_gallery.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/ui_services.h"
 #include "game/ui/widget_frames.h"
@@ -253,7 +255,17 @@ bool CEditNewColorPalettWin::IsInputLocked() {
   }
   const ModelViewerContext* viewer = GetModelViewerContext();
   if (IsViewerContentLoading(viewer)) return false;
+  // The model stands, but its officer's character resources may still be
+  // on their way: they are given until the timer reaches its limit, which
+  // only runs while the loader has nothing else to do.
+  if (!RequestViewerActorRsc(viewer) && timer < kEditPaletteResourceTicks) {
+    if (IsCharaRscLoaderIdle()) timer += frameTicks;
+    return false;
+  }
   if (IsOfficerColourKind(colourKind)) {
+    // The rebuilt officer is framed again as the designer's other model
+    // waits frame him.
+    UpdateGalleryAngles(true, false);
     MarkViewerActor(viewer);
     GetUiServices().setCurrentMessageOwner(kPaletteHelp, false);
   }

@@ -114,6 +114,10 @@ class CEditNewColorPalettWin : public CDominyWindowBase {
   CEditNewColorPalettWin();
 
   // Slot 13: finishes a preview rebuild while busy; never locks input.
+  // The rebuild settles for kEditPaletteSettleTicks, waits for the viewer
+  // to finish loading, then, while the shown officer's resources are not
+  // ready, for up to kEditPaletteResourceTicks counted while the loader is
+  // idle; an officer colour then frames the model again and marks it.
   bool IsInputLocked() override;
   // Cursor, timer and the three state bytes cleared.
   void SetUp() override;

@@ -672,8 +672,7 @@ void SetEditCharaGender(bool male) {
 
 int32_t GetFaceTemplateNumber() { return Record() != nullptr ? GetEditOfficerMappedId(Slot()) : -1; }
 
-void SetFaceTemplateNumber(int32_t value) {
-  EditOfficerRecord* record = Record();
+void StoreFaceTemplateByte(EditOfficerRecord* record, int32_t value) {
   if (record == nullptr) return;
   int32_t code = 0;
   if (InRange(value, 100, 159)) {
@@ -687,6 +686,8 @@ void SetFaceTemplateNumber(int32_t value) {
   }
   WriteByte(record, 121, code);
 }
+
+void SetFaceTemplateNumber(int32_t value) { StoreFaceTemplateByte(Record(), value); }
 
 // ================================================================== voice
 

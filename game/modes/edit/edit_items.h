@@ -22,6 +22,8 @@
 
 #include "game/modes/edit/edit_param_desc.h"
 
+struct EditOfficerRecord;
+
 // ========================================================= the item record
 // An officer item fills its EditParamDesc as the widgets read it: code the
 // kind, count the number of items (0..count - 1), current the item (-1
@@ -115,9 +117,11 @@ void SetEditCharaGender(bool male);
 // The face template number of the record's byte 121, relative to the
 // gender (GetEditOfficerMappedId); -1 without the officer.
 int32_t GetFaceTemplateNumber();
-// Stores a face template number into byte 121: 100..159 as 0..59,
-// 160..226 as value - 160, 227..233 as value - 167, -1 as -1, anything else
-// as 0.
+// Stores a face template number into byte 121 of `record`: 100..159 as
+// 0..59, 160..226 as value - 160, 227..233 as value - 167, -1 as -1,
+// anything else as 0. Nothing for a null record.
+void StoreFaceTemplateByte(EditOfficerRecord* record, int32_t value);
+// StoreFaceTemplateByte into the edited officer.
 void SetFaceTemplateNumber(int32_t value);
 
 // ================================================================== voice

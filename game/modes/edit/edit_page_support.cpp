@@ -4,7 +4,6 @@
 // wait, designer questions.
 
 #include "engine/core/pad_state_block.h"
-#include "game/actor/resource/chara_rsc_loader.h"
 #include "game/data/tables/text_tables.h"
 #include "game/modes/edit/edit_items.h"
 #include "game/modes/edit/model_viewer_context.h"
@@ -179,7 +178,11 @@ bool EditModelWait::Step(bool reframeGallery) {
   if (waiting == 0) return false;
   ++frames;
   if (frames < kEditModelWaitMinFrames) return true;
-  const bool ready = !IsEditViewerBusy() && IsCharaRscLoaderIdle();
+  // The model stands once the viewer has built it and the shown officer's
+  // character resources are ready and loaded; a viewer without an officer
+  // has none to wait for.
+  const ModelViewerContext* viewer = GetModelViewerContext();
+  const bool ready = !IsEditViewerBusy() && RequestViewerActorRsc(viewer) && IsViewerOfficerLoaded(viewer);
   // A model that never reports ready does not hold the page for ever.
   if (!ready && frames < kEditModelWaitMaxFrames) return true;
   waiting = 0;

@@ -252,7 +252,11 @@ struct EditModelWait {
   }
   // One frame of the wait; true when a wait ran in this frame, the frame
   // it ends on included, so that the caller swallows that frame's input
-  // too. Nothing, false, when no wait runs. With `reframeGallery` the wait
+  // too. Nothing, false, when no wait runs. After the first
+  // kEditModelWaitMinFrames it ends once the viewer is no longer loading
+  // and a shown officer's character resources are ready and loaded
+  // (RequestViewerActorRsc, IsViewerOfficerLoaded), or at
+  // kEditModelWaitMaxFrames whatever the model does. With `reframeGallery` the wait
   // that ends first frames the reloaded model with the gallery camera's own
   // angles and distance again, as when the officer was first shown.
   bool Step(bool reframeGallery = false);

@@ -531,6 +531,34 @@ TEST_F(CreatedOfficerPackage, SlotsAndIndicesOutsideTheBlockGiveDefaults) {
   }
 }
 
+// The work copy is assembled again for each army sent: a default design
+// must not carry the bytes the previous army's design left in it.
+TEST_F(CreatedOfficerPackage, DefaultsLeaveNothingOfThePreviousPackage) {
+  std::memset(static_cast<void*>(package.get()), 0x5A, sizeof(EditArmyPackage));
+  army.flagIndex = 42;
+  army.horseIndex = 255;
+  army.soldierIndex = 100;
+  BuildEditArmyPackage(package.get(), &army, block.get());
+
+  const auto* horse = reinterpret_cast<const uint8_t*>(&package->horse);
+  for (int32_t at = 0; at < static_cast<int32_t>(sizeof(EditHorseRecord)); ++at) {
+    uint8_t expected = 0;
+    if (at == 16 || at == 17 || at == 18) expected = 1;
+    if (at >= 19 && at <= 22) expected = 2;
+    if (at >= 46 && at <= 49) expected = 0xFF;
+    EXPECT_EQ(horse[at], expected) << "horse byte " << at;
+  }
+  const auto* soldier = reinterpret_cast<const uint8_t*>(&package->soldier);
+  const uint8_t kSoldier[sizeof(EditSoldierRecord)] = {0, 0, 1, 10, 10, 1, 4, 255, 0, 2};
+  for (int32_t at = 0; at < static_cast<int32_t>(sizeof(EditSoldierRecord)); ++at) {
+    EXPECT_EQ(soldier[at], kSoldier[at]) << "soldier byte " << at;
+  }
+  const auto* flag = reinterpret_cast<const uint8_t*>(&package->flag);
+  for (int32_t at = 0; at < static_cast<int32_t>(sizeof(EditFlagRecord)); ++at) {
+    EXPECT_EQ(flag[at], 0) << "flag byte " << at;
+  }
+}
+
 TEST_F(CreatedOfficerPackage, MissingBlockOrOwnArmyRecord) {
   army.officers[0] = 3;
   army.flagIndex = 1;

@@ -7,10 +7,12 @@
 
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "game/data/state/edit_army_record.h"
 #include "game/data/state/edit_data_block.h"
 #include "game/data/state/edit_officer_table.h"
 #include "game/data/state/edit_scenario_header.h"
@@ -238,6 +240,86 @@ TEST(EditOfficerFormTest, SwappedRoundTripKeepsUnsavedBytes) {
   EXPECT_EQ(std::memcmp(o.valueGroup, before.officer.valueGroup, 4), 0);
   EXPECT_EQ(o.byteE, before.officer.byteE);
   EXPECT_EQ(o.byteF, before.officer.byteF);
+}
+
+// Where each field lands in the byte-swapped exchange forms: a field wider
+// than a byte most significant byte first, a run of bytes as it lies, and
+// the fields that do not travel taking no room.
+struct WireField {
+  uint32_t wire;
+  uint32_t record;
+  uint32_t width;  // 1: a run of `count` bytes; 2, 4, 8: `count` values
+  uint32_t count;
+};
+
+void ExpectWireFields(const uint8_t* wire, const uint8_t* record, const WireField* fields, size_t n,
+                      const char* what) {
+  for (size_t f = 0; f < n; ++f) {
+    const WireField& field = fields[f];
+    for (uint32_t i = 0; i < field.count; ++i) {
+      for (uint32_t k = 0; k < field.width; ++k) {
+        const uint32_t from = field.record + i * field.width + (field.width == 1 ? k : field.width - 1 - k);
+        const uint32_t to = field.wire + i * field.width + k;
+        EXPECT_EQ(wire[to], record[from]) << what << ": wire " << to << " from record " << from;
+      }
+    }
+  }
+}
+
+const WireField kOfficerWire[] = {
+    {0, 0, 2, 1},      {2, 2, 1, 13},     {15, 15, 1, 1},    {16, 16, 2, 1},    {18, 18, 2, 14},
+    {46, 46, 1, 24},   {70, 70, 1, 27},   {97, 97, 1, 6},    {103, 103, 1, 1},  {104, 104, 8, 1},
+    {112, 112, 8, 1},  {120, 120, 1, 1},  {121, 121, 1, 1},  {122, 122, 1, 6},  {128, 128, 2, 1},
+    {130, 132, 2, 1},  {132, 134, 2, 1},  {134, 136, 1, 6},  {140, 142, 2, 12}, {164, 168, 2, 1},
+    {166, 170, 2, 1},  {168, 172, 2, 1},  {170, 176, 2, 1},  {172, 180, 1, 1},  {173, 182, 1, 1},
+    {174, 184, 1, 1},  {175, 187, 1, 1},  {176, 194, 2, 1},  {178, 196, 2, 1},  {180, 206, 1, 2},
+    {182, 198, 1, 4},  {186, 208, 1, 4},  {190, 214, 1, 2},
+};
+
+TEST(EditExchangeFormTest, AnOfficerTravelsFieldByField) {
+  EditOfficerRecord record = MakeFilledOfficer(11);
+  const EditOfficerRecord source = record;
+  uint8_t wire[kEditOfficerSavedBytes] = {};
+  CArchive archive;
+  ASSERT_TRUE(archive.Open(wire, sizeof(wire), ARCHIVE_MODE_WRITE_SWAPPED));
+  ASSERT_TRUE(SerializeEditOfficerFull(archive, &record));
+  EXPECT_EQ(archive.GetPosition(), kEditOfficerSavedBytes);
+  ExpectWireFields(wire, RawBytes(&source), kOfficerWire, std::size(kOfficerWire), "officer");
+}
+
+TEST(EditExchangeFormTest, AnArmyTravelsWithItsMembersAndDesigns) {
+  auto package = std::make_unique<EditArmyPackage>();
+  auto* bytes = reinterpret_cast<uint8_t*>(package.get());
+  for (size_t i = 0; i < sizeof(EditArmyPackage); ++i) bytes[i] = static_cast<uint8_t>(5 + i * 3);
+  const std::vector<uint8_t> source(bytes, bytes + sizeof(EditArmyPackage));
+  std::vector<uint8_t> wire(kEditArmyPackageSavedBytes, 0xEE);
+  CArchive archive;
+  ASSERT_TRUE(archive.Open(wire.data(), kEditArmyPackageSavedBytes, ARCHIVE_MODE_WRITE_SWAPPED));
+  EXPECT_EQ(SerializeEditArmy(archive, package.get()), kEditArmyPackageSavedBytes);
+
+  const WireField kArmy[] = {{0, 0, 2, 11}, {22, 22, 1, 18}, {40, 40, 8, 1}, {48, 48, 8, 1}, {56, 56, 1, 8}};
+  ExpectWireFields(wire.data(), source.data(), kArmy, std::size(kArmy), "army");
+  for (uint32_t k = 0; k < kArmyOfficerSlots; ++k) {
+    ExpectWireFields(wire.data() + 64 + 192 * k, source.data() + 64 + 216 * k, kOfficerWire, std::size(kOfficerWire),
+                     "member");
+  }
+  const WireField kFlag[] = {{1984, 2224, 2, 1}, {1986, 2226, 1, 14}};
+  ExpectWireFields(wire.data(), source.data(), kFlag, std::size(kFlag), "flag");
+  constexpr uint32_t kHorse = 2240;
+  constexpr uint32_t kHorseWire = 2000;
+  const WireField kHorseFields[] = {
+      {kHorseWire + 0, kHorse + 0, 2, 1},   {kHorseWire + 2, kHorse + 2, 1, 26},  {kHorseWire + 28, kHorse + 28, 2, 3},
+      {kHorseWire + 34, kHorse + 34, 1, 1}, {kHorseWire + 36, kHorse + 36, 2, 5}, {kHorseWire + 46, kHorse + 46, 1, 4},
+      {kHorseWire + 52, kHorse + 52, 4, 1}, {kHorseWire + 56, kHorse + 56, 1, 1}, {kHorseWire + 58, kHorse + 58, 2, 1},
+      {kHorseWire + 60, kHorse + 60, 1, 1}, {kHorseWire + 64, kHorse + 64, 4, 3},
+  };
+  ExpectWireFields(wire.data(), source.data(), kHorseFields, std::size(kHorseFields), "horse");
+  // The horse's filler bytes travel as zeros whatever memory holds there.
+  for (const uint32_t filler : {35u, 50u, 51u, 57u, 61u, 62u, 63u}) {
+    EXPECT_EQ(wire[kHorseWire + filler], 0) << "horse filler " << filler;
+  }
+  const WireField kSoldier[] = {{2076, 2316, 2, 1}, {2078, 2318, 1, 18}};
+  ExpectWireFields(wire.data(), source.data(), kSoldier, std::size(kSoldier), "soldier");
 }
 
 TEST(EditOfficerFormTest, PresetRoundTripInBothByteOrders) {

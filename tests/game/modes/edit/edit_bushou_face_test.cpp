@@ -14,6 +14,8 @@
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
 #include "engine/core/pad_state_block.h"
+#include "game/actor/core/act_data.h"
+#include "game/actor/core/actor_manager.h"
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/state/edit_part_cells.h"
 #include "game/modes/edit/designer_list_predicates.h"
@@ -546,6 +548,93 @@ TEST_F(EditBushouFacePageTest, ALockedPartRefusesTheDecide) {
     EXPECT_EQ(w.ReadOverviewInput(), c.event) << c.button;
     EXPECT_EQ(g_sounds, std::vector<int32_t>{c.sound}) << c.button;
   }
+}
+
+// The female eye button answers for its make-up and the mustache button
+// for its beard: a locked eye or mustache there does not refuse.
+TEST_F(EditBushouFacePageTest, TwoPartButtonsAnswerForOnePartOnly) {
+  CEditBushouGenderFaceWin& w = ctrl_.overview;
+  const uint32_t decide = GetButtonMaskA(pads_);
+  const struct {
+    bool female;
+    int32_t button, item, partType;
+    bool refused;
+  } kCases[] = {
+      {true, 5, 6, 1, false},    // the eye
+      {true, 5, 7, 17, true},    // the make-up
+      {false, 8, 10, 12, false},  // the mustache
+      {false, 8, 11, 13, true},   // the beard
+  };
+  uint8_t* cells = reinterpret_cast<uint8_t*>(GetEditTable()->block.partCells);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.item);
+    SetFemale(c.female);
+    Record()->data.appearanceWords[1] = 2;
+    Record()->data.appearanceWords[12] = 2;
+    Record()->data.appearanceWords[13] = 2;
+    Record()->data.partBytes1[4] = 1;  // the make-up byte 64
+    w.OnActivate();
+    const int32_t offset = GetEditPartCellOffset(c.partType, GetEditOfficerBodyRow(Record()), w.items[c.item].current);
+    ASSERT_GE(offset, 0);
+    cells[offset + 14] |= 0x4;
+    Focus(c.button);
+    g_sounds.clear();
+    Keys(decide);
+    EXPECT_EQ(w.ReadOverviewInput(), c.refused ? EDIT_FACE_NONE : EDIT_FACE_DECIDE);
+    EXPECT_EQ(g_sounds, std::vector<int32_t>{c.refused ? 7 : 3});
+    cells[offset + 14] &= static_cast<uint8_t>(~0x4);
+  }
+}
+
+using FaceViewerActor = CActDataTmpl<CActModuleActionBase, CActModuleCollisionBase, CActModuleInputBase,
+                                     CActModuleModelBase, CActModuleMotionBase, CActModulePositionBase,
+                                     CActModuleEffectBase, CActModuleBehaviorBase, CActModuleStatusBase>;
+
+// A model that stands but whose officer's resources are not ready yet
+// holds the overview's decide and the template list's events back.
+TEST_F(EditBushouFacePageTest, TheOverviewWaitsForTheShownOfficersResources) {
+  ActorManager* manager = CreateActorManager();
+  ASSERT_NE(manager, nullptr);
+  struct ActorsGuard {
+    ~ActorsGuard() { DestroyActorSystem(); }
+  } actorsGuard;
+  FaceViewerActor actor;
+  actor.status.flags = 0;
+  manager->actors[0] = &actor;
+  ModelViewerContext* viewer = GetModelViewerContext();
+  viewer->officerId = 100;
+  ASSERT_FALSE(IsViewerContentLoading(viewer));
+  ASSERT_FALSE(RequestViewerActorRsc(viewer)) << "no loader runs here";
+
+  Focus(2);
+  ctrl_.OnOverviewEvent(EDIT_FACE_DECIDE);
+  EXPECT_EQ(ctrl_.openPage, -1);
+  Focus(0);
+  ctrl_.OnOverviewEvent(EDIT_FACE_DECIDE);
+  EXPECT_EQ(ctrl_.listOpen, 0);
+
+  ViewerIdle();
+  ctrl_.OnOverviewEvent(EDIT_FACE_DECIDE);
+  ASSERT_EQ(ctrl_.listOpen, 1);
+  viewer->officerId = 100;
+  ctrl_.OnTemplateListEvent(EDIT_FACE_CANCEL);
+  EXPECT_EQ(ctrl_.listOpen, 1) << "the list's cancel waits too";
+  ViewerIdle();
+  ctrl_.OnTemplateListEvent(EDIT_FACE_CANCEL);
+  EXPECT_EQ(ctrl_.listOpen, 0);
+}
+
+// A page left with a preview under way opens the next time without it.
+TEST_F(EditBushouFacePageTest, OpeningThePageDropsWhatAPreviousVisitLeft) {
+  ctrl_.CloseGenderFacePage();
+  ctrl_.previewPending = 1;
+  ctrl_.applyAtOnce = 1;
+  ctrl_.previewHeld = 0x80;
+  ctrl_.OpenGenderFacePage();
+  EXPECT_EQ(ctrl_.previewPending, 0);
+  EXPECT_EQ(ctrl_.applyAtOnce, 0);
+  EXPECT_EQ(ctrl_.previewHeld, 0u);
+  EXPECT_EQ(ctrl_.overview.FocusedId(), 0);
 }
 
 TEST_F(EditBushouFacePageTest, TheTemplateListPreviewsAndCancelRestores) {

@@ -4,8 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include "game/actor/core/act_data.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/modes/edit/edit_page_support.h"
 #include "game/modes/edit/edit_palette_colors.h"
 #include "game/modes/edit/model_viewer_context.h"
+#include "game/render/view/camera_view.h"
+#include "game/render/view/view_module_gallery.h"
+#include "game/render/view/view_module_slots.h"
+#include "tests/support/scoped_program_heap.h"
 
 namespace {
 
@@ -249,5 +256,101 @@ TEST(EditPlainPalette, DrawsNothingWithoutAPalette) {
   win.DrawContents();
   for (const CPrimSprt& cell : win.block.cells) EXPECT_FALSE(cell.IsHidden());
 }
+
+namespace shown_officer_model {
+
+using PaletteActor = CActDataTmpl<CActModuleActionBase, CActModuleCollisionBase, CActModuleInputBase,
+                                  CActModuleModelBase, CActModuleMotionBase, CActModulePositionBase,
+                                  CActModuleEffectBase, CActModuleBehaviorBase, CActModuleStatusBase>;
+
+// A shown officer model whose character resources are not ready, under a
+// gallery camera the player has turned away.
+class ShownOfficerModelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(heap_.ok());
+    slots_ = CreateViewModuleSlots();
+    ASSERT_NE(slots_, nullptr);
+    slots_->AllocateStorage();
+    CreateViewModule(0, slots_, 4, &camera_);
+    gallery_ = dynamic_cast<CViewModuleGallery*>(slots_->active[0]);
+    ASSERT_NE(gallery_, nullptr);
+    gallery_->current.yawDegrees = 30.0f;
+    gallery_->yaw = 1.0f;
+    ActorManager* manager = CreateActorManager();
+    ASSERT_NE(manager, nullptr);
+    actor_.status.flags = 0;
+    manager->actors[0] = &actor_;
+    *GetModelViewerContext() = ModelViewerContext{};
+  }
+  void TearDown() override {
+    *GetModelViewerContext() = ModelViewerContext{};
+    DestroyActorSystem();
+    DestroyViewModuleSlots();
+  }
+  // Calls of the first input hook until the rebuild ends (at most 500).
+  static int32_t FramesToFinish(CEditNewColorPalettWin* win) {
+    int32_t frames = 0;
+    while (win->busy != 0 && frames < 500) {
+      EXPECT_FALSE(win->IsInputLocked());
+      ++frames;
+    }
+    return frames;
+  }
+
+  ScopedProgramHeap heap_{8u << 20};
+  CView camera_;
+  ViewModuleSlots* slots_ = nullptr;
+  CViewModuleGallery* gallery_ = nullptr;
+  PaletteActor actor_;
+};
+
+TEST_F(ShownOfficerModelTest, AnOfficerWaitsForHisResourcesThenIsFramedAgain) {
+  ModelViewerContext* viewer = GetModelViewerContext();
+  viewer->officerId = 100;
+  ASSERT_FALSE(IsViewerContentLoading(viewer));
+  ASSERT_FALSE(RequestViewerActorRsc(viewer)) << "no loader runs here";
+  CEditNewColorPalettWin win = OpenLive(30, EDIT_PALETTE_TARGET_A, 0, 0);
+  win.busy = 1;
+  win.timer = 0;
+  // The settle ticks, then the resource wait up to its limit, counted
+  // while the (absent) loader is idle.
+  EXPECT_EQ(FramesToFinish(&win), kEditPaletteResourceTicks + 1);
+  EXPECT_NEAR(gallery_->yaw, 30.0f * 3.14159265f / 180.0f, 1e-5f);
+}
+
+TEST_F(ShownOfficerModelTest, WithoutAnOfficerOnlyTheSettleTicksRunAndTheCameraStays) {
+  CEditNewColorPalettWin win = OpenLive(72, EDIT_PALETTE_TARGET_A, 0, 0);
+  win.busy = 1;
+  win.timer = 0;
+  EXPECT_EQ(FramesToFinish(&win), kEditPaletteSettleTicks + 1);
+  EXPECT_EQ(gallery_->yaw, 1.0f) << "a flag's colour leaves the officer camera alone";
+}
+
+// The designer's model wait holds the page while the shown officer's
+// resources are not ready, up to its limit; without an officer it ends
+// once the first frames have passed.
+TEST_F(ShownOfficerModelTest, TheModelWaitHoldsForTheOfficersResources) {
+  struct Case {
+    int32_t officer;
+    int32_t frames;
+  };
+  for (const Case& c : {Case{100, kEditModelWaitMaxFrames}, Case{-1, kEditModelWaitMinFrames}}) {
+    GetModelViewerContext()->officerId = c.officer;
+    gallery_->yaw = 1.0f;
+    EditModelWait wait;
+    wait.Start();
+    int32_t frames = 0;
+    while (wait.waiting != 0 && frames < 500) {
+      EXPECT_TRUE(wait.Step(true));
+      ++frames;
+    }
+    EXPECT_EQ(frames, c.frames) << c.officer;
+    EXPECT_FALSE(wait.Step(true));
+    EXPECT_NEAR(gallery_->yaw, 30.0f * 3.14159265f / 180.0f, 1e-5f) << c.officer;
+  }
+}
+
+}  // namespace shown_officer_model
 
 }  // namespace

@@ -431,6 +431,14 @@ TEST_F(EditItemsTest, FaceTemplateNumbersAndParts) {
     SetFaceTemplateNumber(s.value);
     EXPECT_EQ(Bytes()[121], s.code) << s.value;
   }
+  // Into any record, the edited one left alone; nothing for none.
+  EditOfficerRecord other;
+  EditOfficer::InitWithParts(&other);
+  const EditOfficerData edited = Record()->data;
+  StoreFaceTemplateByte(&other, 230);
+  EXPECT_EQ(other.data.option121, 63);
+  EXPECT_EQ(std::memcmp(&edited, &Record()->data, sizeof edited), 0);
+  StoreFaceTemplateByte(nullptr, 100);
 }
 
 TEST_F(EditItemsTest, ValueTexts) {

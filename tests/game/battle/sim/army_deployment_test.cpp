@@ -404,9 +404,6 @@ TEST_F(ArmyDeploymentTest, ARecallDeploysTheArmyHeldAtThePointAndRaisesItsSidesV
   EXPECT_FALSE(RedeployArmyAt(130, nullptr));
 }
 
-// The battle's special officer: the lead row links to 2050. His computer
-// army holds its post and never engages on its own; a resumed battle keeps
-// the records it already has.
 // Only -1 names no officer; any other value is an officer id, kept
 // within the ids. With none named, the lead row's officer leads, unless
 // the row names none within the ids.
@@ -432,6 +429,9 @@ TEST_F(ArmyDeploymentTest, TheNamedOfficerIsClampedAndOnlyNoneFallsBackToTheLead
   ReleaseCharacterTable();
 }
 
+// The battle's special officer: the lead row links to 2050. His computer
+// army holds its post and never engages on its own; a resumed battle keeps
+// the records it already has.
 TEST_F(ArmyDeploymentTest, TheSpecialOfficersArmyCarriesHisMarks) {
   ASSERT_TRUE(AllocateCharacterTable());
   struct SpecialCase {

@@ -1409,9 +1409,9 @@ struct ActorServices {
   int32_t (*startObjectDefeatEffect)(int32_t resource, const hxgl::S_VECTOR4* point, float size, float rate) =
       [](int32_t, const hxgl::S_VECTOR4*, float, float) -> int32_t { return 0x10000; };
   // ---- the status functions' battle questions (await the battle data)
-  // Unit 0..149's weapon affinity 0..2, -1 for none or no such unit (the
-  // battle scene installs it); and its recomputation against the weapon
-  // affinity of player slot 0 or 1.
+  // Unit 0..149's weapon affinity 0..2, -1 for none or no such unit; and
+  // its recomputation against the weapon affinity of player slot 0 or 1.
+  // The battle scene installs both.
   int32_t (*unitAffinity)(int32_t unit) = [](int32_t) -> int32_t { return -1; };
   void (*updateUnitAffinity)(int32_t unit, int32_t playerSlot) = [](int32_t, int32_t) {};
   // Player slot 0 or 1's gauges in its battle record (ranbu, stratagem,

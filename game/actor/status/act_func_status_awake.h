@@ -19,6 +19,7 @@ class CActFuncStatusAwake : public CActFuncStatusAwakeBase {
   bool Step(bool keep, int32_t index, int32_t chara) override;
   bool IsAwake(int32_t index, int32_t chara) override;
   bool IsGaugeEmpty(int32_t index, int32_t chara) override;
+  // At its maximum; a gauge without a maximum is never full.
   bool IsGaugeFull(int32_t index, int32_t chara) override;
   bool IsEnabled() override { return true; }
   void ClearCount() override { hitCount = 0; }

@@ -50,6 +50,12 @@ int32_t ComboWindowSkillValue() {
   return record != nullptr ? GetWeaponSkillWord(record, 0) : 0;
 }
 
+// A gauge given no maximum holds nothing and so is never full: else the
+// awakening button would start an awakening on no gauge at all.
+bool IsAwakeGaugeFilled(const PlayerGaugeRecord& record) {
+  return record.awakeMaximum > 0 && record.awakePoints == record.awakeMaximum;
+}
+
 }  // namespace
 
 // ------------------------------------------------------ the awakening
@@ -64,7 +70,7 @@ bool CActFuncStatusAwake::AddGauge(float x, int32_t, int32_t chara) {
   if (record == nullptr) return false;
   if (record->awakeFlag != 0) return true;
   GetActorServices().addAwakePoints(record, x, false);
-  return record->awakePoints == record->awakeMaximum;
+  return IsAwakeGaugeFilled(*record);
 }
 
 bool CActFuncStatusAwake::Step(bool keep, int32_t, int32_t chara) {
@@ -94,7 +100,7 @@ bool CActFuncStatusAwake::IsGaugeEmpty(int32_t, int32_t chara) {
 
 bool CActFuncStatusAwake::IsGaugeFull(int32_t, int32_t chara) {
   const PlayerGaugeRecord* record = GaugesOf(chara);
-  return record != nullptr && record->awakePoints == record->awakeMaximum;
+  return record != nullptr && IsAwakeGaugeFilled(*record);
 }
 
 // ----------------------------------------------------- the ranbu gauge

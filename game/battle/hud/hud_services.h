@@ -308,8 +308,8 @@ struct HudServices {
   int32_t (*playerScore)(int32_t player) = [](int32_t) { return 0; };
   // Player 0 or 1's defeat count. The battle scene installs it.
   int32_t (*playerDefeatCount)(int32_t player) = [](int32_t) { return 0; };
-  // Player 0 or 1's current run of hits. Awaits the hit tally's owner:
-  // no run, no combo display.
+  // Player 0 or 1's current run of hits (its record's combo count). The
+  // battle scene installs it; absent: no run, no combo display.
   int32_t (*playerComboCount)(int32_t player) = nullptr;
   // The three count-down words of the battle's stratagems (-1 or 0 none).
   // The battle scene installs the sides' gathering seconds; false: nothing

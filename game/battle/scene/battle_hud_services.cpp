@@ -345,6 +345,10 @@ void InstallBattleHudServices() {
       const BattlePlayerRecord* record = InUse(player);
       return record != nullptr ? record->killCount : 0;
     };
+    services.playerComboCount = [](int32_t player) {
+      const BattlePlayerRecord* record = InUse(player);
+      return record != nullptr ? record->gauges.comboCount : 0;
+    };
     // The side colours are the battle map table's three groups (3 x group
     // + the side's colour index). The players' and the route nodes' colours
     // are not answered: their markers keep their own defaults.

@@ -119,6 +119,18 @@ TEST_F(GaugeFunctionsTest, AwakeGaugeAdditionsAndItsStates) {
   EXPECT_EQ(Gauges().awakeCalls, calls);
 }
 
+// A record whose awakening gauge was given no maximum holds nothing: it is
+// empty, never full, so the awakening button finds nothing to start.
+TEST_F(GaugeFunctionsTest, AGaugeWithoutAMaximumIsNeverFull) {
+  CActFuncStatusAwake awake;
+  Record().awakeMaximum = 0;
+  Record().awakePoints = 0;
+  EXPECT_TRUE(awake.IsGaugeEmpty(kIndex, kPlayer1));
+  EXPECT_FALSE(awake.IsGaugeFull(kIndex, kPlayer1));
+  EXPECT_FALSE(awake.AddGauge(5.0f, kIndex, kPlayer1));
+  EXPECT_EQ(Record().awakePoints, 0);
+}
+
 TEST_F(GaugeFunctionsTest, WithoutAPlayerRecordNothingAwakens) {
   CActFuncStatusAwake awake;
   Gauges().present[0] = false;

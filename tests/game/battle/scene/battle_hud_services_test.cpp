@@ -50,6 +50,26 @@ TEST(BattleHudServicesTest, CountsComeFromPlayerRecordsInUseOnly) {
   ClearCurrentBattlePlayerBlock();
 }
 
+// The combo counter shows the run of hits the player's actor keeps in its
+// record's gauges.
+TEST(BattleHudServicesTest, TheComboCountIsThePlayersGaugeRecords) {
+  BattlePlayerBlock* block = UseStaticPlayerBlock();
+  ResetBattlePlayerRecords(block, false);
+  block->players[0].state = 1;
+  block->players[0].gauges.comboCount = 14;
+  block->players[1].gauges.comboCount = 6;  // not in use
+  InstallBattleHudServices();
+  const HudServices& services = GetHudServices();
+  ASSERT_NE(services.playerComboCount, nullptr);
+  EXPECT_EQ(services.playerComboCount(0), 14);
+  EXPECT_EQ(services.playerComboCount(1), 0);
+  EXPECT_EQ(services.playerComboCount(-1), 0);
+  RestoreBattleHudServices();
+  EXPECT_EQ(GetHudServices().playerComboCount, nullptr);
+  ResetBattlePlayerRecords(block, false);
+  ClearCurrentBattlePlayerBlock();
+}
+
 // The battle's late step begins each frame's actor lists through the
 // scene's shared end-of-frame step; the HUD's own default skips it.
 TEST(BattleHudServicesTest, TheLateStepsSharedStepIsTheScenesEndOfFrameStep) {

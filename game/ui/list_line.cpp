@@ -22,9 +22,9 @@ float ListLineCursorHeight(float lineHeight) {
 }
 
 void CListLineCtrl::Layout() {
-  if (owner == nullptr || owner->inactive == 0) blink = StepPhase(blink, kLineCursorBlinkTicks);
+  if (owner == nullptr || owner->inactive == 0) cursorBlink = StepPhase(cursorBlink, kLineCursorBlinkTicks);
   const Point2D size = GetSize();
-  DrawBlinkRowFrame(pieces, blink, Point2D{x + kLineCursorInset, y},
+  DrawBlinkRowFrame(pieces, cursorBlink, Point2D{x + kLineCursorInset, y},
                     Point2D{size.x - 2.0f * kLineCursorInset, ListLineCursorHeight(size.y)},
                     (flags & kListLineFocused) != 0);
 }

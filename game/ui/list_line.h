@@ -62,5 +62,5 @@ class CListLineCtrl : public CListLineBase {
   void Draw() override;
 
   CPrimStretch9 pieces[3];
-  int32_t blink = 0;
+  int32_t cursorBlink = 0;
 };

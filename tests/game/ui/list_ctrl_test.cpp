@@ -730,7 +730,7 @@ TEST_F(ListCtrlTest, TheLineCursorSitsInsideTheLineAndBlinksOnTheFocusedLineUnle
   line.y = 50.0f;
   ASSERT_TRUE(SetFrameRate(2));
   line.Layout();
-  EXPECT_EQ(line.blink, 2);
+  EXPECT_EQ(line.cursorBlink, 2);
   EXPECT_EQ(line.pieces[0].x0, 119.0f);
   EXPECT_EQ(line.pieces[0].y0, 50.0f);
   EXPECT_EQ(line.pieces[0].x1, 119.0f + 222.0f) << "38 narrower than the line";
@@ -739,15 +739,15 @@ TEST_F(ListCtrlTest, TheLineCursorSitsInsideTheLineAndBlinksOnTheFocusedLineUnle
   EXPECT_TRUE(line.pieces[2].IsHidden()) << "no blink off the focus";
 
   line.flags |= kListLineFocused;
-  line.blink = 59;
+  line.cursorBlink = 59;
   line.Layout();
-  EXPECT_EQ(line.blink, 1) << "round the 60";
+  EXPECT_EQ(line.cursorBlink, 1) << "round the 60";
   EXPECT_FALSE(line.pieces[1].IsHidden());
   EXPECT_FALSE(line.pieces[2].IsHidden());
 
   list_.inactive = 1;
   line.Layout();
-  EXPECT_EQ(line.blink, 1) << "held with the list";
+  EXPECT_EQ(line.cursorBlink, 1) << "held with the list";
   ASSERT_TRUE(SetFrameRate(1));
 }
 

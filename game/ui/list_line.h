@@ -46,10 +46,21 @@ class CListLineBase : public CPadEvent {
   uint32_t state = 0;
 };
 
+// The height of the highlighted row frame over a line `lineHeight` high:
+// 52 over lines 40 or 52 high, 60 over 64, 78 over 78, 32 over any other.
+float ListLineCursorHeight(float lineHeight);
+
 // A line drawn as up to three frame pieces, which its Layout sets up.
 class CListLineCtrl : public CListLineBase {
  public:
+  // Slot 4, the list-line cursor: the blink counter moves on by the frame
+  // step (modulo 60) unless the owning list holds its blink, and the
+  // pieces become the highlighted row frame 19 in from the line's left
+  // edge, 38 narrower than the line and ListLineCursorHeight high,
+  // blinking while the line has the focus bit.
+  void Layout() override;
   void Draw() override;
 
   CPrimStretch9 pieces[3];
+  int32_t cursorBlink = 0;
 };

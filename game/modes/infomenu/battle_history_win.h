@@ -37,8 +37,7 @@ class CBattleHistoryListWin : public CPartWindow {
     // Slot 3: the time (none on a filler line) and the text of the
     // record; colour 0 on the line under the cursor, else 4.
     void SetData(void* record) override;
-    // Slot 4: the frame pieces are the screen's.
-    void Layout() override {}
+    // Slot 4: the list-line cursor of the base.
     // Slot 5: the pieces, then the two texts.
     void Draw() override;
     Point2D GetSize() const override { return Point2D{508.0f, 78.0f}; }  // slot 6

@@ -61,8 +61,7 @@ class CBushouListLine : public CListLineCtrl {
   // the line under the cursor. An officer outside 0..2102 or without a
   // person is named as the text tables name person -1.
   void SetData(void* record) override;
-  // Slot 4: the frame pieces are the screen's; nothing to place here.
-  void Layout() override {}
+  // Slot 4: the list-line cursor of the base.
   // Slot 5: the pieces, then the name (dropped with the rest of the
   // ranges once the draw list is full).
   void Draw() override;

@@ -174,9 +174,7 @@ void OnConfigMenuEvent(void* object, int32_t code) {
           config->activeWindow = &config->tutorial;
           break;
         case kConfigLeave:
-          if (CFrame* frame = CurrentFrame()) frame->ResetMessageState(false);
-          OpenFrameMessage(GetSystemText(kConfigLeaveQuestionText), 1, 0, nullptr);
-          SetCurFrameMessageCallback(config, OnConfigLeaveAnswer);
+          AskLeaveFromConfig(config);
           return;
         default:
           return;
@@ -192,6 +190,17 @@ void OnConfigMenuEvent(void* object, int32_t code) {
     default:
       break;
   }
+}
+
+void AskLeaveFromConfig(CInfoComConfig* config) {
+  CFrame* frame = CurrentFrame();
+  if (config == nullptr || frame == nullptr) return;
+  frame->ResetMessageState(false);
+  OpenFrameMessage(GetSystemText(kConfigLeaveQuestionText), 1, 0, nullptr);
+  // The question is the deciding pad's to answer, not always the first
+  // pad's: in a two-pad battle the other player may have opened the menu.
+  if (config->pad == 0 || config->pad == 1) frame->CurrentMessageWindow().OpenDialog(config->pad, true, false);
+  SetCurFrameMessageCallback(config, OnConfigLeaveAnswer);
 }
 
 void OnConfigLeaveAnswer(void* object) {

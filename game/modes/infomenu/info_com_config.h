@@ -90,6 +90,10 @@ void OpenInfoComConfig(CInfoComConfig* config, int32_t pad);
 // back to the top menu, 11 leave the whole info menu (outside the
 // preparation phase).
 void OnConfigMenuEvent(void* config, int32_t code);
+// The leave item: the frame's message window reset and the leave question
+// (system text 1006) put to the command's pad, its answer routed to
+// OnConfigLeaveAnswer. Nothing without a frame.
+void AskLeaveFromConfig(CInfoComConfig* config);
 // The answer to the leave question: yes ends the battle's frame (result 4,
 // a quarter-second fade, the music faded out); no gives the menu back.
 void OnConfigLeaveAnswer(void* config);

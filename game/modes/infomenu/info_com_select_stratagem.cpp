@@ -59,8 +59,7 @@ void CInfoComSelectStratagem::SetUp() {
   detailB.next = &arrowWin;
   arrowWin.next = nullptr;
   slotWin.SetUp();
-  slotWin.x = 97.0f;
-  slotWin.y = 136.0f;
+  PlaceDominyWindow(&slotWin, 97.0f, 136.0f);
   slotWin.eventTarget = this;
   slotWin.eventHandler = OnStratagemSlotEvent;
   listWin.SetUp();
@@ -69,6 +68,8 @@ void CInfoComSelectStratagem::SetUp() {
   listWin.eventHandler = OnStratagemListEvent;
   gaugeWin.value = 0;
   gaugeWin.active = 0;
+  gaugeWin.x = 94.0f;
+  gaugeWin.y = 413.0f;
   for (CStratagemInfoWin* detail : {&detailA, &detailB}) {
     detail->stratagem = kStratagemNone;
     detail->flag = 0;
@@ -82,6 +83,8 @@ void CInfoComSelectStratagem::SetUp() {
   detailB.y = 394.0f;
   arrowWin.cycle = 0;
   arrowWin.active = 0;
+  arrowWin.x = 849.0f;
+  arrowWin.y = 355.0f;
   choosing = 0;
 }
 
@@ -119,12 +122,26 @@ void CInfoComSelectStratagem::Open(int32_t open, int32_t, int32_t) {
 
 void CInfoComSelectStratagem::FillMarks() {
   // The realm screen keeps what is marked and adds the officer's slots.
-  if (!TestGameModeFlags(kModeRealmScreen, 0)) listWin.ClearMarks();
+  const bool realm = TestGameModeFlags(kModeRealmScreen, 0);
+  if (!realm) listWin.ClearMarks();
+  gaugeWin.value = ReadStratagemGaugeValue(slotWin.pad, realm);
   int32_t ids[kStratagemSlots];
   if (!ReadPlayerStratagemSlots(slotWin.pad, ids)) return;
   for (int32_t n = 0; n < kStratagemSlots; ++n) {
     if (ids[n] != kStratagemNone) listWin.Mark(ids[n], true);
   }
+}
+
+int32_t ReadStratagemGaugeValue(int32_t pad, bool realm) {
+  if (realm) {
+    const int32_t officer = GetPlayerSlotEntry(pad);
+    if (officer < 0 || officer > kLastPlayerOfficer) return 0;
+    return GetOfficerLevelC(GetOfficerStateBlock(GetOfficerRecord(GetOfficerTable(), officer)));
+  }
+  // The battle bound the officer's level to the player's record when it
+  // made the player.
+  const BattlePlayerRecord* player = GetTakingPartPlayerRecord(pad);
+  return player != nullptr ? player->levels[0] : 0;
 }
 
 void CInfoComSelectStratagem::Update() {

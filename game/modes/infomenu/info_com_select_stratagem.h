@@ -15,6 +15,11 @@
 #include "game/modes/infomenu/im_sub_menu.h"
 #include "game/modes/infomenu/select_stratagem_win.h"
 
+// The stratagem points the gauge shows for pad `pad`: on the realm screen
+// the level of the pad's player officer (GetOfficerLevelC: 1..8), else the
+// level the battle gave the pad's player record; 0 without either.
+int32_t ReadStratagemGaugeValue(int32_t pad, bool realm);
+
 class CInfoComSelectStratagem : public CIMSubMenu {
  public:
   // Slot 1: detail window A follows the slot under the cursor, B the
@@ -34,8 +39,7 @@ class CInfoComSelectStratagem : public CIMSubMenu {
   // Writes stratagem `stratagem` (-1 empty) for slot `slot` where the
   // slot lives beside the table (see the file comment).
   void WriteStratagemSlot(int32_t slot, int32_t stratagem);
-  // The mark set from the player's slots. The gauge keeps the 0 SetUp
-  // gives it: its value waits for the stratagem points' owner.
+  // The mark set from the player's slots, and the gauge's value.
   void FillMarks();
 
   CSelectStratagemWin slotWin;

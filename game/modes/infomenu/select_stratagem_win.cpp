@@ -1,19 +1,55 @@
 #include "game/modes/infomenu/select_stratagem_win.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/data/state/growth_rules.h"
 #include "game/data/state/officer_record.h"
+#include "game/data/state/stratagem_effect_record.h"
+#include "game/data/state/stratagem_record.h"
+#include "game/data/tables/text_tables.h"
+#include "game/modes/infomenu/bushou_info_detail.h"
 #include "game/modes/infomenu/im_sub_menu.h"
 #include "engine/core/pad_state_block.h"
+#include "game/ui/draw_list_2d.h"
 #include "game/ui/pad_event.h"
 #include "game/ui/ui_state.h"
+#include "game/ui/widget_frames.h"
+#include "game/ui/window_sheet.h"
 
 namespace {
 
 constexpr uint32_t kModeRealmScreen = 0x1000;
 constexpr int32_t kBlinkCycle = 60;
+
+constexpr int32_t kSlotNameTitleText = 762;
+constexpr int32_t kSlotCostTitleText = 378;
+constexpr int32_t kGaugeLabelText = 718;
+constexpr float kSlotPitch = 38.0f;
+constexpr Point2D kSlotFrameSize{278.0f, 52.0f};
+constexpr int32_t kArrowEntry = 38;
+constexpr float kArrowBob = 8.0f;
+constexpr float kPi = 3.14159265358979f;
+
+template <typename Prim>
+void QueuePrims(Prim* first, int32_t count) {
+  PushDrawEntry(first, first + count, kDrawLayerAll);
+}
+
+// The stratagem's category byte, -1 without a property row.
+int32_t SlotCategory(int32_t stratagem) {
+  const StratagemRecord* record = GetStratagemRecord(GetStratagemTable(), stratagem);
+  return record != nullptr ? GetStratagemField(record, STRATAGEM_BYTE, 0) : -1;
+}
+
+// The cost word of the stratagem's row, as the list shows it.
+int32_t SlotCostWord(int32_t stratagem) {
+  const StratagemEffectRecord* row = GetStratagemEffectRecord(GetStratagemEffectTable(), stratagem);
+  return row != nullptr ? row->pair[0] : -1;
+}
 
 }  // namespace
 
@@ -64,6 +100,43 @@ void CSelectStratagemWin::OnActivate() {
 
 void CSelectStratagemWin::OnUpdate() { blink = (blink + GetStepTicks()) % kBlinkCycle; }
 
+void CSelectStratagemWin::DrawContents() {
+  StratagemSlotPrims& p = prims;
+  SetupSheetSprite152(&p.header, Point2D{x + 5.0f, y}, Point2D{268.0f, 36.0f});
+  QueuePrims(&p.header, 1);
+  QueueFontText(&p.nameTitle, x + 44.0f, y + 6.0f, 24.0f, kStratagemSlotColour, TEXT_ALIGN_LEFT,
+                GetSystemText(kSlotNameTitleText), 144.0f);
+  QueueFontText(&p.costTitle, x + 200.0f, y + 10.0f, 20.0f, kStratagemSlotColour, TEXT_ALIGN_LEFT,
+                GetSystemText(kSlotCostTitleText), 120.0f);
+  const int32_t row = ClampedPad();
+  for (int32_t n = 0; n < kStratagemSlots; ++n) {
+    const float dy = kSlotPitch * static_cast<float>(n);
+    DrawBlinkRowFrame(p.rows[n], blink, Point2D{x, y + 35.0f + dy}, kSlotFrameSize, false);
+    QueuePrims(p.rows[n], 3);
+  }
+  if (cursorShown != 0 && IsCursorOnSlot()) {
+    const float dy = kSlotPitch * static_cast<float>(cursor);
+    SetupPulsingFramePair(p.cursor, blink, Point2D{x, y + 35.0f + dy}, kSlotFrameSize);
+    QueuePrims(p.cursor, 2);
+  } else {
+    for (CPrimStretch9& frame : p.cursor) frame.SetHidden(true);
+  }
+  for (int32_t n = 0; n < kStratagemSlots; ++n) {
+    const float dy = kSlotPitch * static_cast<float>(n);
+    const int32_t id = slots[row][n];
+    const bool held = id >= 0 && id < kStratagemIds;
+    // SetStratagemIcon hides a category outside 0..7.
+    SetStratagemIcon(&p.icons[n], held ? SlotCategory(id) : -1, Point2D{x + 13.0f, y + 47.0f + dy});
+    QueuePrims(&p.icons[n], 1);
+    const int32_t colour = cursorShown != 0 && n == cursor ? kStratagemSlotCursorColour : kStratagemSlotColour;
+    char cost[16] = "";
+    if (held) std::snprintf(cost, sizeof cost, "%d", static_cast<int>(SlotCostWord(id)));
+    QueueFontText(&p.titles[n], x + 44.0f, y + 49.0f + dy, 24.0f, colour, TEXT_ALIGN_LEFT,
+                  held ? GetStratagemName(id) : "", 144.0f);
+    QueueFontText(&p.costs[n], x + 241.0f, y + 49.0f + dy, 24.0f, colour, TEXT_ALIGN_RIGHT, cost, 72.0f);
+  }
+}
+
 bool CSelectStratagemWin::OnDecide() { return CanChangeStratagemSlots(); }
 
 bool CSelectStratagemWin::OnPadBit20(bool fresh) { return fresh && CanChangeStratagemSlots(); }
@@ -86,6 +159,37 @@ bool CSelectStratagemWin::OnDown(bool fresh) {
   if (!fresh) return false;
   cursor = 0;
   return true;
+}
+
+// --------------------------------------------- the gauge and the arrow
+
+void CStratagemParaGaugeWin::Draw() {
+  if (active == 0) return;
+  SetupSheetSprite152(&frame, Point2D{x, y}, Point2D{284.0f, 82.0f});
+  QueuePrims(&frame, 1);
+  SetupSheetSprite141(&inner, Point2D{x + 16.0f, y + 16.0f}, Point2D{252.0f, 50.0f});
+  QueuePrims(&inner, 1);
+  QueueFontText(&label, x + 41.0f, y + 26.0f, 22.0f, 2, TEXT_ALIGN_LEFT, GetSystemText(kGaugeLabelText), 132.0f);
+  const int32_t shown = value < 0 ? 0 : (value > kStratagemGaugePips ? kStratagemGaugePips : value);
+  for (int32_t i = 0; i < kStratagemGaugePips; ++i) {
+    if (i < shown) {
+      SetupSheetSprite142(&pips[i], Point2D{x + 42.0f + 26.0f * static_cast<float>(i), y + 49.0f},
+                          Point2D{26.0f, 8.0f});
+    } else {
+      pips[i].SetHidden(true);
+    }
+  }
+  QueuePrims(pips, shown);
+}
+
+float CStratagemArrowWin::BobOffset(int32_t cycle) {
+  return kArrowBob * std::sin(kPi * static_cast<float>(cycle) / static_cast<float>(kBlinkCycle));
+}
+
+void CStratagemArrowWin::Draw() {
+  if (active == 0) return;
+  SetSheetSprite(&arrow, WINDOW_SHEET_COMMON, kArrowEntry, Point2D{x + 30.0f, y + BobOffset(cycle)}, 1.0f);
+  QueuePrims(&arrow, 1);
 }
 
 // --------------------------------------------------------------- the list

@@ -16,6 +16,9 @@
 #include "game/realm/battle/stratagem_detail.h"
 #include "game/ui/dominy_window.h"
 #include "game/ui/list_model/list_window.h"
+#include "game/ui/prim_font.h"
+#include "game/ui/prim_sprt.h"
+#include "game/ui/prim_stretch9.h"
 #include "game/ui/window.h"
 
 inline constexpr int32_t kStratagemPads = 2;
@@ -25,6 +28,25 @@ inline constexpr int32_t kStratagemNone = -1;
 inline constexpr int32_t kListedStratagems = kSelectStratagemListItems;
 
 // ---------------------------------------------------------- the slot window
+
+// What the slot window lays out each frame: the header with its two column
+// titles, and per slot its row frame, category icon, title and cost; the
+// cursor frame over the slot under the cursor.
+struct StratagemSlotPrims {
+  CPrimStretch9 header;
+  CPrimFont nameTitle;
+  CPrimFont costTitle;
+  CPrimStretch9 rows[kStratagemSlots][3];
+  CPrimStretch9 cursor[2];
+  CPrimSprt icons[kStratagemSlots];
+  CPrimFont titles[kStratagemSlots];
+  CPrimFont costs[kStratagemSlots];
+};
+
+// Text styles of a slot's title and cost: the slot under a shown cursor,
+// every other slot.
+inline constexpr int32_t kStratagemSlotCursorColour = 0;
+inline constexpr int32_t kStratagemSlotColour = 4;
 
 class CSelectStratagemWin : public CDominyWindowBase {
  public:
@@ -46,6 +68,14 @@ class CSelectStratagemWin : public CDominyWindowBase {
   // press. True when the cursor moved.
   bool OnUp(bool fresh) override;
   bool OnDown(bool fresh) override;
+  // Slot 19, from the window's origin: the header (a 268 x 36 frame at
+  // (5, 0), the name title at (44, 6), the cost title at (200, 10)), then
+  // six 278 x 52 slot frames 38 apart from (0, 35), each with its
+  // stratagem's category icon at (13, 47), title at (44, 49) and cost
+  // right-aligned at (241, 49); an empty slot shows blank texts and no
+  // icon. The cursor frame marks the slot under the cursor while the
+  // cursor is shown.
+  void DrawContents() override;
 
   // The slot under the cursor in the pad's row; none (and no write) for a
   // cursor an owner left outside the six slots.
@@ -64,6 +94,7 @@ class CSelectStratagemWin : public CDominyWindowBase {
   // The cursor's look (look, flag word).
   int32_t cursorLook = kListLookIdle;
   uint32_t cursorLookFlags = kListLookIdleFlags;
+  StratagemSlotPrims prims;
 };
 
 // Whether the stratagem slots may be changed: the battle's preparation
@@ -109,10 +140,24 @@ class CSelectStratagemListWin : public CListWindow<CSelectStratagemList, STRATAG
 
 // ------------------------------------------- the gauge, detail and arrow
 
+// Pips the gauge can show: the gauge level never passes 8.
+inline constexpr int32_t kStratagemGaugePips = 8;
+
 class CStratagemParaGaugeWin : public CUIWindow {
  public:
+  // Slot 2, while active, from the window's origin: a 284 x 82 frame, a
+  // 252 x 50 inner frame at (16, 16), the label at (41, 26) and one
+  // 26 x 8 pip per gauge point from (42, 49), 26 apart.
+  void Draw() override;
+
   int32_t value = 0;
   uint8_t active = 0;
+  float x = 0.0f;
+  float y = 0.0f;
+  CPrimStretch9 frame;
+  CPrimStretch9 inner;
+  CPrimFont label;
+  CPrimStretch9 pips[kStratagemGaugePips];
 };
 
 // The stratagem detail panel at the window's origin for `stratagem`, its
@@ -138,6 +183,15 @@ class CStratagemArrowWin : public CUIWindow {
  public:
   // Slot 18: the cycle counter by the frame step, modulo 60.
   void Step(int32_t ticks) { cycle = (cycle + ticks) % 60; }
+  // Slot 2, while active: the arrow sprite at (30, 0) from the origin,
+  // 8 x sin(pi x cycle / 60) lower, so that it bobs once per 60 ticks.
+  void Draw() override;
+  // How far the arrow hangs below its rest at a cycle.
+  static float BobOffset(int32_t cycle);
+
   int32_t cycle = 0;
   uint8_t active = 0;
+  float x = 0.0f;
+  float y = 0.0f;
+  CPrimSprt arrow;
 };

@@ -699,3 +699,56 @@ TEST_F(ListCtrlTest, DrawQueuesPlateClipActiveLinesAndABarOnlyWhenNeeded) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------ the list-line cursor ---
+
+namespace {
+
+class CursorLine : public CListLineCtrl {
+ public:
+  void SetData(void*) override {}
+  Point2D GetSize() const override { return size; }
+  Point2D size{300.0f, 52.0f};
+};
+
+TEST(ListLineCursor, TheRowFrameIsAsHighAsTheLineHeightGives) {
+  struct Case {
+    float line;
+    float frame;
+  };
+  for (const Case c : {Case{40.0f, 52.0f}, Case{52.0f, 52.0f}, Case{64.0f, 60.0f}, Case{78.0f, 78.0f},
+                       Case{32.0f, 32.0f}, Case{30.0f, 32.0f}, Case{100.0f, 32.0f}}) {
+    EXPECT_EQ(ListLineCursorHeight(c.line), c.frame) << c.line;
+  }
+}
+
+TEST_F(ListCtrlTest, TheLineCursorSitsInsideTheLineAndBlinksOnTheFocusedLineUnlessTheListHolds) {
+  CursorLine line;
+  line.size = Point2D{260.0f, 64.0f};
+  line.owner = &list_;
+  line.x = 100.0f;
+  line.y = 50.0f;
+  ASSERT_TRUE(SetFrameRate(2));
+  line.Layout();
+  EXPECT_EQ(line.cursorBlink, 2);
+  EXPECT_EQ(line.pieces[0].x0, 119.0f);
+  EXPECT_EQ(line.pieces[0].y0, 50.0f);
+  EXPECT_EQ(line.pieces[0].x1, 119.0f + 222.0f) << "38 narrower than the line";
+  EXPECT_EQ(line.pieces[0].y1, 50.0f + 60.0f);
+  EXPECT_FALSE(line.pieces[0].IsHidden());
+  EXPECT_TRUE(line.pieces[2].IsHidden()) << "no blink off the focus";
+
+  line.flags |= kListLineFocused;
+  line.cursorBlink = 59;
+  line.Layout();
+  EXPECT_EQ(line.cursorBlink, 1) << "round the 60";
+  EXPECT_FALSE(line.pieces[1].IsHidden());
+  EXPECT_FALSE(line.pieces[2].IsHidden());
+
+  list_.inactive = 1;
+  line.Layout();
+  EXPECT_EQ(line.cursorBlink, 1) << "held with the list";
+  ASSERT_TRUE(SetFrameRate(1));
+}
+
+}  // namespace

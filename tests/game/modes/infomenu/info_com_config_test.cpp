@@ -169,6 +169,19 @@ TEST_F(InfoComConfigTest, TheLeaveQuestionEndsTheFrameOnYesAndGivesTheMenuBackOn
   EXPECT_EQ(screen_.resultCode.load(), 4);
 }
 
+TEST_F(InfoComConfigTest, TheLeaveQuestionIsPutToThePadThatOpenedTheMenu) {
+  for (const int32_t pad : {0, 1}) {
+    config_.pad = pad;
+    AskLeaveFromConfig(&config_);
+    const CFreeWin& window = screen_.CurrentMessageWindow();
+    EXPECT_EQ(window.result, FREE_WIN_DIALOG_ASKING) << pad;
+    EXPECT_EQ(window.pad, pad) << "the question reads the deciding pad";
+    EXPECT_EQ(window.cancelMeansSecond, 1) << pad;
+    EXPECT_EQ(window.selection, 1) << "the second choice (stay) is under the cursor";
+  }
+  AskLeaveFromConfig(nullptr);
+}
+
 TEST_F(InfoComConfigTest, ClosingHidesTheMenuCursorAndReleasesTheMessage) {
   config_.Open(0, 0, 1);
   EXPECT_EQ(config_.menuState, kSubMenuClosing);

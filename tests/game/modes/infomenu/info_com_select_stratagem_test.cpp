@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 
 #include "engine/core/pad_state_block.h"
@@ -323,6 +324,88 @@ TEST_F(InfoComSelectStratagemTest, TheDetailWindowsDrawTheirStratagemWhileShownI
   FreeTextureSlotTableObject();
   DestroyDrawList();
   ReleaseTextArena();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InfoComSelectStratagemTest, TheGaugeShowsTheLevelThePlayerWasGivenOrTheRealmOfficersLevel) {
+  EXPECT_EQ(command_.gaugeWin.value, 0) << "a player record the battle has not bound";
+  UseStaticPlayerBlock()->players[0].levels[0] = 5;
+  command_.Open(0, 0, 0);
+  command_.Open(1, 0, 1);
+  EXPECT_EQ(command_.gaugeWin.value, 5);
+
+  // The realm screen reads the player officer's level: above the curve's
+  // last level it counts as 1.
+  GetOfficerStateBlock(GetOfficerRecord(GetOfficerTable(), kStratagemOfficer))->level = 99;
+  SetStratagemModeFlags(kStratagemRealmScreen);
+  command_.Open(0, 0, 0);
+  command_.Open(1, 0, 1);
+  EXPECT_EQ(command_.gaugeWin.value, 1);
+  EXPECT_EQ(ReadStratagemGaugeValue(0, true), 1);
+  EXPECT_EQ(ReadStratagemGaugeValue(0, false), 5);
+}
+
+TEST_F(InfoComSelectStratagemTest, ThePageWindowsDrawAtTheirPlaces) {
+  ASSERT_TRUE(CreateTextArena());
+  ASSERT_TRUE(Create2DDrawList());
+  CSelectStratagemWin& slots = command_.slotWin;
+  slots.cursor = 1;
+  slots.DrawContents();
+  const StratagemSlotPrims& p = slots.prims;
+  for (int32_t n = 0; n < kStratagemSlots; ++n) {
+    EXPECT_EQ(p.rows[n][0].x0, 97.0f) << n;
+    EXPECT_EQ(p.rows[n][0].y0, 136.0f + 35.0f + 38.0f * static_cast<float>(n)) << n;
+    EXPECT_EQ(p.rows[n][0].x1 - p.rows[n][0].x0, 278.0f) << n;
+  }
+  EXPECT_FALSE(p.cursor[0].IsHidden());
+  EXPECT_EQ(p.cursor[0].y0, 136.0f + 35.0f + 38.0f) << "the cursor frame is on the slot under the cursor";
+  EXPECT_GT(p.costs[0].count, 0) << "a held slot shows its cost";
+  EXPECT_EQ(p.costs[2].count, 0) << "an empty slot shows blank texts";
+  EXPECT_EQ(p.titles[2].count, 0);
+  EXPECT_TRUE(p.icons[2].IsHidden()) << "and no icon";
+
+  // While a slot is being filled the slot window hides its cursor.
+  CInfoComSelectStratagem::OnStratagemSlotEvent(&command_, kSlotDecide);
+  slots.DrawContents();
+  EXPECT_TRUE(p.cursor[0].IsHidden());
+  EXPECT_TRUE(p.cursor[1].IsHidden());
+
+  DestroyDrawList();
+  ReleaseTextArena();
+}
+
+TEST_F(InfoComSelectStratagemTest, TheGaugeDrawsOnePipPerPoint) {
+  ASSERT_TRUE(CreateTextArena());
+  ASSERT_TRUE(Create2DDrawList());
+  CStratagemParaGaugeWin& gauge = command_.gaugeWin;
+  struct Case {
+    int32_t value;
+    int32_t pips;
+  };
+  for (const Case c : {Case{0, 0}, Case{3, 3}, Case{8, 8}, Case{12, 8}, Case{-2, 0}}) {
+    gauge.value = c.value;
+    gauge.Draw();
+    int32_t shown = 0;
+    for (const CPrimStretch9& pip : gauge.pips) shown += pip.IsHidden() ? 0 : 1;
+    EXPECT_EQ(shown, c.pips) << c.value;
+  }
+  gauge.value = 2;
+  gauge.Draw();
+  EXPECT_EQ(gauge.frame.x0, 94.0f);
+  EXPECT_EQ(gauge.frame.y0, 413.0f);
+  EXPECT_EQ(gauge.pips[1].x0, 94.0f + 42.0f + 26.0f);
+  EXPECT_EQ(gauge.pips[1].y0, 413.0f + 49.0f);
+  DestroyDrawList();
+  ReleaseTextArena();
+}
+
+TEST(StratagemArrowWin, TheArrowHangsLowestHalfWayThroughItsCycle) {
+  EXPECT_FLOAT_EQ(CStratagemArrowWin::BobOffset(0), 0.0f);
+  EXPECT_FLOAT_EQ(CStratagemArrowWin::BobOffset(30), 8.0f);
+  EXPECT_NEAR(CStratagemArrowWin::BobOffset(59), 8.0f * std::sin(3.14159265f * 59.0f / 60.0f), 1e-4);
 }
 
 }  // namespace

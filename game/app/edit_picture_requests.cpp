@@ -26,7 +26,8 @@
 #include "game/data/picture/picture_import.h"
 #include "game/data/state/edit_design_records.h"
 #include "game/ui/draw_list_2d.h"
-#include "game/ui/font_system.h"
+#include "game/ui/glyph_pages.h"
+#include "game/ui/screen_draw_utils.h"
 
 namespace {
 
@@ -319,6 +320,12 @@ bool PopPictureRequest(PictureRequestQueue* queue, PictureRequest* out) {
 
 namespace {
 
+// The glyph pages are all there once the UI's page set is loaded; until
+// then the page of one character is asked for.
+void AskEmblemGlyphPage(const char* text) {
+  if (!IsLinkTexSet36Ready()) RequestGlyphPage(text);
+}
+
 // The load block for `request`; false when it needs no load (a soldier's
 // text emblem, a record that is not there).
 bool FillPictureLoad(PictureLoadState* load, const PictureRequest& request) {
@@ -327,6 +334,9 @@ bool FillPictureLoad(PictureLoadState* load, const PictureRequest& request) {
   if (request.kind == kPictureKindSoldier) {
     const EditSoldierRecord* soldier = GetEditTableSoldier(request.picture);
     if (soldier == nullptr || SoldierEmblemKind(*soldier) == 0) {
+      // A text emblem loads nothing here: its label waits for the glyph
+      // page of its character instead.
+      if (soldier != nullptr) AskEmblemGlyphPage(soldier->text);
       load->state.store(kPictureLoadNone, std::memory_order_release);
       return false;
     }
@@ -341,6 +351,7 @@ bool FillPictureLoad(PictureLoadState* load, const PictureRequest& request) {
     b.pictureKind = FlagByte(*flag, kFlagEmblemKind);
     // A text emblem is drawn from its glyph, not from a picture.
     b.picture = b.pictureKind == 0 ? -1 : FlagByte(*flag, 10);
+    if (b.pictureKind == 0) AskEmblemGlyphPage(flag->text);
   }
   load->block = b;
   load->state.store(kPictureLoadRequested, std::memory_order_release);
@@ -536,11 +547,10 @@ bool IsSingleDoubleByteText(const char* text) {
   return t != nullptr && t[0] >= 129 && t[0] <= 253 && t[1] != 0 && t[2] == 0;
 }
 
-// The glyph page of the text can be drawn from: the font's glyph texture
-// is loaded.
+// The text's glyph can be drawn: the UI's page set is loaded, or else the
+// page of this character is.
 bool IsEmblemGlyphReady(const char* text) {
-  const FontSystem* font = GetFontSystem();
-  return IsSingleDoubleByteText(text) && font != nullptr && font->glyphTexture != nullptr;
+  return IsSingleDoubleByteText(text) && (IsLinkTexSet36Ready() || IsGlyphPageReady(text));
 }
 
 PrimColor PaletteColour(uint32_t value) {
@@ -552,16 +562,7 @@ PrimColor PaletteColour(uint32_t value) {
 // The label sprite as the text's glyph at (28, 28), 200 x 200.
 bool SetLabelGlyph(CPrimSprt* sprite, const char* text, uint32_t colour) {
   if (!IsEmblemGlyphReady(text)) return false;
-  const FontSystem* font = GetFontSystem();
-  const auto* t = reinterpret_cast<const uint8_t*>(text);
-  const uint16_t glyph = LookupGlyph(uint32_t{t[0]} << 8 | t[1], font);
-  SetGlyphCellSprite(sprite, *font, glyph);
-  sprite->x0 = 28.0f;
-  sprite->y0 = 28.0f;
-  sprite->x1 = 28.0f + 200.0f;
-  sprite->y1 = 28.0f + 200.0f;
-  sprite->colour = PaletteColour(colour);
-  return true;
+  return SetGlyphSprite(text, Point2D{28.0f, 28.0f}, Point2D{200.0f, 200.0f}, PaletteColour(colour), sprite);
 }
 
 }  // namespace

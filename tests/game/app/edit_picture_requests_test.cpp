@@ -30,8 +30,10 @@
 #include "game/data/archive/back_readers.h"
 #include "game/data/picture/import_picture.h"
 #include "game/data/state/edit_design_records.h"
+#include "game/data/state/link_tex_set.h"
 #include "game/ui/draw_list_2d.h"
-#include "game/ui/font_system.h"
+#include "game/ui/glyph_pages.h"
+#include "game/ui/texture_slots.h"
 #include "tests/engine/gfx/recording_test_device.h"
 #include "tests/game/app/frame_world.h"
 #include "tests/game/data/archive/archive_fixture.h"
@@ -423,14 +425,16 @@ TEST_F(EditPictureTest, ATextEmblemWaitsForItsLabelWhateverTheLoadState) {
 }
 
 TEST_F(EditPictureTest, ATextEmblemWithItsGlyphPageIsComposedFromItsLabel) {
-  // A font whose glyph page is one opaque white texture: every glyph's
-  // cell is white, so the label shows in the emblem's colour.
-  ASSERT_TRUE(CreateFontSystem());
-  FontSystem* font = GetFontSystem();
-  ASSERT_NE(font, nullptr);
+  // The UI's page set, whose page 3 (lead byte 0xA4) is one opaque white
+  // texture: every glyph's cell is white, so the label shows in the
+  // emblem's colour.
   hxgl::CDX9Texture* page = Solid(0xFFFFFFFFu);
   ASSERT_NE(page, nullptr);
-  font->glyphTexture = &page->slot;
+  hxgl::CDX9TexContext* pages = hxgl::CDX9TexContext::Create(&contextHeap_, 4);
+  ASSERT_NE(pages, nullptr);
+  pages->SetSlot(3, &page->slot);
+  ASSERT_TRUE(CreateLinkTexSet36());
+  GetLinkTexSet(LINK_TEX_SET_36)->textureA = pages;
   ASSERT_TRUE(Create2DDrawList());
   SoldierAt(5, 14) = 0;  // text
   SoldierAt(5, 16) = 2;  // red
@@ -442,9 +446,12 @@ TEST_F(EditPictureTest, ATextEmblemWithItsGlyphPageIsComposedFromItsLabel) {
   EXPECT_EQ(object_->face[0].labelQueued, 1);
   EXPECT_FALSE(object_->label.IsHidden());
   EXPECT_EQ(object_->label.texture, &page->slot);
-  const GlyphCellUv cell = GlyphCellRect(LookupGlyph(0xA440, font));
-  EXPECT_FLOAT_EQ(object_->label.u0, cell.u0);
-  EXPECT_FLOAT_EQ(object_->label.v1, cell.v1);
+  // Trail byte 0x40: the cell in column 0, row 4 of the 16 x 16 grid.
+  EXPECT_FLOAT_EQ(object_->label.u0, 0.0f);
+  EXPECT_FLOAT_EQ(object_->label.v0, 0.25f);
+  EXPECT_FLOAT_EQ(object_->label.v1, 0.3125f);
+  EXPECT_FLOAT_EQ(object_->label.x0, 28.0f);
+  EXPECT_FLOAT_EQ(object_->label.y1, 228.0f);
   InScene([&] { ComposeFacePictures(object_, 0); });  // the stack comes back balanced
   EXPECT_EQ(object_->face[0].picture, -1) << "served";
   EXPECT_EQ(object_->faceDone[2][4], 1);
@@ -458,9 +465,80 @@ TEST_F(EditPictureTest, ATextEmblemWithItsGlyphPageIsComposedFromItsLabel) {
   std::memcpy(&corner, &pixels[(8u * 256u + 8u) * 4u], 4);
   EXPECT_EQ(corner, 0u);
   DestroyDrawList();
-  font->glyphTexture = nullptr;
-  DestroyFontSystem();
+  GetLinkTexSet(LINK_TEX_SET_36)->textureA = nullptr;
+  ReleaseLinkTexSet36();
+  pages->Destroy();
   page->Release();
+}
+
+TEST_F(EditPictureTest, WithoutThePageSetATextEmblemAsksForItsOwnGlyphPage) {
+  ASSERT_TRUE(CreateTextureSlotTableObject());
+  TextureSlotTable* table = GetTextureSlotTable();
+  ASSERT_NE(table, nullptr);
+  TextureSlot& slot = table->slots[kGlyphPageSlot];
+  ASSERT_TRUE(Create2DDrawList());
+  SoldierAt(5, 14) = 0;  // text
+  SoldierAt(5, 16) = 2;
+  std::memcpy(GetEditTableSoldier(5)->text, "\xA4\x48", 3);
+  ASSERT_TRUE(PushPictureRequest(object_, PictureQueue::kFace, 0, 2, 4, context_, 0, nullptr, 5));
+  // The request step loads nothing for it but asks slot 11 for the page
+  // of its character: lead 0xA4, trail 0x48 is group 3, picture 1.
+  EXPECT_FALSE(StepPictureRequests(object_, 0));
+  EXPECT_EQ(object_->face[0].picture, 5);
+  const int32_t id = kGlyphPageFirstId + 4 * 3 + 1;
+  EXPECT_EQ(slot.resourceId, id);
+  EXPECT_EQ(GetPictureLoadState()->state.load(), kPictureLoadNone);
+  // Not loaded yet: no label.
+  QueueEmblemLabel(object_, 0);
+  EXPECT_EQ(object_->face[0].labelQueued, 0);
+  EXPECT_TRUE(object_->label.IsHidden());
+  // Another page in the slot: still none.
+  hxgl::CDX9Texture* sheet = Solid(0xFFFFFFFFu);
+  ASSERT_NE(sheet, nullptr);
+  hxgl::CDX9TexContext* picture = hxgl::CDX9TexContext::Create(&contextHeap_, 1);
+  ASSERT_NE(picture, nullptr);
+  picture->SetSlot(0, &sheet->slot);
+  slot.context = picture;
+  slot.ready = 1;
+  slot.resourceId = id + 1;
+  QueueEmblemLabel(object_, 0);
+  EXPECT_EQ(object_->face[0].labelQueued, 0);
+  // Its page loaded: the label comes from the 8 x 8 sheet, row 4, column 0.
+  slot.resourceId = id;
+  QueueEmblemLabel(object_, 0);
+  EXPECT_EQ(object_->face[0].labelQueued, 1);
+  EXPECT_FALSE(object_->label.IsHidden());
+  EXPECT_EQ(object_->label.texture, &sheet->slot);
+  EXPECT_FLOAT_EQ(object_->label.v0, 0.5f);
+  EXPECT_FLOAT_EQ(object_->label.u1, 0.125f);
+  EXPECT_EQ(PrimOutputPreset(object_->label.header), 1u) << "the soldier's sprite kind";
+  InScene([&] { ComposeFacePictures(object_, 0); });
+  EXPECT_EQ(object_->face[0].picture, -1) << "served";
+  EXPECT_EQ(Centre(object_->faceTargets[4]), 0xFFFF0000u);
+  DestroyDrawList();
+  slot.context = nullptr;
+  FreeTextureSlotTableObject();
+  picture->Destroy();
+  sheet->Release();
+}
+
+TEST_F(EditPictureTest, WithThePageSetNoGlyphPageIsAskedFor) {
+  ASSERT_TRUE(CreateTextureSlotTableObject());
+  TextureSlotTable* table = GetTextureSlotTable();
+  ASSERT_NE(table, nullptr);
+  hxgl::CDX9TexContext* pages = hxgl::CDX9TexContext::Create(&contextHeap_, 1);
+  ASSERT_NE(pages, nullptr);
+  ASSERT_TRUE(CreateLinkTexSet36());
+  GetLinkTexSet(LINK_TEX_SET_36)->textureA = pages;
+  FlagAt(6, 9) = 0;  // a flag's text emblem
+  std::memcpy(GetEditTableFlag(6)->text, "\xA4\x48", 3);
+  ASSERT_TRUE(PushPictureRequest(object_, PictureQueue::kFace, 0, 0, 1, context_, 0, nullptr, 6));
+  EXPECT_TRUE(StepPictureRequests(object_, 0)) << "the flag base still loads";
+  EXPECT_EQ(table->slots[kGlyphPageSlot].resourceId, -1);
+  GetLinkTexSet(LINK_TEX_SET_36)->textureA = nullptr;
+  ReleaseLinkTexSet36();
+  pages->Destroy();
+  FreeTextureSlotTableObject();
 }
 
 // ----------------------------------------------------------------- the loader

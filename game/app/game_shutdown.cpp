@@ -188,7 +188,7 @@ ShutdownChain MakeShutdownChain() {
       {"ReleaseEditSystems", &CallStep<&ReleaseEditSystems>},
       {"DestroyEditSystems", &CallStep<&DestroyEditSystems>},
       // The UI text work area (the font) first of the 2D layer's objects.
-      {"ReleaseFontSystem", &CallStep<&DestroyFontSystem>},
+      {"ReleaseFontSystem", &CallStep<&ReleaseFontSystem>},
       {"ReleaseSystemMessageWindow", &CallStep<&ReleaseSystemMessageWindow>},
       {"ReleaseItemPictureViewer", &CallStep<&ReleaseItemPictureViewer>},
       {"ReleaseScreenGuide", &CallStep<&DestroyScreenGuide>},

@@ -123,7 +123,7 @@ bool InitFontSystem(FontSystem* font) {
   return true;
 }
 
-void DestroyFontSystem() {
+void ReleaseFontSystem() {
   if (g_font == nullptr) return;
   hxgl::HoldTexContext(&g_font->glyphContext, nullptr);
   hxgl::HoldTexContext(&g_font->sheetContext, nullptr);

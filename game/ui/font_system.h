@@ -106,7 +106,7 @@ struct FontSystem {
 
 // ----------------------------------------------------------------- creation ---
 
-// Null before CreateFontSystem and after DestroyFontSystem.
+// Null before CreateFontSystem and after ReleaseFontSystem.
 FontSystem* GetFontSystem();
 // The font's shared text style, or `local` while no font exists: nothing
 // can show then, but a layout still places its sprites and counts them.
@@ -122,7 +122,7 @@ bool CreateFontSystem();
 // set and text draws nothing.
 bool InitFontSystem(FontSystem* font);
 // Drops both texture contexts and frees the object.
-void DestroyFontSystem();
+void ReleaseFontSystem();
 
 // ------------------------------------------------------- style and lookups ---
 

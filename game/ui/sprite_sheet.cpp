@@ -66,6 +66,10 @@ void CalcSpriteUVFromSheetEx(const SpriteSheetRecord& sheet, float* u0, float* v
   *v1 = uv.v1;
 }
 
+void CalcSpriteUVFromSheet(const SpriteSheetRecord& sheet, CPrimStretch9* stretch) {
+  CalcSpriteUVFromSheetEx(sheet, &stretch->u0, &stretch->v0, &stretch->unusedScale[0], &stretch->unusedScale[1]);
+}
+
 SheetUV CalcSheetCellUV(const SpriteSheetRecord& sheet, int32_t columns, int32_t cell, int32_t trimX, int32_t trimY) {
   if (columns <= 0) columns = 1;
   if (cell < 0) cell = 0;
@@ -157,6 +161,11 @@ void SetSpriteFromSheet(CPrimQuad* quad, const hxgl::CDX9TexContext* context, Po
   SetQuadRectFromSheet(position, sheet, quad);
 }
 
+void SetSpriteTextureFromSheet(const SpriteSheetRecord& sheet, CPrimQuad* quad, const hxgl::CDX9TexContext* context) {
+  quad->texture = SheetTexture(context, sheet);
+  InitSpriteFromSheet(quad, sheet);
+}
+
 void SetQuadRectFromSheet(Point2D position, const SpriteSheetRecord& sheet, CPrimQuad* quad) {
   SetCorners(quad, position.x, position.y, position.x + sheet.width, position.y + sheet.height);
 }
@@ -173,7 +182,7 @@ void SetQuadFromSheetSized(CPrimQuad* quad, const SpriteSheetRecord& sheet, cons
 void SetStretchFromSheet(const SpriteSheetRecord& sheet, CPrimStretch9* stretch, const hxgl::CDX9TexContext* context,
                          Point2D position, Point2D size) {
   stretch->texture = SheetTexture(context, sheet);
-  CalcSpriteUVFromSheetEx(sheet, &stretch->u0, &stretch->v0, &stretch->unusedScale[0], &stretch->unusedScale[1]);
+  CalcSpriteUVFromSheet(sheet, stretch);
   stretch->x0 = position.x;
   stretch->y0 = position.y;
   stretch->x1 = position.x + size.x;

@@ -54,6 +54,9 @@ SheetUV CalcSheetUV(const SpriteSheetRecord& sheet);
 // Into the sprite's texture rectangle.
 void CalcSpriteUV(const SpriteSheetRecord& sheet, CPrimSprt* sprite);
 void CalcSpriteUVFromSheetEx(const SpriteSheetRecord& sheet, float* u0, float* v0, float* u1, float* v1);
+// Into a nine-slice: its texture origin (u0, v0) and, in its stored-only
+// pair, the far corner (u1, v1); the slices give the drawn extent.
+void CalcSpriteUVFromSheet(const SpriteSheetRecord& sheet, CPrimStretch9* stretch);
 // The sheet as a grid of `columns` cells per row, each (width - trimX) /
 // columns wide and height - trimY high, numbered row by row: the texture
 // rectangle of cell `cell`. Columns of 0 count as 1.
@@ -107,6 +110,9 @@ void SetStretchFromSheet(const SpriteSheetRecord& sheet, CPrimStretch3* stretch,
 void SetSpriteFromSheet(CPrimQuad* quad, const hxgl::CDX9TexContext* context, Point2D position,
                         const SpriteSheetRecord& sheet);
 void InitSpriteFromSheet(CPrimQuad* quad, const SpriteSheetRecord& sheet);
+// Texture (none when out of range) and the four corner texture
+// coordinates; the corners stay where they are.
+void SetSpriteTextureFromSheet(const SpriteSheetRecord& sheet, CPrimQuad* quad, const hxgl::CDX9TexContext* context);
 // Only the four corners.
 void SetQuadRectFromSheet(Point2D position, const SpriteSheetRecord& sheet, CPrimQuad* quad);
 // Texture, corner texture coordinates and the corners of (position,

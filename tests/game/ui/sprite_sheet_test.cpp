@@ -94,6 +94,17 @@ TEST(SpriteSheets, StretchesTakeTheSheetsTextureAndRectangleAtTheirOwnSize) {
   EXPECT_EQ(nine.y1, 56.0f);
   EXPECT_EQ(nine.x1, 92.0f);
 
+  // Only the texture rectangle: the origin and the far corner in the
+  // stored-only pair; texture and rectangle untouched.
+  CPrimStretch9 bare;
+  CalcSpriteUVFromSheet(kSheet, &bare);
+  EXPECT_FLOAT_EQ(bare.u0, 16.0f / 256.0f);
+  EXPECT_FLOAT_EQ(bare.v0, 32.0f / 128.0f);
+  EXPECT_FLOAT_EQ(bare.unusedScale[0], 80.0f / 256.0f);
+  EXPECT_FLOAT_EQ(bare.unusedScale[1], 64.0f / 128.0f);
+  EXPECT_EQ(bare.texture, nullptr);
+  EXPECT_EQ(bare.x1, CPrimStretch9{}.x1);
+
   SheetContext small(3);
   SetStretchFromSheet(kSheet, &nine, small.context, Point2D{}, Point2D{});
   EXPECT_EQ(nine.texture, nullptr) << "an index past the count";
@@ -150,6 +161,23 @@ TEST(SpriteSheets, QuadsTakeTheSheetsCornersAndCoordinates) {
     EXPECT_FLOAT_EQ(quad.texcoords[i].x, uv[i].x) << i;
     EXPECT_FLOAT_EQ(quad.texcoords[i].y, uv[i].y) << i;
   }
+  // Texture and corner coordinates only: the corners stay put.
+  CPrimQuad textured;
+  const Point2D before = textured.positions[3];
+  SetSpriteTextureFromSheet(kSheet, &textured, holder.context);
+  EXPECT_EQ(textured.texture, &holder.slots[3]);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_FLOAT_EQ(textured.texcoords[i].x, uv[i].x) << i;
+    EXPECT_FLOAT_EQ(textured.texcoords[i].y, uv[i].y) << i;
+  }
+  EXPECT_EQ(textured.positions[3].x, before.x);
+  EXPECT_EQ(textured.positions[3].y, before.y);
+  SheetContext small(3);
+  SetSpriteTextureFromSheet(kSheet, &textured, small.context);
+  EXPECT_EQ(textured.texture, nullptr) << "an index equal to the count";
+  SetSpriteTextureFromSheet(kSheet, &textured, nullptr);
+  EXPECT_EQ(textured.texture, nullptr);
+
   SetQuadFromSheetSized(&quad, kSheet, nullptr, Point2D{0, 0}, Point2D{10, 20});
   EXPECT_EQ(quad.texture, nullptr);
   EXPECT_EQ(quad.positions[3].x, 10.0f);

@@ -331,7 +331,7 @@ class FontTest : public hxgl::test::GfxDeviceTest {
 
   void TearDown() override {
     ReleaseLinkTexSet11();
-    DestroyFontSystem();
+    ReleaseFontSystem();
     ReleaseTextArena();
     DestroyDrawList();
     g_failGlyphTexture = false;
@@ -374,7 +374,7 @@ TEST_F(FontTest, InitLooksUpItsGlyphsReadsTheCodeTableAndSetsTheDefaultStyle) {
 }
 
 TEST_F(FontTest, AFailedGlyphTextureLeavesTheFontWithoutStyleOrGlyphs) {
-  DestroyFontSystem();
+  ReleaseFontSystem();
   g_failGlyphTexture = true;
   ASSERT_TRUE(CreateFontSystem());
   FontSystem* font = GetFontSystem();

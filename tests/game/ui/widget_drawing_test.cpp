@@ -639,7 +639,7 @@ TEST_F(WidgetDrawingTest, HudIconRowShowsThePersonsGlyphsOverItsFrame) {
       EXPECT_EQ(icons[i].colour.r, 1);
     }
   }
-  DestroyFontSystem();
+  ReleaseFontSystem();
   CPrimStretch9 frame;
   CPrimSprt icons[kHudIconRowIcons];
   SetupHudIconRow(&frame, icons, 7, {0.0f, 0.0f});

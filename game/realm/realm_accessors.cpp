@@ -181,9 +181,12 @@ int32_t GetInfluenceCapitalLand(int32_t influence) {
 }
 
 int32_t GetValueBand5(int32_t value) {
-  int32_t band = 0;
-  for (int32_t row = 150; row <= 153; ++row) band += value >= GetParameterAInt(row) ? 1 : 0;
-  return band;
+  // Unsigned on both sides: a negative value is past every threshold.
+  const auto v = static_cast<uint32_t>(value);
+  for (int32_t band = 0; band < 4; ++band) {
+    if (v < static_cast<uint32_t>(GetParameterAInt(kValueBandFirstRow + band))) return band;
+  }
+  return 4;
 }
 
 bool IsRulerPosition7(int32_t influence) {

@@ -98,8 +98,11 @@ int32_t GetInfluenceCapitalLand(int32_t influence);
 // influence system text row 23. The empty text while the tables are not
 // loaded.
 const char* FormatInfluenceName(int32_t influence);
-// The band 0..4 of a land-like value: how many of the realm parameter
-// rows 150..153 (whole units) it reaches.
+// The band 0..4 of a land-like value against the realm parameter rows
+// 150..153 (whole units): the first row the value stays below gives the
+// band (0 for row 150), 4 when it stays below none. Value and rows are
+// compared unsigned.
+inline constexpr int32_t kValueBandFirstRow = 150;
 int32_t GetValueBand5(int32_t value);
 // The ruler has a person and position 7.
 bool IsRulerPosition7(int32_t influence);

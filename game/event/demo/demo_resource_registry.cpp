@@ -234,7 +234,7 @@ DemoResourceRegistry* CreateDemoResourceRegistry(hxgl::IMemoryAllocator* allocat
   return gDemoResourceRegistry;
 }
 
-void DestroyDemoResourceRegistry() {
+void FreeDemoResourceRegistry() {
   DeleteOnProgramHeap(gDemoResourceRegistry);
   gDemoResourceRegistry = nullptr;
 }

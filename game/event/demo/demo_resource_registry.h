@@ -201,7 +201,7 @@ extern DemoResourceRegistry* gDemoResourceRegistry;
 // the heap has no room.
 DemoResourceRegistry* CreateDemoResourceRegistry(hxgl::IMemoryAllocator* allocator);
 // Clears and frees the registry.
-void DestroyDemoResourceRegistry();
+void FreeDemoResourceRegistry();
 // Readies the registry for a new scene whose buffers come from
 // `allocator`: owner, group counts and tables, clock and end time cleared,
 // no pass running, nothing loaded, list B enabled. Nothing for null.

@@ -30,7 +30,7 @@ RealmEventFaceHolder* PrepareRealmEventFaceHolder(hxgl::IMemoryAllocator* alloca
   return holder;
 }
 
-void DestroyRealmEventFaceHolder() {
+void DropRealmEventFaceHolder() {
   if (gRealmEventFaceHolder == nullptr) return;
   DropRealmEventFaces(gRealmEventFaceHolder);
   gRealmEventFaceHolder->id = -1;

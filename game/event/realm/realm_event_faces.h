@@ -41,7 +41,7 @@ extern RealmEventFaceHolder* gRealmEventFaceHolder;
 // with `allocator`, nothing loaded (faces still held are dropped first).
 RealmEventFaceHolder* PrepareRealmEventFaceHolder(hxgl::IMemoryAllocator* allocator);
 // Drops the faces and returns the holder to the program heap.
-void DestroyRealmEventFaceHolder();
+void DropRealmEventFaceHolder();
 
 // Reads file 30402 (a container of face expression sets) and builds one
 // face per sub-file, up to 89 (a sub-file that is no face set leaves its

@@ -143,7 +143,7 @@ void FreeRealmEventRequest(DemoRequest* request) {
   // The faces were made from the request's heap, about to go: they are
   // let go in any case, the holder itself with the realm events.
   DropRealmEventFaces(gRealmEventFaceHolder);
-  if (TestGameModeFlags(kModeRealmEventPlayer, 0)) DestroyRealmEventFaceHolder();
+  if (TestGameModeFlags(kModeRealmEventPlayer, 0)) DropRealmEventFaceHolder();
   request->heap.Detach();
   if (request->arena != nullptr && request->arenaSource != nullptr) request->arenaSource->Free(request->arena);
   request->arena = nullptr;
@@ -160,7 +160,7 @@ void ReleaseDemoEventScene(DemoEventScene* scene) {
   if (scene->setUp == 0) return;
   if (scene->correction != nullptr) ReleaseDemoCueTables(&scene->correction->cues);
   // The registry's buffers come from the scene's arena: it goes first.
-  DestroyDemoResourceRegistry();
+  FreeDemoResourceRegistry();
   scene->timedLists = nullptr;
   scene->arenaHeap.Detach();
   if (scene->arena != nullptr) {

@@ -431,3 +431,24 @@ TEST_F(RealmAccessors, ClearingTheShieldEmptiesOnlyTheFirstSlotThatHoldsIt) {
 }
 
 }  // namespace
+
+// Rows 150..153 are the band thresholds; the value and the thresholds are
+// compared unsigned, and the first threshold the value stays below gives
+// its band, so a band never depends on the thresholds after it.
+class RealmValueBands : public realm_world::RealmParamWorld {
+ protected:
+  void SetUp() override {
+    RealmParamWorld::SetUp();
+    Start({{150, 10000}, {151, 20000}, {152, 40000}, {153, 30000}});
+  }
+};
+
+TEST_F(RealmValueBands, TheFirstThresholdTheValueStaysBelowGivesTheBand) {
+  struct Case {
+    int32_t value, band;
+  };
+  for (const Case c : {Case{0, 0}, Case{9, 0}, Case{10, 1}, Case{19, 1}, Case{20, 2}, Case{35, 2}, Case{39, 2},
+                       Case{40, 4}, Case{1000, 4}, Case{-1, 4}, Case{-2147483647 - 1, 4}}) {
+    EXPECT_EQ(GetValueBand5(c.value), c.band) << c.value;
+  }
+}

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/memory/program_heap.h"
 #include "engine/scene/motion_data.h"
 #include "game/actor/resource/act_rsc_list.h"
 #include "tests/game/event/demo/demo_motion_fixture.h"
@@ -214,6 +215,35 @@ TEST_F(DemoRegistryTest, ListBKeysCountTheGroupsBeforeAndFindsNeedTheListEnabled
   TickDemoResources(&r, 1.0f);
   RunDemoReleasePass(&r);
   EXPECT_EQ(FindCreatedRscEntry(&r.listB, 6), nullptr);
+}
+
+// The scene's one registry lives on the program heap: a second create finds
+// it, a free hands everything back, and a second free finds nothing.
+TEST_F(DemoRegistryTest, TheGlobalRegistryIsMadeOnceAndFreedOnce) {
+  ASSERT_EQ(gDemoResourceRegistry, nullptr);
+  const uint32_t before = GetProgramHeap().heap.GetFreeBytes();
+  DemoResourceRegistry* made = CreateDemoResourceRegistry(&holder_.motions);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made, gDemoResourceRegistry);
+  EXPECT_LT(GetProgramHeap().heap.GetFreeBytes(), before);
+  EXPECT_EQ(CreateDemoResourceRegistry(&holder_.motions), made);
+
+  made->clock = 4.0f;
+  made->groupCount = 3;
+  made->listBEnabled = 0;
+  PrepareDemoResourceRegistry(made, &holder_.motions);
+  EXPECT_EQ(made->allocator, &holder_.motions);
+  EXPECT_EQ(made->clock, 0.0f);
+  EXPECT_EQ(made->groupCount, 0);
+  EXPECT_EQ(made->listBEnabled, 1);
+
+  made->loadAllocator = &holder_.motions;
+  Load(&made->listA, 7);
+  FreeDemoResourceRegistry();
+  EXPECT_EQ(gDemoResourceRegistry, nullptr);
+  EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), before);
+  FreeDemoResourceRegistry();
+  EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), before);
 }
 
 }  // namespace

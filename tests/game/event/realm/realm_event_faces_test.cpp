@@ -30,7 +30,7 @@ class RealmEventFacesTest : public ArchiveFixture {
     ASSERT_NE(PrepareRealmEventFaceHolder(&heap_), nullptr);
   }
   void TearDown() override {
-    DestroyRealmEventFaceHolder();
+    DropRealmEventFaceHolder();
     ShutdownFileSystem();
   }
 
@@ -109,7 +109,7 @@ TEST_F(RealmEventFacesTest, TheClockRunsDownByHalfTheTicksAndStartsAgain) {
   // A new load starts the clock afresh; without a holder the time is 0.
   EXPECT_EQ(PrepareRealmEventFaceHolder(&heap_), holder);
   EXPECT_FLOAT_EQ(holder->timer, kRealmEventFaceClock);
-  DestroyRealmEventFaceHolder();
+  DropRealmEventFaceHolder();
   EXPECT_FLOAT_EQ(GetRealmEventFaceTime(), 0.0f);
   UpdateRealmEventFaces(nullptr, 1.0f);
 }

@@ -20,7 +20,7 @@ class RealmEventLoaderTest : public ArchiveFixture {
  protected:
   void TearDown() override {
     // The face holder lives on the fixture's program heap.
-    DestroyRealmEventFaceHolder();
+    DropRealmEventFaceHolder();
     ShutdownFileSystem();
     if (request_->arena != nullptr) demoHeap_.Free(request_->arena);
   }

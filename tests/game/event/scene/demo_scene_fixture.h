@@ -38,7 +38,7 @@ class DemoSceneFixture : public ArchiveFixture {
   void TearDown() override {
     DemoSystem::Release();
     // The face holder lives on the fixture's program heap.
-    DestroyRealmEventFaceHolder();
+    DropRealmEventFaceHolder();
     gDemoHeap = nullptr;
     gDemoEventScene = nullptr;
     gDemoRequest = nullptr;

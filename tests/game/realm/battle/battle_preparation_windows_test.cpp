@@ -173,7 +173,8 @@ TEST_F(BattlePreparationTest, ThePredictionsBlinkStepsByTheFrameAndItsSetUpClear
   EXPECT_EQ(window.values[1], 0);
   EXPECT_EQ(window.mode, 0);
   const int32_t values[] = {-1, 0, 9, 10, 19, 20, 39, 40, 1000};
-  const int32_t bands[] = {0, 0, 0, 1, 1, 2, 3, 4, 4};
+  // Compared unsigned, -1 is past every threshold.
+  const int32_t bands[] = {4, 0, 0, 1, 1, 2, 3, 4, 4};
   for (int32_t i = 0; i < 9; ++i) EXPECT_EQ(GetValueBand5(values[i]), bands[i]) << values[i];
 }
 

@@ -245,6 +245,9 @@ bool CActModuleActionMotNode::TestCondition(int32_t code) {
     case 140: return InRange(kind, 87, 89);
     case 132: return IsMountKind(kind) && Any(ahi, 0x400);
     case 105: return (kind == 43 || kind == 44) && (status->objectFlags & 0x1) != 0 && status->objectState == 2;
+    case 106:
+      return (kind == 43 || kind == 44) && (status->objectFlags & 0x1) != 0 &&
+             GetActorServices().isUnitObjectClear(status->index);
     // The mount counter of kinds 46-48 and 90 is not carried by their
     // status modules yet: for them no limit is reached.
     case 111: return IsMountKind(kind) ? false : Any(ahi, 0x800);
@@ -285,10 +288,9 @@ bool CActModuleActionMotNode::TestCondition(int32_t code) {
 
     // The codes the vocabulary keeps and never answers, and those whose
     // record the actor kinds' status and behaviour modules do not carry yet:
-    // the behaviour's state word and goal point (112, 113), the unit
-    // object test of the battle (106), the clones' phase word (86-95,
-    // 190-192), the mounts' rider link (128) and the summons' partner link
-    // (185).
+    // the behaviour's state word and goal point (112, 113), the clones'
+    // phase word (86-95, 190-192), the mounts' rider link (128) and the
+    // summons' partner link (185).
     default: return false;
   }
 }

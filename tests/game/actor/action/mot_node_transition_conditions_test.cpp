@@ -16,6 +16,7 @@ namespace {
 struct ConditionWorld {
   bool hasUnit = false;
   ActorPlayerUnit unit;
+  int32_t clearObjectActor = -1;  // the actor whose unit object reads as clear
   bool hasSkills = false;
   int32_t skills[6] = {-1, -1, -1, -1, -1, -1};
   int32_t gameMode = -1;
@@ -44,6 +45,7 @@ class TransitionConditionTest : public ActionTest {
     services_->gameModeSelector = [] { return g_conditionWorld.gameMode; };
     services_->playerControlByte = [](int32_t) { return g_conditionWorld.controlByte; };
     services_->sideRelationValue = [](int32_t, int32_t) { return g_conditionWorld.relation; };
+    services_->isUnitObjectClear = [](int32_t index) { return index == g_conditionWorld.clearObjectActor; };
   }
 
   // The actor of the kind at the index, in one node of the attributes.
@@ -276,6 +278,21 @@ const ConditionCase kConditionCases[] = {
      [](ActionTestActor* a) {
        a->status.objectFlags = 0x1;
        a->status.objectState = 2;
+     },
+     false},
+    {"ObjectClearInUse", 106, 44, {},
+     [](ActionTestActor* a) {
+       a->status.objectFlags = 0x1;
+       g_conditionWorld.clearObjectActor = a->status.index;
+     },
+     true},
+    {"ObjectClearUnused", 106, 43, {},
+     [](ActionTestActor* a) { g_conditionWorld.clearObjectActor = a->status.index; }, false},
+    {"ObjectNotClear", 106, 43, {}, [](ActionTestActor* a) { a->status.objectFlags = 0x1; }, false},
+    {"ObjectClearOnAnOfficer", 106, 0, {},
+     [](ActionTestActor* a) {
+       a->status.objectFlags = 0x1;
+       g_conditionWorld.clearObjectActor = a->status.index;
      },
      false},
     {"Code111OtherKindsReadTheirBit", 111, 0, {},

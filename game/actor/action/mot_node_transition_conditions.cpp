@@ -244,6 +244,8 @@ bool CActModuleActionMotNode::TestCondition(int32_t code) {
     // Actor kinds and linked actors.
     case 140: return InRange(kind, 87, 89);
     case 132: return IsMountKind(kind) && Any(ahi, 0x400);
+    // A mount's link is its rider.
+    case 128: return IsMountKind(kind) && status->GetRider() == nullptr;
     case 105: return (kind == 43 || kind == 44) && (status->objectFlags & 0x1) != 0 && status->objectState == 2;
     case 106:
       return (kind == 43 || kind == 44) && (status->objectFlags & 0x1) != 0 &&
@@ -289,8 +291,7 @@ bool CActModuleActionMotNode::TestCondition(int32_t code) {
     // The codes the vocabulary keeps and never answers, and those whose
     // record the actor kinds' status and behaviour modules do not carry yet:
     // the behaviour's state word and goal point (112, 113), the clones'
-    // phase word (86-95, 190-192), the mounts' rider link (128) and the
-    // summons' partner link (185).
+    // phase word (86-95, 190-192) and the summons' partner link (185).
     default: return false;
   }
 }

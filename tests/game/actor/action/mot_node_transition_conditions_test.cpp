@@ -261,6 +261,9 @@ const ConditionCase kConditionCases[] = {
     {"MountWithItsBit", 132, 47, {}, [](ActionTestActor* a) { a->action.actionFlags = uint64_t{0x400} << 32; }, true},
     {"MountBitOnAnOfficer", 132, 0, {}, [](ActionTestActor* a) { a->action.actionFlags = uint64_t{0x400} << 32; },
      false},
+    {"MountWithoutRider", 128, 90, {}, Nothing, true},
+    {"MountWithRider", 128, 47, {}, [](ActionTestActor* a) { a->status.rider = a; }, false},
+    {"OfficerIsNoMount", 128, 0, {}, Nothing, false},
     {"ObjectStateTwo", 105, 43, {},
      [](ActionTestActor* a) {
        a->status.objectFlags = 0x1;

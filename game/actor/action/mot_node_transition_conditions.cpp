@@ -332,10 +332,13 @@ bool CActModuleActionMotNode::IsModelPointHigh() {
 
 bool CActModuleActionMotNode::IsLinkedActorBusy() {
   if (status == nullptr) return false;
-  // Actors 150..299 ask the actor their Status module links; that link is
-  // not carried by their status modules yet, and without a link the
-  // answer is false.
-  if (status->index >= 150 && status->index < 300) return false;
+  // Actors 150..299 (the mounts) ask the actor their Status module links,
+  // their rider; without one the answer is false.
+  if (status->index >= 150 && status->index < 300) {
+    CActDataBase* rider = status->GetRider();
+    CActModuleActionBase* action = rider != nullptr ? rider->GetAction() : nullptr;
+    return action != nullptr && action->TestActionState(20);
+  }
   const bool b = status->CheckRanbuStock();
   if (!TestActionState(15)) return b;
   return b && (actionFlags & (uint64_t{0x4000} << 32)) != 0 && !status->IsAwake();

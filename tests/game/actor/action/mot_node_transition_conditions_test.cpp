@@ -588,6 +588,16 @@ TEST_F(TransitionConditionTest, LinkedActorBusyReadsTheStockAndTheRecoveryNode) 
   EXPECT_FALSE(Test(recovering, 27));
   linked->status.ranbuStock = true;
   EXPECT_FALSE(Test(linked, 27)) << "an actor 150..299 without a link";
+  // With a link it asks its rider's action whether it is in a node of
+  // node-high bit 0x4000, whatever its own stock.
+  ActionTestActor* calm = Rig(0, 6);
+  ActionTestActor* busy = Rig(0, 7, NodeFlags(0, 0x4000));
+  ASSERT_NE(busy, nullptr);
+  linked->status.rider = calm;
+  EXPECT_FALSE(Test(linked, 27));
+  linked->status.rider = busy;
+  linked->status.ranbuStock = false;
+  EXPECT_TRUE(Test(linked, 27));
 }
 
 TEST_F(TransitionConditionTest, ModelPointHighNeedsItsNodeBit) {

@@ -5,6 +5,7 @@
 //
 // Sections: shared reads, the vocabulary, the multi-step conditions.
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/math/matrix44.h"
@@ -22,6 +23,7 @@
 #include "game/actor/core/act_module_position_base.h"
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_kind_choice.h"
+#include "game/actor/status/act_module_status_vehicle.h"
 #include "game/data/state/character_record.h"
 
 using motnode::Any;
@@ -49,6 +51,18 @@ constexpr int16_t kCharacterValueCodes[48] = {
 
 // Codes 57, 64, 63, ... answer request kinds 1..16 in this order.
 constexpr int16_t kRequestKindCodes[16] = {57, 64, 63, 56, 55, 65, 66, 60, 59, 58, 61, 62, 67, 53, 54, 52};
+
+// A mount's burst counter against its vehicle record's limit (at most
+// 500); a mount without a vehicle record has none to reach.
+bool IsMountBurstReached(CActModuleStatusBase* status) {
+  constexpr int32_t kLastVehicleRecord = 279;
+  constexpr int32_t kBurstLimitCap = 500;
+  auto* vehicle = dynamic_cast<CActModuleStatusVehicle*>(status);
+  if (vehicle == nullptr || vehicle->vehicleNumber < 0 || vehicle->vehicleNumber > kLastVehicleRecord) return false;
+  const int32_t limit = GetActorServices().vehicleBurstThreshold(vehicle->vehicleNumber);
+  if (limit < 0) return false;
+  return vehicle->burstCounter >= std::min(limit, kBurstLimitCap);
+}
 
 bool HasEquippedSkill(int32_t slot, int32_t skill) {
   int32_t skills[kEquippedSkillCount] = {-1, -1, -1, -1, -1, -1};
@@ -250,9 +264,7 @@ bool CActModuleActionMotNode::TestCondition(int32_t code) {
     case 106:
       return (kind == 43 || kind == 44) && (status->objectFlags & 0x1) != 0 &&
              GetActorServices().isUnitObjectClear(status->index);
-    // The mount counter of kinds 46-48 and 90 is not carried by their
-    // status modules yet: for them no limit is reached.
-    case 111: return IsMountKind(kind) ? false : Any(ahi, 0x800);
+    case 111: return IsMountKind(kind) ? IsMountBurstReached(status) : Any(ahi, 0x800);
     case 27: return IsLinkedActorBusy();
     case 186: case 187: case 188: case 189: {
       CActAddStateBase* state = FindAddState(this, 29);

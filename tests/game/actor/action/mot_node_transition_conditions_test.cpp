@@ -7,6 +7,7 @@
 #include "game/actor/action/act_add_state.h"
 #include "game/actor/action/act_module_action_mot_node.h"
 #include "game/actor/action/mot_node_added_states.h"
+#include "game/actor/status/act_module_status_vehicle.h"
 #include "game/data/state/character_record.h"
 #include "tests/game/actor/action/action_fixture.h"
 
@@ -598,6 +599,38 @@ TEST_F(TransitionConditionTest, LinkedActorBusyReadsTheStockAndTheRecoveryNode) 
   linked->status.rider = busy;
   linked->status.ranbuStock = false;
   EXPECT_TRUE(Test(linked, 27));
+}
+
+TEST_F(TransitionConditionTest, MountsReachTheirBurstLimitCappedAt500) {
+  services_->vehicleBurstThreshold = [](int32_t vehicle) -> int32_t {
+    if (vehicle == 3) return 40;
+    if (vehicle == 4) return 900;
+    return -1;
+  };
+  ActionTestActor* mount = Rig(47, 160);
+  ASSERT_NE(mount, nullptr);
+  CActModuleStatusVehicle vehicle;
+  vehicle.kind = 47;
+  vehicle.index = 160;
+  CActModuleStatusBase* own = mount->action.status;
+  mount->action.status = &vehicle;
+  struct Case {
+    int32_t number;
+    int32_t counter;
+    bool reached;
+  };
+  const Case cases[] = {{3, 39, false}, {3, 40, true}, {4, 499, false}, {4, 500, true},
+                        {5, 1000, false}, {280, 1000, false}, {-1, 1000, false}};
+  for (const Case& c : cases) {
+    vehicle.vehicleNumber = c.number;
+    vehicle.burstCounter = c.counter;
+    EXPECT_EQ(Test(mount, 111), c.reached) << c.number << " " << c.counter;
+  }
+  vehicle.vehicleNumber = 3;
+  vehicle.burstCounter = 0;
+  mount->action.actionFlags = uint64_t{0x800} << 32;
+  EXPECT_FALSE(Test(mount, 111)) << "a mount reads its counter, not the bit";
+  mount->action.status = own;
 }
 
 TEST_F(TransitionConditionTest, ModelPointHighNeedsItsNodeBit) {

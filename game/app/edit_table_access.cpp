@@ -5,6 +5,7 @@
 // tables, palette colours, edit texts, areas.
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "game/data/state/edit_officer_table.h"
@@ -237,6 +238,26 @@ float ScaleLevelDifference(int32_t v, bool male, bool shift) {
   if (shift && v < -3) v += 7;
   if (shift && v > 3) v -= 7;
   return static_cast<float>(v) / 10.0f * (male ? 0.25f : 0.15f);
+}
+
+namespace {
+
+// The edit officers are persons 850..2102; row = person - 850.
+constexpr int32_t kVoiceFirstOfficer = kEditOfficerEntryPerson;
+constexpr int32_t kVoiceLastOfficer = 2102;
+
+}  // namespace
+
+float GetVoiceRate(const EditOfficerRecord* officer) {
+  if (officer == nullptr) return 1.0f;
+  const float x = ScaleLevelDifference(static_cast<int8_t>(officer->data.option103),
+                                       !IsEditOfficerBodyVariant(&officer->data), true);
+  return std::exp2(-x);
+}
+
+float GetVoiceRateOfOfficer(int32_t index) {
+  if (index < kVoiceFirstOfficer || index > kVoiceLastOfficer) return 1.0f;
+  return GetVoiceRate(GetEditTableOfficer(index - kVoiceFirstOfficer));
 }
 
 float GetEditOfficerVoiceValue(int32_t n, bool shift) {

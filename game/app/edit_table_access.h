@@ -105,6 +105,14 @@ float GetEditOfficerVoiceValue(int32_t n, bool shift);
 // 3 and, with `shift`, moved 7 toward zero outside -3..3; then / 10 and
 // x 0.25 for a male voice, x 0.15 for a female one (the sign kept).
 float ScaleLevelDifference(int32_t v, bool male, bool shift);
+// The playback-rate factor of an officer's voice: 2^-x, x the shifted
+// ScaleLevelDifference of its signed voice byte (byte 103), a male step
+// while the record's variant bit (0x2 of its first byte) is clear. 1.0
+// without a record.
+float GetVoiceRate(const EditOfficerRecord* officer);
+// GetVoiceRate of edit officer `index` (850..2102, row index - 850); 1.0
+// for an index outside that range or without the table.
+float GetVoiceRateOfOfficer(int32_t index);
 
 // ==================================================== character readings
 // Source 0 reads edit officer n, source 1 edit soldier n; another source

@@ -30,6 +30,7 @@
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_prim_draw.h"
 #include "game/actor/core/actor_queries.h"
+#include "game/actor/core/actor_kind_choice.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/actor_snapshot.h"
 #include "game/actor/kinds/act_kind_table.h"
@@ -170,6 +171,17 @@ bool IsQuitRequestedByShell() {
 int32_t GetShellRunningMode() {
   GameSystem* system = g_system.load(std::memory_order_acquire);
   return system != nullptr ? system->runningModeIndex.load(std::memory_order_relaxed) : kRunningModeNone;
+}
+
+// The character of the actor's slot (0..2,359) names the edit officer whose
+// voice rate it speaks at; officer indices above 2,102 name none.
+float GetActorOfficerVoiceRate(int32_t actorIndex) {
+  constexpr int32_t kLastVoicedCharacter = 2359;
+  const int32_t character = ResolveActorSlotId(actorIndex);
+  if (character < 0 || character > kLastVoicedCharacter) return 1.0f;
+  const CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), character);
+  if (row == nullptr) return 1.0f;
+  return GetVoiceRateOfOfficer(row->officer);
 }
 
 std::atomic<int32_t>* VolumeField(int32_t channel) {
@@ -1133,6 +1145,9 @@ void InstallGameServices(GameSystem* system) {
   // An item a character touches is taken when the game data's item rule
   // carries it out for the character's unit.
   g_actor.applyItemEffect = &ApplyItemEffect;
+  // The voice of the officer behind an actor: the character of its slot
+  // names an edit officer; another character speaks at 1.0.
+  g_actor.officerVoiceRate = &GetActorOfficerVoiceRate;
   // The stage layout's wall grid and the active stage number.
   g_actor.stageGridSegmentBlocked = &IsActiveStageSegmentBlocked;
   g_actor.isCurStageId110To139 = &IsCurStageId110To139;

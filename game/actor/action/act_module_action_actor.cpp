@@ -13,6 +13,7 @@
 #include "game/actor/core/actor_pair_registry.h"
 #include "game/actor/core/actor_pair_steps.h"
 #include "game/actor/core/actor_services.h"
+#include "game/actor/action/act_module_action_still.h"
 #include "game/actor/action/attack_emission.h"
 #include "game/actor/status/act_module_status_event_object.h"
 #include "game/actor/skeleton/actor_motion_handle.h"
@@ -36,8 +37,6 @@ constexpr int8_t kPropHidePairKind = 1;
 constexpr float kTimeCap = 2160000.0f;
 // The Status event-control bits the scene's control is mirrored into.
 constexpr uint32_t kEventControlBits = 0x40 | kStatusEventControl;
-// Characters below this id speak at an officer's voice rate.
-constexpr uint32_t kVoicedCharacterLimit = 1200;
 // The frames a scripted motion's end cross-fades back over.
 constexpr float kScriptEndFade = 2.0f;
 
@@ -65,14 +64,9 @@ void CActModuleActionActor::Setup() {
   }
 }
 
-// The characters 0..1199 (the Status spawn parameter) speak at their
-// officer's voice rate; every other actor at 1.0.
-float CActModuleActionActor::VoiceRate() const {
-  if (status == nullptr) return 1.0f;
-  const uint32_t character = static_cast<uint32_t>(status->GetSpawnParam());
-  if (character >= kVoicedCharacterLimit) return 1.0f;
-  return GetActorServices().officerVoiceRate(ActorIndex());
-}
+// The still-pose actors' rule: characters 0..1199 speak at their officer's
+// voice rate.
+float CActModuleActionActor::VoiceRate() const { return GetActorVoiceRate(status); }
 
 void CActModuleActionActor::AdvanceTime(float) {
   previousStep = frameStep;

@@ -5,6 +5,7 @@
 //
 // Sections: shared reads, the vocabulary, the multi-step conditions.
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/math/matrix44.h"
@@ -22,6 +23,7 @@
 #include "game/actor/core/act_module_position_base.h"
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_kind_choice.h"
+#include "game/actor/status/act_module_status_vehicle.h"
 #include "game/data/state/character_record.h"
 
 using motnode::Any;
@@ -49,6 +51,18 @@ constexpr int16_t kCharacterValueCodes[48] = {
 
 // Codes 57, 64, 63, ... answer request kinds 1..16 in this order.
 constexpr int16_t kRequestKindCodes[16] = {57, 64, 63, 56, 55, 65, 66, 60, 59, 58, 61, 62, 67, 53, 54, 52};
+
+// A mount's burst counter against its vehicle record's limit (at most
+// 500); a mount without a vehicle record has none to reach.
+bool IsMountBurstReached(CActModuleStatusBase* status) {
+  constexpr int32_t kLastVehicleRecord = 279;
+  constexpr int32_t kBurstLimitCap = 500;
+  auto* vehicle = dynamic_cast<CActModuleStatusVehicle*>(status);
+  if (vehicle == nullptr || vehicle->vehicleNumber < 0 || vehicle->vehicleNumber > kLastVehicleRecord) return false;
+  const int32_t limit = GetActorServices().vehicleBurstThreshold(vehicle->vehicleNumber);
+  if (limit < 0) return false;
+  return vehicle->burstCounter >= std::min(limit, kBurstLimitCap);
+}
 
 bool HasEquippedSkill(int32_t slot, int32_t skill) {
   int32_t skills[kEquippedSkillCount] = {-1, -1, -1, -1, -1, -1};
@@ -244,10 +258,13 @@ bool CActModuleActionMotNode::TestCondition(int32_t code) {
     // Actor kinds and linked actors.
     case 140: return InRange(kind, 87, 89);
     case 132: return IsMountKind(kind) && Any(ahi, 0x400);
+    // A mount's link is its rider.
+    case 128: return IsMountKind(kind) && status->GetRider() == nullptr;
     case 105: return (kind == 43 || kind == 44) && (status->objectFlags & 0x1) != 0 && status->objectState == 2;
-    // The mount counter of kinds 46-48 and 90 is not carried by their
-    // status modules yet: for them no limit is reached.
-    case 111: return IsMountKind(kind) ? false : Any(ahi, 0x800);
+    case 106:
+      return (kind == 43 || kind == 44) && (status->objectFlags & 0x1) != 0 &&
+             GetActorServices().isUnitObjectClear(status->index);
+    case 111: return IsMountKind(kind) ? IsMountBurstReached(status) : Any(ahi, 0x800);
     case 27: return IsLinkedActorBusy();
     case 186: case 187: case 188: case 189: {
       CActAddStateBase* state = FindAddState(this, 29);
@@ -285,10 +302,8 @@ bool CActModuleActionMotNode::TestCondition(int32_t code) {
 
     // The codes the vocabulary keeps and never answers, and those whose
     // record the actor kinds' status and behaviour modules do not carry yet:
-    // the behaviour's state word and goal point (112, 113), the unit
-    // object test of the battle (106), the clones' phase word (86-95,
-    // 190-192), the mounts' rider link (128) and the summons' partner link
-    // (185).
+    // the behaviour's state word and goal point (112, 113), the clones'
+    // phase word (86-95, 190-192) and the summons' partner link (185).
     default: return false;
   }
 }
@@ -329,10 +344,13 @@ bool CActModuleActionMotNode::IsModelPointHigh() {
 
 bool CActModuleActionMotNode::IsLinkedActorBusy() {
   if (status == nullptr) return false;
-  // Actors 150..299 ask the actor their Status module links; that link is
-  // not carried by their status modules yet, and without a link the
-  // answer is false.
-  if (status->index >= 150 && status->index < 300) return false;
+  // Actors 150..299 (the mounts) ask the actor their Status module links,
+  // their rider; without one the answer is false.
+  if (status->index >= 150 && status->index < 300) {
+    CActDataBase* rider = status->GetRider();
+    CActModuleActionBase* action = rider != nullptr ? rider->GetAction() : nullptr;
+    return action != nullptr && action->TestActionState(20);
+  }
   const bool b = status->CheckRanbuStock();
   if (!TestActionState(15)) return b;
   return b && (actionFlags & (uint64_t{0x4000} << 32)) != 0 && !status->IsAwake();

@@ -1546,6 +1546,13 @@ struct ActorServices {
   // value), which the second motion's clock of the scene's and the still
   // actors runs at. Awaits the edit officers' voice rule: 1.0.
   float (*officerVoiceRate)(int32_t index) = [](int32_t) { return 1.0f; };
+  // The motion handle of the first record with id `id` in motion set `set`
+  // of the resource set's motion list (the still-pose actors play set 431's
+  // record 0); null while the set is not in the list or holds no such
+  // record. Awaits the motion store's handles: null.
+  const ActorMotionData* (*motionSetMotion)(int32_t set, int32_t id) = [](int32_t, int32_t) -> const ActorMotionData* {
+    return nullptr;
+  };
   // ---- a player at a machine (awaits the battle HUD's control records)
   // Player slot 0 or 1 starts operating a machine: its battle control
   // record takes mode 3 (changed flag set), its display switches to the

@@ -6,6 +6,7 @@
 #include "game/app/edit_table.h"
 
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <ostream>
@@ -752,6 +753,27 @@ TEST(EditVoiceRule, ScaleLevelDifferenceShiftsOutsideTheMiddleBand) {
   for (const Case& c : cases) {
     EXPECT_FLOAT_EQ(ScaleLevelDifference(c.v, c.male, c.shift), c.value) << c.v << " " << c.male << " " << c.shift;
   }
+}
+
+TEST_F(EditTableTest, VoiceRateIsTwoToTheMinusShiftedVoiceValue) {
+  EXPECT_EQ(GetVoiceRateOfOfficer(857), 1.0f) << "no table";
+  EXPECT_EQ(GetVoiceRate(nullptr), 1.0f);
+  MakeTable();
+  EditTableBlock& b = block();
+  struct Case {
+    int8_t voice;
+    bool variant;
+    float x;  // the shifted voice value
+  };
+  // Outside -3..3 the value moves 7 toward zero before it is scaled.
+  const Case cases[] = {{0, false, 0.0f}, {2, false, 0.05f}, {-2, true, -0.03f}, {10, false, 0.075f}, {-10, true, -0.045f}};
+  for (const Case& c : cases) {
+    b.officers[7].data.option103 = static_cast<uint8_t>(c.voice);
+    b.officers[7].data.flags = c.variant ? 0x3 : 0x1;
+    EXPECT_FLOAT_EQ(GetVoiceRate(&b.officers[7]), std::exp2(-c.x)) << int{c.voice} << " variant " << c.variant;
+    EXPECT_FLOAT_EQ(GetVoiceRateOfOfficer(857), std::exp2(-c.x)) << "row = officer - 850";
+  }
+  for (int32_t outside : {849, 2103, -1}) EXPECT_EQ(GetVoiceRateOfOfficer(outside), 1.0f) << outside;
 }
 
 TEST_F(EditTableTest, IndicesOutsideTheirPartsGiveNothing) {

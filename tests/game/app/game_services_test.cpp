@@ -161,6 +161,8 @@ TEST(GameServices, InstallsTheActorKindsUntilRemoved) {
   if (ownTable) ReleaseAnimalTable();
   EXPECT_NE(GetActorServices().applyItemToActor, defaults.applyItemToActor) << "items reach the actions";
   EXPECT_EQ(GetActorServices().applyItemEffect, &ApplyItemEffect) << "touched items follow the game data's rule";
+  EXPECT_NE(GetActorServices().officerVoiceRate, defaults.officerVoiceRate) << "voices follow the edit officers";
+  EXPECT_EQ(GetActorServices().officerVoiceRate(-1), 1.0f) << "an actor without a character speaks at 1.0";
   EXPECT_EQ(GetActorServices().applyEffectRecord, &ApplyEffectRecord) << "tactics reach the officers' actions";
   EXPECT_NE(GetActorServices().startActorAddedState, defaults.startActorAddedState);
   EXPECT_NE(GetActorServices().isItemEffectActive, defaults.isItemEffectActive);

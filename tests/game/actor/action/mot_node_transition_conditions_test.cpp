@@ -7,6 +7,7 @@
 #include "game/actor/action/act_add_state.h"
 #include "game/actor/action/act_module_action_mot_node.h"
 #include "game/actor/action/mot_node_added_states.h"
+#include "game/actor/status/act_module_status_vehicle.h"
 #include "game/data/state/character_record.h"
 #include "tests/game/actor/action/action_fixture.h"
 
@@ -16,6 +17,7 @@ namespace {
 struct ConditionWorld {
   bool hasUnit = false;
   ActorPlayerUnit unit;
+  int32_t clearObjectActor = -1;  // the actor whose unit object reads as clear
   bool hasSkills = false;
   int32_t skills[6] = {-1, -1, -1, -1, -1, -1};
   int32_t gameMode = -1;
@@ -44,6 +46,7 @@ class TransitionConditionTest : public ActionTest {
     services_->gameModeSelector = [] { return g_conditionWorld.gameMode; };
     services_->playerControlByte = [](int32_t) { return g_conditionWorld.controlByte; };
     services_->sideRelationValue = [](int32_t, int32_t) { return g_conditionWorld.relation; };
+    services_->isUnitObjectClear = [](int32_t index) { return index == g_conditionWorld.clearObjectActor; };
   }
 
   // The actor of the kind at the index, in one node of the attributes.
@@ -259,6 +262,9 @@ const ConditionCase kConditionCases[] = {
     {"MountWithItsBit", 132, 47, {}, [](ActionTestActor* a) { a->action.actionFlags = uint64_t{0x400} << 32; }, true},
     {"MountBitOnAnOfficer", 132, 0, {}, [](ActionTestActor* a) { a->action.actionFlags = uint64_t{0x400} << 32; },
      false},
+    {"MountWithoutRider", 128, 90, {}, Nothing, true},
+    {"MountWithRider", 128, 47, {}, [](ActionTestActor* a) { a->status.rider = a; }, false},
+    {"OfficerIsNoMount", 128, 0, {}, Nothing, false},
     {"ObjectStateTwo", 105, 43, {},
      [](ActionTestActor* a) {
        a->status.objectFlags = 0x1;
@@ -276,6 +282,21 @@ const ConditionCase kConditionCases[] = {
      [](ActionTestActor* a) {
        a->status.objectFlags = 0x1;
        a->status.objectState = 2;
+     },
+     false},
+    {"ObjectClearInUse", 106, 44, {},
+     [](ActionTestActor* a) {
+       a->status.objectFlags = 0x1;
+       g_conditionWorld.clearObjectActor = a->status.index;
+     },
+     true},
+    {"ObjectClearUnused", 106, 43, {},
+     [](ActionTestActor* a) { g_conditionWorld.clearObjectActor = a->status.index; }, false},
+    {"ObjectNotClear", 106, 43, {}, [](ActionTestActor* a) { a->status.objectFlags = 0x1; }, false},
+    {"ObjectClearOnAnOfficer", 106, 0, {},
+     [](ActionTestActor* a) {
+       a->status.objectFlags = 0x1;
+       g_conditionWorld.clearObjectActor = a->status.index;
      },
      false},
     {"Code111OtherKindsReadTheirBit", 111, 0, {},
@@ -568,6 +589,48 @@ TEST_F(TransitionConditionTest, LinkedActorBusyReadsTheStockAndTheRecoveryNode) 
   EXPECT_FALSE(Test(recovering, 27));
   linked->status.ranbuStock = true;
   EXPECT_FALSE(Test(linked, 27)) << "an actor 150..299 without a link";
+  // With a link it asks its rider's action whether it is in a node of
+  // node-high bit 0x4000, whatever its own stock.
+  ActionTestActor* calm = Rig(0, 6);
+  ActionTestActor* busy = Rig(0, 7, NodeFlags(0, 0x4000));
+  ASSERT_NE(busy, nullptr);
+  linked->status.rider = calm;
+  EXPECT_FALSE(Test(linked, 27));
+  linked->status.rider = busy;
+  linked->status.ranbuStock = false;
+  EXPECT_TRUE(Test(linked, 27));
+}
+
+TEST_F(TransitionConditionTest, MountsReachTheirBurstLimitCappedAt500) {
+  services_->vehicleBurstThreshold = [](int32_t vehicle) -> int32_t {
+    if (vehicle == 3) return 40;
+    if (vehicle == 4) return 900;
+    return -1;
+  };
+  ActionTestActor* mount = Rig(47, 160);
+  ASSERT_NE(mount, nullptr);
+  CActModuleStatusVehicle vehicle;
+  vehicle.kind = 47;
+  vehicle.index = 160;
+  CActModuleStatusBase* own = mount->action.status;
+  mount->action.status = &vehicle;
+  struct Case {
+    int32_t number;
+    int32_t counter;
+    bool reached;
+  };
+  const Case cases[] = {{3, 39, false}, {3, 40, true}, {4, 499, false}, {4, 500, true},
+                        {5, 1000, false}, {280, 1000, false}, {-1, 1000, false}};
+  for (const Case& c : cases) {
+    vehicle.vehicleNumber = c.number;
+    vehicle.burstCounter = c.counter;
+    EXPECT_EQ(Test(mount, 111), c.reached) << c.number << " " << c.counter;
+  }
+  vehicle.vehicleNumber = 3;
+  vehicle.burstCounter = 0;
+  mount->action.actionFlags = uint64_t{0x800} << 32;
+  EXPECT_FALSE(Test(mount, 111)) << "a mount reads its counter, not the bit";
+  mount->action.status = own;
 }
 
 TEST_F(TransitionConditionTest, ModelPointHighNeedsItsNodeBit) {

@@ -74,8 +74,6 @@ constexpr int32_t kButtonLockItems[kFacePartButtons][kEditValueSlots] = {
     {-1, -1, -1}, {1, 2, 3}, {4, -1, -1}, {5, -1, -1}, {6, -1, -1}, {7, -1, -1}, {8, -1, -1}, {9, -1, -1}, {11, -1, -1},
 };
 
-// Template t into the record as the face page previews it: its parts, its
-// number, and the look shown again.
 // The viewer has built its model and a shown officer's character
 // resources are ready: until then the overview's decide and the template
 // list's events would act on a model still on its way.
@@ -84,6 +82,8 @@ bool IsFaceViewerSettled() {
   return RequestViewerActorRsc(viewer) && !IsViewerContentLoading(viewer);
 }
 
+// Template t into the record as the face page previews it: its parts, its
+// number, and the look shown again.
 void PreviewFaceTemplate(int32_t t) {
   if (t < 0 || t >= kFaceTemplates) return;
   ApplyFaceTemplateParts(t);
@@ -972,8 +972,8 @@ void CEditBushouGenderFaceCtrl::CloseGenderFacePage() {
 // Button 0 opens the face-template list of the record's gender on its
 // template, with the page backup taken and the template under the cursor
 // shown at once; button 9 commits and cancel restores the committed copy,
-// both ending the page. Nothing while the viewer still loads
-// or the shown officer's resources are not ready.
+// both ending the page. Nothing while the viewer still loads or the
+// shown officer's resources are not ready.
 void CEditBushouGenderFaceCtrl::OnOverviewEvent(int32_t event) {
   const int32_t focus = overview.FocusedId();
   switch (event) {

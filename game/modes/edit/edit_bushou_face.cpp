@@ -76,14 +76,6 @@ constexpr int32_t kButtonLockItems[kFacePartButtons][kEditValueSlots] = {
 
 // Template t into the record as the face page previews it: its parts, its
 // number, and the look shown again.
-// The viewer has built its model and a shown officer's character
-// resources are ready: until then the overview's decide and the template
-// list's events would act on a model still on its way.
-bool IsFaceViewerSettled() {
-  const ModelViewerContext* viewer = GetModelViewerContext();
-  return RequestViewerActorRsc(viewer) && !IsViewerContentLoading(viewer);
-}
-
 void PreviewFaceTemplate(int32_t t) {
   if (t < 0 || t >= kFaceTemplates) return;
   ApplyFaceTemplateParts(t);
@@ -972,13 +964,15 @@ void CEditBushouGenderFaceCtrl::CloseGenderFacePage() {
 // Button 0 opens the face-template list of the record's gender on its
 // template, with the page backup taken and the template under the cursor
 // shown at once; button 9 commits and cancel restores the committed copy,
-// both ending the page. Nothing while the viewer still loads
-// or the shown officer's resources are not ready.
+// both ending the page. Nothing while the viewer still loads or the
+// shown officer's resources are not ready.
 void CEditBushouGenderFaceCtrl::OnOverviewEvent(int32_t event) {
   const int32_t focus = overview.FocusedId();
   switch (event) {
     case EDIT_FACE_DECIDE:
-      if (!IsFaceViewerSettled()) return;
+      // Until the viewer has built its model and a shown officer's
+      // resources are ready, a decide would act on a model on its way.
+      if (!IsViewerListMoveAllowed()) return;
       if (focus == 0) {
         if (EditedRecord() == nullptr) return;
         templateList.SetSecondFilterParam(IsEditedFemale() ? 1 : 0);
@@ -1018,7 +1012,7 @@ void CEditBushouGenderFaceCtrl::OnOverviewEvent(int32_t event) {
 // template under the cursor. Nothing while the viewer still loads or the
 // shown officer's resources are not ready.
 void CEditBushouGenderFaceCtrl::OnTemplateListEvent(int32_t event) {
-  if (listOpen == 0 || !IsFaceViewerSettled()) return;
+  if (listOpen == 0 || !IsViewerListMoveAllowed()) return;
   if (event == 1 || event == 2) {
     if (event == 1) {
       PlayUiSe(kUiSeDecide);

@@ -92,6 +92,7 @@ void CEditBushouFileSelCtrl::SetUp() {
   question = EDIT_FILE_QUESTION_NONE;
   questionSlot = -1;
   saveStartPending = 0;
+  waitShown = 0;
   if (!IsChild(&list)) AddChild(&list);
   if (!IsChild(&info)) AddChild(&info);
   if (!IsChild(&commands)) AddChild(&commands);

@@ -45,4 +45,7 @@ void CUiLinePresetVordaBushou::Draw() {
 
 const char* GetPresetEditBushouSelTabText(int32_t tab) { return GetEditDataText(tab + kPresetTabFirstRow); }
 
-bool IsViewerListMoveAllowed() { return !IsViewerContentLoading(GetModelViewerContext()); }
+bool IsViewerListMoveAllowed() {
+  const ModelViewerContext* viewer = GetModelViewerContext();
+  return RequestViewerActorRsc(viewer) && !IsViewerContentLoading(viewer);
+}

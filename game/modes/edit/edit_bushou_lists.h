@@ -57,12 +57,14 @@ class CUiSimpleTabPresetEditBushouSel : public CUiSimpleTabTmpl<int32_t> {
 };
 
 // Whether a list whose cursor previews on the model viewer may move now:
-// not while the viewer still loads.
+// not while the viewer still loads, nor while a shown officer's character
+// resources are not ready (RequestViewerActorRsc). The face page's decide
+// and template list events wait the same way.
 bool IsViewerListMoveAllowed();
 
 // A list window whose cursor, page and category moves wait for the model
-// viewer: while it loads they are refused (answer false) and the list
-// stays where it is.
+// viewer (IsViewerListMoveAllowed): until then they are refused (answer
+// false) and the list stays where it is.
 template <class List>
 class CViewerGatedListWin : public CListWindow<List, int32_t> {
   using Base = CListWindow<List, int32_t>;

@@ -187,7 +187,7 @@ bool EditModelWait::Step(bool reframeGallery) {
   if (!ready && frames < kEditModelWaitMaxFrames) return true;
   waiting = 0;
   if (reframeGallery) UpdateGalleryAngles(true, false);
-  MarkViewerActor(GetModelViewerContext());
+  MarkViewerActor(viewer);
   return true;
 }
 

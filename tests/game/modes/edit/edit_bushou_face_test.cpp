@@ -617,6 +617,10 @@ TEST_F(EditBushouFacePageTest, TheOverviewWaitsForTheShownOfficersResources) {
   ctrl_.OnOverviewEvent(EDIT_FACE_DECIDE);
   ASSERT_EQ(ctrl_.listOpen, 1);
   viewer->officerId = 100;
+  ASSERT_FALSE(IsViewerContentLoading(viewer));
+  const int32_t shown = ctrl_.templateList.GetCurrentItem();
+  EXPECT_FALSE(ctrl_.templateList.OnDown(true)) << "the list's cursor waits too";
+  EXPECT_EQ(ctrl_.templateList.GetCurrentItem(), shown);
   ctrl_.OnTemplateListEvent(EDIT_FACE_CANCEL);
   EXPECT_EQ(ctrl_.listOpen, 1) << "the list's cancel waits too";
   ViewerIdle();

@@ -611,6 +611,7 @@ TEST_F(EditBushouFileSelCtrlTest, TearDownPutsAwayAnOfferedListAndItsHelp) {
   ctrl_.exchange.downloadStep = 6;
   ctrl_.exchange.entryCount = 2;
   ctrl_.OpenExchangeList(2);
+  ctrl_.ShowExchangeWait(true);
   ASSERT_TRUE(ctrl_.downloads.IsShown());
   ASSERT_TRUE(ctrl_.help.IsShown());
   ctrl_.TearDown();
@@ -621,6 +622,7 @@ TEST_F(EditBushouFileSelCtrlTest, TearDownPutsAwayAnOfferedListAndItsHelp) {
   ctrl_.Open(1, 0, 0);
   EXPECT_FALSE(ctrl_.downloads.IsShown()) << "a new set-up offers nothing";
   EXPECT_FALSE(ctrl_.help.IsShown());
+  EXPECT_EQ(ctrl_.waitShown, 0) << "nor the wait of the abandoned fetch";
 }
 
 // Copy and swap: the first pick, then the target; a used target asks

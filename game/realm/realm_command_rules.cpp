@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "game/data/state/counter_block.h"
+#include "game/data/state/influence_record.h"
 #include "game/data/state/master_data_load.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/officer_start_values.h"
@@ -129,6 +130,17 @@ int32_t GetWayoflifeCompatibility(int32_t a, int32_t b) {
 
 float CalcPersonalityCompatibility(int32_t a, int32_t b) {
   return (static_cast<float>(GetOfficerAffinity(a, b)) / 100.0f + 1.0f) * 0.5f;
+}
+
+int32_t GetOfficerColourWord(int32_t officer) {
+  const OfficerRecord* record = GetRealmOfficer(officer);
+  if (record == nullptr) return -1;
+  const int32_t influence = GetOfficerInfluence(officer);
+  if (influence >= 0 && influence < kRealmInfluenceCount) {
+    const InfluenceRecord* force = GetRealmInfluence(influence);
+    return force != nullptr ? GetInfluenceColour(force) : -1;
+  }
+  return record->master.byteE;
 }
 
 // ------------------------------------------------------ the relation table

@@ -40,6 +40,10 @@ int32_t GetWayoflifeCompatibility(int32_t a, int32_t b);
 // GetOfficerAffinity (a, b) as the fraction (affinity / 100 + 1) x 0.5:
 // 1.0 for an invalid officer or personality.
 float CalcPersonalityCompatibility(int32_t a, int32_t b);
+// The colour an officer is drawn in: his influence's colour word (0..12)
+// while he has a person and serves an influence 0..39, else his own colour
+// byte as stored. -1 outside 0..2102 or without the tables.
+int32_t GetOfficerColourWord(int32_t officer);
 
 // ------------------------------------------------------ the relation table
 inline constexpr int32_t kRelationTableSide = 40;

@@ -163,6 +163,22 @@ TEST_F(CommandRules, WayoflifeCompatibility) {
 
 // ------------------------------------------------------------ officer lists
 
+TEST_F(CommandRules, AnOfficerTakesHisInfluencesColourElseHisOwn) {
+  SetInfluenceColour(GetInfluenceRecord(GetInfluenceTable(), 4), 11);
+  Serve(20, 4);
+  Serve(21, -1);
+  Officer(20)->master.byteE = 3;
+  Officer(21)->master.byteE = 5;
+  // An influence byte without a person behind it does not count.
+  Officer(22)->master.byteE = 7;
+  Officer(22)->live.influence = 4;
+  EXPECT_EQ(GetOfficerColourWord(20), 11);
+  EXPECT_EQ(GetOfficerColourWord(21), 5);
+  EXPECT_EQ(GetOfficerColourWord(22), 7);
+  EXPECT_EQ(GetOfficerColourWord(-1), -1);
+  EXPECT_EQ(GetOfficerColourWord(2103), -1);
+}
+
 TEST_F(CommandRules, ListFiltersKeepTheSourceOrder) {
   Row(1)->links[3].event = 120;
   Row(2)->links[9].event = 600;  // above 575: read as 577

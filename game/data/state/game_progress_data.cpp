@@ -301,6 +301,19 @@ uint32_t AddProgressCountUncapped(GameProgressCopy* copy, int32_t amount) {
   return AddClampedUInt32(&copy->countUncapped, amount, 0, UINT32_MAX);
 }
 
+uint32_t GetEditGuidanceWord(const GameProgressCopy* copy) {
+  if (copy == nullptr) return 0;
+  uint32_t word = 0;
+  std::memcpy(&word, copy->tail, sizeof word);
+  return word;
+}
+
+void MarkEditGuidanceShown(GameProgressCopy* copy, uint32_t bits) {
+  if (copy == nullptr) return;
+  const uint32_t word = GetEditGuidanceWord(copy) | bits;
+  std::memcpy(copy->tail, &word, sizeof word);
+}
+
 int32_t GetCostumeOf(const GameProgressCopy* copy, int32_t officer) {
   if (copy == nullptr || officer < 0 || officer >= kProgressCostumeCount) return -1;
   const int32_t costume = copy->costumes[officer];

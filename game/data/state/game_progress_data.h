@@ -226,6 +226,14 @@ int32_t GetCostumeOf(const GameProgressCopy* copy, int32_t officer);
 void SetCostumeOf(GameProgressCopy* copy, int32_t officer, int32_t costume);
 // Text k (0..16), or the empty text (also for a field without terminator).
 const char* GetProgressText(const GameProgressCopy* copy, int32_t k);
+// The edit mode's guidance word, the first four bytes of the tail: each
+// bit records that one first-visit guidance message has been shown, so it
+// is shown once per player, not once per run. 0 for a null copy; marking
+// ORs the bits in and does nothing for a null copy.
+inline constexpr uint32_t kEditGuidanceSelectableOfficers = 1u;
+inline constexpr uint32_t kEditGuidanceAddCreatedOfficer = 2u;
+uint32_t GetEditGuidanceWord(const GameProgressCopy* copy);
+void MarkEditGuidanceShown(GameProgressCopy* copy, uint32_t bits);
 
 // ------------------------------------------------------------------ defaults
 // The 17 default texts come from the StateServices member `progressText`

@@ -7,6 +7,7 @@
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
 #include "game/app/frame.h"
+#include "game/modes/edit/edit_design_viewer.h"
 #include "game/modes/edit/model_viewer_context.h"
 #include "game/ui/pad_event.h"
 #include "game/ui/ui_services.h"
@@ -254,6 +255,9 @@ void CEditFlagCreateCtrl::OnMessageAnswer(int32_t answer) { OnEditFlagAnswer(&st
 void CEditFlagCreateCtrl::RefreshFlagPreview(int32_t slot) {
   previewSlot = slot;
   ++previewRequests;
+  // The stage's banner is the preview: without this it keeps the design
+  // and cloth colour it had when the designer opened.
+  RefreshEditFlagColour(slot);
   if (window.record != nullptr) window.Describe();
 }
 

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "game/app/edit_table_access.h"
+#include "game/app/frame.h"
+#include "game/data/state/game_progress_data.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/edit_officer_table.h"
 #include "game/data/state/influence_record.h"
@@ -22,6 +24,19 @@
 #include "game/ui/window_sheet.h"
 
 namespace {
+
+constexpr int32_t kSelectableGuidance = 160;
+constexpr int32_t kAddGuidance = 161;
+
+// The first visit ever of a roster list shows its guidance in place of
+// the help line; the seen bit lives in the progress data, so a later run
+// does not show it again.
+void ShowFirstVisitGuidance(uint32_t seenBit, int32_t message) {
+  GameProgressCopy* progress = SelectProgressCopy(GetGameProgressData(), false);
+  if (progress == nullptr || (GetEditGuidanceWord(progress) & seenBit) != 0) return;
+  SetFrameMessageOverride(CurrentFrame(), message);
+  MarkEditGuidanceShown(progress, seenBit);
+}
 
 constexpr float kRosterWindowX = 97.0f;
 constexpr float kRosterWindowY = 136.0f;
@@ -289,6 +304,7 @@ void CEditScenarioUnionMenuCtrl::OnRosterMenuEvent(int32_t event) {
   if (event != 1) return;
   switch (menu.GetCurrentItem()) {
     case kRosterItemAdd:
+      ShowFirstVisitGuidance(kEditGuidanceAddCreatedOfficer, kAddGuidance);
       addList.RebuildList();
       ListInFront(&addList, &sheet);
       ShowCreatedOfficer(addList.GetCurrentItem());
@@ -307,6 +323,7 @@ void CEditScenarioUnionMenuCtrl::OnRosterMenuEvent(int32_t event) {
 }
 
 void CEditScenarioUnionMenuCtrl::OpenSelectableList() {
+  ShowFirstVisitGuidance(kEditGuidanceSelectableOfficers, kSelectableGuidance);
   TakeSelectableSnapshot(&snapshot);
   selectableList.SetFilterParamAt(kRecommendInfluenceSlot, kInfluenceTabMarked);
   selectableList.SetFilterParamAt(kRecommendPositionSlot, 0);

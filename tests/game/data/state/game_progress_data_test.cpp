@@ -311,6 +311,24 @@ TEST_F(ProgressCopyTest, TimeAndCostumeAccessorsTakeOnlyTheirRange) {
   EXPECT_EQ(copy_->word36188, 0u);
 }
 
+// The guidance bits accumulate in the tail's first word, touch nothing
+// else, and go with the copy into the saved state.
+TEST_F(ProgressCopyTest, EditGuidanceBitsAccumulateInTheTailAndAreSaved) {
+  EXPECT_EQ(GetEditGuidanceWord(copy_.get()), 0u);
+  MarkEditGuidanceShown(copy_.get(), kEditGuidanceAddCreatedOfficer);
+  MarkEditGuidanceShown(copy_.get(), kEditGuidanceSelectableOfficers);
+  MarkEditGuidanceShown(copy_.get(), kEditGuidanceAddCreatedOfficer);
+  EXPECT_EQ(GetEditGuidanceWord(copy_.get()), 3u);
+  EXPECT_EQ(copy_->tail[0], 3);
+  for (size_t i = 1; i < sizeof copy_->tail; ++i) ASSERT_EQ(copy_->tail[i], 0) << i;
+  EXPECT_EQ(copy_->countUncapped, 0u);
+  GameProgressCopy saved{};
+  CopyProgressCopy(&saved, copy_.get(), true);
+  EXPECT_EQ(GetEditGuidanceWord(&saved), 3u);
+  EXPECT_EQ(GetEditGuidanceWord(nullptr), 0u);
+  MarkEditGuidanceShown(nullptr, 1);
+}
+
 // ------------------------------------------------------------- copies
 
 TEST_F(ProgressCopyTest, CopyAndSlotOperationsRefuseMissingOrSameCopies) {

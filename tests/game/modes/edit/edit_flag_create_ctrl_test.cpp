@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -17,6 +18,9 @@
 #include "pf/os/path.h"
 #include "platform/testkit/sandbox.h"
 #include "game/app/edit_table_access.h"
+#include "game/stage/gimmick/gimmick_base_flag.h"
+#include "game/stage/stage_gimmick_set.h"
+#include "game/stage/stage_root.h"
 #include "game/ui/button.h"
 #include "game/ui/ui_services.h"
 #include "tests/game/app/edit_work_fixture.h"
@@ -140,6 +144,31 @@ TEST_F(FlagScreenTest, EmblemKindRowResetsTheIdAndGatesTheColourRow) {
     EXPECT_EQ(win.emblemColourButton.IsEnabled(), c.colourRow) << c.kind;
     EXPECT_EQ((win.emblemColourButton.flags & kButtonSkipped) != 0, !c.colourRow) << c.kind;
   }
+}
+
+// Every settled change reaches the stage's banner: it takes the edited
+// flag as its design, as it did when the designer opened.
+TEST_F(FlagScreenTest, ARefreshShowsTheEditedFlagOnTheStageBanner) {
+  StageGimmickSet* before = GetDefaultStageGimmickSet();
+  auto set = std::make_unique<StageGimmickSet>();
+  InstallDefaultStageGimmickSet(set.get());
+  ASSERT_EQ(GetCurStageSetSlot7(), set.get());
+  CGimmickBaseFlag banner;
+  set->flags.banner = &banner;
+  OpenOn(EDIT_FLAG_ITEM_SHAPE);
+  EXPECT_EQ(banner.bannerDesign, kSlot) << "the opening shows the flag";
+  banner.bannerDesign = CGimmickBaseFlag::kNoDesign;
+  ctrl_.OnWindowEvent(13);
+  ASSERT_TRUE(ctrl_.state.refreshPending);
+  for (int32_t frame = 0; frame < 30 && ctrl_.state.refreshPending; ++frame) {
+    ctrl_.state.refreshTimer += kEditFlagRefreshTicks;
+    UpdateEditFlagCreate(&ctrl_.state, &ctrl_);
+  }
+  EXPECT_FALSE(ctrl_.state.refreshPending);
+  EXPECT_EQ(banner.bannerDesign, kSlot) << "the refresh shows it again";
+  ctrl_.Open(0, 0, 0);
+  set->flags.banner = nullptr;
+  InstallDefaultStageGimmickSet(before);
 }
 
 TEST_F(FlagScreenTest, PaletteOpensOnTheColourCellAndCancelRestores) {

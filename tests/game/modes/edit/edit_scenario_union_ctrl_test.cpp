@@ -14,6 +14,9 @@
 
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
+#include "game/app/frame.h"
+#include "game/app/game_system.h"
+#include "game/data/state/game_progress_data.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/edit_data_block.h"
 #include "game/data/state/edit_officer_record.h"
@@ -29,6 +32,7 @@
 #include "game/ui/list_data_base.h"
 #include "game/ui/screen_message.h"
 #include "game/ui/ui_services.h"
+#include "tests/game/app/frame_world.h"
 #include "tests/game/modes/edit/frame_question_fake.h"
 #include "tests/game/ui/queued_range.h"
 #include "tests/game/realm/realm_world.h"
@@ -166,6 +170,49 @@ TEST_F(EditScenarioUnionCtrl, TheScenarioMenuOpensTheRosterAndTakesTheFocusBackW
   EXPECT_TRUE(scenario_.map.IsShown());
   EXPECT_EQ(GetScreenMessageState()->message, kScenarioMenuMessage);
   EXPECT_EQ(owner_.ended, 0) << "the scenario editor itself goes on";
+}
+
+// The add and selectable lists show their guidance on the first visit
+// ever only: the seen bits are kept in the progress data, and a list whose
+// bit is already set shows nothing even in a new run.
+TEST_F(EditScenarioUnionCtrl, EachListShowsItsGuidanceOnlyOnTheFirstVisitEver) {
+  const bool allocated = GetGameProgressData() == nullptr;
+  ASSERT_TRUE(AllocateGameProgressData());
+  GameProgressCopy* progress = SelectProgressCopy(GetGameProgressData(), false);
+  std::memset(progress->tail, 0, sizeof progress->tail);
+  ScriptedFrame frame;
+  GetGameSystem()->currentFrame.store(&frame);
+  struct Case {
+    int32_t item;
+    uint32_t seenBefore;
+    int32_t shown;  // the override message, -1 for none
+    uint32_t seenAfter;
+  } cases[] = {
+      {kRosterItemAdd, 0, 161, 2},
+      {kRosterItemAdd, 2, -1, 2},
+      {kRosterItemAdd, 1, 161, 3},
+      {kRosterItemSelectable, 0, 160, 1},
+      {kRosterItemSelectable, 1, -1, 1},
+      {kRosterItemSelectable, 2, 160, 3},
+      {kRosterItemRemove, 0, -1, 0},
+  };
+  for (const Case& c : cases) {
+    const std::string at = "item " + std::to_string(c.item) + " seen " + std::to_string(c.seenBefore);
+    std::memset(progress->tail, 0, sizeof(uint32_t));
+    MarkEditGuidanceShown(progress, c.seenBefore);
+    frame.overrideMessageId = -1;
+    OpenRosterItem(c.item);
+    EXPECT_EQ(frame.overrideMessageId, c.shown) << at;
+    EXPECT_EQ(GetEditGuidanceWord(progress), c.seenAfter) << at;
+    EXPECT_NE(Roster().inputChild, &Roster().menu) << at << ": the list opens either way";
+    if (c.item == kRosterItemAdd) Roster().OnAddCreatedOfficerEvent(2);
+    if (c.item == kRosterItemRemove) Roster().OnRemoveCreatedOfficerEvent(2);
+    if (c.item == kRosterItemSelectable) Roster().OnSelectableOfficerEvent(2);
+    ASSERT_EQ(Roster().inputChild, &Roster().menu) << at;
+    Roster().OnRosterMenuEvent(2);
+  }
+  GetGameSystem()->currentFrame.store(nullptr);
+  if (allocated) ReleaseGameProgressData();
 }
 
 TEST_F(EditScenarioUnionCtrl, AddingTakesAFreeSlotAndAnOfficerAlreadyThereIsReplacedOnlyOnYes) {

@@ -83,6 +83,10 @@ void Release(std::atomic<uint8_t>* flag) {
 void LoadTitleResources() {
   g_titleReady.store(0);
   if (!LoadPackFile(kTitlePackFiles)) return;
+  const SheetSpriteRecord* sheets = CreateFrontSpriteSheets();
+  // The prompt is drawn from the second sheet: a pack without it is no
+  // title to show.
+  if (sheets == nullptr || sheets->sheets[1].textures == nullptr) return;
   if (!IsQuitRequested()) g_titleReady.store(1);
 }
 
@@ -97,7 +101,11 @@ bool IsMainMenuResourceReady(CFrame* frame) { return IsReady(frame, &LoadMainMen
 bool IsTitleResourceFlagSet() { return g_titleReady.load() != 0; }
 bool IsMainMenuResourceFlagSet() { return g_mainMenuReady.load() != 0; }
 
-void ReleaseTitleResources() { Release(&g_titleReady); }
+void ReleaseTitleResources() {
+  // After the readers have stopped: the job is no longer filling the sheets.
+  Release(&g_titleReady);
+  ReleaseFrontSpriteSheets();
+}
 void ReleaseMainMenuResources() { Release(&g_mainMenuReady); }
 
 // ------------------------------------------------------ the options screen ---

@@ -17,7 +17,8 @@ inline constexpr int32_t kMainMenuPackFiles[2] = {25872, 25873};
 // Reader 0's priority value for both jobs.
 inline constexpr uint32_t kFrontEndReadPriority = 32;
 
-// Background jobs (reader 0).
+// Background jobs (reader 0). The title's also makes the front-end sprite
+// sheets of its pack and is ready only when the second sheet has a picture.
 void LoadTitleResources();
 void LoadMainMenuResources();
 
@@ -31,7 +32,8 @@ bool IsTitleResourceFlagSet();
 bool IsMainMenuResourceFlagSet();
 
 // Stops and drains both readers when busy, releases the pack's textures
-// when it is in use, frees the file buffer and clears the ready flag.
+// when it is in use, frees the file buffer and clears the ready flag; the
+// title's also releases the front-end sprite sheets.
 void ReleaseTitleResources();
 void ReleaseMainMenuResources();
 

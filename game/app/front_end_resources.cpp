@@ -8,6 +8,7 @@
 #include "game/data/archive/back_readers.h"
 #include "game/data/archive/linkdata_archive.h"
 #include "game/data/archive/quit_request.h"
+#include "game/data/state/link_tex_set.h"
 #include "game/ui/texture_pack.h"
 
 namespace {
@@ -112,6 +113,9 @@ void ReleaseMainMenuResources() { Release(&g_mainMenuReady); }
 
 void LoadOptionResources() {
   g_optionReady.store(0);
+  // The option windows' sprites; without them the windows draw nothing, and
+  // the screen still works.
+  (void)CreateLinkTexSet23();
   if (!ReadFileBuffer(kOptionPictureFile)) return;
   if (!IsQuitRequested()) g_optionReady.store(1);
 }
@@ -120,4 +124,7 @@ bool IsOptionResourceReady(CFrame* frame) {
   return IsReady(frame, &LoadOptionResources, g_optionReady, kOptionFrameLeft);
 }
 bool IsOptionResourceFlagSet() { return g_optionReady.load() != 0; }
-void ReleaseOptionResources() { Release(&g_optionReady); }
+void ReleaseOptionResources() {
+  Release(&g_optionReady);
+  ReleaseLinkTexSet23();
+}

@@ -39,7 +39,9 @@ void ReleaseMainMenuResources();
 
 // ------------------------------------------------------ the options screen ---
 
-// The options screen's picture file, read on reader 0 like the packs.
+// The options screen's picture file, read on reader 0 like the packs, with
+// the shared sprite record of archive entries 23 and 24 made beside it;
+// both are released with the picture.
 inline constexpr int32_t kOptionPictureFile = 25881;
 void LoadOptionResources();
 // As IsTitleResourceReady, but a job that ended without its picture ends

@@ -11,6 +11,7 @@
 #include "game/app/main_loop.h"
 #include "game/app/mode_services.h"
 #include "game/modes/main_menu_frame.h"
+#include "game/data/state/link_tex_set.h"
 #include "game/modes/title_credit_frame.h"
 #include "game/ui/sheet_sprites.h"
 #include "platform/testkit/sandbox.h"
@@ -122,6 +123,20 @@ TEST_F(FrontEndTest, TheTitleDrawsItsLogoAndBlinkingPromptOnceItsPicturesAreIn) 
   title.PrepareDraw();
   EXPECT_EQ(title.sprites[3].colour.a, PulseAlpha(title.blinkCounter, 0));
   EXPECT_GT(title.sprites[3].colour.a, 0);
+}
+
+TEST_F(FrontEndTest, TheOptionsReadTheirPictureWithTheirSpriteRecordAndReleaseBoth) {
+  CTitleCreditFrame frame;  // any screen to report to
+  ASSERT_TRUE(RequestBackRead(0, &LoadOptionResources, nullptr, kFrontEndReadPriority));
+  ASSERT_TRUE(WaitFor([&] {
+    PollBackReaders();
+    return IsOptionResourceReady(&frame) || frame.resultCode.load() != 0;
+  }));
+  EXPECT_TRUE(IsOptionResourceFlagSet());
+  EXPECT_NE(GetLinkTexSet(LINK_TEX_SET_23), nullptr);
+  ReleaseOptionResources();
+  EXPECT_FALSE(IsOptionResourceFlagSet());
+  EXPECT_EQ(GetLinkTexSet(LINK_TEX_SET_23), nullptr);
 }
 
 // A read that no reader holds and that never set its flag (refused when

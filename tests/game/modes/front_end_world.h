@@ -38,6 +38,7 @@ class FrontEndWorld : public ArchiveFixture {
       archive.AddStored(id, title && titleSheets ? datawriters::WriteTexturePack({{1, 2, 3, 4}, {5}, {6}})
                                                  : datawriters::WriteTexturePack({{1, 2, 3, 4}}));
     }
+    archive.AddStored(kOptionPictureFile, {1, 2, 3});
     ASSERT_TRUE(WriteArchive(archive));
     ASSERT_TRUE(InitFileSystem());
     world_.emplace(FrameWorld::Heap::kCallers);
@@ -45,6 +46,7 @@ class FrontEndWorld : public ArchiveFixture {
   void TearDown() override {
     ReleaseTitleResources();
     ReleaseMainMenuResources();
+    ReleaseOptionResources();
     ShutdownBackReaders();
     world_.reset();
     SetFrameRate(1);

@@ -8,6 +8,7 @@
 #include "game/data/archive/back_readers.h"
 #include "game/data/archive/linkdata_archive.h"
 #include "game/data/archive/quit_request.h"
+#include "game/data/state/link_tex_set.h"
 #include "game/ui/texture_pack.h"
 
 namespace {
@@ -83,6 +84,10 @@ void Release(std::atomic<uint8_t>* flag) {
 void LoadTitleResources() {
   g_titleReady.store(0);
   if (!LoadPackFile(kTitlePackFiles)) return;
+  const SheetSpriteRecord* sheets = CreateFrontSpriteSheets();
+  // The prompt is drawn from the second sheet: a pack without it is no
+  // title to show.
+  if (sheets == nullptr || sheets->sheets[1].textures == nullptr) return;
   if (!IsQuitRequested()) g_titleReady.store(1);
 }
 
@@ -97,13 +102,20 @@ bool IsMainMenuResourceReady(CFrame* frame) { return IsReady(frame, &LoadMainMen
 bool IsTitleResourceFlagSet() { return g_titleReady.load() != 0; }
 bool IsMainMenuResourceFlagSet() { return g_mainMenuReady.load() != 0; }
 
-void ReleaseTitleResources() { Release(&g_titleReady); }
+void ReleaseTitleResources() {
+  // After the readers have stopped: the job is no longer filling the sheets.
+  Release(&g_titleReady);
+  ReleaseFrontSpriteSheets();
+}
 void ReleaseMainMenuResources() { Release(&g_mainMenuReady); }
 
 // ------------------------------------------------------ the options screen ---
 
 void LoadOptionResources() {
   g_optionReady.store(0);
+  // The option windows' sprites; without them the windows draw nothing, and
+  // the screen still works.
+  (void)CreateLinkTexSet23();
   if (!ReadFileBuffer(kOptionPictureFile)) return;
   if (!IsQuitRequested()) g_optionReady.store(1);
 }
@@ -112,4 +124,7 @@ bool IsOptionResourceReady(CFrame* frame) {
   return IsReady(frame, &LoadOptionResources, g_optionReady, kOptionFrameLeft);
 }
 bool IsOptionResourceFlagSet() { return g_optionReady.load() != 0; }
-void ReleaseOptionResources() { Release(&g_optionReady); }
+void ReleaseOptionResources() {
+  Release(&g_optionReady);
+  ReleaseLinkTexSet23();
+}

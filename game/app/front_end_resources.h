@@ -17,7 +17,8 @@ inline constexpr int32_t kMainMenuPackFiles[2] = {25872, 25873};
 // Reader 0's priority value for both jobs.
 inline constexpr uint32_t kFrontEndReadPriority = 32;
 
-// Background jobs (reader 0).
+// Background jobs (reader 0). The title's also makes the front-end sprite
+// sheets of its pack and is ready only when the second sheet has a picture.
 void LoadTitleResources();
 void LoadMainMenuResources();
 
@@ -31,13 +32,16 @@ bool IsTitleResourceFlagSet();
 bool IsMainMenuResourceFlagSet();
 
 // Stops and drains both readers when busy, releases the pack's textures
-// when it is in use, frees the file buffer and clears the ready flag.
+// when it is in use, frees the file buffer and clears the ready flag; the
+// title's also releases the front-end sprite sheets.
 void ReleaseTitleResources();
 void ReleaseMainMenuResources();
 
 // ------------------------------------------------------ the options screen ---
 
-// The options screen's picture file, read on reader 0 like the packs.
+// The options screen's picture file, read on reader 0 like the packs, with
+// the shared sprite record of archive entries 23 and 24 made beside it;
+// both are released with the picture.
 inline constexpr int32_t kOptionPictureFile = 25881;
 void LoadOptionResources();
 // As IsTitleResourceReady, but a job that ended without its picture ends

@@ -1,7 +1,20 @@
 #include "game/app/startup_trophy_frame.h"
 
+#include <atomic>
+
 #include "game/app/achievements.h"
+#include "engine/core/system_message_answer.h"
 #include "game/app/frame_runner.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/loading_windows.h"
+
+namespace {
+
+bool PlatformMessageOpen() {
+  return std::atomic_ref<uint8_t>(GetSystemMessageAnswer()->open).load(std::memory_order_relaxed) != 0;
+}
+
+}  // namespace
 
 void CStartupTrophyFrame::Update() {
   switch (step) {
@@ -24,6 +37,14 @@ void CStartupTrophyFrame::Update() {
     default:
       break;
   }
+}
+
+void CStartupTrophyFrame::PrepareDraw() {
+  if (!PlatformMessageOpen()) StepWaitCursor();
+}
+
+void CStartupTrophyFrame::Draw() {
+  if (!PlatformMessageOpen()) Flush2DDrawList(kDrawLayerAll);
 }
 
 bool RunStartupTrophyFrame(GameSystem* system) {

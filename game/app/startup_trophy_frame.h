@@ -14,9 +14,11 @@ class CStartupTrophyFrame : public CFrame {
  public:
   // Steps 1 -> 2 -> 3 (the statistics request) -> 4 (waits, then result 1).
   void Update() override;
-  void PrepareDraw() override {}
+  // While no platform message is up: the wait cursor turns (PrepareDraw)
+  // and the draw list is flushed (Draw); a message has the screen to itself.
+  void PrepareDraw() override;
   bool IsDone() override { return resultCode.load() != 0; }
-  void Draw() override {}
+  void Draw() override;
 
   int32_t step = 1;
 };

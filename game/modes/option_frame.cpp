@@ -4,6 +4,7 @@
 
 #include "engine/core/pad_state_block.h"
 #include "game/app/front_end_resources.h"
+#include "game/app/input_maps.h"
 #include "game/app/save_requests.h"
 #include "game/data/archive/back_readers.h"
 #include "game/modes/shop/trade_rules.h"
@@ -205,6 +206,8 @@ void COptionFrame::OnMenuClosed() {
   OptionChanges changes;
   changes.blockChanged = background.BlockChanged();
   changes.windowChanged = background.changed != 0;
+  changes.padSettingsChanged = GetInputMapsChanged() != 0;
+  if (changes.padSettingsChanged) ClearInputMapsChanged();
   changes.pointsChanged = GetSpecialPoints() != background.pointsCopy || background.shop.MadePurchase();
   if (OptionsNeedSave(changes)) {
     state = 4;

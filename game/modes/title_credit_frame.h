@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "game/app/frame.h"
+#include "game/ui/prim_sprt.h"
 
 class CTitleCreditFrame : public CFrame {
  public:
@@ -21,7 +22,10 @@ class CTitleCreditFrame : public CFrame {
   static constexpr int32_t kStartSe = 2;
 
   void Update() override;
-  void PrepareDraw() override {}
+  // Once the pictures are in: the logo, the copyright line, the prompt and
+  // its glow from the second front-end sprite sheet; the glow blinks only
+  // while the title waits for the start.
+  void PrepareDraw() override;
   bool IsDone() override { return resultCode.load() != 0; }
   void Draw() override;
 
@@ -29,4 +33,15 @@ class CTitleCreditFrame : public CFrame {
   int32_t blinkCounter = 0;
   int32_t idleCounter = 0;
   uint8_t timedOut = 0;
+  // The fifth stays hidden.
+  static constexpr int32_t kSpriteCount = 5;
+  CPrimSprt sprites[kSpriteCount];
+  // Set once PrepareDraw has laid the sprites out for the pictures.
+  uint8_t spritesReady = 0;
 };
+
+// The sprites' places: the logo (entry 0), the copyright line (entry 2)
+// and the prompt (entry 1, twice: itself and its glow).
+inline constexpr float kTitleLogoX = 454.0f, kTitleLogoY = 46.0f;
+inline constexpr float kTitleCopyrightX = 309.0f, kTitleCopyrightY = 640.0f;
+inline constexpr float kTitlePromptX = 408.0f, kTitlePromptY = 578.0f;

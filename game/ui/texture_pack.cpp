@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/gfx/dx9_tex_context.h"
+#include "engine/gfx/dx9_tex_slot.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/sprite_sheet.h"
 
@@ -15,6 +16,13 @@ uint32_t ReadWord(const uint8_t* bytes, uint32_t at) {
 }
 
 TexturePack g_frontPack;
+
+struct FrontSpriteSheets {
+  SheetSpriteRecord record;
+  SpriteSheetRecord entries[2][kFrontSheetMaxEntries] = {};
+  bool created = false;
+};
+FrontSpriteSheets g_frontSheets;
 
 }  // namespace
 
@@ -70,4 +78,44 @@ void DrawTexturePack(TexturePack* pack) {
   if (pack == nullptr || (pack->flags & kTexturePackVisible) == 0) return;
   LayoutPictureTiles(pack->tiles, pack->count > 0 ? pack->pictures[0] : nullptr);
   PushDrawEntry(&pack->tiles[0], &pack->tiles[kPictureTiles], kDrawLayerAll);
+}
+
+// ------------------------------------------------ the front-end sprite sheets ---
+
+const SheetSpriteRecord* CreateFrontSpriteSheets() {
+  FrontSpriteSheets& sheets = g_frontSheets;
+  sheets.record = SheetSpriteRecord{};
+  const TexturePack& pack = g_frontPack;
+  for (int32_t s = 0; s < 2; ++s) {
+    const int32_t picture = s + 1;
+    const hxgl::CDX9TexContext* context =
+        picture < pack.count && picture < kTexturePackMaxPictures ? pack.pictures[picture] : nullptr;
+    SheetSpriteSheet& sheet = sheets.record.sheets[s];
+    sheet.textures = context;
+    sheet.entries = sheets.entries[s];
+    if (context == nullptr) continue;
+    const uint32_t slots = context->GetSlotCount();
+    const int32_t count = slots < static_cast<uint32_t>(kFrontSheetMaxEntries) ? static_cast<int32_t>(slots)
+                                                                                : kFrontSheetMaxEntries;
+    for (int32_t i = 0; i < count; ++i) {
+      const hxgl::S_DX9_GD_TEX_SLOT* slot = context->GetSlot(static_cast<uint32_t>(i));
+      SpriteSheetRecord& entry = sheets.entries[s][i];
+      entry = SpriteSheetRecord{};
+      entry.textureIndex = static_cast<uint16_t>(i);
+      if (slot != nullptr) {
+        entry.width = entry.textureWidth = slot->width;
+        entry.height = entry.textureHeight = slot->height;
+      }
+    }
+    sheet.entryCount = count;
+  }
+  sheets.created = true;
+  return &sheets.record;
+}
+
+const SheetSpriteRecord* GetFrontSpriteSheets() { return g_frontSheets.created ? &g_frontSheets.record : nullptr; }
+
+void ReleaseFrontSpriteSheets() {
+  g_frontSheets.record = SheetSpriteRecord{};
+  g_frontSheets.created = false;
 }

@@ -5,7 +5,7 @@
 // of the file); each picture's bytes are one texture container whose
 // textures are the picture's 256-pixel tiles (5 x 3).
 //
-// Sections: the file table, the pack.
+// Sections: the file table, the pack, the front-end sprite sheets.
 
 #include <cstdint>
 
@@ -55,3 +55,19 @@ bool LoadTexturePack(const void* data, uint32_t size, TexturePack* pack);
 void ReleaseTexturePack(TexturePack* pack);
 // While the pack is visible: its first picture's tiles on the 2D draw list.
 void DrawTexturePack(TexturePack* pack);
+
+// ------------------------------------------------ the front-end sprite sheets ---
+
+// The title's two-sheet sprite record comes with the front-end pack: sheet
+// s is picture s + 1 (picture 0 is the screen's own background), one entry
+// per texture of that picture, each covering its whole texture.
+inline constexpr int32_t kFrontSheetMaxEntries = 64;
+
+// Fills the process-wide record from the front-end pack (made once, filled
+// again on every call); a picture the pack lacks leaves its sheet without
+// textures or entries. Returns the record.
+const SheetSpriteRecord* CreateFrontSpriteSheets();
+// The record once created and until released, else null.
+const SheetSpriteRecord* GetFrontSpriteSheets();
+// Forgets the pack's pictures before the pack lets them go.
+void ReleaseFrontSpriteSheets();

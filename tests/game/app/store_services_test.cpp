@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/memory/program_heap.h"
+#include "engine/core/system_message_answer.h"
 #include "game/app/achievements.h"
 #include "game/app/auto_fetch.h"
 #include "game/app/bonus_table.h"
@@ -26,6 +27,7 @@
 #include "game/data/state/game_progress_data.h"
 #include "game/data/state/system_option_record.h"
 #include "game/data/tables/serial_stream.h"
+#include "game/ui/loading_windows.h"
 #include "game/data/state/state_services.h"
 #include "pf/os/time.h"
 #include "pf/store.h"
@@ -411,6 +413,20 @@ TEST_F(StoreWorld, OfflineTheStartupScreenEndsAtOnce) {
   }
   EXPECT_EQ(frame.resultCode.load(), kStartupTrophyReady);
   EXPECT_EQ(updates, 4);
+}
+
+// The wait cursor turns only while no platform message is up.
+TEST_F(StoreWorld, TheStartupScreensCursorWaitsBehindAPlatformMessage) {
+  CStartupTrophyFrame frame;
+  SystemMessageAnswer* answer = GetSystemMessageAnswer();
+  for (const bool open : {false, true, false}) {
+    answer->open = open ? 1 : 0;
+    const int32_t before = GetWaitCursorPhase();
+    frame.PrepareDraw();
+    frame.Draw();
+    EXPECT_EQ(GetWaitCursorPhase() != before, !open) << open;
+  }
+  ClearSystemMessageAnswer();
 }
 
 TEST(StoreDateTime, RecordsComeFromTheClockAndFromSystemTimes) {

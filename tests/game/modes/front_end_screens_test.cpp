@@ -11,7 +11,9 @@
 #include "game/app/main_loop.h"
 #include "game/app/mode_services.h"
 #include "game/modes/main_menu_frame.h"
+#include "game/data/state/link_tex_set.h"
 #include "game/modes/title_credit_frame.h"
+#include "game/ui/sheet_sprites.h"
 #include "platform/testkit/sandbox.h"
 #include "tests/game/app/frame_world.h"
 #include "tests/game/modes/front_end_world.h"
@@ -71,6 +73,70 @@ TEST_F(TitleWithoutPicturesTest, TheTitleQuits) {
   EXPECT_EQ(RunTitleFrame(), 3);
   EXPECT_FALSE(IsTitleResourceFlagSet());
   EXPECT_EQ(GetFrontTexturePack()->count, 0);
+}
+
+// The prompt is drawn from the pack's second sprite sheet: a title pack
+// without it is a title that cannot be shown.
+class TitleWithoutSheetsTest : public FrontEndWorld {
+ protected:
+  void SetUp() override { SetUpWorld(-1, false); }
+};
+
+TEST_F(TitleWithoutSheetsTest, TheTitleQuits) {
+  EXPECT_EQ(RunTitleFrame(), 3);
+  EXPECT_FALSE(IsTitleResourceFlagSet());
+  EXPECT_EQ(GetFrontSpriteSheets(), nullptr);
+}
+
+TEST_F(FrontEndTest, TheTitleDrawsItsLogoAndBlinkingPromptOnceItsPicturesAreIn) {
+  CTitleCreditFrame title;
+  title.PrepareDraw();
+  EXPECT_EQ(title.spritesReady, 0);  // nothing to show before the read
+  ASSERT_TRUE(RequestBackRead(0, &LoadTitleResources, nullptr, kFrontEndReadPriority));
+  ASSERT_TRUE(WaitFor([&] {
+    PollBackReaders();
+    title.UpdateStep();
+    return title.state != 1;
+  }));
+  ASSERT_NE(GetFrontSpriteSheets(), nullptr);
+  title.PrepareDraw();
+  ASSERT_EQ(title.spritesReady, 1);
+  struct Place {
+    float x, y;
+  };
+  const Place places[4] = {{kTitleLogoX, kTitleLogoY},
+                           {kTitleCopyrightX, kTitleCopyrightY},
+                           {kTitlePromptX, kTitlePromptY},
+                           {kTitlePromptX, kTitlePromptY}};
+  for (int32_t i = 0; i < 4; ++i) {
+    EXPECT_FALSE(title.sprites[i].IsHidden()) << i;
+    EXPECT_EQ(title.sprites[i].x0, places[i].x) << i;
+    EXPECT_EQ(title.sprites[i].y0, places[i].y) << i;
+  }
+  EXPECT_TRUE(title.sprites[4].IsHidden());
+  EXPECT_EQ(title.sprites[2].colour.a, 255);
+  EXPECT_EQ(title.sprites[3].colour.a, 0);  // fading in: no glow yet
+  for (int32_t steps = 0; title.state != 3 && steps < 100; ++steps) title.UpdateStep();
+  ASSERT_EQ(title.state, 3);
+  for (int32_t steps = 0; steps < 30; ++steps) title.UpdateStep();
+  ASSERT_GT(title.blinkCounter, 0);
+  title.PrepareDraw();
+  EXPECT_EQ(title.sprites[3].colour.a, PulseAlpha(title.blinkCounter, 0));
+  EXPECT_GT(title.sprites[3].colour.a, 0);
+}
+
+TEST_F(FrontEndTest, TheOptionsReadTheirPictureWithTheirSpriteRecordAndReleaseBoth) {
+  CTitleCreditFrame frame;  // any screen to report to
+  ASSERT_TRUE(RequestBackRead(0, &LoadOptionResources, nullptr, kFrontEndReadPriority));
+  ASSERT_TRUE(WaitFor([&] {
+    PollBackReaders();
+    return IsOptionResourceReady(&frame) || frame.resultCode.load() != 0;
+  }));
+  EXPECT_TRUE(IsOptionResourceFlagSet());
+  EXPECT_NE(GetLinkTexSet(LINK_TEX_SET_23), nullptr);
+  ReleaseOptionResources();
+  EXPECT_FALSE(IsOptionResourceFlagSet());
+  EXPECT_EQ(GetLinkTexSet(LINK_TEX_SET_23), nullptr);
 }
 
 // A read that no reader holds and that never set its flag (refused when

@@ -2,7 +2,9 @@
 // FrontEndWorld: the front-end screens over an archive of the project's own
 // writers: the title's and the main menu's pack files (one picture each,
 // made into contexts of the test's own), the background readers running,
-// and a frame world on the archive's heap. `without` leaves a pack file out.
+// and a frame world on the archive's heap. `without` leaves a pack file out;
+// the title's packs hold the background and its two sprite sheets, or only
+// the background without `titleSheets`.
 
 #include <gtest/gtest.h>
 
@@ -22,7 +24,7 @@
 
 class FrontEndWorld : public ArchiveFixture {
  protected:
-  void SetUpWorld(int32_t without = -1) {
+  void SetUpWorld(int32_t without = -1, bool titleSheets = true) {
     ArchiveFixture::SetUp();
     pf::testkit::Clock::SetMode(pf::ClockMode::kFast);
     allocator() = &allocator_;
@@ -31,8 +33,12 @@ class FrontEndWorld : public ArchiveFixture {
     };
     datawriters::LinkDataArchiveWriter archive;
     for (int32_t id : {kTitlePackFiles[0], kTitlePackFiles[1], kMainMenuPackFiles[0], kMainMenuPackFiles[1]}) {
-      if (id != without) archive.AddStored(id, datawriters::WriteTexturePack({{1, 2, 3, 4}}));
+      if (id == without) continue;
+      const bool title = id == kTitlePackFiles[0] || id == kTitlePackFiles[1];
+      archive.AddStored(id, title && titleSheets ? datawriters::WriteTexturePack({{1, 2, 3, 4}, {5}, {6}})
+                                                 : datawriters::WriteTexturePack({{1, 2, 3, 4}}));
     }
+    archive.AddStored(kOptionPictureFile, {1, 2, 3});
     ASSERT_TRUE(WriteArchive(archive));
     ASSERT_TRUE(InitFileSystem());
     world_.emplace(FrameWorld::Heap::kCallers);
@@ -40,6 +46,7 @@ class FrontEndWorld : public ArchiveFixture {
   void TearDown() override {
     ReleaseTitleResources();
     ReleaseMainMenuResources();
+    ReleaseOptionResources();
     ShutdownBackReaders();
     world_.reset();
     SetFrameRate(1);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/data/state/game_progress_data.h"
+#include "game/app/input_maps.h"
 #include "game/app/save_requests.h"
 #include "game/data/state/system_option_record.h"
 #include "game/ui/ui_services.h"
@@ -130,11 +131,17 @@ TEST_F(OptionFrameTest, LeavingUnchangedFadesOutAndAChangedByteOrBlockSaves) {
     int32_t state;
     bool spendPoints = false;
     bool freePurchase = false;
+    bool storePadMap = false;
   };
   // A purchase in the special-point shop changed the points; a good that
-  // cost nothing changed only its possession bit.
-  const Case cases[] = {
-      {false, false, 6}, {true, false, 4}, {false, true, 4}, {false, false, 4, true}, {false, false, 4, false, true}};
+  // cost nothing changed only its possession bit. A stored pad map is a
+  // change of the pad layer's.
+  const Case cases[] = {{false, false, 6},
+                        {true, false, 4},
+                        {false, true, 4},
+                        {false, false, 4, true},
+                        {false, false, 4, false, true},
+                        {false, false, 4, false, false, true}};
   ASSERT_TRUE(AllocateGameProgressData());
   for (const Case& c : cases) {
     GameProgressCopy* live = SelectProgressCopy(GetGameProgressData(), false);
@@ -147,8 +154,13 @@ TEST_F(OptionFrameTest, LeavingUnchangedFadesOutAndAChangedByteOrBlockSaves) {
     frame.state = 3;
     if (c.changeByte) frame.background.changed = 1;
     if (c.changeBlock) GetSystemOptionRecord()->options[0] ^= 1;
+    ClearInputMapsChanged();
+    if (c.storePadMap) StoreInputMap(0);
     frame.background.OnMenuEvent(2);
-    EXPECT_EQ(frame.state, c.state) << c.changeByte << c.changeBlock << c.spendPoints << c.freePurchase;
+    EXPECT_EQ(frame.state, c.state) << c.changeByte << c.changeBlock << c.spendPoints << c.freePurchase
+                                    << c.storePadMap;
+    // Read once: the next leaving does not save for it again.
+    EXPECT_EQ(GetInputMapsChanged(), 0);
     if (c.state != 6) continue;
     // No fade record: the fade is done at once, and the frame returns to
     // the main menu.

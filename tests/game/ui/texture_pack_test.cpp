@@ -1,6 +1,7 @@
 // The front-end texture pack: its file table against the file's size, the
 // pictures made from their bytes, a failed picture leaving nothing held,
-// and the draw of the first picture while the pack is visible.
+// the draw of the first picture while the pack is visible, and the
+// front-end sprite sheets made from the pack's second and third pictures.
 
 #include "game/ui/texture_pack.h"
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "engine/gfx/dx9_tex_context.h"
+#include "engine/gfx/dx9_tex_slot.h"
 #include "engine/gfx/dx9_texture.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/ui_services.h"
@@ -118,6 +120,55 @@ TEST_F(TexturePackTest, OnlyAVisiblePackQueuesItsFirstPicture) {
   ReleaseTexturePack(&pack_);
   for (const CPrimSprt& tile : pack_.tiles) EXPECT_TRUE(tile.IsHidden());
   DestroyDrawList();
+}
+
+TEST_F(TexturePackTest, TheFrontSheetsAreThePicturesAfterTheBackground) {
+  g_slot.width = 128;
+  g_slot.height = 64;
+  TexturePack* front = GetFrontTexturePack();
+  struct Case {
+    const char* what;
+    Bytes file;
+    int32_t firstEntries;
+    int32_t secondEntries;
+  };
+  const Case cases[] = {
+      {"background and both sheets", datawriters::WriteTexturePack({{15}, {3}, {2}}), 3, 2},
+      {"no second sheet", datawriters::WriteTexturePack({{15}, {3}}), 3, 0},
+      {"background only", datawriters::WriteTexturePack({{15}}), 0, 0},
+      {"more textures than a sheet holds", datawriters::WriteTexturePack({{1}, {200}, {1}}), kFrontSheetMaxEntries,
+       1},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(LoadTexturePack(c.file.data(), static_cast<uint32_t>(c.file.size()), front)) << c.what;
+    const SheetSpriteRecord* record = CreateFrontSpriteSheets();
+    ASSERT_NE(record, nullptr) << c.what;
+    EXPECT_EQ(GetFrontSpriteSheets(), record) << c.what;
+    const int32_t counts[2] = {c.firstEntries, c.secondEntries};
+    for (int32_t s = 0; s < 2; ++s) {
+      const SheetSpriteSheet& sheet = record->sheets[s];
+      EXPECT_EQ(sheet.entryCount, counts[s]) << c.what << " sheet " << s;
+      EXPECT_EQ(sheet.textures, s + 1 < front->count ? front->pictures[s + 1] : nullptr) << c.what << " sheet " << s;
+      for (int32_t i = 0; i < sheet.entryCount; ++i) {
+        const SpriteSheetRecord& entry = sheet.entries[i];
+        EXPECT_EQ(entry.textureIndex, i);
+        EXPECT_EQ(entry.x, 0);
+        EXPECT_EQ(entry.width, 128);
+        EXPECT_EQ(entry.height, 64);
+        EXPECT_EQ(entry.textureWidth, 128);
+      }
+    }
+    // An entry past the sheet gives no sprite.
+    CPrimSprt sprite;
+    sprite.SetHidden(false);
+    SetSheetSpriteB(counts[1], &sprite, Point2D{0.0f, 0.0f}, record, Point2D{0.0f, 0.0f});
+    EXPECT_TRUE(sprite.IsHidden()) << c.what;
+  }
+  ReleaseFrontSpriteSheets();
+  EXPECT_EQ(GetFrontSpriteSheets(), nullptr);
+  ReleaseTexturePack(front);
+  g_slot = hxgl::S_DX9_GD_TEX_SLOT{};
+  EXPECT_EQ(allocator_.LiveBlocks(), 0);
 }
 
 }  // namespace

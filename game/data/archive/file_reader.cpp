@@ -47,6 +47,10 @@ bool CFileReader::Open() {
     FixRequestSize();
     return true;
   }
+  return OpenWithFlags(hxgl::kOpenRead);
+}
+
+bool CFileReader::OpenWithFlags(int32_t openFlags) {
   hxgl::CFileDevice* device = Device();
   if (device == nullptr) {
     lastOpenError_ = hxgl::kFileDeviceNotOpen;
@@ -54,7 +58,7 @@ bool CFileReader::Open() {
   }
   uint64_t handle = 0;
   ++openCount_;
-  const int32_t opened = device->Open(path_, hxgl::kOpenRead, kReadPriority, &handle);
+  const int32_t opened = device->Open(path_, openFlags, kReadPriority, &handle);
   if (opened != hxgl::kFileOk) {
     lastOpenError_ = opened;
     handle_ = kNoHandle;
@@ -66,6 +70,7 @@ bool CFileReader::Open() {
     device->Close(&handle);
     lastOpenError_ = described;
     handle_ = kNoHandle;
+    currentPosition_ = 0;
     return false;
   }
   lastOpenError_ = 0;

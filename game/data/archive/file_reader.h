@@ -68,6 +68,10 @@ class CFileReader {
   uint32_t GetOpenCount() const { return openCount_; }
 
  protected:
+  // Opens the file with the file device's `openFlags` (no handle may be
+  // open) and fixes the request size against the file's; false, handle
+  // none, when it cannot be opened or described.
+  bool OpenWithFlags(int32_t openFlags);
   // The request fits inside the file as opened.
   bool RequestInsideFile() const;
   void FixRequestSize();

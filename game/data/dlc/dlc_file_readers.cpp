@@ -64,33 +64,9 @@ uint64_t CWINDlcChecker::GetSize() { return size_; }
 
 bool CWINDlcReader::Open() {
   Close();
-  hxgl::CFileDevice* device = hxgl::GetGlobalFileDevice();
-  uint64_t handle = 0;
-  ++openCount_;
-  const int32_t opened =
-      device != nullptr ? device->Open(path_, kDlcOpenFlags, kReadPriority, &handle) : hxgl::kFileDeviceNotOpen;
-  if (opened != hxgl::kFileOk) {
-    lastOpenError_ = opened;
-    handle_ = kNoHandle;
-    MarkReadError();
-    return false;
-  }
-  hxgl::FileInfo info;
-  const int32_t described = device->GetFileInfo(handle, &info);
-  if (described != hxgl::kFileOk) {
-    device->Close(&handle);
-    lastOpenError_ = described;
-    handle_ = kNoHandle;
-    currentPosition_ = 0;
-    MarkReadError();
-    return false;
-  }
-  lastOpenError_ = 0;
-  handle_ = handle;
-  fileSize_ = info.size;
-  FixRequestSize();
-  currentPosition_ = 0;
-  return true;
+  if (OpenWithFlags(kDlcOpenFlags)) return true;
+  MarkReadError();
+  return false;
 }
 
 bool CWINDlcReader::ReadAll(void* destination) { return Read(destination, 0, 0); }

@@ -246,13 +246,17 @@ namespace {
 constexpr int32_t kVoiceFirstOfficer = kEditOfficerEntryPerson;
 constexpr int32_t kVoiceLastOfficer = 2102;
 
+// The officer's signed voice byte, scaled by the body: the voice value and
+// the voice rate's exponent.
+float VoiceValue(const EditOfficerData* data, bool shift) {
+  return ScaleLevelDifference(static_cast<int8_t>(data->option103), !IsEditOfficerBodyVariant(data), shift);
+}
+
 }  // namespace
 
 float GetVoiceRate(const EditOfficerRecord* officer) {
   if (officer == nullptr) return 1.0f;
-  const float x = ScaleLevelDifference(static_cast<int8_t>(officer->data.option103),
-                                       !IsEditOfficerBodyVariant(&officer->data), true);
-  return std::exp2(-x);
+  return std::exp2(-VoiceValue(&officer->data, true));
 }
 
 float GetVoiceRateOfOfficer(int32_t index) {
@@ -263,7 +267,7 @@ float GetVoiceRateOfOfficer(int32_t index) {
 float GetEditOfficerVoiceValue(int32_t n, bool shift) {
   const EditOfficerData* data = OfficerData(n);
   if (data == nullptr) return 0.0f;
-  return ScaleLevelDifference(static_cast<int8_t>(data->option103), !IsEditOfficerBodyVariant(data), shift);
+  return VoiceValue(data, shift);
 }
 
 // ==================================================== character readings

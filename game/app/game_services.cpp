@@ -173,13 +173,11 @@ int32_t GetShellRunningMode() {
   return system != nullptr ? system->runningModeIndex.load(std::memory_order_relaxed) : kRunningModeNone;
 }
 
-// The character of the actor's slot (0..2,359) names the edit officer whose
-// voice rate it speaks at; officer indices above 2,102 name none.
+// The character of the actor's slot names the edit officer whose voice rate
+// it speaks at; a slot outside the character table or an officer index
+// above 2,102 names none.
 float GetActorOfficerVoiceRate(int32_t actorIndex) {
-  constexpr int32_t kLastVoicedCharacter = 2359;
-  const int32_t character = ResolveActorSlotId(actorIndex);
-  if (character < 0 || character > kLastVoicedCharacter) return 1.0f;
-  const CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), character);
+  const CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), ResolveActorSlotId(actorIndex));
   if (row == nullptr) return 1.0f;
   return GetVoiceRateOfOfficer(row->officer);
 }

@@ -5,6 +5,7 @@
 #include "game/actor/core/act_module_motion_base.h"
 #include "game/actor/core/act_module_position_base.h"
 #include "game/actor/core/act_module_status_base.h"
+#include "game/actor/core/actor_frame_phases.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/skeleton/actor_motion_handle.h"
@@ -16,7 +17,6 @@ constexpr uint16_t kStillRequestShow = 0x2;
 // Hidden, no finish step and time frozen: what a show clears at once; the
 // display bits of kStatusInactiveSet wait for the end of the frame.
 constexpr uint32_t kStillShowFlags = 0x18200;
-constexpr float kStillTimeCap = 2160000.0f;
 constexpr uint32_t kStillCollisionActorFlag = 0x100;
 constexpr uint32_t kStillVoicedCharacterLimit = 1200;
 
@@ -78,7 +78,7 @@ void CActModuleActionStill::AdvanceMotion(CActModuleMotionBase* motion) {
   if (motion == nullptr) return;
   if (motion->Step(frameStep)) actionFlags |= kStillMotionEnded;
   actionTime = motion->GetFrame(true);
-  totalTime = kStillTimeCap - frameStep > totalTime ? totalTime + frameStep : kStillTimeCap;
+  totalTime = kActorClockLimit - frameStep > totalTime ? totalTime + frameStep : kActorClockLimit;
   if (clockStep != -1.0f) clock += clockStep;
   if (!motion->IsCrossFading()) actionFlags &= ~kStillFading;
   actionFlags &= ~kStillMainEnded;

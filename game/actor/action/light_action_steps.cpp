@@ -9,6 +9,7 @@
 #include "game/actor/core/act_module_input_base.h"
 #include "game/actor/core/act_module_position_base.h"
 #include "game/actor/core/act_module_status_base.h"
+#include "game/actor/core/actor_frame_phases.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_watch_list.h"
@@ -22,7 +23,6 @@ constexpr uint16_t kRequestShow = 0x20;
 constexpr uint16_t kRequestUnserved = 0x1 | 0x2;
 constexpr uint32_t kHiddenFlags = 0xD480;
 constexpr uint32_t kRegisterFlag = 0x100;
-constexpr float kTotalTimeCap = 2160000.0f;
 constexpr float kTurnPerTick = 0.17453292f;  // 10 degrees
 
 // The motion-id table's rows.
@@ -68,7 +68,7 @@ void RegisterLightActor(CActModuleActionBase* action) {
 
 void AdvanceLightTotalTime(CActModuleActionBase* action) {
   if (action == nullptr) return;
-  action->totalTime = std::min(action->totalTime + action->frameStep, kTotalTimeCap);
+  action->totalTime = std::min(action->totalTime + action->frameStep, kActorClockLimit);
 }
 
 float TurnTowardInput(CActModuleActionBase* action) {

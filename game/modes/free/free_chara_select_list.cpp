@@ -71,7 +71,14 @@ const char* GetFreeCharaLineName(int32_t person, char* buffer, int32_t bufferByt
   return buffer;
 }
 
-void CUiSimpleTabFreeCharaSel::Update() { title = GetFreeCharaCategoryTitle(value); }
+void CUiSimpleTabFreeCharaSel::Update() {
+  // A value the filter never takes keeps whatever label and width the tab
+  // already had, rather than blanking the tab.
+  const int32_t category = static_cast<int32_t>(value);
+  if (category < 0 || category >= kFreeCharaCategories) return;
+  title = GetFreeCharaCategoryTitle(category);
+  width = kFreeCharaTabWidth;
+}
 
 void CFreeEventCharacterSelectLine::Update() {
   const char* text = GetFreeCharaLineName(item, name, static_cast<int32_t>(sizeof(name)));

@@ -68,6 +68,11 @@ bool IsInFreeBattleSetup(int32_t person);
 // officer's name. Never null.
 const char* GetFreeCharaLineName(int32_t person, char* buffer, int32_t bufferBytes);
 
+// The tab's width once it shows one of the 23 categories.
+inline constexpr float kFreeCharaTabWidth = 294.0f;
+
+// Categories 0..22 take their caption and the width above; any other
+// value leaves the tab as it was.
 class CUiSimpleTabFreeCharaSel : public CUiSimpleTabTmpl<FREE_CHARA_CATEGORY_ID> {
  public:
   void Update() override;

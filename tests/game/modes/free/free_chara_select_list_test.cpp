@@ -159,4 +159,25 @@ TEST_F(FreeCharaListTest, LineNamesAndTabTitlesNeverFail) {
   }
 }
 
+TEST_F(FreeCharaListTest, TheTabTakesItsWidthOnlyForAKnownCategory) {
+  struct Case {
+    int32_t value;
+    bool known;
+  } cases[] = {{0, true}, {4, true}, {5, true}, {6, true}, {22, true}, {23, false}, {100, false}, {-1, false}};
+  for (const Case& c : cases) {
+    CUiSimpleTabFreeCharaSel tab;
+    tab.title = "kept";
+    tab.width = 376.0f;
+    tab.value = static_cast<FREE_CHARA_CATEGORY_ID>(c.value);
+    tab.Update();
+    if (c.known) {
+      EXPECT_FLOAT_EQ(tab.width, 294.0f) << c.value;
+      EXPECT_STREQ(tab.title, GetFreeCharaCategoryTitle(c.value)) << c.value;
+    } else {
+      EXPECT_FLOAT_EQ(tab.width, 376.0f) << c.value;
+      EXPECT_STREQ(tab.title, "kept") << c.value;
+    }
+  }
+}
+
 }  // namespace

@@ -89,8 +89,12 @@ void CFreeEventCharacterSelectLine::Update() {
   }
 }
 
+bool CFreeEventCharacterSelectLine::HasOfficer() const {
+  return GetOfficerRecord(GetOfficerTable(), static_cast<int32_t>(item)) != nullptr;
+}
+
 void CFreeEventCharacterSelectLine::Draw() {
-  if (!active) return;
+  if (!active || !HasOfficer()) return;
   QueueFreeLineName(&nameFont, x, y, cursor, name);
 }
 
@@ -100,7 +104,8 @@ void CFreeCharacterSelectLine::Update() {
 }
 
 void CFreeCharacterSelectLine::Draw() {
-  if (!active) return;
+  // An id without an officer record draws nothing, mark included.
+  if (!active || !HasOfficer()) return;
   if (markShown) {
     SetSheetSprite(&mark, WINDOW_SHEET_MARK, kMarkRecord, {x + kMarkX, y + kMarkY}, 1.0f);
     mark.SetHidden(false);

@@ -79,11 +79,14 @@ class CUiSimpleTabFreeCharaSel : public CUiSimpleTabTmpl<FREE_CHARA_CATEGORY_ID>
 };
 
 // The name at (47, 14) from the line's origin, 144 wide, glyph size 24,
-// colour 0 under the cursor and 4 elsewhere.
+// colour 0 under the cursor and 4 elsewhere; nothing for an id outside
+// 0..2102 or without its officer record.
 class CFreeEventCharacterSelectLine : public CUiLineTmpl<BUSHOU_ID> {
  public:
   void Update() override;
   void Draw() override;
+  // Whether the line's id has an officer record to draw.
+  bool HasOfficer() const;
 
   CPrimFont nameFont;
   char name[32] = {};

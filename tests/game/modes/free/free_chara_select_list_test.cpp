@@ -13,6 +13,7 @@
 #include "game/data/state/game_singletons.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/state_services.h"
+#include "game/ui/draw_list_2d.h"
 #include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 
@@ -178,6 +179,41 @@ TEST_F(FreeCharaListTest, TheTabTakesItsWidthOnlyForAKnownCategory) {
       EXPECT_STREQ(tab.title, "kept") << c.value;
     }
   }
+}
+
+TEST_F(FreeCharaListTest, ALineWithoutAnOfficerRecordQueuesNothing) {
+  ASSERT_TRUE(Create2DDrawList());
+  SetSlotOfficer(GetBattleSetup(), 0, 0, 5);
+  struct Case {
+    int32_t item;
+    bool drawn;
+  } cases[] = {{5, true}, {2102, true}, {2103, false}, {-1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    Reset2DDrawList();
+    CFreeCharacterSelectLine line;
+    line.item = static_cast<BUSHOU_ID>(c.item);
+    line.active = true;
+    line.Update();
+    line.Draw();
+    EXPECT_EQ(Get2DDrawListCount() > 0, c.drawn);
+    CFreeEventCharacterSelectLine event;
+    event.item = static_cast<BUSHOU_ID>(c.item);
+    event.active = true;
+    event.Update();
+    Reset2DDrawList();
+    event.Draw();
+    EXPECT_EQ(Get2DDrawListCount() > 0, c.drawn);
+  }
+  ReleaseOfficerTable();
+  Reset2DDrawList();
+  CFreeEventCharacterSelectLine orphan;
+  orphan.item = static_cast<BUSHOU_ID>(5);
+  orphan.active = true;
+  orphan.Draw();
+  EXPECT_EQ(Get2DDrawListCount(), 0) << "no officer table";
+  ASSERT_TRUE(AllocateOfficerTable());
+  DestroyDrawList();
 }
 
 }  // namespace

@@ -72,9 +72,13 @@ const char* GetFreeCharaLineName(int32_t person, char* buffer, int32_t bufferByt
 inline constexpr float kFreeCharaTabWidth = 294.0f;
 
 // Categories 0..22 take their caption and the width above; any other
-// value leaves the tab as it was.
+// value leaves the tab as it was. It spans the list: each refresh first
+// makes it 10 narrower than the lines (376 in the free lists), and its own
+// update then narrows it for a known category.
 class CUiSimpleTabFreeCharaSel : public CUiSimpleTabTmpl<FREE_CHARA_CATEGORY_ID> {
  public:
+  static constexpr bool kSpansList = true;
+
   void Update() override;
 };
 

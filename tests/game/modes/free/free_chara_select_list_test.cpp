@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "game/data/state/battle_setup.h"
@@ -214,6 +215,23 @@ TEST_F(FreeCharaListTest, ALineWithoutAnOfficerRecordQueuesNothing) {
   EXPECT_EQ(Get2DDrawListCount(), 0) << "no officer table";
   ASSERT_TRUE(AllocateOfficerTable());
   DestroyDrawList();
+}
+
+TEST_F(FreeCharaListTest, TheRefreshWidensTheTabToTheListAndTheUpdateNarrowsIt) {
+  auto list = std::make_unique<CFreeCharaListTmpl<CFreeCharacterSelectLine>>();
+  EXPECT_FLOAT_EQ(list->tab.width, 222.0f);
+  list->filteringManager.f0.parameter = 23;
+  list->UpdateView();
+  EXPECT_FLOAT_EQ(list->tab.width, 376.0f);
+  list->tab.Update();
+  EXPECT_FLOAT_EQ(list->tab.width, 376.0f) << "no category 23";
+  list->filteringManager.f0.parameter = 7;
+  list->UpdateView();
+  EXPECT_EQ(static_cast<int32_t>(list->tab.value), 7);
+  list->tab.Update();
+  EXPECT_FLOAT_EQ(list->tab.width, 294.0f);
+  list->UpdateView();
+  EXPECT_FLOAT_EQ(list->tab.width, 376.0f);
 }
 
 }  // namespace

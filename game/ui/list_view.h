@@ -253,9 +253,13 @@ class CUiSimpleTabTmpl : public CUiSimpleTab {
   T value{};
 };
 
-// The tab of the officer lists by kingdom (values 0..4, -1 for all).
+// The tab of the officer lists by kingdom (values 0..4, -1 for all). It
+// spans the list: built 222 wide, each refresh makes it 10 narrower than
+// the lines (212 on the recommendation page, 252 in the gallery).
 class CUiSimpleKingdomTab : public CUiSimpleTabTmpl<int32_t> {
  public:
+  static constexpr bool kSpansList = true;
+
   void Update() override;
 };
 // Tab 0..4 titled by system text row 2 + tab; row 319 for -1, nothing for

@@ -15,8 +15,8 @@ constexpr float kNameY = 14.0f;
 constexpr float kNameGlyph = 24.0f;
 constexpr float kNameWidth = 100.0f;
 constexpr int32_t kMarkedColour = 11;
-constexpr int32_t kEnabledColour = 0;
-constexpr int32_t kDisabledColour = 4;
+constexpr int32_t kCursorColour = 0;
+constexpr int32_t kLineColour = 4;
 constexpr int32_t kCategoryRows[] = {319, 2, 3, 4, 5, 6, 71};
 constexpr int32_t kInitialAllRow = 70;
 constexpr int32_t kInitialFirstRow = 73;
@@ -40,9 +40,20 @@ const char* GetDictInitialTabTitle(int32_t initial) {
   return GetSystemText(kInitialFirstRow + initial);
 }
 
-void CUiSimpleDictCategoryTab::Update() { title = GetDictCategoryTabTitle(value); }
+// A value outside the row keeps the tab as it was.
+void CUiSimpleDictCategoryTab::Update() {
+  const int32_t category = static_cast<int32_t>(value);
+  if (category < kDictCharaCategoryAll || category > kDictCharaCategoryLast) return;
+  title = GetDictCategoryTabTitle(category);
+  width = kDictCharaTabWidth;
+}
 
-void CUiSimpleInitialNameTab::Update() { title = GetDictInitialTabTitle(value); }
+void CUiSimpleInitialNameTab::Update() {
+  const int32_t initial = static_cast<int32_t>(value);
+  if (initial < kDictCharaInitialAll || initial > kDictCharaInitialLast) return;
+  title = GetDictInitialTabTitle(initial);
+  width = kDictCharaTabWidth;
+}
 
 void CUiLineDictChara::Update() {
   const int32_t index = static_cast<int32_t>(item);
@@ -53,7 +64,8 @@ void CUiLineDictChara::Update() {
 }
 
 void CUiLineDictChara::Draw() {
-  const int32_t colour = markedChara != 0 ? kMarkedColour : disabled ? kDisabledColour : kEnabledColour;
+  // The mark of a character the user's officers use wins over the cursor.
+  const int32_t colour = markedChara != 0 ? kMarkedColour : cursor ? kCursorColour : kLineColour;
   QueueFontText(&font, x + kNameX, y + kNameY, kNameGlyph, colour, TEXT_ALIGN_CENTRE, name, kNameWidth);
 }
 

@@ -49,8 +49,8 @@ class CUiSimpleInitialNameTab : public CUiSimpleTabTmpl<INITIAL_ID> {
 
 // Character entry `item` made current; its plain name (kept per line: the
 // plain copy is one static buffer) centred on (x + 119, y + 14) in 24 x 24
-// glyphs, 100 wide; colour 11 for a marked character, else 0, or 4 on a
-// disabled line.
+// glyphs, 100 wide; colour 11 for a marked character, else 0 on the
+// cursor line and 4 elsewhere.
 class CUiLineDictChara : public CUiSimpleLineTmpl<DICT_CHARA_ID> {
  public:
   void Update() override;

@@ -23,6 +23,9 @@
 
 namespace {
 
+// The line widens to its list's frame, so its centred name sits in it.
+constexpr float kEventLineWidth = 260.0f;
+
 // Where the lists of both select windows and the event explanation stand.
 constexpr float kListX = 97.0f;
 constexpr float kListY = 136.0f;
@@ -105,12 +108,12 @@ const char* GetFreeEventLineText(int32_t id) {
   return number >= 0 ? GetStageName(number, true) : GetMainText(kEventUnnumberedNameRow);
 }
 
-void CUiLineFreeEventBattle::Update() { text = GetFreeEventLineText(item); }
-
-void CUiLineFreeEventBattle::Draw() {
-  if (!active) return;
-  QueueFreeLineName(&font, x, y, cursor, text);
+void CUiLineFreeEventBattle::Update() {
+  text = GetFreeEventLineText(item);
+  fitWidth = 0.0f;
+  width = kEventLineWidth;
 }
+
 
 // --------------------------------------------------------------- the explanation ---
 

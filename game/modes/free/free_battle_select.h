@@ -82,13 +82,11 @@ bool IsFreeRequestBattle(int32_t id, int32_t parameter);
 // the ids without a number.
 const char* GetFreeEventLineText(int32_t id);
 
-class CUiLineFreeEventBattle : public CUiLineTmpl<SCENARIO_ID> {
+// A simple line whose update widens it to 260, its list's frame, so the
+// name is centred there.
+class CUiLineFreeEventBattle : public CUiSimpleLineTmpl<SCENARIO_ID> {
  public:
   void Update() override;
-  void Draw() override;
-
-  CPrimFont font;
-  const char* text = "";
 };
 
 using CUiFreeEventBattleList =

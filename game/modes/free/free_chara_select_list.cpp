@@ -71,7 +71,14 @@ const char* GetFreeCharaLineName(int32_t person, char* buffer, int32_t bufferByt
   return buffer;
 }
 
-void CUiSimpleTabFreeCharaSel::Update() { title = GetFreeCharaCategoryTitle(value); }
+void CUiSimpleTabFreeCharaSel::Update() {
+  // A value the filter never takes keeps whatever label and width the tab
+  // already had, rather than blanking the tab.
+  const int32_t category = static_cast<int32_t>(value);
+  if (category < 0 || category >= kFreeCharaCategories) return;
+  title = GetFreeCharaCategoryTitle(category);
+  width = kFreeCharaTabWidth;
+}
 
 void CFreeEventCharacterSelectLine::Update() {
   const char* text = GetFreeCharaLineName(item, name, static_cast<int32_t>(sizeof(name)));
@@ -82,8 +89,12 @@ void CFreeEventCharacterSelectLine::Update() {
   }
 }
 
+bool CFreeEventCharacterSelectLine::HasOfficer() const {
+  return GetOfficerRecord(GetOfficerTable(), static_cast<int32_t>(item)) != nullptr;
+}
+
 void CFreeEventCharacterSelectLine::Draw() {
-  if (!active) return;
+  if (!active || !HasOfficer()) return;
   QueueFreeLineName(&nameFont, x, y, cursor, name);
 }
 
@@ -93,7 +104,8 @@ void CFreeCharacterSelectLine::Update() {
 }
 
 void CFreeCharacterSelectLine::Draw() {
-  if (!active) return;
+  // An id without an officer record draws nothing, mark included.
+  if (!active || !HasOfficer()) return;
   if (markShown) {
     SetSheetSprite(&mark, WINDOW_SHEET_MARK, kMarkRecord, {x + kMarkX, y + kMarkY}, 1.0f);
     mark.SetHidden(false);

@@ -68,17 +68,29 @@ bool IsInFreeBattleSetup(int32_t person);
 // officer's name. Never null.
 const char* GetFreeCharaLineName(int32_t person, char* buffer, int32_t bufferBytes);
 
+// The tab's width once it shows one of the 23 categories.
+inline constexpr float kFreeCharaTabWidth = 294.0f;
+
+// Categories 0..22 take their caption and the width above; any other
+// value leaves the tab as it was. It spans the list: each refresh first
+// makes it 10 narrower than the lines (376 in the free lists), and its own
+// update then narrows it for a known category.
 class CUiSimpleTabFreeCharaSel : public CUiSimpleTabTmpl<FREE_CHARA_CATEGORY_ID> {
  public:
+  static constexpr bool kSpansList = true;
+
   void Update() override;
 };
 
 // The name at (47, 14) from the line's origin, 144 wide, glyph size 24,
-// colour 0 under the cursor and 4 elsewhere.
+// colour 0 under the cursor and 4 elsewhere; nothing for an id outside
+// 0..2102 or without its officer record.
 class CFreeEventCharacterSelectLine : public CUiLineTmpl<BUSHOU_ID> {
  public:
   void Update() override;
   void Draw() override;
+  // Whether the line's id has an officer record to draw.
+  bool HasOfficer() const;
 
   CPrimFont nameFont;
   char name[32] = {};

@@ -42,12 +42,11 @@ const char* GetFreeLandLineText(int32_t id) {
   return "";
 }
 
-void CUiLineFreeBattleLand::Update() { text = GetFreeLandLineText(item); }
-
-void CUiLineFreeBattleLand::Draw() {
-  if (!active) return;
-  QueueFreeLineName(&font, x, y, cursor, text);
+void CUiLineFreeBattleLand::Update() {
+  text = GetFreeLandLineText(item);
+  fitWidth = 0.0f;
 }
+
 
 void CUiFreeBattleLandSelectWin::Open(int32_t open, int32_t guide, int32_t) {
   const int32_t kind = GetMenuCursorKind(open != 0);

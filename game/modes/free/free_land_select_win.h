@@ -62,13 +62,11 @@ bool IsFreeLandSelect(int32_t id, int32_t parameter);
 // loaded).
 const char* GetFreeLandLineText(int32_t id);
 
-class CUiLineFreeBattleLand : public CUiLineTmpl<STAGE_ID> {
+// A simple line: the name centred on the line's 222 width, the width of
+// the list's frame.
+class CUiLineFreeBattleLand : public CUiSimpleLineTmpl<STAGE_ID> {
  public:
   void Update() override;
-  void Draw() override;
-
-  CPrimFont font;
-  const char* text = "";
 };
 
 using CUiFreeBattleLandList =

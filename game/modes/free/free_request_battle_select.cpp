@@ -11,6 +11,9 @@
 
 namespace {
 
+// The line widens to its list's frame, so its centred name sits in it.
+constexpr float kRequestLineWidth = 260.0f;
+
 constexpr float kExplainX = 533.0f;
 constexpr float kExplainY = 176.0f;
 // The explanation panel.
@@ -44,12 +47,12 @@ const char* GetFreeRequestLineText(int32_t id) {
   return IsNamedRequest(id) ? GetSystemText(id + kRequestNameRow) : "";
 }
 
-void CUiLineFreeRequestBattle::Update() { text = GetFreeRequestLineText(item); }
-
-void CUiLineFreeRequestBattle::Draw() {
-  if (!active) return;
-  QueueFreeLineName(&font, x, y, cursor, text);
+void CUiLineFreeRequestBattle::Update() {
+  text = GetFreeRequestLineText(item);
+  fitWidth = 0.0f;
+  width = kRequestLineWidth;
 }
+
 
 // --------------------------------------------------------------- the explanation ---
 

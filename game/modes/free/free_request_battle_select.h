@@ -18,13 +18,11 @@
 // text otherwise.
 const char* GetFreeRequestLineText(int32_t id);
 
-class CUiLineFreeRequestBattle : public CUiLineTmpl<SCENARIO_ID> {
+// A simple line whose update widens it to 260, its list's frame, so the
+// name is centred there.
+class CUiLineFreeRequestBattle : public CUiSimpleLineTmpl<SCENARIO_ID> {
  public:
   void Update() override;
-  void Draw() override;
-
-  CPrimFont font;
-  const char* text = "";
 };
 
 using CUiFreeRequestBattleList =

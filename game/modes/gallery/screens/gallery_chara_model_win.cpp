@@ -74,14 +74,18 @@ bool IsMatchCategory(int32_t motion, int32_t) { return motion >= 0 && motion < k
 
 void CUiSimpleLineModelAppreciate::Update() {
   const int32_t motion = item;
-  text = motion >= 0 && motion < kModelAppreciateMotions ? GetSystemText(kModelAppreciateTextRow + motion) : "";
+  // No row for a motion past the table: the line keeps what it showed.
+  if (motion < 0 || motion >= kModelAppreciateMotions) return;
+  text = GetSystemText(kModelAppreciateTextRow + motion);
+  fitWidth = 0.0f;
 }
 
 void CUiSimpleLineModelAppreciate::Draw() {
   TextLayoutContext context{};
   SetTextStyle(&context, TextPoint{x + kMotionNameX, y + kLineTextY}, TextPoint{kLineGlyph, kLineGlyph},
                cursor ? kCursorColour : kLineColour, 0, kShadowColour);
-  context.alignment = TEXT_ALIGN_LEFT;
+  // Centred on the list's 326 frame, as the voice lists' titles are.
+  context.alignment = TEXT_ALIGN_CENTRE;
   font.SetString(&context, text != nullptr ? text : "", true, 0.0f);
   font.SetHidden(false);
   PushDrawEntry(&font, &font + 1, 0);

@@ -50,8 +50,9 @@ bool IsMatchCategory(int32_t motion, int32_t character);
 }  // namespace ModelAppreciate
 }  // namespace UiFilteringFunc
 
-// A motion's name (system text row 1,500 + motion) left of the line, in
-// the cursor's colour on the cursor line.
+// A motion's name (system text row 1,500 + motion) centred on x + 163,
+// in colour 0 on the cursor line and 4 elsewhere (the line's own colour
+// is not read); a motion past the table leaves the line as it was.
 class CUiSimpleLineModelAppreciate : public CUiSimpleLineTmpl<int32_t> {
  public:
   void Update() override;

@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_singletons.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/state_services.h"
+#include "game/ui/draw_list_2d.h"
 #include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 
@@ -157,6 +159,79 @@ TEST_F(FreeCharaListTest, LineNamesAndTabTitlesNeverFail) {
   for (int32_t category = -1; category <= kFreeCharaCategories; ++category) {
     ASSERT_NE(GetFreeCharaCategoryTitle(category), nullptr) << category;
   }
+}
+
+TEST_F(FreeCharaListTest, TheTabTakesItsWidthOnlyForAKnownCategory) {
+  struct Case {
+    int32_t value;
+    bool known;
+  } cases[] = {{0, true}, {4, true}, {5, true}, {6, true}, {22, true}, {23, false}, {100, false}, {-1, false}};
+  for (const Case& c : cases) {
+    CUiSimpleTabFreeCharaSel tab;
+    tab.title = "kept";
+    tab.width = 376.0f;
+    tab.value = static_cast<FREE_CHARA_CATEGORY_ID>(c.value);
+    tab.Update();
+    if (c.known) {
+      EXPECT_FLOAT_EQ(tab.width, 294.0f) << c.value;
+      EXPECT_STREQ(tab.title, GetFreeCharaCategoryTitle(c.value)) << c.value;
+    } else {
+      EXPECT_FLOAT_EQ(tab.width, 376.0f) << c.value;
+      EXPECT_STREQ(tab.title, "kept") << c.value;
+    }
+  }
+}
+
+TEST_F(FreeCharaListTest, ALineWithoutAnOfficerRecordQueuesNothing) {
+  ASSERT_TRUE(Create2DDrawList());
+  SetSlotOfficer(GetBattleSetup(), 0, 0, 5);
+  struct Case {
+    int32_t item;
+    bool drawn;
+  } cases[] = {{5, true}, {2102, true}, {2103, false}, {-1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    Reset2DDrawList();
+    CFreeCharacterSelectLine line;
+    line.item = static_cast<BUSHOU_ID>(c.item);
+    line.active = true;
+    line.Update();
+    line.Draw();
+    EXPECT_EQ(Get2DDrawListCount() > 0, c.drawn);
+    CFreeEventCharacterSelectLine event;
+    event.item = static_cast<BUSHOU_ID>(c.item);
+    event.active = true;
+    event.Update();
+    Reset2DDrawList();
+    event.Draw();
+    EXPECT_EQ(Get2DDrawListCount() > 0, c.drawn);
+  }
+  ReleaseOfficerTable();
+  Reset2DDrawList();
+  CFreeEventCharacterSelectLine orphan;
+  orphan.item = static_cast<BUSHOU_ID>(5);
+  orphan.active = true;
+  orphan.Draw();
+  EXPECT_EQ(Get2DDrawListCount(), 0) << "no officer table";
+  ASSERT_TRUE(AllocateOfficerTable());
+  DestroyDrawList();
+}
+
+TEST_F(FreeCharaListTest, TheRefreshWidensTheTabToTheListAndTheUpdateNarrowsIt) {
+  auto list = std::make_unique<CFreeCharaListTmpl<CFreeCharacterSelectLine>>();
+  EXPECT_FLOAT_EQ(list->tab.width, 222.0f);
+  list->filteringManager.f0.parameter = 23;
+  list->UpdateView();
+  EXPECT_FLOAT_EQ(list->tab.width, 376.0f);
+  list->tab.Update();
+  EXPECT_FLOAT_EQ(list->tab.width, 376.0f) << "no category 23";
+  list->filteringManager.f0.parameter = 7;
+  list->UpdateView();
+  EXPECT_EQ(static_cast<int32_t>(list->tab.value), 7);
+  list->tab.Update();
+  EXPECT_FLOAT_EQ(list->tab.width, 294.0f);
+  list->UpdateView();
+  EXPECT_FLOAT_EQ(list->tab.width, 376.0f);
 }
 
 }  // namespace

@@ -13,6 +13,10 @@
 
 #include "game/modes/dictionary/dictionary_data.h"
 #include "game/modes/dictionary/screens/dict_menu_win.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/font_system.h"
+#include "game/ui/prim_font.h"
+#include "game/ui/text_arena.h"
 #include "game/ui/ui_services.h"
 #include "tests/game/modes/dictionary/screens/dict_window_world.h"
 #include "tests/support/scoped_services.h"
@@ -151,6 +155,71 @@ TEST_F(DictCharaWinTest, LinesShowThePlainNameAndTheMark) {
   EXPECT_STREQ(line.name, "");
   EXPECT_STREQ(GetDictCategoryTabTitle(7), "");
   EXPECT_STREQ(GetDictInitialTabTitle(27), "");
+}
+
+// The line's colour is the cursor's (0 on it, 4 elsewhere), whatever the
+// line's disabled state; a marked character is 11 even on the cursor.
+TEST_F(DictCharaWinTest, LineColourFollowsTheCursorAndTheMarkWins) {
+  ui_->textColours = []() -> const uint32_t* {
+    static uint32_t table[kTextStyleColours] = {};
+    for (int32_t i = 0; i < kTextStyleColours; ++i) table[i] = 0xFF000000u | static_cast<uint32_t>(10 * i + 5);
+    return table;
+  };
+  ASSERT_TRUE(Create2DDrawList());
+  ASSERT_TRUE(CreateTextArena());
+  struct Case {
+    bool cursor, disabled, marked;
+    int32_t colour;
+  } cases[] = {
+      {true, false, false, 0}, {false, false, false, 4}, {true, true, false, 0},
+      {false, true, false, 4}, {true, false, true, 11}, {false, false, true, 11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.colour);
+    CUiLineDictChara line;
+    line.item = static_cast<DICT_CHARA_ID>(0);
+    SetDictCharaMark(0, c.marked ? 1 : 0);
+    line.Update();
+    line.cursor = c.cursor;
+    line.disabled = c.disabled;
+    line.Draw();
+    CPrimFont expected;
+    LayFontText(&expected, 119.0f, 14.0f, 24.0f, c.colour, TEXT_ALIGN_CENTRE, line.name, 100.0f);
+    ASSERT_GT(line.font.count, 0);
+    EXPECT_EQ(line.font.quads[0].colour.r, expected.quads[0].colour.r);
+  }
+  ReleaseTextArena();
+  DestroyDrawList();
+}
+
+TEST_F(DictCharaWinTest, TabsTakeTheirRowAndWidthAndKeepThemForOtherValues) {
+  CUiSimpleDictCategoryTab category;
+  category.width = 100.0f;
+  category.value = static_cast<DICT_CHARA_CATEGORY_ID>(6);
+  category.Update();
+  EXPECT_FLOAT_EQ(category.width, 252.0f);
+  category.title = "kept";
+  category.width = 100.0f;
+  category.value = static_cast<DICT_CHARA_CATEGORY_ID>(7);
+  category.Update();
+  EXPECT_STREQ(category.title, "kept");
+  EXPECT_FLOAT_EQ(category.width, 100.0f);
+
+  CUiSimpleInitialNameTab initial;
+  for (int32_t value : {-1, 0, 26}) {
+    initial.width = 100.0f;
+    initial.value = static_cast<INITIAL_ID>(value);
+    initial.Update();
+    EXPECT_FLOAT_EQ(initial.width, 252.0f) << value;
+  }
+  initial.title = "kept";
+  initial.width = 100.0f;
+  for (int32_t value : {-2, 27}) {
+    initial.value = static_cast<INITIAL_ID>(value);
+    initial.Update();
+    EXPECT_STREQ(initial.title, "kept") << value;
+    EXPECT_FLOAT_EQ(initial.width, 100.0f) << value;
+  }
 }
 
 TEST_F(DictCharaWinTest, TheRelatedButtonWaitsForTheRelatedWindowAndReturns) {

@@ -17,8 +17,14 @@
 #include "game/modes/gallery/screens/gallery_chara_look_win.h"
 #include "game/modes/gallery/screens/gallery_chara_model_win.h"
 #include "game/modes/gallery/screens/gallery_frame.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/font_system.h"
 #include "game/ui/shared_ui_records.h"
+#include "game/ui/text_arena.h"
+#include "game/ui/ui_services.h"
 #include "tests/game/modes/gallery/screens/gallery_world.h"
+#include "tests/support/scoped_program_heap.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -423,6 +429,41 @@ TEST_F(GalleryCharaMenuTest, EventsAreIgnoredWhileTheMenuIsInactiveAndCancelEnds
   menu_->menuActive = 1;
   OnCharaMenuEvent(menu_.get(), kCancel);
   EXPECT_EQ(probe_.ends, 1);
+}
+
+// A motion's name is centred on x + 163 like the voice titles, and a
+// motion past the table keeps the line's text.
+TEST(GalleryModelLineTest, TheNameIsCentredAndAMotionPastTheTableKeepsItsText) {
+  ScopedProgramHeap heap{16u << 20};
+  ASSERT_TRUE(heap.ok());
+  ScopedServices<&GetUiServices, &InstallUiServices> ui;
+  ui->textColours = []() -> const uint32_t* {
+    static uint32_t table[kTextStyleColours] = {};
+    for (int32_t i = 0; i < kTextStyleColours; ++i) table[i] = 0xFF000000u | static_cast<uint32_t>(10 * i + 5);
+    return table;
+  };
+  ASSERT_TRUE(Create2DDrawList());
+  ASSERT_TRUE(CreateTextArena());
+  {
+    CUiSimpleLineModelAppreciate line;
+    line.item = kModelAppreciateMotions;
+    line.text = "ABCD";
+    line.Update();
+    EXPECT_STREQ(line.text, "ABCD");
+    line.x = 100.0f;
+    line.y = 50.0f;
+    line.Draw();
+    CPrimFont expected;
+    LayFontText(&expected, 263.0f, 64.0f, 24.0f, 4, TEXT_ALIGN_CENTRE, "ABCD");
+    ASSERT_GT(expected.count, 0);
+    ASSERT_EQ(line.font.count, expected.count);
+    EXPECT_FLOAT_EQ(line.font.quads[0].x0, expected.quads[0].x0);
+    line.item = 3;
+    line.Update();
+    EXPECT_STREQ(line.text, "");  // row 1503 without the text tables
+  }
+  ReleaseTextArena();
+  DestroyDrawList();
 }
 
 }  // namespace

@@ -104,6 +104,19 @@ TEST_F(GalleryCharaWinTest, EveryKingdomByteFindsItsTab) {
   EXPECT_EQ(sel().CursorOfficer(), 6);
 }
 
+// The kingdom tab is built 222 wide and spans the list from the first
+// refresh on: 252, ten narrower than the lines.
+TEST(GalleryOfficerListTest, TheKingdomTabSpansTheListFromTheFirstRefresh) {
+  auto list = std::make_unique<CGalleryOfficerList>();
+  EXPECT_FLOAT_EQ(list->tab.width, 222.0f);
+  list->filteringManager.f0.parameter = 3;
+  list->UpdateView();
+  EXPECT_FLOAT_EQ(list->tab.width, 252.0f);
+  EXPECT_EQ(list->tab.value, 3);
+  list->tab.Update();
+  EXPECT_FLOAT_EQ(list->tab.width, 252.0f);
+}
+
 TEST_F(GalleryCharaWinTest, TheGalleryIsTheMenusFirstItem) {
   EXPECT_EQ(frame_->mainWin.SubScreen(kGalleryItemCharacters), &chara());
   EXPECT_EQ(GetGalleryCharaName(), &chara().namePlate);

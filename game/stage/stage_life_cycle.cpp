@@ -432,9 +432,19 @@ bool SetActiveStageSet(int32_t index, bool immediate) {
     // it is refused rather than stored.
     return SetFrameStageSet(root, index);
   }
+  return ScheduleStageSet(root, index);
+}
+
+bool ScheduleStageSet(StageRoot* root, int32_t index) {
+  if (root == nullptr) return false;
   if (IsStageSetIndex(root->pendingSet)) return false;
   if (index < 0 || index >= root->setCount || index >= kStageSetCount) return false;
   if (!IsStageNumber(root->stageNumber[index])) return false;
+  // The effects of the set being left are switched on at the request, so
+  // they already run while the switch passes through the frame buffers.
+  if (const StageSet* active = GetFrameStageSet(root); active != nullptr && active->gimmickSet != nullptr) {
+    GetStageServices().startEffectGimmicksForSetSwitch(active->gimmickSet);
+  }
   root->pendingSet = index;
   return true;
 }

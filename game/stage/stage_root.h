@@ -185,9 +185,16 @@ bool SetFrameStageSet(StageRoot* root, int32_t set);
 // Deferred: `index` becomes the pending set, which the next Update applies;
 // refused (false, nothing changed) without a root, while a switch is
 // pending, for an index outside 0..setCount-1, or for a set holding no
-// stage 0..179. The effect gimmicks a deferred switch turns on are not
-// built yet.
+// stage 0..179. An accepted deferred switch first switches on the effect
+// gimmicks of the active set (ScheduleStageSet).
 bool SetActiveStageSet(int32_t index, bool immediate);
+// The deferred switch for a given root: refused (false, nothing changed,
+// no gimmick touched) without a root, while a switch is pending, for an
+// index outside 0..setCount-1 or for a set holding no stage 0..179;
+// otherwise the active set's effect gimmicks are switched on
+// (StageServices::startEffectGimmicksForSetSwitch) and then `index`
+// becomes the pending set.
+bool ScheduleStageSet(StageRoot* root, int32_t index);
 
 // A loaded set's resources finished: when `set` names a built set of the
 // root whose latest load succeeded and which holds a stage 0..179, the models of

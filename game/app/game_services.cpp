@@ -883,6 +883,7 @@ void InstallGameServices(GameSystem* system) {
     return CreateFilteredTexContext(bytes, size);
   };
   g_stage.updateGimmickSet = &UpdateGimmickSet;
+  g_stage.startEffectGimmicksForSetSwitch = &StartEffectGimmicksForSetSwitch;
   g_stage.deliverGimmickEvents = &ClearGimmickQueues;
   g_stage.releaseGimmickSet = &ReleaseStageGimmicks;
   g_stage.loadGimmickParams = [](StageGimmickSet* set, const uint8_t* bytes, uint32_t size,

@@ -34,6 +34,7 @@
 #include "game/stage/stage_job_queue.h"
 #include "game/stage/stage_layout.h"
 #include "game/stage/stage_layout_load.h"
+#include "game/stage/stage_maps.h"
 #include "game/stage/stage_model_set.h"
 #include "game/stage/stage_model_set_load.h"
 #include "game/stage/stage_object_lod.h"
@@ -191,6 +192,7 @@ namespace {
 StageModelSet* g_createdPreviewModels = nullptr;
 StageObjectSet* g_createdPreviewObjects = nullptr;
 StageGimmickSet* g_createdDefaultGimmicks = nullptr;
+StageEnvMap* g_createdPreviewEnvMap = nullptr;
 
 // The default gimmick set's gimmicks go while the preview object set's heap
 // they came from still exists; once that set is gone they went with it.
@@ -225,6 +227,21 @@ StageObjectSet* CreatePreviewObjectSet() {
   // without objects.
   if (g_createdPreviewObjects != nullptr) (void)PrepareStageObjectSet(g_createdPreviewObjects);
   return g_createdPreviewObjects;
+}
+
+StageEnvMap* CreatePreviewStageEnvMap() {
+  if (g_createdPreviewEnvMap == nullptr) {
+    g_createdPreviewEnvMap = NewOnProgramHeap<StageEnvMap>();
+    if (g_createdPreviewEnvMap != nullptr) InstallPreviewStageEnvMap(g_createdPreviewEnvMap);
+  }
+  return g_createdPreviewEnvMap;
+}
+
+void FreePreviewStageEnvMap() {
+  if (g_createdPreviewEnvMap == nullptr) return;
+  if (GetPreviewStageEnvMap() == g_createdPreviewEnvMap) InstallPreviewStageEnvMap(nullptr);
+  DeleteOnProgramHeap(g_createdPreviewEnvMap);
+  g_createdPreviewEnvMap = nullptr;
 }
 
 void FreePreviewModelSet() {
@@ -279,6 +296,7 @@ void StageRoot::Destroy() {
   if (IsCurrentScreen(kStageScreenPreview)) {
     FreePreviewObjectSet();
     FreePreviewModelSet();
+    FreePreviewStageEnvMap();
     FreeDefaultGimmickSet();
     FreeStageShaderSet();
   } else {
@@ -432,9 +450,19 @@ bool SetActiveStageSet(int32_t index, bool immediate) {
     // it is refused rather than stored.
     return SetFrameStageSet(root, index);
   }
+  return ScheduleStageSet(root, index);
+}
+
+bool ScheduleStageSet(StageRoot* root, int32_t index) {
+  if (root == nullptr) return false;
   if (IsStageSetIndex(root->pendingSet)) return false;
   if (index < 0 || index >= root->setCount || index >= kStageSetCount) return false;
   if (!IsStageNumber(root->stageNumber[index])) return false;
+  // The effects of the set being left are switched on at the request, so
+  // they already run while the switch passes through the frame buffers.
+  if (const StageSet* active = GetFrameStageSet(root); active != nullptr && active->gimmickSet != nullptr) {
+    GetStageServices().startEffectGimmicksForSetSwitch(active->gimmickSet);
+  }
   root->pendingSet = index;
   return true;
 }

@@ -13,6 +13,9 @@ std::atomic<StageTerrain*> g_previewStageTerrain{nullptr};
 std::atomic<StageObjectSet*> g_previewStageObjectSet{nullptr};
 std::atomic<StageGimmickSet*> g_defaultStageGimmickSet{nullptr};
 std::atomic<StageModelSet*> g_previewStageModelSet{nullptr};
+std::atomic<StageEnvMap*> g_previewStageEnvMap{nullptr};
+std::atomic<StagePatternMap*> g_previewStagePatternMap{nullptr};
+std::atomic<StageSettings*> g_previewStageSettings{nullptr};
 
 // The index of a root's set in frame block `block`: the block's entry when
 // it names a set, else the default. The default is trusted as the life
@@ -114,9 +117,25 @@ StageLayout* GetCurStageSetSlot0() { return ActiveSlot(&StageSet::layout, GetPre
 
 StageTerrain* GetCurStageSetSlot1() { return ActiveSlot(&StageSet::terrain, GetPreviewStageTerrain()); }
 
-StageEnvMap* GetCurStageSetSlot2() { return ActiveSlot<StageEnvMap>(&StageSet::envMap, nullptr); }
+StageEnvMap* GetPreviewStageEnvMap() { return g_previewStageEnvMap.load(std::memory_order_acquire); }
 
-StagePatternMap* GetCurStageSetSlot3() { return ActiveSlot<StagePatternMap>(&StageSet::patternMap, nullptr); }
+void InstallPreviewStageEnvMap(StageEnvMap* envMap) { g_previewStageEnvMap.store(envMap, std::memory_order_release); }
+
+StagePatternMap* GetPreviewStagePatternMap() { return g_previewStagePatternMap.load(std::memory_order_acquire); }
+
+void InstallPreviewStagePatternMap(StagePatternMap* patternMap) {
+  g_previewStagePatternMap.store(patternMap, std::memory_order_release);
+}
+
+StageSettings* GetPreviewStageSettings() { return g_previewStageSettings.load(std::memory_order_acquire); }
+
+void InstallPreviewStageSettings(StageSettings* settings) {
+  g_previewStageSettings.store(settings, std::memory_order_release);
+}
+
+StageEnvMap* GetCurStageSetSlot2() { return ActiveSlot(&StageSet::envMap, GetPreviewStageEnvMap()); }
+
+StagePatternMap* GetCurStageSetSlot3() { return ActiveSlot(&StageSet::patternMap, GetPreviewStagePatternMap()); }
 
 namespace {
 
@@ -133,7 +152,7 @@ StageSettings* SettingsOfSet(StageRoot& root, int32_t index) {
 
 StageSettings* GetCurStageSetSlot4() {
   StageRoot* root = GetStageRoot();
-  return root != nullptr ? SettingsOfSet(*root, ActiveSetIndex(*root)) : nullptr;
+  return root != nullptr ? SettingsOfSet(*root, ActiveSetIndex(*root)) : GetPreviewStageSettings();
 }
 
 StageLayout* GetDrawStageSetSlot0() {
@@ -152,7 +171,7 @@ bool IsDrawStageSetLoaded() {
 
 StageSettings* GetDrawStageSetSlot4() {
   StageRoot* root = GetStageRoot();
-  return root != nullptr ? SettingsOfSet(*root, DrawSetIndex(*root)) : nullptr;
+  return root != nullptr ? SettingsOfSet(*root, DrawSetIndex(*root)) : GetPreviewStageSettings();
 }
 
 StageModelSet* GetCurStageSetSlot5() { return ActiveSlot(&StageSet::modelSet, GetPreviewStageModelSet()); }

@@ -185,9 +185,16 @@ bool SetFrameStageSet(StageRoot* root, int32_t set);
 // Deferred: `index` becomes the pending set, which the next Update applies;
 // refused (false, nothing changed) without a root, while a switch is
 // pending, for an index outside 0..setCount-1, or for a set holding no
-// stage 0..179. The effect gimmicks a deferred switch turns on are not
-// built yet.
+// stage 0..179. An accepted deferred switch first switches on the effect
+// gimmicks of the active set (ScheduleStageSet).
 bool SetActiveStageSet(int32_t index, bool immediate);
+// The deferred switch for a given root: refused (false, nothing changed,
+// no gimmick touched) without a root, while a switch is pending, for an
+// index outside 0..setCount-1 or for a set holding no stage 0..179;
+// otherwise the active set's effect gimmicks are switched on
+// (StageServices::startEffectGimmicksForSetSwitch) and then `index`
+// becomes the pending set.
+bool ScheduleStageSet(StageRoot* root, int32_t index);
 
 // A loaded set's resources finished: when `set` names a built set of the
 // root whose latest load succeeded and which holds a stage 0..179, the models of
@@ -217,6 +224,21 @@ void InstallPreviewStageObjectSet(StageObjectSet* objectSet);
 // root exists; null while none is built.
 StageModelSet* GetPreviewStageModelSet();
 void InstallPreviewStageModelSet(StageModelSet* modelSet);
+// The environment map, pattern map and settings of the menus' preview
+// stage, answered by slots 2, 3 and 4 while no root exists; null while
+// none is built.
+StageEnvMap* GetPreviewStageEnvMap();
+void InstallPreviewStageEnvMap(StageEnvMap* envMap);
+StagePatternMap* GetPreviewStagePatternMap();
+void InstallPreviewStagePatternMap(StagePatternMap* patternMap);
+StageSettings* GetPreviewStageSettings();
+void InstallPreviewStageSettings(StageSettings* settings);
+// The preview environment map: a cleared record from the program heap,
+// installed, when none was made; the one made either way (null when the
+// heap has no room). Its release gives it back and uninstalls it; nothing
+// when none was made (a record a caller installed stays its caller's).
+StageEnvMap* CreatePreviewStageEnvMap();
+void FreePreviewStageEnvMap();
 // The gimmick set answered by slot 7 while no root exists (the preview
 // screens' gimmicks); null while none is built.
 StageGimmickSet* GetDefaultStageGimmickSet();
@@ -237,12 +259,11 @@ int32_t GetFrameStageNumber(const StageRoot* root);
 // Slot 0 of the active set: the layout (the preview layout without a root).
 // Null when the active index names no set.
 StageLayout* GetCurStageSetSlot0();
-// Slots 1, 4 and 6 of the active set the same way: the terrain and the
-// object set fall back to the preview records without a root; the
-// settings have no preview record (null).
+// Slots 1, 4 and 6 of the active set the same way: without a root the
+// preview terrain, settings and object set.
 StageTerrain* GetCurStageSetSlot1();
-// Slots 2 and 3, the environment and pattern maps (stage_maps.h); no
-// preview record (null).
+// Slots 2 and 3, the environment and pattern maps (stage_maps.h); the
+// preview records without a root.
 StageEnvMap* GetCurStageSetSlot2();
 StagePatternMap* GetCurStageSetSlot3();
 // Slot 4 also answers set 0's settings on stages 110..139 once set 1 has
@@ -251,7 +272,7 @@ StageSettings* GetCurStageSetSlot4();
 // Slot 4 of the set of the frame block being drawn (the read block), for
 // the drawing thread, which runs a frame or two behind the write block; the
 // 110..139 rule as above, its stage number still read through the write
-// block. Null without a root.
+// block. The preview settings without a root.
 StageSettings* GetDrawStageSetSlot4();
 // Slot 0 of the set of the frame block being drawn, for the drawing thread:
 // the preview layout without a root, null when the read block names no set.

@@ -127,6 +127,10 @@ struct StageServices {
   // The set's frame step with dt in seconds (UpdateGimmickSet). Installed
   // by the shell from the gimmick library. Default: nothing moves.
   void (*updateGimmickSet)(StageGimmickSet* set, float dt) = [](StageGimmickSet*, float) {};
+  // A deferred set switch was accepted: the set's effect gimmicks switched
+  // on (StartEffectGimmicksForSetSwitch). Installed by the shell from the
+  // gimmick library. Default: nothing (no gimmicks were made).
+  void (*startEffectGimmicksForSetSwitch)(StageGimmickSet* set) = [](StageGimmickSet*) {};
   // The touches and attacks the collision step noted in a frame block's
   // queue handed to their gimmicks, then the queue emptied
   // (ClearGimmickQueues). Installed by the shell from the gimmick library.

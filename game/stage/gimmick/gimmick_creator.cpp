@@ -248,6 +248,24 @@ void StartStageGimmicks(StageGimmickSet* set) {
   }
 }
 
+void StartEffectGimmicksForSetSwitch(StageGimmickSet* set) {
+  if (set == nullptr) return;
+  constexpr int32_t kEffectOn = 2;
+  for (CGimmickBasic* gimmick : set->table) {
+    if (gimmick == nullptr) continue;
+    switch (gimmick->kind) {
+      case kGimmickKindEffectWaiting:
+      case kGimmickKindEffectSwitched:
+      case kGimmickKindShipEffectWaiting:
+      case kGimmickKindShipEffectSwitched:
+        gimmick->SetState(kEffectOn);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
 void UpdateStageGimmicks(StageGimmickSet* set, float dt) {
   if (set == nullptr) return;
   for (CGimmickBasic* gimmick : set->table) {

@@ -94,6 +94,11 @@ void ReleaseStageGimmicks(StageGimmickSet* set, hxgl::IMemoryAllocator* allocato
 // each (once a frame, dt in seconds). Nothing without a set.
 void StartStageGimmicks(StageGimmickSet* set);
 void UpdateStageGimmicks(StageGimmickSet* set, float dt);
+// A deferred stage-set switch is under way: every placed effect gimmick
+// (kinds 8, 9, 50 and 51) of the set is switched on (SetState 2) at the
+// moment of the request, so the effects already run when the new set
+// takes over. Nothing without a set.
+void StartEffectGimmicksForSetSwitch(StageGimmickSet* set);
 // The gimmick set's step in the stage's first step of a frame (the stage
 // reaches it through StageServices::updateGimmickSet): every placed
 // gimmick's update with dt and the ship ramps' join (UpdateStageGimmicks),

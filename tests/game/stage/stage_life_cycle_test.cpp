@@ -1873,6 +1873,46 @@ TEST_F(StageFrameSetTest, ADeferredSwitchIsRefusedWithoutSideEffects) {
   EXPECT_FALSE(SetActiveStageSet(0, true));
 }
 
+// The effects of the set being left are switched on when the switch is
+// accepted, before it is recorded, and never by a refused one.
+TEST_F(StageFrameSetTest, AnAcceptedDeferredSwitchFirstSwitchesOnTheActiveSetsEffects) {
+  static std::vector<StageGimmickSet*> g_switched;
+  static int32_t g_pendingAtSwitch;
+  g_switched.clear();
+  ScopedServices<&GetStageServices, &InstallStageServices> stage;
+  stage->startEffectGimmicksForSetSwitch = [](StageGimmickSet* set) {
+    g_switched.push_back(set);
+    g_pendingAtSwitch = GetStageRoot()->pendingSet;
+  };
+  StageGimmickSet gimmicks[2];
+  root_.sets[0].gimmickSet = &gimmicks[0];
+  root_.sets[1].gimmickSet = &gimmicks[1];
+  StageRoot* root = Install({7, 8}, 0);
+  EXPECT_FALSE(ScheduleStageSet(root, 2));
+  root->stageNumber[1] = 180;
+  EXPECT_FALSE(ScheduleStageSet(root, 1));
+  root->stageNumber[1] = 8;
+  EXPECT_FALSE(ScheduleStageSet(nullptr, 1));
+  EXPECT_TRUE(g_switched.empty()) << "a refused switch touches no gimmick";
+
+  ASSERT_TRUE(ScheduleStageSet(root, 1));
+  ASSERT_EQ(g_switched.size(), 1u);
+  EXPECT_EQ(g_switched[0], &gimmicks[0]) << "the active set's gimmicks, not the target's";
+  EXPECT_EQ(g_pendingAtSwitch, -1) << "switched on before the switch is recorded";
+  EXPECT_EQ(root->pendingSet, 1);
+  EXPECT_FALSE(SetActiveStageSet(0, false)) << "one is pending";
+  EXPECT_EQ(g_switched.size(), 1u);
+
+  // The public switch goes the same way; an immediate one switches nothing.
+  root->pendingSet = -1;
+  ASSERT_TRUE(SetActiveStageSet(1, false));
+  EXPECT_EQ(g_switched.size(), 2u);
+  ASSERT_TRUE(SetActiveStageSet(1, true));
+  EXPECT_EQ(g_switched.size(), 2u);
+  root_.sets[0].gimmickSet = nullptr;
+  root_.sets[1].gimmickSet = nullptr;
+}
+
 // Without a render queue the block being written is block 0: the set
 // takes it and the default, the other blocks keep theirs; an index that
 // names no set is refused and leaves every entry as it was.

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "game/render/frame/render_queue.h"
+#include "engine/core/memory/program_heap.h"
 #include "game/stage/stage_layout.h"
+#include "game/stage/stage_maps.h"
 #include "game/stage/stage_object_set.h"
 #include "game/stage/stage_settings.h"
 #include "game/stage/stage_terrain.h"
@@ -23,6 +25,9 @@ class StageRootTest : public ::testing::Test {
     InstallPreviewStageLayout(nullptr);
     InstallPreviewStageTerrain(nullptr);
     InstallPreviewStageObjectSet(nullptr);
+    InstallPreviewStageEnvMap(nullptr);
+    InstallPreviewStagePatternMap(nullptr);
+    InstallPreviewStageSettings(nullptr);
   }
   StageLayout layouts_[4];
 };
@@ -60,6 +65,59 @@ TEST_F(StageRootTest, WithoutARootTheAccessorsFallBackToThePreviewOrNothing) {
   InstallStageRoot(&root);
   EXPECT_EQ(GetCurStageSetSlot0(), &layouts_[0]);
 }
+
+// Slots 2, 3 and 4 answer their preview records without a root (the
+// drawing thread's settings too), and a root's set hides them.
+TEST_F(StageRootTest, TheMapAndSettingsSlotsFallBackToTheirPreviewRecords) {
+  StageEnvMap envMaps[2];
+  StagePatternMap patternMaps[2];
+  StageSettings settings[2];
+  InstallPreviewStageEnvMap(&envMaps[1]);
+  InstallPreviewStagePatternMap(&patternMaps[1]);
+  InstallPreviewStageSettings(&settings[1]);
+  EXPECT_EQ(GetCurStageSetSlot2(), &envMaps[1]);
+  EXPECT_EQ(GetCurStageSetSlot3(), &patternMaps[1]);
+  EXPECT_EQ(GetCurStageSetSlot4(), &settings[1]);
+  EXPECT_EQ(GetDrawStageSetSlot4(), &settings[1]);
+  StageRoot root;
+  root.sets[0].envMap = &envMaps[0];
+  root.sets[0].patternMap = &patternMaps[0];
+  root.sets[0].settings = &settings[0];
+  InstallStageRoot(&root);
+  EXPECT_EQ(GetCurStageSetSlot2(), &envMaps[0]);
+  EXPECT_EQ(GetCurStageSetSlot3(), &patternMaps[0]);
+  EXPECT_EQ(GetCurStageSetSlot4(), &settings[0]);
+  EXPECT_EQ(GetDrawStageSetSlot4(), &settings[0]);
+  root.defaultSet = -1;
+  EXPECT_EQ(GetCurStageSetSlot2(), nullptr) << "a root whose index names no set answers nothing";
+}
+
+// The preview environment map comes cleared from the program heap once,
+// and its release gives back only the record it made.
+TEST(StagePreviewEnvMap, CreateMakesOneClearedRecordAndFreeReturnsOnlyThat) {
+  alignas(16) static uint8_t arena[1u << 16];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, sizeof(arena)));
+  const uint32_t freeBefore = GetProgramHeap().heap.GetFreeBytes();
+  StageEnvMap* made = CreatePreviewStageEnvMap();
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(made) % 16, 0u);
+  EXPECT_EQ(made->context, nullptr);
+  EXPECT_EQ(made->textureCount, 0u);
+  EXPECT_EQ(GetPreviewStageEnvMap(), made);
+  EXPECT_EQ(GetCurStageSetSlot2(), made);
+  EXPECT_EQ(CreatePreviewStageEnvMap(), made) << "made once";
+  FreePreviewStageEnvMap();
+  EXPECT_EQ(GetPreviewStageEnvMap(), nullptr);
+  EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), freeBefore);
+  // A record a caller installed is not the release's to free.
+  StageEnvMap own;
+  InstallPreviewStageEnvMap(&own);
+  FreePreviewStageEnvMap();
+  EXPECT_EQ(GetPreviewStageEnvMap(), &own);
+  InstallPreviewStageEnvMap(nullptr);
+  GetProgramHeap().heap.Init(nullptr, 0);
+}
+
 
 // Slots 1, 4 and 6 follow the active set, and without a root the preview
 // records (the settings have none).

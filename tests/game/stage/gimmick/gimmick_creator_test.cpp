@@ -273,6 +273,24 @@ TEST_F(GimmickCreatorTest, StartAndUpdateReachEveryPlacedGimmick) {
   UpdateStageGimmicks(nullptr, 1.0f);
 }
 
+TEST_F(GimmickCreatorTest, ASetSwitchSwitchesOnOnlyTheEffectGimmicks) {
+  const GimmickKind effects[] = {8, 9, 50, 51};
+  std::vector<CGimmickBasic*> made;
+  for (GimmickKind kind : effects) made.push_back(Make(kind));
+  CGimmickBasic* lever = Make(29);
+  CGimmickBasic* fire = Make(14);
+  fire->SetState(0);
+  set_->table[made[1]->tableIndex] = nullptr;  // a hole in the table is skipped
+  StartEffectGimmicksForSetSwitch(set_.get());
+  for (size_t i = 0; i < made.size(); ++i) {
+    EXPECT_EQ(made[i]->state, i == 1 ? kGimmickStateNone : 2) << "kind " << effects[i];
+  }
+  EXPECT_EQ(lever->state, kGimmickStateNone);
+  EXPECT_EQ(fire->state, 0);
+  set_->table[made[1]->tableIndex] = made[1];
+  StartEffectGimmicksForSetSwitch(nullptr);
+}
+
 }  // namespace
 
 TEST(GimmickKindSize, KindsOfOneClassShareItsSizeAndOthersHaveNone) {

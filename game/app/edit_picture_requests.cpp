@@ -320,12 +320,6 @@ bool PopPictureRequest(PictureRequestQueue* queue, PictureRequest* out) {
 
 namespace {
 
-// The glyph pages are all there once the UI's page set is loaded; until
-// then the page of one character is asked for.
-void AskEmblemGlyphPage(const char* text) {
-  if (!IsLinkTexSet36Ready()) RequestGlyphPage(text);
-}
-
 // The load block for `request`; false when it needs no load (a soldier's
 // text emblem, a record that is not there).
 bool FillPictureLoad(PictureLoadState* load, const PictureRequest& request) {
@@ -335,8 +329,9 @@ bool FillPictureLoad(PictureLoadState* load, const PictureRequest& request) {
     const EditSoldierRecord* soldier = GetEditTableSoldier(request.picture);
     if (soldier == nullptr || SoldierEmblemKind(*soldier) == 0) {
       // A text emblem loads nothing here: its label waits for the glyph
-      // page of its character instead.
-      if (soldier != nullptr) AskEmblemGlyphPage(soldier->text);
+      // page of its character instead (none is asked for while the UI's
+      // page set holds them all).
+      if (soldier != nullptr) RequestGlyphPage(soldier->text);
       load->state.store(kPictureLoadNone, std::memory_order_release);
       return false;
     }
@@ -351,7 +346,7 @@ bool FillPictureLoad(PictureLoadState* load, const PictureRequest& request) {
     b.pictureKind = FlagByte(*flag, kFlagEmblemKind);
     // A text emblem is drawn from its glyph, not from a picture.
     b.picture = b.pictureKind == 0 ? -1 : FlagByte(*flag, 10);
-    if (b.pictureKind == 0) AskEmblemGlyphPage(flag->text);
+    if (b.pictureKind == 0) RequestGlyphPage(flag->text);
   }
   load->block = b;
   load->state.store(kPictureLoadRequested, std::memory_order_release);

@@ -199,7 +199,7 @@ void AskLeaveFromConfig(CInfoComConfig* config) {
   OpenFrameMessage(GetSystemText(kConfigLeaveQuestionText), 1, 0, nullptr);
   // The question is the deciding pad's to answer, not always the first
   // pad's: in a two-pad battle the other player may have opened the menu.
-  if (config->pad == 0 || config->pad == 1) frame->CurrentMessageWindow().OpenDialog(config->pad, true, false);
+  if (config->pad == 0 || config->pad == 1) frame->CurrentMessageWindow().pad = config->pad;
   SetCurFrameMessageCallback(config, OnConfigLeaveAnswer);
 }
 

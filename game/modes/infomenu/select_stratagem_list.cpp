@@ -24,11 +24,6 @@ constexpr int32_t kCostTitleText = 378;
 
 bool IsLineId(int32_t id) { return id >= 0 && id < kLineIds; }
 
-int32_t CategoryOf(int32_t stratagem) {
-  const StratagemRecord* record = GetStratagemRecord(GetStratagemTable(), stratagem);
-  return record != nullptr ? GetStratagemField(record, STRATAGEM_BYTE, kCategoryByte) : -1;
-}
-
 // The cost word of the stratagem's effect row; a row that is missing reads
 // as no stratagem (negative).
 int32_t CostOf(int32_t stratagem) {
@@ -37,6 +32,11 @@ int32_t CostOf(int32_t stratagem) {
 }
 
 }  // namespace
+
+int32_t GetSelectStratagemCategory(int32_t stratagem) {
+  const StratagemRecord* record = GetStratagemRecord(GetStratagemTable(), stratagem);
+  return record != nullptr ? GetStratagemField(record, STRATAGEM_BYTE, kCategoryByte) : -1;
+}
 
 int32_t CUiSelectStratagemListElement::TextColour() const {
   if (marked) return kSelectStratagemInUseColour;
@@ -48,7 +48,7 @@ void CUiSelectStratagemListElement::Draw() {
   const int32_t id = static_cast<int32_t>(GetItem());
   if (!IsLineId(id)) return;
   // SetStratagemIcon hides the icon of a category outside 0..7.
-  SetStratagemIcon(&icon, CategoryOf(id), Point2D{x + 39.0f, y + 12.0f});
+  SetStratagemIcon(&icon, GetSelectStratagemCategory(id), Point2D{x + 39.0f, y + 12.0f});
   if (marked) {
     SetSheetSprite(&mark, WINDOW_SHEET_COMMON, kInUseMarkEntry, Point2D{x + 11.0f, y + 14.0f}, 1.0f);
   } else {

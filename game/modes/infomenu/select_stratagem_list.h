@@ -32,6 +32,10 @@ inline constexpr int32_t kSelectStratagemPlainColour = 0;
 inline constexpr int32_t kSelectStratagemDisabledColour = 4;
 inline constexpr int32_t kSelectStratagemInUseColour = 5;
 
+// The stratagem's category byte (0..7 for a stratagem), -1 without a
+// property row.
+int32_t GetSelectStratagemCategory(int32_t stratagem);
+
 // A stratagem line: the category icon, the list name (main text row
 // 17,601 + id), the cost right-aligned, and the in-use mark while the
 // stratagem sits in a slot. Ids outside 0..127 queue nothing.

@@ -6,10 +6,9 @@
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/stratagem/item_slot_services.h"
 #include "game/data/state/growth_rules.h"
 #include "game/data/state/officer_record.h"
-#include "game/data/state/stratagem_effect_record.h"
-#include "game/data/state/stratagem_record.h"
 #include "game/data/tables/text_tables.h"
 #include "game/modes/infomenu/bushou_info_detail.h"
 #include "game/modes/infomenu/im_sub_menu.h"
@@ -37,18 +36,6 @@ constexpr float kPi = 3.14159265358979f;
 template <typename Prim>
 void QueuePrims(Prim* first, int32_t count) {
   PushDrawEntry(first, first + count, kDrawLayerAll);
-}
-
-// The stratagem's category byte, -1 without a property row.
-int32_t SlotCategory(int32_t stratagem) {
-  const StratagemRecord* record = GetStratagemRecord(GetStratagemTable(), stratagem);
-  return record != nullptr ? GetStratagemField(record, STRATAGEM_BYTE, 0) : -1;
-}
-
-// The cost word of the stratagem's row, as the list shows it.
-int32_t SlotCostWord(int32_t stratagem) {
-  const StratagemEffectRecord* row = GetStratagemEffectRecord(GetStratagemEffectTable(), stratagem);
-  return row != nullptr ? row->pair[0] : -1;
 }
 
 }  // namespace
@@ -126,11 +113,11 @@ void CSelectStratagemWin::DrawContents() {
     const int32_t id = slots[row][n];
     const bool held = id >= 0 && id < kStratagemIds;
     // SetStratagemIcon hides a category outside 0..7.
-    SetStratagemIcon(&p.icons[n], held ? SlotCategory(id) : -1, Point2D{x + 13.0f, y + 47.0f + dy});
+    SetStratagemIcon(&p.icons[n], held ? GetSelectStratagemCategory(id) : -1, Point2D{x + 13.0f, y + 47.0f + dy});
     QueuePrims(&p.icons[n], 1);
     const int32_t colour = cursorShown != 0 && n == cursor ? kStratagemSlotCursorColour : kStratagemSlotColour;
     char cost[16] = "";
-    if (held) std::snprintf(cost, sizeof cost, "%d", static_cast<int>(SlotCostWord(id)));
+    if (held) std::snprintf(cost, sizeof cost, "%d", static_cast<int>(StratagemCost(id)));
     QueueFontText(&p.titles[n], x + 44.0f, y + 49.0f + dy, 24.0f, colour, TEXT_ALIGN_LEFT,
                   held ? GetStratagemName(id) : "", 144.0f);
     QueueFontText(&p.costs[n], x + 241.0f, y + 49.0f + dy, 24.0f, colour, TEXT_ALIGN_RIGHT, cost, 72.0f);

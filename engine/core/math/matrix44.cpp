@@ -587,3 +587,22 @@ hxgl::S_MATRIX44* MakeEulerRotationMatrix(hxgl::S_MATRIX44* out, const hxgl::S_V
   *out = hxgl::EulerRotation(*angles);
   return out;
 }
+
+hxgl::S_MATRIX44* D3DXMatrixRotationAxis(hxgl::S_MATRIX44* out, const hxgl::S_VECTOR4* axis, float angle) {
+  const float length = std::sqrt(axis->x * axis->x + axis->y * axis->y + axis->z * axis->z);
+  if (!(length > 0.0f) || !std::isfinite(length)) {
+    *out = hxgl::S_MATRIX44{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+    return out;
+  }
+  const float x = axis->x / length;
+  const float y = axis->y / length;
+  const float z = axis->z / length;
+  float s = 0, c = 0;
+  hxgl::SinCos(angle, &s, &c);
+  const float t = 1.0f - c;
+  *out = hxgl::S_MATRIX44{{{t * x * x + c, t * x * y + s * z, t * x * z - s * y, 0},
+                           {t * x * y - s * z, t * y * y + c, t * y * z + s * x, 0},
+                           {t * x * z + s * y, t * y * z - s * x, t * z * z + c, 0},
+                           {0, 0, 0, 1}}};
+  return out;
+}

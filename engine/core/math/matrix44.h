@@ -145,3 +145,7 @@ S_VECTOR4* MatrixToEuler(S_VECTOR4* angles, const S_MATRIX44* m);
 
 // Rx(angles.x) * Ry(angles.y) * Rz(angles.z), translation 0.
 hxgl::S_MATRIX44* MakeEulerRotationMatrix(hxgl::S_MATRIX44* out, const hxgl::S_VECTOR4* angles);
+// The rotation by `angle` about `axis` (normalised first), agreeing with
+// RotateVectorAxisAngle for row vectors; translation 0. A zero axis gives
+// the identity rather than non-finite rows.
+hxgl::S_MATRIX44* D3DXMatrixRotationAxis(hxgl::S_MATRIX44* out, const hxgl::S_VECTOR4* axis, float angle);

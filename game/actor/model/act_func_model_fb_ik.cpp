@@ -9,9 +9,11 @@
 #include <new>
 
 #include "engine/core/math/math_constants.h"
+#include "engine/core/math/matrix44.h"
 #include "engine/core/math/pose.h"
 #include "engine/core/math/quaternion.h"
 #include "engine/core/math/scalar_math.h"
+#include "engine/core/math/vector_rotation.h"
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/dx9_system.h"
 #include "engine/physics/ik/fb_ik_dynamic_link_tree.h"
@@ -320,6 +322,42 @@ bool AimFbIkLook(FbIkLookGoal* look, float yaw, float pitch, float otherA, float
   look->other[1] = otherB;
   if (std::fabs(look->yaw) <= kFbIkLookSmallYaw && std::fabs(look->pitch) < kFbIkLookSmallPitch) return false;
   return look->valid != 0;
+}
+
+void ComputeLookTarget(const FbIkLookPoints& points, FbIkLookAim* aim) {
+  constexpr float kHalfTurn = 3.1415927f;
+  constexpr float kFullTurn = 6.2831855f;
+  hxgl::S_VECTOR4 d{points.target.x - points.source.x, points.target.y - points.source.y,
+                    points.target.z - points.source.z, 0.0f};
+  const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+  if (length > 0.0f && std::isfinite(length)) {
+    d.x /= length;
+    d.y /= length;
+    d.z /= length;
+  } else {
+    d = {};
+  }
+  const float yaw = (d.x == 0.0f && d.z == 0.0f) ? 0.0f : std::atan2(d.x, d.z);
+  const float pitch = d.y == 0.0f ? 0.0f : std::asin(std::clamp(-d.y, -1.0f, 1.0f));
+  const float facing = std::isfinite(points.facing) ? points.facing : 0.0f;
+
+  const hxgl::S_VECTOR4 side{1.0f, 0.0f, 0.0f, 0.0f};
+  hxgl::S_VECTOR4 axis;
+  RotateVectorAboutY(&axis, &side, facing);
+  hxgl::S_MATRIX44 tilt;
+  D3DXMatrixRotationAxis(&tilt, &axis, -pitch);
+  hxgl::S_MATRIX44 turn;
+  hxgl::MatrixRotateY(&turn, &tilt, yaw - facing);
+  hxgl::MatrixToEuler(&aim->angles, &turn);
+  aim->angles.w = 0.0f;
+
+  float relative = yaw - facing;
+  if (relative > kHalfTurn) {
+    relative -= kFullTurn;
+  } else if (relative <= -kHalfTurn) {
+    relative += kFullTurn;
+  }
+  aim->yaw = relative;
 }
 
 namespace {

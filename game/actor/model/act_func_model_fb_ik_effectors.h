@@ -43,6 +43,35 @@ bool StepFbIkLookBlend(FbIkLookGoal* look, float seconds);
 // |pitch| < 5 degrees) or no target is set.
 bool AimFbIkLook(FbIkLookGoal* look, float yaw, float pitch, float otherA, float otherB);
 
+// Look sources and targets are actors (0..149) or event-scene objects
+// (300..449); any other index names nothing.
+inline constexpr bool IsFbIkLookIndex(int32_t index) {
+  return (index >= 0 && index <= 149) || (index >= 300 && index <= 449);
+}
+// How far an actor target's point is raised above its position: to the
+// head (150) while the game state asks for it, else to the body (20).
+inline constexpr float FbIkLookTargetRaise(bool headHeight) { return headHeight ? 150.0f : 20.0f; }
+
+// The resolved ends of a look: the source's point (its position, plus its
+// head bone's translation when looking at the camera), the target's point
+// and the source's heading about the vertical axis.
+struct FbIkLookPoints {
+  hxgl::S_VECTOR4 source{};
+  hxgl::S_VECTOR4 target{};
+  float facing = 0.0f;
+};
+// What a look goal receives: the Euler angles of the head's turn and the
+// yaw relative to the heading, in (-pi, pi].
+struct FbIkLookAim {
+  hxgl::S_VECTOR4 angles{};
+  float yaw = 0.0f;
+};
+// The turn from the source towards the target: yaw = atan2(d.x, d.z) and
+// pitch = asin(-d.y) of the unit direction d (both 0 for a zero or
+// non-finite direction); the rotation by -pitch about the heading's x axis,
+// then turned by yaw - facing about the vertical, gives the angles.
+void ComputeLookTarget(const FbIkLookPoints& points, FbIkLookAim* aim);
+
 template <bool kStoreZw>
 class CActFuncModelFbIkEffectors : public CActFuncModelFbIkBase {
  public:

@@ -11,6 +11,7 @@
 
 #include "engine/core/math/matrix_product.h"
 #include "engine/core/math/quaternion.h"
+#include "engine/core/math/vector_rotation.h"
 #include "tests/engine/core/math/math_test_util.h"
 
 namespace {
@@ -424,6 +425,36 @@ TEST(MatrixToQuat, InvertsQuatToMatrixAndIgnoresTranslation) {
     EXPECT_EQ(&back, hxgl::MatrixToQuat(&back, &m));
     if (hxgl::Vec4Dot(&back, &q) < 0) hxgl::Vec4Scale(&back, &back, -1.0f);
     ExpectVecNear(q, back, 1e-6f);
+  }
+}
+
+TEST(MatrixRotationAxis, AgreesWithTheAxisBuildersAndTheVectorRotation) {
+  S_MATRIX44 got;
+  S_MATRIX44 want;
+  const S_VECTOR4 x = V(1, 0, 0);
+  const S_VECTOR4 y = V(0, 3, 0);  // not unit: normalised first
+  D3DXMatrixRotationAxis(&got, &x, 0.7f);
+  hxgl::MatrixRotationX(&want, 0.7f);
+  ExpectMatrixNear(want, got, 1e-6f);
+  D3DXMatrixRotationAxis(&got, &y, -1.2f);
+  hxgl::MatrixRotationY(&want, -1.2f);
+  ExpectMatrixNear(want, got, 1e-6f);
+
+  const S_VECTOR4 axis = V(0.48f, -0.6f, 0.64f);  // unit
+  const S_VECTOR4 v = V(2, -1, 5);
+  D3DXMatrixRotationAxis(&got, &axis, 2.3f);
+  S_VECTOR4 byMatrix;
+  S_VECTOR4 byVector;
+  hxgl::Vec3TransformNormal(&byMatrix, &got, &v);
+  RotateVectorAxisAngle(&byVector, &v, &axis, 2.3f);
+  ExpectVecNear(byVector, byMatrix, 1e-5f, false);
+}
+
+TEST(MatrixRotationAxis, AZeroOrNonFiniteAxisGivesTheIdentity) {
+  S_MATRIX44 got;
+  for (const S_VECTOR4& axis : {V(0, 0, 0), V(NAN, 0, 1), V(INFINITY, 0, 0)}) {
+    D3DXMatrixRotationAxis(&got, &axis, 1.0f);
+    ExpectMatrixNear(kIdentity, got, 0.0f);
   }
 }
 

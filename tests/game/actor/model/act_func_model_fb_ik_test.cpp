@@ -11,6 +11,7 @@
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/status_kind_sets.h"
+#include "engine/core/math/matrix44.h"
 #include "game/actor/model/act_func_model_fb_ik_base.h"
 #include "game/actor/model/act_func_model_fb_ik_common.h"
 #include "game/actor/model/act_func_model_fb_ik_inter.h"
@@ -154,6 +155,97 @@ TEST(FbIkObjectTest, CharaFlagsReadTheHorseRecordOfTheStatus) {
     EXPECT_EQ(IsStatusKind94To106(&status), kind >= 94 && kind <= 106) << kind;
   }
   EXPECT_FALSE(IsStatusKind94To106(nullptr));
+}
+
+TEST(FbIkLookTargetTest, SourcesAndTargetsAreActorsOrEventObjects) {
+  const struct {
+    int32_t index;
+    bool valid;
+  } cases[] = {{-1, false}, {0, true}, {149, true}, {150, false}, {299, false},
+               {300, true}, {449, true}, {450, false}};
+  for (const auto& c : cases) EXPECT_EQ(IsFbIkLookIndex(c.index), c.valid) << c.index;
+  EXPECT_EQ(FbIkLookTargetRaise(true), 150.0f);
+  EXPECT_EQ(FbIkLookTargetRaise(false), 20.0f);
+}
+
+TEST(FbIkLookTargetTest, TurnsTowardsTheTargetRelativeToTheHeading) {
+  constexpr float kTolerance = 1e-5f;
+  const float p = 0.4f;
+  const struct {
+    const char* name;
+    hxgl::S_VECTOR4 direction;
+    float facing;
+    float yaw;       // the goal's relative yaw
+    float anglesY;   // the turn's vertical-axis angle
+    float anglesX;   // the turn's tilt (level heading only)
+  } cases[] = {
+      {"straight ahead", {0, 0, 10, 0}, 0.0f, 0.0f, 0.0f, 0.0f},
+      {"to the side", {10, 0, 0, 0}, 0.0f, 1.5707964f, 1.5707964f, 0.0f},
+      // -3 - 3 = -6 wraps up by a full turn.
+      {"wraps below -pi", {std::sin(-3.0f), 0, std::cos(-3.0f), 0}, 3.0f, -6.0f + 6.2831855f, -6.0f + 6.2831855f, 0.0f},
+      // 3 - (-3) = 6 wraps down by a full turn.
+      {"wraps above pi", {std::sin(3.0f), 0, std::cos(3.0f), 0}, -3.0f, 6.0f - 6.2831855f, 6.0f - 6.2831855f, 0.0f},
+      // Looking down by p: pitch asin(-d.y) = p, the tilt is -p about x.
+      {"looks down", {0, -std::sin(p) * 5, std::cos(p) * 5, 0}, 0.0f, 0.0f, 0.0f, -p},
+  };
+  for (const auto& c : cases) {
+    FbIkLookPoints points;
+    points.source = {100, 50, -20, 1};
+    points.target = {100 + c.direction.x, 50 + c.direction.y, -20 + c.direction.z, 1};
+    points.facing = c.facing;
+    FbIkLookAim aim;
+    ComputeLookTarget(points, &aim);
+    EXPECT_NEAR(aim.yaw, c.yaw, kTolerance) << c.name;
+    EXPECT_GT(aim.yaw, -3.1415927f) << c.name;
+    EXPECT_LE(aim.yaw, 3.1415927f) << c.name;
+    EXPECT_NEAR(aim.angles.y, c.anglesY, kTolerance) << c.name;
+    EXPECT_NEAR(aim.angles.x, c.anglesX, kTolerance) << c.name;
+  }
+}
+
+TEST(FbIkLookTargetTest, ATurnedHeadingTiltsAboutItsOwnSideAxis) {
+  // Facing a quarter turn and looking down ahead of the heading: the turn
+  // is the tilt by -pitch about the heading's side axis (as the level
+  // "looks down" case: angle -p about x), so the side axis stays put and
+  // the heading's forward axis tilts by -p.
+  const float p = 0.3f;
+  const float f = 1.5707964f;
+  FbIkLookPoints points;
+  points.target = {std::cos(p), -std::sin(p), 0, 1};
+  points.facing = f;
+  FbIkLookAim aim;
+  ComputeLookTarget(points, &aim);
+  EXPECT_NEAR(aim.yaw, 0.0f, 1e-5f);
+  hxgl::S_MATRIX44 turn;
+  MakeEulerRotationMatrix(&turn, &aim.angles);
+  const hxgl::S_VECTOR4 side{std::cos(f), 0, -std::sin(f), 0};
+  const hxgl::S_VECTOR4 forward{std::sin(f), 0, std::cos(f), 0};
+  hxgl::S_VECTOR4 kept;
+  hxgl::S_VECTOR4 tilted;
+  hxgl::Vec3TransformNormal(&kept, &turn, &side);
+  hxgl::Vec3TransformNormal(&tilted, &turn, &forward);
+  EXPECT_NEAR(kept.x, side.x, 1e-5f);
+  EXPECT_NEAR(kept.y, 0.0f, 1e-5f);
+  EXPECT_NEAR(kept.z, side.z, 1e-5f);
+  EXPECT_NEAR(tilted.x, std::cos(p), 1e-5f);
+  EXPECT_NEAR(tilted.y, std::sin(p), 1e-5f);
+  EXPECT_NEAR(tilted.z, 0.0f, 1e-5f);
+}
+
+TEST(FbIkLookTargetTest, ADegenerateDirectionGivesNoTurn) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (const hxgl::S_VECTOR4& target : {hxgl::S_VECTOR4{3, 4, 5, 1}, hxgl::S_VECTOR4{nan, 0, 0, 1}}) {
+    FbIkLookPoints points;
+    points.source = {3, 4, 5, 1};
+    points.target = target;
+    FbIkLookAim aim;
+    aim.yaw = 9.0f;
+    ComputeLookTarget(points, &aim);
+    EXPECT_EQ(aim.yaw, 0.0f);
+    EXPECT_NEAR(aim.angles.x, 0.0f, 1e-6f);
+    EXPECT_NEAR(aim.angles.y, 0.0f, 1e-6f);
+    EXPECT_NEAR(aim.angles.z, 0.0f, 1e-6f);
+  }
 }
 
 }  // namespace

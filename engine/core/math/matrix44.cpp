@@ -588,7 +588,7 @@ hxgl::S_MATRIX44* MakeEulerRotationMatrix(hxgl::S_MATRIX44* out, const hxgl::S_V
   return out;
 }
 
-hxgl::S_MATRIX44* D3DXMatrixRotationAxis(hxgl::S_MATRIX44* out, const hxgl::S_VECTOR4* axis, float angle) {
+hxgl::S_MATRIX44* MatrixRotationAxis(hxgl::S_MATRIX44* out, const hxgl::S_VECTOR4* axis, float angle) {
   const float length = std::sqrt(axis->x * axis->x + axis->y * axis->y + axis->z * axis->z);
   if (!(length > 0.0f) || !std::isfinite(length)) {
     *out = hxgl::S_MATRIX44{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};

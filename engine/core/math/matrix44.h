@@ -148,4 +148,4 @@ hxgl::S_MATRIX44* MakeEulerRotationMatrix(hxgl::S_MATRIX44* out, const hxgl::S_V
 // The rotation by `angle` about `axis` (normalised first), agreeing with
 // RotateVectorAxisAngle for row vectors; translation 0. A zero axis gives
 // the identity rather than non-finite rows.
-hxgl::S_MATRIX44* D3DXMatrixRotationAxis(hxgl::S_MATRIX44* out, const hxgl::S_VECTOR4* axis, float angle);
+hxgl::S_MATRIX44* MatrixRotationAxis(hxgl::S_MATRIX44* out, const hxgl::S_VECTOR4* axis, float angle);

@@ -345,7 +345,7 @@ void ComputeLookTarget(const FbIkLookPoints& points, FbIkLookAim* aim) {
   hxgl::S_VECTOR4 axis;
   RotateVectorAboutY(&axis, &side, facing);
   hxgl::S_MATRIX44 tilt;
-  D3DXMatrixRotationAxis(&tilt, &axis, -pitch);
+  MatrixRotationAxis(&tilt, &axis, -pitch);
   hxgl::S_MATRIX44 turn;
   hxgl::MatrixRotateY(&turn, &tilt, yaw - facing);
   hxgl::MatrixToEuler(&aim->angles, &turn);

@@ -433,16 +433,16 @@ TEST(MatrixRotationAxis, AgreesWithTheAxisBuildersAndTheVectorRotation) {
   S_MATRIX44 want;
   const S_VECTOR4 x = V(1, 0, 0);
   const S_VECTOR4 y = V(0, 3, 0);  // not unit: normalised first
-  D3DXMatrixRotationAxis(&got, &x, 0.7f);
+  MatrixRotationAxis(&got, &x, 0.7f);
   hxgl::MatrixRotationX(&want, 0.7f);
   ExpectMatrixNear(want, got, 1e-6f);
-  D3DXMatrixRotationAxis(&got, &y, -1.2f);
+  MatrixRotationAxis(&got, &y, -1.2f);
   hxgl::MatrixRotationY(&want, -1.2f);
   ExpectMatrixNear(want, got, 1e-6f);
 
   const S_VECTOR4 axis = V(0.48f, -0.6f, 0.64f);  // unit
   const S_VECTOR4 v = V(2, -1, 5);
-  D3DXMatrixRotationAxis(&got, &axis, 2.3f);
+  MatrixRotationAxis(&got, &axis, 2.3f);
   S_VECTOR4 byMatrix;
   S_VECTOR4 byVector;
   hxgl::Vec3TransformNormal(&byMatrix, &got, &v);
@@ -453,7 +453,7 @@ TEST(MatrixRotationAxis, AgreesWithTheAxisBuildersAndTheVectorRotation) {
 TEST(MatrixRotationAxis, AZeroOrNonFiniteAxisGivesTheIdentity) {
   S_MATRIX44 got;
   for (const S_VECTOR4& axis : {V(0, 0, 0), V(NAN, 0, 1), V(INFINITY, 0, 0)}) {
-    D3DXMatrixRotationAxis(&got, &axis, 1.0f);
+    MatrixRotationAxis(&got, &axis, 1.0f);
     ExpectMatrixNear(kIdentity, got, 0.0f);
   }
 }

@@ -69,5 +69,6 @@ inline constexpr int32_t kFrontSheetMaxEntries = 64;
 const SheetSpriteRecord* CreateFrontSpriteSheets();
 // The record once created and until released, else null.
 const SheetSpriteRecord* GetFrontSpriteSheets();
-// Forgets the pack's pictures before the pack lets them go.
+// Forgets the record and the pack's pictures it points at; nothing reads
+// them once the pack has let them go (the title's release runs both).
 void ReleaseFrontSpriteSheets();

@@ -1,10 +1,11 @@
 #pragma once
 // FrontEndWorld: the front-end screens over an archive of the project's own
-// writers: the title's and the main menu's pack files (one picture each,
-// made into contexts of the test's own), the background readers running,
-// and a frame world on the archive's heap. `without` leaves a pack file out;
-// the title's packs hold the background and its two sprite sheets, or only
-// the background without `titleSheets`.
+// writers: the title's and the main menu's pack files (their pictures made
+// into contexts of the test's own), the options' picture file, the
+// background readers running, and a frame world on the archive's heap.
+// `without` leaves a pack file out. The main menu's packs hold one picture;
+// the title's hold the background and its two sprite sheets, or only the
+// background without `titleSheets`.
 
 #include <gtest/gtest.h>
 

@@ -82,6 +82,7 @@ void ArmFollowUpEvent(CDominyCmdBase* command, int32_t eventId, int32_t officerA
 // ------------------------------------------------------------------ resolution
 
 void PayCommandCost(const CDominyCmdBase* command) {
+  if (command == nullptr) return;
   const WorkRecord220* row = GetCommandDefinition(command->commandId);
   if (row == nullptr) return;
   const CommandDefinitionFields def = ReadCommandDefinition(row);

@@ -299,6 +299,9 @@ TEST_F(CommandFramework, TheCostModeChoosesWhatIsPaid) {
   command.commandId = 41;
   PayCommandCost(&command);
   EXPECT_EQ(Purse()->counter0, -999999);
+  // No command pays nothing, as the effect steps do.
+  PayCommandCost(nullptr);
+  EXPECT_EQ(Purse()->counter0, -999999);
 }
 
 TEST_F(CommandFramework, TheTallyKeepsWhatTheLastCommandChanged) {

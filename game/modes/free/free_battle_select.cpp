@@ -8,7 +8,6 @@
 #include "game/data/state/link_tex_set.h"
 #include "game/data/state/stage_info_record.h"
 #include "game/data/tables/text_tables.h"
-#include "game/modes/free/free_text.h"
 #include "game/ui/command_menu_window.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/font_system.h"
@@ -113,7 +112,6 @@ void CUiLineFreeEventBattle::Update() {
   fitWidth = 0.0f;
   width = kEventLineWidth;
 }
-
 
 // --------------------------------------------------------------- the explanation ---
 

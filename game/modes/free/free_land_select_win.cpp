@@ -5,7 +5,6 @@
 #include "game/data/state/land_record.h"
 #include "game/data/tables/text_tables.h"
 #include "game/modes/free/free_battle_setup_bytes.h"
-#include "game/modes/free/free_text.h"
 #include "game/ui/command_menu_window.h"
 #include "game/ui/prim_font.h"
 #include "game/ui/ui_services.h"
@@ -46,7 +45,6 @@ void CUiLineFreeBattleLand::Update() {
   text = GetFreeLandLineText(item);
   fitWidth = 0.0f;
 }
-
 
 void CUiFreeBattleLandSelectWin::Open(int32_t open, int32_t guide, int32_t) {
   const int32_t kind = GetMenuCursorKind(open != 0);

@@ -1,7 +1,6 @@
 #include "game/modes/free/free_request_battle_select.h"
 
 #include "game/data/tables/text_tables.h"
-#include "game/modes/free/free_text.h"
 #include "game/ui/command_menu_window.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/font_system.h"
@@ -52,7 +51,6 @@ void CUiLineFreeRequestBattle::Update() {
   fitWidth = 0.0f;
   width = kRequestLineWidth;
 }
-
 
 // --------------------------------------------------------------- the explanation ---
 

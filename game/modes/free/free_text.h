@@ -17,8 +17,8 @@ inline constexpr float kFreeTextSize = 24.0f;
 
 inline int32_t FreeTextColour(bool cursor) { return cursor ? kFreeTextCursorColour : kFreeTextColour; }
 
-// The name on a line of the free menu's officer lists: at (47, 14) within the line at (x, y), left-aligned,
-// narrowed to 144 wide.
+// The name on a line of the free menu's officer lists: at (47, 14) within
+// the line at (x, y), left-aligned, narrowed to 144 wide.
 inline void QueueFreeLineName(CPrimFont* font, float x, float y, bool cursor, const char* text) {
   QueueFontText(font, x + 47.0f, y + 14.0f, kFreeTextSize, FreeTextColour(cursor), TEXT_ALIGN_LEFT, text, 144.0f);
 }

@@ -594,10 +594,15 @@ hxgl::S_MATRIX44* MatrixRotationAxis(hxgl::S_MATRIX44* out, const hxgl::S_VECTOR
     *out = hxgl::S_MATRIX44{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
     return out;
   }
-  const pf::dx::Vector3 k = {axis->x, axis->y, axis->z};
-  pf::dx::Matrix d;
-  pf::dx::MatrixRotationAxis(&d, &k, angle);
-  static_assert(sizeof(d) == sizeof(*out));
-  std::memcpy(out, &d, sizeof(d));
+  const float x = axis->x / length;
+  const float y = axis->y / length;
+  const float z = axis->z / length;
+  float s = 0, c = 0;
+  hxgl::SinCos(angle, &s, &c);
+  const float t = 1.0f - c;
+  *out = hxgl::S_MATRIX44{{{t * x * x + c, t * x * y + s * z, t * x * z - s * y, 0},
+                           {t * x * y - s * z, t * y * y + c, t * y * z + s * x, 0},
+                           {t * x * z + s * y, t * y * z - s * x, t * z * z + c, 0},
+                           {0, 0, 0, 1}}};
   return out;
 }

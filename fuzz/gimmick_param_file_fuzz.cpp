@@ -61,6 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       sink = sink + (SampleGimmickTrackA(&file, key, &position, &rotation, &hold, seconds) ? 1.0f : 0.0f);
       sink = sink + (SampleGimmickTrackB(&file, key, &position, &rotation, &hold, seconds) ? 1.0f : 0.0f);
     }
+    // Single keys read in place, either side of the track's end.
+    for (int32_t k : {-1, 0, 1, kGimmickTrackKeys - 1, kGimmickTrackKeys}) {
+      sink = sink + static_cast<float>(GetGimmickTrackKey(&file, key, GIMMICK_PARAM_TRACK_A, k).flags) +
+             static_cast<float>(GetGimmickTrackKey(&file, key, GIMMICK_PARAM_TRACK_B, k).flags);
+    }
   }
   ReleaseGimmickParamFile(&file, &allocator);
   if (allocator.GetUsedSize() != used) __builtin_trap();

@@ -142,6 +142,10 @@ void FreeDemoEntryData(DemoSceneEntry* entry) {
   if (gDemoResourceRegistry != nullptr && gDemoResourceRegistry->loaded != 0) {
     ClearDemoResourceRegistry(gDemoResourceRegistry);
   }
+  // The tracks' effects end before their tables go: an entry freed while
+  // it plays (the demo system's release) would otherwise leave its effects
+  // running with no track to end them.
+  for (uint32_t i = 0; entry->effects != nullptr && i < entry->effectCount; ++i) EndEntryEffect(&entry->effects[i]);
   GetDemoServices().releaseEffectSet();
   FreeDemoSceneTables(entry);
   entry->cameraMotion = nullptr;

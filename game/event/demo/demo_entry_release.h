@@ -47,7 +47,8 @@ void ReturnDemoObjectActor(DemoObjectTrack* track, const CurveTable* curves, Dem
 // the character-resource loader out of the demo's watch mode
 // (ResetCharaRscLoaderForDemo); DemoResourcesRequested back to 0.
 void ReleaseDemoEntryResources();
-// The voices, (when it loaded) the registry's motions and the demo effect
+// The voices, (when it loaded) the registry's motions, the effects of the
+// effect tracks (ended or stopped as when stopping) and the demo effect
 // set, then every table and key array of the entry back to its allocator;
 // DemoResourcesRequested becomes -1. The entry's lock stays. Null entry:
 // nothing.

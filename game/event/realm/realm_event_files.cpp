@@ -148,8 +148,14 @@ void ReadProp(CArchive* a, PropRow* row) {
 }  // namespace
 
 // ------------------------------------------------------------------ table file
-RealmEventTable::RealmEventTable() {
-  for (RealmEventSceneEntry& scene : scenes) scene = RealmEventSceneEntry{-1, -1, -1, 0.0f, 0.0f, -1, -1};
+RealmEventTable::RealmEventTable() { InitRealmEventTable(this); }
+
+void InitRealmEventTable(RealmEventTable* table) {
+  if (table == nullptr) return;
+  table->allocator = nullptr;
+  for (RealmEventSceneEntry& scene : table->scenes) scene = RealmEventSceneEntry{-1, -1, -1, 0.0f, 0.0f, -1, -1};
+  table->valueRowCount = 0;
+  table->valueRows = nullptr;
 }
 
 void ReleaseRealmEventValueRows(RealmEventTable* table) {

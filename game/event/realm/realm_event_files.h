@@ -59,6 +59,11 @@ struct RealmEventTable {
   RealmEventValueRow* valueRows = nullptr;
 };
 
+// The table empty: no allocator, every scene entry (-1, -1, -1, 0, 0, -1,
+// -1), no value rows. Rows still held are forgotten, not given back: give
+// them back first (ReleaseRealmEventValueRows) while their allocator lives.
+void InitRealmEventTable(RealmEventTable* table);
+
 // Reads the table file image: sub-file 0 into the scene entries (at most
 // 256 rows), sub-file 1 into value rows taken from the table's allocator
 // (the rows held before are given back first). A sub-file that is not an

@@ -170,7 +170,7 @@ bool LoadRealmEventData(DemoRequest* request) {
   hxgl::IMemoryAllocator* heap = request->heap.IsSetUp() ? &request->heap : nullptr;
   if (RealmEventTable* table = request->table) {
     ReleaseRealmEventValueRows(table);
-    *table = RealmEventTable{};
+    InitRealmEventTable(table);
     table->allocator = heap;
     // A table that cannot be read leaves every scene without an event.
     ReadRealmEventTables(table);

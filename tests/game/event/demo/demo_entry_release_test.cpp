@@ -250,6 +250,29 @@ TEST(DemoEntryEffectsEnd, EffectsEndByKindAndPropsGoBackToTheActorManager) {
   EndDemoEntryEffects(nullptr, &host);
 }
 
+// Freeing an entry that still plays (the demo system's release) ends its
+// effects first, by the same rules, before the effect table goes.
+TEST(DemoEntryDataFree, TheTracksEffectsEndBeforeTheirTableGoes) {
+  FakeDemoEntryHost host;
+  host.demo->effectExists = [](int32_t handle) { return handle != 7; };
+  DemoEffectTrack effects[4];
+  const int32_t kinds[4] = {2, 5, 1, 4};
+  const int32_t handles[4] = {21, 22, 7, 2681};
+  for (int32_t i = 0; i < 4; ++i) {
+    effects[i].kind = kinds[i];
+    effects[i].effectHandle = handles[i];
+  }
+  DemoSceneEntry entry;
+  entry.effects = effects;
+  entry.effectCount = 4;
+  FreeDemoEntryData(&entry);
+  EXPECT_EQ(host.WorldCalls(), (std::vector<std::string>{"end effect 21", "stop effect 22"}));
+  EXPECT_EQ(entry.effects, nullptr);
+  EXPECT_EQ(effects[2].effectHandle, -1);
+  EXPECT_EQ(effects[3].effectHandle, -1);
+  DemoResourcesRequested.store(0);
+}
+
 class FreeDemoEntriesTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -51,6 +51,29 @@ TEST_F(RealmEventTableTest, ScenesAndValueRowsAreRead) {
   EXPECT_EQ(allocator_.LiveBlocks(), 1);
 }
 
+// A read table set empty again (as every realm-event load starts): the
+// scene entries at their empty values, no rows, no allocator.
+TEST_F(RealmEventTableTest, InitSetsAReadTableEmptyAgain) {
+  std::vector<std::array<int16_t, 7>> scenes(2, {0, 1, 2, 30, -15, 4, 5});
+  const Bytes file = datawriters::RealmEventTableFile(scenes, {{}});
+  ASSERT_TRUE(ReadRealmEventTableImage(Data(file), Size(file), table_.get()));
+  ReleaseRealmEventValueRows(table_.get());
+  InitRealmEventTable(table_.get());
+  EXPECT_EQ(table_->allocator, nullptr);
+  EXPECT_EQ(table_->valueRowCount, 0);
+  EXPECT_EQ(table_->valueRows, nullptr);
+  for (const RealmEventSceneEntry& e : table_->scenes) {
+    EXPECT_EQ(e.leading, -1);
+    EXPECT_EQ(e.slot, -1);
+    EXPECT_EQ(e.castSet, -1);
+    EXPECT_EQ(e.timeA, 0.0f);
+    EXPECT_EQ(e.timeB, 0.0f);
+    EXPECT_EQ(e.music, -1);
+    EXPECT_EQ(e.trailing, -1);
+  }
+  InitRealmEventTable(nullptr);
+}
+
 TEST_F(RealmEventTableTest, TablesOfAnotherVersionOrABrokenFileAreSkipped) {
   const Bytes old = datawriters::RealmEventTableFile({{0, 9, 9, 9, 9, 9, 9}}, {{}}, 18);
   EXPECT_FALSE(ReadRealmEventTableImage(Data(old), Size(old), table_.get()));

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "game/actor/resource/chara_rsc_loader.h"
 #include "game/event/realm/realm_event_faces.h"
 #include "game/event/realm/realm_event_player.h"
 #include "tests/game/data/archive/archive_fixture.h"
@@ -116,6 +117,32 @@ TEST_F(RealmEventLoaderTest, AMissingChoiceOrCameraFileLeavesThePlayerIdle) {
     EXPECT_EQ(request_->state, kRealmEventIdle) << missing;
     EXPECT_EQ(request_->loaded, 0);
   }
+}
+
+// A load that reaches the request moves the character-resource loader on
+// to the event's talk request; one stopped by a missing file leaves it.
+TEST_F(RealmEventLoaderTest, ACompleteLoadMovesTheCharacterLoaderOnToTheTalk) {
+  CharaRscLoader* loader = CreateCharaRscLoader(CharaRscLoaderOps{});
+  ASSERT_NE(loader, nullptr);
+  struct Case {
+    int32_t skip;
+    int32_t mode;
+    int32_t next;
+  };
+  const Case cases[] = {{-1, 0, 2}, {-1, 1, 3}, {-1, 2, 2}, {kRealmEventChoiceFile, 0, -1},
+                        {kRealmEventCameraFile, 1, -1}};
+  for (const Case& c : cases) {
+    ShutdownFileSystem();
+    WriteEventFiles(c.skip);
+    if (request_->arena != nullptr) demoHeap_.Free(request_->arena);
+    request_ = std::make_unique<DemoRequest>();
+    SetUpRealmEventRequest(request_.get(), &demoHeap_);
+    loader->mode = c.mode;
+    loader->pendingMode = -1;
+    EXPECT_EQ(LoadRealmEventData(request_.get()), c.skip < 0) << c.skip << " " << c.mode;
+    EXPECT_EQ(loader->pendingMode, c.next) << c.skip << " " << c.mode;
+  }
+  DestroyCharaRscLoader();
 }
 
 TEST_F(RealmEventLoaderTest, AMissingTableLeavesEveryScene) {

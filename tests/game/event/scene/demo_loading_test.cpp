@@ -12,6 +12,11 @@
 #include <vector>
 
 #include "game/actor/resource/chara_rsc_loader.h"
+#include "game/app/edit_table.h"
+#include "game/app/edit_table_access.h"
+#include "game/data/state/edit_data_block.h"
+#include "game/data/state/edit_officer_record.h"
+#include "game/data/state/officer_record.h"
 #include "game/battle/script/battle_tables.h"
 #include "game/data/state/battle_request.h"
 #include "game/event/demo/demo_scene_entry.h"
@@ -206,6 +211,30 @@ TEST_F(DemoLoadingTest, TheRequestRegistersTheEntrysKeysAsTimedLists) {
   EXPECT_EQ(DemoRequestedDemoId, 9);
   EXPECT_EQ(DemoResourcesRequested.load(), 1);
   EXPECT_EQ(r->timedA[1], nullptr);
+}
+
+// An edit officer's voice track carries his editor voice (male steps of
+// 0.25 a tenth); another officer's keeps what its file gave.
+TEST_F(DemoLoadingTest, AnEditOfficersVoiceTrackCarriesHisVoiceParameter) {
+  datawriters::DemoSceneSpec spec = LitScene(90.0f);
+  spec.voices = {{1, 0, 0, {}}, {2, 1, 1, {}}};
+  Start({{2, datawriters::BuildDemoSceneFile(spec)}});
+  ASSERT_TRUE(AllocateEditDataBlock());
+  ASSERT_TRUE(CreateEditTable());
+  constexpr int32_t kEditRow = 3;
+  GetEditOfficerRecord(GetEditDataBlock(), kEditRow)->appearance.model = 150;
+  GetEditTableOfficer(kEditRow)->data.option103 = static_cast<uint8_t>(-6);
+  GetBattleRequest()->influenceIndex = 2;
+  GetBattleRequest()->entryOfficers[0] = static_cast<int16_t>(kFirstCreatedOfficer + kEditRow);
+  GetBattleRequest()->entryOfficers[1] = 12;
+  ASSERT_TRUE(LoadDemoScenes());
+  const DemoSceneEntry& e = scene_->entries[0];
+  ASSERT_EQ(e.voiceCount, 2u);
+  EXPECT_FLOAT_EQ(e.voices[0].playParameter, -0.15f);
+  EXPECT_EQ(e.voices[1].playParameter, 0.0f);
+  DemoSystem::Release();
+  DestroyEditTable();
+  ReleaseEditDataBlock();
 }
 
 TEST_F(DemoLoadingTest, TheFirstRequestMovesAnIdleOrWaitingLoaderOn) {

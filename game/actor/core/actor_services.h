@@ -755,6 +755,14 @@ struct ActorServices {
   // window is closing (awaits the talk window: nothing closes).
   bool (*isActorTalking)(int32_t index) = [](int32_t) { return false; };
   bool (*isTalkClosing)() = [] { return false; };
+  // The event scene's talk of event actor `index` (300..449): whether it
+  // talks at all, whether the talk is in its second stage, the turn value
+  // and the talk value the scene gives it. Defaults: no event scene, no
+  // talk, 0.0 and 0.
+  bool (*isEventActorTalking)(int32_t index) = [](int32_t) { return false; };
+  bool (*isEventActorTalkSecondStage)(int32_t index) = [](int32_t) { return false; };
+  float (*eventActorTurnValue)(int32_t index) = [](int32_t) { return 0.0f; };
+  int32_t (*eventActorTalkValue)(int32_t index) = [](int32_t) -> int32_t { return 0; };
 
   // ---- the frame phases' calls upward (defaults: no pairs, no damage, no
   // battle, no camera views, no stage, no resource set, no event scene)

@@ -1,8 +1,17 @@
 #pragma once
-// CActFuncStatusTalkActor: a function object that a status template inherits. It
-// carries no state yet; its fields and operations come with the status modules.
+// CActFuncStatusTalkActor: the talk of an event actor, as the event scene
+// that plays it reports it: state 0 while it does not talk, 2 in the talk's
+// second stage, 1 otherwise; code 0; the turn range and the parameter are
+// the scene's turn and talk values. Argument: the actor index.
+
+#include <cstdint>
 
 class CActFuncStatusTalkActor {
  public:
   CActFuncStatusTalkActor() = default;
+  virtual ~CActFuncStatusTalkActor() = default;
+  virtual int32_t GetTalkState(int32_t index);
+  virtual int32_t GetTalkCode(int32_t) { return 0; }
+  virtual float GetTalkTurnRange(int32_t index);
+  virtual int32_t GetTalkParam(int32_t index);
 };

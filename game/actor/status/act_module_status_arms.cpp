@@ -1,6 +1,7 @@
 #include "game/actor/status/act_module_status_arms.h"
 
 #include "game/actor/core/act_data.h"
+#include "game/actor/core/act_module_behavior_base.h"
 #include "game/actor/core/actor_services.h"
 #include "game/data/state/character_record.h"
 
@@ -52,6 +53,11 @@ int32_t CActModuleStatusArms::GetCostumeId() { return (crewFlags & kArmsCrewTake
 float CActModuleStatusArms::GetShapeParam2() {
   ActorBodyRow row;
   return BodyRowOf(GetModelId(), &row) ? static_cast<float>(row.shapeValue) : 0.0f;
+}
+
+float CActModuleStatusArms::GetShapeParam4() {
+  CActModuleBehaviorBase* behaviour = owner != nullptr ? owner->GetBehavior() : nullptr;
+  return behaviour != nullptr ? behaviour->GetAimYaw() : 0.0f;
 }
 
 bool IsArmsCrewReady(const CActModuleStatusArms* arms) {

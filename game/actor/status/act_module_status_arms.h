@@ -40,6 +40,8 @@ class CActModuleStatusArms : public CActModuleStatusUnitArmsBase {
   float GetHitRadius() override { return bodyRadius + 50.0f; }            // 23
   float GetHitSubRadius() override { return bodySubRadius + 50.0f; }      // 24
   float GetShapeParam2() override;                                        // 27
+  // The owner's behaviour module's aim yaw; 0.0 without an owner.
+  float GetShapeParam4() override;                                        // 29
   CActDataBase* GetRider() const override { return operatorLink.Get(); }
 
   int32_t crewFlags = 0;

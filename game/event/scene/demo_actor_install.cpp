@@ -45,6 +45,10 @@ int32_t EventActorCharacter(int32_t index, int32_t* talkWord) {
   return head != nullptr ? head->characterRow : -1;
 }
 
+// A cast member talks in either talk state: still (1) before its words
+// show, talking (2), the talk's second stage, while they do.
+bool EventActorTalks(int32_t index) { return IsCastTalking(index) || IsCastStill(index); }
+
 int32_t EventSceneState() { return gDemoEventScene != nullptr ? gDemoEventScene->state : kDemoSceneNotSetUp; }
 
 // The scene state while an event-scene mode flag is up; -1 otherwise, so
@@ -125,6 +129,9 @@ void InstallDemoActorQueries() {
   g_actor.demoRequestKind = &DemoRequestKind;
   g_actor.demoMessageShown = &DemoMessageShown;
   g_actor.isActorTalking = &IsCastTalking;
+  g_actor.isEventActorTalking = &EventActorTalks;
+  g_actor.isEventActorTalkSecondStage = &IsCastTalking;
+  g_actor.eventActorTalkValue = &GetCastTalkValue;
   g_actor.eventHidesActor = &EventHidesActor;
   g_actor.isInEventSceneCast = &IsDemoSceneCharacter;
   g_actor.demoTalkClock = &DemoTalkClock;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 
 #include "game/actor/core/act_data.h"
 #include "game/actor/status/act_module_status_animal.h"
@@ -212,6 +213,32 @@ TEST_F(NonPersonStatusTest, ArmsCrewFollowsTheRecordAndTheArmysCrewTest) {
   uncrewed.Setup();
   EXPECT_EQ(uncrewed.crewFlags, 0);
   EXPECT_EQ(uncrewed.GetCostumeId(), 0);
+}
+
+// A behaviour module that aims at a set yaw.
+class YawBehavior : public CActModuleBehaviorBase {
+ public:
+  float GetAimYaw() override { return yaw; }
+  float yaw = 0.0f;
+};
+using YawActor = CActDataTmpl<FakeAction, FakeCollision, FakeInput, FakeModel, FakeMotion, FakePosition, FakeEffect,
+                              YawBehavior, FakeStatus>;
+
+TEST_F(NonPersonStatusTest, ArmsShapeParamFourIsTheOwnersAimYaw) {
+  CActModuleStatusArms arms;
+  EXPECT_EQ(arms.GetShapeParam4(), 0.0f);  // no owner
+  auto owner = std::make_unique<YawActor>();
+  owner->behaviour.yaw = -0.75f;
+  arms.owner = owner.get();
+  EXPECT_FLOAT_EQ(arms.GetShapeParam4(), -0.75f);
+  owner->behaviour.yaw = 1.5f;
+  EXPECT_FLOAT_EQ(arms.GetShapeParam4(), 1.5f);
+  // Animals and vehicles keep the neutral answer.
+  CActModuleStatusVehicle vehicle;
+  vehicle.owner = owner.get();
+  EXPECT_EQ(vehicle.GetShapeParam4(), 0.0f);
+  arms.owner = nullptr;
+  vehicle.owner = nullptr;
 }
 
 TEST_F(NonPersonStatusTest, ArmsOperatorSlotComesFromItsFlags) {

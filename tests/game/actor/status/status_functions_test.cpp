@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/status/act_func_status_parts_wpn_model.h"
+#include "game/actor/status/act_func_status_talk_actor.h"
 #include "game/actor/status/act_func_status_wpn_model.h"
 #include "game/actor/status/act_module_status_unit_instances.h"
 #include "tests/game/actor/status/unit_status_fixture.h"
@@ -194,6 +197,54 @@ TEST(StatusTemplateTest, CapabilitiesOfTheInstances) {
   p = hxgl::S_VECTOR4{0.0001f, 0.0f, 0.0f, 1.0f};
   targetPoint.SetPoint(&p);
   EXPECT_TRUE(targetPoint.HasPoint());
+}
+
+// ------------------------------------------------- event actors' talk
+
+// What a fake event scene reports per actor: talking, second stage, turn
+// and talk values.
+struct EventTalk {
+  bool talking;
+  bool secondStage;
+  float turn;
+  int32_t value;
+};
+EventTalk g_eventTalk[450];
+
+TEST_F(UnitStatusTest, EventActorTalkFollowsTheScenesReport) {
+  std::fill(std::begin(g_eventTalk), std::end(g_eventTalk), EventTalk{false, false, 0.0f, 0});
+  services_->isEventActorTalking = [](int32_t i) { return g_eventTalk[i].talking; };
+  services_->isEventActorTalkSecondStage = [](int32_t i) { return g_eventTalk[i].secondStage; };
+  services_->eventActorTurnValue = [](int32_t i) { return g_eventTalk[i].turn; };
+  services_->eventActorTalkValue = [](int32_t i) { return g_eventTalk[i].value; };
+  struct Case {
+    EventTalk report;
+    int32_t state;
+  };
+  // A second stage reported for an actor that does not talk is no talk.
+  const Case cases[] = {
+      {{false, false, 0.5f, 3}, 0},
+      {{false, true, 0.5f, 3}, 0},
+      {{true, false, 1.25f, 7}, 1},
+      {{true, true, -2.0f, -1}, 2},
+  };
+  CActFuncStatusTalkActor talk;
+  for (const Case& c : cases) {
+    g_eventTalk[301] = c.report;
+    EXPECT_EQ(talk.GetTalkState(301), c.state);
+    EXPECT_EQ(talk.GetTalkCode(301), 0);
+    EXPECT_FLOAT_EQ(talk.GetTalkTurnRange(301), c.report.turn);
+    EXPECT_EQ(talk.GetTalkParam(301), c.report.value);
+    EXPECT_EQ(talk.GetTalkState(302), 0);  // another actor: the scene's answer for it
+  }
+}
+
+TEST(StatusTemplateTest, EventActorTalkWithoutAnEventSceneIsSilent) {
+  CActFuncStatusTalkActor talk;
+  EXPECT_EQ(talk.GetTalkState(300), 0);
+  EXPECT_EQ(talk.GetTalkCode(300), 0);
+  EXPECT_EQ(talk.GetTalkTurnRange(300), 0.0f);
+  EXPECT_EQ(talk.GetTalkParam(300), 0);
 }
 
 // ------------------------------------------------- remembered actors

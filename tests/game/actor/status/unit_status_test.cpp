@@ -281,6 +281,21 @@ TEST_F(UnitStatusTest, ResetClearsFunctionsFieldsAndRecord) {
   EXPECT_EQ(World().engagements, 1);
 }
 
+TEST_F(UnitStatusTest, FirstFightIsRecordedOncePerSpawn) {
+  CActModuleStatusUnitOfficer officer;
+  officer.index = 7;
+  officer.MarkFirstFight();
+  officer.MarkFirstFight();
+  EXPECT_EQ(World().engagements, 1);
+  officer.ResetFunctions();
+  officer.MarkFirstFight();
+  EXPECT_EQ(World().engagements, 2);
+  // A unit without the fight function never records.
+  CActModuleStatusUnitPlayer player;
+  player.MarkFirstFight();
+  EXPECT_EQ(World().engagements, 2);
+}
+
 TEST_F(UnitStatusTest, StepTimersHoldsAndSteps) {
   CActModuleStatusUnitOfficer status;
   EXPECT_FALSE(status.IsHoldTimeAOver());  // -1 until the first step

@@ -67,6 +67,9 @@ TEST_F(DemoActorInstall, PutsRealMembersInPlaceAndKeepsTheRest) {
   EXPECT_NE(actor.demoRequestKind, defaults.demoRequestKind);
   EXPECT_NE(actor.demoMessageShown, defaults.demoMessageShown);
   EXPECT_NE(actor.isActorTalking, defaults.isActorTalking);
+  EXPECT_NE(actor.isEventActorTalking, defaults.isEventActorTalking);
+  EXPECT_NE(actor.isEventActorTalkSecondStage, defaults.isEventActorTalkSecondStage);
+  EXPECT_NE(actor.eventActorTalkValue, defaults.eventActorTalkValue);
   EXPECT_NE(actor.eventHidesActor, defaults.eventHidesActor);
   EXPECT_NE(actor.demoActorPosition, defaults.demoActorPosition);
   EXPECT_NE(actor.demoActorRotation, defaults.demoActorRotation);
@@ -103,6 +106,9 @@ TEST_F(DemoActorInstall, InstalledMembersAnswerNeutrallyWithoutDemoObjects) {
   EXPECT_EQ(actor.demoRequestKind(), -1);
   EXPECT_FALSE(actor.demoMessageShown());
   EXPECT_FALSE(actor.isActorTalking(300));
+  EXPECT_FALSE(actor.isEventActorTalking(300));
+  EXPECT_FALSE(actor.isEventActorTalkSecondStage(300));
+  EXPECT_EQ(actor.eventActorTalkValue(300), -1);
   EXPECT_FALSE(actor.eventHidesActor(300));
   EXPECT_EQ(actor.demoActorPosition(300).w, 1.0f);
   EXPECT_EQ(actor.eventObjectPosition(1252).w, 1.0f);

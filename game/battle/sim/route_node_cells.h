@@ -77,6 +77,17 @@ bool FindRouteNodeCellNearPair(const BattleSimBlock& work, int32_t* outX, int32_
                                int32_t neighbour, int32_t x, int32_t z, int32_t x2, int32_t z2, bool accept,
                                bool strict);
 
+// Where an actor leaving its route node heads for: `position` itself,
+// unless it lies inside the battle world on a node 1..127 (the node under
+// it as the unit step finds it) whose crowd counter is below 24. Then the
+// centre of the cell of the neighbour behind the node's first link slot
+// (a slot byte of 128 or more reads node 0) that opens onto the node
+// nearest to both nodes' cells (the area cell search, strict first, then
+// not), when one is found. Without a battle, `position`.
+void GetRouteExitPosition(const hxgl::S_VECTOR4& position, hxgl::S_VECTOR4* out);
+// A node whose crowd counter reaches this is not walked out of.
+inline constexpr uint8_t kRouteExitCrowdLimit = 24;
+
 // The spiral of grid cell offsets (dx, dz) the near-cell searches walk,
 // nearest rings first.
 inline constexpr int32_t kGridCellSpiralLength = 37;

@@ -2,8 +2,9 @@
 // Cell searches over a route node's grid cells and the simulation block's
 // two cell planes: whether a cell is free for a node, whether a cell of
 // one node serves as the crossing into another toward a cell, the split
-// cell next to a cell that opens onto a neighbour node, and the cell of a
-// node nearest to a reference cell that opens onto a given link.
+// cell next to a cell that opens onto a neighbour node, the cell of a
+// node nearest to a reference cell that opens onto a given link, and the
+// point an actor walks to to leave its node.
 //
 // A cell is (x, z), each 0..127; grid cell bytes 0 and 1 are its part and
 // main nodes, bytes 2 and 3 (`baseBytes`) the link masks of those parts

@@ -1,5 +1,6 @@
 #include "game/battle/behaviour/behaviour_kinds.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/math/math_constants.h"
@@ -11,6 +12,7 @@
 #include "game/battle/behaviour/passage_behaviours.h"
 #include "game/battle/behaviour/target_actions.h"
 #include "game/battle/behaviour/target_behaviours.h"
+#include "game/battle/behaviour/target_services.h"
 #include "game/battle/behaviour/turn_hold_actions.h"
 #include "game/battle/behaviour/unit_actions_orders.h"
 #include "game/battle/behaviour/unit_actions_stance.h"
@@ -322,6 +324,20 @@ int32_t TransitionAimedShotClass15(UnitRuntimeRecord* const* range) {
   return ToKind(BehaviourKind::FormationAttack);
 }
 
+// Kind 79: an officer's charge with its target, unless the army holds
+// back from charging (army flag bit 22); once done, the special attack
+// follows only while the leader's actor takes action event 20.
+constexpr int32_t kActorEventChargeFollowUp = 20;
+
+int32_t TransitionOfficerCharge(UnitRuntimeRecord* const* range) {
+  const UnitRuntimeRecord* record = *range;
+  if (!IsOfficerUnitRow(record) || !HasLiveTarget(record)) return ToKind(BehaviourKind::Idle);
+  if ((GetUnitArmyAiFlags(record) & kArmyAiNoCharge) != 0) return ToKind(BehaviourKind::Idle);
+  if (!KindDone(record)) return record->kind;
+  return UnitAccepts(record, kActorEventChargeFollowUp) ? ToKind(BehaviourKind::OfficerSpecialAttack)
+                                                        : ToKind(BehaviourKind::Idle);
+}
+
 int32_t TransitionFaceTargetReact(UnitRuntimeRecord* const* range) {
   const UnitRuntimeRecord* record = *range;
   if (!HasLiveTarget(record)) return ToKind(BehaviourKind::Idle);
@@ -346,6 +362,80 @@ int32_t TransitionFollowPlayer(UnitRuntimeRecord* const* range) {
   return KindDone(record) ? ToKind(BehaviourKind::StandBy) : record->kind;
 }
 
+// ------------------------------------------------- transitions of the point kinds
+//
+// Every point kind first ends (0) once its point is settled: no point, a
+// point out of use, or a point of the unit's own side.
+
+// The engage range spread over the units: an active elite unit keeps the
+// range itself; any other adds its unit index's share of what the range
+// lacks to 800.
+float PointSpreadRange(const UnitRuntimeRecord* record, float r) {
+  if (IsActiveWithFlag2(record, kUnitElite)) return r;
+  const float spare = std::max(800.0f - std::trunc(r), 0.0f);
+  return r + static_cast<float>(record->unit) * spare / 150.0f;
+}
+
+// How far beyond the spread range the spread roles still close in from
+// kind 126, and how far kind 127 lets the point get before it falls back.
+constexpr float kPointApproachMargin = 350.0f;
+constexpr float kPointWalkSlack = 350.0f + 200.0f;
+
+int32_t TransitionEngagePoint(UnitRuntimeRecord* const* range) {
+  const UnitRuntimeRecord* record = *range;
+  if (IsTargetPointSettled(record)) return ToKind(BehaviourKind::Idle);
+  const float d = DistanceToEntryTarget(record);
+  const float r = GetUnitEngageRange(record);
+  const int32_t stay = ToKind(BehaviourKind::EngagePoint);
+  switch (record->role) {
+    case 0:
+    case 5:
+    case 8:
+    case 10:
+    case 11: {
+      const float reach = IsActiveWithFlag2(record, kUnitElite) ? r : PointSpreadRange(record, r) + kPointApproachMargin;
+      return d <= reach ? ToKind(BehaviourKind::EngagePointWalk) : stay;
+    }
+    case 1:
+    case 4:
+      return d <= r ? ToKind(BehaviourKind::FacePointReact) : stay;
+    case 15:
+    case 19:
+      return d <= r ? ToKind(BehaviourKind::WaitReactionAtPoint) : stay;
+    default:
+      return stay;
+  }
+}
+
+int32_t TransitionEngagePointWalk(UnitRuntimeRecord* const* range) {
+  const UnitRuntimeRecord* record = *range;
+  if (IsTargetPointSettled(record)) return ToKind(BehaviourKind::Idle);
+  const float spread = PointSpreadRange(record, GetUnitEngageRange(record));
+  if (DistanceToEntryTarget(record) > spread + kPointWalkSlack) return ToKind(BehaviourKind::EngagePoint);
+  return KindDone(record) ? PendingOr(record, ToKind(BehaviourKind::EngagePoint)) : record->kind;
+}
+
+int32_t TransitionFacePointReact(UnitRuntimeRecord* const* range) {
+  const UnitRuntimeRecord* record = *range;
+  if (IsTargetPointSettled(record)) return ToKind(BehaviourKind::Idle);
+  if (DistanceToEntryTarget(record) > GetUnitEngageRange(record)) return ToKind(BehaviourKind::EngagePoint);
+  return KindDone(record) ? PendingOr(record, ToKind(BehaviourKind::EngagePoint)) : record->kind;
+}
+
+// needs point; done: X
+template <BehaviourKind Next>
+int32_t TransitionPointDoneThen(UnitRuntimeRecord* const* range) {
+  if (IsTargetPointSettled(*range)) return ToKind(BehaviourKind::Idle);
+  return TransitionDoneThen<Next>(range);
+}
+
+// needs point; done: pending or X
+template <BehaviourKind Next>
+int32_t TransitionPointDonePendingOr(UnitRuntimeRecord* const* range) {
+  if (IsTargetPointSettled(*range)) return ToKind(BehaviourKind::Idle);
+  return TransitionDonePendingOr<Next>(range);
+}
+
 }  // namespace
 
 // ----------------------------------------------------- the not-built entries
@@ -364,7 +454,6 @@ void BehaviourActionNotBuilt(UnitRuntimeRecord* const* range) {
 namespace {
 
 using K = BehaviourKind;
-constexpr BehaviourTransitionHandler kNotBuiltT = BehaviourTransitionNotBuilt;
 constexpr BehaviourActionHandler kNotBuiltA = BehaviourActionNotBuilt;
 
 constexpr BehaviourHandlerTables MakeBehaviourHandlerTables() {
@@ -438,7 +527,7 @@ constexpr BehaviourHandlerTables MakeBehaviourHandlerTables() {
   at(K::ApproachAttackKeepDistance) = TransitionTargetDoneThen<K::MeleeCombo>;
   at(K::ApproachTurnAttack) = TransitionTargetDoneThen<K::MeleeCombo>;
   at(K::MeleeCombo) = TransitionTargetDonePendingOr<K::StrikePause>;
-  at(K::OfficerCharge) = kNotBuiltT;  // its done branch asks the leader's action event 20
+  at(K::OfficerCharge) = TransitionOfficerCharge;
   at(K::OfficerSpecialAttack) = TransitionOfficerDoneThen<K::StrikePause, false>;
   at(K::AttackRequest2000004) = TransitionTargetDoneThen<K::StrikePause>;
   at(K::PursuePlayerAndGrab) = TransitionTargetDoneThen<K::StrikePause>;
@@ -486,9 +575,20 @@ constexpr BehaviourHandlerTables MakeBehaviourHandlerTables() {
   at(K::WaitReaction124) = TransitionTargetDonePendingOr<K::EngageTarget>;
   at(K::UpdateTimedEntries) = TransitionTargetDoneThen<K::StrikePause>;
 
-  // ---- transitions 126..134: every point kind first asks whether its
-  // point is settled, which needs the battle's target point table.
-  for (BehaviourTransitionHandler& entry : t.pointTransitions) entry = kNotBuiltT;
+  // ---- transitions 126..134, indexed from 126
+  BehaviourTransitionHandler* point = t.pointTransitions;
+  auto atPoint = [&](K kind) -> BehaviourTransitionHandler& {
+    return point[ToKind(kind) - ToKind(K::EngagePoint)];
+  };
+  atPoint(K::EngagePoint) = TransitionEngagePoint;
+  atPoint(K::EngagePointWalk) = TransitionEngagePointWalk;
+  atPoint(K::AttackTowardPoint) = TransitionPointDoneThen<K::MeleeAtPoint>;
+  atPoint(K::MeleeAtPoint) = TransitionPointDonePendingOr<K::StrikePause>;
+  atPoint(K::FacePointReact) = TransitionFacePointReact;
+  atPoint(K::AimedShotAtPoint) = TransitionPointDoneThen<K::StandoffAtPoint>;
+  atPoint(K::StandoffAtPoint) = TransitionPointDonePendingOr<K::EngagePoint>;
+  atPoint(K::WaitReactionAtPoint) = TransitionPointDonePendingOr<K::EngagePoint>;
+  atPoint(K::GrabCarryAtPoint) = TransitionPointDoneThen<K::StrikePause>;
 
   // ---- transitions 135..136 (reached by the attached units' fallback only)
   t.attachedTransitions[0] = TransitionStandBy;

@@ -12,11 +12,10 @@
 // families never share a view of the record.
 //
 // The idle decision and the target engagement decisions are in
-// idle_decision.h and engagement_decisions.h. Kinds whose handler bodies
-// belong to the point decisions, the gimmick families and the upper
-// simulation's steps are not built yet: their entries point to
-// BehaviourTransitionNotBuilt (the unit keeps its kind) and
-// BehaviourActionNotBuilt (a neutral pad).
+// idle_decision.h and engagement_decisions.h. Every kind has both of its
+// handlers; the neutral entries (BehaviourTransitionNotBuilt, which keeps
+// the kind, and BehaviourActionNotBuilt, a neutral pad) stay for a kind
+// whose body is missing.
 
 #include <cstdint>
 
@@ -235,8 +234,8 @@ extern const BehaviourHandlerTables kBehaviourHandlers;
 BehaviourTransitionHandler GetBehaviourTransition(int32_t kind);
 BehaviourActionHandler GetBehaviourAction(int32_t kind);
 
-// The entries of kinds whose bodies are not built yet. The transition keeps
-// the unit's kind; the action resets the pad to no request and no turn.
+// The entries of a kind whose body is missing. The transition keeps the
+// unit's kind; the action resets the pad to no request and no turn.
 int32_t BehaviourTransitionNotBuilt(UnitRuntimeRecord* const* range);
 void BehaviourActionNotBuilt(UnitRuntimeRecord* const* range);
 

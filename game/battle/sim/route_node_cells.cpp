@@ -5,8 +5,12 @@
 #include <limits>
 
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/battle_geometry.h"
+#include "game/battle/mode/battle_grid_queries.h"
+#include "game/battle/mode/battle_world_bounds.h"
 #include "game/battle/mode/route_node_queries.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/route_node_steps.h"
 
 namespace {
@@ -305,4 +309,33 @@ bool FindAreaCellSpiral(const BattleSimBlock& work, int32_t* outX, int32_t* outZ
     return true;
   }
   return false;
+}
+
+void GetRouteExitPosition(const hxgl::S_VECTOR4& position, hxgl::S_VECTOR4* out) {
+  if (out == nullptr) return;
+  *out = position;
+  const BattleSimBlock* work = GetBattleSimBlock();
+  if (work == nullptr || !IsInBattleWorldBounds(position)) return;
+  // The node under the position as the unit step finds it.
+  const int32_t node = GetGridCellInfluence(position);
+  if (node <= 0 || node >= kBattleRouteNodes) return;
+  const BattleRouteNodeRecord* record = GetRouteNodeRecord(node);
+  if (record == nullptr || record->area >= kRouteExitCrowdLimit) return;
+  const int32_t first = record->links[0][kRouteLinkNodeByte];
+  const int32_t neighbour = first < kBattleRouteNodes ? first : 0;
+  int32_t nodeX = 0;
+  int32_t nodeZ = 0;
+  int32_t neighbourX = 0;
+  int32_t neighbourZ = 0;
+  GetRouteNodeCell(node, &nodeX, &nodeZ);
+  GetRouteNodeCell(neighbour, &neighbourX, &neighbourZ);
+  const BattleSimServices& services = GetBattleSimServices();
+  int32_t x = 0;
+  int32_t z = 0;
+  for (const bool strict : {true, false}) {
+    if (services.findAreaCellNear(*work, &x, &z, neighbour, node, nodeX, nodeZ, neighbourX, neighbourZ, strict)) {
+      *out = GridCellCenter(x, z);
+      return;
+    }
+  }
 }

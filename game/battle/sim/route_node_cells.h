@@ -2,8 +2,9 @@
 // Cell searches over a route node's grid cells and the simulation block's
 // two cell planes: whether a cell is free for a node, whether a cell of
 // one node serves as the crossing into another toward a cell, the split
-// cell next to a cell that opens onto a neighbour node, and the cell of a
-// node nearest to a reference cell that opens onto a given link.
+// cell next to a cell that opens onto a neighbour node, the cell of a
+// node nearest to a reference cell that opens onto a given link, and the
+// point an actor walks to to leave its node.
 //
 // A cell is (x, z), each 0..127; grid cell bytes 0 and 1 are its part and
 // main nodes, bytes 2 and 3 (`baseBytes`) the link masks of those parts
@@ -76,6 +77,17 @@ bool FindRouteNodeCellNear(const BattleSimBlock& work, int32_t* outX, int32_t* o
 bool FindRouteNodeCellNearPair(const BattleSimBlock& work, int32_t* outX, int32_t* outZ, int32_t node,
                                int32_t neighbour, int32_t x, int32_t z, int32_t x2, int32_t z2, bool accept,
                                bool strict);
+
+// Where an actor leaving its route node heads for: `position` itself,
+// unless it lies inside the battle world on a node 1..127 (the node under
+// it as the unit step finds it) whose crowd counter is below 24. Then the
+// centre of the cell of the neighbour behind the node's first link slot
+// (a slot byte of 128 or more reads node 0) that opens onto the node
+// nearest to both nodes' cells (the area cell search, strict first, then
+// not), when one is found. Without a battle, `position`.
+void GetRouteExitPosition(const hxgl::S_VECTOR4& position, hxgl::S_VECTOR4* out);
+// A node whose crowd counter reaches this is not walked out of.
+inline constexpr uint8_t kRouteExitCrowdLimit = 24;
 
 // The spiral of grid cell offsets (dx, dz) the near-cell searches walk,
 // nearest rings first.

@@ -149,8 +149,8 @@ TEST_F(BehaviourTransitionTest, PatternsOfDoneFlagPendingKindAndTarget) {
 
 // Every kind's row, for an officer unit of role 0 with a live target near
 // it, an army with no order and no flags: what it answers while running,
-// once done, and once done with a kind pending. A kind whose rule is not
-// built keeps itself in all three. Kinds 0, 71, 72 and 101 take the idle
+// once done, and once done with a kind pending (kind 79's leader takes no
+// action event 20, so it ends). Kinds 0, 71, 72 and 101 take the idle
 // and engagement decisions, which their own tests cover.
 TEST_F(BehaviourTransitionTest, EveryKindsRowWhileRunningDoneAndDoneWithAPendingKind) {
   struct KindRow {
@@ -188,7 +188,7 @@ TEST_F(BehaviourTransitionTest, EveryKindsRowWhileRunningDoneAndDoneWithAPending
       {kStays, 0, P},      {kStays, 0, P},      {kStays, 0, P},      {kStays, 0, P},        // 67..70
       {kDecides, kDecides, X}, {kDecides, kDecides, X}, {kStays, 71, X}, {kStays, 71, X},   // 71..74
       {kStays, 32, X},     {kStays, 78, X},     {kStays, 78, X},     {kStays, 32, P},       // 75..78
-      {kStays, kStays, X}, {kStays, 32, X},     {kStays, 32, X},     {kStays, 32, X},       // 79..82
+      {kStays, 0, X},      {kStays, 32, X},     {kStays, 32, X},     {kStays, 32, X},       // 79..82
       {kStays, 84, X},     {kStays, 32, P},     {kStays, 32, X},     {kStays, 71, X},       // 83..86
       {kStays, 71, P},     {87, 71, P},         {kStays, 71, P},     {kStays, 71, P},       // 87..90
       {kStays, 71, X},     {kStays, 71, P},     {kStays, 71, P},     {kStays, 71, X},       // 91..94
@@ -200,9 +200,10 @@ TEST_F(BehaviourTransitionTest, EveryKindsRowWhileRunningDoneAndDoneWithAPending
       {kStays, 32, X},     {kStays, 32, X},     {kStays, 71, P},     {kStays, 32, X},       // 115..118
       {kStays, 71, P},     {kStays, 123, X},    {kStays, 71, P},     {kStays, 32, X},       // 119..122
       {kStays, 71, X},     {kStays, 71, P},     {kStays, 32, X},                            // 123..125
-      {kStays, kStays, X}, {kStays, kStays, X}, {kStays, kStays, X}, {kStays, kStays, X},  // 126..129
-      {kStays, kStays, X}, {kStays, kStays, X}, {kStays, kStays, X}, {kStays, kStays, X},  // 130..133
-      {kStays, kStays, X},                                                                   // 134
+      // 126..134: no target point, so the point is settled.
+      {0, 0, X},           {0, 0, X},           {0, 0, X},           {0, 0, X},             // 126..129
+      {0, 0, X},           {0, 0, X},           {0, 0, X},           {0, 0, X},             // 130..133
+      {0, 0, X},                                                                             // 134
       {0, 0, X},           {0, 0, X},                                                        // 135, 136
   };
   Row()->officer = 40;
@@ -472,7 +473,8 @@ TEST_F(BehaviourTransitionTest, NotBuiltTransitionsKeepTheKindAndNotBuiltActions
     SetKind(kind);
     for (bool done : {false, true}) {
       SetDone(done);
-      EXPECT_EQ(DispatchUnitTransition(context_), ToKind(kind)) << "kind " << ToKind(kind);
+      UnitRuntimeRecord* kept = unit_;
+      EXPECT_EQ(BehaviourTransitionNotBuilt(&kept), ToKind(kind)) << "kind " << ToKind(kind);
     }
   }
   EXPECT_EQ(BehaviourTransitionNotBuilt(nullptr), kBehaviourNoKind);

@@ -7,10 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
+
+#include "engine/core/memory/program_heap.h"
 
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/battle_sim_services.h"
 #include "tests/support/battle_route_map.h"
 #include "tests/support/scoped_battle_data.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -371,6 +376,123 @@ TEST_F(RouteNodeCellsTest, AnyNodeInStateFiveIsAClosedArea) {
   }
   EXPECT_FALSE(IsAreaClosed(-1));
   EXPECT_FALSE(IsAreaClosed(128));
+}
+
+// The way out of a route node: node 3 (cells around (10, 10)) opens onto
+// node 4 (reference cell (12, 10)) through its first link slot.
+class RouteExitPositionTest : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kExitArenaBytes = 16 * 1024 * 1024;
+
+  struct Search {
+    int32_t area;
+    int32_t fromArea;
+    int32_t x, z, x2, z2;
+    bool strict;
+  };
+
+  void SetUp() override {
+    ASSERT_TRUE(GetProgramHeap().heap.Init(ExitArena(), kExitArenaBytes));
+    ASSERT_NE(AllocSimBlock(), nullptr);
+    BattleRouteMap(data_.get()).Node(3, 10, 10).Node(4, 12, 10).Link(3, 4).Cell(10, 10, kBattleNoRouteNode, 3);
+    // The crowd counter starts at 24 (no area): not walked out of.
+    data_->routeNodes[3].area = 0;
+    searches_.clear();
+    services_->findAreaCellNear = [](const BattleSimBlock&, int32_t* outX, int32_t* outZ, int32_t area,
+                                     int32_t fromArea, int32_t x, int32_t z, int32_t x2, int32_t z2, bool strict) {
+      searches_.push_back({area, fromArea, x, z, x2, z2, strict});
+      const bool found = strict ? strictFinds_ : looseFinds_;
+      *outX = found ? 11 : x;
+      *outZ = found ? 10 : z;
+      return found;
+    };
+    strictFinds_ = false;
+    looseFinds_ = true;
+  }
+  void TearDown() override { FreeSimBlock(); }
+
+  static uint8_t* ExitArena() {
+    alignas(16) static uint8_t arena[kExitArenaBytes];
+    return arena;
+  }
+
+  ScopedBattleData data_;
+  ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> services_;
+  static inline std::vector<Search> searches_;
+  static inline bool strictFinds_ = false;
+  static inline bool looseFinds_ = true;
+};
+
+TEST_F(RouteExitPositionTest, HeadsForTheCentreOfTheNeighboursCellStrictSearchFirst) {
+  const hxgl::S_VECTOR4 at{10200.0f, 50.0f, 10300.0f, 1.0f};
+  hxgl::S_VECTOR4 out{};
+  GetRouteExitPosition(at, &out);
+  EXPECT_FLOAT_EQ(out.x, 11500.0f);
+  EXPECT_FLOAT_EQ(out.y, 0.0f);
+  EXPECT_FLOAT_EQ(out.z, 10500.0f);
+  EXPECT_FLOAT_EQ(out.w, 1.0f);
+  // Node 4 next to node 3, with node 3's cell and then node 4's as the
+  // references: the strict search, then the loose one.
+  ASSERT_EQ(searches_.size(), 2u);
+  for (const Search& search : searches_) {
+    EXPECT_EQ(search.area, 4);
+    EXPECT_EQ(search.fromArea, 3);
+    EXPECT_EQ(search.x, 10);
+    EXPECT_EQ(search.z, 10);
+    EXPECT_EQ(search.x2, 12);
+    EXPECT_EQ(search.z2, 10);
+  }
+  EXPECT_TRUE(searches_[0].strict);
+  EXPECT_FALSE(searches_[1].strict);
+
+  // A strict find ends the search.
+  searches_.clear();
+  strictFinds_ = true;
+  GetRouteExitPosition(at, &out);
+  EXPECT_EQ(searches_.size(), 1u);
+  EXPECT_FLOAT_EQ(out.x, 11500.0f);
+}
+
+TEST_F(RouteExitPositionTest, StaysWhereItIsWithoutAWayOut) {
+  struct Case {
+    const char* name;
+    hxgl::S_VECTOR4 at;
+    int32_t node;      // the node of cell (10, 10)
+    uint8_t crowd;     // node 3's crowd counter
+    bool finds;        // whether the searches find a cell
+    size_t searches;
+  };
+  const Case cases[] = {
+      {"below the ground", {10200.0f, -1.0f, 10300.0f, 1.0f}, 3, 0, true, 0},
+      {"past the world's edge", {128000.0f, 0.0f, 10300.0f, 1.0f}, 3, 0, true, 0},
+      {"on no node", {10200.0f, 0.0f, 10300.0f, 1.0f}, 0, 0, true, 0},
+      {"on a node of 128", {10200.0f, 0.0f, 10300.0f, 1.0f}, kBattleNoRouteNode, 0, true, 0},
+      {"a crowded node", {10200.0f, 0.0f, 10300.0f, 1.0f}, 3, kRouteExitCrowdLimit, true, 0},
+      {"no cell found", {10200.0f, 0.0f, 10300.0f, 1.0f}, 3, kRouteExitCrowdLimit - 1, false, 2},
+  };
+  for (const Case& c : cases) {
+    BattleRouteMap(data_.get()).Cell(10, 10, kBattleNoRouteNode, c.node);
+    data_->routeNodes[3].area = c.crowd;
+    strictFinds_ = looseFinds_ = c.finds;
+    searches_.clear();
+    hxgl::S_VECTOR4 out{};
+    GetRouteExitPosition(c.at, &out);
+    EXPECT_EQ(out.x, c.at.x) << c.name;
+    EXPECT_EQ(out.y, c.at.y) << c.name;
+    EXPECT_EQ(out.z, c.at.z) << c.name;
+    EXPECT_EQ(searches_.size(), c.searches) << c.name;
+  }
+}
+
+TEST_F(RouteExitPositionTest, AFirstSlotOutsideTheNodesReadsNodeZero) {
+  data_->routeNodes[3].links[0][kRouteLinkNodeByte] = 200;
+  BattleRouteMap(data_.get()).Node(0, 20, 30);
+  hxgl::S_VECTOR4 out{};
+  GetRouteExitPosition({10200.0f, 0.0f, 10300.0f, 1.0f}, &out);
+  ASSERT_FALSE(searches_.empty());
+  EXPECT_EQ(searches_[0].area, 0);
+  EXPECT_EQ(searches_[0].x2, 20);
+  EXPECT_EQ(searches_[0].z2, 30);
 }
 
 }  // namespace

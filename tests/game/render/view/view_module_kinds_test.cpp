@@ -611,6 +611,54 @@ TEST(TalkEventMoveTest, TurningAndOrbitingMovesKeepTheirCircle) {
   EXPECT_NEAR(eye.x, 1000.0f, 1e-3f);
 }
 
+// The orbiting moves turn the pitch about shot A's right axis and the yaw
+// about the vertical, so at the end of the move both the height and the side
+// of shot B are reached, whether the target circles the eye (13..16) or the
+// eye circles the target (17..20), and half way the orbited point is half
+// way up.
+TEST(TalkEventMoveTest, OrbitingMovesTurnThePitchOntoShotB) {
+  struct Case {
+    uint16_t type;
+    float eyeAY, targetAY, eyeBY, targetBY;
+  };
+  const Case cases[] = {
+      {13, 100.0f, 100.0f, 100.0f, 600.0f},  // the target rises past the eye
+      {13, 400.0f, 100.0f, 100.0f, 100.0f},  // looking down, then level
+      {16, 100.0f, 100.0f, 300.0f, -200.0f},
+      {17, 100.0f, 100.0f, 600.0f, 100.0f},  // the eye climbs over the target
+      {17, 100.0f, 400.0f, 100.0f, 100.0f},
+      {20, 100.0f, 100.0f, -150.0f, 250.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.type << " A " << c.eyeAY << "/" << c.targetAY << " B "
+                                    << c.eyeBY << "/" << c.targetBY);
+    TalkShotRecord record = kEmptyTalkShotRecord;
+    AddTalkShot(&record, TalkShot{{1000, c.eyeAY, 500}, {1000, c.targetAY, 1000}, 60, c.type, 2, 30.0f});
+    AddTalkShot(&record, TalkShot{{1500, c.eyeBY, 1000}, {1000, c.targetBY, 1000}, 0, c.type, 2, 30.0f});
+    record.cursor = 1;
+    hxgl::S_VECTOR4 eye;
+    hxgl::S_VECTOR4 target;
+    ASSERT_TRUE(EvaluateTalkMove(record, 60.0f, &eye, &target));
+    EXPECT_NEAR(eye.x, 1500.0f, 0.1f);
+    EXPECT_NEAR(eye.y, c.eyeBY, 0.1f);
+    EXPECT_NEAR(eye.z, 1000.0f, 0.1f);
+    EXPECT_NEAR(target.x, 1000.0f, 0.1f);
+    EXPECT_NEAR(target.y, c.targetBY, 0.1f);
+    EXPECT_NEAR(target.z, 1000.0f, 0.1f);
+
+    // Half way the orbit's elevation is the mean of the two.
+    ASSERT_TRUE(EvaluateTalkMove(record, 30.0f, &eye, &target));
+    const bool eyeOrbits = c.type >= 17;
+    const hxgl::S_VECTOR4& centre = eyeOrbits ? target : eye;
+    const hxgl::S_VECTOR4& moved = eyeOrbits ? eye : target;
+    const float elevation = std::atan2(moved.y - centre.y, std::hypot(moved.x - centre.x, moved.z - centre.z));
+    const float sign = eyeOrbits ? 1.0f : -1.0f;
+    const float elevationA = std::atan2(sign * (c.eyeAY - c.targetAY), 500.0f);
+    const float elevationB = std::atan2(sign * (c.eyeBY - c.targetBY), 500.0f);
+    EXPECT_NEAR(elevation, (elevationA + elevationB) / 2.0f, 1e-3f);
+  }
+}
+
 TEST_F(ViewKindsTest, TalkEventMovesBetweenItsShotsAndReportsWhenDone) {
   const hxgl::S_VECTOR4 eye1{1000, 100, 500, 1};
   const hxgl::S_VECTOR4 eye2{1500, 100, 1000, 1};
@@ -725,6 +773,65 @@ TEST(TalkShotRecordTest, ASecondShotFillsTheRecordAndAThirdIsDropped) {
   EXPECT_EQ(record.cursor, 2);
   EXPECT_EQ(record.shots[1].duration, 0xffff);
   EXPECT_EQ(record.pendingShake, -1);
+}
+
+TEST(TalkShotRecordTest, PopTakesOnlyAShotInUseAtTheCursor) {
+  struct Case {
+    const char* name;
+    int32_t cursor;
+    bool secondInUse;
+    bool taken;
+    int32_t cursorAfter;
+    float duration;  // what the pop writes; 99 = untouched
+  };
+  const Case cases[] = {
+      {"the first shot", 0, true, true, 1, 40.0f},
+      {"the second shot", 1, true, true, 2, 0.0f},
+      {"a second shot not in use", 1, false, false, 1, 99.0f},
+      {"no shot left", 2, true, false, 2, 99.0f},
+      {"a stray cursor", -1, true, false, -1, 99.0f},
+      {"a cursor past the record", 7, true, false, 7, 99.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TalkShotRecord record = kEmptyTalkShotRecord;
+    AddTalkShot(&record, TalkShot{{1, 2, 3}, {4, 5, 6}, 40, 1, 0, 30.0f});
+    if (c.secondInUse) AddTalkShot(&record, TalkShot{{7, 8, 9}, {1, 1, 1}, 0, 1, 0, 30.0f});
+    record.cursor = c.cursor;
+    float duration = 99.0f;
+    EXPECT_EQ(PopTalkShot(&record, &duration), c.taken);
+    EXPECT_EQ(record.cursor, c.cursorAfter);
+    EXPECT_EQ(duration, c.duration);
+  }
+  float duration = 99.0f;
+  EXPECT_FALSE(PopTalkShot(nullptr, &duration));
+}
+
+// The orbit's pitch axis is the right axis a camera placed on the shot
+// would have: level, across the line of sight, whatever the height.
+TEST(TalkEventMoveTest, RightAxisIsThePlacedCamerasOwn) {
+  const hxgl::S_VECTOR4 target{1000.0f, 100.0f, 1000.0f, 1.0f};
+  const hxgl::S_VECTOR4 eyes[] = {
+      {1000.0f, 100.0f, 500.0f, 1.0f},  {1500.0f, 100.0f, 1000.0f, 1.0f}, {700.0f, 900.0f, 1300.0f, 1.0f},
+      {1200.0f, -300.0f, 900.0f, 1.0f}, {400.0f, 100.0f, 1000.0f, 1.0f},
+  };
+  for (const hxgl::S_VECTOR4& eye : eyes) {
+    SCOPED_TRACE(testing::Message() << eye.x << ", " << eye.y << ", " << eye.z);
+    CView placed;
+    placed.params.eye = eye;
+    placed.params.target = target;
+    placed.UpdateAnglesFromTarget();
+    placed.UpdateDirections();
+    hxgl::S_VECTOR4 expected;
+    placed.GetRightAxis(&expected);
+    const hxgl::S_VECTOR4 right = GetViewRightAxis(eye, target);
+    EXPECT_NEAR(right.x, expected.x, 1e-5f);
+    EXPECT_NEAR(right.y, expected.y, 1e-5f);
+    EXPECT_NEAR(right.z, expected.z, 1e-5f);
+    EXPECT_NEAR(right.y, 0.0f, 1e-5f) << "no roll";
+    EXPECT_NEAR(right.x * (target.x - eye.x) + right.z * (target.z - eye.z), 0.0f, 1e-2f) << "across the sight";
+    EXPECT_NEAR(std::hypot(right.x, right.z), 1.0f, 1e-5f);
+  }
 }
 
 // -------------------------------------------------------------- gallery

@@ -1089,6 +1089,33 @@ TEST_F(ViewKindsTest, OperatedWeaponAimLineGlidesTheTargetAndRisesAtAWall) {
   EXPECT_GT(cameraA_.params.eye.y, eyeY + 1.0f) << "a wall on the aim line lifts the eye";
 }
 
+// The aim line is read in every phase but idle; idle clears it, so a weapon
+// let go leaves no stale aim for the next aim to glide from.
+TEST_F(ViewKindsTest, OperatedWeaponAimLineOnlyOutsideTheIdlePhase) {
+  Enter(3);
+  CViewModuleArmsOperate* module = Active<CViewModuleArmsOperate>();
+  ASSERT_NE(module, nullptr);
+  for (const int32_t phase : {kArmsPhaseAiming, kArmsPhaseTracking, kArmsPhaseReturn, kArmsPhaseIdle}) {
+    SCOPED_TRACE(phase);
+    module->phase = phase;
+    module->aimPoint = {5.0f, 5.0f, 5.0f, 1.0f};
+    module->aimPitch = module->aimYaw = 0.5f;
+    module->actorRotation.y = 2.0f;
+    module->UpdateAimLine();
+    if (phase == kArmsPhaseIdle) {
+      EXPECT_EQ(module->aimPoint.x, 0.0f);
+      EXPECT_EQ(module->aimPoint.w, 1.0f);
+      EXPECT_EQ(module->aimPitch, 0.0f);
+      EXPECT_EQ(module->aimYaw, 0.0f);
+      EXPECT_EQ(module->actorRotation.y, 2.0f) << "idle leaves the focus rotation";
+    } else {
+      EXPECT_EQ(module->aimPoint.x, 1000.0f);
+      EXPECT_NEAR(module->aimYaw, -kKindsPi / 4.0f, 1e-5f);
+      EXPECT_NEAR(module->actorRotation.y, kKindsPi / 4.0f, 1e-5f);
+    }
+  }
+}
+
 TEST_F(ViewKindsTest, OperatedWeaponAimingKeepsThePresetDistanceBehindTheAimLine) {
   struct Case {
     int32_t state;

@@ -261,7 +261,7 @@ void UpdateStageEnvironment(StageSettings* settings, float dt) {
     settings->water->waveTime += dt;
   }
   UpdateStageLightning(settings, dt);
-  StepWeatherFadeA(settings, dt);
+  UpdateSnowCoverRamp(settings, dt);
   StepWeatherFadeB(settings, dt);
   // The views' sets as they now stand light the stepping side's scene: the
   // light manager's lists are what the next frame capture copies.
@@ -472,7 +472,7 @@ bool StepTimeOfDay(StageSettings* settings, float step) {
 
 // --- the weather fades ---
 
-void StepWeatherFadeA(StageSettings* settings, float step) {
+void UpdateSnowCoverRamp(StageSettings* settings, float step) {
   if (settings == nullptr) return;
   const int32_t mode = settings->viewAmbientKind[0];
   float v;

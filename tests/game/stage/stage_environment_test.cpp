@@ -239,16 +239,16 @@ TEST_F(StageEnvironmentTest, TheStepLightsTheShownViewsFromTheirSets) {
 TEST_F(StageEnvironmentTest, TheWeatherFadesRiseAndFallAtTheirRates) {
   settings_.viewAmbientKind[0] = 4;
   for (int32_t f = 1; f <= 10; ++f) {
-    StepWeatherFadeA(&settings_, 1.0f);
+    UpdateSnowCoverRamp(&settings_, 1.0f);
     EXPECT_NEAR(settings_.views[1].baseSet.snowCover[12], f / 10.0f, 1e-6f);
   }
   settings_.viewAmbientKind[0] = 0;
   // The first falling step only brings the accumulator down to 3.
-  StepWeatherFadeA(&settings_, 1.0f);
+  UpdateSnowCoverRamp(&settings_, 1.0f);
   EXPECT_FLOAT_EQ(settings_.views[0].baseSet.snowCover[12], 1.0f);
   float last = 1.0f;
   for (int32_t f = 0; f < 3; ++f) {
-    StepWeatherFadeA(&settings_, 1.0f);
+    UpdateSnowCoverRamp(&settings_, 1.0f);
     EXPECT_LT(settings_.views[0].baseSet.snowCover[12], last);
     last = settings_.views[0].baseSet.snowCover[12];
   }

@@ -286,18 +286,12 @@ void RequestTalkEventShots(ViewModuleSlots* slots, uint16_t duration, const hxgl
   if (slots == nullptr) return;
   TalkShotRecord& record = slots->talkShots[0];
   ResetTalkShotRecord(&record);
-  AddTalkShot(&record, TalkShot{{eye1.x, eye1.y, eye1.z},
-                                {target1.x, target1.y, target1.z},
-                                duration,
-                                moveType,
-                                turnDirection,
-                                fovDegrees});
-  AddTalkShot(&record, TalkShot{{eye2.x, eye2.y, eye2.z},
-                                {target2.x, target2.y, target2.z},
-                                0,
-                                moveType,
-                                turnDirection,
-                                fovDegrees});
+  // Each shot into its own entry: a first shot not in use must not let the
+  // second take its place and be shown as the start of the move.
+  record.shots[0] = TalkShot{{eye1.x, eye1.y, eye1.z}, {target1.x, target1.y, target1.z}, duration, moveType,
+                             turnDirection, fovDegrees};
+  record.shots[1] = TalkShot{{eye2.x, eye2.y, eye2.z}, {target2.x, target2.y, target2.z}, 0, moveType,
+                             turnDirection, fovDegrees};
   record.cursor = 0;
   RequestTalkEvent(slots);
 }

@@ -696,6 +696,27 @@ TEST_F(ViewKindsTest, TalkEventMovesBetweenItsShotsAndReportsWhenDone) {
   EXPECT_EQ(cameraA_.fieldOfViewDegrees, 20.0f);
 }
 
+// The request writes the two shots into their own entries: a first shot
+// outside the stage (not in use) leaves the camera where it is instead of
+// moving the second shot into its place.
+TEST_F(ViewKindsTest, TalkEventShotsKeepTheirEntriesWhenTheFirstIsNotInUse) {
+  const hxgl::S_VECTOR4 outside{-10.0f, 100.0f, 500.0f, 1.0f};
+  const hxgl::S_VECTOR4 eye2{1500, 100, 1000, 1};
+  const hxgl::S_VECTOR4 target{1000, 100, 1000, 1};
+  RequestTalkEventShots(slots_, 30, outside, target, eye2, target, 1, 2, 20.0f);
+  const TalkShotRecord& record = slots_->talkShots[0];
+  EXPECT_EQ(record.shots[0].eye[0], -10.0f);
+  EXPECT_EQ(record.shots[0].duration, 30);
+  EXPECT_EQ(record.shots[1].eye[0], 1500.0f);
+  EXPECT_EQ(record.shots[1].duration, 0);
+  const hxgl::S_VECTOR4 before = cameraA_.params.eye;
+  for (int32_t frame = 0; frame < 5; ++frame) Step();
+  EXPECT_EQ(record.cursor, 0) << "nothing to take";
+  EXPECT_NEAR(cameraA_.params.eye.x, before.x, 1e-3f);
+  EXPECT_NEAR(cameraA_.params.eye.z, before.z, 1e-3f);
+  EXPECT_TRUE(IsTalkEventDone());
+}
+
 TEST_F(ViewKindsTest, TalkEventFirstShotOfNoDurationCutsAtOnce) {
   const hxgl::S_VECTOR4 eye1{1000, 100, 500, 1};
   const hxgl::S_VECTOR4 eye2{1500, 100, 1000, 1};

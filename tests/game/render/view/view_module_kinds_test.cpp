@@ -497,6 +497,56 @@ TEST_F(ViewKindsTest, DefeatFollowsThePlayerAndAWallEndsItAtOnce) {
   manager_->actors[2] = nullptr;
 }
 
+int32_t g_defeatTechnique = 0;
+int32_t g_defeatAdaptationResets = 0;
+
+// The target moved away between the request and the close-up: no position
+// is found at Enter, so the first Apply ends it and the camera found is
+// kept. A close-up shown with the post effects built takes the adaptation
+// technique and gives it back, with the adaptation reset, when it leaves.
+TEST_F(ViewKindsTest, DefeatWithoutAPositionAtEnterEndsAtOnceAndTheTechniqueIsGivenBack) {
+  g_defeatTechnique = 0;
+  g_defeatAdaptationResets = 0;
+  view_->postEffectsBuilt = [] { return true; };
+  view_->viewActiveTechnique = [](int32_t) { return g_defeatTechnique; };
+  view_->setViewActiveTechnique = [](int32_t, int32_t technique) { g_defeatTechnique = technique; };
+  view_->resetViewAdaptation = [](int32_t) { ++g_defeatAdaptationResets; };
+  struct Case {
+    const char* name;
+    float targetZAtEnter;
+    bool shown;
+  };
+  const Case cases[] = {{"the target stays", 300.0f, true}, {"the target moved past 900", 1500.0f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedActor* target = Put(2, 20, 0.0f, 300.0f);
+    const hxgl::S_VECTOR4 eye{200.0f, 100.0f, 100.0f, 1.0f};
+    Place(&cameraA_, eye, {0.0f, 100.0f, 0.0f, 1.0f});
+    Enter(0);
+    ASSERT_TRUE(RequestDefeatView(slots_, 0, 2));
+    target->position.Position.z = c.targetZAtEnter;
+    Step();
+    CViewModuleDefeat* defeat = Active<CViewModuleDefeat>();
+    ASSERT_NE(defeat, nullptr);
+    EXPECT_EQ(slots_->pendingKind[0], c.shown ? -1 : 0) << "ended at the first Apply";
+    EXPECT_EQ(g_defeatTechnique, c.shown ? 1 : 0);
+    if (c.shown) {
+      EXPECT_NEAR(cameraA_.params.further, cameraA_.GetTargetDistance() / 220.0f, 1e-4f);
+    } else {
+      EXPECT_FLOAT_EQ(cameraA_.params.eye.x, eye.x) << "the camera found stays";
+      EXPECT_FLOAT_EQ(cameraA_.params.eye.z, eye.z);
+    }
+    RequestViewModule(slots_, 0, 0, 1);
+    Step();
+    EXPECT_EQ(g_defeatTechnique, 0);
+    EXPECT_EQ(g_defeatAdaptationResets, c.shown ? 1 : 0);
+    EXPECT_FLOAT_EQ(cameraA_.params.eye.x, eye.x);
+    EXPECT_EQ(slots_->defeatTarget[0], -1);
+    g_defeatAdaptationResets = 0;
+    manager_->actors[2] = nullptr;
+  }
+}
+
 TEST_F(ViewKindsTest, DefeatNearTargetSparesTheDefeatedActor) {
   Put(2, 20, 0.0f, 300.0f);
   Place(&cameraA_, {200.0f, 100.0f, 100.0f, 1.0f}, {0.0f, 100.0f, 0.0f, 1.0f});

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::EnsureWorld();
   static SettingsUnderTest* state = new SettingsUnderTest;
   StageSettings& settings = state->settings;
-  for (LightParamSet& set : settings.paramSets) InitLightParamSet(&set);
+  for (LightParamSet& set : settings.paramSets) LightParamSet::Init(&set);
   state->time.Reset();
   state->weather.Reset();
   const uint32_t length = size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(size);

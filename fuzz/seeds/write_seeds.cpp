@@ -2727,7 +2727,7 @@ Seeds StageLightSetsSeeds() {
   Bytes extreme(kStageLightSetFileBytes);
   for (int32_t i = 0; i < kStageFileLightSets; ++i) {
     LightParamSet set;
-    InitLightParamSet(&set);
+    LightParamSet::Init(&set);
     for (int32_t c = 0; c < 4; ++c) set.ambient[c] = 0.1f * static_cast<float>(i + c);
     set.light0.yaw = static_cast<float>(i * 25 - 180);
     set.extra = i % 4;

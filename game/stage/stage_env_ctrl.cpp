@@ -71,8 +71,8 @@ void CStageEnvCtrlBasic<T>::Reset() {
   state = kEnvCtrlReset;
   remaining = 0.0f;
   total = 0.0f;
-  InitLightParamSet(&currentSet);
-  InitLightParamSet(&fromSet);
+  LightParamSet::Init(&currentSet);
+  LightParamSet::Init(&fromSet);
 }
 
 template <typename T>
@@ -84,7 +84,7 @@ bool CStageEnvCtrlBasic<T>::Update(float step) {
     // blend always ends exactly on it.
     currentId = targetId;
     state = kEnvCtrlSettled;
-    AssignLightParamSet(&currentSet, GetParamSet(static_cast<T>(targetId)));
+    LightParamSet::Assign(&currentSet, GetParamSet(static_cast<T>(targetId)));
     return true;
   }
   BlendLightParamSet(&currentSet, fromSet, GetParamSet(static_cast<T>(targetId)), GetBlendProgress(),
@@ -96,8 +96,8 @@ template <typename T>
 bool CStageEnvCtrlBasic<T>::Request(T id, bool immediate) {
   const int32_t value = static_cast<int32_t>(id);
   if (immediate) {
-    AssignLightParamSet(&currentSet, GetParamSet(id));
-    AssignLightParamSet(&fromSet, currentSet);
+    LightParamSet::Assign(&currentSet, GetParamSet(id));
+    LightParamSet::Assign(&fromSet, currentSet);
     remaining = 0.0f;
     total = 1.0f;
     currentId = value;
@@ -115,7 +115,7 @@ template <typename T>
 bool CStageEnvCtrlBasic<T>::BeginPending() {
   if (requestedId == targetId) return false;
   targetId = requestedId;
-  AssignLightParamSet(&fromSet, currentSet);
+  LightParamSet::Assign(&fromSet, currentSet);
   state = kEnvCtrlBlending;
   // The length of the set being left, not of the target.
   const uint32_t length = currentSet.extra != 0 ? static_cast<uint32_t>(currentSet.extra) : 2u;
@@ -179,7 +179,7 @@ void BlendLightParamSet(LightParamSet* out, const LightParamSet& from, const Lig
   t = std::clamp(t, 0.0f, 1.0f);
   // Built apart and assigned, so `out` may be `from` or `to`.
   LightParamSet r;
-  InitLightParamSet(&r);
+  LightParamSet::Init(&r);
   LerpFloats(r.ambient, from.ambient, to.ambient, 4, t);
   BlendDirectional(&r.light0, from.light0, to.light0, t, wrapAngles);
   BlendDirectional(&r.light1, from.light1, to.light1, t, false);
@@ -193,10 +193,10 @@ void BlendLightParamSet(LightParamSet* out, const LightParamSet& from, const Lig
   if (GetActiveLayoutHeaderWord(kLayoutSkyBlendWord) != 0) {
     LerpFloats(r.sky, from.sky, to.sky, 24, t);
   } else {
-    AssignSky(r.sky, to.sky);
+    LightParamSet::AssignSky(r.sky, to.sky);
   }
   LerpFloats(r.rainOverlay, from.rainOverlay, to.rainOverlay, 6, t);
-  AssignWater(&r.water, to.water);
+  LightParamSet::AssignWater(&r.water, to.water);
   if (GetActiveLayoutHeaderWord(kLayoutWaterWord) != 0) {
     LerpFloats(r.water.colours, from.water.colours, to.water.colours, 16, t);
     r.water.strengthClass = IndexOrFrom(to.water.strengthClass, from.water.strengthClass);
@@ -207,7 +207,7 @@ void BlendLightParamSet(LightParamSet* out, const LightParamSet& from, const Lig
   r.indexA = IndexOrFrom(to.indexA, from.indexA);
   r.indexB = IndexOrFrom(to.indexB, from.indexB);
   r.extra = to.extra;
-  AssignLightParamSet(out, r);
+  LightParamSet::Assign(out, r);
 }
 
 const LightParamSet& GetZeroLightParamSet() { return ZeroSet(); }
@@ -222,7 +222,7 @@ const LightParamSet& GetStageSettingsParamSet(const StageSettings* settings, int
 void CopySysDmgZoneParamSets(const LightParamSet sets[3]) {
   StageSettings* settings = GetCurStageSetSlot4();
   if (settings == nullptr || sets == nullptr) return;
-  for (int32_t i = 0; i < 3; ++i) AssignLightParamSet(&settings->paramSets[kStageSysDmgZoneFirstSet + i], sets[i]);
+  for (int32_t i = 0; i < 3; ++i) LightParamSet::Assign(&settings->paramSets[kStageSysDmgZoneFirstSet + i], sets[i]);
 }
 
 uint32_t GetActiveLayoutHeaderWord(uint32_t offset) {
@@ -235,7 +235,7 @@ uint32_t GetActiveLayoutHeaderWord(uint32_t offset) {
 
 void LoadLightParamSetRow(const CXLSBinary* table, uint32_t row, LightParamSet* out) {
   if (out == nullptr) return;
-  InitLightParamSet(out);
+  LightParamSet::Init(out);
   if (table == nullptr) return;
   // The typed reads answer 0 for a column of another kind or a row past
   // the table.

@@ -85,7 +85,7 @@ void FreeCtrl(hxgl::IMemoryAllocator* allocator, Ctrl** ctrl) {
 
 // A view's light set follows the chosen source (time, or wet weather).
 void AssignViewBaseSet(const StageSettings* settings, StageViewEnvironment* view) {
-  AssignLightParamSet(&view->baseSet, GetStageBaseLightSet(settings));
+  LightParamSet::Assign(&view->baseSet, GetStageBaseLightSet(settings));
 }
 
 void StartViewsFromBaseSet(StageSettings* settings) {
@@ -113,7 +113,7 @@ bool LoadStageLightSets(const void* data, uint32_t size, StageSettings* settings
     LightParamSet set;
     std::memcpy(&set, bytes + static_cast<size_t>(i) * sizeof(LightParamSet), sizeof(set));
     ClampLightParamHdr(set.hdr);
-    AssignLightParamSet(&settings->paramSets[i], set);
+    LightParamSet::Assign(&settings->paramSets[i], set);
   }
   if (settings->time != nullptr && settings->time->Request(static_cast<STG_TIME_ID>(1), true)) {
     settings->time->total = kStageEnvTransitionTime;
@@ -261,7 +261,7 @@ void UpdateStageEnvironment(StageSettings* settings, float dt) {
     settings->water->waveTime += dt;
   }
   UpdateStageLightning(settings, dt);
-  StepWeatherFadeA(settings, dt);
+  UpdateSnowCoverRamp(settings, dt);
   StepWeatherFadeB(settings, dt);
   // The views' sets as they now stand light the stepping side's scene: the
   // light manager's lists are what the next frame capture copies.
@@ -472,7 +472,7 @@ bool StepTimeOfDay(StageSettings* settings, float step) {
 
 // --- the weather fades ---
 
-void StepWeatherFadeA(StageSettings* settings, float step) {
+void UpdateSnowCoverRamp(StageSettings* settings, float step) {
   if (settings == nullptr) return;
   const int32_t mode = settings->viewAmbientKind[0];
   float v;
@@ -600,7 +600,7 @@ void TearDownViewEnvironment(StageViewEnvironment* view) {
     FreeCtrl(view->allocator, &view->specialArea);
     FreeCtrl(view->allocator, &view->location);
   }
-  InitLightParamSet(&view->baseSet);
+  LightParamSet::Init(&view->baseSet);
   view->viewIndex = -1;
   view->locationAreaId = -1;
   view->specialAreaId = -1;

@@ -124,11 +124,11 @@ bool StepTimeOfDay(StageSettings* settings, float step);
 
 // --- the weather fades ---
 
-// Fade A (view 0's ambient kind 4 or 5 raises it over 10 units, any other
-// lowers it over 3) into float 12 of both views' sun records; fade B
-// (modes 2 and 20 rise, 1 rises to half, others fall) into both views'
-// fade-B values.
-void StepWeatherFadeA(StageSettings* settings, float step);
+// The snow cover ramp (fade A): view 0's ambient kind 4 or 5 raises the
+// cover amount (d12 of both views' sets) over 10 units, any other lowers it
+// over 3. Fade B (modes 2 and 20 rise, 1 rises to half, others fall) into
+// both views' fade-B values.
+void UpdateSnowCoverRamp(StageSettings* settings, float step);
 void StepWeatherFadeB(StageSettings* settings, float step);
 // View 0's ambient kind is 1, 2 or 20 (the kinds that raise fade B).
 bool IsWeatherFadeBMode(const StageSettings* settings);

@@ -95,7 +95,7 @@ void ResetFrameLightBlock(FrameLightBlock* block) {
   }
   block->shadowTexture = nullptr;
   std::memset(block->viewLightRecords, 0, sizeof(block->viewLightRecords));
-  for (LightParamSet& set : block->lightParams) InitLightParamSet(&set);
+  for (LightParamSet& set : block->lightParams) LightParamSet::Init(&set);
 }
 
 void SetFrameRegionBox(FrameRegionBox* out, const hxgl::S_BOX_BOUNDS* box) {

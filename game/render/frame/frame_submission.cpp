@@ -64,7 +64,7 @@ void CopyFrameStateToFrameBlock(uint32_t counter, RenderQueue* queue, const Fram
   for (uint32_t view = 0; view < kRenderQueueViews; ++view) {
     if (cameras[view] == nullptr) continue;
     LightParamSet& set = block->lightParams[view];
-    if (sources.stageSets[view] != nullptr) AssignLightParamSet(&set, *sources.stageSets[view]);
+    if (sources.stageSets[view] != nullptr) LightParamSet::Assign(&set, *sources.stageSets[view]);
     if (sources.overrides[view] != nullptr) set = *sources.overrides[view];
     CopyViewLightRecords(block, view, slots.slots[view]);
     float* colour1 = &set.lightMapColours[4];

@@ -11,7 +11,7 @@ void CopyFloats(float* dst, const float* src) {
 
 }  // namespace
 
-void InitLightParamSet(LightParamSet* set) {
+void LightParamSet::Init(LightParamSet* set) {
   if (set == nullptr) return;
   std::memset(set, 0, offsetof(LightParamSet, indexA));
   set->indexA = -1;
@@ -20,7 +20,7 @@ void InitLightParamSet(LightParamSet* set) {
   set->spare = 0;
 }
 
-LightParamSet* AssignLightParamSet(LightParamSet* dst, const LightParamSet& src) {
+LightParamSet* LightParamSet::Assign(LightParamSet* dst, const LightParamSet& src) {
   if (dst == nullptr || dst == &src) return dst;
   CopyFloats<4>(dst->ambient, src.ambient);
   dst->light0 = src.light0;
@@ -40,11 +40,11 @@ LightParamSet* AssignLightParamSet(LightParamSet* dst, const LightParamSet& src)
   return dst;
 }
 
-void AssignLightMapColours(float dst[8], const float src[8]) { CopyFloats<8>(dst, src); }
-void AssignSky(float dst[24], const float src[24]) { CopyFloats<24>(dst, src); }
-void AssignWater(LightParamWater* dst, const LightParamWater& src) { *dst = src; }
-void AssignHdr(float dst[14], const float src[14]) { CopyFloats<14>(dst, src); }
-void AssignSnowCover(float dst[23], const float src[23]) { CopyFloats<23>(dst, src); }
+void LightParamSet::AssignLightMapColours(float dst[8], const float src[8]) { CopyFloats<8>(dst, src); }
+void LightParamSet::AssignSky(float dst[24], const float src[24]) { CopyFloats<24>(dst, src); }
+void LightParamSet::AssignWater(LightParamWater* dst, const LightParamWater& src) { *dst = src; }
+void LightParamSet::AssignHdr(float dst[14], const float src[14]) { CopyFloats<14>(dst, src); }
+void LightParamSet::AssignSnowCover(float dst[23], const float src[23]) { CopyFloats<23>(dst, src); }
 
 void ClampLightParamHdr(float hdr[14]) {
   constexpr float kFloor = 1.1920929e-05f;

@@ -57,6 +57,19 @@ struct LightParamSet {
   int32_t indexB;  // -1: none
   int32_t extra;
   uint32_t spare;
+
+  // Every value of bytes 0..591 zero, indexA = indexB = -1, extra = spare = 0.
+  static void Init(LightParamSet* set);
+  // Copies every group, indexA, indexB and extra; the destination's padding
+  // and spare words are not written. Answers dst.
+  static LightParamSet* Assign(LightParamSet* dst, const LightParamSet& src);
+  // The group copies of the assignment and the blend (8, 24, 22, 14 and 23
+  // words).
+  static void AssignLightMapColours(float dst[8], const float src[8]);
+  static void AssignSky(float dst[24], const float src[24]);
+  static void AssignWater(LightParamWater* dst, const LightParamWater& src);
+  static void AssignHdr(float dst[14], const float src[14]);
+  static void AssignSnowCover(float dst[23], const float src[23]);
 };
 static_assert(sizeof(LightParamSet) == 608);
 static_assert(offsetof(LightParamSet, light0) == 16 && offsetof(LightParamSet, light1) == 48 &&
@@ -67,19 +80,7 @@ static_assert(offsetof(LightParamSet, rainOverlay) == 304 && offsetof(LightParam
 static_assert(offsetof(LightParamSet, hdr) == 432 && offsetof(LightParamSet, snowCover) == 496);
 static_assert(offsetof(LightParamSet, indexA) == 592 && offsetof(LightParamSet, spare) == 604);
 
-// Every value of bytes 0..591 zero, indexA = indexB = -1, extra = spare = 0.
-void InitLightParamSet(LightParamSet* set);
-// Copies every group, indexA, indexB and extra; the destination's padding
-// and spare words are not written. Answers dst.
-LightParamSet* AssignLightParamSet(LightParamSet* dst, const LightParamSet& src);
 // A set freshly read from a stage settings file made safe for the post
 // effects: h8 at least 0, h9 within [1.1920929e-05, 1], h10 at least 1,
 // h11 at least 1.1920929e-05, h12 within [0, 1], h13 at least 0.
 void ClampLightParamHdr(float hdr[14]);
-// The group copies of the assignment and the blend (8, 24, 22, 14 and 23
-// words).
-void AssignLightMapColours(float dst[8], const float src[8]);
-void AssignSky(float dst[24], const float src[24]);
-void AssignWater(LightParamWater* dst, const LightParamWater& src);
-void AssignHdr(float dst[14], const float src[14]);
-void AssignSnowCover(float dst[23], const float src[23]);

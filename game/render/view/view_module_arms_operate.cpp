@@ -66,18 +66,9 @@ void CViewModuleArmsOperate::Enter(uint8_t keepCamera) {
   if (camera != nullptr) smoothedTarget = camera->params.target;
 }
 
-void CViewModuleArmsOperate::Update() {
-  if (camera == nullptr) return;
-  const ViewServices& services = GetViewServices();
-  lateralDeadZone = 15.0f;
-  verticalDeadZone = 30.0f;
-  followSpan = 300.0f;
-  actionStateBits = (services.actorInputState(slot) & 0x20u) != 0 ? kNormalActionResetCamera : 0u;
-  focusPoint = GetFocusPoint();
-  actorRotation = GetFocusRotation();
-
-  // The aim line from the player to the weapon's aim point.
+void CViewModuleArmsOperate::UpdateAimLine() {
   if (phase >= kArmsPhaseAiming && phase <= kArmsPhaseReturn) {
+    const ViewServices& services = GetViewServices();
     aimPoint = services.weaponAimPoint(slot);
     const hxgl::S_VECTOR4 player = services.boundActorPosition(slot);
     aimPitch = std::atan2(aimPoint.y - player.y, HorizontalDistance(&player, &aimPoint));
@@ -89,6 +80,19 @@ void CViewModuleArmsOperate::Update() {
     aimPitch = 0.0f;
     aimYaw = 0.0f;
   }
+}
+
+void CViewModuleArmsOperate::Update() {
+  if (camera == nullptr) return;
+  const ViewServices& services = GetViewServices();
+  lateralDeadZone = 15.0f;
+  verticalDeadZone = 30.0f;
+  followSpan = 300.0f;
+  actionStateBits = (services.actorInputState(slot) & 0x20u) != 0 ? kNormalActionResetCamera : 0u;
+  focusPoint = GetFocusPoint();
+  actorRotation = GetFocusRotation();
+
+  UpdateAimLine();
 
   cameraFlags &= ~kArmsRequestBits;
   const float step = FrameStep();

@@ -37,6 +37,10 @@ class CViewModuleArmsOperate final : public CViewModuleNormal {
   // The camera back on the eye and target it had before the target or the
   // wide view.
   void RestoreCamera();
+  // Phases 1-3: the aim point of the weapon, the pitch and yaw of the line
+  // from the player to it, and the actor yaw the turns follow (behind that
+  // line). Idle: the aim cleared, the actor yaw left to the focus.
+  void UpdateAimLine();
   // Phase 1: the eye rises while a wall stands between the aim point and
   // the focus point; the target glides a tenth of the way to the aim point.
   void KeepAimLineClear();

@@ -89,15 +89,7 @@ hxgl::S_VECTOR4 OrbitOffset(const hxgl::S_VECTOR4& eyeA, const hxgl::S_VECTOR4& 
   float yawChange = YawOf(toB) - YawOf(fromA);
   if (turnDirection == 0 && yawChange > 0.0f) yawChange -= 2.0f * hxgl::kPi;
   if (turnDirection == 1 && yawChange < 0.0f) yawChange += 2.0f * hxgl::kPi;
-  // Shot A's right axis: a camera at A's eye looking at A's target.
-  CView reference;
-  const hxgl::S_VECTOR4 look = ViewSub(targetA, eyeA);
-  reference.orientation[0] = std::atan2(look.y, std::sqrt(look.x * look.x + look.z * look.z));
-  reference.orientation[1] = -std::atan2(look.x, look.z);
-  reference.orientation[2] = 0.0f;
-  reference.UpdateDirections();
-  hxgl::S_VECTOR4 right;
-  reference.GetRightAxis(&right);
+  const hxgl::S_VECTOR4 right = GetViewRightAxis(eyeA, targetA);
   hxgl::S_VECTOR4 v = ViewUnit3(fromA);
   RotateVectorAxisAngle(&v, &v, &right, pitchChange * f);
   RotateVectorAboutY(&v, &v, yawChange * f);
@@ -119,6 +111,27 @@ CViewModuleTalkEvent* ActiveTalkEvent() {
 }  // namespace
 
 void ResetTalkShotRecord(TalkShotRecord* record) { *record = kEmptyTalkShotRecord; }
+
+bool PopTalkShot(TalkShotRecord* record, float* duration) {
+  if (record == nullptr || record->cursor < 0 || record->cursor >= kTalkShotCount) return false;
+  const TalkShot& shot = record->shots[record->cursor];
+  if (!IsTalkShotInUse(shot)) return false;
+  ++record->cursor;
+  *duration = static_cast<float>(shot.duration);
+  return true;
+}
+
+hxgl::S_VECTOR4 GetViewRightAxis(const hxgl::S_VECTOR4& eye, const hxgl::S_VECTOR4& target) {
+  CView reference;
+  const hxgl::S_VECTOR4 look = ViewSub(target, eye);
+  reference.orientation[0] = std::atan2(look.y, std::sqrt(look.x * look.x + look.z * look.z));
+  reference.orientation[1] = -std::atan2(look.x, look.z);
+  reference.orientation[2] = 0.0f;
+  reference.UpdateDirections();
+  hxgl::S_VECTOR4 right;
+  reference.GetRightAxis(&right);
+  return right;
+}
 
 bool IsTalkShotInUse(const TalkShot& shot) {
   return shot.eye[0] >= 0.0f && shot.eye[2] >= 0.0f && shot.target[0] >= 0.0f && shot.target[2] >= 0.0f;
@@ -215,13 +228,7 @@ void CViewModuleTalkEvent::Update() {
   }
   startEye = startTarget = {0.0f, 0.0f, 0.0f, 1.0f};
   moveTime = moveDuration = 0.0f;
-  bool tookFirstShot = false;
-  if (record != nullptr && record->cursor >= 0 && record->cursor < kTalkShotCount &&
-      IsTalkShotInUse(record->shots[record->cursor])) {
-    moveDuration = static_cast<float>(record->shots[record->cursor].duration);
-    ++record->cursor;
-    tookFirstShot = record->cursor == 1;
-  }
+  const bool tookFirstShot = PopTalkShot(record, &moveDuration) && record->cursor == 1;
   if (camera != nullptr) {
     startEye = camera->params.eye;
     startTarget = camera->params.target;
@@ -279,18 +286,12 @@ void RequestTalkEventShots(ViewModuleSlots* slots, uint16_t duration, const hxgl
   if (slots == nullptr) return;
   TalkShotRecord& record = slots->talkShots[0];
   ResetTalkShotRecord(&record);
-  AddTalkShot(&record, TalkShot{{eye1.x, eye1.y, eye1.z},
-                                {target1.x, target1.y, target1.z},
-                                duration,
-                                moveType,
-                                turnDirection,
-                                fovDegrees});
-  AddTalkShot(&record, TalkShot{{eye2.x, eye2.y, eye2.z},
-                                {target2.x, target2.y, target2.z},
-                                0,
-                                moveType,
-                                turnDirection,
-                                fovDegrees});
+  // Each shot into its own entry: a first shot not in use must not let the
+  // second take its place and be shown as the start of the move.
+  record.shots[0] = TalkShot{{eye1.x, eye1.y, eye1.z}, {target1.x, target1.y, target1.z}, duration, moveType,
+                             turnDirection, fovDegrees};
+  record.shots[1] = TalkShot{{eye2.x, eye2.y, eye2.z}, {target2.x, target2.y, target2.z}, 0, moveType,
+                             turnDirection, fovDegrees};
   record.cursor = 0;
   RequestTalkEvent(slots);
 }

@@ -48,6 +48,15 @@ void ResetTalkShotRecord(TalkShotRecord* record);
 bool IsTalkShotInUse(const TalkShot& shot);
 // Fills the first shot not in use; a third shot is dropped.
 void AddTalkShot(TalkShotRecord* record, const TalkShot& shot);
+// Takes the shot at the cursor when there is one in use there: the cursor
+// moves on and `duration` gets the shot's ticks. False, nothing changed,
+// for a cursor past the shots or a shot not in use.
+bool PopTalkShot(TalkShotRecord* record, float* duration);
+
+// The right axis of a camera at `eye` looking at `target` with no roll, as
+// the camera's own directions give it (the orbiting moves pitch about shot
+// A's).
+hxgl::S_VECTOR4 GetViewRightAxis(const hxgl::S_VECTOR4& eye, const hxgl::S_VECTOR4& target);
 
 // The pose of the move from shot cursor - 1 to shot cursor (cursor 1 only)
 // at time t; false, nothing written, for any other cursor, a shot not in

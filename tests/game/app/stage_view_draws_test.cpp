@@ -77,7 +77,7 @@ TEST_F(StageViewDrawsTest, ASceneViewWithoutALoadedStageDrawsNothing) {
 // entry; a set still loading is left to the loader.
 TEST_F(StageViewDrawsTest, PreparingAViewAppliesTheDrawnBlocksEnvironmentOnceTheSetHasLoaded) {
   LightParamSet& set = GetFrameLightBlock(block_)->lightParams[0];
-  InitLightParamSet(&set);
+  LightParamSet::Init(&set);
   for (int32_t i = 0; i < 8; ++i) set.lightMapColours[i] = 0.1f * static_cast<float>(i + 1);
   for (int32_t i = 0; i < 4; ++i) set.sky[i] = static_cast<float>(i + 5);
   InstallStageRoot(&root_);

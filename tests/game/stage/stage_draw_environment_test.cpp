@@ -38,7 +38,7 @@ class StageDrawEnvironmentTest : public ::testing::Test {
     settings_.envResources = &water_;
     g_sun = &sun_;
     services_->submitSunLight = [](const float* r) { g_sun->assign(r, r + kSunLightRecordFloats); };
-    for (uint32_t v = 0; v < 2; ++v) InitLightParamSet(&ReadSet(v));
+    for (uint32_t v = 0; v < 2; ++v) LightParamSet::Init(&ReadSet(v));
   }
   void TearDown() override {
     DestroyPostEffectManager();

@@ -30,7 +30,7 @@ class StageEnvCtrlTest : public ::testing::Test {
     root_.defaultSet = 0;
     InstallStageRoot(&root_);
     for (int32_t i = 0; i < kStageParamSetCount; ++i) {
-      InitLightParamSet(&settings_.paramSets[i]);
+      LightParamSet::Init(&settings_.paramSets[i]);
       settings_.paramSets[i].ambient[0] = static_cast<float>(i);
     }
     settings_.time = &time_;
@@ -101,8 +101,8 @@ TEST_F(StageEnvCtrlTest, ARequestForTheTargetIsRefusedAndASecondBeginRestartsFro
 TEST_F(StageEnvCtrlTest, TheTimeOfDaysSunTurnsDownwardsTheLongWayRound) {
   LightParamSet from;
   LightParamSet to;
-  InitLightParamSet(&from);
-  InitLightParamSet(&to);
+  LightParamSet::Init(&from);
+  LightParamSet::Init(&to);
   from.light0.yaw = 10.0f;
   to.light0.yaw = 20.0f;
   from.light1.yaw = 10.0f;
@@ -168,8 +168,8 @@ TEST_F(StageEnvCtrlTest, StrayIdsGiveTheZeroSetAndNeverReadPastTheSets) {
 TEST_F(StageEnvCtrlTest, TheSkyAndWaterGroupsBlendOnlyOnStagesThatHaveThem) {
   LightParamSet from;
   LightParamSet to;
-  InitLightParamSet(&from);
-  InitLightParamSet(&to);
+  LightParamSet::Init(&from);
+  LightParamSet::Init(&to);
   from.sky[0] = 0.0f;
   to.sky[0] = 10.0f;
   from.water.colours[0] = 0.0f;
@@ -221,8 +221,8 @@ TEST_F(StageEnvCtrlTest, TheBlendsEndsAndIndicesFollowTheirRules) {
     SCOPED_TRACE(testing::Message() << "weight " << c.weight << " from " << c.from);
     LightParamSet from;
     LightParamSet to;
-    InitLightParamSet(&from);
-    InitLightParamSet(&to);
+    LightParamSet::Init(&from);
+    LightParamSet::Init(&to);
     from.ambient[0] = from.sky[5] = from.water.colours[0] = from.light2.yaw = c.from;
     to.ambient[0] = to.sky[5] = to.water.colours[0] = to.light2.yaw = c.to;
     from.indexA = from.indexB = from.water.directionIndex = c.fromIndex;
@@ -284,7 +284,7 @@ TEST_F(StageEnvCtrlTest, AnEnvironmentTableRowFillsTheFogPlaneAndHdrValues) {
 TEST_F(StageEnvCtrlTest, TheSystemDamageZoneSetsAreCopiedIntoTheActiveSettings) {
   LightParamSet sets[3];
   for (int32_t i = 0; i < 3; ++i) {
-    InitLightParamSet(&sets[i]);
+    LightParamSet::Init(&sets[i]);
     sets[i].ambient[1] = 100.0f + static_cast<float>(i);
   }
   CopySysDmgZoneParamSets(sets);

@@ -30,7 +30,7 @@ class StageEnvRequestsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     for (int32_t i = 0; i < kStageParamSetCount; ++i) {
-      InitLightParamSet(&settings_.paramSets[i]);
+      LightParamSet::Init(&settings_.paramSets[i]);
       settings_.paramSets[i].ambient[0] = static_cast<float>(i);
     }
     settings_.time = &time_;

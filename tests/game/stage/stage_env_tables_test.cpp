@@ -31,7 +31,7 @@ class StageEnvTablesTest : public ::testing::Test {
     root_.setCount = 1;
     root_.defaultSet = 0;
     InstallStageRoot(&root_);
-    for (LightParamSet& set : settings_.paramSets) InitLightParamSet(&set);
+    for (LightParamSet& set : settings_.paramSets) LightParamSet::Init(&set);
     table_ = std::make_unique<StageAreaEffectTable>();
   }
   void TearDown() override { InstallStageRoot(nullptr); }

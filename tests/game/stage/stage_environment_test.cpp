@@ -40,7 +40,7 @@ class StageEnvironmentTest : public ::testing::Test {
     root_.defaultSet = 0;
     InstallStageRoot(&root_);
     for (int32_t i = 0; i < kStageParamSetCount; ++i) {
-      InitLightParamSet(&settings_.paramSets[i]);
+      LightParamSet::Init(&settings_.paramSets[i]);
       settings_.paramSets[i].ambient[0] = static_cast<float>(i);
     }
     settings_.time = &time_;
@@ -60,7 +60,7 @@ class StageEnvironmentTest : public ::testing::Test {
     std::vector<uint8_t> bytes(kStageLightSetFileBytes);
     for (int32_t i = 0; i < kStageFileLightSets; ++i) {
       LightParamSet set;
-      InitLightParamSet(&set);
+      LightParamSet::Init(&set);
       set.ambient[1] = 100.0f + static_cast<float>(i);
       set.ambient[0] = static_cast<float>(i);
       set.hdr[9] = 0.0f;   // clamped up to 1.1920929e-05 on the load
@@ -239,16 +239,16 @@ TEST_F(StageEnvironmentTest, TheStepLightsTheShownViewsFromTheirSets) {
 TEST_F(StageEnvironmentTest, TheWeatherFadesRiseAndFallAtTheirRates) {
   settings_.viewAmbientKind[0] = 4;
   for (int32_t f = 1; f <= 10; ++f) {
-    StepWeatherFadeA(&settings_, 1.0f);
+    UpdateSnowCoverRamp(&settings_, 1.0f);
     EXPECT_NEAR(settings_.views[1].baseSet.snowCover[12], f / 10.0f, 1e-6f);
   }
   settings_.viewAmbientKind[0] = 0;
   // The first falling step only brings the accumulator down to 3.
-  StepWeatherFadeA(&settings_, 1.0f);
+  UpdateSnowCoverRamp(&settings_, 1.0f);
   EXPECT_FLOAT_EQ(settings_.views[0].baseSet.snowCover[12], 1.0f);
   float last = 1.0f;
   for (int32_t f = 0; f < 3; ++f) {
-    StepWeatherFadeA(&settings_, 1.0f);
+    UpdateSnowCoverRamp(&settings_, 1.0f);
     EXPECT_LT(settings_.views[0].baseSet.snowCover[12], last);
     last = settings_.views[0].baseSet.snowCover[12];
   }
@@ -479,7 +479,7 @@ TEST(StageSunLightTest, TheViewsSunRecordOfTheBlockBeingFilledGoesToTheDeferredL
   ScopedStageServices services;
   services->submitSunLight = [](const float* r) { g_sunRecord->assign(r, r + kSunLightRecordFloats); };
   LightParamSet& set = GetFrameLightBlock(GetRenderQueue()->GetWriteIndex())->lightParams[1];
-  InitLightParamSet(&set);
+  LightParamSet::Init(&set);
   for (int32_t i = 0; i < 23; ++i) set.snowCover[i] = static_cast<float>(i) * 0.25f;
   set.snowCover[7] = 0.5f;
   SubmitViewLightToDeferred(1, 2.0f);
@@ -507,8 +507,8 @@ TEST(StageSunLightTest, TheDrawingSidesSubmissionReadsTheBlockBeingDrawn) {
   services->submitSunLight = [](const float* r) { g_sunRecord->assign(r, r + kSunLightRecordFloats); };
   LightParamSet& drawn = GetFrameLightBlock(queue->GetReadIndex())->lightParams[0];
   LightParamSet& filled = GetFrameLightBlock(queue->GetWriteIndex())->lightParams[0];
-  InitLightParamSet(&drawn);
-  InitLightParamSet(&filled);
+  LightParamSet::Init(&drawn);
+  LightParamSet::Init(&filled);
   drawn.snowCover[12] = 0.25f;
   filled.snowCover[12] = 0.75f;
   SubmitDrawnViewLightToDeferred(0, 2.0f);

@@ -96,7 +96,7 @@ std::vector<uint8_t> LifeCycleSettings(float mark) {
     std::vector<uint8_t> bytes(kStageLightSetFileBytes);
     for (int32_t i = 0; i < kStageFileLightSets; ++i) {
       LightParamSet set;
-      InitLightParamSet(&set);
+      LightParamSet::Init(&set);
       set.ambient[0] = value;
       std::memcpy(bytes.data() + i * sizeof(LightParamSet), &set, sizeof(set));
     }

@@ -31,7 +31,7 @@ class StageLightHandoverTest : public ::testing::Test {
     lights_ = CreateLightManager();
     ASSERT_NE(lights_, nullptr);
     lights_->InitDefaults();
-    InitLightParamSet(&set_);
+    LightParamSet::Init(&set_);
     for (int32_t c = 0; c < 4; ++c) set_.ambient[c] = 0.1f * static_cast<float>(c + 1);
     set_.light0 = {{1.0f, 0.5f, 0.25f, 1.0f}, 30.0f, 90.0f};
     set_.light1 = {{0.2f, 0.2f, 0.2f, 1.0f}, 0.0f, 0.0f};
@@ -211,7 +211,7 @@ TEST_F(StageLightHandoverTest, NothingForAThirdViewOrWithoutAManagerOrSettings) 
   ApplyViewLightSet(0);  // the fixture's root has no settings
   EXPECT_FLOAT_EQ(lights_->GetAmbient(0)[0], 0.4f);
   StageSettings settings;
-  AssignLightParamSet(&settings.views[0].baseSet, set_);
+  LightParamSet::Assign(&settings.views[0].baseSet, set_);
   stage_.root.sets[0].settings = &settings;
   ApplyViewLightSet(0);
   EXPECT_FLOAT_EQ(lights_->GetAmbient(0)[0], 0.1f) << "the active settings' view 0 base set";

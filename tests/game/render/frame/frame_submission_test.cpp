@@ -251,7 +251,7 @@ TEST_F(FrameSubmissionTest, TheBattlesCaptureTakesTheStageSetsAndTheLightMapColo
   FillViewRecords(records, 0);
   LightParamSet stage[2];
   LightParamSet override;
-  for (LightParamSet* set : {&stage[0], &stage[1], &override}) InitLightParamSet(set);
+  for (LightParamSet* set : {&stage[0], &stage[1], &override}) LightParamSet::Init(set);
   stage[0].ambient[0] = 0.3f;
   stage[0].lightMapColours[4] = 0.7f;
   stage[0].hdr[8] = 0.18f;
@@ -306,7 +306,7 @@ TEST_F(FrameSubmissionTest, TheBattlesCaptureTakesTheStageSetsAndTheLightMapColo
 TEST(LightParamSetRecord, InitAndAssignLeaveThePaddingAndTheSpareWord) {
   LightParamSet set;
   std::memset(&set, 0x7f, sizeof set);
-  InitLightParamSet(&set);
+  LightParamSet::Init(&set);
   EXPECT_EQ(set.indexA, -1);
   EXPECT_EQ(set.indexB, -1);
   EXPECT_EQ(set.extra, 0);
@@ -320,7 +320,7 @@ TEST(LightParamSetRecord, InitAndAssignLeaveThePaddingAndTheSpareWord) {
   for (uint32_t i = 0; i < sizeof source / 4; ++i) words[i] = 1000 + i;
   LightParamSet dst;
   std::memset(&dst, 0xab, sizeof dst);
-  EXPECT_EQ(AssignLightParamSet(&dst, source), &dst);
+  EXPECT_EQ(LightParamSet::Assign(&dst, source), &dst);
   const auto* out = reinterpret_cast<const uint32_t*>(&dst);
   // Padding words (byte offsets) and the spare word keep the destination's.
   const uint32_t untouched[] = {40, 44, 72, 76, 104, 108, 168, 172, 328, 332, 424, 428, 488, 492, 588, 604};
@@ -329,7 +329,7 @@ TEST(LightParamSetRecord, InitAndAssignLeaveThePaddingAndTheSpareWord) {
     for (uint32_t offset : untouched) kept = kept || offset == i * 4;
     EXPECT_EQ(out[i], kept ? 0xababababu : 1000 + i) << "byte " << i * 4;
   }
-  EXPECT_EQ(AssignLightParamSet(&dst, dst), &dst);
+  EXPECT_EQ(LightParamSet::Assign(&dst, dst), &dst);
   EXPECT_EQ(dst.extra, source.extra);
 }
 

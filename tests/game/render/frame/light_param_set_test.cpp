@@ -16,14 +16,14 @@ constexpr float kHdrFloor = 1.1920929e-05f;
 TEST(LightParamSetInit, EveryFloatIsZeroAndBothIndicesNone) {
   LightParamSet set;
   std::memset(&set, 0xcd, sizeof set);
-  InitLightParamSet(&set);
+  LightParamSet::Init(&set);
   const auto* words = reinterpret_cast<const uint32_t*>(&set);
   for (uint32_t i = 0; i < offsetof(LightParamSet, indexA) / 4; ++i) EXPECT_EQ(words[i], 0u) << "byte " << i * 4;
   EXPECT_EQ(set.indexA, -1);
   EXPECT_EQ(set.indexB, -1);
   EXPECT_EQ(set.extra, 0);
   EXPECT_EQ(set.spare, 0u);
-  InitLightParamSet(nullptr);
+  LightParamSet::Init(nullptr);
 }
 
 // Each group copy writes its own words and not one past them: the sets
@@ -37,11 +37,11 @@ TEST(LightParamSetGroups, EachCopyWritesExactlyItsGroup) {
   const Case cases[] = {
       {"light-map colours", 8,
        [](uint32_t* d, const uint32_t* s) {
-         AssignLightMapColours(reinterpret_cast<float*>(d), reinterpret_cast<const float*>(s));
+         LightParamSet::AssignLightMapColours(reinterpret_cast<float*>(d), reinterpret_cast<const float*>(s));
        }},
       {"sky", 24,
        [](uint32_t* d, const uint32_t* s) {
-         AssignSky(reinterpret_cast<float*>(d), reinterpret_cast<const float*>(s));
+         LightParamSet::AssignSky(reinterpret_cast<float*>(d), reinterpret_cast<const float*>(s));
        }},
       {"water", 22,
        [](uint32_t* d, const uint32_t* s) {
@@ -49,16 +49,16 @@ TEST(LightParamSetGroups, EachCopyWritesExactlyItsGroup) {
          std::memcpy(&from, s, sizeof from);
          LightParamWater to;
          std::memcpy(&to, d, sizeof to);
-         AssignWater(&to, from);
+         LightParamSet::AssignWater(&to, from);
          std::memcpy(d, &to, sizeof to);
        }},
       {"hdr", 14,
        [](uint32_t* d, const uint32_t* s) {
-         AssignHdr(reinterpret_cast<float*>(d), reinterpret_cast<const float*>(s));
+         LightParamSet::AssignHdr(reinterpret_cast<float*>(d), reinterpret_cast<const float*>(s));
        }},
       {"snow cover", 23,
        [](uint32_t* d, const uint32_t* s) {
-         AssignSnowCover(reinterpret_cast<float*>(d), reinterpret_cast<const float*>(s));
+         LightParamSet::AssignSnowCover(reinterpret_cast<float*>(d), reinterpret_cast<const float*>(s));
        }},
   };
   static_assert(sizeof(LightParamWater) == 22 * 4);

@@ -497,6 +497,56 @@ TEST_F(ViewKindsTest, DefeatFollowsThePlayerAndAWallEndsItAtOnce) {
   manager_->actors[2] = nullptr;
 }
 
+int32_t g_defeatTechnique = 0;
+int32_t g_defeatAdaptationResets = 0;
+
+// The target moved away between the request and the close-up: no position
+// is found at Enter, so the first Apply ends it and the camera found is
+// kept. A close-up shown with the post effects built takes the adaptation
+// technique and gives it back, with the adaptation reset, when it leaves.
+TEST_F(ViewKindsTest, DefeatWithoutAPositionAtEnterEndsAtOnceAndTheTechniqueIsGivenBack) {
+  g_defeatTechnique = 0;
+  g_defeatAdaptationResets = 0;
+  view_->postEffectsBuilt = [] { return true; };
+  view_->viewActiveTechnique = [](int32_t) { return g_defeatTechnique; };
+  view_->setViewActiveTechnique = [](int32_t, int32_t technique) { g_defeatTechnique = technique; };
+  view_->resetViewAdaptation = [](int32_t) { ++g_defeatAdaptationResets; };
+  struct Case {
+    const char* name;
+    float targetZAtEnter;
+    bool shown;
+  };
+  const Case cases[] = {{"the target stays", 300.0f, true}, {"the target moved past 900", 1500.0f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedActor* target = Put(2, 20, 0.0f, 300.0f);
+    const hxgl::S_VECTOR4 eye{200.0f, 100.0f, 100.0f, 1.0f};
+    Place(&cameraA_, eye, {0.0f, 100.0f, 0.0f, 1.0f});
+    Enter(0);
+    ASSERT_TRUE(RequestDefeatView(slots_, 0, 2));
+    target->position.Position.z = c.targetZAtEnter;
+    Step();
+    CViewModuleDefeat* defeat = Active<CViewModuleDefeat>();
+    ASSERT_NE(defeat, nullptr);
+    EXPECT_EQ(slots_->pendingKind[0], c.shown ? -1 : 0) << "ended at the first Apply";
+    EXPECT_EQ(g_defeatTechnique, c.shown ? 1 : 0);
+    if (c.shown) {
+      EXPECT_NEAR(cameraA_.params.further, cameraA_.GetTargetDistance() / 220.0f, 1e-4f);
+    } else {
+      EXPECT_FLOAT_EQ(cameraA_.params.eye.x, eye.x) << "the camera found stays";
+      EXPECT_FLOAT_EQ(cameraA_.params.eye.z, eye.z);
+    }
+    RequestViewModule(slots_, 0, 0, 1);
+    Step();
+    EXPECT_EQ(g_defeatTechnique, 0);
+    EXPECT_EQ(g_defeatAdaptationResets, c.shown ? 1 : 0);
+    EXPECT_FLOAT_EQ(cameraA_.params.eye.x, eye.x);
+    EXPECT_EQ(slots_->defeatTarget[0], -1);
+    g_defeatAdaptationResets = 0;
+    manager_->actors[2] = nullptr;
+  }
+}
+
 TEST_F(ViewKindsTest, DefeatNearTargetSparesTheDefeatedActor) {
   Put(2, 20, 0.0f, 300.0f);
   Place(&cameraA_, {200.0f, 100.0f, 100.0f, 1.0f}, {0.0f, 100.0f, 0.0f, 1.0f});
@@ -611,6 +661,54 @@ TEST(TalkEventMoveTest, TurningAndOrbitingMovesKeepTheirCircle) {
   EXPECT_NEAR(eye.x, 1000.0f, 1e-3f);
 }
 
+// The orbiting moves turn the pitch about shot A's right axis and the yaw
+// about the vertical, so at the end of the move both the height and the side
+// of shot B are reached, whether the target circles the eye (13..16) or the
+// eye circles the target (17..20), and half way the orbited point is half
+// way up.
+TEST(TalkEventMoveTest, OrbitingMovesTurnThePitchOntoShotB) {
+  struct Case {
+    uint16_t type;
+    float eyeAY, targetAY, eyeBY, targetBY;
+  };
+  const Case cases[] = {
+      {13, 100.0f, 100.0f, 100.0f, 600.0f},  // the target rises past the eye
+      {13, 400.0f, 100.0f, 100.0f, 100.0f},  // looking down, then level
+      {16, 100.0f, 100.0f, 300.0f, -200.0f},
+      {17, 100.0f, 100.0f, 600.0f, 100.0f},  // the eye climbs over the target
+      {17, 100.0f, 400.0f, 100.0f, 100.0f},
+      {20, 100.0f, 100.0f, -150.0f, 250.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.type << " A " << c.eyeAY << "/" << c.targetAY << " B "
+                                    << c.eyeBY << "/" << c.targetBY);
+    TalkShotRecord record = kEmptyTalkShotRecord;
+    AddTalkShot(&record, TalkShot{{1000, c.eyeAY, 500}, {1000, c.targetAY, 1000}, 60, c.type, 2, 30.0f});
+    AddTalkShot(&record, TalkShot{{1500, c.eyeBY, 1000}, {1000, c.targetBY, 1000}, 0, c.type, 2, 30.0f});
+    record.cursor = 1;
+    hxgl::S_VECTOR4 eye;
+    hxgl::S_VECTOR4 target;
+    ASSERT_TRUE(EvaluateTalkMove(record, 60.0f, &eye, &target));
+    EXPECT_NEAR(eye.x, 1500.0f, 0.1f);
+    EXPECT_NEAR(eye.y, c.eyeBY, 0.1f);
+    EXPECT_NEAR(eye.z, 1000.0f, 0.1f);
+    EXPECT_NEAR(target.x, 1000.0f, 0.1f);
+    EXPECT_NEAR(target.y, c.targetBY, 0.1f);
+    EXPECT_NEAR(target.z, 1000.0f, 0.1f);
+
+    // Half way the orbit's elevation is the mean of the two.
+    ASSERT_TRUE(EvaluateTalkMove(record, 30.0f, &eye, &target));
+    const bool eyeOrbits = c.type >= 17;
+    const hxgl::S_VECTOR4& centre = eyeOrbits ? target : eye;
+    const hxgl::S_VECTOR4& moved = eyeOrbits ? eye : target;
+    const float elevation = std::atan2(moved.y - centre.y, std::hypot(moved.x - centre.x, moved.z - centre.z));
+    const float sign = eyeOrbits ? 1.0f : -1.0f;
+    const float elevationA = std::atan2(sign * (c.eyeAY - c.targetAY), 500.0f);
+    const float elevationB = std::atan2(sign * (c.eyeBY - c.targetBY), 500.0f);
+    EXPECT_NEAR(elevation, (elevationA + elevationB) / 2.0f, 1e-3f);
+  }
+}
+
 TEST_F(ViewKindsTest, TalkEventMovesBetweenItsShotsAndReportsWhenDone) {
   const hxgl::S_VECTOR4 eye1{1000, 100, 500, 1};
   const hxgl::S_VECTOR4 eye2{1500, 100, 1000, 1};
@@ -646,6 +744,27 @@ TEST_F(ViewKindsTest, TalkEventMovesBetweenItsShotsAndReportsWhenDone) {
   Step();
   EXPECT_NEAR(cameraA_.params.eye.z, 500.0f, 1e-2f) << "type 0 cuts to shot 2";
   EXPECT_EQ(cameraA_.fieldOfViewDegrees, 20.0f);
+}
+
+// The request writes the two shots into their own entries: a first shot
+// outside the stage (not in use) leaves the camera where it is instead of
+// moving the second shot into its place.
+TEST_F(ViewKindsTest, TalkEventShotsKeepTheirEntriesWhenTheFirstIsNotInUse) {
+  const hxgl::S_VECTOR4 outside{-10.0f, 100.0f, 500.0f, 1.0f};
+  const hxgl::S_VECTOR4 eye2{1500, 100, 1000, 1};
+  const hxgl::S_VECTOR4 target{1000, 100, 1000, 1};
+  RequestTalkEventShots(slots_, 30, outside, target, eye2, target, 1, 2, 20.0f);
+  const TalkShotRecord& record = slots_->talkShots[0];
+  EXPECT_EQ(record.shots[0].eye[0], -10.0f);
+  EXPECT_EQ(record.shots[0].duration, 30);
+  EXPECT_EQ(record.shots[1].eye[0], 1500.0f);
+  EXPECT_EQ(record.shots[1].duration, 0);
+  const hxgl::S_VECTOR4 before = cameraA_.params.eye;
+  for (int32_t frame = 0; frame < 5; ++frame) Step();
+  EXPECT_EQ(record.cursor, 0) << "nothing to take";
+  EXPECT_NEAR(cameraA_.params.eye.x, before.x, 1e-3f);
+  EXPECT_NEAR(cameraA_.params.eye.z, before.z, 1e-3f);
+  EXPECT_TRUE(IsTalkEventDone());
 }
 
 TEST_F(ViewKindsTest, TalkEventFirstShotOfNoDurationCutsAtOnce) {
@@ -725,6 +844,65 @@ TEST(TalkShotRecordTest, ASecondShotFillsTheRecordAndAThirdIsDropped) {
   EXPECT_EQ(record.cursor, 2);
   EXPECT_EQ(record.shots[1].duration, 0xffff);
   EXPECT_EQ(record.pendingShake, -1);
+}
+
+TEST(TalkShotRecordTest, PopTakesOnlyAShotInUseAtTheCursor) {
+  struct Case {
+    const char* name;
+    int32_t cursor;
+    bool secondInUse;
+    bool taken;
+    int32_t cursorAfter;
+    float duration;  // what the pop writes; 99 = untouched
+  };
+  const Case cases[] = {
+      {"the first shot", 0, true, true, 1, 40.0f},
+      {"the second shot", 1, true, true, 2, 0.0f},
+      {"a second shot not in use", 1, false, false, 1, 99.0f},
+      {"no shot left", 2, true, false, 2, 99.0f},
+      {"a stray cursor", -1, true, false, -1, 99.0f},
+      {"a cursor past the record", 7, true, false, 7, 99.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TalkShotRecord record = kEmptyTalkShotRecord;
+    AddTalkShot(&record, TalkShot{{1, 2, 3}, {4, 5, 6}, 40, 1, 0, 30.0f});
+    if (c.secondInUse) AddTalkShot(&record, TalkShot{{7, 8, 9}, {1, 1, 1}, 0, 1, 0, 30.0f});
+    record.cursor = c.cursor;
+    float duration = 99.0f;
+    EXPECT_EQ(PopTalkShot(&record, &duration), c.taken);
+    EXPECT_EQ(record.cursor, c.cursorAfter);
+    EXPECT_EQ(duration, c.duration);
+  }
+  float duration = 99.0f;
+  EXPECT_FALSE(PopTalkShot(nullptr, &duration));
+}
+
+// The orbit's pitch axis is the right axis a camera placed on the shot
+// would have: level, across the line of sight, whatever the height.
+TEST(TalkEventMoveTest, RightAxisIsThePlacedCamerasOwn) {
+  const hxgl::S_VECTOR4 target{1000.0f, 100.0f, 1000.0f, 1.0f};
+  const hxgl::S_VECTOR4 eyes[] = {
+      {1000.0f, 100.0f, 500.0f, 1.0f},  {1500.0f, 100.0f, 1000.0f, 1.0f}, {700.0f, 900.0f, 1300.0f, 1.0f},
+      {1200.0f, -300.0f, 900.0f, 1.0f}, {400.0f, 100.0f, 1000.0f, 1.0f},
+  };
+  for (const hxgl::S_VECTOR4& eye : eyes) {
+    SCOPED_TRACE(testing::Message() << eye.x << ", " << eye.y << ", " << eye.z);
+    CView placed;
+    placed.params.eye = eye;
+    placed.params.target = target;
+    placed.UpdateAnglesFromTarget();
+    placed.UpdateDirections();
+    hxgl::S_VECTOR4 expected;
+    placed.GetRightAxis(&expected);
+    const hxgl::S_VECTOR4 right = GetViewRightAxis(eye, target);
+    EXPECT_NEAR(right.x, expected.x, 1e-5f);
+    EXPECT_NEAR(right.y, expected.y, 1e-5f);
+    EXPECT_NEAR(right.z, expected.z, 1e-5f);
+    EXPECT_NEAR(right.y, 0.0f, 1e-5f) << "no roll";
+    EXPECT_NEAR(right.x * (target.x - eye.x) + right.z * (target.z - eye.z), 0.0f, 1e-2f) << "across the sight";
+    EXPECT_NEAR(std::hypot(right.x, right.z), 1.0f, 1e-5f);
+  }
 }
 
 // -------------------------------------------------------------- gallery
@@ -980,6 +1158,33 @@ TEST_F(ViewKindsTest, OperatedWeaponAimLineGlidesTheTargetAndRisesAtAWall) {
   StageCollisionWorld::Step();
   Step();
   EXPECT_GT(cameraA_.params.eye.y, eyeY + 1.0f) << "a wall on the aim line lifts the eye";
+}
+
+// The aim line is read in every phase but idle; idle clears it, so a weapon
+// let go leaves no stale aim for the next aim to glide from.
+TEST_F(ViewKindsTest, OperatedWeaponAimLineOnlyOutsideTheIdlePhase) {
+  Enter(3);
+  CViewModuleArmsOperate* module = Active<CViewModuleArmsOperate>();
+  ASSERT_NE(module, nullptr);
+  for (const int32_t phase : {kArmsPhaseAiming, kArmsPhaseTracking, kArmsPhaseReturn, kArmsPhaseIdle}) {
+    SCOPED_TRACE(phase);
+    module->phase = phase;
+    module->aimPoint = {5.0f, 5.0f, 5.0f, 1.0f};
+    module->aimPitch = module->aimYaw = 0.5f;
+    module->actorRotation.y = 2.0f;
+    module->UpdateAimLine();
+    if (phase == kArmsPhaseIdle) {
+      EXPECT_EQ(module->aimPoint.x, 0.0f);
+      EXPECT_EQ(module->aimPoint.w, 1.0f);
+      EXPECT_EQ(module->aimPitch, 0.0f);
+      EXPECT_EQ(module->aimYaw, 0.0f);
+      EXPECT_EQ(module->actorRotation.y, 2.0f) << "idle leaves the focus rotation";
+    } else {
+      EXPECT_EQ(module->aimPoint.x, 1000.0f);
+      EXPECT_NEAR(module->aimYaw, -kKindsPi / 4.0f, 1e-5f);
+      EXPECT_NEAR(module->actorRotation.y, kKindsPi / 4.0f, 1e-5f);
+    }
+  }
 }
 
 TEST_F(ViewKindsTest, OperatedWeaponAimingKeepsThePresetDistanceBehindTheAimLine) {

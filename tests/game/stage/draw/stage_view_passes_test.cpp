@@ -150,8 +150,8 @@ TEST_F(StageViewPassesTest, TheTerrainPassHandsOnTheDrawnBlocksSunRecord) {
   ASSERT_NE(queue_->GetWriteIndex(), block_);
   LightParamSet& drawn = GetFrameLightBlock(block_)->lightParams[0];
   LightParamSet& filled = GetFrameLightBlock(queue_->GetWriteIndex())->lightParams[0];
-  InitLightParamSet(&drawn);
-  InitLightParamSet(&filled);
+  LightParamSet::Init(&drawn);
+  LightParamSet::Init(&filled);
   drawn.snowCover[12] = 0.25f;
   filled.snowCover[12] = 0.75f;
   std::vector<float> wetness;

@@ -81,13 +81,15 @@ bool ReserveCoordinatorSlot(CStageCoordinatorBase* coordinator) {
 bool BeginDisplayListFrame(CStageCoordinatorBase* list, DrawScratchStack* stack) {
   if (list == nullptr) return false;
   list->reservationCount = 0;
+  // A list left open by a frame that never closed starts empty again: its
+  // buckets would still lead to that frame's nodes, in scratch words the
+  // new frame hands out again, and their owners' chains to its records.
+  list->Abandon();
   list->frameMark = -1;
   if (stack == nullptr || !list->HasBlock()) return false;
   const uint32_t mark = stack->used;
   if (stack->Take(kFrameMarkWords) == nullptr) return false;
   list->frameMark = mark;
-  // A list left open by a frame that never closed starts empty again.
-  list->state = kCoordinatorClosed;
   list->Reset(stack);
   return true;
 }
@@ -102,9 +104,10 @@ void SortAndTrimDisplayList(CStageCoordinatorBase* list) {
 
 void ReleaseCoordinatorBuffers(CStageCoordinatorBase* coordinator) {
   if (coordinator == nullptr) return;
-  if (coordinator->scratch != nullptr && coordinator->frameMark >= 0) {
-    coordinator->scratch->PopTo(static_cast<uint32_t>(coordinator->frameMark));
-  }
+  DrawScratchStack* stack = coordinator->scratch;
+  // An open list's nodes and owner records go before their words do.
+  coordinator->Abandon();
+  if (stack != nullptr && coordinator->frameMark >= 0) stack->PopTo(static_cast<uint32_t>(coordinator->frameMark));
   coordinator->frameMark = -1;
   coordinator->scratch = nullptr;
   coordinator->Release();

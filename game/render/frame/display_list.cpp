@@ -64,22 +64,47 @@ uint32_t* DrawScratchStack::Take(uint32_t words) {
   return taken;
 }
 
-PrimSetNode* DrawScratchStack::TakeNode() {
-  constexpr uint32_t kAlignWords = alignof(PrimSetNode) / 4;
-  constexpr uint32_t kNodeWords = (sizeof(PrimSetNode) + 3) / 4;
-  if (base == nullptr) return nullptr;
-  const uint32_t mark = used;
-  const uintptr_t address = reinterpret_cast<uintptr_t>(base + used);
-  const uint32_t pad = static_cast<uint32_t>((alignof(PrimSetNode) - address % alignof(PrimSetNode)) %
-                                             alignof(PrimSetNode)) / 4;
+namespace {
+
+// Room for one T on the stack, its start raised to T's alignment; null
+// (nothing taken) when the stack is exhausted.
+template <typename T>
+T* TakeRecord(DrawScratchStack* stack) {
+  constexpr uint32_t kAlignWords = alignof(T) / 4;
+  constexpr uint32_t kWords = (sizeof(T) + 3) / 4;
   static_assert(kAlignWords >= 1);
-  if (Take(pad) == nullptr) return nullptr;
-  uint32_t* words = Take(kNodeWords);
+  if (stack->base == nullptr) return nullptr;
+  const uint32_t mark = stack->used;
+  const uintptr_t address = reinterpret_cast<uintptr_t>(stack->base + stack->used);
+  const uint32_t pad = static_cast<uint32_t>((alignof(T) - address % alignof(T)) % alignof(T)) / 4;
+  if (stack->Take(pad) == nullptr) return nullptr;
+  uint32_t* words = stack->Take(kWords);
   if (words == nullptr) {
-    used = mark;
+    stack->used = mark;
     return nullptr;
   }
-  return new (words) PrimSetNode();
+  return new (words) T();
+}
+
+}  // namespace
+
+PrimSetNode* DrawScratchStack::TakeNode() { return TakeRecord<PrimSetNode>(this); }
+
+// ----------------------------------------------------------- owner counters
+
+int32_t PrimCounterCell(const PrimSetNode* node) {
+  // Nodes are collected in pass 0; the layer is the drawn mesh set.
+  return node != nullptr && node->meshLevel < kPrimCounterLayers ? static_cast<int32_t>(node->meshLevel) : -1;
+}
+
+void UnlinkOwnerCounters(PrimCounterOwner* owner, const PrimOwnerCounters* record) {
+  if (owner == nullptr || record == nullptr) return;
+  for (PrimOwnerCounters** link = &owner->chain; *link != nullptr; link = &(*link)->next) {
+    if (*link == record) {
+      *link = record->next;
+      return;
+    }
+  }
 }
 
 // ---------------------------------------------------------------- coordinator
@@ -155,6 +180,31 @@ void CSceneCoordinatorTemplate::CountNode(const PrimSetNode* node) {
   }
 }
 
+void CSceneCoordinatorTemplate::CountInOwner(PrimSetNode* node) {
+  node->counters = nullptr;
+  node->ownerValue = 0;
+  PrimCounterOwner* owner = node->counterOwner;
+  const int32_t cell = PrimCounterCell(node);
+  if (owner == nullptr || cell < 0) return;
+  PrimOwnerCounters* record = owner->chain;
+  while (record != nullptr && record->list != this) record = record->next;
+  if (record == nullptr) {
+    if (scratch == nullptr) return;
+    record = TakeRecord<PrimOwnerCounters>(scratch);
+    if (record == nullptr) return;
+    record->accumulated[0] = kPrimCountersUnset;
+    record->list = this;
+    record->next = owner->chain;
+    owner->chain = record;
+  }
+  // The counters are 16-bit: a node past that many goes without.
+  if (record->pendingTotal == INT16_MAX || record->pending[cell] == INT16_MAX) return;
+  ++record->pending[cell];
+  ++record->pendingTotal;
+  node->counters = record;
+  node->ownerValue = owner->value;
+}
+
 bool CSceneCoordinatorTemplate::AddNode(PrimSetNode* node, uint32_t bucket) {
   if (node == nullptr || state < 0 || block == nullptr || bucket >= bucketCount) return false;
   if (node->meshCount != 0 && node->meshes == nullptr) return false;
@@ -164,6 +214,7 @@ bool CSceneCoordinatorTemplate::AddNode(PrimSetNode* node, uint32_t bucket) {
   if (uint64_t{opaqueTotal} + translucentTotal + node->meshCount > entryCapacity) return false;
   node->depth = static_cast<float>(bucket) * bucketStep;
   if (!std::isfinite(node->depth)) node->depth = 0.0f;
+  CountInOwner(node);
   node->next = buckets[bucket];
   buckets[bucket] = node;
   CountNode(node);
@@ -181,6 +232,7 @@ bool CSceneCoordinatorTemplate::AddDepthNode(PrimSetNode* node, float depth) {
   node->depth = std::isnan(depth) ? 0.0f : depth;
   if (node->depth > depthMax) depthMax = node->depth;
   if (node->depth < depthMin) depthMin = node->depth;
+  CountInOwner(node);
   node->next = depthNodes;
   depthNodes = node;
   ++depthNodeCount;
@@ -207,6 +259,29 @@ PrimSetNode* CSceneCoordinatorTemplate::InsertDepthNode(PrimSetNode* node, float
 PrimSetNode* CSceneCoordinatorTemplate::TakeNode() {
   if (state < 0 || scratch == nullptr) return nullptr;
   return scratch->TakeNode();
+}
+
+void CSceneCoordinatorTemplate::Abandon() {
+  if (state < 0) return;
+  const auto drop = [](PrimSetNode* node) {
+    for (; node != nullptr; node = node->next) {
+      if (node->counters != nullptr) UnlinkOwnerCounters(node->counterOwner, node->counters);
+      node->counters = nullptr;
+    }
+  };
+  drop(depthNodes);
+  if (buckets != nullptr) {
+    for (uint32_t b = 0; b < bucketCount; ++b) {
+      drop(buckets[b]);
+      buckets[b] = nullptr;
+    }
+  }
+  depthNodes = nullptr;
+  depthNodeCount = 0;
+  opaqueTotal = translucentTotal = 0;
+  recordCount = 0;
+  scratch = nullptr;
+  state = kCoordinatorClosed;
 }
 
 uint32_t CSceneCoordinatorTemplate::OpaqueWindow() const {
@@ -254,8 +329,34 @@ void DepthBucketSortDisplayList(CSceneCoordinatorTemplate* list) {
   // Phase 3: near to far, each bucket from its newest node.
   for (uint32_t b = 0; b < list->bucketCount; ++b) {
     for (PrimSetNode* node = list->buckets[b]; node != nullptr; node = node->next) {
+      // The owner's counters: the node's copy is counted into its cell and,
+      // when the owner's check draws it, the copies since the last drawn
+      // one go with this draw.
+      bool drawn = true;
+      int16_t passCount = 1;
+      int16_t drawnBefore = 0;
+      if (PrimOwnerCounters* counters = node->counters) {
+        const int32_t cell = PrimCounterCell(node);
+        if (counters->accumulated[0] == kPrimCountersUnset) {
+          std::memset(counters->accumulated, 0, sizeof(counters->accumulated));
+          std::memset(counters->thisPass, 0, sizeof(counters->thisPass));
+        }
+        --counters->pending[cell];
+        --counters->pendingTotal;
+        const PrimCounterOwner* owner = node->counterOwner;
+        drawn = owner->isVisible == nullptr || owner->isVisible(owner, node);
+        ++counters->thisPass[cell];
+        if (drawn) {
+          passCount = counters->thisPass[cell];
+          drawnBefore = counters->accumulated[cell];
+          counters->accumulated[cell] = static_cast<int16_t>(counters->accumulated[cell] + passCount);
+          counters->thisPass[cell] = 0;
+        }
+        if (counters->pendingTotal <= 0) UnlinkOwnerCounters(node->counterOwner, counters);
+        node->counters = nullptr;
+      }
       PrimDrawRecord* record = nullptr;
-      if (list->recordCount < list->recordCapacity) {
+      if (drawn && list->recordCount < list->recordCapacity) {
         record = &list->records[list->recordCount++];
         *record = PrimDrawRecord{};
         record->state = node->state;
@@ -264,6 +365,9 @@ void DepthBucketSortDisplayList(CSceneCoordinatorTemplate* list) {
         record->shaderBase = node->shaderBase;
         record->modelObject = node->modelObject;
         record->skin = node->skin;
+        record->passCount = passCount;
+        record->drawnBefore = drawnBefore;
+        record->ownerValue = node->ownerValue;
       }
       for (uint32_t m = 0; m < node->meshCount; ++m) {
         if (!IsOpaqueMesh(node, m)) continue;

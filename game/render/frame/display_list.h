@@ -55,6 +55,45 @@ inline int32_t PrimShaderSlot(uint16_t shaderBase, const PrimMesh& mesh) {
   return slot >= 0 && slot < static_cast<int32_t>(kPrimShaderSlots) ? slot : -1;
 }
 
+struct PrimSetNode;
+class CSceneCoordinatorTemplate;
+
+// ----------------------------------------------------------- owner counters
+
+// Counter cells of an owner record: pass * 8 + layer (the node's mesh
+// level), passes 0 and 1, layers 0..7.
+inline constexpr uint32_t kPrimCounterLayers = 8;
+inline constexpr uint32_t kPrimCounterCells = 2 * kPrimCounterLayers;
+// The first accumulated counter of a record the sort has not set up yet.
+inline constexpr int16_t kPrimCountersUnset = -1;
+
+// What a primitive owner keeps per display list that holds its nodes, so
+// that the draw can batch the repeated copies of one primitive: per cell
+// the nodes still waiting in the list, the copies drawn before, and the
+// copies emitted since the last drawn one. Taken from the list's scratch
+// stack when the owner's first node of the frame is added; the sort drops
+// it from the owner's chain once its last node is emitted.
+struct PrimOwnerCounters {
+  int16_t pending[kPrimCounterCells] = {};
+  int16_t accumulated[kPrimCounterCells] = {};
+  int16_t thisPass[kPrimCounterCells] = {};
+  const CSceneCoordinatorTemplate* list = nullptr;
+  PrimOwnerCounters* next = nullptr;
+  int16_t pendingTotal = 0;
+};
+
+// A primitive owner that keeps counters: its chain of records (one per
+// list), the value its nodes carry, and the check the sort asks whether a
+// node is drawn (null: every node is). A node the check refuses still
+// takes its entries, with a null draw record, and its copy is counted into
+// the next drawn node of the cell.
+struct PrimCounterOwner {
+  PrimOwnerCounters* chain = nullptr;
+  uint32_t value = 0;
+  bool (*isVisible)(const PrimCounterOwner* owner, const PrimSetNode* node) = nullptr;
+  void* user = nullptr;
+};
+
 // One per collected node, shared by the node's entries.
 // The engine draw state inside it (bone matrices, palette buffer, the two
 // passes' instance ranges, palette rows and skinning mode) is what the
@@ -67,6 +106,13 @@ struct PrimDrawRecord {
   uint16_t shaderBase = 0;
   hxgl::CModelObject* modelObject = nullptr;
   const PrimSkinInstance* skin = nullptr;  // the skinned draws' palettes, or null
+  // The node's copies of its owner's primitive: how many this draw stands
+  // for (the refused ones before it in its cell included) and how many
+  // the owner's earlier draws of the cell took. A node without owner
+  // counters stands for itself alone.
+  int16_t passCount = 1;
+  int16_t drawnBefore = 0;
+  uint32_t ownerValue = 0;
 };
 
 // Flag-word bits of a record.
@@ -102,6 +148,11 @@ struct PrimSetNode {
   const PrimSkinInstance* skin = nullptr;
   hxgl::S_SG_PRIMSET_DRAW_STATE state{};  // the model instance's draw values
   PrimSetNode* next = nullptr;
+  // Set by the caller when the primitive's owner keeps counters; the
+  // coordinator fills the other two when it takes the node.
+  PrimCounterOwner* counterOwner = nullptr;
+  PrimOwnerCounters* counters = nullptr;
+  uint32_t ownerValue = 0;
 };
 
 // A word stack owned by the caller; nodes are taken from its top and the
@@ -172,6 +223,11 @@ class CSceneCoordinatorTemplate {
   // A fresh node from the collection's scratch stack; null when the
   // coordinator is closed, has no stack or the stack is exhausted.
   PrimSetNode* TakeNode();
+  // Closes an open coordinator without sorting it: its nodes are dropped
+  // (bucket heads and depth list emptied) and their owner records leave
+  // the owners' chains, so that neither points into scratch words given
+  // back. A closed coordinator is left alone.
+  void Abandon();
 
   bool IsOpen() const { return state >= 0; }
   bool HasBlock() const { return block != nullptr; }
@@ -210,12 +266,23 @@ class CSceneCoordinatorTemplate {
 
  private:
   void CountNode(const PrimSetNode* node);
+  // The node's record in its owner's chain for this coordinator (made
+  // from the scratch stack at the chain's head when missing), its pending
+  // counts raised. Without room for a record the node goes without.
+  void CountInOwner(PrimSetNode* node);
 };
+
+// The counter cell of a node (its pass is 0, its layer the mesh level);
+// -1 for a layer outside the cells, whose node keeps no counters.
+int32_t PrimCounterCell(const PrimSetNode* node);
+// Takes a record out of its owner's chain (nothing when it is not in it).
+void UnlinkOwnerCounters(PrimCounterOwner* owner, const PrimOwnerCounters* record);
 
 // Sorts an open coordinator into its entry array and closes it: the depth
 // nodes into buckets, then every bucket near to far, each node's meshes by
 // its draw mode with one draw record. A closed coordinator is left alone.
-// Records past the capacity leave their node's entries with a null record.
+// Records past the capacity, and nodes their owner's check refuses, leave
+// their node's entries with a null record.
 void DepthBucketSortDisplayList(CSceneCoordinatorTemplate* list);
 
 // ------------------------------------------------------------- display list

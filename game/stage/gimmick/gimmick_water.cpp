@@ -59,6 +59,9 @@ void CGimmickWater::Update(float dt) {
   }
 }
 
+// Always true: the event scripts that drive water ask for a level and then
+// wait on the request; a movement that cannot start from where the water
+// stands (or a state water does not know) leaves it as it is.
 bool CGimmickWater::SetState(int32_t newState) {
   if (newState == state) return true;
   switch (newState) {
@@ -70,15 +73,15 @@ bool CGimmickWater::SetState(int32_t newState) {
       PoseWater(1.0f);
       break;
     case kStateRising:
-      if (state != kStateLow) return false;
+      if (state != kStateLow) return true;
       timer = kDuration;
       break;
     case kStateFalling:
-      if (state != kStateHigh) return false;
+      if (state != kStateHigh) return true;
       timer = kDuration;
       break;
     default:
-      return false;
+      return true;
   }
   state = newState;
   return true;

@@ -9,8 +9,9 @@
 // high), 4 free (at the low level). Request codes: 0 low at once, 1 high
 // at once, 2 fall (done when low), 3 rise (done when high), 4 free. The
 // save record is the state, falling saved as low (rising stays rising, so
-// a restored water rises again). Transitions other than these are refused
-// (false), as for every gimmick.
+// a restored water rises again). Unlike most gimmicks, SetState answers
+// true for any state: one it cannot take from where it stands changes
+// nothing.
 
 #include "game/stage/gimmick/gimmick_basic.h"
 #include "game/stage/stage_gimmick_set.h"

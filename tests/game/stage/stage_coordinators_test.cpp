@@ -109,6 +109,55 @@ TEST(StageCoordinatorTest, AFrameGivesItsScratchWordsBackWhenSorted) {
   EXPECT_EQ(allocator.LiveBlocks(), 0);
 }
 
+// A frame that never closed its list: the next frame starts from an empty
+// list, and the owners of the dropped nodes keep no record of it.
+TEST(StageCoordinatorTest, AFrameLeftOpenIsDroppedByTheNextOne) {
+  TestAllocator allocator;
+  std::vector<uint32_t> words(4096);
+  DrawScratchStack stack;
+  stack.base = words.data();
+  stack.capacity = static_cast<uint32_t>(words.size());
+  CStageObjectCoordinator list;
+  ASSERT_TRUE(list.InitList(64, &allocator, 1024, 8));
+  static const PrimMesh meshes[2] = {{0, 0, 0, 0, nullptr}, {1, 0, 0, 0, nullptr}};
+  PrimCounterOwner owner;
+
+  ASSERT_TRUE(BeginDisplayListFrame(&list, &stack));
+  PrimSetNode* node = list.TakeNode();
+  ASSERT_NE(node, nullptr);
+  node->meshes = meshes;
+  node->meshCount = 2;
+  node->opaqueCount = 1;
+  node->counterOwner = &owner;
+  ASSERT_TRUE(list.AddNode(node, 7));
+  ASSERT_NE(owner.chain, nullptr);
+
+  // The stage stepped no further: the frame opens again over it.
+  stack.used = 0;
+  ASSERT_TRUE(BeginDisplayListFrame(&list, &stack));
+  EXPECT_EQ(owner.chain, nullptr) << "the dropped node's owner record is gone";
+  EXPECT_EQ(list.buckets[7], nullptr);
+  SortAndTrimDisplayList(&list);
+  EXPECT_EQ(list.OpaqueWindow(), 0u);
+  EXPECT_EQ(list.TranslucentWindow(), 0u);
+  EXPECT_EQ(list.recordCount, 0u) << "nothing of the dropped frame is emitted";
+  EXPECT_EQ(list.entries[0].mesh, nullptr);
+
+  // Released while open: the owner forgets the list as well.
+  ASSERT_TRUE(BeginDisplayListFrame(&list, &stack));
+  node = list.TakeNode();
+  ASSERT_NE(node, nullptr);
+  node->meshes = meshes;
+  node->meshCount = 1;
+  node->counterOwner = &owner;
+  ASSERT_TRUE(list.AddNode(node, 0));
+  ASSERT_NE(owner.chain, nullptr);
+  ReleaseCoordinatorBuffers(&list);
+  EXPECT_EQ(owner.chain, nullptr);
+  EXPECT_EQ(stack.used, 0u);
+  EXPECT_EQ(allocator.LiveBlocks(), 0);
+}
+
 class StageCoordinatorDrawTest : public ::testing::Test {
  protected:
   void SetUp() override {

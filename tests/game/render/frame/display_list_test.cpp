@@ -300,6 +300,104 @@ TEST_F(DisplayListTest, AResetOfAnOpenCoordinatorKeepsWhatItCollected) {
   EXPECT_EQ(list_.depthNodeCount, 0u);
 }
 
+// An owner whose check refuses the nodes of model index 1.
+bool SkipsModelOne(const PrimCounterOwner*, const PrimSetNode* node) { return node->modelIndex != 1; }
+
+TEST_F(DisplayListTest, OwnerCountersGoWithTheDrawnNodesAndRefusedOnesKeepTheirEntries) {
+  Open(16, 4, 8);
+  PrimCounterOwner owner;
+  owner.value = 77;
+  owner.isVisible = &SkipsModelOne;
+  // Three copies of the owner's primitive, near to far, the middle one
+  // refused; and a node of no owner.
+  PrimSetNode* copies[3];
+  for (uint32_t i = 0; i < 3; ++i) {
+    copies[i] = Node({MeshOfSlot(0)}, kPrimDrawOpaque, 0);
+    copies[i]->meshLevel = 1;
+    copies[i]->modelIndex = static_cast<uint8_t>(i);
+    copies[i]->counterOwner = &owner;
+    ASSERT_TRUE(list_.AddNode(copies[i], i));
+  }
+  ASSERT_TRUE(list_.AddNode(Node({MeshOfSlot(1)}, kPrimDrawOpaque, 0), 3));
+  const PrimOwnerCounters* record = owner.chain;
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->next, nullptr) << "one record per list";
+  EXPECT_EQ(record->list, &list_);
+  EXPECT_EQ(record->pending[1], 3);
+  EXPECT_EQ(record->pendingTotal, 3);
+  EXPECT_EQ(record->accumulated[0], kPrimCountersUnset);
+  EXPECT_EQ(copies[2]->ownerValue, 77u);
+
+  DepthBucketSortDisplayList(&list_);
+  ASSERT_EQ(list_.opaqueTotal, 4u);
+  EXPECT_EQ(Where(1), std::make_pair(1, 0)) << "a refused node keeps its entries";
+  EXPECT_EQ(list_.entries[1].record, nullptr) << "but draws nothing";
+  EXPECT_EQ(list_.recordCount, 3u);
+  const PrimDrawRecord* first = list_.entries[0].record;
+  const PrimDrawRecord* third = list_.entries[2].record;
+  const PrimDrawRecord* plain = list_.entries[3].record;
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(third, nullptr);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(first->passCount, 1);
+  EXPECT_EQ(first->drawnBefore, 0);
+  EXPECT_EQ(first->ownerValue, 77u);
+  EXPECT_EQ(third->passCount, 2) << "the refused copy goes with the next drawn one";
+  EXPECT_EQ(third->drawnBefore, 1);
+  EXPECT_EQ(plain->passCount, 1);
+  EXPECT_EQ(plain->drawnBefore, 0);
+  EXPECT_EQ(plain->ownerValue, 0u);
+  EXPECT_EQ(owner.chain, nullptr) << "the record leaves the chain with its last node";
+}
+
+TEST_F(DisplayListTest, EachListKeepsItsOwnRecordOfAnOwner) {
+  Open(16, 4, 8);
+  CSceneCoordinatorTemplate other;
+  ASSERT_TRUE(other.Init(16, &allocator_, 4, 8));
+  other.Reset(&stack_);
+  PrimCounterOwner owner;
+  PrimSetNode* here = Node({MeshOfSlot(0)}, kPrimDrawOpaque, 0);
+  here->counterOwner = &owner;
+  ASSERT_TRUE(list_.AddDepthNode(here, 3.0f));
+  PrimSetNode* there = Node({MeshOfSlot(0)}, kPrimDrawOpaque, 0);
+  there->counterOwner = &owner;
+  ASSERT_TRUE(other.AddNode(there, 1));
+  // A mesh set outside the counter cells keeps no counters.
+  PrimSetNode* high = Node({MeshOfSlot(0)}, kPrimDrawOpaque, 0);
+  high->counterOwner = &owner;
+  high->meshLevel = kPrimCounterLayers;
+  ASSERT_TRUE(other.AddNode(high, 2));
+  EXPECT_EQ(high->counters, nullptr);
+  ASSERT_NE(owner.chain, nullptr);
+  ASSERT_NE(owner.chain->next, nullptr);
+  EXPECT_EQ(owner.chain->next->next, nullptr);
+
+  DepthBucketSortDisplayList(&list_);
+  ASSERT_NE(owner.chain, nullptr);
+  EXPECT_EQ(owner.chain->list, &other) << "only the sorted list's record goes";
+  EXPECT_EQ(owner.chain->next, nullptr);
+  DepthBucketSortDisplayList(&other);
+  EXPECT_EQ(owner.chain, nullptr);
+  EXPECT_EQ(other.recordCount, 2u);
+
+  // Abandoned unsorted, a list drops its nodes and its owners' records.
+  other.Reset(&stack_);
+  static const PrimMesh kMesh{};
+  PrimSetNode* dropped = other.TakeNode();
+  ASSERT_NE(dropped, nullptr);
+  dropped->meshes = &kMesh;
+  dropped->meshCount = 1;
+  dropped->drawMode = kPrimDrawOpaque;
+  dropped->counterOwner = &owner;
+  ASSERT_TRUE(other.AddNode(dropped, 0));
+  ASSERT_NE(owner.chain, nullptr);
+  other.Abandon();
+  EXPECT_FALSE(other.IsOpen());
+  EXPECT_EQ(owner.chain, nullptr);
+  EXPECT_EQ(other.buckets[0], nullptr);
+  other.Release();
+}
+
 // The drawing slots' render states on a device.
 class DisplayListDeviceTest : public ::testing::Test {
  protected:

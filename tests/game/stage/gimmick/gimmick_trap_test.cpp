@@ -997,7 +997,8 @@ TEST_F(WaterTest, WaterRisesAndFallsBetweenItsLevels) {
   EXPECT_FLOAT_EQ(trapParts_[0].position.y, 400.0f);
   EXPECT_TRUE(water.IsRequestReached(3));
   EXPECT_TRUE(water.IsRequestReached(1));
-  EXPECT_FALSE(water.SetState(1)) << "it rises only from low";
+  EXPECT_TRUE(water.SetState(1)) << "a rise asked of high water is answered, not done";
+  EXPECT_EQ(water.state, 2) << "it rises only from low";
   ASSERT_TRUE(water.ApplyRequest(2));
   GimmickSaveRecord record;
   ASSERT_TRUE(water.GetSaveState(&record));
@@ -1012,6 +1013,33 @@ TEST_F(WaterTest, WaterRisesAndFallsBetweenItsLevels) {
   plain.number = 8;
   AttachAs(&plain, CGimmickWater::kKind);
   EXPECT_FLOAT_EQ(plain.highLevel, 1000.0f) << "no value for its link";
+}
+
+// Water answers every state it is asked for: a movement it cannot start
+// from where it stands, or a state it does not know, leaves it as it is.
+TEST_F(WaterTest, WaterAnswersEveryStateAndIgnoresTheOnesItCannotTake) {
+  struct Case {
+    const char* what;
+    int32_t from;
+    int32_t asked;
+  };
+  const Case cases[] = {
+      {"rise from high", 2, 1},   {"rise from free", 4, 1},   {"fall from low", 0, 3},
+      {"fall from free", 4, 3},   {"unknown state", 0, 5},    {"unknown state", 2, 9},
+      {"negative state", 0, -1},
+  };
+  for (const Case& c : cases) {
+    CGimmickWater water;
+    water.number = 3;
+    AttachAs(&water, CGimmickWater::kKind);
+    ASSERT_TRUE(water.SetState(c.from)) << c.what;
+    const float level = trapParts_[0].position.y;
+    water.timer = 0.25f;
+    EXPECT_TRUE(water.SetState(c.asked)) << c.what;
+    EXPECT_EQ(water.state, c.from) << c.what;
+    EXPECT_FLOAT_EQ(water.timer, 0.25f) << c.what << ": no movement started";
+    EXPECT_FLOAT_EQ(trapParts_[0].position.y, level) << c.what;
+  }
 }
 
 TEST_F(WaterTest, OnlyFreeWaterTakesALevelButItsLinkIsStillFound) {

@@ -39,6 +39,11 @@ void EndEntryEffect(DemoEffectTrack* track) {
   EndDemoEffect(track, false);
 }
 
+// Every effect track's effect, by the rule above.
+void EndEntryEffects(DemoSceneEntry* entry) {
+  for (uint32_t i = 0; entry->effects != nullptr && i < entry->effectCount; ++i) EndEntryEffect(&entry->effects[i]);
+}
+
 template <class T>
 void FreeToScene(hxgl::IMemoryAllocator* allocator, T** block) {
   if (*block != nullptr && allocator != nullptr) allocator->Free(*block);
@@ -75,7 +80,7 @@ void StopDemoEntry(DemoSceneEntry* entry, IDemoEntryHost* host) {
   for (uint32_t i = 0; entry->gimmicks != nullptr && i < entry->gimmickCount; ++i) {
     RestDemoGimmick(&entry->gimmicks[i], host);
   }
-  for (uint32_t i = 0; entry->effects != nullptr && i < entry->effectCount; ++i) EndEntryEffect(&entry->effects[i]);
+  EndEntryEffects(entry);
   if (DemoEventObjectList* objects = DemoSceneEventObjects()) objects->Clear();
   DemoPropTable* props = DemoScenePropTable();
   for (uint32_t i = 0; entry->secondObjects != nullptr && i < entry->secondObjectCount; ++i) {
@@ -119,7 +124,7 @@ void ReturnDemoObjectActor(DemoObjectTrack* track, const CurveTable* curves, Dem
 
 void EndDemoEntryEffects(DemoSceneEntry* entry, IDemoEntryHost* host) {
   if (entry == nullptr || host == nullptr) return;
-  for (uint32_t i = 0; entry->effects != nullptr && i < entry->effectCount; ++i) EndEntryEffect(&entry->effects[i]);
+  EndEntryEffects(entry);
   DemoPropTable* props = DemoScenePropTable();
   for (uint32_t i = 0; entry->secondObjects != nullptr && i < entry->secondObjectCount; ++i) {
     ReturnDemoObjectActor(&entry->secondObjects[i], &entry->curves, props, host);
@@ -145,7 +150,7 @@ void FreeDemoEntryData(DemoSceneEntry* entry) {
   // The tracks' effects end before their tables go: an entry freed while
   // it plays (the demo system's release) would otherwise leave its effects
   // running with no track to end them.
-  for (uint32_t i = 0; entry->effects != nullptr && i < entry->effectCount; ++i) EndEntryEffect(&entry->effects[i]);
+  EndEntryEffects(entry);
   GetDemoServices().releaseEffectSet();
   FreeDemoSceneTables(entry);
   entry->cameraMotion = nullptr;

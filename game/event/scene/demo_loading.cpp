@@ -13,8 +13,8 @@
 #include "engine/core/memory/i_memory_allocator.h"
 #include "engine/core/memory/resource.h"
 #include "game/actor/resource/chara_rsc_loader.h"
-#include "game/app/edit_table_access.h"
 #include "game/actor/resource/chara_rsc_requests.h"
+#include "game/app/edit_table_access.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/script/battle_tables.h"
 #include "game/data/state/battle_request.h"
@@ -271,18 +271,18 @@ void ListCharacterObjects(DemoSceneEntry* e) {
 
 // ------------------------------------------------------------ voices ---
 
-// The model index and pitch class whose voices officer `officer` speaks,
-// and whether it is an edit officer (whose lines carry its voice
-// parameter); false for no officer or no model.
-bool OfficerVoice(int32_t officer, int32_t* model, int32_t* pitch, bool* edit) {
+// The model index and pitch class whose voices officer `officer` speaks;
+// false for no officer or no model. An edit officer's lines play with the
+// voice he was given in the editor, as his lines in battle do: his voice
+// parameter goes to `playParameter`, which other officers leave as it is.
+bool OfficerVoice(int32_t officer, int32_t* model, int32_t* pitch, float* playParameter) {
   *pitch = 0;
-  *edit = false;
   if (officer >= kFirstCreatedOfficer && officer <= kLastCreatedOfficer) {
     const EditOfficerRecord* record = GetEditOfficerRecord(GetEditDataBlock(), officer - kFirstCreatedOfficer);
     if (record == nullptr) return false;
     *model = record->appearance.model;
     *pitch = GetEditOfficerBuildClass(officer);
-    *edit = true;
+    *playParameter = GetEditOfficerVoiceValue(officer - kFirstCreatedOfficer, false);
     return true;
   }
   *model = ResolveDlcModelIndex(GetCharacterRecord(GetCharacterTable(), GetRootOfficerCharacter(officer)));
@@ -297,11 +297,7 @@ void LoadEntryVoices(DemoSceneEntry* e) {
     if (officer < 0 || officer > kLastOfficerId) continue;
     int32_t model = -1;
     int32_t pitch = 0;
-    bool edit = false;
-    if (!OfficerVoice(officer, &model, &pitch, &edit)) continue;
-    // An edit officer's lines play with the voice he was given in the
-    // editor, as his lines in battle do.
-    if (edit) v.playParameter = GetEditOfficerVoiceValue(officer - kFirstCreatedOfficer, false);
+    if (!OfficerVoice(officer, &model, &pitch, &v.playParameter)) continue;
     const int32_t bank =
         v.voiceNumber >= 0 && v.voiceNumber < kDemoVoiceNumbers ? GetDemoVoiceBank(model, v.voiceNumber) : -1;
     if (voices != nullptr && bank >= 0) voices->LoadVoice(v.voiceChannel, bank, pitch);

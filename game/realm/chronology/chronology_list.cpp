@@ -31,21 +31,21 @@ constexpr int32_t kYearMarkRow = 332;
 constexpr int32_t kMonthMarkRow = 785;
 constexpr int32_t kTabCaptionRow = 577;
 constexpr int32_t kWaysOfLife = 100;
-constexpr float kGlyph = 24.0f;
+constexpr float kChronologyGlyph = 24.0f;
 
-void PutNumber(CPrimFont* font, float x, float y, int32_t colour, int32_t value) {
+void PutChronologyNumber(CPrimFont* font, float x, float y, int32_t colour, int32_t value) {
   char digits[16];
   std::snprintf(digits, sizeof digits, "%d", value);
-  LayFontText(font, x, y, kGlyph, colour, TEXT_ALIGN_RIGHT, digits);
+  LayFontText(font, x, y, kChronologyGlyph, colour, TEXT_ALIGN_RIGHT, digits);
 }
 
 }  // namespace
 
 void CTab::Draw() {
   SetupSheetSprite152(&frame, Point2D{x, y}, Point2D{706.0f, 36.0f});
-  LayFontText(&texts[0], x + 539.0f, y + 6.0f, kGlyph, 0, TEXT_ALIGN_RIGHT, GetSystemText(kTabCaptionRow));
+  LayFontText(&texts[0], x + 539.0f, y + 6.0f, kChronologyGlyph, 0, TEXT_ALIGN_RIGHT, GetSystemText(kTabCaptionRow));
   if (word >= 0 && word < kWaysOfLife) {
-    LayFontText(&texts[1], x + 689.0f, y + 6.0f, kGlyph, 0, TEXT_ALIGN_RIGHT, GetMainTextRow22286(word));
+    LayFontText(&texts[1], x + 689.0f, y + 6.0f, kChronologyGlyph, 0, TEXT_ALIGN_RIGHT, GetMainTextRow22286(word));
   } else {
     texts[1].SetHidden(true);
   }
@@ -61,11 +61,11 @@ void CLine::Draw() {
   const int32_t colour = cursor ? 0 : 4;
   const uint32_t month = entry->words[kItemMonth];
   const float ty = y + 14.0f;
-  PutNumber(&texts[0], x + 94.0f, ty, colour, static_cast<int32_t>(month / 12u));
-  LayFontText(&texts[1], x + 94.0f, ty, kGlyph, colour, TEXT_ALIGN_LEFT, GetSystemText(kYearMarkRow));
-  PutNumber(&texts[2], x + 166.0f, ty, colour, static_cast<int32_t>(month % 12u + 1u));
-  LayFontText(&texts[3], x + 166.0f, ty, kGlyph, colour, TEXT_ALIGN_LEFT, GetSystemText(kMonthMarkRow));
-  LayFontText(&texts[4], x + 214.0f, ty, kGlyph, colour, TEXT_ALIGN_LEFT, text);
+  PutChronologyNumber(&texts[0], x + 94.0f, ty, colour, static_cast<int32_t>(month / 12u));
+  LayFontText(&texts[1], x + 94.0f, ty, kChronologyGlyph, colour, TEXT_ALIGN_LEFT, GetSystemText(kYearMarkRow));
+  PutChronologyNumber(&texts[2], x + 166.0f, ty, colour, static_cast<int32_t>(month % 12u + 1u));
+  LayFontText(&texts[3], x + 166.0f, ty, kChronologyGlyph, colour, TEXT_ALIGN_LEFT, GetSystemText(kMonthMarkRow));
+  LayFontText(&texts[4], x + 214.0f, ty, kChronologyGlyph, colour, TEXT_ALIGN_LEFT, text);
 }
 
 void CViewer::UpdateLines() {

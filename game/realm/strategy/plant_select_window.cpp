@@ -23,18 +23,18 @@ constexpr int32_t kFirstGrowthRow = 195;
 
 // The drawing: the resource columns run in kind order 0, 1, 2, which the
 // cost records hold at 0, 2, 1.
-constexpr int32_t kColumnIcons[kPlantCostColumns] = {12, 11, 10};
-constexpr int32_t kIconSheet = WINDOW_SHEET_COMMON;
-constexpr int32_t kSeparatorEntry = 243;
+constexpr int32_t kPlantListColumnIcons[kPlantCostColumns] = {12, 11, 10};
+constexpr int32_t kPlantListIconSheet = WINDOW_SHEET_COMMON;
+constexpr int32_t kPlantListSeparatorEntry = 243;
 constexpr int32_t kPlantNameRow = 16151;
-constexpr float kColumnPitch = 116.0f;
-constexpr float kRowPitch = 38.0f;
-constexpr float kTextGlyph = 24.0f;
-constexpr int32_t kColourRefused = 5;
-constexpr int32_t kColourCursor = 0;
-constexpr int32_t kColourOther = 4;
-constexpr int32_t kColourCost = 10;
-constexpr int32_t kDrawLayer = 0;
+constexpr float kPlantListColumnPitch = 116.0f;
+constexpr float kPlantListRowPitch = 38.0f;
+constexpr float kPlantListTextGlyph = 24.0f;
+constexpr int32_t kPlantListColourRefused = 5;
+constexpr int32_t kPlantListColourCursor = 0;
+constexpr int32_t kPlantListColourOther = 4;
+constexpr int32_t kPlantListColourCost = 10;
+constexpr int32_t kPlantListDrawLayer = 0;
 
 int32_t CostOfColumn(const CounterBlock& cost, int32_t column) {
   switch (column) {
@@ -141,33 +141,33 @@ void CDominyPlantSelectWindow::DrawContents() {
   }
   SetupSheetSprite152(&header, Point2D{x, y}, Point2D{514.0f, 36.0f});
   for (int32_t j = 0; j < kPlantCostColumns; ++j) {
-    const float column = kColumnPitch * static_cast<float>(j);
-    SetSheetSprite(&headerIcons[j], kIconSheet, kColumnIcons[j], Point2D{x + 209.0f + column, y + 4.0f}, 1.0f);
-    SetSheetSprite(&headerSeparators[j], kIconSheet, kSeparatorEntry, Point2D{x + 163.0f + column, y + 3.0f}, 1.0f);
+    const float column = kPlantListColumnPitch * static_cast<float>(j);
+    SetSheetSprite(&headerIcons[j], kPlantListIconSheet, kPlantListColumnIcons[j], Point2D{x + 209.0f + column, y + 4.0f}, 1.0f);
+    SetSheetSprite(&headerSeparators[j], kPlantListIconSheet, kPlantListSeparatorEntry, Point2D{x + 163.0f + column, y + 3.0f}, 1.0f);
   }
   const int32_t shown = count < kListedPlants ? count : kListedPlants;
   for (int32_t i = 0; i < shown; ++i) {
     const int32_t kind = listed[i];
     if (kind < 0 || kind >= kPlantKinds) continue;
     PlantRowPrims& row = rows[i];
-    const float dy = kRowPitch * static_cast<float>(i);
+    const float dy = kPlantListRowPitch * static_cast<float>(i);
     const bool onCursor = i == cursor;
     DrawBlinkRowFrame(row.frame, blinkCounter, Point2D{x, y + 35.0f + dy}, Point2D{524.0f, 52.0f}, onCursor);
-    const int32_t colour = affordable[kind] == 0 ? kColourRefused : (onCursor ? kColourCursor : kColourOther);
-    LayFontText(&row.name, x + 16.0f, y + 49.0f + dy, kTextGlyph, colour, TEXT_ALIGN_LEFT,
+    const int32_t colour = affordable[kind] == 0 ? kPlantListColourRefused : (onCursor ? kPlantListColourCursor : kPlantListColourOther);
+    LayFontText(&row.name, x + 16.0f, y + 49.0f + dy, kPlantListTextGlyph, colour, TEXT_ALIGN_LEFT,
                 GetMainText(kPlantNameRow + kind));
     for (int32_t j = 0; j < kPlantCostColumns; ++j) {
-      const float column = kColumnPitch * static_cast<float>(j);
+      const float column = kPlantListColumnPitch * static_cast<float>(j);
       const int32_t cost = CostOfColumn(costs[kind], j);
       if (cost != 0) {
         char text[16];
         std::snprintf(text, sizeof text, "-%d", cost);
-        LayFontText(&row.costs[j], x + 277.0f + column, y + 49.0f + dy, kTextGlyph, kColourCost, TEXT_ALIGN_RIGHT,
+        LayFontText(&row.costs[j], x + 277.0f + column, y + 49.0f + dy, kPlantListTextGlyph, kPlantListColourCost, TEXT_ALIGN_RIGHT,
                     text);
       }
-      SetSheetSprite(&row.separators[j], kIconSheet, kSeparatorEntry, Point2D{x + 163.0f + column, y + 46.0f + dy},
+      SetSheetSprite(&row.separators[j], kPlantListIconSheet, kPlantListSeparatorEntry, Point2D{x + 163.0f + column, y + 46.0f + dy},
                      1.0f);
     }
   }
-  if (!Is2DDrawListFull()) PushDrawEntry(&header, &rows[kListedPlants - 1] + 1, kDrawLayer);
+  if (!Is2DDrawListFull()) PushDrawEntry(&header, &rows[kListedPlants - 1] + 1, kPlantListDrawLayer);
 }

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "game/data/state/player_block.h"
+#include "game/data/tables/text_tables.h"
 #include "game/ui/list_data_base.h"
 
 namespace dominy::chronology {
@@ -63,7 +64,67 @@ uint32_t FormatOf(const PlayerBlock& block, int32_t stream, int32_t i) {
   }
 }
 
+constexpr int32_t kFirstPositionNameRow = 523;
+constexpr int32_t kFirstEditOfficer = 850;
+constexpr int32_t kLastEditOfficer = 2049;
+constexpr int32_t kLastOfficer = 2102;
+
+// The number of entries each stream holds, in stream order.
+constexpr int32_t kStreamLengths[kStreamCount] = {
+    kPlayerBlockListEntries, kPlayerBlockListEntries, 2, 1, 1, kChronologyTitleCount, 4, kPlayerBlockListEntries, 1};
+
+const char* LandNameOf(int32_t land) { return GetLandName(land); }
+
+const char* Officer(const PlayerBlock& block, int32_t officer, PLAYER_BLOCK_TEXT_ID name, int32_t entry) {
+  return GetChronologyOfficerName(officer, GetPlayerBlockText(&block, name, entry));
+}
+
 }  // namespace
+
+const char* GetChronologyOfficerName(int32_t officer, const char* storedName) {
+  if (officer >= kFirstEditOfficer && officer <= kLastEditOfficer) return storedName != nullptr ? storedName : "";
+  if (officer < 0 || officer > kLastOfficer) return "";
+  return GetOfficerNameAlt(officer);
+}
+
+ChronologyEntryTexts GetChronologyEntryTexts(const PlayerBlock* block, const list::ChronologyItem& item) {
+  ChronologyEntryTexts texts;
+  const uint32_t stream = item.words[kItemStream];
+  if (block == nullptr || item.words[kItemFormat] == 0 || stream >= static_cast<uint32_t>(kStreamCount)) return texts;
+  const uint32_t index = item.words[kItemIndex];
+  if (index >= static_cast<uint32_t>(kStreamLengths[stream])) return texts;
+  const int32_t i = static_cast<int32_t>(index);
+  const PlayerBlock& b = *block;
+  texts.format = GetSystemText(static_cast<int32_t>(item.words[kItemFormat]));
+  switch (stream) {
+    case kStreamLand:
+      if (i == 0) {
+        texts.first = Officer(b, b.officerD, PLAYER_BLOCK_NAME_D, 0);
+        texts.second = LandNameOf(b.listASecond[0]);
+      } else {
+        texts.first = LandNameOf(b.listASecond[i]);
+      }
+      break;
+    case kStreamAppointment: {
+      texts.first = Officer(b, b.listAOfficers[i], PLAYER_BLOCK_LIST_A_NAME, i);
+      const int8_t position = b.listASixth[i];
+      if (position >= 0 && position < kPositionCount) texts.second = GetSystemText(kFirstPositionNameRow + position);
+      break;
+    }
+    case kStreamA: texts.first = Officer(b, b.pairOfficers[i], PLAYER_BLOCK_PAIR_NAME, i); break;
+    case kStreamB: texts.first = Officer(b, b.officerA, PLAYER_BLOCK_NAME_A, 0); break;
+    case kStreamC: texts.first = GetPlayerBlockText(&b, PLAYER_BLOCK_NAME_B); break;
+    case kStreamTitles: texts.first = GetMainTextRow21774(i); break;
+    case kStreamD: texts.first = Officer(b, b.quadOfficers[i], PLAYER_BLOCK_QUAD_NAME, i); break;
+    case kStreamE:
+      texts.first = Officer(b, b.listBOfficers[i], PLAYER_BLOCK_LIST_B_NAME, i);
+      texts.second = LandNameOf(b.listBFourth[i]);
+      break;
+    default: texts.first = Officer(b, b.officerC, PLAYER_BLOCK_NAME_C, 0); break;
+  }
+  return texts;
+}
+
 }  // namespace dominy::chronology
 
 int32_t BuildChronology(const PlayerBlock* block, dominy::chronology::list::CMVC* model) {
@@ -110,5 +171,6 @@ int32_t BuildChronology(const PlayerBlock* block, dominy::chronology::list::CMVC
   UiListBase::Rebuild(model->list);
   UiListBase::CopyVisibleIds(model->list);
   model->viewer.tab.word = block->valueE;
+  model->block = block;
   return count;
 }

@@ -4,9 +4,8 @@
 // being the number of entries the chronology holds), in their stored
 // order, with the title block above the lines.
 //
-// What is here is the list's model, its title tab and its line objects;
-// the display windows that bind the model to the pad and the drawing of an
-// entry come with the chronology screens.
+// What is here is the list's model, its title tab and its line objects
+// with their drawing; the display windows bind the model to the pad.
 //
 // Sections: the counting filter, the title tab, the line, the model.
 //
@@ -23,6 +22,8 @@
 #include "game/ui/prim_font.h"
 #include "game/ui/prim_sprt.h"
 #include "game/ui/prim_stretch9.h"
+
+struct PlayerBlock;
 
 namespace dominy::chronology::list {
 
@@ -59,16 +60,20 @@ class CFilteringManager : public CFilteringManagerBase {
 // every one in its constructed state (the texts of kind 4 with no string,
 // no quads and alpha 255). The draw mode -1 is what the chronology's tab
 // drawing is told.
+//
+// Drawn: the layout bar 706 wide at the tab's place, system text 577
+// right-aligned at (539, 6) and, for a way of life 0..99 in `word`, its
+// name right-aligned at (689, 6).
 class CTab : public CUiTabBase {
  public:
+  void Draw() override;
+
   int32_t word = 0;
   CPrimStretch9 frame;
   CPrimSprt sprites[2];
   CPrimFont texts[3];
   int32_t drawMode = -1;
 };
-
-// ---------------------------------------------------------------- the model
 
 // One chronology entry slot of the list: four words the chronology fills.
 struct ChronologyItem {
@@ -78,13 +83,21 @@ static_assert(sizeof(ChronologyItem) == 16);
 
 // ------------------------------------------------------------------ the line
 
-// One chronology entry on screen: five texts in their constructed state,
-// which the chronology screens lay out. The line carries no item id: the
-// list view only tells it whether it shows an entry.
+// One chronology entry on screen: its year (right-aligned ending at x + 94)
+// and year mark, its month (ending at x + 166) and month mark, and the
+// entry's text at x + 214, all at y + 14, colour 0 on the cursor line and 4
+// on the others. The viewer gives the line its entry each step; a line
+// without one, or with an entry without a format, draws nothing.
 inline constexpr int32_t kLineTexts = 5;
+inline constexpr uint32_t kLineTextBytes = 512;
 class CLine : public CUiLineBase {
  public:
+  void Draw() override;
+
   CPrimFont texts[kLineTexts];
+  const ChronologyItem* entry = nullptr;
+  const PlayerBlock* block = nullptr;
+  char text[kLineTextBytes] = {};
 };
 
 class CMVC;
@@ -100,6 +113,11 @@ class CViewer {
   CViewer& operator=(const CViewer&) = delete;
 
   static constexpr int32_t kLineObjects = kLineCount + 1;
+
+  // Each line object takes the entry of the id its visible line shows
+  // (none for an empty line or an id past the entries) and the model's
+  // block.
+  void UpdateLines();
 
   CMVC* model = nullptr;
   CTab tab;
@@ -131,6 +149,9 @@ class CMVC {
   CSortingManagerBase sortingManager;
   CViewer viewer;
   ChronologyItem items[kItemCount];
+  // The block the entries were built from (its names are read when the
+  // lines draw); null before the first build.
+  const PlayerBlock* block = nullptr;
 };
 
 }  // namespace dominy::chronology::list

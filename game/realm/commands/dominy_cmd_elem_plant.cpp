@@ -121,6 +121,7 @@ void CDominyCmdElemPlant::Enter() {
       landUnderAttack = land >= 0 && land < kPlantLands && IsFrontAgainstLandOpen(land);
     }
   }
+  window.kind7Refused = landUnderAttack ? 1 : 0;
   window.BuildPlantList();
   ExplainCursorPlant();
 }

@@ -13,8 +13,6 @@ constexpr float kWindowX = 150.0f;
 constexpr float kWindowY = 100.0f;
 constexpr int32_t kOpen = 1;
 constexpr int32_t kInactive = 19;
-// Option n lets resource n be chosen; the window lists them as 0, 2, 1.
-constexpr int32_t kListedResources[] = {0, 2, 1};
 constexpr int32_t kOptionUnitReward = 3;
 
 void OnResourceWindowEvent(void* step, int32_t code) {
@@ -42,21 +40,19 @@ void CDominyCmdElemResource::Enter() {
   const WorkRecord220* row = GetCommandDefinition(commandId);
   const CommandDefinitionFields def = row != nullptr ? ReadCommandDefinition(row) : CommandDefinitionFields{};
   for (int32_t i = 0; i < kResourceKinds; ++i) costs[i] = def.cost[i];
-  selectableCount = 0;
-  for (const int32_t resource : kListedResources) {
-    if (options[resource] != 0) selectable[selectableCount++] = resource;
-  }
-  for (int32_t i = selectableCount; i < kResourceKinds; ++i) selectable[i] = -1;
   // The window keeps every amount by resource: the price shown beside a
   // resource is its own, and the amount chosen for it is what it costs,
   // so the unit reward counts the resource the player could choose.
+  // Option n enables resource n; the window lists them as 0, 2, 1.
   for (int32_t i = 0; i < kResourceKinds; ++i) {
     window.available[i] = available[i];
     window.prices[i] = costs[i];
-    window.selectable[i] = selectable[i];
+    window.enabled[i] = options[i];
     chosen[i] = 0;
   }
-  window.selectableCount = selectableCount;
+  window.BuildResourceRows();
+  selectableCount = window.selectableCount;
+  for (int32_t i = 0; i < kResourceKinds; ++i) selectable[i] = window.selectable[i];
 }
 
 void CDominyCmdElemResource::Activate() {

@@ -166,9 +166,22 @@ void CountInfluenceFacilities(int32_t a, int32_t counts[kInfluenceInfoFeatureKin
   }
 }
 
-void CDominyAllianceInfo063::DrawContents() {
-  const int32_t a = influence;
+void CDominyAllianceInfo063::DrawContents() { DrawInfluenceEconomyPage(this); }
+
+void DrawInfluenceEconomyPage(CDominyAllianceInfo063* page) {
+  if (page == nullptr) return;
+  const int32_t a = page->influence;
+  const CounterBlock* incomeTable = page->incomeTable;
   if (!IsInfluence(a) || incomeTable == nullptr) return;
+  CPrimStretch9& frame = page->frame;
+  CPrimStretch9* plates = page->plates;
+  CPrimSprt& headingLine = page->headingLine;
+  CPrimFont* headings = page->headings;
+  CPrimSprt* pictograms = page->pictograms;
+  CPrimFont* amounts = page->amounts;
+  CPrimSprt* featureLines = page->featureLines;
+  CPrimFont* featureNames = page->featureNames;
+  CPrimFont* featureCounts = page->featureCounts;
   const float ox = kEconomyX;
   const float oy = kEconomyY;
   PutFrame(&frame, ox, oy, 504.0f, 286.0f);
@@ -224,9 +237,24 @@ void CDominyAllianceInfo064::Load(int32_t s) {
   PickByKey(hostile, mostHostile, kInfluenceInfoShortSlots);
 }
 
-void CDominyAllianceInfo064::DrawContents() {
-  const int32_t a = influence;
+void CDominyAllianceInfo064::DrawContents() { DrawInfluenceRelationsPage(this); }
+
+void DrawInfluenceRelationsPage(CDominyAllianceInfo064* page) {
+  if (page == nullptr) return;
+  const int32_t a = page->influence;
   if (!IsInfluence(a)) return;
+  CPrimStretch9& frame = page->frame;
+  CPrimStretch9* plates = page->plates;
+  CPrimSprt* lines = page->lines;
+  CPrimFont* headings = page->headings;
+  CPrimFont* allyNames = page->allyNames;
+  CPrimFont* allyTerms = page->allyTerms;
+  CPrimFont* allyUnits = page->allyUnits;
+  CPrimFont* friendlyNames = page->friendlyNames;
+  CPrimFont* hostileNames = page->hostileNames;
+  const int32_t* allies = page->allies;
+  const int32_t* friendliest = page->friendliest;
+  const int32_t* mostHostile = page->mostHostile;
   const float ox = kRelationsX;
   const float oy = kRelationsY;
   PutFrame(&frame, ox, oy, 604.0f, 252.0f);

@@ -135,6 +135,12 @@ class CDominyAllianceInfo064 : public CDominyWindowBase {
   int32_t mostHostile[kInfluenceInfoShortSlots] = {-1, -1, -1};
 };
 
+// The pages' drawing at their fixed origins, everything but the relations
+// page's lists read from the realm as it is now; nothing for a null page,
+// an influence outside 0..39 or (economy) a page without an income table.
+void DrawInfluenceEconomyPage(CDominyAllianceInfo063* page);
+void DrawInfluenceRelationsPage(CDominyAllianceInfo064* page);
+
 // The facilities of kind 1..7 on the lands of influence a (holder with a
 // person, of influence a), counted by kind: counts[k - 1]. All 0 for an a
 // outside 0..39.

@@ -1,12 +1,17 @@
 #include "game/realm/strategy/plant_select_window.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "game/data/state/clamped_counter.h"
 #include "game/data/state/master_data_load.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/player_purse.h"
 #include "game/realm/realm_shop_rules.h"
+#include "game/data/tables/text_tables.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/widget_frames.h"
+#include "game/ui/window_sheet.h"
 
 namespace {
 
@@ -15,6 +20,29 @@ namespace {
 constexpr int32_t kFirstGrowingPlant = 1;
 constexpr int32_t kLastGrowingPlant = 3;
 constexpr int32_t kFirstGrowthRow = 195;
+
+// The drawing: the resource columns run in kind order 0, 1, 2, which the
+// cost records hold at 0, 2, 1.
+constexpr int32_t kPlantListColumnIcons[kPlantCostColumns] = {12, 11, 10};
+constexpr int32_t kPlantListIconSheet = WINDOW_SHEET_COMMON;
+constexpr int32_t kPlantListSeparatorEntry = 243;
+constexpr int32_t kPlantNameRow = 16151;
+constexpr float kPlantListColumnPitch = 116.0f;
+constexpr float kPlantListRowPitch = 38.0f;
+constexpr float kPlantListTextGlyph = 24.0f;
+constexpr int32_t kPlantListColourRefused = 5;
+constexpr int32_t kPlantListColourCursor = 0;
+constexpr int32_t kPlantListColourOther = 4;
+constexpr int32_t kPlantListColourCost = 10;
+constexpr int32_t kPlantListDrawLayer = 0;
+
+int32_t CostOfColumn(const CounterBlock& cost, int32_t column) {
+  switch (column) {
+    case 0: return cost.counter0;
+    case 1: return cost.counter2;
+    default: return cost.counter1;
+  }
+}
 
 float PlantGrowthRow(int32_t row) { return static_cast<float>(GetParameterAThousandths(row)) / 1000.0f; }
 
@@ -68,6 +96,7 @@ void CDominyPlantSelectWindow::BuildPlantList() {
   }
   if (cursor >= count) cursor = count > 0 ? count - 1 : 0;
   if (cursor < 0) cursor = 0;
+  currentKind = CursorPlant();
 }
 
 int32_t CDominyPlantSelectWindow::CursorPlant() const {
@@ -78,5 +107,67 @@ bool CDominyPlantSelectWindow::IsDecideRefused() {
   // Nothing checks the price later: a facility the purse cannot pay is
   // refused here, so the purse is never spent below what it holds.
   const int32_t plant = CursorPlant();
-  return plant < 0 || affordable[plant] == 0;
+  if (plant < 0 || plant >= kPlantKinds) return true;
+  if (plant == kPlantRefusedUnderAttack && kind7Refused != 0) return true;
+  return affordable[plant] == 0;
+}
+
+bool CDominyPlantSelectWindow::OnDecide() {
+  const int32_t plant = CursorPlant();
+  return plant >= 0 && plant < kPlantKinds && affordable[plant] != 0;
+}
+
+bool CDominyPlantSelectWindow::OnUp(bool fresh) {
+  if (!CChoiceWindow::OnUp(fresh)) return false;
+  currentKind = CursorPlant();
+  return true;
+}
+
+bool CDominyPlantSelectWindow::OnDown(bool fresh) {
+  if (!CChoiceWindow::OnDown(fresh)) return false;
+  currentKind = CursorPlant();
+  return true;
+}
+
+void CDominyPlantSelectWindow::DrawContents() {
+  // Rows past the list keep nothing from an earlier, longer one.
+  for (PlantRowPrims& row : rows) {
+    for (CPrimStretch9& frame : row.frame) frame.SetHidden(true);
+    row.name.SetHidden(true);
+    for (int32_t j = 0; j < kPlantCostColumns; ++j) {
+      row.costs[j].SetHidden(true);
+      row.separators[j].SetHidden(true);
+    }
+  }
+  SetupSheetSprite152(&header, Point2D{x, y}, Point2D{514.0f, 36.0f});
+  for (int32_t j = 0; j < kPlantCostColumns; ++j) {
+    const float column = kPlantListColumnPitch * static_cast<float>(j);
+    SetSheetSprite(&headerIcons[j], kPlantListIconSheet, kPlantListColumnIcons[j], Point2D{x + 209.0f + column, y + 4.0f}, 1.0f);
+    SetSheetSprite(&headerSeparators[j], kPlantListIconSheet, kPlantListSeparatorEntry, Point2D{x + 163.0f + column, y + 3.0f}, 1.0f);
+  }
+  const int32_t shown = count < kListedPlants ? count : kListedPlants;
+  for (int32_t i = 0; i < shown; ++i) {
+    const int32_t kind = listed[i];
+    if (kind < 0 || kind >= kPlantKinds) continue;
+    PlantRowPrims& row = rows[i];
+    const float dy = kPlantListRowPitch * static_cast<float>(i);
+    const bool onCursor = i == cursor;
+    DrawBlinkRowFrame(row.frame, blinkCounter, Point2D{x, y + 35.0f + dy}, Point2D{524.0f, 52.0f}, onCursor);
+    const int32_t colour = affordable[kind] == 0 ? kPlantListColourRefused : (onCursor ? kPlantListColourCursor : kPlantListColourOther);
+    LayFontText(&row.name, x + 16.0f, y + 49.0f + dy, kPlantListTextGlyph, colour, TEXT_ALIGN_LEFT,
+                GetMainText(kPlantNameRow + kind));
+    for (int32_t j = 0; j < kPlantCostColumns; ++j) {
+      const float column = kPlantListColumnPitch * static_cast<float>(j);
+      const int32_t cost = CostOfColumn(costs[kind], j);
+      if (cost != 0) {
+        char text[16];
+        std::snprintf(text, sizeof text, "-%d", cost);
+        LayFontText(&row.costs[j], x + 277.0f + column, y + 49.0f + dy, kPlantListTextGlyph, kPlantListColourCost, TEXT_ALIGN_RIGHT,
+                    text);
+      }
+      SetSheetSprite(&row.separators[j], kPlantListIconSheet, kPlantListSeparatorEntry, Point2D{x + 163.0f + column, y + 46.0f + dy},
+                     1.0f);
+    }
+  }
+  if (!Is2DDrawListFull()) PushDrawEntry(&header, &rows[kListedPlants - 1] + 1, kPlantListDrawLayer);
 }

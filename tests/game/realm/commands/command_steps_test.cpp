@@ -613,7 +613,7 @@ TEST_F(ResourceStep, TheResourceAnOptionListsIsTheOnePricedAndRewarded) {
     CDominyCmdElemResource* step = Enter(c.options);
     ASSERT_EQ(step->window.CursorResource(), c.resource);
     EXPECT_EQ(step->window.prices[c.resource], c.price);
-    step->window.amountStep = c.price;
+    step->window.linked = 1;  // each press moves the row by its price
     EXPECT_TRUE(step->window.OnRight(false));
     EXPECT_TRUE(step->window.OnRight(false));
     step->OnWindowEvent(kStepEventDecide);

@@ -264,6 +264,31 @@ TEST_F(PlantStep, EnterReadsTheEarlierStepsAndKeepsTheCursorOnTheList) {
   EXPECT_TRUE(step->landUnderAttack);
 }
 
+TEST_F(PlantStep, FacilitySevenIsRefusedWhileTheLandIsUnderAttackAndTheCursorNamesTheCurrentKind) {
+  Price(7, {100, 0, 0});
+  CDominyCmdElemPlant* step = Enter();
+  CDominyPlantSelectWindow& w = step->window;
+  ASSERT_EQ(w.count, 5);
+  EXPECT_EQ(w.currentKind, 1) << "the facility under the cursor after the build";
+  EXPECT_TRUE(w.OnUp(true));
+  EXPECT_EQ(w.currentKind, 7) << "a move makes the facility under the cursor current";
+  EXPECT_FALSE(w.IsDecideRefused()) << "no front against the land";
+  EXPECT_TRUE(w.OnDecide());
+
+  InfluenceState& front = GetInfluenceRecord(GetInfluenceTable(), 1)->state;
+  front.counts[0] = 0;
+  front.counts[1] = 1;
+  front.landBytes[kCampaignTargetLand] = 5;
+  step->Enter();
+  EXPECT_EQ(w.kind7Refused, 1);
+  EXPECT_EQ(w.CursorPlant(), 7) << "the row can still be highlighted";
+  EXPECT_TRUE(w.IsDecideRefused()) << "but not decided during the attack";
+  EXPECT_TRUE(w.OnDown(true));
+  EXPECT_EQ(w.currentKind, 1);
+  EXPECT_TRUE(w.OnDown(false));
+  EXPECT_EQ(w.currentKind, 2) << "the current kind follows each move";
+}
+
 TEST_F(PlantStep, DecideIsRefusedWithoutAFacilityOrWhenThePurseFallsShort) {
   CDominyCmdElemPlant* step = Enter();
   CDominyPlantSelectWindow& w = step->window;

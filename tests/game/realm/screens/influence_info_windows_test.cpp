@@ -270,6 +270,9 @@ TEST_F(InfluenceOverviewTest, PagesDrawOnlyAnInfluenceWithTheirData) {
   EXPECT_FALSE(relations.allyTerms[0].IsHidden());
   EXPECT_TRUE(relations.allyTerms[1].IsHidden());
   EXPECT_TRUE(relations.allyUnits[1].IsHidden());
+  DrawInfluenceEconomyPage(nullptr);
+  DrawInfluenceRelationsPage(nullptr);
+  EXPECT_EQ(CountFlushed2DEntries(), 0) << "no page, nothing drawn";
 
   // The whole window: the list's lines and header come with it.
   window_.Open(1, 0, 0);

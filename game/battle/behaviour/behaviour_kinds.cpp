@@ -327,15 +327,13 @@ int32_t TransitionAimedShotClass15(UnitRuntimeRecord* const* range) {
 // Kind 79: an officer's charge with its target, unless the army holds
 // back from charging (army flag bit 22); once done, the special attack
 // follows only while the leader's actor takes action event 20.
-constexpr int32_t kActorEventChargeFollowUp = 20;
-
 int32_t TransitionOfficerCharge(UnitRuntimeRecord* const* range) {
   const UnitRuntimeRecord* record = *range;
   if (!IsOfficerUnitRow(record) || !HasLiveTarget(record)) return ToKind(BehaviourKind::Idle);
   if ((GetUnitArmyAiFlags(record) & kArmyAiNoCharge) != 0) return ToKind(BehaviourKind::Idle);
   if (!KindDone(record)) return record->kind;
-  return UnitAccepts(record, kActorEventChargeFollowUp) ? ToKind(BehaviourKind::OfficerSpecialAttack)
-                                                        : ToKind(BehaviourKind::Idle);
+  return UnitAccepts(record, kActorEventSpecial) ? ToKind(BehaviourKind::OfficerSpecialAttack)
+                                                 : ToKind(BehaviourKind::Idle);
 }
 
 int32_t TransitionFaceTargetReact(UnitRuntimeRecord* const* range) {
@@ -412,14 +410,14 @@ int32_t TransitionEngagePointWalk(UnitRuntimeRecord* const* range) {
   if (IsTargetPointSettled(record)) return ToKind(BehaviourKind::Idle);
   const float spread = PointSpreadRange(record, GetUnitEngageRange(record));
   if (DistanceToEntryTarget(record) > spread + kPointWalkSlack) return ToKind(BehaviourKind::EngagePoint);
-  return KindDone(record) ? PendingOr(record, ToKind(BehaviourKind::EngagePoint)) : record->kind;
+  return TransitionDonePendingOr<BehaviourKind::EngagePoint>(range);
 }
 
 int32_t TransitionFacePointReact(UnitRuntimeRecord* const* range) {
   const UnitRuntimeRecord* record = *range;
   if (IsTargetPointSettled(record)) return ToKind(BehaviourKind::Idle);
   if (DistanceToEntryTarget(record) > GetUnitEngageRange(record)) return ToKind(BehaviourKind::EngagePoint);
-  return KindDone(record) ? PendingOr(record, ToKind(BehaviourKind::EngagePoint)) : record->kind;
+  return TransitionDonePendingOr<BehaviourKind::EngagePoint>(range);
 }
 
 // needs point; done: X

@@ -436,23 +436,11 @@ int32_t TransitionPointDonePendingOr(UnitRuntimeRecord* const* range) {
 
 }  // namespace
 
-// ----------------------------------------------------- the not-built entries
-
-int32_t BehaviourTransitionNotBuilt(UnitRuntimeRecord* const* range) {
-  const UnitRuntimeRecord* record = range != nullptr ? *range : nullptr;
-  return record != nullptr ? record->kind : kBehaviourNoKind;
-}
-
-void BehaviourActionNotBuilt(UnitRuntimeRecord* const* range) {
-  if (range != nullptr) ResetBehaviourState(*range, 0, 0);
-}
-
 // ------------------------------------------------------------------ the tables
 
 namespace {
 
 using K = BehaviourKind;
-constexpr BehaviourActionHandler kNotBuiltA = BehaviourActionNotBuilt;
 
 constexpr BehaviourHandlerTables MakeBehaviourHandlerTables() {
   BehaviourHandlerTables t{};
@@ -594,7 +582,6 @@ constexpr BehaviourHandlerTables MakeBehaviourHandlerTables() {
 
   // ---- actions: their bodies belong to the gestures, army-order, target
   // and point action handlers and the upper simulation's steps.
-  for (BehaviourActionHandler& entry : t.ownActions) entry = kNotBuiltA;
   // Gestures, stances and pauses.
   t.ownActions[0] = ActionIdle;
   t.ownActions[2] = ActionHoldAction9;
@@ -657,9 +644,6 @@ constexpr BehaviourHandlerTables MakeBehaviourHandlerTables() {
   t.ownActions[39] = ReturnToArmyObjective;
   t.ownActions[37] = ServeDepotArmy;
   t.ownActions[58] = HoldGuardPoint;
-  for (BehaviourActionHandler& entry : t.targetActions) entry = kNotBuiltA;
-  for (BehaviourActionHandler& entry : t.pointActions) entry = kNotBuiltA;
-  for (BehaviourActionHandler& entry : t.attachedActions) entry = kNotBuiltA;
   // ---- actions of the target and point kinds (target_actions)
   BehaviourActionHandler* targetActions = t.targetActions;
   auto targetAction = [&](K kind) -> BehaviourActionHandler& {

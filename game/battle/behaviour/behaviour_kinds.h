@@ -13,9 +13,7 @@
 //
 // The idle decision and the target engagement decisions are in
 // idle_decision.h and engagement_decisions.h. Every kind has both of its
-// handlers; the neutral entries (BehaviourTransitionNotBuilt, which keeps
-// the kind, and BehaviourActionNotBuilt, a neutral pad) stay for a kind
-// whose body is missing.
+// handlers.
 
 #include <cstdint>
 
@@ -233,11 +231,6 @@ extern const BehaviourHandlerTables kBehaviourHandlers;
 // The entries of `kind`; null outside 0..136.
 BehaviourTransitionHandler GetBehaviourTransition(int32_t kind);
 BehaviourActionHandler GetBehaviourAction(int32_t kind);
-
-// The entries of a kind whose body is missing. The transition keeps the
-// unit's kind; the action resets the pad to no request and no turn.
-int32_t BehaviourTransitionNotBuilt(UnitRuntimeRecord* const* range);
-void BehaviourActionNotBuilt(UnitRuntimeRecord* const* range);
 
 // ----------------------------------------------------------- shared unit tests
 

@@ -468,29 +468,4 @@ TEST_F(BehaviourTransitionTest, AttachedKindsFollowTheirController) {
   }
 }
 
-TEST_F(BehaviourTransitionTest, NotBuiltTransitionsKeepTheKindAndNotBuiltActionsNeutraliseThePad) {
-  for (K kind : {K::EngagePoint, K::GrabCarryAtPoint}) {
-    SetKind(kind);
-    for (bool done : {false, true}) {
-      SetDone(done);
-      UnitRuntimeRecord* kept = unit_;
-      EXPECT_EQ(BehaviourTransitionNotBuilt(&kept), ToKind(kind)) << "kind " << ToKind(kind);
-    }
-  }
-  EXPECT_EQ(BehaviourTransitionNotBuilt(nullptr), kBehaviourNoKind);
-  unit_->padWords[0] = 0x10000020u;
-  unit_->padWords[1] = 0x40u;
-  unit_->turnLimit = 1.0f;
-  unit_->turnStep = 3;
-  unit_->flags = kUnitRuntimeActive | kBehaviourTurning | kBehaviourKeepRequest | kBehaviourDone;
-  UnitRuntimeRecord* range = unit_;
-  BehaviourActionNotBuilt(&range);
-  EXPECT_EQ(unit_->padWords[0], 0u);
-  EXPECT_EQ(unit_->padWords[1], 0u);
-  EXPECT_EQ(unit_->turnLimit, hxgl::kTwoPi);
-  EXPECT_EQ(unit_->turnStep, 0);
-  EXPECT_EQ(unit_->flags, kUnitRuntimeActive | kBehaviourDone) << "the done flag is the kind's own";
-  BehaviourActionNotBuilt(nullptr);
-}
-
 }  // namespace

@@ -43,7 +43,7 @@ TEST_F(TargetActionsTest, EveryKindOfTheseHandlersIsInTheTable) {
       BehaviourKind::StandBy,
   };
   for (BehaviourKind kind : kinds) {
-    EXPECT_NE(GetBehaviourAction(ToKind(kind)), &BehaviourActionNotBuilt) << ToKind(kind);
+    EXPECT_NE(GetBehaviourAction(ToKind(kind)), nullptr) << ToKind(kind);
   }
   // A null range pointer is no unit.
   for (BehaviourKind kind : kinds) GetBehaviourAction(ToKind(kind))(nullptr);

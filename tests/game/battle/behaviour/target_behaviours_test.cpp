@@ -100,7 +100,7 @@ TEST(TargetBehaviourJoins, TheKindsMoveWithTheSharedMover) {
 TEST_F(TargetBehavioursTest, KindsAreInTheTableAndWithoutTargetReleaseAndMostFinish) {
   unit_->target = nullptr;
   for (BehaviourKind kind : kOwnKinds) {
-    ASSERT_NE(GetBehaviourAction(ToKind(kind)), &BehaviourActionNotBuilt) << ToKind(kind);
+    ASSERT_NE(GetBehaviourAction(ToKind(kind)), nullptr) << ToKind(kind);
     GetBehaviourAction(ToKind(kind))(nullptr);  // no unit: nothing
     ClearDone();
     unit_->padWords[0] = 0x55u;

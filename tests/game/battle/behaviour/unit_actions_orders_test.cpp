@@ -144,7 +144,7 @@ TEST_F(OrderActionTest, FaceOrderGoalTurnsInPlaceTowardAMoveGoalBehindIt) {
 
 TEST_F(OrderActionTest, EveryOrderKindHasItsOwnActionInTheTable) {
   for (int32_t kind : {1, 38, 43, 44, 45, 52, 54, 57, 59, 70}) {
-    EXPECT_NE(GetBehaviourAction(kind), &BehaviourActionNotBuilt) << "kind " << kind;
+    EXPECT_NE(GetBehaviourAction(kind), nullptr) << "kind " << kind;
   }
 }
 

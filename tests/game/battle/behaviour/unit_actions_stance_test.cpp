@@ -202,7 +202,7 @@ TEST_F(StanceActionTest, NullRecordsAreIgnored) {
 
 TEST_F(StanceActionTest, EveryGestureKindHasItsOwnActionInTheTable) {
   for (int32_t kind : {0, 2, 3, 4, 5, 10, 11, 12, 13, 23, 26, 27, 28, 29, 31, 32, 35, 36, 48, 55, 56, 64, 65, 69}) {
-    EXPECT_NE(GetBehaviourAction(kind), &BehaviourActionNotBuilt) << "kind " << kind;
+    EXPECT_NE(GetBehaviourAction(kind), nullptr) << "kind " << kind;
   }
   EXPECT_EQ(GetBehaviourAction(23), GetBehaviourAction(27)) << "the stops share one body";
 }

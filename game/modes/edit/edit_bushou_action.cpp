@@ -497,8 +497,7 @@ void CEditBushouActionCtrl::OpenActionPage() {
   if (window.buttons.locked == 0) window.buttons.SetFocus(&window.itemButtons[0], true);
   FollowFocusInInfo(!IsEditViewerBusy());
   ModelViewerContext* viewer = GetModelViewerContext();
-  viewer->cameraPreset = kActionCameraPreset;
-  viewer->cameraFlags = 0;
+  SetViewerCamera(viewer, kActionCameraPreset, 0);
   viewer->visible = 1;
   SetScreenGuide(kActionGuide, 0, -1);
   SetActionHelp(GetActionPageHelp(window.FocusedId()));

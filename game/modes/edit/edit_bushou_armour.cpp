@@ -269,9 +269,7 @@ void CEditBushouProtectorCtrl::OpenArmourPage() {
     list.SetSecondFilterParam(gender);
     listGender = gender;
   }
-  ModelViewerContext* viewer = GetModelViewerContext();
-  viewer->cameraPreset = kArmourPageFraming;
-  viewer->cameraFlags = 0;
+  SetViewerCamera(GetModelViewerContext(), kArmourPageFraming, 0);
   SetScreenGuide(kArmourGuide, 0, -1);
   SetArmourHelp(kArmourHelp);
   entrance.Activate(kTransitionFadeIn);

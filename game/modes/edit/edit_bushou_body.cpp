@@ -221,9 +221,7 @@ void CEditBushouBodyCtrl::TearDown() {
 }
 
 void CEditBushouBodyCtrl::OpenBodyPage() {
-  ModelViewerContext* viewer = GetModelViewerContext();
-  viewer->cameraPreset = kBodyCameraPreset;
-  viewer->cameraFlags = 0;
+  SetViewerCamera(GetModelViewerContext(), kBodyCameraPreset, 0);
   SetScreenGuide(kBodyGuide, 0, -1);
   SetBodyHelp(kBodyHelp, false);
   window.Activate(kTransitionFadeIn);

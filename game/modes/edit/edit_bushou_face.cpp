@@ -937,9 +937,7 @@ void CEditBushouGenderFaceCtrl::OpenGenderFacePage() {
   previewDropped = 0;
   applyAtOnce = 0;
   previewHeld = 0;
-  ModelViewerContext* viewer = GetModelViewerContext();
-  viewer->cameraPreset = kFaceCameraPreset;
-  viewer->cameraFlags = kFaceCameraFlags;
+  SetViewerCamera(GetModelViewerContext(), kFaceCameraPreset, kFaceCameraFlags);
   overview.Activate(kTransitionFadeIn);
   overview.buttons.SetFocus(&overview.partButtons[0], true);
   SetInputChild(&overview);

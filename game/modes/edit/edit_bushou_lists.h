@@ -48,10 +48,14 @@ using CPresetVordaBushouListWin = CListWindow<PresetVordaBushouList, int32_t>;
 
 // ============================================================ face templates
 
+// The face-template list's category: 0..2 the gender's three blocks of 20
+// basic templates, 3 the additional ones.
+enum PRESET_FILTER_CATEGORY_ID : int32_t {};
+
 // The face-template list's tab: edit text tab + 300.
 const char* GetPresetEditBushouSelTabText(int32_t tab);
 
-class CUiSimpleTabPresetEditBushouSel : public CUiSimpleTabTmpl<int32_t> {
+class CUiSimpleTabPresetEditBushouSel : public CUiSimpleTabTmpl<PRESET_FILTER_CATEGORY_ID> {
  public:
   void Update() override { title = GetPresetEditBushouSelTabText(value); }
 };

@@ -3,6 +3,7 @@
 // Sections: the controller, look template, random look.
 
 #include "game/app/achievements.h"
+#include "game/app/scene_menu_model.h"
 #include "game/app/frame.h"
 #include "game/app/save_requests.h"
 #include "game/data/save/save_request.h"
@@ -23,6 +24,7 @@
 #include "game/data/state/ex_type_block.h"
 #include "game/modes/edit/edit_officer_look.h"
 #include "game/modes/edit/model_viewer_context.h"
+#include "game/render/view/view_module_gallery.h"
 
 namespace {
 
@@ -55,11 +57,9 @@ void ShowMenuGuideAndHelp() {
   SetMenuHelp(kMenuHelp);
 }
 
-void SetMenuCamera() {
-  ModelViewerContext* viewer = GetModelViewerContext();
-  viewer->cameraPreset = 0;
-  viewer->cameraFlags = kMenuCameraFlags;
-}
+// Preset 0 with both flag bytes: the display updated twice, the gallery
+// angles (0, 0).
+void SetMenuCamera() { SetViewerCamera(GetModelViewerContext(), 0, kMenuCameraFlags); }
 
 // Asks `text`; the answer comes back through OnMessageAnswer. Without a
 // screen to ask on nothing is asked.
@@ -93,16 +93,18 @@ void RandomLookCommitted() {
 // ========================================================== the controller
 
 void CEditBushouMenuCtrl::SetUp() {
+  // The entries run in this order each frame: the menu, the pages, then
+  // the sheet and the presets over them.
   if (!IsChild(&menu)) AddChild(&menu);
+  if (!IsChild(&name)) AddCtrlChild(&name);
   if (!IsChild(&face)) AddCtrlChild(&face);
   if (!IsChild(&body)) AddCtrlChild(&body);
-  if (!IsChild(&name)) AddCtrlChild(&name);
-  if (!IsChild(&info)) AddChild(&info);
-  if (!IsChild(&presets)) AddChild(&presets);
   if (!IsChild(&armour)) AddCtrlChild(&armour);
   if (!IsChild(&action)) AddCtrlChild(&action);
   if (!IsChild(&voice)) AddCtrlChild(&voice);
   if (!IsChild(&ability)) AddCtrlChild(&ability);
+  if (!IsChild(&info)) AddChild(&info);
+  if (!IsChild(&presets)) AddChild(&presets);
   menu.depth = kMenuLayer;
   info.depth = kMenuLayer;
   menu.SetUp();
@@ -167,6 +169,10 @@ void CEditBushouMenuCtrl::PrepareOfficerEditor() {
   info.Activate(kTransitionOpenAtOnce);
   PointEditBushouInfoAtSlot(&info, GetSelectedEditOfficer());
   SetMenuCamera();
+  // Once more with the menu's camera, and a gallery view back at its home
+  // angles, whatever the last visit left it turned to.
+  UpdateModelDisplay(GetModelDispMgr());
+  UpdateGalleryAngles(true, false);
   ShowMenuGuideAndHelp();
 }
 
@@ -230,7 +236,9 @@ void CEditBushouMenuCtrl::OnMenuEvent(int32_t event) {
     case EDIT_BUSHOU_ACTIONS:
     case EDIT_BUSHOU_ABILITIES: {
       edited = true;
-      info.Deactivate(kTransitionCloseAtOnce);
+      // The abilities page stands beside the officer's sheet; the others
+      // cover it.
+      if (command != EDIT_BUSHOU_ABILITIES) info.Deactivate(kTransitionCloseAtOnce);
       menu.SetFocusWindow(false);
       menu.Deactivate(kTransitionCloseAtOnce);
       menu.SetCursorLook(false);
@@ -375,6 +383,7 @@ void CEditBushouMenuCtrl::StepPresetPreview() {
 void CEditBushouMenuCtrl::BeginSaveEditOfficer() {
   CloseCurFrameScreenGuide(false);
   if (!stayAfterSave) SetMenuHelp(-1);
+  UpdateModelDisplayAndView(GetModelDispMgr(), false, false);
   GetModelViewerContext()->visible = 0;
   const int32_t n = GetSelectedEditOfficer();
   StoreEditOfficerLook(n, EDIT_LOOK_STORE);
@@ -400,8 +409,9 @@ void CEditBushouMenuCtrl::StepSave() {
   }
   if (StepSaveRequest(GetSaveRequest())) return;
   saveSucceeded = GetSaveRequest()->outcome == SAVE_OUTCOME_SUCCEEDED;
+  // The officer was made whatever the save's outcome.
+  UnlockAchievementFlag(kSaveAchievement);
   if (saveSucceeded) {
-    UnlockAchievementFlag(kSaveAchievement);
     if (!stayAfterSave) CallWindowCallback(this);
   } else {
     AskMenuQuestion(this, EDIT_BUSHOU_SAVE_FAILED, GetEditDataText(kSaveFailedText));

@@ -152,6 +152,16 @@ int32_t GetViewerContentKind(const ModelViewerContext* viewer) {
 
 ModelViewerContext* GetModelViewerContext() { return &g_viewer; }
 
+void SetViewerCamera(ModelViewerContext* viewer, int32_t preset, uint16_t flags) {
+  if (viewer == nullptr) return;
+  viewer->cameraPreset = preset;
+  viewer->cameraFlags = flags;
+  // Every caller sets both bytes alike, so the low one stands for both.
+  if (CModelDispMgr* display = GetModelDispMgr()) {
+    SetModelDisplayView(display, preset, static_cast<uint8_t>(flags & 0xFF));
+  }
+}
+
 bool IsViewerOfficerShown(const ModelViewerContext* viewer) {
   return viewer != nullptr && viewer->officerId >= 0 && viewer->officerId <= kViewerLastOfficer;
 }

@@ -50,6 +50,13 @@ inline constexpr int32_t kViewerHorseSubjectBase = 30;
 ModelViewerContext* GetModelViewerContext();
 // Whether the context names an officer (0..2102).
 bool IsViewerOfficerShown(const ModelViewerContext* viewer);
+// The camera a page asks of the viewer: preset `preset` with the two flag
+// bytes `flags` (257: both set) kept in the context and handed to the model
+// display as its camera mode with its instant and refresh bytes; the
+// display is then updated twice and the gallery angles put back ((0, 1)
+// for presets 1 and 2, else (0, 0)). Without a display only the context
+// changes.
+void SetViewerCamera(ModelViewerContext* viewer, int32_t preset, uint16_t flags);
 // True when the context shows no officer; otherwise whether the
 // character-resource loader is idle. True for a null viewer.
 bool IsViewerOfficerLoaded(const ModelViewerContext* viewer);

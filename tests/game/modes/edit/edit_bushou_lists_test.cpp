@@ -76,7 +76,7 @@ TEST_F(EditBushouListsTest, TheFaceTemplateListStaysWhileTheViewerLoads) {
   // The tab reads edit text tab + 300.
   EXPECT_STREQ(GetPresetEditBushouSelTabText(2), "R302");
   CUiSimpleTabPresetEditBushouSel tab;
-  tab.value = 1;
+  tab.value = PRESET_FILTER_CATEGORY_ID{1};
   tab.Update();
   EXPECT_STREQ(tab.title, "R301");
 }

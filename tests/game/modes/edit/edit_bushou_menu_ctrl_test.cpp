@@ -5,12 +5,14 @@
 #include "game/modes/edit/edit_bushou_menu_ctrl.h"
 
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/core/shared_random.h"
+#include "game/app/achievements.h"
 #include "game/app/edit_selection.h"
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
@@ -258,6 +260,30 @@ TEST_F(EditBushouMenuFlowTest, EveryVisitStartsOnNameWithTheMenuInFront) {
   EXPECT_EQ(owner_.ended, 0);
 }
 
+// The entries run in registration order each frame: the menu, the pages,
+// then the sheet and the presets drawn over them.
+TEST_F(EditBushouMenuFlowTest, SetUpRegistersTheMenuThePagesThenTheSheetAndThePresets) {
+  const CWindow* const kOrder[] = {&ctrl_.menu,   &ctrl_.name,  &ctrl_.face,    &ctrl_.body, &ctrl_.armour,
+                                   &ctrl_.action, &ctrl_.voice, &ctrl_.ability, &ctrl_.info, &ctrl_.presets};
+  const int32_t kKinds[] = {kCtrlChildDominy, kCtrlChildCtrl, kCtrlChildCtrl, kCtrlChildCtrl,   kCtrlChildCtrl,
+                            kCtrlChildCtrl,   kCtrlChildCtrl, kCtrlChildCtrl, kCtrlChildDominy, kCtrlChildDominy};
+  for (int32_t round = 0; round < 2; ++round) {
+    for (size_t i = 0; i < std::size(kOrder); ++i) {
+      EXPECT_EQ(ctrl_.children[i], kOrder[i]) << "entry " << i << ", round " << round;
+      EXPECT_EQ(ctrl_.childKind[i], kKinds[i]) << "entry " << i << ", round " << round;
+    }
+    EXPECT_EQ(ctrl_.children[std::size(kOrder)], nullptr);
+    EXPECT_EQ(ctrl_.menu.depth, 1);
+    EXPECT_EQ(ctrl_.info.depth, 1);
+    EXPECT_EQ(ctrl_.presets.depth, 1);
+    // Torn down and set up again, the entries come back in the same order.
+    ctrl_.TearDown();
+    EXPECT_EQ(ctrl_.children[0], nullptr);
+    ctrl_.SetUp();
+    ctrl_.PrepareOfficerEditor();
+  }
+}
+
 // Each page's cancel ends it through the menu's page-ended callback.
 TEST_F(EditBushouMenuFlowTest, APageCommandOpensItsPageAndItsEndReturnsToTheMenu) {
   CEditBushouMenuCtrl& c = ctrl_;
@@ -267,26 +293,28 @@ TEST_F(EditBushouMenuFlowTest, APageCommandOpensItsPageAndItsEndReturnsToTheMenu
     CCtrlWindow* page;
     CDominyWindowBase* window;
     int32_t camera, help;
+    bool sheetStays;
     void (*cancel)(CEditBushouMenuCtrl& ctrl);
   } kPages[] = {
-      {"body", EDIT_BUSHOU_BODY, &c.body, &c.body.window, 8, 235,
+      {"body", EDIT_BUSHOU_BODY, &c.body, &c.body.window, 8, 235, false,
        [](CEditBushouMenuCtrl& ctrl) { ctrl.body.OnWindowEvent(EDIT_BODY_CANCEL); }},
-      {"face", EDIT_BUSHOU_GENDER_FACE, &c.face, &c.face.overview, 2, 349,
+      {"face", EDIT_BUSHOU_GENDER_FACE, &c.face, &c.face.overview, 2, 349, false,
        [](CEditBushouMenuCtrl& ctrl) { ctrl.face.OnOverviewEvent(EDIT_FACE_CANCEL); }},
-      {"name", EDIT_BUSHOU_NAME, &c.name, &c.name.standard.keyboard.keyboard, 1, 242,
+      {"name", EDIT_BUSHOU_NAME, &c.name, &c.name.standard.keyboard.keyboard, 1, 242, false,
        [](CEditBushouMenuCtrl& ctrl) { ctrl.name.OnCancel(); }},
       // The pages below take no event while the viewer loads a model.
-      {"armour", EDIT_BUSHOU_ARMOUR, &c.armour, &c.armour.entrance, 8, 370,
+      {"armour", EDIT_BUSHOU_ARMOUR, &c.armour, &c.armour.entrance, 8, 370, false,
        [](CEditBushouMenuCtrl& ctrl) {
          *GetModelViewerContext() = ModelViewerContext{};
          ctrl.armour.OnEntranceEvent(EDIT_PAGE_CANCEL);
        }},
-      {"actions", EDIT_BUSHOU_ACTIONS, &c.action, &c.action.window, 8, 354,
+      {"actions", EDIT_BUSHOU_ACTIONS, &c.action, &c.action.window, 8, 354, false,
        [](CEditBushouMenuCtrl& ctrl) {
          *GetModelViewerContext() = ModelViewerContext{};
          ctrl.action.OnWindowEvent(EDIT_PAGE_CANCEL);
        }},
-      {"abilities", EDIT_BUSHOU_ABILITIES, &c.ability, &c.ability.window, 0, 357,
+      // The abilities page stands beside the officer's sheet.
+      {"abilities", EDIT_BUSHOU_ABILITIES, &c.ability, &c.ability.window, 0, 357, true,
        [](CEditBushouMenuCtrl& ctrl) { ctrl.ability.OnWindowEvent(EDIT_PAGE_CANCEL); }},
   };
   for (const auto& p : kPages) {
@@ -294,7 +322,7 @@ TEST_F(EditBushouMenuFlowTest, APageCommandOpensItsPageAndItsEndReturnsToTheMenu
     Decide(p.command);
     EXPECT_TRUE(ctrl_.edited) << p.what;
     EXPECT_FALSE(ctrl_.menu.IsShown()) << p.what;
-    EXPECT_FALSE(ctrl_.info.IsShown()) << p.what;
+    EXPECT_EQ(ctrl_.info.IsShown(), p.sheetStays) << p.what;
     EXPECT_TRUE(p.window->IsShown()) << p.what;
     EXPECT_EQ(ctrl_.inputChild, p.page) << p.what;
     EXPECT_EQ(GetModelViewerContext()->cameraPreset, p.camera) << p.what;
@@ -428,6 +456,27 @@ TEST_F(EditBushouMenuFlowTest, FinishEndsOnlyWhenItsSaveSucceeds) {
   FinishSave(SAVE_OUTCOME_FAILED);
   Answer(kEditBushouAnswerYes);
   EXPECT_EQ(owner_.ended, 2);
+}
+
+// The officer counts as made once its save has run, whether the save
+// itself succeeded or not; nothing before the save ends.
+TEST_F(EditBushouMenuFlowTest, EveryEndedSaveSetsTheMadeOfficerEvent) {
+  ASSERT_NE(CreateAchievementProgressBlock(), nullptr);
+  ResetAchievementProgressBlock();
+  SetAchievementBlockActive(true);
+  constexpr uint64_t kMadeOfficer = uint64_t{1} << 6;
+  for (const uint32_t outcome : {SAVE_OUTCOME_FAILED, SAVE_OUTCOME_SUCCEEDED}) {
+    ctrl_.PrepareOfficerEditor();
+    GetAchievementProgressBlock()->events.store(0);
+    Change();
+    Decide(EDIT_BUSHOU_FINISH);
+    ASSERT_TRUE(ctrl_.saving) << outcome;
+    EXPECT_EQ(GetAchievementProgressBlock()->events.load(), 0u) << outcome;
+    FinishSave(outcome);
+    EXPECT_EQ(GetAchievementProgressBlock()->events.load(), kMadeOfficer) << outcome;
+    if (ctrl_.question == EDIT_BUSHOU_SAVE_FAILED) Answer(kEditBushouAnswerNo);
+  }
+  DestroyAchievementProgressBlock();
 }
 
 TEST_F(EditBushouMenuFlowTest, TheSaveCommandAsksAndStaysInTheMenu) {

@@ -11,9 +11,11 @@
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/resource/chara_rsc_requests.h"
+#include "game/app/scene_menu_model.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/game_progress_data.h"
 #include "game/data/state/game_state_root.h"
+#include "tests/support/menu_scene_heap.h"
 #include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 
@@ -221,6 +223,37 @@ TEST_F(ModelViewerContextTest, EditOfficersReloadOnlyWhenAsked) {
   SetViewerPerson(&viewer_, 900, true, false);
   EXPECT_EQ(viewer_.costume, -1);
   EXPECT_EQ(viewer_.previousPerson, -1);
+}
+
+
+// A page's camera reaches the model display: its camera mode with both of
+// its flag bytes; a preset the display has not leaves it as it was.
+TEST(ModelViewerCameraTest, APagesCameraReachesTheModelDisplay) {
+  ModelViewerContext viewer;
+  SetViewerCamera(&viewer, 8, 0);  // no display: the context alone
+  EXPECT_EQ(viewer.cameraPreset, 8);
+  EXPECT_EQ(viewer.cameraFlags, 0);
+
+  MenuSceneHeap scene;
+  scene.Start(64u << 20);
+  CModelDispMgr* display = CreateModelDispMgr();
+  ASSERT_NE(display, nullptr);
+  struct Case {
+    int32_t preset;
+    uint16_t flags;
+    int32_t mode;
+    uint8_t instant;
+  };
+  for (const Case& c : {Case{2, 257, 2, 1}, Case{8, 0, 8, 0}, Case{0, 257, 0, 1}, Case{15, 0, 0, 1}}) {
+    SetViewerCamera(&viewer, c.preset, c.flags);
+    EXPECT_EQ(viewer.cameraPreset, c.preset);
+    EXPECT_EQ(viewer.cameraFlags, c.flags);
+    EXPECT_EQ(display->cameraMode, c.mode) << c.preset;
+    EXPECT_EQ(display->instant, c.instant) << c.preset;
+    EXPECT_EQ(display->refresh, c.instant) << c.preset;
+  }
+  ReleaseModelDispMgr();
+  scene.Stop();
 }
 
 }  // namespace model_viewer_context_test

@@ -86,17 +86,16 @@ T* TakeRecord(DrawScratchStack* stack) {
   return new (words) T();
 }
 
-}  // namespace
-
-PrimSetNode* DrawScratchStack::TakeNode() { return TakeRecord<PrimSetNode>(this); }
-
 // ----------------------------------------------------------- owner counters
 
+// The counter cell of a node (its pass is 0, its layer the mesh level);
+// -1 for a layer outside the cells, whose node keeps no counters.
 int32_t PrimCounterCell(const PrimSetNode* node) {
   // Nodes are collected in pass 0; the layer is the drawn mesh set.
   return node != nullptr && node->meshLevel < kPrimCounterLayers ? static_cast<int32_t>(node->meshLevel) : -1;
 }
 
+// Takes a record out of its owner's chain (nothing when it is not in it).
 void UnlinkOwnerCounters(PrimCounterOwner* owner, const PrimOwnerCounters* record) {
   if (owner == nullptr || record == nullptr) return;
   for (PrimOwnerCounters** link = &owner->chain; *link != nullptr; link = &(*link)->next) {
@@ -106,6 +105,10 @@ void UnlinkOwnerCounters(PrimCounterOwner* owner, const PrimOwnerCounters* recor
     }
   }
 }
+
+}  // namespace
+
+PrimSetNode* DrawScratchStack::TakeNode() { return TakeRecord<PrimSetNode>(this); }
 
 // ---------------------------------------------------------------- coordinator
 

@@ -272,12 +272,6 @@ class CSceneCoordinatorTemplate {
   void CountInOwner(PrimSetNode* node);
 };
 
-// The counter cell of a node (its pass is 0, its layer the mesh level);
-// -1 for a layer outside the cells, whose node keeps no counters.
-int32_t PrimCounterCell(const PrimSetNode* node);
-// Takes a record out of its owner's chain (nothing when it is not in it).
-void UnlinkOwnerCounters(PrimCounterOwner* owner, const PrimOwnerCounters* record);
-
 // Sorts an open coordinator into its entry array and closes it: the depth
 // nodes into buckets, then every bucket near to far, each node's meshes by
 // its draw mode with one draw record. A closed coordinator is left alone.

@@ -122,11 +122,10 @@ bool PopTalkShot(TalkShotRecord* record, float* duration) {
 }
 
 hxgl::S_VECTOR4 GetViewRightAxis(const hxgl::S_VECTOR4& eye, const hxgl::S_VECTOR4& target) {
-  CView reference;
-  const hxgl::S_VECTOR4 look = ViewSub(target, eye);
-  reference.orientation[0] = std::atan2(look.y, std::sqrt(look.x * look.x + look.z * look.z));
-  reference.orientation[1] = -std::atan2(look.x, look.z);
-  reference.orientation[2] = 0.0f;
+  CView reference;  // its roll starts at 0
+  reference.params.eye = eye;
+  reference.params.target = target;
+  reference.UpdateAnglesFromTarget();
   reference.UpdateDirections();
   hxgl::S_VECTOR4 right;
   reference.GetRightAxis(&right);

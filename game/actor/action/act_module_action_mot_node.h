@@ -125,6 +125,13 @@ class CActModuleActionMotNode : public CActModuleActionMotNodeCommon {
   // nothing to frame, else the framing mode 1, 3, 5, 6 or 7.
   int32_t GetFramingPoints(hxgl::S_VECTOR4* eye, hxgl::S_VECTOR4* lookAt) override;  // 45
   bool GetFramingDistanceHint(float* out) override;   // 46, 47
+  // The state tints (mot_node_state_tints.cpp): the aim vector clamped
+  // to 0..1, the added-state glow, the hold and hit glow, the shading of
+  // the actor's kind.
+  void GetVectorA(float* out) override;               // 35
+  void GetVectorB(float* out) override;               // 36
+  void GetVectorC(float* out) override;               // 37
+  void GetVectorD(float* out, float* scale, float* weight) override;  // 38
   bool TestActionState(int32_t code) override;        // 48
   uint8_t GetIntakeMask() override { return intakeWord[1]; }  // 49
   uint8_t GetIntakeMask2() override { return intakeMaskB; }   // 50

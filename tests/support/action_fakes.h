@@ -288,7 +288,8 @@ class AnswerStatus : public CActModuleStatusBase {
     rates[2] = x;
     calls.push_back("RateC " + std::to_string(static_cast<int32_t>(x)));
   }
-  float rates[3] = {0.0f, 0.0f, 0.0f};  // attack, defence, speed as last handed over
+  void SetRateD(float x) override { rates[3] = x; }
+  float rates[4] = {0.0f, 0.0f, 0.0f, 0.0f};  // attack, defence, speed, fourth as last handed over
   // Life and gauge changes, in whole units.
   bool Heal(float x) override {
     changes.push_back("Heal " + std::to_string(static_cast<int32_t>(x)));
@@ -299,7 +300,7 @@ class AnswerStatus : public CActModuleStatusBase {
     return false;
   }
   void AddRanbuGauge(float x) override { changes.push_back("Gauge " + std::to_string(static_cast<int32_t>(x))); }
-  bool AddPlayerGauge(float x) override {
+  bool FillPlayerGauge(float x) override {
     changes.push_back("PlayerGauge " + std::to_string(static_cast<int32_t>(x)));
     return playerGaugeTakes;
   }

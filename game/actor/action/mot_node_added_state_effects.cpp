@@ -47,6 +47,7 @@ struct Rates {
   float attack = 1.0f;
   float defence = 1.0f;
   float speed = 1.0f;
+  float fourth = 1.0f;
 };
 
 // Mashing frees a frozen actor: every frame with a struggle input raises
@@ -110,6 +111,7 @@ void FoldState(CActModuleActionMotNode* action, CActAddStateBase* state, Rates* 
     case 0: case 4: case 49: rates->attack = std::max(rates->attack, state->GetValue()); break;
     case 1: case 5: case 50: rates->defence = std::max(rates->defence, state->GetValue()); break;
     case 2: case 51: rates->speed = std::max(rates->speed, state->GetValue()); break;
+    case 52: rates->fourth = std::max(rates->fourth, state->GetValue()); break;
     case 7: {
       const float value = state->GetValue();
       if (value > 0.0f) status->Damage(value, true);
@@ -384,6 +386,7 @@ void CActModuleActionMotNode::ApplyAddedStateEffects() {
   status->SetRateA(rates.attack);
   status->SetRateB(rates.defence);
   status->SetRateC(rates.speed);
+  status->SetRateD(rates.fourth);
 
   const int32_t player = status->PlayerSlotFromFlags();
   if (player >= 0) ApplyPlayerSkills(this, player);

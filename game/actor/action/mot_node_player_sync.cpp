@@ -253,7 +253,7 @@ void CActModuleActionMotNode::SyncPlayerStatus() {
   }
 
   if (slot >= 0 && IsLifeRatioLow(status)) status->AddRanbuGauge(frameStep * kSyncLowLifeGauge);
-  if (slot >= 0 && status->AddPlayerGauge(frameStep * static_cast<float>(services.gaugeFillRate()) / 1000.0f)) {
+  if (slot >= 0 && status->FillPlayerGauge(frameStep * static_cast<float>(services.gaugeFillRate()) / 1000.0f)) {
     gaugeSound();
   }
   if ((a.nodeFlags2Lo & kSyncNodeKeepsAnchor) == 0) actionFlags &= ~kSyncFacesAnchor;
@@ -284,7 +284,7 @@ void CActModuleActionMotNode::SyncPlayerStatus() {
     // The unit's revival: the actor stands again with a full gauge share.
     status->SetFlags(0, 0x800000);
     status->ClearFlags(kStatusDead, 0);
-    status->AddPlayerGauge(200.0f);
+    status->FillPlayerGauge(200.0f);
     services.clearPlayerUnitWordBits(slot, kSyncUnitStateWord, 0x4000);
   } else {
     status->ClearFlags(0, 0x800000);

@@ -136,7 +136,7 @@ class CActModuleStatusBase {
   virtual bool IsRanbuGaugeEmpty() { return false; }           // 82
   // Adds to the player's gauge; whether it took effect (kinds without
   // the gauge: never).
-  virtual bool AddPlayerGauge(float) { return false; }         // 83
+  virtual bool FillPlayerGauge(float) { return false; }         // 83
   virtual bool IsHitTargetSet() { return false; }              // 89: an actor to face
   virtual CActDataBase* GetHitTarget() { return nullptr; }     // 90
   virtual void SetTargetPoint(const hxgl::S_VECTOR4*) {}       // 91

@@ -57,6 +57,13 @@ TEST_F(AddedStateEffectsTest, RatesTakeTheLargestStateThenTheBoostAndCapSpeed) {
   Give(48, 2.0f);
   action_->ApplyAddedStateEffects();
   EXPECT_FLOAT_EQ(Rate(0), 3.0f) << "kind 48 multiplies the folded attack rate";
+  EXPECT_FLOAT_EQ(Rate(3), 1.0f) << "no kind-52 state: the fourth rate is 1";
+
+  Give(52, 1.25f);
+  Give(52, 1.1f);
+  action_->ApplyAddedStateEffects();
+  EXPECT_FLOAT_EQ(Rate(3), 1.25f) << "kind 52 raises the fourth rate to its largest value";
+  EXPECT_FLOAT_EQ(Rate(0), 3.0f) << "and leaves the others alone";
 }
 
 TEST_F(AddedStateEffectsTest, Kind34RaisesEveryRateBySpeedStep) {

@@ -299,7 +299,11 @@ class AnswerStatus : public CActModuleStatusBase {
     changes.push_back("Damage " + std::to_string(static_cast<int32_t>(x)) + (flag ? " 1" : " 0"));
     return false;
   }
-  void AddRanbuGauge(float x) override { changes.push_back("Gauge " + std::to_string(static_cast<int32_t>(x))); }
+  bool AddRanbuGauge(float x) override {
+    changes.push_back("Gauge " + std::to_string(static_cast<int32_t>(x)));
+    return ranbuGaugeTakes;
+  }
+  bool ranbuGaugeTakes = false;
   bool FillPlayerGauge(float x) override {
     changes.push_back("PlayerGauge " + std::to_string(static_cast<int32_t>(x)));
     return playerGaugeTakes;

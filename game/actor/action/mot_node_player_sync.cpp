@@ -252,7 +252,7 @@ void CActModuleActionMotNode::SyncPlayerStatus() {
     if (GetHoldLevel() != before) flagWord |= kSyncHoldLevelChanged;
   }
 
-  if (slot >= 0 && IsLifeRatioLow(status)) status->AddRanbuGauge(frameStep * kSyncLowLifeGauge);
+  if (slot >= 0 && IsLifeRatioLow(status) && status->AddRanbuGauge(frameStep * kSyncLowLifeGauge)) gaugeSound();
   if (slot >= 0 && status->FillPlayerGauge(frameStep * static_cast<float>(services.gaugeFillRate()) / 1000.0f)) {
     gaugeSound();
   }

@@ -130,7 +130,8 @@ class CActModuleStatusBase {
   virtual int32_t GetAwakeCount() { return 0; }                // 74
   virtual bool IsAwakeCountOver() { return false; }            // 75
   virtual void UseRanbuStock() {}                              // 76
-  virtual void AddRanbuGauge(float) {}                         // 77
+  // Whether the gauge took the amount (kinds without one: never).
+  virtual bool AddRanbuGauge(float) { return false; }          // 77
   virtual void DrainRanbuGauge(float, bool) {}                 // 78
   virtual bool CheckRanbuStock() { return false; }             // 81
   virtual bool IsRanbuGaugeEmpty() { return false; }           // 82

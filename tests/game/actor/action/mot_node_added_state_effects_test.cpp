@@ -438,6 +438,20 @@ TEST_F(AddedStateEventsTest, PlayerSkillsRegenerateAndFillTheGauge) {
   EXPECT_TRUE(actor_->status.changes.empty()) << "a value of 0 gives nothing";
 }
 
+TEST_F(AddedStateEventsTest, GaugeSkillsSoundOnlyWhenTheGaugeTakes) {
+  actor_->status.SetFlags(0x1, 0);
+  Enter(1200, {});
+  Equip(0, 26, 8, 0);
+  static std::vector<int32_t> sounds;
+  sounds.clear();
+  services_->playActionSe = [](int32_t sound, const hxgl::S_VECTOR4*, int32_t, float) { sounds.push_back(sound); };
+  action_->ApplyAddedStateEffects();
+  EXPECT_TRUE(sounds.empty()) << "the gauge did not take the share";
+  actor_->status.ranbuGaugeTakes = true;
+  action_->ApplyAddedStateEffects();
+  EXPECT_EQ(sounds, std::vector<int32_t>{147});
+}
+
 TEST_F(AddedStateEventsTest, Kind31FillsTheGaugeInItsPulsesAndTheCycleMarkGivesKind40) {
   actor_->status.SetFlags(0x1, 0);
   MotNodeAttributes charging;

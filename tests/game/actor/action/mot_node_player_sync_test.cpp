@@ -330,6 +330,26 @@ TEST_F(PlayerSyncTest, GaugeFillPlaysItsSoundWhenItTakes) {
   EXPECT_EQ(sounds_, (std::vector<int32_t>{147}));
 }
 
+TEST_F(PlayerSyncTest, LowLifeRefillsTheGauge) {
+  graph_.Node(0, 0).Node(0, 10);
+  Start(10);
+  MakePlayer();
+  services_->playActionSe = [](int32_t sound, const hxgl::S_VECTOR4*, int32_t, float) { sounds_.push_back(sound); };
+  actor_->status.maxLife = 100.0f;
+  actor_->status.life = 50.0f;
+  action_->frameStep = 48.0f;
+  action_->SyncPlayerStatus();
+  EXPECT_EQ(actor_->status.changes, (std::vector<std::string>{"PlayerGauge 0"})) << "not low on life";
+  actor_->status.changes.clear();
+  actor_->status.life = 20.0f;
+  action_->SyncPlayerStatus();
+  EXPECT_EQ(actor_->status.changes, (std::vector<std::string>{"Gauge 1", "PlayerGauge 0"})) << "48 x 0.041666";
+  EXPECT_TRUE(sounds_.empty());
+  actor_->status.ranbuGaugeTakes = true;
+  action_->SyncPlayerStatus();
+  EXPECT_EQ(sounds_, (std::vector<int32_t>{147}));
+}
+
 // ------------------------------------------------------ the mount and the motion set
 
 TEST_F(PlayerSyncTest, MountButtonCallsTheMount) {

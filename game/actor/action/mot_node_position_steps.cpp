@@ -616,7 +616,7 @@ void CActModuleActionMotNode::ApplyMotionToPosition(CActModulePositionBase* targ
   const int32_t kind = status != nullptr ? status->kind : -1;
   const bool player = GetActorSideFromFlags(status) >= 0;
   const bool riddenMount = motnode::IsMountKind(kind) && GetRiderSide(status) >= 0;
-  const bool linkedObject = kind == 44 && status != nullptr && (status->FirstFlags() & 0x20000) != 0;
+  const bool linkedObject = kind == 44 && status != nullptr && (status->objectFlags & 0x1) != 0;
   const bool second = TestActionState(2);
   hxgl::S_VECTOR4 corrected{};
   const bool hit = !player && !riddenMount && !linkedObject

@@ -502,6 +502,28 @@ TEST_F(MotNodePositionStageBTest, TheStepIsSweptAgainstTheWalls) {
     EXPECT_EQ(position_.Position.x, c.correctionX) << c.name;
     EXPECT_EQ(position_.offsets.size(), c.hit ? 1u : 0u) << c.name;
   }
+
+  // An object linked to its carrier (kind 44, object flag bit 0) sweeps on
+  // the surface below it, as a player's actor does; the Status flag word
+  // has no say.
+  struct ObjectCase {
+    uint8_t objectFlags;
+    uint32_t statusFlags;
+    int32_t surface;
+  };
+  const ObjectCase objects[] = {{0x1, 0, 9}, {0x0, 0, 7}, {0x0, 0x20000, 7}};
+  for (const ObjectCase& c : objects) {
+    Enter(0);
+    g_wall = WallWorld{};
+    actor_->status.kind = 44;
+    actor_->status.objectFlags = c.objectFlags;
+    actor_->status.ClearFlags(0xFFFFFFFFu, 0);
+    actor_->status.SetFlags(c.statusFlags, 0);
+    action_->ApplyMotionToPosition(&position_, 0);
+    EXPECT_EQ(g_wall.surfaces, std::vector<int32_t>{c.surface}) << int(c.objectFlags) << " " << c.statusFlags;
+  }
+  actor_->status.kind = 0;
+  actor_->status.objectFlags = 0;
 }
 
 TEST_F(MotNodePositionStageBTest, SteeringPullsTowardTheStickUpToTheCap) {

@@ -175,6 +175,16 @@ TEST_F(PlayerSyncTest, HoldGateModes) {
   action_->UpdateHoldGate();
   EXPECT_EQ(action_->actionRequest.markD, 1) << "the model's views are far";
   EXPECT_NE(action_->actionFlags & kActDecisionsSuspended, 0u);
+  actor_->model.viewDistance[0] = 1000.0f;
+  action_->UpdateHoldGate();
+  EXPECT_EQ(action_->actionRequest.markD, 1) << "view 0 is close but its flag byte is clear";
+  actor_->model.viewDistance[1] = 1999.0f;
+  action_->UpdateHoldGate();
+  EXPECT_EQ(action_->actionRequest.markD, 0) << "view 1 is close and flagged";
+  EXPECT_EQ(action_->actionFlags & kActDecisionsSuspended, 0u);
+  action_->actionRequest.facingMode = 2;
+  action_->UpdateHoldGate();
+  EXPECT_EQ(action_->actionRequest.markD, 1) << "only mode 1 asks the views";
 }
 
 TEST_F(PlayerSyncTest, InputTurnHold) {

@@ -175,7 +175,8 @@ bool IsMinuteMarkNow(float seconds, float stepSeconds, float second) {
 // officer's (flag bit 31), a little for anyone else; the hidden ones
 // (second word bit 16) count nothing.
 float AllyBonus(CActDataBase* actor) {
-  CActDataBase* near[kActorSlotCount];
+  // Every actor may be near: too large for a worker's stack.
+  thread_local CActDataBase* near[kActorSlotCount];
   const int32_t count = CollectActorsWithin(actor, kSyncAllyRange, near, kActorSlotCount);
   float r = 1.0f;
   for (int32_t i = 0; i < count; ++i) {

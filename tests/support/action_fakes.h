@@ -132,6 +132,12 @@ class RecordingInput : public CActModuleInputBase {
   void ClearButton(int32_t button) override { cleared.push_back(button); }
   bool HasDirection() override { return stick; }
   float GetDirection() override { return stick ? stickDirection : kNoDirection; }
+  // The hold gate's two reads: the input word repeats and the stick is
+  // steady.
+  bool IsInputWordRepeated() override { return inputRepeated; }
+  bool IsDirectionSteady(float) override { return directionSteady; }
+  bool inputRepeated = false;
+  bool directionSteady = false;
   bool HasSubDirection() override { return subStick; }
   float GetSubDirection() override { return subStick ? subStickDirection : kNoDirection; }
   int32_t GetStickX() override { return axes[0]; }
@@ -282,7 +288,8 @@ class AnswerStatus : public CActModuleStatusBase {
     rates[2] = x;
     calls.push_back("RateC " + std::to_string(static_cast<int32_t>(x)));
   }
-  float rates[3] = {0.0f, 0.0f, 0.0f};  // attack, defence, speed as last handed over
+  void SetRateD(float x) override { rates[3] = x; }
+  float rates[4] = {0.0f, 0.0f, 0.0f, 0.0f};  // attack, defence, speed, fourth as last handed over
   // Life and gauge changes, in whole units.
   bool Heal(float x) override {
     changes.push_back("Heal " + std::to_string(static_cast<int32_t>(x)));
@@ -292,7 +299,28 @@ class AnswerStatus : public CActModuleStatusBase {
     changes.push_back("Damage " + std::to_string(static_cast<int32_t>(x)) + (flag ? " 1" : " 0"));
     return false;
   }
-  void AddRanbuGauge(float x) override { changes.push_back("Gauge " + std::to_string(static_cast<int32_t>(x))); }
+  bool AddRanbuGauge(float x) override {
+    changes.push_back("Gauge " + std::to_string(static_cast<int32_t>(x)));
+    return ranbuGaugeTakes;
+  }
+  bool ranbuGaugeTakes = false;
+  bool FillPlayerGauge(float x) override {
+    changes.push_back("PlayerGauge " + std::to_string(static_cast<int32_t>(x)));
+    return playerGaugeTakes;
+  }
+  // The action's per-frame answers as "busy free holdable guardable" bits.
+  void TakeActionStateFlags(bool busy, bool free, bool holdable, bool noGuard) override {
+    actionStates.push_back(std::string(busy ? "1" : "0") + (free ? "1" : "0") + (holdable ? "1" : "0") +
+                           (noGuard ? "1" : "0"));
+  }
+  void CommitActionStateFlags() override { calls.push_back("CommitActionStates"); }
+  bool CanSwapMotionSet() override { return canSwapMotionSet; }
+  void PrepareMotionSetSwap() override { calls.push_back("PrepareSwap"); }
+  void FinishMotionSetSwap() override { calls.push_back("FinishSwap"); }
+  void UpdateAffinity(int32_t x) override { calls.push_back("Affinity " + std::to_string(x)); }
+  std::vector<std::string> actionStates;
+  bool playerGaugeTakes = false;
+  bool canSwapMotionSet = false;
   void DrainRanbuGauge(float x, bool flag) override {
     changes.push_back("Drain " + std::to_string(static_cast<int32_t>(x)) + (flag ? " 1" : " 0"));
   }

@@ -125,6 +125,13 @@ class CActModuleActionMotNode : public CActModuleActionMotNodeCommon {
   // nothing to frame, else the framing mode 1, 3, 5, 6 or 7.
   int32_t GetFramingPoints(hxgl::S_VECTOR4* eye, hxgl::S_VECTOR4* lookAt) override;  // 45
   bool GetFramingDistanceHint(float* out) override;   // 46, 47
+  // The state tints (mot_node_state_tints.cpp): the aim vector clamped
+  // to 0..1, the added-state glow, the hold and hit glow, the shading of
+  // the actor's kind.
+  void GetVectorA(float* out) override;               // 35
+  void GetVectorB(float* out) override;               // 36
+  void GetVectorC(float* out) override;               // 37
+  void GetVectorD(float* out, float* scale, float* weight) override;  // 38
   bool TestActionState(int32_t code) override;        // 48
   uint8_t GetIntakeMask() override { return intakeWord[1]; }  // 49
   uint8_t GetIntakeMask2() override { return intakeMaskB; }   // 50
@@ -209,15 +216,26 @@ class CActModuleActionMotNode : public CActModuleActionMotNodeCommon {
   // Folds the added states into the Status module's rates and applies
   // their per-frame effects (mot_node_added_state_effects.cpp).
   virtual void ApplyAddedStateEffects();                                                // 77
-  virtual void StepAddedStates(float) {}                                                // 78
+  // Steps every state's clock and ends the states that ran out or that
+  // the node or a motion-set swap ends (mot_node_player_sync.cpp).
+  virtual void StepAddedStates(float step);                                             // 78
   // Appends event index `layer` to the frame's layer slot list unless an
   // event of the same slot group (byte 107) is already listed.
   virtual void AddLayerSlot(int32_t layer);                                             // 79
-  virtual void UpdateHoldGate() {}                                                      // 80
-  virtual void ApplyInputTurnHold() {}                                                  // 81
-  virtual void SyncPlayerStatus() {}                                                    // 82
-  virtual void CallPlayerMount() {}                                                     // 83
-  virtual void SwapMotionSetOnEntry() {}                                                // 84
+  // The hold gate: a held stick in a node that allows it suspends the
+  // decisions (A.hi 0x2000000) for the frame.
+  virtual void UpdateHoldGate();                                                        // 80
+  // The turn request a node keeps or clears while the stick is held.
+  virtual void ApplyInputTurnHold();                                                    // 81
+  // The frame's answers to the Status module, the player's game-mode
+  // flags, the hold timer, the gauges, the recovery skills and the unit's
+  // revival.
+  virtual void SyncPlayerStatus();                                                      // 82
+  // A player's mount button brings the mount.
+  virtual void CallPlayerMount();                                                       // 83
+  // What the transition of a node entry asks of the motion set and the
+  // held object.
+  virtual void SwapMotionSetOnEntry();                                                  // 84
   virtual void WarnBeforeHit() {}                                                       // 85
   // 86, 87, 90 and 93..97: the late steps of a frame (mot_node_late_steps.cpp).
   virtual void RollDamageReactions();                                                   // 86
@@ -557,6 +575,10 @@ CActDataBase* FindNearestMarkHolder(CActDataBase* actor);
 // Up to `capacity` non-defeated holders of the actor's marks, each listed
 // once per mark; the first holder's marks are consumed. The count.
 int32_t CollectMarkHolders(CActDataBase* actor, CActDataBase** list, int32_t capacity);
+// Up to `capacity` registered actors other than this one, not defeated
+// (Status flag 0x100), within `radius` (3-D distance) of its position.
+// The count.
+int32_t CollectActorsWithin(CActDataBase* actor, float radius, CActDataBase** list, int32_t capacity);
 // Orders holders by the angle between the actor's yaw and the yaw toward
 // each, largest first (the first found on a tie).
 void OrderByFacingAngle(CActDataBase* actor, CActDataBase** list, int32_t count);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/actor/action/mot_node_records.h"
+#include "game/actor/action/mot_node_state_tints.h"
 #include "game/actor/core/act_module_motion_base.h"
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_manager.h"
@@ -105,12 +106,6 @@ void CActModuleActionTraceClone::UpdateMotion(CActModuleMotionBase* motion, int3
 }
 
 void CActModuleActionTraceClone::GetVectorD(float* out, float* a, float* b) {
-  const float t = fadeDuration > 0.0f ? std::clamp(fadeLeft / 20.0f, 0.0f, 1.0f) : 0.0f;
-  const float t2 = t * t;
-  out[0] = t2;
-  out[1] = 2.0f * t2;
-  out[2] = 10.0f * t2;
-  out[3] = 12.0f;
-  *a = 1.0f + t;
-  *b = 0.5f * t;
+  // The fading trace glows by what is left of its fade.
+  GetPresetTint(10, a, out, fadeDuration > 0.0f ? fadeLeft : 0.0f, b);
 }

@@ -47,6 +47,7 @@ struct Rates {
   float attack = 1.0f;
   float defence = 1.0f;
   float speed = 1.0f;
+  float fourth = 1.0f;
 };
 
 // Mashing frees a frozen actor: every frame with a struggle input raises
@@ -110,6 +111,7 @@ void FoldState(CActModuleActionMotNode* action, CActAddStateBase* state, Rates* 
     case 0: case 4: case 49: rates->attack = std::max(rates->attack, state->GetValue()); break;
     case 1: case 5: case 50: rates->defence = std::max(rates->defence, state->GetValue()); break;
     case 2: case 51: rates->speed = std::max(rates->speed, state->GetValue()); break;
+    case 52: rates->fourth = std::max(rates->fourth, state->GetValue()); break;
     case 7: {
       const float value = state->GetValue();
       if (value > 0.0f) status->Damage(value, true);
@@ -253,6 +255,7 @@ constexpr float kRateEpsilon = 1.1920929e-5f;
 constexpr uint16_t kRegenGiven = 0x40;
 constexpr uint16_t kCycleMarkGiven = 0x10;
 constexpr uint32_t kNodeHiSkillRescue = 0x10000000;
+constexpr int32_t kGaugeSound = 147;
 
 // The player's skills: regeneration, the gauge of kind 31 and the cycle
 // mark, the two equipped per-frame skills, and the rescue items of weapon
@@ -260,6 +263,11 @@ constexpr uint32_t kNodeHiSkillRescue = 0x10000000;
 void ApplyPlayerSkills(CActModuleActionMotNode* action, int32_t player) {
   CActModuleStatusBase* status = action->status;
   const ActorServices& services = GetActorServices();
+  // The gauge's sound when a skill's share took effect.
+  const auto gaugeSound = [&] {
+    CActModulePositionBase* at = motnode::FacingModule(action);
+    services.playActionSe(kGaugeSound, at != nullptr ? &at->Position : nullptr, status->index, 1.0f);
+  };
   if (action->TestActionState(9)) {
     const float r = GetSkill20Regen(player, action->totalTime, action->frameStep);
     if (std::fabs(r) > kRateEpsilon) {
@@ -269,7 +277,7 @@ void ApplyPlayerSkills(CActModuleActionMotNode* action, int32_t player) {
   }
   if (action->TestActionState(15) && HasAddState(action, 31)) {
     const float v = GetAddedStateFloat(action, 31);
-    if (std::fabs(v) > kRateEpsilon) status->AddRanbuGauge(v);
+    if (std::fabs(v) > kRateEpsilon && status->AddRanbuGauge(v)) gaugeSound();
     if (IsCycleMarkNow(services.battleSeconds(), action->frameStep / 60.0f) && !HasAddState(action, 40)) {
       action->flagWord |= kCycleMarkGiven;
       GiveTimedState(action, 40, 30.0f);
@@ -278,7 +286,7 @@ void ApplyPlayerSkills(CActModuleActionMotNode* action, int32_t player) {
   const float a = GetSkill27Rate(player);
   if (a > 0.0f) status->Heal(a);
   const float b = GetSkill26Rate(player);
-  if (b > 0.0f) status->AddRanbuGauge(b);
+  if (b > 0.0f && status->AddRanbuGauge(b)) gaugeSound();
 
   const MotNodeRecord* node = action->currentNode;
   if (node == nullptr || (motnode::AttributesOf(node).nodeFlagsHi & kNodeHiSkillRescue) == 0) return;
@@ -384,6 +392,7 @@ void CActModuleActionMotNode::ApplyAddedStateEffects() {
   status->SetRateA(rates.attack);
   status->SetRateB(rates.defence);
   status->SetRateC(rates.speed);
+  status->SetRateD(rates.fourth);
 
   const int32_t player = status->PlayerSlotFromFlags();
   if (player >= 0) ApplyPlayerSkills(this, player);

@@ -21,6 +21,7 @@
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_services.h"
+#include "game/actor/core/status_kind_sets.h"
 #include "game/battle/mode/game_mode_state.h"
 
 using motnode::AttributesOf;
@@ -421,11 +422,11 @@ void CActModuleActionMotNode::PositionStageB(CActModulePositionBase* target) {
                                 along.z * e + (r.z - along.z) * 0.6f, 0.0f};
       speed = std::sqrt(out.x * out.x + out.z * out.z);
       vertical = out.y;
-      direction = std::atan2(out.x, out.z);
-      if (speed < kTurnBounceMinSpeed) {
-        speed = 0.0f;
-        direction = hxgl::kTwoPi;
-      }
+      // A straight vertical result has no way to keep (atan2 would snap it
+      // to 0): none.
+      direction = speed > kTurnNearZero ? std::atan2(out.x, out.z) : hxgl::kTwoPi;
+      // A slow bounce stops but keeps the way it went.
+      if (speed < kTurnBounceMinSpeed) speed = 0.0f;
       if (input != nullptr) input->Vibrate(2);
     }
   }
@@ -510,6 +511,14 @@ void CActModuleActionMotNode::AfterCollision(CActModulePositionBase* target) {
     if (target->GetGroundHeight() + 120.0f >= target->GetMotionPosition()->y) {
       target->PlaceMotionOnGround();
       target->Position.y = target->GetGroundHeight();
+    } else if (mount && (IsCharaFlag6Set(status) || IsCharaFlag5Only(status)) && !TestActionState(5)) {
+      // These mounts never step off a ledge: the frame's step is undone.
+      const hxgl::S_VECTOR4 back{target->PreviousPosition.x - target->Position.x,
+                                 target->PreviousPosition.y - target->Position.y,
+                                 target->PreviousPosition.z - target->Position.z,
+                                 target->PreviousPosition.w - target->Position.w};
+      target->AddMotionOffset(&back);
+      target->Position = target->PreviousPosition;
     }
   }
 }
@@ -607,7 +616,7 @@ void CActModuleActionMotNode::ApplyMotionToPosition(CActModulePositionBase* targ
   const int32_t kind = status != nullptr ? status->kind : -1;
   const bool player = GetActorSideFromFlags(status) >= 0;
   const bool riddenMount = motnode::IsMountKind(kind) && GetRiderSide(status) >= 0;
-  const bool linkedObject = kind == 44 && status != nullptr && (status->FirstFlags() & 0x20000) != 0;
+  const bool linkedObject = kind == 44 && status != nullptr && (status->objectFlags & 0x1) != 0;
   const bool second = TestActionState(2);
   hxgl::S_VECTOR4 corrected{};
   const bool hit = !player && !riddenMount && !linkedObject

@@ -118,6 +118,11 @@ class CActModuleStatusBase {
   virtual CActDataBase* GetCounterPartner(bool) { return nullptr; }  // 56
   virtual void UpdateAffinity(int32_t) {}                      // 57
   virtual int32_t GetAffinityType() { return -1; }             // 58
+  // The motion-set swap of a node entry: called before and after the
+  // action changes its first node table. Kinds without a second set
+  // ignore them.
+  virtual void PrepareMotionSetSwap() {}                       // 59
+  virtual void FinishMotionSetSwap() {}                        // 60
   virtual void SetDualWeapon(bool) {}                          // 63: the weapon selection
   virtual bool IsDualWeapon() { return false; }                // 64
   virtual bool IsFirstWeaponForm() { return false; }           // 65
@@ -125,14 +130,23 @@ class CActModuleStatusBase {
   virtual int32_t GetAwakeCount() { return 0; }                // 74
   virtual bool IsAwakeCountOver() { return false; }            // 75
   virtual void UseRanbuStock() {}                              // 76
-  virtual void AddRanbuGauge(float) {}                         // 77
+  // Whether the gauge took the amount (kinds without one: never).
+  virtual bool AddRanbuGauge(float) { return false; }          // 77
   virtual void DrainRanbuGauge(float, bool) {}                 // 78
   virtual bool CheckRanbuStock() { return false; }             // 81
   virtual bool IsRanbuGaugeEmpty() { return false; }           // 82
+  // Adds to the player's gauge; whether it took effect (kinds without
+  // the gauge: never).
+  virtual bool FillPlayerGauge(float) { return false; }         // 83
   virtual bool IsHitTargetSet() { return false; }              // 89: an actor to face
   virtual CActDataBase* GetHitTarget() { return nullptr; }     // 90
   virtual void SetTargetPoint(const hxgl::S_VECTOR4*) {}       // 91
   virtual bool UsesAffinity() { return false; }                // 102
+  // Whether a node entry that asks for it may swap the motion set.
+  virtual bool CanSwapMotionSet() { return false; }            // 103
+  // The action's per-frame answers: busy (a hit reaction or a held
+  // state), free to act, the node allows a hold, the node is no guard.
+  virtual void TakeActionStateFlags(bool, bool, bool, bool) {}  // 111
   virtual int32_t GetCharaId() { return -1; }                  // 112
   virtual int32_t GetSide() { return -1; }                     // 113
   virtual float GetLife() { return 0.0f; }                     // 115
@@ -147,10 +161,13 @@ class CActModuleStatusBase {
   virtual void SetRateA(float) {}                              // 125: attack
   virtual void SetRateB(float) {}                              // 126: defence
   virtual void SetRateC(float) {}                              // 127: speed
+  virtual void SetRateD(float) {}                              // 128: the fourth rate
   virtual float GetSpeedFactor() { return 1.0f; }              // 131: what the speed value is scaled by
   virtual float GetMoveSpeed() { return 0.0f; }                // 132
   virtual float GetRunSpeed() { return 0.0f; }                 // 133
   virtual void TakeFinalPosition(const hxgl::S_VECTOR4*) {}    // 135: where the frame left the actor
+  // Called once the action has handed over its per-frame answers.
+  virtual void CommitActionStateFlags() {}                     // 137
   // The value a value effect scales (a share of it is added through
   // AddStoredValue); kinds without one answer 0 and take nothing.
   virtual float GetStoredValue() { return 0.0f; }

@@ -1304,6 +1304,29 @@ struct ActorServices {
   // whose state word is 0; false without a battle.
   bool (*isInZoneOfType6)(const hxgl::S_VECTOR4* position) = [](const hxgl::S_VECTOR4*) { return false; };
 
+  // ---- the player sync of the motion-node action (awaits the battle
+  // data's player unit records, the shell's game flag bytes, player-state
+  // word and settings record, and the motion resources' action types)
+  // The 16-bit word at byte 360 (state bits) or 362 of player slot 0 or
+  // 1's unit record; 0 without one.
+  uint16_t (*playerUnitWord)(int32_t slot, int32_t offset) = [](int32_t, int32_t) -> uint16_t { return 0; };
+  // Clears bits of that word; nothing without one.
+  void (*clearPlayerUnitWordBits)(int32_t slot, int32_t offset, uint16_t bits) = [](int32_t, int32_t, uint16_t) {};
+  // Game flag byte A (0) or B (1) of the shell: set, the hold gate tests
+  // the view's distance; 0 without the shell.
+  uint8_t (*gameFlagByte)(int32_t which) = [](int32_t) -> uint8_t { return 0; };
+  // Sets (on) or clears bits of the game's player-state word.
+  void (*setPlayerStateBits)(uint32_t bits, bool on) = [](uint32_t, bool) {};
+  // The gauge fill rate of the game settings record (its 32-bit integer
+  // at byte 376, per 1000 frames); 0 without the record.
+  int32_t (*gaugeFillRate)() = []() -> int32_t { return 0; };
+  // The hold-allowed byte of action type 0..124 in the motion resources'
+  // action-type table; 0 without the table or for another type.
+  uint8_t (*actionTypeHoldAllowed)(int32_t type) = [](int32_t) -> uint8_t { return 0; };
+  // Brings player slot 0 or 1's mount to the player (mode 0) and answers
+  // whether it did; false without a battle.
+  bool (*summonPlayerMount)(int32_t slot, int32_t mode) = [](int32_t, int32_t) { return false; };
+
   // ---- effects for two actors and on model nodes
   // The action code's spawn of effect entry `entry` for an actor and a
   // second actor (the enclosure markers: the marked unit and the owner; a

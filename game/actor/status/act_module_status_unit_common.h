@@ -92,7 +92,7 @@ class CActModuleStatusUnitCommon : public CActModuleStatusBase {
   int32_t GetAwakeCount() override = 0;                             // 74
   bool IsAwakeCountOver() override = 0;                              // 75
   void UseRanbuStock() override = 0;                                 // 76
-  void AddRanbuGauge(float x) override = 0;                         // 77
+  bool AddRanbuGauge(float x) override = 0;                         // 77
   void DrainRanbuGauge(float x, bool keepMin) override = 0;         // 78
   virtual void ClearRanbuGauge() = 0;                               // 79
   virtual bool StepRanbu() = 0;                                     // 80

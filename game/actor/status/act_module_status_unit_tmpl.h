@@ -100,7 +100,7 @@ class CActModuleStatusUnitTmpl : public CActModuleStatusUnitCommon {
     ranbu.UseStock(IsAwake(), index, GetCharaId());
     target.ClearTarget();
   }
-  void AddRanbuGauge(float x) override { ranbu.Add(x, index, GetCharaId()); }
+  bool AddRanbuGauge(float x) override { return ranbu.Add(x, index, GetCharaId()); }
   void DrainRanbuGauge(float x, bool keepMin) override { ranbu.Drain(x, keepMin, index, GetCharaId()); }
   void ClearRanbuGauge() override { ranbu.Clear(index, GetCharaId()); }
   bool StepRanbu() override { return ranbu.Step(IsAwake(), index, GetCharaId()); }

@@ -25,6 +25,7 @@ class AnswerModel : public FakeModel {
   int32_t GetSpareId() override { return spareId; }
   bool IsLoaded() override { return loaded; }
   bool IsDrawRequested() override { return drawRequested; }
+  float GetViewDistance(int32_t view) override { return view == 0 || view == 1 ? viewDistance[view] : 15000.0f; }
   const hxgl::S_MATRIX44* GetNodeMatrix(int32_t node) override {
     if (!ownMatrix) return FakeModel::GetNodeMatrix(node);
     matrix = *FakeModel::GetNodeMatrix(node);
@@ -36,6 +37,7 @@ class AnswerModel : public FakeModel {
   bool drawRequested = false;
   bool ownMatrix = false;
   float nodeHeight = 0.0f;
+  float viewDistance[2] = {15000.0f, 15000.0f};
   hxgl::S_MATRIX44 matrix{};
 };
 

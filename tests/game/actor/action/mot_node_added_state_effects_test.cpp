@@ -57,6 +57,13 @@ TEST_F(AddedStateEffectsTest, RatesTakeTheLargestStateThenTheBoostAndCapSpeed) {
   Give(48, 2.0f);
   action_->ApplyAddedStateEffects();
   EXPECT_FLOAT_EQ(Rate(0), 3.0f) << "kind 48 multiplies the folded attack rate";
+  EXPECT_FLOAT_EQ(Rate(3), 1.0f) << "no kind-52 state: the fourth rate is 1";
+
+  Give(52, 1.25f);
+  Give(52, 1.1f);
+  action_->ApplyAddedStateEffects();
+  EXPECT_FLOAT_EQ(Rate(3), 1.25f) << "kind 52 raises the fourth rate to its largest value";
+  EXPECT_FLOAT_EQ(Rate(0), 3.0f) << "and leaves the others alone";
 }
 
 TEST_F(AddedStateEffectsTest, Kind34RaisesEveryRateBySpeedStep) {
@@ -429,6 +436,20 @@ TEST_F(AddedStateEventsTest, PlayerSkillsRegenerateAndFillTheGauge) {
   Equip(2, 26, 0, 0);
   action_->ApplyAddedStateEffects();
   EXPECT_TRUE(actor_->status.changes.empty()) << "a value of 0 gives nothing";
+}
+
+TEST_F(AddedStateEventsTest, GaugeSkillsSoundOnlyWhenTheGaugeTakes) {
+  actor_->status.SetFlags(0x1, 0);
+  Enter(1200, {});
+  Equip(0, 26, 8, 0);
+  static std::vector<int32_t> sounds;
+  sounds.clear();
+  services_->playActionSe = [](int32_t sound, const hxgl::S_VECTOR4*, int32_t, float) { sounds.push_back(sound); };
+  action_->ApplyAddedStateEffects();
+  EXPECT_TRUE(sounds.empty()) << "the gauge did not take the share";
+  actor_->status.ranbuGaugeTakes = true;
+  action_->ApplyAddedStateEffects();
+  EXPECT_EQ(sounds, std::vector<int32_t>{147});
 }
 
 TEST_F(AddedStateEventsTest, Kind31FillsTheGaugeInItsPulsesAndTheCycleMarkGivesKind40) {

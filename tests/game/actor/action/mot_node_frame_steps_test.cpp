@@ -298,14 +298,17 @@ TEST_F(MotNodeFrameStepsTest, SuspendedDecisionsServeNothingAndSelectNothing) {
   MotNodeTransition always = FrameTo(20);
   graph_.Node(0, 0).Node(0, 20).Node(0, 10).Transition(always);
   Start(10);
+  // The hold gate suspends the decisions while the stick is held steady.
+  actor_->input.inputRepeated = true;
+  actor_->input.directionSteady = true;
   action_->decisionMark = 7;
-  action_->actionFlags = kActDecisionsSuspended | kActNodeMotionEnded | kActRequestRestart;
+  action_->actionFlags = 0;
   action_->Decide(false);
   EXPECT_EQ(action_->GetNodeId(), 10);
-  EXPECT_EQ(action_->actionFlags, kActDecisionsSuspended | kActNodeMotionEnded | kActRequestRestart);
+  EXPECT_EQ(action_->actionFlags, kActDecisionsSuspended);
   EXPECT_EQ(action_->decisionMark, -1) << "the mark is cleared before the suspension is read";
 
-  action_->actionFlags = 0;
+  actor_->input.inputRepeated = false;
   action_->Decide(false);
   EXPECT_EQ(action_->GetNodeId(), 20) << "AdvanceNow selects once decisions run";
 }
@@ -337,9 +340,11 @@ TEST_F(MotNodeFrameStepsTest, TheEndOfAWeaponMotionClearsTheBufferedPresses) {
 
   actor_->input.cleared.clear();
   action_->EnterNode(1542);
+  action_->actionFlags = kActNodeMotionEnded;
   action_->Decide(false);
   EXPECT_TRUE(actor_->input.cleared.empty()) << "another weapon's node";
   action_->EnterNode(1544);
+  action_->actionFlags = kActNodeMotionEnded;
   action_->Decide(false);
   EXPECT_EQ(actor_->input.cleared.size(), 4u) << "an airborne node clears them whatever the weapon";
 

@@ -502,6 +502,28 @@ TEST_F(MotNodePositionStageBTest, TheStepIsSweptAgainstTheWalls) {
     EXPECT_EQ(position_.Position.x, c.correctionX) << c.name;
     EXPECT_EQ(position_.offsets.size(), c.hit ? 1u : 0u) << c.name;
   }
+
+  // An object linked to its carrier (kind 44, object flag bit 0) sweeps on
+  // the surface below it, as a player's actor does; the Status flag word
+  // has no say.
+  struct ObjectCase {
+    uint8_t objectFlags;
+    uint32_t statusFlags;
+    int32_t surface;
+  };
+  const ObjectCase objects[] = {{0x1, 0, 9}, {0x0, 0, 7}, {0x0, 0x20000, 7}};
+  for (const ObjectCase& c : objects) {
+    Enter(0);
+    g_wall = WallWorld{};
+    actor_->status.kind = 44;
+    actor_->status.objectFlags = c.objectFlags;
+    actor_->status.ClearFlags(0xFFFFFFFFu, 0);
+    actor_->status.SetFlags(c.statusFlags, 0);
+    action_->ApplyMotionToPosition(&position_, 0);
+    EXPECT_EQ(g_wall.surfaces, std::vector<int32_t>{c.surface}) << int(c.objectFlags) << " " << c.statusFlags;
+  }
+  actor_->status.kind = 0;
+  actor_->status.objectFlags = 0;
 }
 
 TEST_F(MotNodePositionStageBTest, SteeringPullsTowardTheStickUpToTheCap) {
@@ -564,6 +586,7 @@ TEST_F(MotNodePositionStageBTest, BouncesOffTheGround) {
       {"capped upward", true, 0.0f, -200.0f, hxgl::kTwoPi, {0, 1, 0, 0}, 0.0f, 64.0f, hxgl::kTwoPi, false},
       {"glancing ahead", false, 10.0f, -10.0f, 0.0f, {0, 1, 0, 0}, 6.0f, 3.0f, 0.0f, true},
       {"glancing sideways", false, 10.0f, -10.0f, hxgl::kHalfPi, {0, 1, 0, 0}, 6.0f, 3.0f, hxgl::kHalfPi, true},
+      {"slow glancing stops but keeps its way", false, 1.0f, -3.0f, 1.0f, {0, 1, 0, 0}, 0.0f, 0.9f, 1.0f, true},
       {"off a ceiling, capped downward", true, 0.0f, 100.0f, hxgl::kTwoPi, {0, -1, 0, 0}, 0.0f, -32.0f,
        hxgl::kTwoPi, true},
   };
@@ -687,6 +710,46 @@ TEST_F(MotNodePositionStageBTest, AfterCollisionKeepsTheActorOnTheGround) {
     EXPECT_EQ(p.calls, c.expected) << c.name;
     EXPECT_EQ(p.Position.y, c.expectedY) << c.name;
   }
+}
+
+TEST_F(MotNodePositionStageBTest, AfterCollisionUndoesALedgeStepOfAStayingMount) {
+  struct Case {
+    const char* name;
+    int32_t kind;
+    uint8_t horseFlags;
+    bool busy;
+    float expectedZ;
+  } cases[] = {
+      {"flag 6 mount stays", 46, 0x40, false, 0.0f},
+      {"flag 5 only mount stays", 90, 0x20, false, 0.0f},
+      {"flags 5 and 6: still flag 6", 47, 0x60, false, 0.0f},
+      {"a plain mount steps off", 46, 0x0, false, 4.0f},
+      {"query 5 lets it step off", 46, 0x40, true, 4.0f},
+      {"not a mount", 45, 0x40, false, 4.0f},
+  };
+  static uint8_t horseFlags = 0;
+  services_->horseRecordFlags = [](int32_t horse, uint8_t* out) {
+    if (horse != 3) return false;
+    *out = horseFlags;
+    return true;
+  };
+  for (const Case& c : cases) {
+    // Query 5 holds in a node with high bit 0x100000.
+    graph_.Node(0, nextId_, NodeAttributes(0, c.busy ? 0x100000 : 0));
+    Start(nextId_++);
+    BrakingPosition p;
+    action_->position = &p;
+    actor_->status.kind = c.kind;
+    actor_->status.vehicleId = 3;
+    horseFlags = c.horseFlags;
+    p.ground = 20.0f;
+    p.PreviousPosition = {0.0f, 500.0f, 0.0f, 1.0f};
+    p.Position = {3.0f, 500.0f, 4.0f, 1.0f};
+    action_->AfterCollision(&p);
+    EXPECT_FLOAT_EQ(p.Position.z, c.expectedZ) << c.name;
+    EXPECT_FLOAT_EQ(p.Position.x, c.expectedZ == 0.0f ? 0.0f : 3.0f) << c.name;
+  }
+  actor_->status.kind = 0;
 }
 
 TEST_F(MotNodePositionStageBTest, PlaceAfterSetupPutsANewActorOntoTheGround) {

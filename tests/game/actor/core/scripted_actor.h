@@ -47,7 +47,10 @@ class ScriptedStatus : public CActModuleStatusBase {
     changes.push_back(-amount);
     return damageAnswer;
   }
-  void AddRanbuGauge(float amount) override { gauge.push_back(amount); }
+  bool AddRanbuGauge(float amount) override {
+    gauge.push_back(amount);
+    return false;
+  }
   void DrainRanbuGauge(float amount, bool) override { gauge.push_back(-amount); }
   int32_t GetAwakeCount() override { return awakeCount; }
   int32_t awakeCount = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "game/data/state/officer_record.h"
 #include "game/data/state/player_block.h"
 #include "game/data/tables/text_tables.h"
 #include "game/ui/list_data_base.h"
@@ -30,20 +31,24 @@ struct Heads {
   std::array<bool, kStreamCount> ended{};
 };
 
+// The number of entries each stream holds, in stream order.
+constexpr int32_t kStreamLengths[kStreamCount] = {
+    kPlayerBlockListEntries, kPlayerBlockListEntries, 2, 1, 1, kChronologyTitleCount, 4, kPlayerBlockListEntries, 1};
+
 // The month at stream `stream`'s position `i`; 0 past its end.
 uint32_t MonthAt(const PlayerBlock& block, const std::array<int32_t, kChronologyTitleCount>& titles, int32_t stream,
                  int32_t i) {
+  if (stream < 0 || stream >= kStreamCount || i < 0 || i >= kStreamLengths[stream]) return 0;
   switch (stream) {
-    case kStreamLand: return i < kPlayerBlockListEntries ? block.listAFirst[i] : 0;
-    case kStreamAppointment: return i < kPlayerBlockListEntries ? block.listAThird[i] : 0;
-    case kStreamA: return i < 2 ? block.pairValues[i] : 0;
-    case kStreamB: return i < 1 ? block.valueA : 0;
-    case kStreamC: return i < 1 ? block.valueB : 0;
-    case kStreamTitles: return i < kChronologyTitleCount ? block.values256[titles[i]] : 0;
-    case kStreamD: return i < 4 ? block.quadValues[i] : 0;
-    case kStreamE: return i < kPlayerBlockListEntries ? block.listBFirst[i] : 0;
-    case kStreamF: return i < 1 ? block.valueC : 0;
-    default: return 0;
+    case kStreamLand: return block.listAFirst[i];
+    case kStreamAppointment: return block.listAThird[i];
+    case kStreamA: return block.pairValues[i];
+    case kStreamB: return block.valueA;
+    case kStreamC: return block.valueB;
+    case kStreamTitles: return block.values256[titles[i]];
+    case kStreamD: return block.quadValues[i];
+    case kStreamE: return block.listBFirst[i];
+    default: return block.valueC;  // stream F
   }
 }
 
@@ -65,15 +70,6 @@ uint32_t FormatOf(const PlayerBlock& block, int32_t stream, int32_t i) {
 }
 
 constexpr int32_t kFirstPositionNameRow = 523;
-constexpr int32_t kFirstEditOfficer = 850;
-constexpr int32_t kLastEditOfficer = 2049;
-constexpr int32_t kLastOfficer = 2102;
-
-// The number of entries each stream holds, in stream order.
-constexpr int32_t kStreamLengths[kStreamCount] = {
-    kPlayerBlockListEntries, kPlayerBlockListEntries, 2, 1, 1, kChronologyTitleCount, 4, kPlayerBlockListEntries, 1};
-
-const char* LandNameOf(int32_t land) { return GetLandName(land); }
 
 const char* Officer(const PlayerBlock& block, int32_t officer, PLAYER_BLOCK_TEXT_ID name, int32_t entry) {
   return GetChronologyOfficerName(officer, GetPlayerBlockText(&block, name, entry));
@@ -82,8 +78,8 @@ const char* Officer(const PlayerBlock& block, int32_t officer, PLAYER_BLOCK_TEXT
 }  // namespace
 
 const char* GetChronologyOfficerName(int32_t officer, const char* storedName) {
-  if (officer >= kFirstEditOfficer && officer <= kLastEditOfficer) return storedName != nullptr ? storedName : "";
-  if (officer < 0 || officer > kLastOfficer) return "";
+  if (officer >= kFirstCreatedOfficer && officer <= kLastCreatedOfficer) return storedName != nullptr ? storedName : "";
+  if (!IsOfficer(officer)) return "";
   return GetOfficerNameAlt(officer);
 }
 
@@ -100,9 +96,9 @@ ChronologyEntryTexts GetChronologyEntryTexts(const PlayerBlock* block, const lis
     case kStreamLand:
       if (i == 0) {
         texts.first = Officer(b, b.officerD, PLAYER_BLOCK_NAME_D, 0);
-        texts.second = LandNameOf(b.listASecond[0]);
+        texts.second = GetLandName(b.listASecond[0]);
       } else {
-        texts.first = LandNameOf(b.listASecond[i]);
+        texts.first = GetLandName(b.listASecond[i]);
       }
       break;
     case kStreamAppointment: {
@@ -118,7 +114,7 @@ ChronologyEntryTexts GetChronologyEntryTexts(const PlayerBlock* block, const lis
     case kStreamD: texts.first = Officer(b, b.quadOfficers[i], PLAYER_BLOCK_QUAD_NAME, i); break;
     case kStreamE:
       texts.first = Officer(b, b.listBOfficers[i], PLAYER_BLOCK_LIST_B_NAME, i);
-      texts.second = LandNameOf(b.listBFourth[i]);
+      texts.second = GetLandName(b.listBFourth[i]);
       break;
     default: texts.first = Officer(b, b.officerC, PLAYER_BLOCK_NAME_C, 0); break;
   }

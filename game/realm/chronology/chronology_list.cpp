@@ -74,7 +74,7 @@ void CViewer::UpdateLines() {
     CLine& line = lines[i];
     line.entry = nullptr;
     line.block = model != nullptr ? model->block : nullptr;
-    if (data == nullptr || data->lineIds == nullptr || i > data->lineCount) continue;
+    if (data == nullptr || data->lineIds == nullptr || i >= data->lineIdCount) continue;
     const int32_t id = data->lineIds[i];
     if (id >= 0 && id < kItemCount) line.entry = &model->items[id];
   }

@@ -75,13 +75,13 @@ class CTab : public CUiTabBase {
   int32_t drawMode = -1;
 };
 
+// ------------------------------------------------------------------ the line
+
 // One chronology entry slot of the list: four words the chronology fills.
 struct ChronologyItem {
   uint32_t words[4];
 };
 static_assert(sizeof(ChronologyItem) == 16);
-
-// ------------------------------------------------------------------ the line
 
 // One chronology entry on screen: its year (right-aligned ending at x + 94)
 // and year mark, its month (ending at x + 166) and month mark, and the
@@ -123,6 +123,8 @@ class CViewer {
   CTab tab;
   CLine lines[kLineObjects];
 };
+
+// ---------------------------------------------------------------- the model
 
 // The list's model and viewer in one object. Construction points the three
 // model pointers at the list data, the filtering manager and the sorting

@@ -8,6 +8,7 @@
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/player_purse.h"
 #include "game/realm/realm_shop_rules.h"
+#include "game/realm/strategy/plant_location_select_window.h"
 #include "game/data/tables/text_tables.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/widget_frames.h"
@@ -108,7 +109,7 @@ bool CDominyPlantSelectWindow::IsDecideRefused() {
   // refused here, so the purse is never spent below what it holds.
   const int32_t plant = CursorPlant();
   if (plant < 0 || plant >= kPlantKinds) return true;
-  if (plant == kPlantRefusedUnderAttack && kind7Refused != 0) return true;
+  if (plant == kPlantKindGuarded && kind7Refused != 0) return true;
   return affordable[plant] == 0;
 }
 

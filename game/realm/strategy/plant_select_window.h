@@ -25,8 +25,6 @@ inline constexpr int32_t kPlantKinds = 16;
 inline constexpr int32_t kFirstListedPlant = 1;
 inline constexpr int32_t kLastListedPlant = 7;
 inline constexpr int32_t kListedPlants = kLastListedPlant - kFirstListedPlant + 1;
-// The facility that cannot be chosen while its land is under attack.
-inline constexpr int32_t kPlantRefusedUnderAttack = 7;
 inline constexpr int32_t kPlantCostColumns = 3;
 
 // The price factor of facility `plant` when `level` of its kind are built:

@@ -65,3 +65,13 @@ class CActModuleModelEdit : public CActModuleModelParts {
   hxgl::S_MATRIX44 adjustMatrix = kIdentity;                      // the designer's
   int32_t reloadWord = 0;
 };
+
+// The texture file id of the designer's part `part`: the Status module's
+// part model id for it, looked up as a character row (LookupCharaRscTableB)
+// with the edit officer when the Status kind is one of the created-officer
+// kinds (IsKindInSubSet; the row's own costume pairs otherwise), the Status
+// costume as colour variant, and the record being edited instead of the
+// stored one while game-mode flag 0x8 is set. -1 without a module or
+// Status, for a part id past the character rows (2,917) and for a row or
+// pair that names no texture.
+int32_t GetEditPartTextureFileId(CActModuleModelEdit* module, int32_t part);

@@ -10,6 +10,7 @@
 #include "game/actor/core/status_kind_sets.h"
 #include "game/actor/model/actor_model_services.h"
 #include "game/actor/model/model_look_queries.h"
+#include "game/actor/model/model_texture_selection.h"
 #include "game/actor/resource/act_edit_rsc_readers.h"
 #include "game/actor/resource/chara_rsc_lookups.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -94,6 +95,21 @@ void RebuildPalette(CActModelObjectBase* object) {
 }  // namespace
 
 CActModuleModelEdit::~CActModuleModelEdit() = default;
+
+void CActModuleModelEdit::InitDrawParameters() {
+  if (category == 3) {
+    CActModuleModelParts::InitDrawParameters();
+    return;
+  }
+  const int32_t officer = status != nullptr ? status->GetSpawnParam() : kNoEditOfficer;
+  for (int32_t part = 0; part < kModelPartCount; ++part) {
+    const int32_t texture = GetEditPartTextureFileId(this, part);
+    hxgl::CDX9TexContext* list =
+        GiveModelObjectTextures(partSlots[part], IsLaterVordaTextureId(texture) ? texture : -1, officer);
+    if (part < kDesignerParts) designerTextures[part] = list;
+  }
+  FinishDrawParameters();
+}
 
 void CActModuleModelEdit::UpdateAuxiliaryNodes() {
   if (CActModelObjectBase* body = GetModelObject(); body != nullptr) {

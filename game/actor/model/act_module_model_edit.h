@@ -31,6 +31,13 @@ class CActModuleModelEdit : public CActModuleModelParts {
     return boneScales != nullptr ? boneScales : CActModuleModelParts::GetHierarchyScale(cache);
   }
 
+  // Each part takes the texture list of GetEditPartTextureFileId held for
+  // the edit officer (the Status spawn parameter) as owner, only when the
+  // id is a designer texture (IsLaterVordaTextureId), and parts 0..3
+  // keep it as their designer textures; an object model (category 3)
+  // chooses as every parts model. Then the material value.
+  void InitDrawParameters() override;  // 129
+
   // UpdateAuxiliaryNodes at the end of the frame.
   void FinishFrame() override { UpdateAuxiliaryNodes(); }  // 12
   // The designer's auxiliary nodes of the body: nodes 85, 90, 87, 92, 89

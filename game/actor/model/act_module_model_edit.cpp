@@ -36,7 +36,7 @@ constexpr int32_t kLastCharacterPartRow = 2917;
 // Game-mode flag of the designer screen: parts come from the record being
 // edited.
 constexpr uint32_t kGameModeEditingRecord = 0x8;
-constexpr int32_t kNoEditOfficer = -1;
+constexpr int32_t kNoDesignerOfficer = -1;
 
 void SetChannel(ActorColourChannel* channel, float r, float g, float b, int32_t texture, bool enabled) {
   channel->colour[0] = r;
@@ -101,7 +101,7 @@ void CActModuleModelEdit::InitDrawParameters() {
     CActModuleModelParts::InitDrawParameters();
     return;
   }
-  const int32_t officer = status != nullptr ? status->GetSpawnParam() : kNoEditOfficer;
+  const int32_t officer = status != nullptr ? status->GetSpawnParam() : kNoDesignerOfficer;
   for (int32_t part = 0; part < kModelPartCount; ++part) {
     const int32_t texture = GetEditPartTextureFileId(this, part);
     hxgl::CDX9TexContext* list =
@@ -195,6 +195,6 @@ int32_t GetEditPartTextureFileId(CActModuleModelEdit* module, int32_t part) {
   if (status == nullptr) return -1;
   const int32_t row = status->GetModelPartId(part);
   if (row > kLastCharacterPartRow) return -1;
-  const int32_t editIndex = IsKindInSubSet(status->kind) ? status->GetSpawnParam() : kNoEditOfficer;
+  const int32_t editIndex = IsKindInSubSet(status->kind) ? status->GetSpawnParam() : kNoDesignerOfficer;
   return LookupCharaRscTableB(row, editIndex, status->GetCostumeId(), TestGameModeFlags(kGameModeEditingRecord, 0));
 }

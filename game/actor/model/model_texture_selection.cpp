@@ -11,16 +11,15 @@
 
 namespace {
 
-constexpr int32_t kLastCharacterRow = 2917;
-constexpr int32_t kNoEditOfficer = -1;
-
-bool IsEditMountKind(int32_t kind) { return (kind >= 46 && kind <= 48) || kind == 90; }
+constexpr int32_t kLastTexturedCharacterRow = 2917;
+constexpr int32_t kTextureRowsOwnPair = -1;
 
 // The texture of character row `row` by the Status costume, from the edit
-// officer's part for the created-officer kinds unless `ownPair`.
-int32_t CharacterRowTexture(CActModuleStatusBase* status, int32_t row, bool ownPair) {
-  if (row < 0 || row > kLastCharacterRow) return -1;
-  const int32_t editIndex = !ownPair && IsKindInSubSet(status->kind) ? status->GetSpawnParam() : kNoEditOfficer;
+// officer's part for the created-officer kinds. Mounts built from edit data
+// are no such kind, so they keep their row's own pair.
+int32_t CharacterRowTexture(CActModuleStatusBase* status, int32_t row) {
+  if (row < 0 || row > kLastTexturedCharacterRow) return -1;
+  const int32_t editIndex = IsKindInSubSet(status->kind) ? status->GetSpawnParam() : kTextureRowsOwnPair;
   return LookupCharaRscTableB(row, editIndex, status->GetCostumeId(), false);
 }
 
@@ -45,11 +44,8 @@ int32_t ModelTextureFileId(CActModuleStatusBase* status, int32_t category) {
   switch (category) {
     case 0:
     case 1:
-    case 2: {
-      const bool editMount =
-          IsEditMountKind(status->kind) && (status->SecondFlags() & kStatusSecondEditData) != 0;
-      return CharacterRowTexture(status, status->GetModelId(), editMount);
-    }
+    case 2:
+      return CharacterRowTexture(status, status->GetModelId());
     case 3:
       return ObjectTexture(status, status->GetResourceId());
     case 4:
@@ -63,7 +59,7 @@ int32_t ModelTextureFileId(CActModuleStatusBase* status, int32_t category) {
 
 int32_t PartTextureFileId(CActModuleStatusBase* status, int32_t category, int32_t part) {
   if (status == nullptr) return -1;
-  if (category >= 0 && category <= 2) return CharacterRowTexture(status, status->GetModelPartId(part), false);
+  if (category >= 0 && category <= 2) return CharacterRowTexture(status, status->GetModelPartId(part));
   if (category == 3) return ObjectTexture(status, status->GetSubResourceId(part));
   return -1;
 }

@@ -16,9 +16,8 @@ class CActModuleStatusBase;
 // The texture file id of the main object of a model of `category`:
 // - 0..2 (character rows): the body id's row (GetModelId) by the Status
 //   costume, taken from the edit officer's part instead when the kind is a
-//   created-officer kind (IsKindInSubSet); a mount built from edit data
-//   (kinds 46..48 and 90 with Status second flag 0x1000000) always takes
-//   the row's own pair;
+//   created-officer kind (IsKindInSubSet; a mount built from edit data is
+//   none, so it keeps its row's own pair);
 // - 3: the object index table's pair of the Status object id (object 3,593
 //   adds the costume);
 // - 4 and 5: the item and extra index tables' pairs of the Status item type
@@ -28,9 +27,9 @@ class CActModuleStatusBase;
 int32_t ModelTextureFileId(CActModuleStatusBase* status, int32_t category);
 
 // The texture file id of part `part` of a parts model of `category`: for
-// 0..2 the part's character row (GetModelPartId, 0..2,917) as above but
-// without the mount rule; for 3 the object index table's pair of the part's
-// object id (GetSubResourceId); -1 otherwise.
+// 0..2 the part's character row (GetModelPartId, 0..2,917) as above; for
+// 3 the object index table's pair of the part's object id
+// (GetSubResourceId); -1 otherwise.
 int32_t PartTextureFileId(CActModuleStatusBase* status, int32_t category, int32_t part);
 
 // The owner that matches any holder of a texture list.

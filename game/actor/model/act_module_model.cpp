@@ -9,10 +9,12 @@
 #include "game/actor/core/status_kind_sets.h"
 #include "game/actor/model/actor_model_services.h"
 #include "game/actor/model/edit_look_scale.h"
+#include "game/actor/model/model_texture_selection.h"
 #include "game/actor/resource/actor_rsc_set.h"
 #include "game/actor/resource/actor_rsc_tables.h"
 #include "game/actor/skeleton/actor_skeleton_context.h"
 #include "game/actor/skeleton/skeleton_command_queue.h"
+#include "game/battle/mode/game_mode_state.h"
 #include "game/render/frame/frame_arena.h"
 
 namespace {
@@ -136,4 +138,10 @@ void CActModuleModel::UpdateSecondModelState() {
   const int32_t detail = GetDetailIndex();
   drawMain = IsDrawnAtDetail(mainDetailLimit, detail) ? 1 : 0;
   drawSecond = IsDrawnAtDetail(secondDetailLimit, detail) ? 1 : 0;
+}
+
+void CActModuleModel::InitDrawParameters() {
+  GiveModelObjectTextures(mainObject, ModelTextureFileId(status, category), kAnyTextureOwner);
+  const int32_t body = status != nullptr ? status->GetModelId() : -1;
+  SetMaterialValue(ModelMaterialValue(GetGameModeState()->flagsA.load(std::memory_order_relaxed), category, body));
 }

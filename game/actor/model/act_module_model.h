@@ -54,6 +54,11 @@ class CActModuleModel : public CActModuleModelCommon {
   // hierarchy.
   void BeginSkeletonCommands(ActorSkeletonContext*, int32_t) override {}         // 123
 
+  // The main object takes the texture list of ModelTextureFileId (any
+  // owner); then the material value (ModelMaterialValue) of the category
+  // and body id.
+  void InitDrawParameters() override;                                            // 129
+
   // The main and the second object back to the render-object pool; the
   // model is no longer loaded.
   void ReleaseModelObjects() override;                                           // 131 ReleaseModel

@@ -184,10 +184,12 @@ class CActModuleModelCommon : public CActModuleModelBase {
   bool DropModel() override;
 
   // --- appended slots 129..147
-  // 129, 130, 132, 135..137: the draw set-up, the loading and the model
-  // data choice belong to the resource selection, the material value and
-  // the display-list entries to the draw entries; no model module holds
-  // work of its own for them, so they answer nothing here.
+  // 129: the draw set-up, once before the first draw: the concrete
+  // modules give their objects their texture lists. 130, 132, 135..137:
+  // the loading and the model data choice belong to the resource
+  // selection, the material value and the display-list entries to the draw
+  // entries; no model module holds work of its own for them, so they
+  // answer nothing here.
   virtual void InitDrawParameters() {}                                                   // 129
   virtual void CreateModelObjects() {}                                                   // 130 LoadModel
   virtual void ReleaseModelObjects() = 0;                                                // 131 ReleaseModel

@@ -7,9 +7,13 @@
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_frame_params.h"
 #include "game/actor/core/actor_services.h"
+#include "game/actor/core/status_kind_sets.h"
 #include "game/actor/model/actor_model_services.h"
 #include "game/actor/model/model_look_queries.h"
+#include "game/actor/model/model_texture_selection.h"
 #include "game/actor/resource/act_edit_rsc_readers.h"
+#include "game/actor/resource/chara_rsc_lookups.h"
+#include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/state/edit_part_cells.h"
 #include "game/data/state/edit_work_block_hook.h"
@@ -26,6 +30,13 @@ constexpr int32_t kColourEntryByte = 67 - 65;
 constexpr int32_t kAccessoryPart = 10;
 
 constexpr float kBaseTint = 2.0f;
+
+// The last character row a designer part can name.
+constexpr int32_t kLastCharacterPartRow = 2917;
+// Game-mode flag of the designer screen: parts come from the record being
+// edited.
+constexpr uint32_t kGameModeEditingRecord = 0x8;
+constexpr int32_t kNoDesignerOfficer = -1;
 
 void SetChannel(ActorColourChannel* channel, float r, float g, float b, int32_t texture, bool enabled) {
   channel->colour[0] = r;
@@ -84,6 +95,21 @@ void RebuildPalette(CActModelObjectBase* object) {
 }  // namespace
 
 CActModuleModelEdit::~CActModuleModelEdit() = default;
+
+void CActModuleModelEdit::InitDrawParameters() {
+  if (category == 3) {
+    CActModuleModelParts::InitDrawParameters();
+    return;
+  }
+  const int32_t officer = status != nullptr ? status->GetSpawnParam() : kNoDesignerOfficer;
+  for (int32_t part = 0; part < kModelPartCount; ++part) {
+    const int32_t texture = GetEditPartTextureFileId(this, part);
+    hxgl::CDX9TexContext* list =
+        GiveModelObjectTextures(partSlots[part], IsLaterVordaTextureId(texture) ? texture : -1, officer);
+    if (part < kDesignerParts) designerTextures[part] = list;
+  }
+  FinishDrawParameters();
+}
 
 void CActModuleModelEdit::UpdateAuxiliaryNodes() {
   if (CActModelObjectBase* body = GetModelObject(); body != nullptr) {
@@ -162,4 +188,13 @@ void CActModuleModelEdit::ColourHookB() {
         designerTextures[part] != nullptr ? AddColourControllerRecord(set, records[part]) : kNoActorParamRow;
     object->SetControllerSlot(slot);
   }
+}
+
+int32_t GetEditPartTextureFileId(CActModuleModelEdit* module, int32_t part) {
+  CActModuleStatusBase* status = module != nullptr ? module->status : nullptr;
+  if (status == nullptr) return -1;
+  const int32_t row = status->GetModelPartId(part);
+  if (row > kLastCharacterPartRow) return -1;
+  const int32_t editIndex = IsKindInSubSet(status->kind) ? status->GetSpawnParam() : kNoDesignerOfficer;
+  return LookupCharaRscTableB(row, editIndex, status->GetCostumeId(), TestGameModeFlags(kGameModeEditingRecord, 0));
 }

@@ -31,6 +31,13 @@ class CActModuleModelEdit : public CActModuleModelParts {
     return boneScales != nullptr ? boneScales : CActModuleModelParts::GetHierarchyScale(cache);
   }
 
+  // Each part takes the texture list of GetEditPartTextureFileId held for
+  // the edit officer (the Status spawn parameter) as owner, only when the
+  // id is a designer texture (IsLaterVordaTextureId), and parts 0..3
+  // keep it as their designer textures; an object model (category 3)
+  // chooses as every parts model. Then the material value.
+  void InitDrawParameters() override;  // 129
+
   // UpdateAuxiliaryNodes at the end of the frame.
   void FinishFrame() override { UpdateAuxiliaryNodes(); }  // 12
   // The designer's auxiliary nodes of the body: nodes 85, 90, 87, 92, 89
@@ -65,3 +72,13 @@ class CActModuleModelEdit : public CActModuleModelParts {
   hxgl::S_MATRIX44 adjustMatrix = kIdentity;                      // the designer's
   int32_t reloadWord = 0;
 };
+
+// The texture file id of the designer's part `part`: the Status module's
+// part model id for it, looked up as a character row (LookupCharaRscTableB)
+// with the edit officer when the Status kind is one of the created-officer
+// kinds (IsKindInSubSet; the row's own costume pairs otherwise), the Status
+// costume as colour variant, and the record being edited instead of the
+// stored one while game-mode flag 0x8 is set. -1 without a module or
+// Status, for a part id past the character rows (2,917) and for a row or
+// pair that names no texture.
+int32_t GetEditPartTextureFileId(CActModuleModelEdit* module, int32_t part);

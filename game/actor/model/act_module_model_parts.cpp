@@ -6,10 +6,12 @@
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/status_kind_sets.h"
 #include "game/actor/model/actor_model_services.h"
+#include "game/actor/model/model_texture_selection.h"
 #include "game/actor/resource/actor_rsc_set.h"
 #include "game/actor/resource/actor_rsc_tables.h"
 #include "game/actor/skeleton/actor_skeleton_context.h"
 #include "game/actor/skeleton/skeleton_command_queue.h"
+#include "game/battle/mode/game_mode_state.h"
 #include "game/render/frame/frame_arena.h"
 
 namespace {
@@ -203,4 +205,16 @@ void CActModuleModelParts::UpdateSecondModelState() {
   }
   flags = anyPart ? flags | kModelPartsDrawn : flags & ~kModelPartsDrawn;
   drawExtra = IsDrawnAtDetail(partLimits[kModelExtraObject], detail) ? 1 : 0;
+}
+
+void CActModuleModelParts::InitDrawParameters() {
+  for (int32_t part = 0; part < kModelPartCount; ++part) {
+    GiveModelObjectTextures(partSlots[part], PartTextureFileId(status, category, part), part);
+  }
+  FinishDrawParameters();
+}
+
+void CActModuleModelParts::FinishDrawParameters() {
+  const int32_t body = status != nullptr ? status->GetModelPartId(0) : -1;
+  SetMaterialValue(ModelMaterialValue(GetGameModeState()->flagsA.load(std::memory_order_relaxed), category, body));
 }

@@ -67,6 +67,11 @@ class CActModuleModelParts : public CActModuleModelCommon {
   // No skeleton work of its own before the hierarchy.
   void BeginSkeletonCommands(ActorSkeletonContext*, int32_t) override {}         // 123
 
+  // Every part object takes the texture list of PartTextureFileId held for
+  // the part's number as owner (none for a part without one); then the
+  // material value (ModelMaterialValue) of the category and the body's row.
+  void InitDrawParameters() override;                                            // 129
+
   // Every part object and the extra object back to the render-object
   // pool; the model is no longer loaded.
   void ReleaseModelObjects() override;                                           // 131 ReleaseModel
@@ -95,6 +100,8 @@ class CActModuleModelParts : public CActModuleModelCommon {
   // object or the body order whatever the kind and flag bit 2, without
   // the drawn bytes.
   int32_t DrawnPartsInOrder(bool instanced, int32_t (&order)[kModelPartCount]) const;
+  // The material value step that closes every parts model's draw set-up.
+  void FinishDrawParameters();
   // Part `part` (0..13) as a render object; null for none.
   CActMainModelObject* PartObject(int32_t part) const;
 

@@ -182,10 +182,6 @@ bool CreateTextureContexts(CActTextureRscMgrBase* textureMgr, bool fill) {
 
 namespace {
 
-bool IsLaterVordaTexture(int32_t id) {
-  return (id >= 14956 && id <= 23981) || (id >= 27334 && id <= 42487) || (id >= 43138 && id <= 43775);
-}
-
 // The Vorda manager's texture ranges: the ranges no earlier manager rule
 // claims, so the Vorda rule of the id table answers it alone.
 constexpr int32_t kVordaTextureCategory = 0;
@@ -199,7 +195,7 @@ void BindSharedCharaTexture(int32_t textureId, ActorRscSet* set, int32_t sharedT
   hxgl::S_DX9_GD_TEX_SLOT* first = shared->GetSlot(0);
   if (GetTextureRscCategory(textureId) == kVordaTextureCategory) {
     hxgl::CDX9TexContext* target = LoadedTexSet(&set->vordaTextures, textureId);
-    if (target != nullptr) target->SetSlot(IsLaterVordaTexture(textureId) ? 5 : 3, first);
+    if (target != nullptr) target->SetSlot(IsLaterVordaTextureId(textureId) ? 5 : 3, first);
     return;
   }
   const ActRscEntry* entry = FindRscEntryByKeyB(&set->humanTextures, textureId, -1);

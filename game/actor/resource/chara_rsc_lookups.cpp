@@ -88,6 +88,10 @@ int32_t GetCategoryOfId(int32_t row) {
 int32_t GetModelRscCategory(int32_t modelId) { return CategoryByRules(kModelRules, modelId); }
 int32_t GetTextureRscCategory(int32_t textureId) { return CategoryByRules(kTextureRules, textureId); }
 
+bool IsLaterVordaTextureId(int32_t id) {
+  return (id >= 14956 && id <= 23981) || (id >= 27334 && id <= 42487) || (id >= 43138 && id <= 43775);
+}
+
 CActModelRscMgrBase* MapIdToRscSlotB(ActorRscSet* set, int32_t modelId) {
   return GetActorModelRscMgr(set, GetModelRscCategory(modelId));
 }

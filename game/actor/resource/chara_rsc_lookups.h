@@ -22,6 +22,10 @@ int32_t GetCategoryOfId(int32_t row);
 // EditSoldier ranges count only under game-mode flag 0x2.
 int32_t GetModelRscCategory(int32_t modelId);
 int32_t GetTextureRscCategory(int32_t textureId);
+// The Vorda manager's later texture ranges (14,956..23,981,
+// 27,334..42,487, 43,138..43,775): the character designer's texture lists,
+// whose shared texture sits in slot 5 rather than 3.
+bool IsLaterVordaTextureId(int32_t textureId);
 // The set's manager for the id; null without a set.
 CActModelRscMgrBase* MapIdToRscSlotB(ActorRscSet* set, int32_t modelId);
 CActTextureRscMgrBase* MapIdToRscSlotA(ActorRscSet* set, int32_t textureId);

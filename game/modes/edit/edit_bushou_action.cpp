@@ -217,9 +217,9 @@ bool ApplyRecommendedSet(int32_t officer) {
   return true;
 }
 
-void CUiSimpleLineBushou::Draw() {
-  if (!active) return;
-  DrawActionLine(&name_, x - 96.0f, y, disabled, GetOfficerName(GetOfficerRecord(GetOfficerTable(), item)));
+void CUiSimpleLineBushou::Update() {
+  text = IsOfficer(item) ? GetOfficerName(GetOfficerRecord(GetOfficerTable(), item)) : "";
+  fitWidth = 0.0f;
 }
 
 void CEditBushouRecommendCtrl::SetUp() {

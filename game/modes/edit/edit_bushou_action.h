@@ -185,13 +185,12 @@ class CUiRanbuAwakeListWin : public CUiRanbuListWin<RanbuAwakeFiltering> {};
 // reloaded. False, nothing changed, for another b or without either row.
 bool ApplyRecommendedSet(int32_t officer);
 
-// The line of a named officer: his name.
-class CUiSimpleLineBushou : public CUiLineTmpl<int32_t> {
+// The line of a named officer: a simple line whose text is the name of
+// officer `item` (0..2,102; the empty text for any other id), laid out
+// without a fit width.
+class CUiSimpleLineBushou : public CUiSimpleLineTmpl<int32_t> {
  public:
-  void Draw() override;
-
- private:
-  CPrimFont name_;
+  void Update() override;
 };
 using RecommendBushouList = CListMVCTmpl<kKingdomBushouItems, 10, CUiSimpleLineBushou, CUiSimpleKingdomTab,
                                          CUiIndexTmpl<0>, CListLayout<0>, KingdomBushouFiltering, EditUnsortedSorting>;

@@ -13,7 +13,12 @@
 #include "game/modes/edit/edit_items.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/officer_record.h"
+#include "game/data/tables/tables_services.h"
+#include "game/ui/draw_list_2d.h"
 #include "tests/game/modes/edit/edit_page_fixture.h"
+#include "tests/support/scoped_services.h"
+#include "tests/support/scoped_text_arena.h"
+#include "tests/support/shown_text.h"
 
 namespace edit_bushou_action_test {
 
@@ -462,6 +467,60 @@ TEST_F(EditBushouActionTest, TheRecommendedSetsShowTheKitOfTheOfficerUnderTheCur
   ASSERT_TRUE(kit.IsShown());
   ctrl_.CloseActionPage();
   EXPECT_FALSE(kit.IsShown()) << "closed with the page";
+}
+
+// A recommended-set line is a simple line: its update names officer
+// `item` through the officer's person, with no fit width, and it is laid
+// out as every simple line is (centred in its cell, colour 0 on the
+// cursor line and 4 elsewhere).
+const char* RecommendPersonName(int32_t person) { return person == 1505 ? "Chosen" : nullptr; }
+
+TEST_F(EditBushouActionTest, ARecommendedSetLineShowsItsOfficersNameAsASimpleLine) {
+  ScopedServices<&GetTablesServices, &InstallTablesServices> tables;
+  tables->officerPerson = [](int32_t officer) { return officer == 5 ? 1505 : -1; };
+  tables->editOfficerName = RecommendPersonName;
+  ScopedTextArena arena;
+  ASSERT_TRUE(arena.ok());
+  OfficerRecord* record = GetOfficerRecord(GetOfficerTable(), 5);
+  ASSERT_NE(record, nullptr);
+  record->index = 5;
+
+  CUiSimpleLineBushou line;
+  line.item = 5;
+  line.fitWidth = 40.0f;
+  line.Update();
+  ASSERT_NE(line.text, nullptr);
+  EXPECT_STREQ(line.text, "Chosen");
+  EXPECT_FLOAT_EQ(line.fitWidth, 0.0f);
+  for (const bool cursor : {false, true}) {
+    SCOPED_TRACE(cursor);
+    line.cursor = cursor;
+    EXPECT_EQ(line.TextColour(), cursor ? 0 : 4);
+  }
+
+  line.x = 100.0f;
+  line.y = 50.0f;
+  CUiSimpleLineTmpl<int32_t> plain;
+  plain.text = line.text;
+  plain.x = line.x;
+  plain.y = line.y;
+  plain.cursor = line.cursor;
+  Reset2DDrawList();
+  line.Draw();
+  plain.Draw();
+  EXPECT_EQ(Get2DDrawListCount(), 2);
+  EXPECT_EQ(ShownText(line.font), "Chosen");
+  ASSERT_EQ(line.font.count, plain.font.count);
+  ASSERT_GT(line.font.count, 0);
+  EXPECT_FLOAT_EQ(line.font.quads[0].x0, plain.font.quads[0].x0) << "centred in the 222-wide cell";
+  EXPECT_FLOAT_EQ(line.font.quads[0].y0, plain.font.quads[0].y0);
+
+  for (const int32_t other : {-1, kLastOfficer + 1}) {
+    line.item = other;
+    line.Update();
+    ASSERT_NE(line.text, nullptr);
+    EXPECT_STREQ(line.text, "") << other;
+  }
 }
 
 }  // namespace edit_bushou_action_test

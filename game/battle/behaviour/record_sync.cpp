@@ -11,6 +11,7 @@
 #include "game/actor/core/actor_services.h"
 #include "game/battle/ai/army_services.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
+#include "game/battle/behaviour/grid_point_queries.h"
 #include "game/battle/behaviour/waypoint_steering.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_grid_queries.h"
@@ -79,18 +80,6 @@ const BattleGridCell* CellUnder(const hxgl::S_VECTOR4& position) {
 uint8_t RouteNodeAt(const hxgl::S_VECTOR4& position) {
   const BattleGridCell* cell = CellUnder(position);
   return cell != nullptr ? TestGridCellAt(position, *cell) : kSimNoNode;
-}
-
-// Whether `area` (1..127) is the main area of the point's cell, or its part
-// area when the point lies in the part; never outside the battle world.
-bool PointLiesInArea(const hxgl::S_VECTOR4& position, int32_t area) {
-  if (area <= 0 || area >= kBattleRouteNodes) return false;
-  const float at[4] = {position.x, position.y, position.z, 1.0f};
-  if (!IsInsideBattleWorld(at)) return false;
-  const BattleGridCell* cell = CellUnder(position);
-  if (cell == nullptr) return false;
-  if (cell->routeNodes[1] == area) return true;
-  return cell->routeNodes[0] == area && IsPointInCellHalf(at, *cell);
 }
 
 // A place whose route node is not usable is moved to the nearest cell or
@@ -268,9 +257,8 @@ void SyncGroupAiRecord(GroupAiRecord* record, int32_t frameTicks) {
   TakeGroupPlace(*group, &record->position, &record->node);
   // A group standing outside its area takes the main area of its cell, and
   // so does its battle record.
-  if (!PointLiesInArea(record->position, record->node)) {
-    const BattleGridCell* cell = CellUnder(record->position);
-    record->node = cell != nullptr ? cell->routeNodes[1] : kSimNoNode;
+  if (!IsPointInArea(record->position, record->node)) {
+    record->node = static_cast<uint8_t>(std::clamp(GetCellAreasAt(record->position).main, 0, kBattleNoRouteNode));
     BattleGroupRecord* battleGroup = GetGroupRecord(record->group);
     battleGroup->node = std::min<int32_t>(record->node, kBattleRouteNodes - 1);
   }

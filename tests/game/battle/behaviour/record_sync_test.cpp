@@ -150,6 +150,13 @@ TEST_F(RecordSyncTest, AGroupOutsideItsAreaTakesItsCellsMainArea) {
   SyncGroupAiRecord(&ai, 1);
   EXPECT_EQ(ai.node, 13);
   EXPECT_EQ(data_->groups[10].node, 13) << "the battle group takes it too";
+
+  // A cell its two areas share counts whole for the part area.
+  cell.kind = 5;
+  data_->groups[10].node = 12;
+  SyncGroupAiRecord(&ai, 1);
+  EXPECT_EQ(ai.node, 12);
+  EXPECT_EQ(data_->groups[10].node, 12);
 }
 
 TEST_F(RecordSyncTest, AnUnusableNodeMovesThePlaceToTheNearestUsableCellOrArea) {

@@ -12,6 +12,7 @@
 #include "game/battle/ai/army_services.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
 #include "game/battle/behaviour/grid_point_queries.h"
+#include "game/battle/behaviour/heading_place_services.h"
 #include "game/battle/behaviour/waypoint_steering.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_grid_queries.h"
@@ -70,18 +71,6 @@ int32_t GridAxis(float value) {
   return cell < static_cast<float>(kBattleGridSide) ? static_cast<int32_t>(cell) : 0;
 }
 
-const BattleGridCell* CellUnder(const hxgl::S_VECTOR4& position) {
-  const BattleDataBlock* data = GetBattleDataBlock();
-  if (data == nullptr) return nullptr;
-  return &data->grid[GridAxis(position.z) * kBattleGridSide + GridAxis(position.x)];
-}
-
-// The route node under a point, as the cell test of its grid cell decides.
-uint8_t RouteNodeAt(const hxgl::S_VECTOR4& position) {
-  const BattleGridCell* cell = CellUnder(position);
-  return cell != nullptr ? TestGridCellAt(position, *cell) : kSimNoNode;
-}
-
 // A place whose route node is not usable is moved to the nearest cell or
 // area that is, and takes the route node found there.
 void KeepOnUsableNode(hxgl::S_VECTOR4* position, uint8_t* node) {
@@ -89,7 +78,7 @@ void KeepOnUsableNode(hxgl::S_VECTOR4* position, uint8_t* node) {
   hxgl::S_VECTOR4 moved;
   if (!FindCellWithAreaNear(*position, &moved) && !FindNearestAreaPosition(*position, &moved)) return;
   *position = moved;
-  *node = RouteNodeAt(moved);
+  *node = static_cast<uint8_t>(FindRouteNodeAt(moved));
 }
 
 void TakeGroupPlace(const BattleGroupRecord& group, hxgl::S_VECTOR4* position, uint8_t* node) {

@@ -3,10 +3,12 @@
 // before the units step: the army and group AI records take their battle
 // record's place and route node, the unit runtime records take their
 // actor's position, facing and node, the units' counters run down, their
-// attacker lists are pruned and stuck units are marked. Also the unit's
-// target link and its attacker list.
+// attacker lists are pruned, stuck units are marked and units that lost
+// their area are brought back with their group or taken out of the
+// battle. Also the unit's target link and its attacker list.
 //
-// Sections: army and group records, unit records, targets and attackers.
+// Sections: army and group records, unit records, lost units, targets and
+// attackers.
 //
 // Threads: the thread that steps the battle frame, inside the simulation
 // phase; the "ThreadUpdateAlgo" worker reads what is written here between
@@ -103,6 +105,8 @@ void SyncUnitFromActor(UnitRuntimeRecord* record);
 // 34 and whose turn limit lies within 60 degrees of the heading settles on
 // the turn limit.
 void CheckUnitStanding(UnitRuntimeRecord* record);
+
+// --------------------------------------------------------------- lost units
 
 // Whether the record is active, holds its group's target (second flag
 // bit 0) and its group is in play in an army: the units whose army's

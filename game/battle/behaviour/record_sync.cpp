@@ -6,14 +6,21 @@
 #include "engine/core/math/math_constants.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/act_module_action_base.h"
+#include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
+#include "game/actor/core/actor_services.h"
+#include "game/battle/ai/army_services.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
+#include "game/battle/behaviour/grid_point_queries.h"
+#include "game/battle/behaviour/heading_place_services.h"
+#include "game/battle/behaviour/waypoint_steering.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_grid_queries.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/route_node_cells.h"
+#include "game/battle/sim/unit_runtime_setup.h"
 
 namespace {
 
@@ -23,6 +30,12 @@ constexpr float kSettleWindow = 1.0471976f;
 constexpr uint32_t kArmyDisabledFlags = 0x1u | 0x4u;
 constexpr uint8_t kGroupDisabledFlags = kGroupOut | kGroupEmpty;
 constexpr int32_t kRouteStateUnusable = 6;
+constexpr int32_t kRouteStateClosed = 5;
+// Game-mode flag: a closed area with a stage surface is no place to send a
+// lost unit to.
+constexpr uint32_t kModeSkipsSurfaceAreas = 0x2000u;
+constexpr float kDeployProbeHeight = 30000.0f;
+constexpr int32_t kNoSurface = 999;
 
 bool SimSuspended() { return TestGameModeFlags(kSimSuspendFlagsA, kSimSuspendFlagsB); }
 
@@ -58,30 +71,6 @@ int32_t GridAxis(float value) {
   return cell < static_cast<float>(kBattleGridSide) ? static_cast<int32_t>(cell) : 0;
 }
 
-const BattleGridCell* CellUnder(const hxgl::S_VECTOR4& position) {
-  const BattleDataBlock* data = GetBattleDataBlock();
-  if (data == nullptr) return nullptr;
-  return &data->grid[GridAxis(position.z) * kBattleGridSide + GridAxis(position.x)];
-}
-
-// The route node under a point, as the cell test of its grid cell decides.
-uint8_t RouteNodeAt(const hxgl::S_VECTOR4& position) {
-  const BattleGridCell* cell = CellUnder(position);
-  return cell != nullptr ? TestGridCellAt(position, *cell) : kSimNoNode;
-}
-
-// Whether `area` (1..127) is the main area of the point's cell, or its part
-// area when the point lies in the part; never outside the battle world.
-bool PointLiesInArea(const hxgl::S_VECTOR4& position, int32_t area) {
-  if (area <= 0 || area >= kBattleRouteNodes) return false;
-  const float at[4] = {position.x, position.y, position.z, 1.0f};
-  if (!IsInsideBattleWorld(at)) return false;
-  const BattleGridCell* cell = CellUnder(position);
-  if (cell == nullptr) return false;
-  if (cell->routeNodes[1] == area) return true;
-  return cell->routeNodes[0] == area && IsPointInCellHalf(at, *cell);
-}
-
 // A place whose route node is not usable is moved to the nearest cell or
 // area that is, and takes the route node found there.
 void KeepOnUsableNode(hxgl::S_VECTOR4* position, uint8_t* node) {
@@ -89,13 +78,98 @@ void KeepOnUsableNode(hxgl::S_VECTOR4* position, uint8_t* node) {
   hxgl::S_VECTOR4 moved;
   if (!FindCellWithAreaNear(*position, &moved) && !FindNearestAreaPosition(*position, &moved)) return;
   *position = moved;
-  *node = RouteNodeAt(moved);
+  *node = static_cast<uint8_t>(FindRouteNodeAt(moved));
 }
 
 void TakeGroupPlace(const BattleGroupRecord& group, hxgl::S_VECTOR4* position, uint8_t* node) {
   *position = hxgl::S_VECTOR4{group.position[0], group.position[1], group.position[2], 1.0f};
   *node = group.node >= 0 && group.node < kBattleRouteNodes ? static_cast<uint8_t>(group.node) : kSimNoNode;
   KeepOnUsableNode(position, node);
+}
+
+bool IsClosedArea(int32_t area) {
+  const BattleDataBlock* data = GetBattleDataBlock();
+  return data != nullptr && area >= 0 && area < kBattleRouteNodes && data->routeNodes[area].state == kRouteStateClosed;
+}
+
+// The stage surface under a closed area's point, with its anchor; false
+// for another area or without one.
+bool SurfaceOfClosedArea(const hxgl::S_VECTOR4& point, int32_t area, int32_t* surface, hxgl::S_VECTOR4* anchor) {
+  if (!IsClosedArea(area)) return false;
+  const BattleSimServices& services = GetBattleSimServices();
+  const int32_t found = services.surfaceUnder(point);
+  if (found == kNoSurface || !services.surfaceAnchor(found, anchor)) return false;
+  *surface = found;
+  return true;
+}
+
+// A lost unit's place among the eight cells around its own; false when
+// none has a main area to go to.
+bool FindAreaAroundCell(const hxgl::S_VECTOR4& position, hxgl::S_VECTOR4* point, int32_t* area) {
+  const BattleDataBlock* data = GetBattleDataBlock();
+  const float at[3] = {position.x, position.y, position.z};
+  if (data == nullptr || !IsInsideBattleWorld(at)) return false;
+  const int32_t x = GridAxis(position.x);
+  const int32_t z = GridAxis(position.z);
+  const bool skipSurfaces = TestGameModeFlags(kModeSkipsSurfaceAreas, 0);
+  for (int32_t dz = -1; dz <= 1; ++dz) {
+    for (int32_t dx = -1; dx <= 1; ++dx) {
+      const int32_t cx = x + dx;
+      const int32_t cz = z + dz;
+      if ((dx == 0 && dz == 0) || cx < 0 || cz < 0 || cx >= kBattleGridSide || cz >= kBattleGridSide) continue;
+      const int32_t main = data->grid[cz * kBattleGridSide + cx].routeNodes[1];
+      if (main < 1 || main >= kBattleRouteNodes) continue;
+      const hxgl::S_VECTOR4 centre{cx * 1000.0f + 500.0f, 0.0f, cz * 1000.0f + 500.0f, 1.0f};
+      int32_t surface = kNoSurface;
+      hxgl::S_VECTOR4 anchor{};
+      if (skipSurfaces && SurfaceOfClosedArea(centre, main, &surface, &anchor)) continue;
+      *point = centre;
+      *area = main;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Ends the standing check for a unit of no battle group that has lost its
+// footing, or one off the ground of a closed area; true when it did.
+bool SettleUnitWithoutFooting(UnitRuntimeRecord* record) {
+  const BattleSimServices& services = GetBattleSimServices();
+  if ((record->node == 0 || record->node >= kBattleRouteNodes) && !ActorAccepts(*record, 29)) {
+    if (InBattleGroup(*record)) {
+      RelocateLostUnit(record->unit, record->position);
+    } else {
+      services.removeUnitFromBattle(record->unit);
+    }
+    return true;
+  }
+  if (!IsClosedArea(record->node) || (record->flags & kUnitOnSurface) != 0) return false;
+  const hxgl::S_VECTOR4 probe{record->position.x, kDeployProbeHeight, record->position.z, 1.0f};
+  // Below 0: no deployment surface under the unit; it is left as it is.
+  const float height = GetActorServices().deployHeightAt(&probe);
+  if (height < 0.0f) return true;
+  if (!InBattleGroup(*record)) {
+    services.removeUnitFromBattle(record->unit);
+    return true;
+  }
+  if (UnitActorOf(*record) == nullptr) return true;
+  const int32_t ridden = GetActorType6Partner(record->unit);
+  const int32_t actor = ridden >= kFirstMountActor && ridden <= kLastMountActor ? ridden : record->unit;
+  const hxgl::S_VECTOR4 place{record->position.x, height, record->position.z, 1.0f};
+  SetActorDirection(GetActorManager(), actor, GetActorDirection(actor), &place);
+  return true;
+}
+
+// Changes the attacker count of the player whose unit `target` is.
+void CountPlayerAttacker(const UnitRuntimeRecord& target, int32_t delta) {
+  const BattleSimServices& services = GetBattleSimServices();
+  const int32_t player = services.playerUnit(0) == target.unit ? 0 : 1;
+  if (services.playerUnit(player) == target.unit) services.addPlayerAttackers(player, delta);
+}
+
+bool IsActiveAndBound(const UnitRuntimeRecord& record) {
+  constexpr uint32_t kBound = kUnitRuntimeActive | kUnitRuntimeActorBound;
+  return (record.flags & kBound) == kBound;
 }
 
 }  // namespace
@@ -172,9 +246,8 @@ void SyncGroupAiRecord(GroupAiRecord* record, int32_t frameTicks) {
   TakeGroupPlace(*group, &record->position, &record->node);
   // A group standing outside its area takes the main area of its cell, and
   // so does its battle record.
-  if (!PointLiesInArea(record->position, record->node)) {
-    const BattleGridCell* cell = CellUnder(record->position);
-    record->node = cell != nullptr ? cell->routeNodes[1] : kSimNoNode;
+  if (!IsPointInArea(record->position, record->node)) {
+    record->node = static_cast<uint8_t>(std::clamp(GetCellAreasAt(record->position).main, 0, kBattleNoRouteNode));
     BattleGroupRecord* battleGroup = GetGroupRecord(record->group);
     battleGroup->node = std::min<int32_t>(record->node, kBattleRouteNodes - 1);
   }
@@ -225,6 +298,7 @@ void CheckUnitStanding(UnitRuntimeRecord* record) {
       GetBattleSimServices().releaseUnit(record->unit);
       return;
     }
+    if (!SimSuspended() && SettleUnitWithoutFooting(record)) return;
   }
   record->flags &= ~kUnitRuntimeStuck;
   const float moved = std::hypot(record->position.x - record->lastPosition.x,
@@ -246,6 +320,10 @@ void CheckUnitStanding(UnitRuntimeRecord* record) {
   }
   // A unit asked to stand and wait (pad 0, 16) is never stuck.
   if (record->padWords[0] == 0 && record->padWords[1] == 16) threshold = 0.0f;
+  if (InBattleGroup(*record)) {
+    const int32_t speed = GetUnitArmySpeed(record->unit);
+    if (speed != 100) threshold = threshold * static_cast<float>(speed) / 100.0f;
+  }
   if (moved < threshold) record->flags |= kUnitRuntimeStuck;
 
   record->settledTurnLimit = hxgl::kTwoPi;
@@ -254,6 +332,67 @@ void CheckUnitStanding(UnitRuntimeRecord* record) {
       AngleBetween(record->turnLimit, record->heading) < kSettleWindow) {
     record->settledTurnLimit = record->turnLimit;
   }
+}
+
+bool InBattleGroup(const UnitRuntimeRecord& record) {
+  if ((record.flags & kUnitRuntimeActive) == 0 || (record.flags2 & kUnitRuntimeHoldsGroupTarget) == 0) return false;
+  if (record.group == nullptr || record.group->army == nullptr) return false;
+  const BattleGroupRecord* group = GetGroupRecord(record.group->group);
+  return group != nullptr && group->army >= 0 && group->army < kBattleNoArmy;
+}
+
+void RelocateLostUnit(int32_t unit, const hxgl::S_VECTOR4& position) {
+  hxgl::S_VECTOR4 point{};
+  int32_t area = 0;
+  if (!FindAreaAroundCell(position, &point, &area)) {
+    // Nowhere near: the unit's army goes where the first player's army is
+    // headed.
+    const int32_t playerArmy = GetBattleSimServices().playerArmy(0);
+    const BattleArmyRecord* army = GetArmyRecord(playerArmy >= 0 && playerArmy < kBattleNoArmy ? playerArmy : 0);
+    if (army == nullptr) return;
+    point = hxgl::S_VECTOR4{army->position[0], army->position[1], army->position[2], army->position[3]};
+    const BattleGroupRecord* group = GetGroupRecord(GetArmyCurrentGroup(*army));
+    area = group != nullptr ? group->node : kSimNoNode;
+  }
+  MoveUnitGroupTo(point, area, unit);
+}
+
+void MoveUnitGroupTo(const hxgl::S_VECTOR4& point, int32_t area, int32_t unit) {
+  const BattleUnitRecord* battleUnit = unit >= 0 && unit < kSimUnits ? GetUnitRecord(unit) : nullptr;
+  BattleGroupRecord* group = battleUnit != nullptr ? GetGroupRecord(battleUnit->group) : nullptr;
+  if (group == nullptr) return;
+  const uint8_t node = static_cast<uint8_t>(std::clamp(area, 0, kBattleRouteNodes));
+  const uint8_t kept = std::min<uint8_t>(node, kBattleRouteNodes - 1);
+  if (BattleArmyRecord* army = GetArmyRecord(group->army)) {
+    army->position[0] = point.x;
+    army->position[1] = point.y;
+    army->position[2] = point.z;
+    army->position[3] = point.w;
+  }
+  if (ArmyAiRecord* armyAi = GetArmyAiRecord(group->army)) {
+    armyAi->position = point;
+    armyAi->node = node;
+  }
+  group->position[0] = point.x;
+  group->position[1] = point.y;
+  group->position[2] = point.z;
+  group->position[3] = point.w;
+  group->node = kept;
+  if (GroupAiRecord* groupAi = GetGroupAiRecord(battleUnit->group)) {
+    groupAi->position = point;
+    groupAi->node = node;
+    int32_t surface = kNoSurface;
+    hxgl::S_VECTOR4 anchor{};
+    if (SurfaceOfClosedArea(point, area, &surface, &anchor)) {
+      groupAi->surface = surface;
+      groupAi->sixthPoint = {point.x - anchor.x, point.y - anchor.y, point.z - anchor.z, point.w - anchor.w};
+    } else {
+      groupAi->surface = kGroupAiNoSurface;
+      groupAi->sixthPoint = {0.0f, 0.0f, 0.0f, 1.0f};
+    }
+    groupAi->surfaceMissCounter = 0;
+  }
+  GetBattleSimServices().removeUnitFromBattle(unit);
 }
 
 // ------------------------------------------------------- targets and attackers
@@ -299,7 +438,11 @@ void SetUnitTarget(UnitRuntimeRecord* record, UnitRuntimeRecord* target) {
   UnitRuntimeRecord* old = record->target;
   if (old != target && old != nullptr && (old->flags & kUnitRuntimeActive) != 0) {
     if ((old->flags2 & kUnitRuntimeKeepsAttackers) != 0) RemoveFromAttackerList(&old->list, record->unit);
+    if (IsActiveAndBound(*old) && record->role == 0) CountPlayerAttacker(*old, -1);
     record->coolDown = 0;
+  }
+  if (old != target && target != nullptr && IsActiveAndBound(*target) && record->role == 0) {
+    CountPlayerAttacker(*target, 1);
   }
   record->flags |= kUnitRuntimeHasTarget;
   record->target = target;

@@ -3,10 +3,12 @@
 // before the units step: the army and group AI records take their battle
 // record's place and route node, the unit runtime records take their
 // actor's position, facing and node, the units' counters run down, their
-// attacker lists are pruned and stuck units are marked. Also the unit's
-// target link and its attacker list.
+// attacker lists are pruned, stuck units are marked and units that lost
+// their area are brought back with their group or taken out of the
+// battle. Also the unit's target link and its attacker list.
 //
-// Sections: army and group records, unit records, targets and attackers.
+// Sections: army and group records, unit records, lost units, targets and
+// attackers.
 //
 // Threads: the thread that steps the battle frame, inside the simulation
 // phase; the "ThreadUpdateAlgo" worker reads what is written here between
@@ -84,17 +86,50 @@ void SyncUnitFromActor(UnitRuntimeRecord* record);
 // bound to an actor is released (the simulation's releaseUnit) and checked
 // no further when its actor's Status flags hold bits 4 and 5, the
 // simulation is not suspended and its army AI record has flag 0x2000000.
+// Otherwise, unless the simulation is suspended, such a unit that stands
+// on no area (0, or 128 and above) while its actor does not accept action
+// event 29 is relocated (RelocateLostUnit) when it belongs to a battle
+// group (InBattleGroup), else taken out of the battle; and one in a closed
+// area (state 5) off any surface is put down on the deployment height
+// under it (its mount when it rides one), or taken out of the battle when
+// it belongs to no battle group; either ends the check.
 // Then the stuck test: bit 18 is cleared;
 // while the unit keeps turning towards the same limit it settled on (within
 // 0.049087387 rad) it counts as stuck (bit 18) when it moved less than a
 // threshold on the x/z plane since the last check: 40 units, 10 when its
 // actor accepts action event 0, none when event 7, 120 when event 15, none
 // with flag bit 21 and event 34; never while event 21 is accepted or the
-// pad words are (0, 16). Then the settled limit is cleared (2 pi) and the
+// pad words are (0, 16); a unit of a battle group scales the threshold by
+// its army's speed percentage. Then the settled limit is cleared (2 pi) and the
 // last position taken; an idle pad (both words 0) whose actor accepts event
 // 34 and whose turn limit lies within 60 degrees of the heading settles on
 // the turn limit.
 void CheckUnitStanding(UnitRuntimeRecord* record);
+
+// --------------------------------------------------------------- lost units
+
+// Whether the record is active, holds its group's target (second flag
+// bit 0) and its group is in play in an army: the units whose army's
+// place and speed count for them.
+bool InBattleGroup(const UnitRuntimeRecord& record);
+
+// A lost unit's way back: inside the battle world, the first of the eight
+// cells around the position's cell (rows z-1..z+1, columns x-1..x+1 within
+// them, cells off the grid skipped) whose main area is 1..127 gives its
+// centre and area; with game-mode flag 0x2000 a closed area (state 5) with
+// a stage surface over the cell centre is passed over. Without one, the
+// target position of the first player's army (army 0 without players) and
+// its current group's area. Then MoveUnitGroupTo.
+void RelocateLostUnit(int32_t unit, const hxgl::S_VECTOR4& position);
+// Moves unit `unit`'s army and group to `point` in `area`: the battle
+// army's target position, the army AI record's place and area, the battle
+// group's place and area (at most 127) and the group AI record's; a
+// closed area (state 5) with a stage surface under the point makes that
+// surface the group's exit and the point's offset from its anchor the exit
+// vector (else 999 and (0, 0, 0, 1)); the surface miss counter is
+// cleared. Then the unit is taken out of the battle so that it enters
+// again there. Nothing for a unit without a battle unit or group.
+void MoveUnitGroupTo(const hxgl::S_VECTOR4& point, int32_t area, int32_t unit);
 
 // ------------------------------------------------------- targets and attackers
 
@@ -111,7 +146,10 @@ void EmptyAttackerList(SimList* list);
 
 // Makes `target` (may be null) the unit's target: when it changes and the
 // old target is active, the unit leaves the old target's attacker list
-// (when that target keeps one) and its cool-down becomes 0. Always: the
+// (when that target keeps one), a player's unit it targeted (active and
+// bound to its actor) loses one attacker when the unit's role is 0, and
+// its cool-down becomes 0. A new target that is a player's unit gains one
+// attacker on the same terms. Always: the
 // has-target bit is set, the target stored and the target point cleared
 // (40). An active unit that claims targets (second flag 0x4) writes its
 // army into a new target that is not both active and re-evaluating.

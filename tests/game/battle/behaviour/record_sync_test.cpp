@@ -10,6 +10,7 @@
 
 #include "engine/core/math/math_constants.h"
 #include "game/battle/behaviour/simulation_step.h"
+#include "game/battle/behaviour/waypoint_steering.h"
 #include "tests/support/battle_unit_step_fixture.h"
 
 namespace {
@@ -149,6 +150,13 @@ TEST_F(RecordSyncTest, AGroupOutsideItsAreaTakesItsCellsMainArea) {
   SyncGroupAiRecord(&ai, 1);
   EXPECT_EQ(ai.node, 13);
   EXPECT_EQ(data_->groups[10].node, 13) << "the battle group takes it too";
+
+  // A cell its two areas share counts whole for the part area.
+  cell.kind = 5;
+  data_->groups[10].node = 12;
+  SyncGroupAiRecord(&ai, 1);
+  EXPECT_EQ(ai.node, 12);
+  EXPECT_EQ(data_->groups[10].node, 12);
 }
 
 TEST_F(RecordSyncTest, AnUnusableNodeMovesThePlaceToTheNearestUsableCellOrArea) {
@@ -343,6 +351,7 @@ TEST_F(RecordSyncTest, TheStuckTestUsesTheThresholdOfTheActorsState) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     UnitRuntimeRecord& unit = Unit(0, 10, 0);
+    unit.node = 3;  // standing on its area
     Action(0).events = 0;
     if (c.event >= 0) Accept(0, c.event);
     unit.flags |= kUnitRuntimeStuck;
@@ -386,6 +395,7 @@ TEST_F(RecordSyncTest, AUnitWhoseActorIsDoneIsReleasedWhenItsArmyAsks) {
     SCOPED_TRACE(c.name);
     released = -1;
     UnitRuntimeRecord& unit = Unit(0, 10, 0);
+    unit.node = 3;  // standing on its area
     unit.unit = c.unitField;
     unit.flags = c.unitFlags | kUnitRuntimeStuck;
     CActDataBase* actor = ActorAtIndex(manager_, c.unitField);
@@ -404,6 +414,7 @@ TEST_F(RecordSyncTest, AUnitWhoseActorIsDoneIsReleasedWhenItsArmyAsks) {
 TEST_F(RecordSyncTest, AnIdleUnitSettlesOnATurnLimitNearItsHeading) {
   Group(3, 10);
   UnitRuntimeRecord& unit = Unit(0, 10, 0);
+  unit.node = 3;  // standing on its area
   Accept(0, 34);
   unit.turnLimit = 1.0f;
   unit.heading = 0.1f;  // within 60 degrees
@@ -416,6 +427,223 @@ TEST_F(RecordSyncTest, AnIdleUnitSettlesOnATurnLimitNearItsHeading) {
   unit.padWords[1] = 4;  // a pad in use
   CheckUnitStanding(&unit);
   EXPECT_EQ(unit.settledTurnLimit, 2.0f * hxgl::kPi);
+}
+
+TEST_F(RecordSyncTest, TheStuckThresholdFollowsTheArmysSpeedForAUnitOfABattleGroup) {
+  struct Case {
+    const char* name;
+    uint8_t speed;
+    bool inGroup;  // second flag bit 0
+    float moved;
+    bool stuck;
+  };
+  const Case cases[] = {
+      {"speed 150: 180", 150, true, 179.0f, true},
+      {"speed 150, moved 180", 150, true, 180.0f, false},
+      {"speed 50: 60", 50, true, 59.0f, true},
+      {"speed 50, moved 60", 50, true, 60.0f, false},
+      {"no battle group: 120", 150, false, 121.0f, false},
+  };
+  Group(3, 10);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UnitRuntimeRecord& unit = Unit(0, 10, 0);
+    unit.node = 3;
+    unit.flags2 = c.inGroup ? kUnitRuntimeHoldsGroupTarget : 0u;
+    block_->armies[3].byte100 = c.speed;
+    Action(0).events = 0;
+    Accept(0, 15);
+    unit.lastPosition = hxgl::S_VECTOR4{1000.0f, 0.0f, 1000.0f, 1.0f};
+    unit.position = hxgl::S_VECTOR4{1000.0f, 0.0f, 1000.0f + c.moved, 1.0f};
+    unit.turnLimit = 0.5f;
+    unit.settledTurnLimit = 0.5f;
+    CheckUnitStanding(&unit);
+    EXPECT_EQ((unit.flags & kUnitRuntimeStuck) != 0, c.stuck);
+  }
+}
+
+// ------------------------------------------------------------ lost units
+
+class LostUnitTest : public RecordSyncTest {
+ protected:
+  void SetUp() override {
+    RecordSyncTest::SetUp();
+    removed() = -1;
+    simServices_->removeUnitFromBattle = [](int32_t unit) { removed() = unit; };
+  }
+  static int32_t& removed() {
+    static int32_t unit = -1;
+    return unit;
+  }
+  void MainArea(int32_t x, int32_t z, uint8_t area) { data_->grid[z * 128 + x].routeNodes[1] = area; }
+  // Unit 0 of group 10 of army 3, standing in cell (10, 10) on `node`.
+  UnitRuntimeRecord& LostUnit(uint8_t node, bool inGroup) {
+    Group(3, 10);
+    UnitRuntimeRecord& unit = Unit(0, 10, 0);
+    unit.node = node;
+    unit.flags2 = inGroup ? kUnitRuntimeHoldsGroupTarget : 0u;
+    unit.flags |= kUnitRuntimeStuck;
+    return unit;
+  }
+};
+
+TEST_F(LostUnitTest, AUnitOffEveryAreaIsRelocatedOrRemoved) {
+  struct Case {
+    const char* name;
+    uint8_t node;
+    bool inGroup;
+    int32_t event;  // -1 none
+    uint32_t modeA;
+    bool removed;
+    bool moved;  // its group went to the cell next to it
+  };
+  const Case cases[] = {
+      {"area 0, in a group", 0, true, -1, 0, true, true},
+      {"no area, in a group", 128, true, -1, 0, true, true},
+      {"area 200", 200, true, -1, 0, true, true},
+      {"no battle group", 128, false, -1, 0, true, false},
+      {"event 29 accepted", 128, true, 29, 0, false, false},
+      {"suspended", 128, true, -1, 0x100000, false, false},
+      {"on its area", 3, true, -1, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    removed() = -1;
+    MainArea(11, 10, 12);
+    UnitRuntimeRecord& unit = LostUnit(c.node, c.inGroup);
+    Action(0).events = 0;
+    if (c.event >= 0) Accept(0, c.event);
+    SetModeFlags(c.modeA, 0);
+    CheckUnitStanding(&unit);
+    SetModeFlags(0, 0);
+    EXPECT_EQ(removed(), c.removed ? 0 : -1);
+    EXPECT_EQ(data_->groups[10].position[0], c.moved ? 11500.0f : 10500.0f);
+    EXPECT_EQ(data_->groups[10].node, c.moved ? 12 : 3);
+    EXPECT_EQ((unit.flags & kUnitRuntimeStuck) == 0, !c.removed) << "a removed unit is checked no further";
+  }
+}
+
+TEST_F(LostUnitTest, TheSearchTakesTheFirstNeighbourRowByRowAndSkipsItsOwnCell) {
+  LostUnit(128, true);
+  MainArea(10, 10, 20);   // its own cell: never taken
+  MainArea(11, 11, 21);   // a later row
+  MainArea(9, 10, 22);    // the middle row, left
+  MainArea(11, 9, 128);   // the first row: no main area
+  const hxgl::S_VECTOR4 at{10500.0f, 0.0f, 10500.0f, 1.0f};
+  RelocateLostUnit(0, at);
+  EXPECT_EQ(data_->groups[10].position[0], 9500.0f);
+  EXPECT_EQ(data_->groups[10].position[2], 10500.0f);
+  EXPECT_EQ(data_->groups[10].node, 22);
+  EXPECT_EQ(block_->groups[10].node, 22);
+  EXPECT_EQ(block_->armies[3].node, 22);
+  EXPECT_EQ(data_->armies[3].position[0], 9500.0f) << "the army is headed there";
+  EXPECT_EQ(block_->armies[3].position.x, 9500.0f);
+  EXPECT_EQ(removed(), 0) << "the unit enters again at its group's new place";
+
+  // A cell on the grid's edge looks at no cell past it.
+  MainArea(127, 0, 30);
+  data_->groups[10].node = 3;
+  RelocateLostUnit(0, hxgl::S_VECTOR4{500.0f, 0.0f, 500.0f, 1.0f});
+  EXPECT_NE(data_->groups[10].node, 30);
+}
+
+TEST_F(LostUnitTest, WithoutANeighbourTheUnitGoesWhereTheFirstPlayersArmyIsHeaded) {
+  LostUnit(128, true);
+  Group(0, 20, 0, 30000.0f, 40000.0f, 17);
+  data_->armies[0].position[0] = 31000.0f;
+  data_->armies[0].position[2] = 41000.0f;
+  data_->armies[0].position[3] = 1.0f;
+  RelocateLostUnit(0, hxgl::S_VECTOR4{10500.0f, 0.0f, 10500.0f, 1.0f});
+  EXPECT_EQ(data_->groups[10].position[0], 31000.0f);
+  EXPECT_EQ(data_->groups[10].position[2], 41000.0f);
+  EXPECT_EQ(data_->groups[10].node, 17) << "the area of that army's current group";
+
+  // A position outside the battle world searches no cell.
+  MainArea(0, 0, 12);
+  Group(5, 30, 1, 50000.0f, 50000.0f, 40);
+  data_->armies[5].position[0] = 52000.0f;
+  simServices_->playerArmy = [](int32_t player) { return player == 0 ? int32_t{5} : int32_t{250}; };
+  RelocateLostUnit(0, hxgl::S_VECTOR4{-10.0f, 0.0f, 500.0f, 1.0f});
+  EXPECT_EQ(data_->groups[10].position[0], 52000.0f);
+  EXPECT_EQ(data_->groups[10].node, 40);
+}
+
+TEST_F(LostUnitTest, AClosedAreaWithASurfaceGivesTheGroupItsExit) {
+  LostUnit(128, true);
+  data_->routeNodes[12].state = 5;
+  MainArea(11, 10, 12);
+  MainArea(9, 11, 14);
+  simServices_->surfaceUnder = [](const hxgl::S_VECTOR4& at) { return at.x > 11000.0f ? int32_t{7} : int32_t{999}; };
+  simServices_->surfaceAnchor = [](int32_t surface, hxgl::S_VECTOR4* out) {
+    if (surface != 7) return false;
+    *out = hxgl::S_VECTOR4{11000.0f, 100.0f, 10000.0f, 1.0f};
+    return true;
+  };
+  GroupAiRecord& ai = block_->groups[10];
+  ai.surfaceMissCounter = 9;
+  RelocateLostUnit(0, hxgl::S_VECTOR4{10500.0f, 0.0f, 10500.0f, 1.0f});
+  EXPECT_EQ(ai.node, 12);
+  EXPECT_EQ(ai.surface, 7);
+  EXPECT_EQ(ai.sixthPoint.x, 500.0f);
+  EXPECT_EQ(ai.sixthPoint.y, -100.0f);
+  EXPECT_EQ(ai.sixthPoint.z, 500.0f);
+  EXPECT_EQ(ai.sixthPoint.w, 0.0f);
+  EXPECT_EQ(ai.surfaceMissCounter, 0);
+
+  // With game-mode flag 0x2000 such an area is passed over.
+  SetModeFlags(0x2000u, 0);
+  RelocateLostUnit(0, hxgl::S_VECTOR4{10500.0f, 0.0f, 10500.0f, 1.0f});
+  EXPECT_EQ(ai.node, 14);
+  EXPECT_EQ(ai.surface, 999);
+  EXPECT_EQ(ai.sixthPoint.x, 0.0f);
+  EXPECT_EQ(ai.sixthPoint.w, 1.0f);
+}
+
+TEST_F(LostUnitTest, MovingAGroupKeepsItsBattleRecordsAreaBelow128) {
+  LostUnit(3, true);
+  MoveUnitGroupTo(hxgl::S_VECTOR4{2500.0f, 0.0f, 3500.0f, 1.0f}, 128, 0);
+  EXPECT_EQ(data_->groups[10].node, 127);
+  EXPECT_EQ(block_->groups[10].node, 128);
+  EXPECT_EQ(block_->groups[10].position.z, 3500.0f);
+  EXPECT_EQ(removed(), 0);
+  removed() = -1;
+  MoveUnitGroupTo(hxgl::S_VECTOR4{2500.0f, 0.0f, 3500.0f, 1.0f}, 12, 150);
+  EXPECT_EQ(removed(), -1) << "no such unit";
+}
+
+TEST_F(LostUnitTest, AUnitOffTheGroundOfAClosedAreaIsSetDownOnIt) {
+  static float height;
+  actorServices_->deployHeightAt = [](const hxgl::S_VECTOR4* point) { return point->y == 30000.0f ? height : -2.0f; };
+  data_->routeNodes[3].state = 5;
+  struct Case {
+    const char* name;
+    float height;  // below 0: the probe failed
+    bool inGroup;
+    bool onSurface;
+    bool placed;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"set down", 800.0f, true, false, true, false},
+      {"no deployment surface", -1.0f, true, false, false, false},
+      {"no battle group", 800.0f, false, false, false, true},
+      {"already on a surface", 800.0f, true, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    removed() = -1;
+    height = c.height;
+    UnitRuntimeRecord& unit = LostUnit(3, c.inGroup);
+    if (c.onSurface) unit.flags |= kUnitOnSurface;
+    UnitActor(0)->GetPosition()->Position = hxgl::S_VECTOR4{10500.0f, 5.0f, 10500.0f, 1.0f};
+    UnitActor(0)->GetPosition()->Rotation.y = 0.75f;
+    CheckUnitStanding(&unit);
+    const hxgl::S_VECTOR4& at = UnitActor(0)->GetPosition()->Position;
+    EXPECT_EQ(at.y, c.placed ? 800.0f : 5.0f);
+    EXPECT_EQ(UnitActor(0)->GetPosition()->Rotation.y, 0.75f) << "its facing is kept";
+    EXPECT_EQ(removed(), c.removed ? 0 : -1);
+    EXPECT_EQ((unit.flags & kUnitRuntimeStuck) == 0, c.onSurface) << "the check ends there";
+  }
 }
 
 // ------------------------------------------------------- targets and attackers
@@ -464,6 +692,40 @@ TEST_F(RecordSyncTest, ANewTargetLeavesTheOldTargetsListAndClaimsTheNewOne) {
   EXPECT_EQ(fresh.armyLock, 250) << "an active, re-evaluating target is not claimed";
   SetUnitTarget(&unit, nullptr);
   EXPECT_EQ(unit.target, nullptr);
+}
+
+TEST_F(RecordSyncTest, APlayersUnitCountsTheUnitsThatTargetIt) {
+  static int32_t counts[2];
+  counts[0] = counts[1] = 0;
+  simServices_->addPlayerAttackers = [](int32_t player, int32_t delta) { counts[player] += delta; };
+  Group(3, 10);
+  Group(4, 11, 1);
+  UnitRuntimeRecord& unit = Unit(0, 10, 0);
+  UnitRuntimeRecord& first = Unit(1, 11, 0);
+  UnitRuntimeRecord& second = Unit(2, 11, 0);
+  first.flags |= kUnitRuntimeActorBound;
+  second.flags |= kUnitRuntimeActorBound;
+  SetPlayers(1, 2);
+  SetUnitTarget(&unit, &first);
+  EXPECT_EQ(counts[0], 1);
+  SetUnitTarget(&unit, &first);
+  EXPECT_EQ(counts[0], 1) << "the same target is counted once";
+  SetUnitTarget(&unit, &second);
+  EXPECT_EQ(counts[0], 0);
+  EXPECT_EQ(counts[1], 1);
+  SetUnitTarget(&unit, nullptr);
+  EXPECT_EQ(counts[1], 0);
+
+  // A unit of another role, and a target not bound to its actor, count
+  // for nobody.
+  unit.role = 1;
+  SetUnitTarget(&unit, &first);
+  SetUnitTarget(&unit, nullptr);
+  EXPECT_EQ(counts[0], 0);
+  unit.role = 0;
+  first.flags &= ~kUnitRuntimeActorBound;
+  SetUnitTarget(&unit, &first);
+  EXPECT_EQ(counts[0], 0);
 }
 
 }  // namespace

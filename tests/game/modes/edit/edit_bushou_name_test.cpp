@@ -157,6 +157,9 @@ TEST_F(EditBushouNameTest, OpeningShowsTheOfficersNameOnTheNameKeyboard) {
 // viewer's record: mode 1 with both visibility bytes off, on opening and
 // again when the dictionary is cancelled.
 TEST_F(EditBushouNameTest, OpeningFramesTheModelDisplayFromTheFront) {
+  struct DisplayRelease {
+    ~DisplayRelease() { ReleaseModelDispMgr(); }
+  } release;
   CModelDispMgr* display = CreateModelDispMgr();
   ASSERT_NE(display, nullptr);
   const auto expectFramed = [display](const char* what) {
@@ -172,7 +175,6 @@ TEST_F(EditBushouNameTest, OpeningFramesTheModelDisplayFromTheFront) {
   page_.standard.OnDictionaryEvent(2);
   ASSERT_EQ(page_.standard.dictionaryOpen, 0);
   expectFramed("dictionary cancelled");
-  ReleaseModelDispMgr();
 }
 
 TEST_F(EditBushouNameTest, ConfirmStoresTheTypedNameOrTheDefaultWithinTheField) {

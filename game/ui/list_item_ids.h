@@ -29,6 +29,9 @@ enum INITIAL_ID : int32_t {};
 // The position row of the officer choosers' two-row tabs: 0 all, 1..10
 // positions 0..9, 11..27 the pages of created officers.
 enum DOMINY_CHARACTER_SELECT_LIST_TAB_ID : int32_t {};
+// The face-template list's category: 0..2 the gender's three blocks of 20
+// basic templates, 3 the additional ones.
+enum PRESET_FILTER_CATEGORY_ID : int32_t {};
 // A weapon type 0..124 of the weapon-type table.
 enum WEAPONTYPE_ID : int32_t {};
 // A weapon: its record id 0..4,943.

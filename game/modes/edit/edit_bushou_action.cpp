@@ -560,8 +560,7 @@ void CEditBushouActionCtrl::OnWindowEvent(int32_t event) {
       openList = EDIT_ACTION_RECOMMEND;
       SetInputChild(&recommend);
       recommend.SetInputChild(&recommend.list);
-      GetModelViewerContext()->cameraPreset = 0;
-      GetModelViewerContext()->cameraFlags = 0;
+      SetViewerCamera(GetModelViewerContext(), 0, 0);
       SetPreviewNeutralStance();
       SetActionHelp(kActionListHelp);
       return;
@@ -641,9 +640,7 @@ void CEditBushouActionCtrl::OnRecommendEnded() {
   recommend.infoWindow.Deactivate(kTransitionFadeOut);
   recommend.ClearInputChild();
   openList = EDIT_ACTION_NO_LIST;
-  ModelViewerContext* viewer = GetModelViewerContext();
-  viewer->cameraPreset = kActionCameraPreset;
-  viewer->cameraFlags = 0;
+  SetViewerCamera(GetModelViewerContext(), kActionCameraPreset, 0);
   window.Activate(kTransitionFadeIn);
   infoWindow.Activate(kTransitionFadeIn);
   // The window describes its items anew; the set is on the model already.

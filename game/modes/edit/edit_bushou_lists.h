@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "game/modes/edit/edit_list_configs.h"
+#include "game/ui/list_item_ids.h"
 #include "game/ui/list_model/list_mvc.h"
 #include "game/ui/list_model/list_window.h"
 #include "game/ui/list_view.h"
@@ -47,10 +48,6 @@ using PresetVordaBushouList =
 using CPresetVordaBushouListWin = CListWindow<PresetVordaBushouList, int32_t>;
 
 // ============================================================ face templates
-
-// The face-template list's category: 0..2 the gender's three blocks of 20
-// basic templates, 3 the additional ones.
-enum PRESET_FILTER_CATEGORY_ID : int32_t {};
 
 // The face-template list's tab: edit text tab + 300.
 const char* GetPresetEditBushouSelTabText(int32_t tab);

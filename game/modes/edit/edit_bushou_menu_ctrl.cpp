@@ -3,9 +3,9 @@
 // Sections: the controller, look template, random look.
 
 #include "game/app/achievements.h"
-#include "game/app/scene_menu_model.h"
 #include "game/app/frame.h"
 #include "game/app/save_requests.h"
+#include "game/app/scene_menu_model.h"
 #include "game/data/save/save_request.h"
 #include "game/data/tables/text_tables.h"
 #include "game/modes/edit/edit_bushou_face.h"
@@ -24,7 +24,6 @@
 #include "game/data/state/ex_type_block.h"
 #include "game/modes/edit/edit_officer_look.h"
 #include "game/modes/edit/model_viewer_context.h"
-#include "game/render/view/view_module_gallery.h"
 
 namespace {
 
@@ -171,8 +170,7 @@ void CEditBushouMenuCtrl::PrepareOfficerEditor() {
   SetMenuCamera();
   // Once more with the menu's camera, and a gallery view back at its home
   // angles, whatever the last visit left it turned to.
-  UpdateModelDisplay(GetModelDispMgr());
-  UpdateGalleryAngles(true, false);
+  UpdateModelDisplayAndView(GetModelDispMgr(), true, false);
   ShowMenuGuideAndHelp();
 }
 

@@ -48,11 +48,7 @@ constexpr float kInfoGlyph = 22.0f;
 void SetNameHelp(int32_t id) { GetUiServices().setCurrentMessageOwner(id, false); }
 
 // The page frames the officer from the front, as the name is typed.
-void SetNameFraming() {
-  ModelViewerContext* viewer = GetModelViewerContext();
-  viewer->cameraPreset = kNameFraming;
-  viewer->cameraFlags = 0;
-}
+void SetNameFraming() { SetViewerCamera(GetModelViewerContext(), kNameFraming, 0); }
 
 EditOfficerRecord* NamePageRecord() { return GetEditTableOfficer(GetSelectedEditOfficer()); }
 

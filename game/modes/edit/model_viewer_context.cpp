@@ -157,9 +157,7 @@ void SetViewerCamera(ModelViewerContext* viewer, int32_t preset, uint16_t flags)
   viewer->cameraPreset = preset;
   viewer->cameraFlags = flags;
   // Every caller sets both bytes alike, so the low one stands for both.
-  if (CModelDispMgr* display = GetModelDispMgr()) {
-    SetModelDisplayView(display, preset, static_cast<uint8_t>(flags & 0xFF));
-  }
+  SetModelDisplayView(GetModelDispMgr(), preset, static_cast<uint8_t>(flags & 0xFF));
 }
 
 bool IsViewerOfficerShown(const ModelViewerContext* viewer) {

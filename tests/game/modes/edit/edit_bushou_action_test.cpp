@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/app/scene_menu_model.h"
 #include "game/data/state/ex_type_block.h"
 #include "game/modes/edit/edit_items.h"
 #include "game/data/state/game_state_root.h"
@@ -364,14 +365,27 @@ TEST_F(EditBushouActionTest, CompletionCommitsAndCancelRestoresTheCommittedKit) 
   EXPECT_EQ(owner_.ended, 2);
 }
 
+// The list frames the whole model on the display and its end the page's
+// framing again.
 TEST_F(EditBushouActionTest, TheRecommendedSetsOpenAndCancelBackToThePage) {
+  struct DisplayRelease {
+    ~DisplayRelease() { ReleaseModelDispMgr(); }
+  } release;
+  CModelDispMgr* display = CreateModelDispMgr();
+  ASSERT_NE(display, nullptr);
   OpenPage();
+  EXPECT_EQ(display->cameraMode, 8);
   ctrl_.OnWindowEvent(EDIT_PAGE_EXTRA2);
   ASSERT_EQ(ctrl_.openList, EDIT_ACTION_RECOMMEND);
   EXPECT_TRUE(ctrl_.recommend.list.IsShown());
   EXPECT_EQ(ctrl_.inputChild, &ctrl_.recommend);
+  EXPECT_EQ(display->cameraMode, 0);
+  EXPECT_EQ(display->instant, 0);
   ASSERT_TRUE(ApplyActionMove(0, 77));
+  SetModelDisplayView(display, 0, 1);
   ctrl_.recommend.OnListEvent(EDIT_PAGE_CANCEL);
+  EXPECT_EQ(display->cameraMode, 8);
+  EXPECT_EQ(display->instant, 0);
   EXPECT_EQ(ctrl_.recommend.result, EDIT_PAGE_CANCEL);
   EXPECT_EQ(Row()->lookWords[0], 1) << "reverted to the kit before the list";
   EXPECT_EQ(ctrl_.openList, EDIT_ACTION_NO_LIST);

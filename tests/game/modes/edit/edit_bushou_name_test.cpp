@@ -15,6 +15,7 @@
 #include "game/app/edit_selection.h"
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
+#include "game/app/scene_menu_model.h"
 #include "game/data/state/edit_officer_record.h"
 #include "game/modes/dictionary/dictionary_data.h"
 #include "game/modes/edit/edit_officer_look.h"
@@ -150,6 +151,30 @@ TEST_F(EditBushouNameTest, OpeningShowsTheOfficersNameOnTheNameKeyboard) {
   // default name, cut to the keyboard's six characters.
   page_.standard.Open(1, 0, 0);
   EXPECT_EQ(Keyboard(), Times(kC, 6));
+}
+
+// The page's framing reaches the model display itself, not only the
+// viewer's record: mode 1 with both visibility bytes off, on opening and
+// again when the dictionary is cancelled.
+TEST_F(EditBushouNameTest, OpeningFramesTheModelDisplayFromTheFront) {
+  struct DisplayRelease {
+    ~DisplayRelease() { ReleaseModelDispMgr(); }
+  } release;
+  CModelDispMgr* display = CreateModelDispMgr();
+  ASSERT_NE(display, nullptr);
+  const auto expectFramed = [display](const char* what) {
+    EXPECT_EQ(display->cameraMode, 1) << what;
+    EXPECT_EQ(display->instant, 0) << what;
+    EXPECT_EQ(display->refresh, 0) << what;
+  };
+  SetModelDisplayView(display, 8, 1);
+  page_.Open(1, 0, 0);
+  expectFramed("opened");
+  page_.standard.OpenDictionary();
+  SetModelDisplayView(display, 8, 1);
+  page_.standard.OnDictionaryEvent(2);
+  ASSERT_EQ(page_.standard.dictionaryOpen, 0);
+  expectFramed("dictionary cancelled");
 }
 
 TEST_F(EditBushouNameTest, ConfirmStoresTheTypedNameOrTheDefaultWithinTheField) {

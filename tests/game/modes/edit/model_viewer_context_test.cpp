@@ -225,7 +225,6 @@ TEST_F(ModelViewerContextTest, EditOfficersReloadOnlyWhenAsked) {
   EXPECT_EQ(viewer_.previousPerson, -1);
 }
 
-
 // A page's camera reaches the model display: its camera mode with both of
 // its flag bytes; a preset the display has not leaves it as it was.
 TEST(ModelViewerCameraTest, APagesCameraReachesTheModelDisplay) {

@@ -12,6 +12,7 @@
 #include "engine/gfx/dx9_surface.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/gfx/dx9_texture.h"
+#include "game/actor/core/actor_draw_lists.h"
 #include "game/actor/core/actor_factory.h"
 #include "game/actor/core/actor_kind_choice.h"
 #include "game/actor/core/actor_manager.h"
@@ -19,6 +20,7 @@
 #include "game/actor/core/actor_removal.h"
 #include "game/actor/core/actor_spawn_points.h"
 #include "game/render/frame/frame_light_sets.h"
+#include "game/render/manager/shadow_views.h"
 
 namespace {
 
@@ -216,17 +218,23 @@ void RenderPortrait(PortraitCamera* object, uint32_t block) {
         for (uint32_t c = 0; c < 3; ++c) out.colour[c] = l.colour[c];
       }
     }
-    hxgl::CDX9Surface* color = object->target != nullptr ? object->target->LevelSurface(0) : nullptr;
-    hxgl::CDX9Surface* depth = object->depth != nullptr ? object->depth->LevelSurface(0) : nullptr;
-    if (device != nullptr && color != nullptr && depth != nullptr &&
-        device->SetRenderTargets(&color, depth, 1, hxgl::kClearColorTargets | hxgl::kClearDepth | hxgl::kClearStencil,
-                                 hxgl::S_DX9_GD_COLOR{0, 0, 0, 0}, 1.0f, 0)) {
-      // No actor is drawn here yet: the portrait actor's draw (which marks
-      // its pixels with stencil value 2) and the clear of the shared depth
-      // surfaces before it wait for the actor system's portrait list. Until
-      // then the stencil stays as cleared and every portrait is transparent.
-      MarkPortraitActorAlpha(device, color->width, color->height);
-      device->PopRenderTargets();
+    if (object->target != nullptr) {
+      // The scene's shared depth-stencil surfaces start empty for the
+      // passes that follow in this block.
+      ClearShadowTargets();
+      hxgl::CDX9Surface* color = object->target->LevelSurface(0);
+      hxgl::CDX9Surface* depth = object->depth != nullptr ? object->depth->LevelSurface(0) : nullptr;
+      if (device != nullptr && color != nullptr && depth != nullptr &&
+          device->SetRenderTargets(&color, depth, 1,
+                                   hxgl::kClearColorTargets | hxgl::kClearDepth | hxgl::kClearStencil,
+                                   hxgl::S_DX9_GD_COLOR{0, 0, 0, 0}, 1.0f, 0)) {
+        // The actor alone, through the portrait camera; its draw leaves
+        // stencil value 2 on its pixels, the only ones the alpha step
+        // makes opaque.
+        DrawPortraitActors(&object->camera.params, device);
+        MarkPortraitActorAlpha(device, color->width, color->height);
+        device->PopRenderTargets();
+      }
     }
     object->state[b] = kPortraitDrawn;
   }

@@ -94,13 +94,14 @@ void SetPortraitPerson(PortraitCamera* object, int32_t person);
 // 0..2 without an actor index go back to idle.
 void StepCloseUpModel(PortraitCamera* object, uint32_t block);
 
-// The portrait pass for `block` (the read block): at state 1 the five
-// lights go into the block's first light group, the portrait target and
-// depth are cleared, the alpha becomes 255 only where stencil value 2 was
-// left, and the state becomes 2 (also when nothing could be drawn). No
-// actor is drawn yet: the portrait actor's draw (the pixels it marks with
-// stencil 2) and the clear of the shared depth surfaces wait for the actor
-// system's portrait list, so every portrait comes out transparent.
+// The portrait pass for `block` (the read block), on the main thread
+// under the render lock: at state 1 the five lights go into the block's
+// first light group; with a portrait target, the scene's shared depth
+// surfaces (the shadow targets' depth-stencil surfaces) are cleared, the
+// portrait target and depth are set and cleared, the portrait actor is
+// drawn through the portrait camera (DrawPortraitActors), and the alpha
+// becomes 255 only where its draw left stencil value 2; the state becomes
+// 2 also when nothing could be drawn. The device's states come back.
 void RenderPortrait(PortraitCamera* object, uint32_t block);
 // The pass's last step on the pushed targets: alpha 255 where the stencil
 // (read mask 3) is 2, the rest and every colour left as they are; the

@@ -99,8 +99,9 @@ class PassScope {
   PassScope(const PassScope&) = delete;
   PassScope& operator=(const PassScope&) = delete;
 
-  bool Attach(int32_t view, bool withLights) {
-    attached_ = BeginActorViewDraw(nullptr, device_, view, withLights);
+  // `camera` null: the view's own camera of the block.
+  bool Attach(int32_t view, bool withLights, const void* camera = nullptr) {
+    attached_ = BeginActorViewDraw(camera, device_, view, withLights);
     return attached_;
   }
 
@@ -372,17 +373,26 @@ void DrawActorViewOffsetList(ActorDrawSet* set, int32_t view, hxgl::CDX9Graphics
   if (SDisplayList* list = QueueList(view, 3)) list->DrawOpaqueDirect(f, context);
 }
 
-void DrawActorSpecialLists(ActorDrawSet* set, int32_t view, hxgl::CDX9GraphicsDevice* device) {
-  if (set == nullptr || view != 0) return;
+namespace {
+
+// View 0's still-actor lists through `camera` (null: the view's own).
+void DrawStillActorLists(ActorDrawSet* set, const void* camera, hxgl::CDX9GraphicsDevice* device) {
   PassScope scope(set, device);
-  scope.Attach(view, true);
+  scope.Attach(0, true, camera);
   const PrimDrawContext context = DrawContextFor(device);
   const uint32_t f = DrawFrame();
-  if (SDisplayList* list = QueueList(view, 5)) {
+  if (SDisplayList* list = QueueList(0, 5)) {
     list->DrawOpaqueCutout(f, context);
     list->DrawTranslucentBlended(f, context);
   }
-  DrawActorDrawSetBlock(set->lists.List(view, 6), QueueList(view, 6), f, context);
+  DrawActorDrawSetBlock(set->lists.List(0, 6), QueueList(0, 6), f, context);
+}
+
+}  // namespace
+
+void DrawActorSpecialLists(ActorDrawSet* set, int32_t view, hxgl::CDX9GraphicsDevice* device) {
+  if (set == nullptr || view != 0) return;
+  DrawStillActorLists(set, nullptr, device);
 }
 
 void DrawActorViewDeferredList(ActorDrawSet* set, int32_t view, hxgl::CDX9GraphicsDevice* device) {
@@ -440,6 +450,16 @@ void DrawActorSpecialListsWrapped(ActorDrawSet* set, int32_t view, hxgl::CDX9Gra
 
 void DrawActorViewDeferredListWrapped(ActorDrawSet* set, int32_t view, hxgl::CDX9GraphicsDevice* device) {
   DrawWithPassWord(set, kPassDeferred, DrawActorViewDeferredList, view, device);
+}
+
+void DrawPortraitActors(ActorDrawSet* set, const hxgl::S_CAMERA* camera, hxgl::CDX9GraphicsDevice* device) {
+  if (set == nullptr || camera == nullptr) return;
+  PassWord word(set, kPassSub);
+  DrawStillActorLists(set, camera, device);
+}
+
+void DrawPortraitActors(const hxgl::S_CAMERA* camera, hxgl::CDX9GraphicsDevice* device) {
+  if (ActorManager* manager = GetActorManager()) DrawPortraitActors(&manager->drawSet, camera, device);
 }
 
 // ------------------------------------------------------------------ queries

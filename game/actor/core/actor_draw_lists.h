@@ -35,6 +35,7 @@ struct ActorManager;
 namespace hxgl {
 class CDX9GraphicsDevice;
 class IMemoryAllocator;
+struct S_CAMERA;
 }  // namespace hxgl
 
 inline constexpr int32_t kActorDrawViews = 2;
@@ -158,6 +159,15 @@ void DrawActorViewOffsetListWrapped(ActorDrawSet* set, int32_t view, hxgl::CDX9G
                                     int32_t withLights);
 void DrawActorSpecialListsWrapped(ActorDrawSet* set, int32_t view, hxgl::CDX9GraphicsDevice* device);
 void DrawActorViewDeferredListWrapped(ActorDrawSet* set, int32_t view, hxgl::CDX9GraphicsDevice* device);
+// The portrait's actor alone: the still actor's lists of view 0 (5 and 6)
+// of the block being drawn, seen through `camera` (a camera parameter
+// block) with view 0's lights, the pass word 2 while they are drawn and -1
+// afterwards. The still actor's model tags its pixels with stencil value
+// 2, which the portrait keeps as its only opaque pixels. Nothing without a
+// camera.
+void DrawPortraitActors(ActorDrawSet* set, const hxgl::S_CAMERA* camera, hxgl::CDX9GraphicsDevice* device);
+// The same over the manager's draw set (nothing without a manager).
+void DrawPortraitActors(const hxgl::S_CAMERA* camera, hxgl::CDX9GraphicsDevice* device);
 
 // ------------------------------------------------------------------ queries
 

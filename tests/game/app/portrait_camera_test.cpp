@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/core/math/matrix_product.h"
@@ -22,10 +23,14 @@
 #include "engine/gfx/dx9_texture.h"
 #include "game/actor/core/act_module_position_base.h"
 #include "game/actor/core/actor_factory.h"
+#include "game/actor/core/actor_draw_lists.h"
 #include "game/actor/core/actor_kind_choice.h"
+#include "game/actor/core/actor_render_params.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_services.h"
 #include "game/render/frame/frame_light_sets.h"
+#include "game/render/manager/shadow_views.h"
+#include "platform/testkit/gfx_capture.h"
 #include "tests/engine/gfx/recording_test_device.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tests/support/actor_fakes.h"
@@ -75,6 +80,7 @@ class PortraitCameraTest : public ArchiveFixture {
     device_->EndScene();
   }
 
+  pf::testkit::GfxCapture capture_;
   hxgl::CDX9GraphicsDevice* device_ = nullptr;
   PortraitCamera* camera_ = nullptr;
 };
@@ -131,8 +137,9 @@ TEST_F(PortraitCameraTest, TheCameraSetBlockIsDrawnWithTransparentBackgroundAndI
 
   EXPECT_EQ(camera_->state[1], kPortraitDrawn);
   EXPECT_EQ(camera_->state[2], kPortraitCameraSet) << "another block's word is the step's";
-  // No actor is drawn yet, so no pixel carries its stencil value: the pass
-  // leaves the target cleared (the painted colour is gone).
+  // Without an actor system no actor is drawn, so no pixel carries its
+  // stencil value: the pass leaves the target cleared (the painted colour
+  // is gone).
   EXPECT_EQ(Pixel(128, 98), 0u);
   EXPECT_EQ(Pixel(0, 0), 0u);
 
@@ -215,6 +222,116 @@ TEST_F(PortraitCameraTest, WithoutATargetOrOutsideASceneTheStateStillMovesOnAndO
     if (c.scene) device_->EndScene();
     EXPECT_EQ(camera_->state[0], c.after) << c.name;
   }
+}
+
+// The scene's shared depth-stencil surfaces are cleared before the
+// portrait's own targets, and only when there is a portrait to draw into.
+TEST_F(PortraitCameraTest, TheSharedDepthSurfacesAreClearedOnlyForAPortraitTarget) {
+  ASSERT_TRUE(CreateShadowTargets());
+  ASSERT_TRUE(CreatePortraitTargets(camera_));
+  camera_->actor = 17;
+  struct Case {
+    const char* name;
+    bool target;
+    uint32_t clears;  // two shared surfaces, then the portrait's targets
+  };
+  const Case cases[] = {{"with a target", true, 3}, {"without a target", false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.target) ReleasePortraitTarget(camera_);
+    camera_->state[0] = kPortraitCameraSet;
+    ASSERT_TRUE(device_->BeginScene(0, hxgl::S_DX9_GD_COLOR{}, 1.0f, 0));
+    capture_.ClearCalls();
+    RenderPortrait(camera_, 0);
+    const std::vector<std::string> clears = capture_.Calls("Clear");
+    device_->EndScene();
+    EXPECT_EQ(clears.size(), c.clears);
+    EXPECT_EQ(camera_->state[0], kPortraitDrawn);
+  }
+  DropShadowTargets();
+}
+
+// What the actor draw's scene attach saw, and the pixels it marks: the
+// stand-in for the still actor's models tags the left half of the target
+// with stencil value 2, as the actor's draw does, and writes its colour
+// but not its alpha.
+struct PortraitDrawSeen {
+  int32_t attaches = 0;
+  const void* camera = nullptr;
+};
+PortraitDrawSeen g_portraitDraw;
+
+bool DrawLeftHalfAsTheActor(hxgl::CDX9GraphicsDevice* device, const void* camera, int32_t, bool, uint32_t) {
+  ++g_portraitDraw.attaches;
+  g_portraitDraw.camera = camera;
+  if (device == nullptr) return false;
+  ApplyStencilTag(device, 2);
+  if (!device->Begin2D()) return false;
+  device->SetColorWriteEnable(0, true, false);
+  device->SetAlphaBlendEnable(0, false);
+  device->SetBatchMode(nullptr, 0);
+  device->SetTexture(0, nullptr);
+  const float rect[4] = {0.0f, 0.0f, kPortraitWidth / 2.0f, static_cast<float>(kPortraitHeight)};
+  static constexpr float kWhole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+  // Opaque, as the actor's pass's alpha test wants it; the alpha is not
+  // written.
+  device->DrawRectF(rect, kWhole, hxgl::S_DX9_GD_COLOR{200, 100, 50, 255}, 0.0f);
+  device->End2D();
+  return true;
+}
+
+// A real actor manager with the fake kinds beside the device: the step
+// spawns the still actor, the pass draws it.
+class PortraitWithActorsTest : public PortraitCameraTest {
+ protected:
+  void SetUp() override {
+    PortraitCameraTest::SetUp();
+    UseFakeActorKinds(&*services_);
+    manager_ = CreateActorManager();
+    ASSERT_NE(manager_, nullptr);
+    ASSERT_TRUE(SetUpActorManager(manager_));
+  }
+  void TearDown() override {
+    DestroyPortraitCamera();
+    DestroyActorSystem();
+    ResetActorSystem();
+    ActorLog().clear();
+    PortraitCameraTest::TearDown();
+  }
+
+  ScopedServices<&GetActorServices, &InstallActorServices> services_;
+  ActorManager* manager_ = nullptr;
+};
+
+// A whole portrait: the step makes and aims, the pass draws the actor
+// through the portrait camera with a transparent background, the step
+// deletes the actor and marks the portrait shown.
+TEST_F(PortraitWithActorsTest, APortraitIsDrawnThroughThePortraitCameraWithATransparentBackground) {
+  hxgl::CDX9GraphicsDevice* device = device_;
+  ASSERT_TRUE(CreatePortraitTargets(camera_));
+  g_portraitDraw = PortraitDrawSeen{};
+  services_->attachViewScene = &DrawLeftHalfAsTheActor;
+
+  SetPortraitPerson(camera_, 700);
+  StepCloseUpModel(camera_, 2);
+  StepCloseUpModel(camera_, 2);
+  ASSERT_EQ(camera_->state[2], kPortraitCameraSet);
+  ASSERT_TRUE(device->BeginScene(0, hxgl::S_DX9_GD_COLOR{}, 1.0f, 0));
+  RenderPortrait(camera_, 2);
+  device->EndScene();
+  EXPECT_EQ(camera_->state[2], kPortraitDrawn);
+  EXPECT_EQ(g_portraitDraw.attaches, 1);
+  EXPECT_EQ(g_portraitDraw.camera, &camera_->camera.params) << "seen through the portrait camera";
+  EXPECT_EQ(manager_->drawSet.lists.drawPass.load(), kNoActorDrawPass);
+
+  EXPECT_EQ(Pixel(10, 98), 0xFFC86432u) << "the actor's pixels: its colour, opaque";
+  EXPECT_EQ(Pixel(200, 98), 0u) << "the background stays transparent";
+
+  StepCloseUpModel(camera_, 2);
+  EXPECT_EQ(camera_->state[2], kPortraitIdle);
+  EXPECT_EQ(camera_->shown, 1);
+  ProcessDeferredDeletions(manager_);
+  EXPECT_EQ(ActorAtIndex(manager_, kPortraitLastActor), nullptr) << "the actor is deleted";
 }
 
 TEST_F(PortraitCameraTest, ReleaseDropsTheTargetsAndForgetsThePerson) {

@@ -14,6 +14,7 @@
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/actor_shader_entries.h"
 #include "engine/gfx/shader.h"
+#include "engine/scene/camera.h"
 #include "engine/scene/scene.h"
 #include "game/render/frame/render_queue.h"
 #include "game/render/frame/shader_slot_table.h"
@@ -40,6 +41,9 @@ struct DrawWorld {
   int32_t attaches = 0;
   int32_t detaches = 0;
   int32_t passSeenAtAttach = -2;
+  const void* cameraAtAttach = nullptr;
+  int32_t viewAtAttach = -1;
+  bool lightsAtAttach = false;
   ActorDrawSet* set = nullptr;
 };
 DrawWorld g_drawWorld;
@@ -59,9 +63,13 @@ class ActorDrawListsTest : public ::testing::Test {
       ++g_drawWorld.copies;
       return 2.0f;
     };
-    services_->attachViewScene = [](hxgl::CDX9GraphicsDevice*, const void*, int32_t, bool, uint32_t) {
+    services_->attachViewScene = [](hxgl::CDX9GraphicsDevice*, const void* camera, int32_t view, bool lights,
+                                    uint32_t) {
       ++g_drawWorld.attaches;
       g_drawWorld.passSeenAtAttach = g_drawWorld.set->lists.drawPass.load();
+      g_drawWorld.cameraAtAttach = camera;
+      g_drawWorld.viewAtAttach = view;
+      g_drawWorld.lightsAtAttach = lights;
       return true;
     };
     services_->detachViewScene = [] { ++g_drawWorld.detaches; };
@@ -613,6 +621,31 @@ TEST_F(ActorDrawListsTest, WrappedPassesSetThePassWordAroundTheCall) {
   g_drawWorld.passSeenAtAttach = -2;
   DrawActorSpecialListsWrapped(set_.get(), 1, nullptr);
   EXPECT_EQ(g_drawWorld.passSeenAtAttach, -2);
+}
+
+// The portrait's pass sees the still actor through the portrait camera,
+// not through the view's camera of the block, under pass word 2.
+TEST_F(ActorDrawListsTest, ThePortraitPassDrawsThroughTheGivenCameraUnderPassWord2) {
+  hxgl::S_CAMERA camera{};
+  DrawPortraitActors(set_.get(), &camera, nullptr);
+  EXPECT_EQ(g_drawWorld.attaches, 1);
+  EXPECT_EQ(g_drawWorld.detaches, 1);
+  EXPECT_EQ(g_drawWorld.cameraAtAttach, &camera);
+  EXPECT_EQ(g_drawWorld.viewAtAttach, 0);
+  EXPECT_TRUE(g_drawWorld.lightsAtAttach);
+  EXPECT_EQ(g_drawWorld.passSeenAtAttach, 2);
+  EXPECT_EQ(set_->lists.drawPass.load(), kNoActorDrawPass);
+
+  // The special lists' own pass keeps the view's camera.
+  DrawActorSpecialListsWrapped(set_.get(), 0, nullptr);
+  EXPECT_EQ(g_drawWorld.cameraAtAttach, nullptr);
+
+  // Without a camera, or without a manager, nothing is drawn.
+  g_drawWorld.attaches = 0;
+  DrawPortraitActors(set_.get(), nullptr, nullptr);
+  ASSERT_EQ(GetActorManager(), nullptr);
+  DrawPortraitActors(&camera, nullptr);
+  EXPECT_EQ(g_drawWorld.attaches, 0);
 }
 
 TEST_F(ActorDrawListsTest, TheCommandBufferHoldsTheNodeBudget) {

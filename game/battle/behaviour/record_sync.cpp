@@ -140,9 +140,10 @@ bool SettleUnitWithoutFooting(UnitRuntimeRecord* record) {
   }
   if (!IsMovingGroundNode(record->node) || (record->flags & kUnitOnSurface) != 0) return false;
   const hxgl::S_VECTOR4 probe{record->position.x, kDeployProbeHeight, record->position.z, 1.0f};
-  // Below 0: no deployment surface under the unit; it is left as it is.
+  // Below 0 (or not a number): no deployment surface under the unit; it
+  // is left as it is.
   const float height = GetActorServices().deployHeightAt(&probe);
-  if (height < 0.0f) return true;
+  if (!(height >= 0.0f)) return true;
   if (!InBattleGroup(*record)) {
     services.removeUnitFromBattle(record->unit);
     return true;
@@ -316,6 +317,8 @@ void CheckUnitStanding(UnitRuntimeRecord* record) {
     record->settledTurnLimit = record->turnLimit;
   }
 }
+
+// --------------------------------------------------------------- lost units
 
 bool InBattleGroup(const UnitRuntimeRecord& record) {
   if ((record.flags & kUnitRuntimeActive) == 0 || (record.flags2 & kUnitRuntimeHoldsGroupTarget) == 0) return false;

@@ -64,13 +64,7 @@ void ReleaseRuntimeTargets(UnitRuntimeRecord* unit) {
   if (target != nullptr && (target->flags & kUnitRuntimeActive) != 0 &&
       (target->flags2 & kUnitRuntimeKeepsAttackers) != 0) {
     RemoveFromAttackerList(&target->list, unit->unit);
-    constexpr uint32_t kBound = kUnitRuntimeActive | kUnitRuntimeActorBound;
-    if ((target->flags & kBound) == kBound && unit->role == 0) {
-      const BattleSimServices& services = GetBattleSimServices();
-      // The first player whose unit the target is.
-      const int32_t player = services.playerUnit(0) == target->unit ? 0 : 1;
-      if (services.playerUnit(player) == target->unit) services.addPlayerAttackers(player, -1);
-    }
+    if (IsTargetActorBound(target) && unit->role == 0) CountPlayerAttacker(*target, -1);
   }
   unit->flags &= ~kUnitRuntimeHasTarget;
   unit->target = nullptr;

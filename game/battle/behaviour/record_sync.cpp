@@ -16,7 +16,10 @@
 #include "game/battle/behaviour/waypoint_steering.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_grid_queries.h"
+#include "game/battle/mode/battle_world_bounds.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/sim/army_group_queries.h"
+#include "game/battle/sim/army_placement.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/route_node_cells.h"
@@ -30,12 +33,10 @@ constexpr float kSettleWindow = 1.0471976f;
 constexpr uint32_t kArmyDisabledFlags = 0x1u | 0x4u;
 constexpr uint8_t kGroupDisabledFlags = kGroupOut | kGroupEmpty;
 constexpr int32_t kRouteStateUnusable = 6;
-constexpr int32_t kRouteStateClosed = 5;
 // Game-mode flag: a closed area with a stage surface is no place to send a
 // lost unit to.
 constexpr uint32_t kModeSkipsSurfaceAreas = 0x2000u;
 constexpr float kDeployProbeHeight = 30000.0f;
-constexpr int32_t kNoSurface = 999;
 
 bool SimSuspended() { return TestGameModeFlags(kSimSuspendFlagsA, kSimSuspendFlagsB); }
 
@@ -87,18 +88,13 @@ void TakeGroupPlace(const BattleGroupRecord& group, hxgl::S_VECTOR4* position, u
   KeepOnUsableNode(position, node);
 }
 
-bool IsClosedArea(int32_t area) {
-  const BattleDataBlock* data = GetBattleDataBlock();
-  return data != nullptr && area >= 0 && area < kBattleRouteNodes && data->routeNodes[area].state == kRouteStateClosed;
-}
-
 // The stage surface under a closed area's point, with its anchor; false
 // for another area or without one.
 bool SurfaceOfClosedArea(const hxgl::S_VECTOR4& point, int32_t area, int32_t* surface, hxgl::S_VECTOR4* anchor) {
-  if (!IsClosedArea(area)) return false;
+  if (!IsMovingGroundNode(area)) return false;
   const BattleSimServices& services = GetBattleSimServices();
   const int32_t found = services.surfaceUnder(point);
-  if (found == kNoSurface || !services.surfaceAnchor(found, anchor)) return false;
+  if (found == kNoStageSurface || !services.surfaceAnchor(found, anchor)) return false;
   *surface = found;
   return true;
 }
@@ -107,8 +103,7 @@ bool SurfaceOfClosedArea(const hxgl::S_VECTOR4& point, int32_t area, int32_t* su
 // none has a main area to go to.
 bool FindAreaAroundCell(const hxgl::S_VECTOR4& position, hxgl::S_VECTOR4* point, int32_t* area) {
   const BattleDataBlock* data = GetBattleDataBlock();
-  const float at[3] = {position.x, position.y, position.z};
-  if (data == nullptr || !IsInsideBattleWorld(at)) return false;
+  if (data == nullptr || !IsInBattleWorldBounds(position)) return false;
   const int32_t x = GridAxis(position.x);
   const int32_t z = GridAxis(position.z);
   const bool skipSurfaces = TestGameModeFlags(kModeSkipsSurfaceAreas, 0);
@@ -120,7 +115,7 @@ bool FindAreaAroundCell(const hxgl::S_VECTOR4& position, hxgl::S_VECTOR4* point,
       const int32_t main = data->grid[cz * kBattleGridSide + cx].routeNodes[1];
       if (main < 1 || main >= kBattleRouteNodes) continue;
       const hxgl::S_VECTOR4 centre{cx * 1000.0f + 500.0f, 0.0f, cz * 1000.0f + 500.0f, 1.0f};
-      int32_t surface = kNoSurface;
+      int32_t surface = kGroupAiNoSurface;
       hxgl::S_VECTOR4 anchor{};
       if (skipSurfaces && SurfaceOfClosedArea(centre, main, &surface, &anchor)) continue;
       *point = centre;
@@ -143,11 +138,12 @@ bool SettleUnitWithoutFooting(UnitRuntimeRecord* record) {
     }
     return true;
   }
-  if (!IsClosedArea(record->node) || (record->flags & kUnitOnSurface) != 0) return false;
+  if (!IsMovingGroundNode(record->node) || (record->flags & kUnitOnSurface) != 0) return false;
   const hxgl::S_VECTOR4 probe{record->position.x, kDeployProbeHeight, record->position.z, 1.0f};
-  // Below 0: no deployment surface under the unit; it is left as it is.
+  // Below 0 (or not a number): no deployment surface under the unit; it
+  // is left as it is.
   const float height = GetActorServices().deployHeightAt(&probe);
-  if (height < 0.0f) return true;
+  if (!(height >= 0.0f)) return true;
   if (!InBattleGroup(*record)) {
     services.removeUnitFromBattle(record->unit);
     return true;
@@ -158,18 +154,6 @@ bool SettleUnitWithoutFooting(UnitRuntimeRecord* record) {
   const hxgl::S_VECTOR4 place{record->position.x, height, record->position.z, 1.0f};
   SetActorDirection(GetActorManager(), actor, GetActorDirection(actor), &place);
   return true;
-}
-
-// Changes the attacker count of the player whose unit `target` is.
-void CountPlayerAttacker(const UnitRuntimeRecord& target, int32_t delta) {
-  const BattleSimServices& services = GetBattleSimServices();
-  const int32_t player = services.playerUnit(0) == target.unit ? 0 : 1;
-  if (services.playerUnit(player) == target.unit) services.addPlayerAttackers(player, delta);
-}
-
-bool IsActiveAndBound(const UnitRuntimeRecord& record) {
-  constexpr uint32_t kBound = kUnitRuntimeActive | kUnitRuntimeActorBound;
-  return (record.flags & kBound) == kBound;
 }
 
 }  // namespace
@@ -334,6 +318,8 @@ void CheckUnitStanding(UnitRuntimeRecord* record) {
   }
 }
 
+// --------------------------------------------------------------- lost units
+
 bool InBattleGroup(const UnitRuntimeRecord& record) {
   if ((record.flags & kUnitRuntimeActive) == 0 || (record.flags2 & kUnitRuntimeHoldsGroupTarget) == 0) return false;
   if (record.group == nullptr || record.group->army == nullptr) return false;
@@ -351,8 +337,7 @@ void RelocateLostUnit(int32_t unit, const hxgl::S_VECTOR4& position) {
     const BattleArmyRecord* army = GetArmyRecord(playerArmy >= 0 && playerArmy < kBattleNoArmy ? playerArmy : 0);
     if (army == nullptr) return;
     point = hxgl::S_VECTOR4{army->position[0], army->position[1], army->position[2], army->position[3]};
-    const BattleGroupRecord* group = GetGroupRecord(GetArmyCurrentGroup(*army));
-    area = group != nullptr ? group->node : kSimNoNode;
+    area = GetActiveGroupRouteNode(army);
   }
   MoveUnitGroupTo(point, area, unit);
 }
@@ -381,7 +366,7 @@ void MoveUnitGroupTo(const hxgl::S_VECTOR4& point, int32_t area, int32_t unit) {
   if (GroupAiRecord* groupAi = GetGroupAiRecord(battleUnit->group)) {
     groupAi->position = point;
     groupAi->node = node;
-    int32_t surface = kNoSurface;
+    int32_t surface = kGroupAiNoSurface;
     hxgl::S_VECTOR4 anchor{};
     if (SurfaceOfClosedArea(point, area, &surface, &anchor)) {
       groupAi->surface = surface;
@@ -433,15 +418,21 @@ void EmptyAttackerList(SimList* list) {
   list->count = 0;
 }
 
+void CountPlayerAttacker(const UnitRuntimeRecord& target, int32_t delta) {
+  const BattleSimServices& services = GetBattleSimServices();
+  const int32_t player = services.playerUnit(0) == target.unit ? 0 : 1;
+  if (services.playerUnit(player) == target.unit) services.addPlayerAttackers(player, delta);
+}
+
 void SetUnitTarget(UnitRuntimeRecord* record, UnitRuntimeRecord* target) {
   if (record == nullptr) return;
   UnitRuntimeRecord* old = record->target;
   if (old != target && old != nullptr && (old->flags & kUnitRuntimeActive) != 0) {
     if ((old->flags2 & kUnitRuntimeKeepsAttackers) != 0) RemoveFromAttackerList(&old->list, record->unit);
-    if (IsActiveAndBound(*old) && record->role == 0) CountPlayerAttacker(*old, -1);
+    if (IsTargetActorBound(old) && record->role == 0) CountPlayerAttacker(*old, -1);
     record->coolDown = 0;
   }
-  if (old != target && target != nullptr && IsActiveAndBound(*target) && record->role == 0) {
+  if (old != target && IsTargetActorBound(target) && record->role == 0) {
     CountPlayerAttacker(*target, 1);
   }
   record->flags |= kUnitRuntimeHasTarget;

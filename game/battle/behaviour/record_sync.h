@@ -143,6 +143,9 @@ bool RemoveFromAttackerList(SimList* list, int32_t unit);
 // Empties the list: every entry of its storage becomes kAttackerEmptyEntry
 // and its count 0. Nothing for null.
 void EmptyAttackerList(SimList* list);
+// Adds `delta` to the attacker count of the player whose unit `target`
+// is; nothing for a unit of no player.
+void CountPlayerAttacker(const UnitRuntimeRecord& target, int32_t delta);
 
 // Makes `target` (may be null) the unit's target: when it changes and the
 // old target is active, the unit leaves the old target's attacker list

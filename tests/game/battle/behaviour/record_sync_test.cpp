@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "engine/core/math/math_constants.h"
 #include "game/battle/behaviour/simulation_step.h"
@@ -617,7 +618,7 @@ TEST_F(LostUnitTest, AUnitOffTheGroundOfAClosedAreaIsSetDownOnIt) {
   data_->routeNodes[3].state = 5;
   struct Case {
     const char* name;
-    float height;  // below 0: the probe failed
+    float height;  // below 0 or not a number: the probe failed
     bool inGroup;
     bool onSurface;
     bool placed;
@@ -626,6 +627,7 @@ TEST_F(LostUnitTest, AUnitOffTheGroundOfAClosedAreaIsSetDownOnIt) {
   const Case cases[] = {
       {"set down", 800.0f, true, false, true, false},
       {"no deployment surface", -1.0f, true, false, false, false},
+      {"a height that is not a number", std::numeric_limits<float>::quiet_NaN(), true, false, false, false},
       {"no battle group", 800.0f, false, false, false, true},
       {"already on a surface", 800.0f, true, true, false, false},
   };

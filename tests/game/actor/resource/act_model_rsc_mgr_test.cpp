@@ -63,24 +63,24 @@ TEST_F(ModelRscMgrTest, VordaVariantsPackBehindEachOtherInTheGroupStreams) {
   EXPECT_EQ(model->indexBuffers->entries[0].stream, base->readSet->index);
   EXPECT_EQ(model->indexBuffers->entries[0].offset, 3u * 3u);  // first index
   for (uint32_t v = 0; v < 4; ++v) {
-    EXPECT_EQ(vorda.usage[kModelRscStream0][0][v].usedBytes, 36u) << v;
-    EXPECT_EQ(vorda.usage[kModelRscIndex][0][v].usedBytes, 6u) << v;
-    EXPECT_EQ(vorda.usage[kModelRscStream1][0][v].usedBytes, 0u) << v;
+    EXPECT_EQ(vorda.usage0[0][v].usedBytes, 36u) << v;
+    EXPECT_EQ(vorda.usageIndex[0][v].usedBytes, 6u) << v;
+    EXPECT_EQ(vorda.usage1[0][v].usedBytes, 0u) << v;
   }
-  EXPECT_EQ(vorda.usage[kModelRscStream0][0][0].baseId, 100);
-  EXPECT_EQ(vorda.usage[kModelRscStream0][0][0].ownerId, 5);
+  EXPECT_EQ(vorda.usage0[0][0].baseId, 100);
+  EXPECT_EQ(vorda.usage0[0][0].ownerId, 5);
   EXPECT_EQ(GetModelRscFreeCount(&vorda), 1u);
 
   // Releasing the base frees its rows: the next base starts at 0 again.
   ReleaseRscEntry(&vorda, 100, 5);
-  EXPECT_EQ(vorda.usage[kModelRscStream0][0][3].baseId, -1);
-  EXPECT_EQ(vorda.usage[kModelRscStream0][0][3].usedBytes, 0u);
+  EXPECT_EQ(vorda.usage0[0][3].baseId, -1);
+  EXPECT_EQ(vorda.usage0[0][3].usedBytes, 0u);
   ASSERT_TRUE(Add(&vorda, 140, 140, 6, 0));
   ASSERT_TRUE(RequestRscEntryLoads(&vorda));
   ActModelRscSlot* next = SlotOf(&vorda, 140);
   ASSERT_NE(next, nullptr);
   EXPECT_EQ(next->resource->vertexBuffers->entries[0].offset, 0u);
-  EXPECT_EQ(vorda.usage[kModelRscStream0][0][0].baseId, 140);
+  EXPECT_EQ(vorda.usage0[0][0].baseId, 140);
 
   ResetModelRscMgr(&vorda);
   EXPECT_EQ(vorda.capacity, 0);
@@ -253,8 +253,8 @@ TEST_F(ModelRscMgrTest, OwnersSwapInTheListAndTheUsageRows) {
   ASSERT_TRUE(RequestRscEntryLoads(&vorda));
   SwapModelRscOwners(&vorda, 1, 2);
   EXPECT_EQ(FindRscEntryByKeyB(&vorda, 100, 2)->ownerId, 2);
-  EXPECT_EQ(vorda.usage[kModelRscStream0][0][0].ownerId, 2);
-  EXPECT_EQ(vorda.usage[kModelRscIndex][1][0].ownerId, 1);
+  EXPECT_EQ(vorda.usage0[0][0].ownerId, 2);
+  EXPECT_EQ(vorda.usageIndex[1][0].ownerId, 1);
 }
 
 TEST(ModelRscConfigTest, KindsAndActorModes) {

@@ -11,6 +11,7 @@
 #include "engine/gfx/gt1g_layout.h"
 #include "engine/gfx/texture_level_helpers.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_services.h"
 #include "game/actor/resource/act_graphics_lock.h"
 #include "game/actor/resource/act_rsc_create_kinds.h"
 #include "pf/gfx.h"
@@ -327,9 +328,10 @@ void* CActTextureRscMgrBase::CreateResource(void* data, uint32_t size, int32_t, 
       if (plainSlots[p]->resource == nullptr) slot = plainSlots[p];
     }
     if (slot == nullptr) return nullptr;
-    // No context: the entry waits rather than holding a slot that reads
-    // as free.
-    slot->resource = hxgl::LoadTexContextFromMemory(data, size);
+    // The context is read at the player's texture quality and filter
+    // settings. No context: the entry waits rather than holding a slot that
+    // reads as free.
+    slot->resource = GetActorServices().createFilteredTexContext(data, size);
     if (slot->resource == nullptr) return nullptr;
   }
   slot->slotKind = createKind == 1 ? ActTextureRscSlot::kVariant : ActTextureRscSlot::kPlain;

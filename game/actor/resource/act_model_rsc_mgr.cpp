@@ -252,14 +252,12 @@ bool SetupModelRscMgr(CActModelRscMgrBase* m, const ModelRscMgrConfig& c) {
   bool streamsMade = true;
   if (c.groupCount > 0) {
     m->groupSlots = CarveArray<ActModelRscSlot**>(&cursor, c.groupCount);
-    m->groupReadSets = CarveArray<CActModelRscReadSet*>(&cursor, c.groupCount);
+    m->groupReadSets = CarveArray<CActModelRscReadSet**>(&cursor, c.groupCount);
     m->callback = new (CarveAligned(&cursor, sizeof(CActCreateModelDataCallBack))) CActCreateModelDataCallBack();
     m->groupCount = c.groupCount;
     for (uint32_t g = 0; g < c.groupCount; ++g) {
       m->groupSlots[g] = CarveArray<ActModelRscSlot*>(&cursor, variants);
-      CActModelRscReadSet** sets = CarveArray<CActModelRscReadSet*>(&cursor, variants);
-      // Read sets of one group are laid out behind each other; the pointer
-      // table of the group is the first of them.
+      m->groupReadSets[g] = CarveArray<CActModelRscReadSet*>(&cursor, variants);
       m->allocators[g] = CarveAllocator(&cursor, c.groupRegionSize, &m->regions[g]);
       for (int s = 0; s < kModelRscStreamCount; ++s) m->UsageTable(s)[g] = CarveUsageRow(&cursor, variants);
       CActModelRscReadSet shared;
@@ -272,10 +270,9 @@ bool SetupModelRscMgr(CActModelRscMgrBase* m, const ModelRscMgrConfig& c) {
         auto* slot = new (CarveAligned(&cursor, sizeof(ActModelRscSlot))) ActModelRscSlot();
         auto* set = new (CarveAligned(&cursor, sizeof(CActModelRscReadSet))) CActModelRscReadSet(shared);
         slot->readSet = set;
-        sets[j] = set;
+        m->groupReadSets[g][j] = set;
         m->groupSlots[g][j] = slot;
       }
-      m->groupReadSets[g] = sets[0];
     }
   }
   m->plainCount = c.plainCount;

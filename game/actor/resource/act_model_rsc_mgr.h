@@ -117,7 +117,7 @@ class CActModelRscMgrBase : public CActRscListTmpl<ActModelRscSlot, ACT_MODEL_RS
 
   uint8_t* block = nullptr;
   CActCreateModelDataCallBack* callback = nullptr;  // null without groups
-  CActModelRscReadSet** groupReadSets = nullptr;   // [group][variant]
+  CActModelRscReadSet*** groupReadSets = nullptr;  // [group][variant]
   ActModelRscSlot*** groupSlots = nullptr;          // [group][variant]
   ActModelRscSlot*** plainSlots = nullptr;          // [plain][variant]
   CActMemoryAllocator** allocators = nullptr;       // one per group, then the plain one

@@ -236,6 +236,36 @@ TEST_F(ModelRscMgrTest, WithoutADeviceOrAModelTheEntryWaits) {
   EXPECT_EQ(loose.slotKind, ActModelRscSlot::kFree);
 }
 
+TEST_F(ModelRscMgrTest, EachVariantSlotHasItsOwnReadSetOverTheGroupsStreams) {
+  ASSERT_NE(MakeDevice(), nullptr);
+  CActVordaModelRscMgr vorda;
+  vorda.Setup(1, 2, nullptr);
+  ASSERT_EQ(vorda.groupCount, 2u);
+  for (uint32_t g = 0; g < vorda.groupCount; ++g) {
+    const CActModelRscReadSet* first = vorda.groupReadSets[g][0];
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first->stream0, nullptr);
+    EXPECT_NE(first->index, nullptr);
+    EXPECT_EQ(first->stream1, nullptr);  // no stream-1 size
+    EXPECT_EQ(first->allocator, vorda.allocators[g]);
+    for (uint32_t j = 0; j < vorda.variantCount; ++j) {
+      const CActModelRscReadSet* set = vorda.groupReadSets[g][j];
+      EXPECT_EQ(set, vorda.groupSlots[g][j]->readSet) << g << ' ' << j;
+      if (j > 0) {
+        EXPECT_NE(set, vorda.groupReadSets[g][j - 1]) << g << ' ' << j;
+      }
+      EXPECT_EQ(set->stream0, first->stream0);
+      EXPECT_EQ(set->index, first->index);
+      EXPECT_EQ(set->allocator, first->allocator);
+      EXPECT_EQ(set->flag, 0);
+    }
+  }
+  EXPECT_NE(vorda.groupReadSets[0][0]->stream0, vorda.groupReadSets[1][0]->stream0);
+  // Plain entries draw on the shared region's allocator, behind the groups'.
+  EXPECT_NE(vorda.allocators[2], nullptr);
+  EXPECT_EQ(vorda.plainSlots[0][0]->readSet, nullptr);
+}
+
 TEST_F(ModelRscMgrTest, EmptySetUpLeavesTheListUninitialised) {
   CActEventModelRscMgr event;
   event.Setup(0, 3, nullptr);

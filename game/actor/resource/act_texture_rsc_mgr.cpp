@@ -322,7 +322,10 @@ void* CActTextureRscMgrBase::CreateResource(void* data, uint32_t size, int32_t, 
     if (slot == nullptr || slot->readSet == nullptr || slot->readSet->context == nullptr) return nullptr;
     // A damaged container waits with its bytes instead of loading part.
     if (!hxgl::MeasureTexContainer(data, size)) return nullptr;
-    LoadVariantTextures(slot, data, size, variant);
+    // The layout is the key's variant even where the key picks no slot: a
+    // single-variant manager loads any variant's set into its one slot, and
+    // an entry without a variant loads the base layout.
+    LoadVariantTextures(slot, data, size, readKey != nullptr ? readKey->variant : -1);
   } else {
     for (uint32_t p = 0; p < plainCount && slot == nullptr; ++p) {
       if (plainSlots[p]->resource == nullptr) slot = plainSlots[p];

@@ -157,6 +157,50 @@ TEST_F(TextureRscMgrTest, VordaVariantOneFillsFileBlankAndEmptyPositions) {
   EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), baseline_);
 }
 
+TEST_F(TextureRscMgrTest, ASingleVariantVordaSlotLoadsTheLayoutOfTheKeysVariant) {
+  ASSERT_NE(MakeDevice(), nullptr);
+  datawriters::Gt1gWriter writer("0600");
+  for (uint32_t i = 0; i < 8; ++i) writer.Add(TexRscTexture(2 + i % 4, 2, 1, 6));
+  std::vector<uint8_t> file = writer.Build();
+  CActVordaTextureRscMgr vorda;
+  ASSERT_TRUE(SetupTextureRscMgr(&vorda, 0, 2, 1));
+  // Variant 1 names no slot of a one-variant manager: the first free group
+  // takes it, with variant 1's plan (position 5 skipped, 8-10 blank).
+  ASSERT_TRUE(Add(&vorda, &file, 101, 100, 3, 1));
+  // No variant: the base plan (positions 3 and 6 on missing).
+  ASSERT_TRUE(Add(&vorda, &file, 102));
+  ASSERT_TRUE(vorda.RequestLoads());
+  ActTextureRscSlot* second = SlotOf(&vorda, 101);
+  ASSERT_NE(second, nullptr);
+  const hxgl::CDX9TexContext* context = second->readSet->context;
+  ASSERT_EQ(context->GetSlotCount(), 12u);
+  EXPECT_NE(context->GetSlot(4)->texture, nullptr);
+  EXPECT_EQ(context->GetSlot(5)->texture, nullptr);
+  ASSERT_NE(context->GetSlot(6)->texture, nullptr);
+  EXPECT_EQ(context->GetSlot(6)->width, 1u << (2 + 5 % 4));  // file texture 5
+  ASSERT_NE(context->GetSlot(9)->texture, nullptr);
+  EXPECT_EQ(context->GetSlot(9)->width, 256);
+  EXPECT_EQ(second->readSet->createdCount, 10u);
+
+  ActTextureRscSlot* base = SlotOf(&vorda, 102);
+  ASSERT_NE(base, nullptr);
+  ASSERT_NE(base, second);
+  const hxgl::CDX9TexContext* baseContext = base->readSet->context;
+  const int32_t files[] = {0, 1, 2, -1, 3, 4, -1};
+  for (uint32_t i = 0; i < 7; ++i) {
+    const hxgl::S_DX9_GD_TEX_SLOT* object = baseContext->GetSlot(i);
+    if (files[i] < 0) {
+      EXPECT_EQ(object->texture, nullptr) << i;
+      continue;
+    }
+    ASSERT_NE(object->texture, nullptr) << i;
+    EXPECT_EQ(object->width, 1u << (2 + files[i] % 4)) << i;
+  }
+  EXPECT_EQ(base->readSet->createdCount, 5u);
+  ResetTextureRscMgr(&vorda);
+  EXPECT_EQ(device_->TexContextList(), nullptr);
+}
+
 TEST_F(TextureRscMgrTest, NoFreeSlotOrNoContextLeavesTheEntryWaiting) {
   CActArmsTextureRscMgr arms;  // plain only: no device needed at set-up
   ASSERT_TRUE(SetupTextureRscMgr(&arms, 1, 0, 2));  // two entries, one plain slot

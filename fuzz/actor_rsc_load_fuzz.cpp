@@ -15,11 +15,26 @@
 #include <vector>
 
 #include "engine/gfx/dx9_graphics_device.h"
+#include "engine/gfx/dx9_tex_context.h"
 #include "fuzz/support/fuzz_world.h"
+#include "game/actor/core/actor_services.h"
 #include "game/actor/resource/act_model_rsc_mgr.h"
 #include "game/actor/resource/act_texture_rsc_mgr.h"
 
 namespace {
+
+// Plain entries read through the shell's filtered reader; the engine's own
+// reading stands in for it here.
+const ActorServices& PlainReaderServices() {
+  static const ActorServices services = [] {
+    ActorServices s;
+    s.createFilteredTexContext = [](const void* bytes, uint32_t size) {
+      return hxgl::LoadTexContextFromMemory(bytes, size);
+    };
+    return s;
+  }();
+  return services;
+}
 
 void CheckUnloaded(const CActTextureRscMgrBase& m) {
   for (uint32_t g = 0; g < m.groupCount; ++g) {
@@ -37,6 +52,7 @@ void CheckUnloaded(const CActTextureRscMgrBase& m) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > UINT32_MAX) return 0;
   hxgl::CDX9GraphicsDevice& device = fuzz::GraphicsDevice("FuzzActorRscLoad");
+  InstallActorServices(&PlainReaderServices());
   std::vector<uint8_t> image(data, data + size);
   const uint32_t bytes = static_cast<uint32_t>(size);
   {

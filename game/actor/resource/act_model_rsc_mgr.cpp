@@ -1,5 +1,6 @@
 #include "game/actor/resource/act_model_rsc_mgr.h"
 
+#include <initializer_list>
 #include <new>
 
 #include "engine/core/files/byte_array_input_stream.h"
@@ -236,9 +237,9 @@ bool SetupModelRscMgr(CActModelRscMgrBase* m, const ModelRscMgrConfig& c) {
   FollowCompaction(m->sharedStream1, m);
   FollowCompaction(m->sharedStream0, m);
   FollowCompaction(m->sharedIndex, m);
-  m->streamSizes[kModelRscStream0] = c.stream0Size;
-  m->streamSizes[kModelRscStream1] = c.stream1Size;
-  m->streamSizes[kModelRscIndex] = c.indexSize;
+  m->stream1Size = c.stream1Size;
+  m->stream0Size = c.stream0Size;
+  m->indexSize = c.indexSize;
   m->variantCount = variants;
   m->block = static_cast<uint8_t*>(GetProgramHeap().heap.AllocAligned(static_cast<uint32_t>(bytes), 16));
   if (m->block == nullptr) return false;
@@ -246,21 +247,19 @@ bool SetupModelRscMgr(CActModelRscMgrBase* m, const ModelRscMgrConfig& c) {
   const uint32_t rows = c.plainCount + c.groupCount;
   m->allocators = CarveArray<CActMemoryAllocator*>(&cursor, c.groupCount + 1);
   m->regions = CarveArray<void*>(&cursor, c.groupCount + 1);
-  for (auto& table : m->usage) table = CarveArray<ModelRscUsage*>(&cursor, rows);
+  for (int s = 0; s < kModelRscStreamCount; ++s) m->UsageTable(s) = CarveArray<ModelRscUsage*>(&cursor, rows);
 
   bool streamsMade = true;
   if (c.groupCount > 0) {
     m->groupSlots = CarveArray<ActModelRscSlot**>(&cursor, c.groupCount);
-    m->groupReadSets = CarveArray<CActModelRscReadSet*>(&cursor, c.groupCount);
+    m->groupReadSets = CarveArray<CActModelRscReadSet**>(&cursor, c.groupCount);
     m->callback = new (CarveAligned(&cursor, sizeof(CActCreateModelDataCallBack))) CActCreateModelDataCallBack();
     m->groupCount = c.groupCount;
     for (uint32_t g = 0; g < c.groupCount; ++g) {
       m->groupSlots[g] = CarveArray<ActModelRscSlot*>(&cursor, variants);
-      CActModelRscReadSet** sets = CarveArray<CActModelRscReadSet*>(&cursor, variants);
-      // Read sets of one group are laid out behind each other; the pointer
-      // table of the group is the first of them.
+      m->groupReadSets[g] = CarveArray<CActModelRscReadSet*>(&cursor, variants);
       m->allocators[g] = CarveAllocator(&cursor, c.groupRegionSize, &m->regions[g]);
-      for (auto& table : m->usage) table[g] = CarveUsageRow(&cursor, variants);
+      for (int s = 0; s < kModelRscStreamCount; ++s) m->UsageTable(s)[g] = CarveUsageRow(&cursor, variants);
       CActModelRscReadSet shared;
       shared.allocator = m->allocators[g];
       shared.sharedStream0 = c.sharedStream0;
@@ -271,10 +270,9 @@ bool SetupModelRscMgr(CActModelRscMgrBase* m, const ModelRscMgrConfig& c) {
         auto* slot = new (CarveAligned(&cursor, sizeof(ActModelRscSlot))) ActModelRscSlot();
         auto* set = new (CarveAligned(&cursor, sizeof(CActModelRscReadSet))) CActModelRscReadSet(shared);
         slot->readSet = set;
-        sets[j] = set;
+        m->groupReadSets[g][j] = set;
         m->groupSlots[g][j] = slot;
       }
-      m->groupReadSets[g] = sets[0];
     }
   }
   m->plainCount = c.plainCount;
@@ -282,7 +280,9 @@ bool SetupModelRscMgr(CActModelRscMgrBase* m, const ModelRscMgrConfig& c) {
   m->allocators[c.groupCount] = CarveAllocator(&cursor, c.sharedRegionSize, &m->regions[c.groupCount]);
   for (uint32_t p = 0; p < c.plainCount; ++p) {
     m->plainSlots[p] = CarveArray<ActModelRscSlot*>(&cursor, variants);
-    for (auto& table : m->usage) table[c.groupCount + p] = CarveUsageRow(&cursor, variants);
+    for (int s = 0; s < kModelRscStreamCount; ++s) {
+      m->UsageTable(s)[c.groupCount + p] = CarveUsageRow(&cursor, variants);
+    }
     for (uint32_t j = 0; j < variants; ++j) {
       m->plainSlots[p][j] = new (CarveAligned(&cursor, sizeof(ActModelRscSlot))) ActModelRscSlot();
     }
@@ -320,10 +320,14 @@ void ResetModelRscMgr(CActModelRscMgrBase* m) {
   m->sharedStream1 = nullptr;
   m->sharedStream0 = nullptr;
   m->sharedIndex = nullptr;
-  for (auto& table : m->usage) table = nullptr;
+  m->usage0 = nullptr;
+  m->usage1 = nullptr;
+  m->usageIndex = nullptr;
   m->groupCount = 0;
   m->plainCount = 0;
-  for (uint32_t& size : m->streamSizes) size = 0;
+  m->stream1Size = 0;
+  m->stream0Size = 0;
+  m->indexSize = 0;
   m->variantCount = 1;
 }
 
@@ -371,7 +375,7 @@ ModelRscUsage* FindUsageRow(ModelRscUsage** table, uint32_t rows, int32_t baseId
 }
 
 void FreeUsageRows(CActModelRscMgrBase* m, int32_t id, int32_t ownerId) {
-  for (ModelRscUsage** table : m->usage) {
+  for (ModelRscUsage** table : {m->usage0, m->usage1, m->usageIndex}) {
     ModelRscUsage* row = FindUsageRow(table, RowCount(m), id, ownerId, 1);
     if (row == nullptr) continue;
     for (uint32_t j = 0; j < m->variantCount; ++j) row[j] = ModelRscUsage();
@@ -442,7 +446,7 @@ void* CActModelRscMgrBase::CreateResource(void* data, uint32_t size, int32_t id,
       slot = FindGroupSlot(this, readKey->baseId, readKey->ownerId, variant);
       if (slot == nullptr) return nullptr;
       for (int s = 0; s < kModelRscStreamCount; ++s) {
-        rows[s] = FindUsageRow(usage[s], RowCount(this), readKey->baseId, readKey->ownerId, variant);
+        rows[s] = FindUsageRow(UsageTable(s), RowCount(this), readKey->baseId, readKey->ownerId, variant);
         if (rows[s] == nullptr) return nullptr;
         for (int32_t j = 0; j < variant; ++j) starts[s] += rows[s][j].usedBytes;
       }
@@ -456,16 +460,16 @@ void* CActModelRscMgrBase::CreateResource(void* data, uint32_t size, int32_t id,
     regionOwner = keyed ? readKey->ownerId : -1;
     // Stream 1, stream 0, then the index stream; an allocator that cannot
     // open its tail gives back the regions opened before it.
-    if (!TargetStream(sharedStream1, set->stream1, streamSizes[kModelRscStream1], id, regionOwner,
+    if (!TargetStream(sharedStream1, set->stream1, stream1Size, id, regionOwner,
                       starts[kModelRscStream1], &useCallback->vertex[1], &opened[0])) {
       return nullptr;
     }
-    if (!TargetStream(sharedStream0, set->stream0, streamSizes[kModelRscStream0], id, regionOwner,
+    if (!TargetStream(sharedStream0, set->stream0, stream0Size, id, regionOwner,
                       starts[kModelRscStream0], &useCallback->vertex[0], &opened[1])) {
       AbandonRegion(sharedStream1, opened[0]);
       return nullptr;
     }
-    if (!TargetStream(sharedIndex, set->index, streamSizes[kModelRscIndex], id, regionOwner,
+    if (!TargetStream(sharedIndex, set->index, indexSize, id, regionOwner,
                       starts[kModelRscIndex], &useCallback->index, &opened[2])) {
       AbandonRegion(sharedStream1, opened[0]);
       AbandonRegion(sharedStream0, opened[1]);
@@ -551,14 +555,14 @@ uint32_t GetModelRscFreeCount(const CActModelRscMgrBase* m) {
   for (uint32_t g = 0; g < m->groupCount; ++g) {
     if (m->groupSlots[g][0]->resource == nullptr) ++free;
   }
-  free = LimitByTail(free, m->sharedStream1, m->streamSizes[kModelRscStream1]);
-  free = LimitByTail(free, m->sharedStream0, m->streamSizes[kModelRscStream0]);
-  return LimitByTail(free, m->sharedIndex, m->streamSizes[kModelRscIndex]);
+  free = LimitByTail(free, m->sharedStream1, m->stream1Size);
+  free = LimitByTail(free, m->sharedStream0, m->stream0Size);
+  return LimitByTail(free, m->sharedIndex, m->indexSize);
 }
 
 void SwapModelRscOwners(CActModelRscMgrBase* m, int32_t a, int32_t b) {
   SwapRscEntryOwners(m, a, b);
-  for (ModelRscUsage** table : m->usage) {
+  for (ModelRscUsage** table : {m->usage0, m->usage1, m->usageIndex}) {
     if (table == nullptr) continue;
     for (uint32_t g = 0; g < m->groupCount; ++g) {
       for (uint32_t j = 0; j < m->variantCount; ++j) {

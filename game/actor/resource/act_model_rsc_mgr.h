@@ -117,7 +117,7 @@ class CActModelRscMgrBase : public CActRscListTmpl<ActModelRscSlot, ACT_MODEL_RS
 
   uint8_t* block = nullptr;
   CActCreateModelDataCallBack* callback = nullptr;  // null without groups
-  CActModelRscReadSet** groupReadSets = nullptr;   // [group][variant]
+  CActModelRscReadSet*** groupReadSets = nullptr;  // [group][variant]
   ActModelRscSlot*** groupSlots = nullptr;          // [group][variant]
   ActModelRscSlot*** plainSlots = nullptr;          // [plain][variant]
   CActMemoryAllocator** allocators = nullptr;       // one per group, then the plain one
@@ -125,11 +125,27 @@ class CActModelRscMgrBase : public CActRscListTmpl<ActModelRscSlot, ACT_MODEL_RS
   CActVertexStreamAllocator* sharedStream0 = nullptr;
   CActIndexStreamAllocator* sharedIndex = nullptr;
   void** regions = nullptr;
-  ModelRscUsage** usage[kModelRscStreamCount] = {};  // [row][variant]; groups first
+  // [row][variant], groups first: stream 0, stream 1, the index stream.
+  ModelRscUsage** usage0 = nullptr;
+  ModelRscUsage** usage1 = nullptr;
+  ModelRscUsage** usageIndex = nullptr;
   uint32_t groupCount = 0;
   uint32_t plainCount = 0;
-  uint32_t streamSizes[kModelRscStreamCount] = {};
+  uint32_t stream1Size = 0;
+  uint32_t stream0Size = 0;
+  uint32_t indexSize = 0;
   uint32_t variantCount = 1;
+
+  // The usage table and the configured size of one stream (ModelRscStream).
+  ModelRscUsage**& UsageTable(int32_t stream) {
+    return stream == kModelRscStream0 ? usage0 : stream == kModelRscStream1 ? usage1 : usageIndex;
+  }
+  ModelRscUsage** UsageTable(int32_t stream) const {
+    return stream == kModelRscStream0 ? usage0 : stream == kModelRscStream1 ? usage1 : usageIndex;
+  }
+  uint32_t StreamSize(int32_t stream) const {
+    return stream == kModelRscStream0 ? stream0Size : stream == kModelRscStream1 ? stream1Size : indexSize;
+  }
 };
 
 // ------------------------------------------------------------ the kinds

@@ -11,6 +11,7 @@
 #include "engine/gfx/gt1g_layout.h"
 #include "engine/gfx/texture_level_helpers.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_services.h"
 #include "game/actor/resource/act_graphics_lock.h"
 #include "game/actor/resource/act_rsc_create_kinds.h"
 #include "pf/gfx.h"
@@ -321,15 +322,19 @@ void* CActTextureRscMgrBase::CreateResource(void* data, uint32_t size, int32_t, 
     if (slot == nullptr || slot->readSet == nullptr || slot->readSet->context == nullptr) return nullptr;
     // A damaged container waits with its bytes instead of loading part.
     if (!hxgl::MeasureTexContainer(data, size)) return nullptr;
-    LoadVariantTextures(slot, data, size, variant);
+    // The layout is the key's variant even where the key picks no slot: a
+    // single-variant manager loads any variant's set into its one slot, and
+    // an entry without a variant loads the base layout.
+    LoadVariantTextures(slot, data, size, readKey != nullptr ? readKey->variant : -1);
   } else {
     for (uint32_t p = 0; p < plainCount && slot == nullptr; ++p) {
       if (plainSlots[p]->resource == nullptr) slot = plainSlots[p];
     }
     if (slot == nullptr) return nullptr;
-    // No context: the entry waits rather than holding a slot that reads
-    // as free.
-    slot->resource = hxgl::LoadTexContextFromMemory(data, size);
+    // The context is read at the player's texture quality and filter
+    // settings. No context: the entry waits rather than holding a slot that
+    // reads as free.
+    slot->resource = GetActorServices().createFilteredTexContext(data, size);
     if (slot->resource == nullptr) return nullptr;
   }
   slot->slotKind = createKind == 1 ? ActTextureRscSlot::kVariant : ActTextureRscSlot::kPlain;

@@ -63,24 +63,24 @@ TEST_F(ModelRscMgrTest, VordaVariantsPackBehindEachOtherInTheGroupStreams) {
   EXPECT_EQ(model->indexBuffers->entries[0].stream, base->readSet->index);
   EXPECT_EQ(model->indexBuffers->entries[0].offset, 3u * 3u);  // first index
   for (uint32_t v = 0; v < 4; ++v) {
-    EXPECT_EQ(vorda.usage[kModelRscStream0][0][v].usedBytes, 36u) << v;
-    EXPECT_EQ(vorda.usage[kModelRscIndex][0][v].usedBytes, 6u) << v;
-    EXPECT_EQ(vorda.usage[kModelRscStream1][0][v].usedBytes, 0u) << v;
+    EXPECT_EQ(vorda.usage0[0][v].usedBytes, 36u) << v;
+    EXPECT_EQ(vorda.usageIndex[0][v].usedBytes, 6u) << v;
+    EXPECT_EQ(vorda.usage1[0][v].usedBytes, 0u) << v;
   }
-  EXPECT_EQ(vorda.usage[kModelRscStream0][0][0].baseId, 100);
-  EXPECT_EQ(vorda.usage[kModelRscStream0][0][0].ownerId, 5);
+  EXPECT_EQ(vorda.usage0[0][0].baseId, 100);
+  EXPECT_EQ(vorda.usage0[0][0].ownerId, 5);
   EXPECT_EQ(GetModelRscFreeCount(&vorda), 1u);
 
   // Releasing the base frees its rows: the next base starts at 0 again.
   ReleaseRscEntry(&vorda, 100, 5);
-  EXPECT_EQ(vorda.usage[kModelRscStream0][0][3].baseId, -1);
-  EXPECT_EQ(vorda.usage[kModelRscStream0][0][3].usedBytes, 0u);
+  EXPECT_EQ(vorda.usage0[0][3].baseId, -1);
+  EXPECT_EQ(vorda.usage0[0][3].usedBytes, 0u);
   ASSERT_TRUE(Add(&vorda, 140, 140, 6, 0));
   ASSERT_TRUE(RequestRscEntryLoads(&vorda));
   ActModelRscSlot* next = SlotOf(&vorda, 140);
   ASSERT_NE(next, nullptr);
   EXPECT_EQ(next->resource->vertexBuffers->entries[0].offset, 0u);
-  EXPECT_EQ(vorda.usage[kModelRscStream0][0][0].baseId, 140);
+  EXPECT_EQ(vorda.usage0[0][0].baseId, 140);
 
   ResetModelRscMgr(&vorda);
   EXPECT_EQ(vorda.capacity, 0);
@@ -236,6 +236,36 @@ TEST_F(ModelRscMgrTest, WithoutADeviceOrAModelTheEntryWaits) {
   EXPECT_EQ(loose.slotKind, ActModelRscSlot::kFree);
 }
 
+TEST_F(ModelRscMgrTest, EachVariantSlotHasItsOwnReadSetOverTheGroupsStreams) {
+  ASSERT_NE(MakeDevice(), nullptr);
+  CActVordaModelRscMgr vorda;
+  vorda.Setup(1, 2, nullptr);
+  ASSERT_EQ(vorda.groupCount, 2u);
+  for (uint32_t g = 0; g < vorda.groupCount; ++g) {
+    const CActModelRscReadSet* first = vorda.groupReadSets[g][0];
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first->stream0, nullptr);
+    EXPECT_NE(first->index, nullptr);
+    EXPECT_EQ(first->stream1, nullptr);  // no stream-1 size
+    EXPECT_EQ(first->allocator, vorda.allocators[g]);
+    for (uint32_t j = 0; j < vorda.variantCount; ++j) {
+      const CActModelRscReadSet* set = vorda.groupReadSets[g][j];
+      EXPECT_EQ(set, vorda.groupSlots[g][j]->readSet) << g << ' ' << j;
+      if (j > 0) {
+        EXPECT_NE(set, vorda.groupReadSets[g][j - 1]) << g << ' ' << j;
+      }
+      EXPECT_EQ(set->stream0, first->stream0);
+      EXPECT_EQ(set->index, first->index);
+      EXPECT_EQ(set->allocator, first->allocator);
+      EXPECT_EQ(set->flag, 0);
+    }
+  }
+  EXPECT_NE(vorda.groupReadSets[0][0]->stream0, vorda.groupReadSets[1][0]->stream0);
+  // Plain entries draw on the shared region's allocator, behind the groups'.
+  EXPECT_NE(vorda.allocators[2], nullptr);
+  EXPECT_EQ(vorda.plainSlots[0][0]->readSet, nullptr);
+}
+
 TEST_F(ModelRscMgrTest, EmptySetUpLeavesTheListUninitialised) {
   CActEventModelRscMgr event;
   event.Setup(0, 3, nullptr);
@@ -253,8 +283,8 @@ TEST_F(ModelRscMgrTest, OwnersSwapInTheListAndTheUsageRows) {
   ASSERT_TRUE(RequestRscEntryLoads(&vorda));
   SwapModelRscOwners(&vorda, 1, 2);
   EXPECT_EQ(FindRscEntryByKeyB(&vorda, 100, 2)->ownerId, 2);
-  EXPECT_EQ(vorda.usage[kModelRscStream0][0][0].ownerId, 2);
-  EXPECT_EQ(vorda.usage[kModelRscIndex][1][0].ownerId, 1);
+  EXPECT_EQ(vorda.usage0[0][0].ownerId, 2);
+  EXPECT_EQ(vorda.usageIndex[1][0].ownerId, 1);
 }
 
 TEST(ModelRscConfigTest, KindsAndActorModes) {

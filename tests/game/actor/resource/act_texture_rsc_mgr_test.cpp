@@ -9,6 +9,7 @@
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/gfx/dx9_tex_slot.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_services.h"
 #include "tests/game/actor/resource/rsc_device_fixture.h"
 #include "tests/support/scoped_services.h"
 #include "tools/data_writers/gt1g_writer.h"
@@ -25,6 +26,10 @@ datawriters::Gt1gTexture TexRscTexture(uint32_t log2W, uint32_t log2H, uint32_t 
 }
 
 int32_t g_texRscSetting = 0;
+// Plain entries read through the shell's filtered reader: counted, and the
+// engine's own reading stands in for it unless a test makes it fail.
+int32_t g_filteredReads = 0;
+bool g_filteredFails = false;
 
 class TextureRscMgrTest : public RscDeviceTest {
  protected:
@@ -32,6 +37,12 @@ class TextureRscMgrTest : public RscDeviceTest {
     RscDeviceTest::SetUp();
     g_texRscSetting = 0;
     services_->textureSetting = [] { return g_texRscSetting; };
+    g_filteredReads = 0;
+    g_filteredFails = false;
+    actorServices_->createFilteredTexContext = [](const void* bytes, uint32_t size) -> hxgl::CDX9TexContext* {
+      ++g_filteredReads;
+      return g_filteredFails ? nullptr : hxgl::LoadTexContextFromMemory(bytes, size);
+    };
   }
   bool Add(CActTextureRscMgrBase* m, std::vector<uint8_t>* file, int32_t id, int32_t base = -1,
            int32_t owner = -1, int32_t variant = -1) {
@@ -45,6 +56,7 @@ class TextureRscMgrTest : public RscDeviceTest {
   }
 
   ScopedServices<&GetEngineCoreServices, &InstallEngineCoreServices> services_;
+  ScopedServices<&GetActorServices, &InstallActorServices> actorServices_;
 };
 
 TEST_F(TextureRscMgrTest, TheTextureSettingReducesWhatAHumanSetLoads) {
@@ -145,6 +157,50 @@ TEST_F(TextureRscMgrTest, VordaVariantOneFillsFileBlankAndEmptyPositions) {
   EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), baseline_);
 }
 
+TEST_F(TextureRscMgrTest, ASingleVariantVordaSlotLoadsTheLayoutOfTheKeysVariant) {
+  ASSERT_NE(MakeDevice(), nullptr);
+  datawriters::Gt1gWriter writer("0600");
+  for (uint32_t i = 0; i < 8; ++i) writer.Add(TexRscTexture(2 + i % 4, 2, 1, 6));
+  std::vector<uint8_t> file = writer.Build();
+  CActVordaTextureRscMgr vorda;
+  ASSERT_TRUE(SetupTextureRscMgr(&vorda, 0, 2, 1));
+  // Variant 1 names no slot of a one-variant manager: the first free group
+  // takes it, with variant 1's plan (position 5 skipped, 8-10 blank).
+  ASSERT_TRUE(Add(&vorda, &file, 101, 100, 3, 1));
+  // No variant: the base plan (positions 3 and 6 on missing).
+  ASSERT_TRUE(Add(&vorda, &file, 102));
+  ASSERT_TRUE(vorda.RequestLoads());
+  ActTextureRscSlot* second = SlotOf(&vorda, 101);
+  ASSERT_NE(second, nullptr);
+  const hxgl::CDX9TexContext* context = second->readSet->context;
+  ASSERT_EQ(context->GetSlotCount(), 12u);
+  EXPECT_NE(context->GetSlot(4)->texture, nullptr);
+  EXPECT_EQ(context->GetSlot(5)->texture, nullptr);
+  ASSERT_NE(context->GetSlot(6)->texture, nullptr);
+  EXPECT_EQ(context->GetSlot(6)->width, 1u << (2 + 5 % 4));  // file texture 5
+  ASSERT_NE(context->GetSlot(9)->texture, nullptr);
+  EXPECT_EQ(context->GetSlot(9)->width, 256);
+  EXPECT_EQ(second->readSet->createdCount, 10u);
+
+  ActTextureRscSlot* base = SlotOf(&vorda, 102);
+  ASSERT_NE(base, nullptr);
+  ASSERT_NE(base, second);
+  const hxgl::CDX9TexContext* baseContext = base->readSet->context;
+  const int32_t files[] = {0, 1, 2, -1, 3, 4, -1};
+  for (uint32_t i = 0; i < 7; ++i) {
+    const hxgl::S_DX9_GD_TEX_SLOT* object = baseContext->GetSlot(i);
+    if (files[i] < 0) {
+      EXPECT_EQ(object->texture, nullptr) << i;
+      continue;
+    }
+    ASSERT_NE(object->texture, nullptr) << i;
+    EXPECT_EQ(object->width, 1u << (2 + files[i] % 4)) << i;
+  }
+  EXPECT_EQ(base->readSet->createdCount, 5u);
+  ResetTextureRscMgr(&vorda);
+  EXPECT_EQ(device_->TexContextList(), nullptr);
+}
+
 TEST_F(TextureRscMgrTest, NoFreeSlotOrNoContextLeavesTheEntryWaiting) {
   CActArmsTextureRscMgr arms;  // plain only: no device needed at set-up
   ASSERT_TRUE(SetupTextureRscMgr(&arms, 1, 0, 2));  // two entries, one plain slot
@@ -163,6 +219,34 @@ TEST_F(TextureRscMgrTest, NoFreeSlotOrNoContextLeavesTheEntryWaiting) {
   ASSERT_TRUE(Add(&arms, &cut, 246));
   EXPECT_FALSE(arms.RequestLoads());
   ResetTextureRscMgr(&arms);
+  EXPECT_EQ(device_->TexContextList(), nullptr);
+}
+
+TEST_F(TextureRscMgrTest, PlainEntriesReadThroughTheFilteredReader) {
+  ASSERT_NE(MakeDevice(), nullptr);
+  CActItemTextureRscMgr items;
+  ASSERT_TRUE(SetupTextureRscMgr(&items, 2, 0, 1));
+  datawriters::Gt1gWriter writer("0600");
+  writer.Add(TexRscTexture(4, 4, 1, 6));
+  std::vector<uint8_t> file = writer.Build();
+  // The reader's failure keeps the entry waiting and the slot free.
+  g_filteredFails = true;
+  ASSERT_TRUE(Add(&items, &file, 244));
+  EXPECT_FALSE(items.RequestLoads());
+  EXPECT_EQ(g_filteredReads, 1);
+  EXPECT_EQ(items.plainSlots[0]->resource, nullptr);
+  // Once it reads, the slot holds exactly the context it gave.
+  g_filteredFails = false;
+  EXPECT_TRUE(items.RequestLoads());
+  EXPECT_EQ(g_filteredReads, 2);
+  ActTextureRscSlot* slot = SlotOf(&items, 244);
+  ASSERT_NE(slot, nullptr);
+  EXPECT_EQ(slot, items.plainSlots[0]);
+  EXPECT_NE(slot->resource, nullptr);
+  EXPECT_EQ(items.FindTexContext(244, -1), slot->resource);
+  items.Release(244, -1);
+  EXPECT_EQ(items.plainSlots[0]->resource, nullptr);
+  ResetTextureRscMgr(&items);
   EXPECT_EQ(device_->TexContextList(), nullptr);
 }
 

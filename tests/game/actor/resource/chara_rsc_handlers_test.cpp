@@ -28,6 +28,7 @@
 #include "pf/gfx.h"
 #include "platform/testkit/gfx_capture.h"
 #include "tests/game/actor/resource/chara_rsc_read_checks.h"
+#include "tests/game/actor/resource/plain_tex_reader.h"
 #include "tests/engine/gfx/recording_test_device.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tools/data_writers/a2g_writer.h"
@@ -121,6 +122,7 @@ class CharaRscHandlerTest : public ArchiveFixture {
     HandlerNeighbours& n = Neighbours();
     n = HandlerNeighbours{};
     for (int32_t& w : n.partWeapons) w = -1;
+    InstallEngineTexContextReader(&*services_);
     services_->loadWeaponTypeEffect = [](int32_t type) {
       Neighbours().effectLoads.push_back(type);
       return type != Neighbours().failEffectType;

@@ -24,6 +24,7 @@
 #include "game/actor/resource/chara_rsc_slot_groups.h"
 #include "game/data/archive/back_readers.h"
 #include "platform/testkit/sandbox.h"
+#include "tests/game/actor/resource/plain_tex_reader.h"
 #include "tests/game/actor/resource/rsc_info_fixture.h"
 #include "tests/support/actor_fakes.h"
 
@@ -155,6 +156,7 @@ class CharaRscLoaderTest : public RscInfoTest {
   static void InstallWorld(ActorServices* s) {
     UseFakeActorKinds(s);
     InstallCharaRscLoaderServices(s);
+    InstallEngineTexContextReader(s);
     s->loaderArmyRecord = [](int32_t army, ActorLoaderArmyRecord* out) {
       if (army < 0 || army >= 250 || !World().armyKnown[army]) return false;
       *out = World().armies[army];

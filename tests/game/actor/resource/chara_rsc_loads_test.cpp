@@ -19,6 +19,8 @@
 #include "pf/gfx.h"
 #include "platform/testkit/gfx_capture.h"
 #include "tests/engine/gfx/recording_test_device.h"
+#include "tests/game/actor/resource/plain_tex_reader.h"
+#include "tests/support/scoped_services.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tools/data_writers/actor_rsc_table_writer.h"
 #include "tools/data_writers/a2g_writer.h"
@@ -41,6 +43,7 @@ class CharaRscLoadTest : public ArchiveFixture {
     BeginActorFrame();
     device_ = MakeRecordingTestDevice("CharaRscLoadTest");
     ASSERT_NE(device_, nullptr);
+    InstallEngineTexContextReader(&*services_);
     ASSERT_TRUE(CreateActorRscSet());
     set_ = GetActorRscSet();
     reads_->Reset();
@@ -87,6 +90,7 @@ class CharaRscLoadTest : public ArchiveFixture {
   std::vector<uint8_t> model_;
   std::vector<uint8_t> texture_;
   uint32_t baseline_ = 0;
+  ScopedServices<&GetActorServices, &InstallActorServices> services_;
 };
 
 TEST_F(CharaRscLoadTest, APairLoadedTwiceReadsOneFileAndCountsTwice) {

@@ -38,6 +38,7 @@
 #include "game/data/archive/back_readers.h"
 #include "game/data/state/animal_record.h"
 #include "game/data/state/character_record.h"
+#include "tests/game/actor/resource/plain_tex_reader.h"
 #include "tests/game/actor/resource/chara_rsc_read_checks.h"
 #include "tools/data_writers/actor_rsc_table_writer.h"
 #include "tools/data_writers/a2g_writer.h"
@@ -108,6 +109,7 @@ inline Use MeasureUse(hxgl::CDX9GraphicsDevice* device) {
 inline void InstallNeighbours(ActorServices* s) {
   Log() = Neighbours{};
   InstallActorResourceServices(s);
+  InstallEngineTexContextReader(s);
   s->loadVoiceBank = [](int32_t) {
     ++Log().voiceLoads;
     return true;

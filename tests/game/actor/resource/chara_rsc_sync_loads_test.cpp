@@ -35,6 +35,7 @@
 #include "game/data/state/weapon_record.h"
 #include "platform/testkit/gfx_capture.h"
 #include "tests/game/actor/resource/chara_rsc_read_checks.h"
+#include "tests/game/actor/resource/plain_tex_reader.h"
 #include "tests/game/actor/resource/rsc_info_fixture.h"
 #include "tests/engine/gfx/recording_test_device.h"
 #include "tests/game/data/archive/archive_fixture.h"
@@ -102,6 +103,7 @@ class CharaRscSyncLoadTest : public ArchiveFixture {
     loader_->requests = requests_;
     loader_->requestCount = 4;
     loader_->ops.runRequests = &RunCharaRscRequests;
+    InstallEngineTexContextReader(&*services_);
     for (int32_t r = 0; r < 8; ++r) PutTable(CharaMotionIdTable, r * kMotionTypeRowLength + kSyncMotionType, 0xFFFF);
   }
   void TearDown() override {

@@ -13,6 +13,14 @@ class CDX9TexContext;
 class CActModelObjectBase;
 class CActModuleStatusBase;
 
+// The texture file id of character row `row` (0..2,917) by the Status
+// costume, taken from the edit officer's part instead when the Status kind
+// is a created-officer kind (IsKindInSubSet), from the record being edited
+// rather than the stored one with `editedRecord`. -1 without a Status, for
+// a row outside the character rows and for a row or pair that names no
+// texture.
+int32_t CharacterRowTextureFileId(CActModuleStatusBase* status, int32_t row, bool editedRecord);
+
 // The texture file id of the main object of a model of `category`:
 // - 0..2 (character rows): the body id's row (GetModelId) by the Status
 //   costume, taken from the edit officer's part instead when the kind is a

@@ -29,8 +29,6 @@ int32_t ObjectTexture(CActModuleStatusBase* status, int32_t objectId) {
 
 }  // namespace
 
-// Mounts built from edit data are no created-officer kind, so they keep
-// their row's own pair.
 int32_t CharacterRowTextureFileId(CActModuleStatusBase* status, int32_t row, bool editedRecord) {
   if (status == nullptr || row < 0 || row >= kAppearanceRowCount) return -1;
   const int32_t editIndex = IsKindInSubSet(status->kind) ? status->GetSpawnParam() : kTextureRowsOwnPair;

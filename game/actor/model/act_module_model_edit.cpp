@@ -7,7 +7,6 @@
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_frame_params.h"
 #include "game/actor/core/actor_services.h"
-#include "game/actor/core/status_kind_sets.h"
 #include "game/actor/model/actor_model_services.h"
 #include "game/actor/model/model_look_queries.h"
 #include "game/actor/model/model_texture_selection.h"
@@ -31,8 +30,6 @@ constexpr int32_t kAccessoryPart = 10;
 
 constexpr float kBaseTint = 2.0f;
 
-// The last character row a designer part can name.
-constexpr int32_t kLastCharacterPartRow = 2917;
 // Game-mode flag of the designer screen: parts come from the record being
 // edited.
 constexpr uint32_t kGameModeEditingRecord = 0x8;
@@ -193,8 +190,5 @@ void CActModuleModelEdit::ColourHookB() {
 int32_t GetEditPartTextureFileId(CActModuleModelEdit* module, int32_t part) {
   CActModuleStatusBase* status = module != nullptr ? module->status : nullptr;
   if (status == nullptr) return -1;
-  const int32_t row = status->GetModelPartId(part);
-  if (row > kLastCharacterPartRow) return -1;
-  const int32_t editIndex = IsKindInSubSet(status->kind) ? status->GetSpawnParam() : kNoDesignerOfficer;
-  return LookupCharaRscTableB(row, editIndex, status->GetCostumeId(), TestGameModeFlags(kGameModeEditingRecord, 0));
+  return CharacterRowTextureFileId(status, status->GetModelPartId(part), TestGameModeFlags(kGameModeEditingRecord, 0));
 }

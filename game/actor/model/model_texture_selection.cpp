@@ -11,17 +11,7 @@
 
 namespace {
 
-constexpr int32_t kLastTexturedCharacterRow = 2917;
 constexpr int32_t kTextureRowsOwnPair = -1;
-
-// The texture of character row `row` by the Status costume, from the edit
-// officer's part for the created-officer kinds. Mounts built from edit data
-// are no such kind, so they keep their row's own pair.
-int32_t CharacterRowTexture(CActModuleStatusBase* status, int32_t row) {
-  if (row < 0 || row > kLastTexturedCharacterRow) return -1;
-  const int32_t editIndex = IsKindInSubSet(status->kind) ? status->GetSpawnParam() : kTextureRowsOwnPair;
-  return LookupCharaRscTableB(row, editIndex, status->GetCostumeId(), false);
-}
 
 int32_t PairTexture(int32_t pair) {
   int32_t texture = -1;
@@ -39,13 +29,19 @@ int32_t ObjectTexture(CActModuleStatusBase* status, int32_t objectId) {
 
 }  // namespace
 
+int32_t CharacterRowTextureFileId(CActModuleStatusBase* status, int32_t row, bool editedRecord) {
+  if (status == nullptr || row < 0 || row >= kAppearanceRowCount) return -1;
+  const int32_t editIndex = IsKindInSubSet(status->kind) ? status->GetSpawnParam() : kTextureRowsOwnPair;
+  return LookupCharaRscTableB(row, editIndex, status->GetCostumeId(), editedRecord);
+}
+
 int32_t ModelTextureFileId(CActModuleStatusBase* status, int32_t category) {
   if (status == nullptr) return -1;
   switch (category) {
     case 0:
     case 1:
     case 2:
-      return CharacterRowTexture(status, status->GetModelId());
+      return CharacterRowTextureFileId(status, status->GetModelId(), false);
     case 3:
       return ObjectTexture(status, status->GetResourceId());
     case 4:
@@ -59,7 +55,7 @@ int32_t ModelTextureFileId(CActModuleStatusBase* status, int32_t category) {
 
 int32_t PartTextureFileId(CActModuleStatusBase* status, int32_t category, int32_t part) {
   if (status == nullptr) return -1;
-  if (category >= 0 && category <= 2) return CharacterRowTexture(status, status->GetModelPartId(part));
+  if (category >= 0 && category <= 2) return CharacterRowTextureFileId(status, status->GetModelPartId(part), false);
   if (category == 3) return ObjectTexture(status, status->GetSubResourceId(part));
   return -1;
 }

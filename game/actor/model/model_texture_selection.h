@@ -13,11 +13,18 @@ class CDX9TexContext;
 class CActModelObjectBase;
 class CActModuleStatusBase;
 
+// The texture file id of character row `row` (0..2,917) by the Status
+// costume, taken from the edit officer's part instead when the Status kind
+// is a created-officer kind (IsKindInSubSet), from the record being edited
+// rather than the stored one with `editedRecord`. -1 without a Status, for
+// a row outside the character rows and for a row or pair that names no
+// texture.
+int32_t CharacterRowTextureFileId(CActModuleStatusBase* status, int32_t row, bool editedRecord);
+
 // The texture file id of the main object of a model of `category`:
-// - 0..2 (character rows): the body id's row (GetModelId) by the Status
-//   costume, taken from the edit officer's part instead when the kind is a
-//   created-officer kind (IsKindInSubSet; a mount built from edit data is
-//   none, so it keeps its row's own pair);
+// - 0..2 (character rows): CharacterRowTextureFileId of the body id
+//   (GetModelId) from the stored record; a mount built from edit data is
+//   no created-officer kind, so it keeps its row's own pair;
 // - 3: the object index table's pair of the Status object id (object 3,593
 //   adds the costume);
 // - 4 and 5: the item and extra index tables' pairs of the Status item type

@@ -202,6 +202,9 @@ class CKeyboardWin : public CDominyWindowBase {
   CPrimStretch3 pageBar[2];
   CPrimSprt cursorSprite;
   uint8_t pageBarShown = 0;
+  // The page bar's blink, 0..59, one step a frame whether the bar shows
+  // or not, so the blink runs on unbroken when a second page appears.
+  int32_t blinkPhase = 0;
   int32_t area = 0;
   int32_t mode = 0;
   int32_t command = 0;

@@ -183,6 +183,7 @@ void LayoutKeyboardPageBar(CKeyboardWin* keyboard) {
     for (CPrimStretch3& bar : keyboard->pageBar) bar.SetHidden(true);
     keyboard->pageBarShown = 0;
   }
+  keyboard->blinkPhase = (keyboard->blinkPhase + 1) % kKeyboardBlinkTicks;
 }
 
 void LayoutKeyboardFrame(CKeyboardWin* keyboard) {

@@ -62,7 +62,8 @@ void KeyboardCommand(void* window);
 CCharaBtn* NextKeyInRow(CKeyboardWin* keyboard, uint32_t flags);
 CCharaBtn* PrevKeyInRow(CKeyboardWin* keyboard, uint32_t flags);
 // The page bar: a scroll bar of the pages with two or more of them, hidden
-// otherwise.
+// otherwise; its blink phase steps by one (mod 60) on every call, the
+// keyboard's update making one a frame.
 void LayoutKeyboardPageBar(CKeyboardWin* keyboard);
 // The keyboard frame at the keyboard's position, 530 x 514 (618 x 528 for
 // input kind 3).

@@ -633,6 +633,20 @@ TEST_F(KeyboardTest, PageBarShowsOnlyWithTwoOrMorePages) {
   EXPECT_FALSE(Kb().pageBar[0].IsHidden());
 }
 
+TEST_F(KeyboardTest, PageBarBlinkStepsEveryFrameWhetherShownOrNot) {
+  Open(0);
+  Kb().blinkPhase = 58;
+  LayoutKeyboardPageBar(&Kb());  // one page: the bar hidden, the blink still steps
+  EXPECT_EQ(Kb().pageBarShown, 0);
+  EXPECT_EQ(Kb().blinkPhase, 59);
+  Kb().FocusCommand(3);
+  Kb().OnUpdate();  // the update's own layout, then the symbols' two pages
+  EXPECT_EQ(Kb().blinkPhase, 0);
+  Kb().OnUpdate();
+  EXPECT_EQ(Kb().pageBarShown, 1);
+  EXPECT_EQ(Kb().blinkPhase, 1);
+}
+
 }  // namespace
 
 TEST_F(KeyboardTest, FormattedPresetReplacesTheTextAndStaysWithinTheBuffer) {

@@ -180,7 +180,8 @@ TEST_F(StageViewPassesTest, TheDepthPassClearsItsTargetAsTheDepthTextureAllowsAn
     bool withDepth;
     const char* clear;  // no rectangles; D3D flags, colour, depth, stencil
   };
-  const Case cases[] = {{"a depth texture", true, "Clear 0 - 3 0 1 0"}, {"no depth texture", false, "Clear 0 - 1 0 0 0"}};
+  const Case cases[] = {{"a depth texture", true, "Clear 0 - 3 0 1 0"},
+                        {"no depth texture", false, "Clear 0 - 1 0 0 0"}};
   for (const Case& c : cases) {
     const StageDepthTarget target{colour->LevelSurface(0), c.withDepth ? depth->LevelSurface(0) : nullptr};
     device_->SetCullMode(1);

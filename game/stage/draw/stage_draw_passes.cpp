@@ -485,6 +485,63 @@ bool DrawStageTerrainPass(int32_t view, StageTerrain* terrain) {
   return true;
 }
 
+namespace {
+
+// Depth-function index of less-or-equal; solid fill and Gouraud shading.
+constexpr uint32_t kDepthPassFunc = 3;
+constexpr uint32_t kDepthPassFill = 3;
+constexpr uint32_t kDepthPassShade = 2;
+
+}  // namespace
+
+bool DrawStageDepthPass(int32_t view, StageTerrain* terrain, const StageDepthTarget& target) {
+  if (terrain == nullptr || terrain->terrain == nullptr || target.colour == nullptr) return false;
+  auto* blendMap = dynamic_cast<hxgl::CBlendMapTerrain*>(terrain->terrain);
+  if (blendMap == nullptr) return false;
+  const PassTargets t = FindTargets(view);
+  if (!t.ok) return false;
+  const hxgl::CTerrainDisplayList* list = t.queue->GetTerrainList(static_cast<uint32_t>(view), t.block);
+  if (list == nullptr) return false;
+  StageRenderStateScope scope;
+  if (!Attach(t, ViewCamera(t, view))) return false;
+  if (t.device->ResetFailed()) {
+    Detach(t);
+    return false;
+  }
+  hxgl::CDX9Surface* colours[1] = {target.colour};
+  const hxgl::S_DX9_GD_COLOR black{0, 0, 0, 0};
+  const bool pushed =
+      target.depth != nullptr
+          ? t.device->SetRenderTargets(colours, target.depth, 1, hxgl::kClearColorTargets | hxgl::kClearDepth, black,
+                                       1.0f, 0)
+          : t.device->SetRenderTargets(colours, nullptr, 1, hxgl::kClearColorTargets, black, 0.0f, 0);
+  if (!pushed) {
+    Detach(t);
+    return false;
+  }
+  t.device->SetAlphaBlendEnable(0, false);
+  SetAlphaReference(t.device, 0);
+  t.device->SetZEnable(true);
+  SetDepthFuncState(kDepthPassFunc);
+  SetStencilEnableState(false);
+  SetFillModeState(kDepthPassFill);
+  SetShadeModeState(kDepthPassShade);
+  t.device->SetCullMode(2);
+  t.device->SetZWriteEnable(true);
+  // A sampler still holding the depth texture of an earlier pass would
+  // read the surface being drawn into.
+  t.device->UnbindTextures();
+  blendMap->Draw(t.device, list, nullptr, nullptr);
+  t.device->PopRenderTargets();
+  Detach(t);
+  return true;
+}
+
+float SampleStageHeight(const StageHeightSource* source, float x, float z) {
+  if (source == nullptr || source->sample == nullptr) return 0.0f;
+  return source->sample(x, z, source->user);
+}
+
 bool DrawStageTerrainView(int32_t view) {
   StageRenderStateScope scope;
   return DrawStageTerrainPass(view, GetCurStageSetSlot1());

@@ -19,6 +19,7 @@ namespace hxgl {
 class CCamera;
 class CDX9GraphicsDevice;
 class CDX9IndexStream;
+class CDX9Surface;
 class CDX9VertexDeclaration;
 class CGrassShader;
 class CShader;
@@ -160,6 +161,31 @@ bool SubmitActiveStageTerrainForView(int32_t view);
 // list of the view with the view's camera attached. The caller's bracket
 // restores the states. False when nothing was drawn.
 bool DrawStageTerrainPass(int32_t view, StageTerrain* terrain);
+// Where the stage's depth pass draws: the colour surface the depth values
+// go to, and the depth texture's surface when the device has one.
+struct StageDepthTarget {
+  hxgl::CDX9Surface* colour = nullptr;
+  hxgl::CDX9Surface* depth = nullptr;
+};
+// The terrain's depth of a view (block R) into `target`, between a save
+// and a restore of the render states: with the view's camera attached and
+// the device not lost, the target pushed (colour and depth cleared, depth
+// 1, when it has a depth texture; its colour alone cleared otherwise), no
+// blending, alpha reference 0, depth test less-or-equal with writing, no
+// stencil, solid Gouraud fill, cull clockwise, no sampler left reading
+// the surface drawn into; the terrain drawn through its list of the view,
+// and the target popped. False when nothing was drawn.
+bool DrawStageDepthPass(int32_t view, StageTerrain* terrain, const StageDepthTarget& target);
+
+// A place the stage asks ground heights of: its sampling operation (the
+// engine's height-callback form) and what it samples.
+struct StageHeightSource {
+  float (*sample)(float x, float z, void* user) = nullptr;
+  void* user = nullptr;
+};
+// The source's height at x and z; 0 without a source or an operation.
+float SampleStageHeight(const StageHeightSource* source, float x, float z);
+
 // DrawStageTerrainPass of the active terrain between a save and a restore
 // of the render states; the stencil form writes the tag before the pass.
 bool DrawStageTerrainView(int32_t view);

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/gfx/dx9_format_table.h"
+#include "engine/gfx/dx9_graphics_device.h"
+#include "engine/gfx/dx9_texture.h"
 #include "game/render/frame/frame_light_sets.h"
 #include "game/render/frame/light_param_set.h"
 #include "game/render/frame/prim_draw_run.h"
@@ -161,6 +164,73 @@ TEST_F(StageViewPassesTest, TheTerrainPassHandsOnTheDrawnBlocksSunRecord) {
   DrawStageTerrainPass(0, &terrainRecord_);
   g_sunRecords = nullptr;
   EXPECT_EQ(wetness, (std::vector<float>{0.25f}));
+}
+
+// The terrain's depth into a target of its own: with a depth texture the
+// colour and the depth are cleared (depth 1), without one the colour
+// alone; the terrain is drawn after the clear with less-or-equal depth
+// testing, and the frame's states and target come back afterwards.
+TEST_F(StageViewPassesTest, TheDepthPassClearsItsTargetAsTheDepthTextureAllowsAndDrawsTheTerrain) {
+  hxgl::CDX9Texture* colour = device_->CreateSurfaceTexture(64, 64, 1, hxgl::kTexFormatA8R8G8B8, 0, 0);
+  hxgl::CDX9Texture* depth = device_->CreateSurfaceTexture(64, 64, 1, hxgl::kTexFormatD24S8, 0, 0);
+  ASSERT_NE(colour, nullptr);
+  ASSERT_NE(depth, nullptr);
+  struct Case {
+    const char* name;
+    bool withDepth;
+    const char* clear;  // no rectangles; D3D flags, colour, depth, stencil
+  };
+  const Case cases[] = {{"a depth texture", true, "Clear 0 - 3 0 1 0"},
+                        {"no depth texture", false, "Clear 0 - 1 0 0 0"}};
+  for (const Case& c : cases) {
+    const StageDepthTarget target{colour->LevelSurface(0), c.withDepth ? depth->LevelSurface(0) : nullptr};
+    device_->SetCullMode(1);
+    device_->SetDepthFunc(hxgl::COMPARE_ALWAYS);
+    capture_.ClearCalls();
+    ASSERT_TRUE(DrawStageDepthPass(0, &terrainRecord_, target)) << c.name;
+    const std::vector<std::string> calls = Calls();
+    size_t clear = calls.size();
+    for (size_t i = 0; i < calls.size(); ++i) {
+      if (calls[i].rfind("Clear", 0) == 0) {
+        clear = i;
+        break;
+      }
+    }
+    ASSERT_LT(clear, calls.size()) << c.name;
+    EXPECT_EQ(calls[clear], c.clear) << c.name;
+    const std::vector<size_t> draws = DrawPositions(calls);
+    ASSERT_FALSE(draws.empty()) << c.name;
+    EXPECT_GT(draws.front(), clear) << c.name;
+    EXPECT_LT(Find(calls, "SetRenderState 23 4"), draws.front()) << c.name << ": less-or-equal before the draw";
+    EXPECT_EQ(device_->GetCachedCullMode(), 1u) << c.name << ": the states come back";
+  }
+  // Nothing to draw into, no terrain, or a view outside 0..1: nothing
+  // reaches the device.
+  capture_.ClearCalls();
+  EXPECT_FALSE(DrawStageDepthPass(0, &terrainRecord_, StageDepthTarget{}));
+  EXPECT_FALSE(DrawStageDepthPass(0, nullptr, StageDepthTarget{colour->LevelSurface(0), nullptr}));
+  EXPECT_FALSE(DrawStageDepthPass(2, &terrainRecord_, StageDepthTarget{colour->LevelSurface(0), nullptr}));
+  EXPECT_TRUE(Calls().empty());
+  device_->ReleaseBoundObjects();
+  colour->Release();
+  depth->Release();
+}
+
+TEST(StageHeightSourceTest, TheSourcesOperationAnswersAndNoneGivesZero) {
+  float seen[2] = {};
+  const StageHeightSource source{[](float x, float z, void* user) {
+                                   auto* out = static_cast<float*>(user);
+                                   out[0] = x;
+                                   out[1] = z;
+                                   return x + 2.0f * z;
+                                 },
+                                 seen};
+  EXPECT_EQ(SampleStageHeight(&source, 3.0f, 5.0f), 13.0f);
+  EXPECT_EQ(seen[0], 3.0f);
+  EXPECT_EQ(seen[1], 5.0f);
+  const StageHeightSource none{};
+  EXPECT_EQ(SampleStageHeight(&none, 3.0f, 5.0f), 0.0f);
+  EXPECT_EQ(SampleStageHeight(nullptr, 3.0f, 5.0f), 0.0f);
 }
 
 }  // namespace

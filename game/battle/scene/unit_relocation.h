@@ -12,8 +12,9 @@
 
 #include <cstdint>
 
-// Game-mode flags under which nothing is relocated.
-inline constexpr uint32_t kRelocationHoldFlags = 0x48000;
+// kRelocationHoldFlags: the game-mode flags under which nothing is
+// relocated; MarkMapPoint raises the requests.
+#include "game/battle/mode/map_point_marks.h"
 
 // Every used slot of the map record's ten: kind 1 RelocateFromRouteNode
 // (first parameter), kind 2 RelocateFromCell (third, second parameter);

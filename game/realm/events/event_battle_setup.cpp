@@ -12,6 +12,7 @@
 #include "game/data/state/officer_record.h"
 #include "game/data/state/officer_start_values.h"
 #include "game/data/state/realm_player_record.h"
+#include "game/realm/battle_command_setups.h"
 #include "game/realm/battle_member_lists.h"
 #include "game/realm/battle_member_record.h"
 #include "game/realm/command_definition.h"
@@ -447,6 +448,10 @@ bool SetUpEventBattle(int32_t event, int32_t a, int32_t b) {
     const bool named = GetInfluenceNameIndex(EbInfluence(kEb213Rival), &name) && name >= 0;
     SetSideOfficer(setup, 1, named ? -1 : kEb213Rival);
   }
+  // Only the first and the last scripted battle show the sides' looks: the
+  // player's influence against the rival's in 213, a's against b's in 201.
+  if (event == 201) SetBattleSideLooks(EbInfluence(a), EbInfluence(b));
+  if (event == 213) SetBattleSideLooks(EbInfluence(GetPlayerOfficerIndex()), EbInfluence(kEb213Rival));
   return true;
 }
 
@@ -963,6 +968,12 @@ bool SetUpOtherEventBattle(int32_t event, int32_t a, int32_t b) {
     case kEbBreakAwayBattle: EbSetUpBreakAwayBattle(setup, records, a, b); break;
     default: EbSetUpPlayerRulerBattle(setup, records, a, b); break;
   }
+  // The looks follow the sides' influences, which the land battle swaps.
+  if (event == kEbLandBattle) {
+    SetBattleSideLooks(EbInfluence(b), EbInfluence(a));
+  } else {
+    SetBattleSideLooks(EbInfluence(a), EbInfluence(b));
+  }
   return true;
 }
 
@@ -974,6 +985,7 @@ bool SetUpInvasionEventBattle(int32_t a, int32_t b, int32_t c) {
   BattleMemberRecord records[2];
   for (BattleMemberRecord& record : records) InitBattleMemberRecord(&record);
   EbSetUpInvasionBattle(setup, records, a, b, c);
+  SetBattleSideLooks(EbInfluence(a), EbInfluence(b));
   return true;
 }
 

@@ -131,6 +131,9 @@ bool InfluenceHasReserves(int32_t officer, const BattleMemberRecord* record);
 // In the player's opening slot 0 is the player (second list 1), slot 1
 // empty and slot 2 the leader (flags 1, 2 and 4) unless the player leads,
 // when slot 0 carries the commander flag; the player's circle gets flag 1.
+// Last, the sides' looks (SetBattleSideLooks) from the sides' influences:
+// in 201 and every non-scripted battle (53: infl(b), infl(a)), and in 213
+// from the player's influence and officer 785's; 203 to 211 keep them.
 bool SetUpEventBattle(int32_t event, int32_t a, int32_t b);
 
 // Event 105's battle, the invasion the player leads (a, the player) with
@@ -144,7 +147,8 @@ bool SetUpEventBattle(int32_t event, int32_t a, int32_t b);
 // followers of ruler(c). Side 1: ruler(b) (flags 1, 2, 4) and the officers
 // in play of infl(b) not on side 0 (its followers, circle and helper), share (T - min(T, K + 1)) / T over
 // infl(b)'s officers; its mode byte 1 when infl(a) has reserves against
-// it. Labels infl(a), infl(b). False without a set-up.
+// it. Labels infl(a), infl(b), then the looks of both. False without a
+// set-up.
 bool SetUpInvasionEventBattle(int32_t a, int32_t b, int32_t c);
 
 // ------------------------------------------------------------------ the scene rules

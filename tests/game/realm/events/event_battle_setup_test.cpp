@@ -166,6 +166,52 @@ TEST_F(EventBattleSetUp, APlayerWhoRulesLeadsFromSlotZeroAndTheSkippedSlotsStayE
   EXPECT_EQ(record.slots[1].playerMark, -1);
 }
 
+TEST_F(EventBattleSetUp, BattlesThatShowTheSidesLooksTakeThemFromTheSidesRulers) {
+  // The looks of the rulers of influences 1 and 2; the player's own -1
+  // bytes give way to his ruler's, a byte of his own overrides it.
+  const int8_t own[3] = {1, 2, 3};
+  const int8_t enemy[3] = {11, 12, 13};
+  std::copy(own, own + 3, OfficerAt(kRuler)->live.styles);
+  std::copy(enemy, enemy + 3, OfficerAt(kEnemyRuler)->live.styles);
+  std::fill(OfficerAt(kPlayer)->live.styles, OfficerAt(kPlayer)->live.styles + 3, int8_t{-1});
+  JoinAs(785, 2, 6, 8, kEnemyRuler);
+  constexpr int16_t kUntouched = 99;
+  struct Case {
+    int32_t event, a, b;
+    const int8_t* side0;  // null: the looks stay as they were
+    const int8_t* side1;
+  } cases[] = {
+      {201, kPlayer, kEnemy, own, enemy},     {203, kPlayer, kEnemy, nullptr, nullptr},
+      {205, kPlayer, kEnemy, nullptr, nullptr}, {207, kPlayer, kEnemy, nullptr, nullptr},
+      {209, kPlayer, kEnemy, nullptr, nullptr}, {211, kPlayer, kEnemy, nullptr, nullptr},
+      {213, kPlayer, kEnemy, own, enemy},     {53, kPlayer, kEnemy, enemy, own},
+      {75, kPlayer, kEnemy, own, enemy},      {76, kPlayer, kEnemy, own, enemy},
+      {87, kPlayer, kEnemy, own, enemy},      {105, kPlayer, kEnemy, own, enemy},
+      {106, kPlayer, kEnemy, own, enemy},     {114, kRuler, kEnemy, own, enemy},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.event);
+    ResetBattleSetup(setup);
+    for (int32_t side = 0; side < 2; ++side) {
+      for (int32_t j = 0; j < 3; ++j) SetSideIdPair(setup, side, j, false, kUntouched);
+    }
+    if (c.event == 105) {
+      ASSERT_TRUE(SetUpInvasionEventBattle(c.a, c.b, c.b));
+    } else {
+      ASSERT_TRUE(SetUpEventBattle(c.event, c.a, c.b));
+    }
+    for (int32_t j = 0; j < 3; ++j) {
+      EXPECT_EQ(GetSideIdPair(setup, 0, j, false), c.side0 != nullptr ? c.side0[j] : kUntouched) << j;
+      EXPECT_EQ(GetSideIdPair(setup, 1, j, false), c.side1 != nullptr ? c.side1[j] : kUntouched) << j;
+    }
+  }
+  OfficerAt(kPlayer)->live.styles[1] = 7;
+  ASSERT_TRUE(SetUpEventBattle(87, kPlayer, kEnemy));
+  EXPECT_EQ(GetSideIdPair(setup, 0, 0, false), 1);
+  EXPECT_EQ(GetSideIdPair(setup, 0, 1, false), 7) << "the player's own look shows on his side";
+  EXPECT_EQ(GetSideIdPair(setup, 1, 1, false), 12);
+}
+
 TEST_F(EventBattleSetUp, TheFirstScriptedBattleTakesOfficersNotLinkedToItsNamedOneByPosition) {
   // 14 and 9 are held; 4 follows officer 37 and is no candidate, so it
   // leaves no gap; 37 himself is excluded.

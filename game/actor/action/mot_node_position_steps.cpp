@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "engine/core/math/math_constants.h"
+#include "engine/core/math/vector4.h"
 #include "engine/core/math/vector_rotation.h"
 #include "game/actor/action/act_module_action_mot_node.h"
 #include "game/actor/action/action_skill_values.h"
@@ -513,11 +514,8 @@ void CActModuleActionMotNode::AfterCollision(CActModulePositionBase* target) {
       target->Position.y = target->GetGroundHeight();
     } else if (mount && (IsCharaFlag6Set(status) || IsCharaFlag5Only(status)) && !TestActionState(5)) {
       // These mounts never step off a ledge: the frame's step is undone.
-      const hxgl::S_VECTOR4 back{target->PreviousPosition.x - target->Position.x,
-                                 target->PreviousPosition.y - target->Position.y,
-                                 target->PreviousPosition.z - target->Position.z,
-                                 target->PreviousPosition.w - target->Position.w};
-      target->AddMotionOffset(&back);
+      hxgl::S_VECTOR4 back;
+      target->AddMotionOffset(hxgl::Vec4Sub(&back, &target->PreviousPosition, &target->Position));
       target->Position = target->PreviousPosition;
     }
   }

@@ -143,7 +143,7 @@ class CActModuleStatusUnitCommon : public CActModuleStatusBase {
   void SetRateA(float x) override = 0;                               // 125
   void SetRateB(float x) override = 0;                               // 126
   void SetRateC(float x) override = 0;                               // 127
-  virtual void KeepRates() = 0;                                     // 128: does nothing
+  void SetRateD(float x) override = 0;                               // 128: does nothing for a unit
   virtual float GetRateA() = 0;                                     // 129
   virtual float GetRateB() = 0;                                     // 130
   virtual float GetRateC() = 0;                                     // 131

@@ -201,10 +201,10 @@ void CActModuleActionMotNode::SyncPlayerStatus() {
   } else {
     free = !(status->IsRushTimerActive() || TestActionState(45));
   }
-  status->TakeActionStateFlags(TestActionState(5) || (actionFlags & kSyncBusyHigh) != 0, free,
+  status->PruneTargets(TestActionState(5) || (actionFlags & kSyncBusyHigh) != 0, free,
                                (a.nodeFlagsHi & kSyncNodeNoHold) == 0,
                                ((a.nodeFlagsLo | a.nodeFlagsHi) & kSyncNodeGuard) == 0);
-  status->CommitActionStateFlags();
+  status->RefreshBattleFlags();
   actionFlags &= ~kSyncFrameRequest;
 
   if (slot >= 0) {
@@ -236,7 +236,7 @@ void CActModuleActionMotNode::SyncPlayerStatus() {
   if (slot >= 0 && IsLifeRatioLow(status) && status->AddRanbuGauge(frameStep * kSyncLowLifeGauge)) {
     PlayGaugeSound(this);
   }
-  if (slot >= 0 && status->FillPlayerGauge(frameStep * static_cast<float>(services.gaugeFillRate()) / 1000.0f)) {
+  if (slot >= 0 && status->AddStratagemGauge(frameStep * static_cast<float>(services.gaugeFillRate()) / 1000.0f)) {
     PlayGaugeSound(this);
   }
   if ((a.nodeFlags2Lo & kSyncNodeKeepsAnchor) == 0) actionFlags &= ~kSyncFacesAnchor;
@@ -268,7 +268,7 @@ void CActModuleActionMotNode::SyncPlayerStatus() {
     // The unit's revival: the actor stands again with a full gauge share.
     status->SetFlags(0, 0x800000);
     status->ClearFlags(kStatusDead, 0);
-    status->FillPlayerGauge(200.0f);
+    status->AddStratagemGauge(200.0f);
     services.clearPlayerUnitWordBits(slot, kSyncUnitStateWord, 0x4000);
   } else {
     status->ClearFlags(0, 0x800000);
@@ -301,10 +301,10 @@ void CActModuleActionMotNode::SwapMotionSetOnEntry() {
   if ((actionFlags & kActNodeEntered) == 0 || transition == nullptr || status == nullptr) return;
   const uint32_t flags = transition->transitionFlags;
   if ((flags & kSwapMotionSet) != 0) {
-    if (status->CanSwapMotionSet()) {
+    if (status->CanSwitchWeapon()) {
       actionFlags |= kSyncStatesForcedOut;
-      status->PrepareMotionSetSwap();
-      status->FinishMotionSetSwap();
+      status->SwitchWeapon();
+      status->ApplyWeaponCharaType();
       // The first table is the one the set choice gives; it keeps the
       // tables already set until that choice is made here.
       currentNode = FindNode(-1, nodeTables, transition->target, nullptr);

@@ -119,6 +119,27 @@ TEST_F(UnitStatusTest, BattleFlagsFollowTheStateBits) {
   EXPECT_EQ(status.FirstFlags() & 0x0FF00000, 0u);
 }
 
+// The motion-node action reaches a unit through the base module: the
+// weapon switch test and the battle-flag refresh it calls by slot are the
+// unit's own.
+TEST_F(UnitStatusTest, TheActionsSlotCallsReachTheUnitsOwnOperations) {
+  CharacterRecord* row = Row(600);
+  row->typeCode = 179;
+  BindUnit(4, 600);
+  World().battleBits[4] = 0x1;
+  CActModuleStatusUnitSoldierTwoForms unit;
+  unit.kind = 31;
+  unit.index = 4;
+  unit.Setup();
+  unit.SetFlags(kStatusOfficer, 0);
+  ASSERT_TRUE(unit.CanSwitchWeapon());
+  CActModuleStatusBase& status = unit;
+  EXPECT_TRUE(status.CanSwitchWeapon()) << "type 179 in its first form may switch";
+  unit.ClearFlags(0x100000, 0);
+  status.RefreshBattleFlags();
+  EXPECT_NE(unit.FirstFlags() & 0x100000, 0u) << "the frame's hand-over refreshes the battle flags";
+}
+
 TEST_F(UnitStatusTest, SoldiersRefreshOneFrameInThirtyOfficersEveryFrame) {
   BindUnit(7, 500);
   World().battleBits[7] = 0x1;

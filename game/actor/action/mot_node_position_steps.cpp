@@ -662,6 +662,6 @@ void CActModuleActionMotNode::SyncStatus(CActModuleStatusBase* target) {
   if (!refreshes && kind != 47 && kind != 48 && kind != 90) return;
   CActModulePositionBase* active = motnode::FacingModule(this);
   if (active == nullptr) return;
-  if (refreshes) target->RefreshStatus();
-  target->TakeFinalPosition(&active->Position);
+  if (refreshes) target->StoreLife();
+  target->UpdateGridValue(&active->Position);
 }

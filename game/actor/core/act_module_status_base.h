@@ -157,7 +157,8 @@ class CActModuleStatusBase {
   // the current life (no change).
   virtual float GetStoredLife() { return GetLife(); }          // 116
   virtual float GetMaxLife() { return 0.0f; }                  // 117
-  virtual void RefreshStatus() {}                              // 118: before the final position
+  // Before the final position: a unit keeps its life for the next frame.
+  virtual void StoreLife() {}                                  // 118
   virtual bool Heal(float) { return false; }                   // 119
   virtual bool Damage(float, bool) { return false; }           // 120
   virtual bool IsHoldTimeAOver() { return false; }             // 122
@@ -168,7 +169,8 @@ class CActModuleStatusBase {
   virtual float GetSpeedFactor() { return 1.0f; }              // 131: what the speed value is scaled by
   virtual float GetMoveSpeed() { return 0.0f; }                // 132
   virtual float GetRunSpeed() { return 0.0f; }                 // 133
-  virtual void TakeFinalPosition(const hxgl::S_VECTOR4*) {}    // 135: where the frame left the actor
+  // Where the frame left the actor: a unit reads the grid cell under it.
+  virtual void UpdateGridValue(const hxgl::S_VECTOR4*) {}      // 135
   // Called once the action has handed over its per-frame answers.
   virtual void RefreshBattleFlags() {}                         // 137
   // The value a value effect scales (a share of it is added through

@@ -133,7 +133,7 @@ class CActModuleStatusUnitCommon : public CActModuleStatusBase {
   float GetLife() override;                                         // 115
   float GetStoredLife() override = 0;                               // 116
   float GetMaxLife() override;                                      // 117
-  virtual void StoreLife() = 0;                                     // 118
+  void StoreLife() override = 0;                                    // 118
   bool Heal(float x) override;                                      // 119
   bool Damage(float x, bool keepAlive) override;                    // 120
   virtual void ResetHoldTimeA() = 0;                                // 121
@@ -150,7 +150,7 @@ class CActModuleStatusUnitCommon : public CActModuleStatusBase {
   float GetMoveSpeed() override;                                    // 132
   virtual float GetSpeedB();                                        // 133
   virtual float GetSpeedC();                                        // 134
-  virtual void UpdateGridValue(const hxgl::S_VECTOR4* position) = 0;  // 135
+  void UpdateGridValue(const hxgl::S_VECTOR4* position) override = 0;  // 135
   int32_t GetGridValue() override = 0;                              // 136
   void RefreshBattleFlags() override;                               // 137
   virtual void StepTimers(float dt, bool holdA, bool holdB, bool keepAwake, bool noDrain);  // 138

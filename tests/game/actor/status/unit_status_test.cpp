@@ -138,6 +138,16 @@ TEST_F(UnitStatusTest, TheActionsSlotCallsReachTheUnitsOwnOperations) {
   unit.ClearFlags(0x100000, 0);
   status.RefreshBattleFlags();
   EXPECT_NE(unit.FirstFlags() & 0x100000, 0u) << "the frame's hand-over refreshes the battle flags";
+
+  // The end of the frame: the life is stored, the cell under the final
+  // position read.
+  World().units[4].strength = 55.0f;
+  services_->gridCellInfluence = [](const hxgl::S_VECTOR4* p) -> int32_t { return p->x >= 5000.0f ? 9 : 3; };
+  status.StoreLife();
+  EXPECT_EQ(unit.GetStoredLife(), 55.0f);
+  const hxgl::S_VECTOR4 at{6000.0f, 0.0f, 0.0f, 1.0f};
+  status.UpdateGridValue(&at);
+  EXPECT_EQ(unit.GetGridValue(), 9);
 }
 
 TEST_F(UnitStatusTest, SoldiersRefreshOneFrameInThirtyOfficersEveryFrame) {

@@ -527,15 +527,15 @@ float CActModuleActionMotNode::GetAutomaticSpeed(int32_t nodeClass) {
   if (status == nullptr) return 0.0f;
   const int32_t kind = status->kind;
   if (TestActionState(0)) {
-    if (kind == 45 || motnode::IsMountKind(kind)) return status->GetSpeedFactor() * 10.0f;
-    return status->GetRunSpeed() * status->GetSpeedFactor();
+    if (kind == 45 || motnode::IsMountKind(kind)) return status->GetRateC() * 10.0f;
+    return status->GetSpeedB() * status->GetRateC();
   }
   switch (nodeClass) {
     case 0: return 4.0f;
     case 1: return 12.0f;
     case 2: return 20.0f;
-    case 3: return status->GetMoveSpeed() * status->GetSpeedFactor();
-    case 4: return status->GetRunSpeed();
+    case 3: return status->GetMoveSpeed() * status->GetRateC();
+    case 4: return status->GetSpeedB();
     case 5: return 2.0f;
     default: return 0.0f;
   }

@@ -166,9 +166,12 @@ class CActModuleStatusBase {
   virtual void SetRateB(float) {}                              // 126: defence
   virtual void SetRateC(float) {}                              // 127: speed
   virtual void SetRateD(float) {}                              // 128: the fourth rate
-  virtual float GetSpeedFactor() { return 1.0f; }              // 131: what the speed value is scaled by
+  // What the speed value is scaled by (a unit's speed rate, the third of
+  // the rates above).
+  virtual float GetRateC() { return 1.0f; }                    // 131
   virtual float GetMoveSpeed() { return 0.0f; }                // 132
-  virtual float GetRunSpeed() { return 0.0f; }                 // 133
+  // The run speed (a unit's character speed B).
+  virtual float GetSpeedB() { return 0.0f; }                   // 133
   // Where the frame left the actor: a unit reads the grid cell under it.
   virtual void UpdateGridValue(const hxgl::S_VECTOR4*) {}      // 135
   // Called once the action has handed over its per-frame answers.

@@ -146,9 +146,9 @@ class CActModuleStatusUnitCommon : public CActModuleStatusBase {
   void SetRateD(float x) override = 0;                               // 128: does nothing for a unit
   virtual float GetRateA() = 0;                                     // 129
   virtual float GetRateB() = 0;                                     // 130
-  virtual float GetRateC() = 0;                                     // 131
+  float GetRateC() override = 0;                                    // 131
   float GetMoveSpeed() override;                                    // 132
-  virtual float GetSpeedB();                                        // 133
+  float GetSpeedB() override;                                       // 133
   virtual float GetSpeedC();                                        // 134
   void UpdateGridValue(const hxgl::S_VECTOR4* position) override = 0;  // 135
   int32_t GetGridValue() override = 0;                              // 136

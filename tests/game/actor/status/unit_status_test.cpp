@@ -148,6 +148,13 @@ TEST_F(UnitStatusTest, TheActionsSlotCallsReachTheUnitsOwnOperations) {
   const hxgl::S_VECTOR4 at{6000.0f, 0.0f, 0.0f, 1.0f};
   status.UpdateGridValue(&at);
   EXPECT_EQ(unit.GetGridValue(), 9);
+
+  // The movement's speed factor is the unit's speed rate, its run speed
+  // the character's speed B.
+  row->value29 = 40;
+  unit.SetRateC(1.5f);
+  EXPECT_FLOAT_EQ(status.GetRateC(), 1.5f);
+  EXPECT_FLOAT_EQ(status.GetSpeedB(), 4.0f);
 }
 
 TEST_F(UnitStatusTest, SoldiersRefreshOneFrameInThirtyOfficersEveryFrame) {

@@ -304,19 +304,22 @@ class AnswerStatus : public CActModuleStatusBase {
     return ranbuGaugeTakes;
   }
   bool ranbuGaugeTakes = false;
-  bool FillPlayerGauge(float x) override {
+  bool AddStratagemGauge(float x) override {
     changes.push_back("PlayerGauge " + std::to_string(static_cast<int32_t>(x)));
     return playerGaugeTakes;
   }
   // The action's per-frame answers as "busy free holdable guardable" bits.
-  void TakeActionStateFlags(bool busy, bool free, bool holdable, bool noGuard) override {
+  void PruneTargets(bool busy, bool free, bool holdable, bool noGuard) override {
     actionStates.push_back(std::string(busy ? "1" : "0") + (free ? "1" : "0") + (holdable ? "1" : "0") +
                            (noGuard ? "1" : "0"));
   }
-  void CommitActionStateFlags() override { calls.push_back("CommitActionStates"); }
-  bool CanSwapMotionSet() override { return canSwapMotionSet; }
-  void PrepareMotionSetSwap() override { calls.push_back("PrepareSwap"); }
-  void FinishMotionSetSwap() override { calls.push_back("FinishSwap"); }
+  void RefreshBattleFlags() override { calls.push_back("CommitActionStates"); }
+  bool CanSwitchWeapon() override { return canSwapMotionSet; }
+  int32_t SwitchWeapon() override {
+    calls.push_back("PrepareSwap");
+    return 0;
+  }
+  void ApplyWeaponCharaType() override { calls.push_back("FinishSwap"); }
   void UpdateAffinity(int32_t x) override { calls.push_back("Affinity " + std::to_string(x)); }
   std::vector<std::string> actionStates;
   bool playerGaugeTakes = false;

@@ -35,7 +35,7 @@ void CActModuleActionMotNodeOnlyMove::PositionStageC(CActModulePositionBase*) {
   if (position == nullptr) return;
   if (input != nullptr && status != nullptr && input->HasDirection()) {
     const CActModulePositionBase* active = motnode::FacingModule(this);
-    const float speed = status->GetSpeedFactor() * status->GetMoveSpeed();
+    const float speed = status->GetRateC() * status->GetMoveSpeed();
     const hxgl::S_VECTOR4 ahead{0.0f, 0.0f, frameStep * speed, 0.0f};
     hxgl::S_VECTOR4 move{};
     RotateVectorAboutY(&move, &ahead, active->Rotation.y);

@@ -257,17 +257,22 @@ constexpr uint16_t kCycleMarkGiven = 0x10;
 constexpr uint32_t kNodeHiSkillRescue = 0x10000000;
 constexpr int32_t kGaugeSound = 147;
 
+}  // namespace
+
+void PlayGaugeSound(CActModuleActionMotNode* action) {
+  CActModulePositionBase* at = motnode::FacingModule(action);
+  const int32_t index = action->status != nullptr ? action->status->index : -1;
+  GetActorServices().playActionSe(kGaugeSound, at != nullptr ? &at->Position : nullptr, index, 1.0f);
+}
+
+namespace {
+
 // The player's skills: regeneration, the gauge of kind 31 and the cycle
 // mark, the two equipped per-frame skills, and the rescue items of weapon
 // skills 24..26 when a node is entered at low life.
 void ApplyPlayerSkills(CActModuleActionMotNode* action, int32_t player) {
   CActModuleStatusBase* status = action->status;
   const ActorServices& services = GetActorServices();
-  // The gauge's sound when a skill's share took effect.
-  const auto gaugeSound = [&] {
-    CActModulePositionBase* at = motnode::FacingModule(action);
-    services.playActionSe(kGaugeSound, at != nullptr ? &at->Position : nullptr, status->index, 1.0f);
-  };
   if (action->TestActionState(9)) {
     const float r = GetSkill20Regen(player, action->totalTime, action->frameStep);
     if (std::fabs(r) > kRateEpsilon) {
@@ -277,7 +282,7 @@ void ApplyPlayerSkills(CActModuleActionMotNode* action, int32_t player) {
   }
   if (action->TestActionState(15) && HasAddState(action, 31)) {
     const float v = GetAddedStateFloat(action, 31);
-    if (std::fabs(v) > kRateEpsilon && status->AddRanbuGauge(v)) gaugeSound();
+    if (std::fabs(v) > kRateEpsilon && status->AddRanbuGauge(v)) PlayGaugeSound(action);
     if (IsCycleMarkNow(services.battleSeconds(), action->frameStep / 60.0f) && !HasAddState(action, 40)) {
       action->flagWord |= kCycleMarkGiven;
       GiveTimedState(action, 40, 30.0f);
@@ -286,7 +291,7 @@ void ApplyPlayerSkills(CActModuleActionMotNode* action, int32_t player) {
   const float a = GetSkill27Rate(player);
   if (a > 0.0f) status->Heal(a);
   const float b = GetSkill26Rate(player);
-  if (b > 0.0f && status->AddRanbuGauge(b)) gaugeSound();
+  if (b > 0.0f && status->AddRanbuGauge(b)) PlayGaugeSound(action);
 
   const MotNodeRecord* node = action->currentNode;
   if (node == nullptr || (motnode::AttributesOf(node).nodeFlagsHi & kNodeHiSkillRescue) == 0) return;

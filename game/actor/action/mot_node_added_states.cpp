@@ -97,11 +97,13 @@ void ReleaseAllAddStates(CActModuleActionMotNode* action) {
   action->ClearAddedStateCounts();
 }
 
+void StopFreeze(CActModuleActionMotNode* action) {
+  if (CFRateController* freeze = action->rateControllerList[kFreezeController]) freeze->Stop();
+  action->flagWord |= kFreezeEnded;
+}
+
 bool EndAddStateKind(CActModuleActionMotNode* action, int32_t kind) {
-  if (kind == 8) {
-    if (CFRateController* freeze = action->rateControllerList[kFreezeController]) freeze->Stop();
-    action->flagWord |= kFreezeEnded;
-  }
+  if (kind == 8) StopFreeze(action);
   CActAddStateBase* state = FindAddState(action, kind);
   if (state == nullptr) return false;
   Drop(action, state);

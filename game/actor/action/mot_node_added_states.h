@@ -35,8 +35,11 @@ void CountAddStateKind(CActModuleActionMotNode* action, CActAddStateBase* state)
 void UnlinkAddState(CActModuleActionMotNode* action, CActAddStateBase* state);
 // Unlinks every state and gives each back to the pool.
 void ReleaseAllAddStates(CActModuleActionMotNode* action);
+// The end of a kind-8 freeze: rate controller 4 stops and flagWord bit
+// 0x80 tells the frame.
+void StopFreeze(CActModuleActionMotNode* action);
 // Removes the first state of the kind and gives it back (kind 8 first
-// stops controller 4 and sets flagWord bit 0x80). True when one was removed.
+// stops the freeze). True when one was removed.
 bool EndAddStateKind(CActModuleActionMotNode* action, int32_t kind);
 // The kind-10 state's integer value, 0 without one.
 int32_t GetAddedState10Value(CActModuleActionMotNode* action);
@@ -81,6 +84,9 @@ float GetAilment9Tick(int32_t level, float elapsed, float step);
 // kind no effect grants any longer ends, and a zone of type 6 gives a
 // kind-40 state at the 18-second mark of every 30-second cycle.
 void SyncUnitEffectStates(CActModuleActionMotNode* action);
+// The gauge's sound (147) at the actor's position, played when a skill's
+// or a refill's share took effect.
+void PlayGaugeSound(CActModuleActionMotNode* action);
 // The actor event of a state's motion event record (its first parameter
 // byte is the code); false, nothing posted, without a record.
 bool PostActorEventFromRecord(CActDataBase* actor, const uint8_t* record);
@@ -106,7 +112,8 @@ void GiveTimedState(CActModuleActionMotNode* action, int32_t kind, float n);
 // linked one starts again.
 void GiveTimedIntervalState(CActModuleActionMotNode* action, int32_t kind, float n, float period, float value);
 // A state that pulses every `period` frames with the value until it is
-// removed (the pulsing kinds 7 and 31); a linked one starts again.
+// removed (the pulsing kinds 7 and 31), or that runs `period` frames (the
+// ally bonus, kind 48); a linked one starts again.
 void GiveIntervalState(CActModuleActionMotNode* action, int32_t kind, float period, float value);
 // Kinds 52 and 55..60 for n frames; kind 52's value is percent / 100 + 1.
 void GiveTimedKind(CActModuleActionMotNode* action, int32_t kind, float n, float percent);

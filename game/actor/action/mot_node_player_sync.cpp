@@ -13,7 +13,6 @@
 #include "game/actor/action/act_add_state.h"
 #include "game/actor/action/act_module_action_mot_node.h"
 #include "game/actor/action/damage_scaling.h"
-#include "game/actor/action/f_rate_controller.h"
 #include "game/actor/action/mot_node_added_states.h"
 #include "game/actor/action/mot_node_shared.h"
 #include "game/actor/core/act_data.h"
@@ -33,13 +32,10 @@ namespace {
 
 constexpr uint64_t kSyncStatesForcedOut = Hi(0x8000);  // the motion set was swapped
 constexpr uint64_t kSyncMarkerEnds = Hi(0x40);
-constexpr int32_t kSyncFreezeController = 4;
-constexpr uint16_t kSyncFreezeEnded = 0x80;
 constexpr uint16_t kSyncHoldLevelChanged = 0x1;
 constexpr int32_t kSyncUnitStateWord = 360;
 constexpr int32_t kSyncUnitFlagWord = 362;
 constexpr float kSyncNearZero = 1.1920929e-5f;
-constexpr int32_t kSyncGaugeSound = 147;
 
 // Kinds 4..30 but 6..12 and 18..21 belong to the motion set: a swap ends
 // them.
@@ -62,10 +58,7 @@ void CActModuleActionMotNode::StepAddedStates(float step) {
     // Every state runs its clock, also the ones ended anyway.
     const bool ranOut = state->Step(step);
     if (ranOut || forced) {
-      if (kind == 8) {
-        if (CFRateController* freeze = rateControllerList[kSyncFreezeController]) freeze->Stop();
-        flagWord |= kSyncFreezeEnded;
-      }
+      if (kind == 8) StopFreeze(this);
       if (kind == 30 && status != nullptr) {
         // The player's unit loses the mark its kind-30 state held up.
         const ActorServices& services = GetActorServices();
@@ -193,17 +186,6 @@ float AllyBonus(CActDataBase* actor) {
   return r;
 }
 
-void GiveAllyBonus(CActModuleActionMotNode* action, float r) {
-  if (CActAddStateBase* linked = FindAddState(action, kSyncAllyBonusKind)) {
-    linked->InitTimed(kSyncAllyBonusKind, kSyncAllyBonusFrames, r);
-    return;
-  }
-  CActAddStateBase* state = CreateAddedState(kSyncAllyBonusKind, GetActorManager());
-  if (state == nullptr) return;
-  state->InitTimed(kSyncAllyBonusKind, kSyncAllyBonusFrames, r);
-  CountAddStateKind(action, state);
-}
-
 }  // namespace
 
 void CActModuleActionMotNode::SyncPlayerStatus() {
@@ -212,8 +194,6 @@ void CActModuleActionMotNode::SyncPlayerStatus() {
   const MotNodeAttributes& a = AttributesOf(currentNode);
   const int32_t slot = status->PlayerSlotFromFlags();
   CActModulePositionBase* active = motnode::FacingModule(this);
-  const hxgl::S_VECTOR4* soundAt = active != nullptr ? &active->Position : nullptr;
-  const auto gaugeSound = [&] { services.playActionSe(kSyncGaugeSound, soundAt, status->index, 1.0f); };
 
   bool free = false;
   if (slot >= 0 && services.playerControlByte(slot) == 1) {
@@ -221,10 +201,10 @@ void CActModuleActionMotNode::SyncPlayerStatus() {
   } else {
     free = !(status->IsRushTimerActive() || TestActionState(45));
   }
-  status->TakeActionStateFlags(TestActionState(5) || (actionFlags & kSyncBusyHigh) != 0, free,
+  status->PruneTargets(TestActionState(5) || (actionFlags & kSyncBusyHigh) != 0, free,
                                (a.nodeFlagsHi & kSyncNodeNoHold) == 0,
                                ((a.nodeFlagsLo | a.nodeFlagsHi) & kSyncNodeGuard) == 0);
-  status->CommitActionStateFlags();
+  status->RefreshBattleFlags();
   actionFlags &= ~kSyncFrameRequest;
 
   if (slot >= 0) {
@@ -253,9 +233,11 @@ void CActModuleActionMotNode::SyncPlayerStatus() {
     if (GetHoldLevel() != before) flagWord |= kSyncHoldLevelChanged;
   }
 
-  if (slot >= 0 && IsLifeRatioLow(status) && status->AddRanbuGauge(frameStep * kSyncLowLifeGauge)) gaugeSound();
-  if (slot >= 0 && status->FillPlayerGauge(frameStep * static_cast<float>(services.gaugeFillRate()) / 1000.0f)) {
-    gaugeSound();
+  if (slot >= 0 && IsLifeRatioLow(status) && status->AddRanbuGauge(frameStep * kSyncLowLifeGauge)) {
+    PlayGaugeSound(this);
+  }
+  if (slot >= 0 && status->AddStratagemGauge(frameStep * static_cast<float>(services.gaugeFillRate()) / 1000.0f)) {
+    PlayGaugeSound(this);
   }
   if ((a.nodeFlags2Lo & kSyncNodeKeepsAnchor) == 0) actionFlags &= ~kSyncFacesAnchor;
   if (TestActionState(50) && active != nullptr && active->VerticalSpeed < 0.0f &&
@@ -273,7 +255,8 @@ void CActModuleActionMotNode::SyncPlayerStatus() {
   }
   if (services.playerWeaponSkillLevel(slot, 49) != 0 &&
       IsMinuteMarkNow(seconds, stepSeconds, 2.0f * static_cast<float>(slot))) {
-    GiveAllyBonus(this, AllyBonus(status->owner));
+    // The bonus runs its 120 frames; a linked one starts again.
+    GiveIntervalState(this, kSyncAllyBonusKind, kSyncAllyBonusFrames, AllyBonus(status->owner));
   }
   const uint16_t unitState = services.playerUnitWord(slot, kSyncUnitStateWord);
   if ((unitState & 0x2000) != 0) {
@@ -285,7 +268,7 @@ void CActModuleActionMotNode::SyncPlayerStatus() {
     // The unit's revival: the actor stands again with a full gauge share.
     status->SetFlags(0, 0x800000);
     status->ClearFlags(kStatusDead, 0);
-    status->FillPlayerGauge(200.0f);
+    status->AddStratagemGauge(200.0f);
     services.clearPlayerUnitWordBits(slot, kSyncUnitStateWord, 0x4000);
   } else {
     status->ClearFlags(0, 0x800000);
@@ -318,10 +301,10 @@ void CActModuleActionMotNode::SwapMotionSetOnEntry() {
   if ((actionFlags & kActNodeEntered) == 0 || transition == nullptr || status == nullptr) return;
   const uint32_t flags = transition->transitionFlags;
   if ((flags & kSwapMotionSet) != 0) {
-    if (status->CanSwapMotionSet()) {
+    if (status->CanSwitchWeapon()) {
       actionFlags |= kSyncStatesForcedOut;
-      status->PrepareMotionSetSwap();
-      status->FinishMotionSetSwap();
+      status->SwitchWeapon();
+      status->ApplyWeaponCharaType();
       // The first table is the one the set choice gives; it keeps the
       // tables already set until that choice is made here.
       currentNode = FindNode(-1, nodeTables, transition->target, nullptr);

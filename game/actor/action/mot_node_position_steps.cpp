@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "engine/core/math/math_constants.h"
+#include "engine/core/math/vector4.h"
 #include "engine/core/math/vector_rotation.h"
 #include "game/actor/action/act_module_action_mot_node.h"
 #include "game/actor/action/action_skill_values.h"
@@ -513,11 +514,8 @@ void CActModuleActionMotNode::AfterCollision(CActModulePositionBase* target) {
       target->Position.y = target->GetGroundHeight();
     } else if (mount && (IsCharaFlag6Set(status) || IsCharaFlag5Only(status)) && !TestActionState(5)) {
       // These mounts never step off a ledge: the frame's step is undone.
-      const hxgl::S_VECTOR4 back{target->PreviousPosition.x - target->Position.x,
-                                 target->PreviousPosition.y - target->Position.y,
-                                 target->PreviousPosition.z - target->Position.z,
-                                 target->PreviousPosition.w - target->Position.w};
-      target->AddMotionOffset(&back);
+      hxgl::S_VECTOR4 back;
+      target->AddMotionOffset(hxgl::Vec4Sub(&back, &target->PreviousPosition, &target->Position));
       target->Position = target->PreviousPosition;
     }
   }
@@ -529,15 +527,15 @@ float CActModuleActionMotNode::GetAutomaticSpeed(int32_t nodeClass) {
   if (status == nullptr) return 0.0f;
   const int32_t kind = status->kind;
   if (TestActionState(0)) {
-    if (kind == 45 || motnode::IsMountKind(kind)) return status->GetSpeedFactor() * 10.0f;
-    return status->GetRunSpeed() * status->GetSpeedFactor();
+    if (kind == 45 || motnode::IsMountKind(kind)) return status->GetRateC() * 10.0f;
+    return status->GetSpeedB() * status->GetRateC();
   }
   switch (nodeClass) {
     case 0: return 4.0f;
     case 1: return 12.0f;
     case 2: return 20.0f;
-    case 3: return status->GetMoveSpeed() * status->GetSpeedFactor();
-    case 4: return status->GetRunSpeed();
+    case 3: return status->GetMoveSpeed() * status->GetRateC();
+    case 4: return status->GetSpeedB();
     case 5: return 2.0f;
     default: return 0.0f;
   }
@@ -664,6 +662,6 @@ void CActModuleActionMotNode::SyncStatus(CActModuleStatusBase* target) {
   if (!refreshes && kind != 47 && kind != 48 && kind != 90) return;
   CActModulePositionBase* active = motnode::FacingModule(this);
   if (active == nullptr) return;
-  if (refreshes) target->RefreshStatus();
-  target->TakeFinalPosition(&active->Position);
+  if (refreshes) target->StoreLife();
+  target->UpdateGridValue(&active->Position);
 }

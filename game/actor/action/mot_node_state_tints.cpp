@@ -4,6 +4,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "engine/core/math/math_constants.h"
 #include "game/actor/action/act_add_state.h"
 #include "game/actor/action/act_module_action_mot_node.h"
 #include "game/actor/action/f_rate_controller.h"
@@ -49,12 +50,10 @@ constexpr TintPreset kTintPresets[kTintPresetCount] = {
     {{20.0f, 175.0f, 85.0f}, 7.5f, 13.0f, 40.0f, 0.0f},
 };
 
-constexpr float kTwoPi = 6.2831855f;
-
 // The pulse is read on whole frames, so a tint holds still within a frame.
 float PulseIntensity(const TintPreset& p, float t) {
   const float phase = std::fmod(std::trunc(t), p.period);
-  return p.low + (1.0f - std::sin(kTwoPi * phase / p.period)) * 0.5f * (p.high - p.low);
+  return p.low + (1.0f - std::sin(hxgl::kTwoPi * phase / p.period)) * 0.5f * (p.high - p.low);
 }
 
 void SetTint(float tint[4], const float colour[3], float intensity) {

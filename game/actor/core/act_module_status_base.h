@@ -118,11 +118,11 @@ class CActModuleStatusBase {
   virtual CActDataBase* GetCounterPartner(bool) { return nullptr; }  // 56
   virtual void UpdateAffinity(int32_t) {}                      // 57
   virtual int32_t GetAffinityType() { return -1; }             // 58
-  // The motion-set swap of a node entry: called before and after the
-  // action changes its first node table. Kinds without a second set
-  // ignore them.
-  virtual void PrepareMotionSetSwap() {}                       // 59
-  virtual void FinishMotionSetSwap() {}                        // 60
+  // The weapon switch of a node entry that swaps the motion set: called
+  // before the action changes its first node table. Kinds without a
+  // second weapon ignore them (the new form flag: 0).
+  virtual int32_t SwitchWeapon() { return 0; }                 // 59
+  virtual void ApplyWeaponCharaType() {}                       // 60
   virtual void SetDualWeapon(bool) {}                          // 63: the weapon selection
   virtual bool IsDualWeapon() { return false; }                // 64
   virtual bool IsFirstWeaponForm() { return false; }           // 65
@@ -135,18 +135,21 @@ class CActModuleStatusBase {
   virtual void DrainRanbuGauge(float, bool) {}                 // 78
   virtual bool CheckRanbuStock() { return false; }             // 81
   virtual bool IsRanbuGaugeEmpty() { return false; }           // 82
-  // Adds to the player's gauge; whether it took effect (kinds without
-  // the gauge: never).
-  virtual bool FillPlayerGauge(float) { return false; }         // 83
+  // Adds to the stratagem gauge (the player sync's fill); whether it took
+  // effect (kinds without the gauge: never).
+  virtual bool AddStratagemGauge(float) { return false; }      // 83
   virtual bool IsHitTargetSet() { return false; }              // 89: an actor to face
   virtual CActDataBase* GetHitTarget() { return nullptr; }     // 90
   virtual void SetTargetPoint(const hxgl::S_VECTOR4*) {}       // 91
   virtual bool UsesAffinity() { return false; }                // 102
-  // Whether a node entry that asks for it may swap the motion set.
-  virtual bool CanSwapMotionSet() { return false; }            // 103
-  // The action's per-frame answers: busy (a hit reaction or a held
-  // state), free to act, the node allows a hold, the node is no guard.
-  virtual void TakeActionStateFlags(bool, bool, bool, bool) {}  // 111
+  // Whether a node entry that asks for it may switch the weapon and so
+  // swap the motion set.
+  virtual bool CanSwitchWeapon() { return false; }             // 103
+  // The action hands over its per-frame answers here: busy (a hit
+  // reaction or a held state), free to act, the node allows a hold, the
+  // node is no guard; a unit reads them as which of its targets to keep
+  // checking.
+  virtual void PruneTargets(bool, bool, bool, bool) {}         // 111
   virtual int32_t GetCharaId() { return -1; }                  // 112
   virtual int32_t GetSide() { return -1; }                     // 113
   virtual float GetLife() { return 0.0f; }                     // 115
@@ -154,7 +157,8 @@ class CActModuleStatusBase {
   // the current life (no change).
   virtual float GetStoredLife() { return GetLife(); }          // 116
   virtual float GetMaxLife() { return 0.0f; }                  // 117
-  virtual void RefreshStatus() {}                              // 118: before the final position
+  // Before the final position: a unit keeps its life for the next frame.
+  virtual void StoreLife() {}                                  // 118
   virtual bool Heal(float) { return false; }                   // 119
   virtual bool Damage(float, bool) { return false; }           // 120
   virtual bool IsHoldTimeAOver() { return false; }             // 122
@@ -162,12 +166,16 @@ class CActModuleStatusBase {
   virtual void SetRateB(float) {}                              // 126: defence
   virtual void SetRateC(float) {}                              // 127: speed
   virtual void SetRateD(float) {}                              // 128: the fourth rate
-  virtual float GetSpeedFactor() { return 1.0f; }              // 131: what the speed value is scaled by
+  // What the speed value is scaled by (a unit's speed rate, the third of
+  // the rates above).
+  virtual float GetRateC() { return 1.0f; }                    // 131
   virtual float GetMoveSpeed() { return 0.0f; }                // 132
-  virtual float GetRunSpeed() { return 0.0f; }                 // 133
-  virtual void TakeFinalPosition(const hxgl::S_VECTOR4*) {}    // 135: where the frame left the actor
+  // The run speed (a unit's character speed B).
+  virtual float GetSpeedB() { return 0.0f; }                   // 133
+  // Where the frame left the actor: a unit reads the grid cell under it.
+  virtual void UpdateGridValue(const hxgl::S_VECTOR4*) {}      // 135
   // Called once the action has handed over its per-frame answers.
-  virtual void CommitActionStateFlags() {}                     // 137
+  virtual void RefreshBattleFlags() {}                         // 137
   // The value a value effect scales (a share of it is added through
   // AddStoredValue); kinds without one answer 0 and take nothing.
   virtual float GetStoredValue() { return 0.0f; }

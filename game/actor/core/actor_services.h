@@ -1304,11 +1304,13 @@ struct ActorServices {
   // whose state word is 0; false without a battle.
   bool (*isInZoneOfType6)(const hxgl::S_VECTOR4* position) = [](const hxgl::S_VECTOR4*) { return false; };
 
-  // ---- the player sync of the motion-node action (awaits the battle
-  // data's player unit records, the shell's game flag bytes, player-state
-  // word and settings record, and the motion resources' action types)
+  // ---- the player sync of the motion-node action (the battle scene
+  // installs the unit words and the mount call; the rest awaits the
+  // shell's game flag bytes, player-state word and settings record, and
+  // the motion resources' action types)
   // The 16-bit word at byte 360 (state bits) or 362 of player slot 0 or
-  // 1's unit record; 0 without one.
+  // 1's unit record (the battle keeps both in the player record's flag
+  // word); 0 without one.
   uint16_t (*playerUnitWord)(int32_t slot, int32_t offset) = [](int32_t, int32_t) -> uint16_t { return 0; };
   // Clears bits of that word; nothing without one.
   void (*clearPlayerUnitWordBits)(int32_t slot, int32_t offset, uint16_t bits) = [](int32_t, int32_t, uint16_t) {};

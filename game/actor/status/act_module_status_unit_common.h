@@ -74,8 +74,8 @@ class CActModuleStatusUnitCommon : public CActModuleStatusBase {
   CActDataBase* GetCounterPartner(bool which) override = 0;         // 56
   void UpdateAffinity(int32_t playerSlot) override = 0;             // 57
   int32_t GetAffinityType() override = 0;                           // 58
-  virtual int32_t SwitchWeapon() = 0;                               // 59
-  virtual void ApplyWeaponCharaType() = 0;                          // 60
+  int32_t SwitchWeapon() override = 0;                              // 59
+  void ApplyWeaponCharaType() override = 0;                         // 60
   virtual int32_t GetWeaponId() = 0;                                // 61
   virtual float GetWeaponPowerRate() = 0;                           // 62
   void SetDualWeapon(bool on) override = 0;                         // 63
@@ -98,7 +98,7 @@ class CActModuleStatusUnitCommon : public CActModuleStatusBase {
   virtual bool StepRanbu() = 0;                                     // 80
   bool CheckRanbuStock() override = 0;                              // 81
   bool IsRanbuGaugeEmpty() override = 0;                             // 82
-  virtual bool AddStratagemGauge(float x) = 0;                      // 83
+  bool AddStratagemGauge(float x) override = 0;                     // 83
   virtual void AddComboHit() = 0;                                   // 84
   virtual bool IsComboReached(int32_t n, bool own) = 0;             // 85
   virtual bool IsComboZero() = 0;                                   // 86
@@ -118,7 +118,7 @@ class CActModuleStatusUnitCommon : public CActModuleStatusBase {
   virtual bool UsesRush() = 0;                                      // 100
   virtual bool UsesCounter() = 0;                                   // 101
   bool UsesAffinity() override = 0;                                 // 102
-  virtual bool CanSwitchWeapon() = 0;                               // 103
+  bool CanSwitchWeapon() override = 0;                              // 103
   virtual bool UsesWeapon() = 0;                                    // 104
   virtual bool UsesAwake() = 0;                                     // 105
   virtual bool UsesRanbu() = 0;                                     // 106
@@ -126,14 +126,14 @@ class CActModuleStatusUnitCommon : public CActModuleStatusBase {
   virtual bool UsesStratagem() = 0;                                 // 108
   virtual bool UsesCombo() = 0;                                     // 109
   virtual bool UsesHitTarget() = 0;                                 // 110
-  virtual void PruneTargets(bool clearHit, bool clearRush, bool clearCounterB, bool clearCounterA) = 0;  // 111
+  void PruneTargets(bool clearHit, bool clearRush, bool clearCounterB, bool clearCounterA) override = 0;  // 111
   int32_t GetCharaId() override;                                    // 112
   int32_t GetSide() override;                                       // 113
   virtual int32_t GetSideCode();                                    // 114
   float GetLife() override;                                         // 115
   float GetStoredLife() override = 0;                               // 116
   float GetMaxLife() override;                                      // 117
-  virtual void StoreLife() = 0;                                     // 118
+  void StoreLife() override = 0;                                    // 118
   bool Heal(float x) override;                                      // 119
   bool Damage(float x, bool keepAlive) override;                    // 120
   virtual void ResetHoldTimeA() = 0;                                // 121
@@ -143,16 +143,16 @@ class CActModuleStatusUnitCommon : public CActModuleStatusBase {
   void SetRateA(float x) override = 0;                               // 125
   void SetRateB(float x) override = 0;                               // 126
   void SetRateC(float x) override = 0;                               // 127
-  virtual void KeepRates() = 0;                                     // 128: does nothing
+  void SetRateD(float x) override = 0;                               // 128: does nothing for a unit
   virtual float GetRateA() = 0;                                     // 129
   virtual float GetRateB() = 0;                                     // 130
-  virtual float GetRateC() = 0;                                     // 131
+  float GetRateC() override = 0;                                    // 131
   float GetMoveSpeed() override;                                    // 132
-  virtual float GetSpeedB();                                        // 133
+  float GetSpeedB() override;                                       // 133
   virtual float GetSpeedC();                                        // 134
-  virtual void UpdateGridValue(const hxgl::S_VECTOR4* position) = 0;  // 135
+  void UpdateGridValue(const hxgl::S_VECTOR4* position) override = 0;  // 135
   int32_t GetGridValue() override = 0;                              // 136
-  virtual void RefreshBattleFlags();                                // 137
+  void RefreshBattleFlags() override;                               // 137
   virtual void StepTimers(float dt, bool holdA, bool holdB, bool keepAwake, bool noDrain);  // 138
   virtual int32_t GetArmyCostumeId();                               // 139
   virtual void SetModelPartId(int32_t part, int32_t id) = 0;        // 140

@@ -161,7 +161,7 @@ class CActModuleStatusUnitTmpl : public CActModuleStatusUnitCommon {
   void SetRateA(float x) override { rateA = x; }
   void SetRateB(float x) override { rateB = x; }
   void SetRateC(float x) override { rateC = x; }
-  void KeepRates() override {}
+  void SetRateD(float) override {}
   float GetRateA() override { return rateA; }
   float GetRateB() override { return rateB; }
   float GetRateC() override { return rateC; }

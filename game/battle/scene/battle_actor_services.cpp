@@ -122,6 +122,31 @@ int32_t PlayerWeaponSkillLevel(int32_t player, int32_t skill) {
   return FindWeaponSkillLevel(PlayerHeldWeapon(player), skill);
 }
 
+// The player record keeps one 16-bit flag word for the words the actors
+// read at the unit record's bytes 360 and 362 (their bits do not meet: the
+// mount lock 0x2, the retry 0x4000 and the 0x2000 state of the first, the
+// unit mark 0x1 of the second), so both offsets read and clear it.
+constexpr int32_t kUnitStateWordOffset = 360;
+constexpr int32_t kUnitFlagWordOffset = 362;
+
+BattlePlayerRecord* PlayerRecordWithWord(int32_t player, int32_t offset) {
+  if (offset != kUnitStateWordOffset && offset != kUnitFlagWordOffset) return nullptr;
+  BattlePlayerBlock* block = GetCurrentBattlePlayerBlock();
+  if (block == nullptr || player < 0 || player >= PlayerCountOf(*block)) return nullptr;
+  return &block->players[player];
+}
+
+uint16_t PlayerUnitWord(int32_t player, int32_t offset) {
+  const BattlePlayerRecord* record = PlayerRecordWithWord(player, offset);
+  return record != nullptr ? record->flagWord : uint16_t{0};
+}
+
+void ClearPlayerUnitWordBits(int32_t player, int32_t offset, uint16_t bits) {
+  if (BattlePlayerRecord* record = PlayerRecordWithWord(player, offset)) {
+    record->flagWord = static_cast<uint16_t>(record->flagWord & ~bits);
+  }
+}
+
 }  // namespace
 
 void InstallBattleActorServices() {
@@ -166,6 +191,13 @@ void InstallBattleActorServices() {
     // The mount a player's actor rides is the partner of its riding pair.
     services.riddenActorIndex = &GetActorType6Partner;
     services.unitSpeedPercent = &ReadUnitArmySpeed;
+    // The player sync's unit words, and its mount call (mode 0, the only
+    // one the actors use) as the player records make it.
+    services.playerUnitWord = &PlayerUnitWord;
+    services.clearPlayerUnitWordBits = &ClearPlayerUnitWordBits;
+    services.summonPlayerMount = [](int32_t slot, int32_t) {
+      return SummonPlayerMount(GetCurrentBattlePlayerBlock(), slot, GetPlayerRecordOps());
+    };
     FillBattleActorSideServices(services);
   });
 }

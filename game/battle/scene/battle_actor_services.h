@@ -13,8 +13,10 @@
 // emitters the armies' places and sides, the bases' places, owners, flags
 // and route nodes and the route nodes' cell counts; for the player readers
 // the taking-part players' actor indices, their count, whether a player's
-// two counters agree, and the side relation of the idle decision; and the
-// side, army, unit, player and grid answers of battle_actor_side_services.h.
+// two counters agree, and the side relation of the idle decision; for the
+// player sync the player records' flag word (as the unit words at bytes
+// 360 and 362) and their mount call; and the side, army, unit, player and
+// grid answers of battle_actor_side_services.h.
 // Installed by the scene's enter and put back by its leave.
 
 // The battle's set installed over the one in place (which is remembered).

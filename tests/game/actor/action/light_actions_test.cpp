@@ -57,7 +57,7 @@ class PlayingMotion : public RecordingMotion {
 
 class SpeedStatus : public AnswerStatus {
  public:
-  float GetSpeedFactor() override { return factor; }
+  float GetRateC() override { return factor; }
   float factor = 1.0f;
 };
 

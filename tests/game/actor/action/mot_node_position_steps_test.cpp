@@ -783,8 +783,8 @@ TEST_F(MotNodePositionStageBTest, PlaceAfterSetupPutsANewActorOntoTheGround) {
 // A status that records the final-position hand-over.
 class SyncedStatus : public CActModuleStatusBase {
  public:
-  void RefreshStatus() override { calls.push_back("Refresh"); }
-  void TakeFinalPosition(const hxgl::S_VECTOR4* at) override {
+  void StoreLife() override { calls.push_back("Refresh"); }
+  void UpdateGridValue(const hxgl::S_VECTOR4* at) override {
     calls.push_back("Final " + std::to_string(static_cast<int32_t>(at->x)));
   }
   std::vector<std::string> calls;

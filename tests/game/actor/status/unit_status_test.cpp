@@ -119,6 +119,44 @@ TEST_F(UnitStatusTest, BattleFlagsFollowTheStateBits) {
   EXPECT_EQ(status.FirstFlags() & 0x0FF00000, 0u);
 }
 
+// The motion-node action reaches a unit through the base module: the
+// weapon switch test and the battle-flag refresh it calls by slot are the
+// unit's own.
+TEST_F(UnitStatusTest, TheActionsSlotCallsReachTheUnitsOwnOperations) {
+  CharacterRecord* row = Row(600);
+  row->typeCode = 179;
+  BindUnit(4, 600);
+  World().battleBits[4] = 0x1;
+  CActModuleStatusUnitSoldierTwoForms unit;
+  unit.kind = 31;
+  unit.index = 4;
+  unit.Setup();
+  unit.SetFlags(kStatusOfficer, 0);
+  ASSERT_TRUE(unit.CanSwitchWeapon());
+  CActModuleStatusBase& status = unit;
+  EXPECT_TRUE(status.CanSwitchWeapon()) << "type 179 in its first form may switch";
+  unit.ClearFlags(0x100000, 0);
+  status.RefreshBattleFlags();
+  EXPECT_NE(unit.FirstFlags() & 0x100000, 0u) << "the frame's hand-over refreshes the battle flags";
+
+  // The end of the frame: the life is stored, the cell under the final
+  // position read.
+  World().units[4].strength = 55.0f;
+  services_->gridCellInfluence = [](const hxgl::S_VECTOR4* p) -> int32_t { return p->x >= 5000.0f ? 9 : 3; };
+  status.StoreLife();
+  EXPECT_EQ(unit.GetStoredLife(), 55.0f);
+  const hxgl::S_VECTOR4 at{6000.0f, 0.0f, 0.0f, 1.0f};
+  status.UpdateGridValue(&at);
+  EXPECT_EQ(unit.GetGridValue(), 9);
+
+  // The movement's speed factor is the unit's speed rate, its run speed
+  // the character's speed B.
+  row->value29 = 40;
+  unit.SetRateC(1.5f);
+  EXPECT_FLOAT_EQ(status.GetRateC(), 1.5f);
+  EXPECT_FLOAT_EQ(status.GetSpeedB(), 4.0f);
+}
+
 TEST_F(UnitStatusTest, SoldiersRefreshOneFrameInThirtyOfficersEveryFrame) {
   BindUnit(7, 500);
   World().battleBits[7] = 0x1;

@@ -23,6 +23,7 @@
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/group_ai_record.h"
+#include "game/battle/sim/mount_record.h"
 #include "game/battle/sim/unit_runtime_record.h"
 #include "game/data/state/weapon_record.h"
 #include "tests/game/actor/action/action_fixture.h"
@@ -275,6 +276,54 @@ TEST_F(BattleActorSideServicesTest, PlayersMountsAndWeaponSlotsAreThePlayerRecor
   ResetBattlePlayerRecords(players, false);
   ClearCurrentBattlePlayerBlock();
   EXPECT_FALSE(services.setPlayerWeaponSlot(0, 0)) << "no battle, no player";
+}
+
+// The player sync's unit words are the taking-part player's flag word,
+// at both offsets it reads; its mount call is the player records' own.
+TEST_F(BattleActorSideServicesTest, PlayerSyncReadsThePlayersFlagWordAndCallsItsMount) {
+  ScopedBattleData battle;
+  ASSERT_NE(AllocSimBlock(), nullptr);
+  InitSimBlock();
+  BattlePlayerBlock* players = OnlyPlayerZeroTakesPart();
+  players->players[0].flagWord = 0x6001;
+  players->players[1].flagWord = 0x6001;
+  const ActorServices& before = GetActorServices();
+  EXPECT_EQ(before.playerUnitWord(0, 360), 0) << "without the battle's set";
+  EXPECT_FALSE(before.summonPlayerMount(0, 0));
+
+  InstallBattleActorServices();
+  const ActorServices& services = GetActorServices();
+  const struct {
+    int32_t player, offset;
+    uint16_t word;
+  } reads[] = {{0, 360, 0x6001}, {0, 362, 0x6001}, {0, 361, 0}, {0, 0, 0}, {1, 360, 0}, {2, 362, 0}, {-1, 360, 0}};
+  for (const auto& c : reads) {
+    EXPECT_EQ(services.playerUnitWord(c.player, c.offset), c.word) << c.player << " @" << c.offset;
+  }
+  services.clearPlayerUnitWordBits(0, 360, 0x4000);
+  services.clearPlayerUnitWordBits(0, 362, 0x1);
+  services.clearPlayerUnitWordBits(0, 364, 0x2000);
+  services.clearPlayerUnitWordBits(1, 360, 0x2000);
+  EXPECT_EQ(players->players[0].flagWord, 0x2000);
+  EXPECT_EQ(players->players[1].flagWord, 0x6001) << "player 1 takes no part";
+
+  players->players[0].unit = 10;
+  players->players[0].mount = 4;
+  MountRecord* mount = GetMountRecord(4);
+  ASSERT_NE(mount, nullptr);
+  InitMountRecord(4, mount);
+  mount->flags = kMountMayTakeOwner | kMountSummonCleared;
+  EXPECT_FALSE(services.summonPlayerMount(1, 0)) << "player 1 takes no part";
+  EXPECT_TRUE(services.summonPlayerMount(0, 0));
+  EXPECT_EQ(mount->ownerUnit, 10);
+  EXPECT_NE(mount->flags & kMountRequestState2, 0u);
+  players->players[0].flagWord = kPlayerMountLocked;
+  EXPECT_FALSE(services.summonPlayerMount(0, 0)) << "the mount lock";
+
+  ResetBattlePlayerRecords(players, false);
+  ClearCurrentBattlePlayerBlock();
+  EXPECT_EQ(services.playerUnitWord(0, 360), 0) << "no battle, no player";
+  EXPECT_FALSE(services.summonPlayerMount(0, 0));
 }
 
 // The player actors work the gauges of the taking-part player's own

@@ -101,8 +101,9 @@ void DetachShadowTargets(RenderQueue* queue);
 // CreateShadowTargets unless the targets are kept, then AttachShadowTargets
 // on the process's queue with the depth surfaces.
 void RestoreShadowTargets();
-// After a device reset, while the device works: each depth surface cleared
-// (depth 1.0, stencil 0) through a push of it and a pop.
+// After a device reset, and before the portrait pass draws, while the
+// device works: each depth surface cleared (depth 1.0, stencil 0) through a
+// push of it and a pop.
 void ClearShadowTargets();
 // The process's targets dropped (each destroyed at its last reference).
 void DropShadowTargets();

@@ -326,7 +326,7 @@ bool CanEngageArmy(const ArmyAiRecord& record, int32_t army) {
   if (!CanTargetArmy(other, record)) return false;
   if (HorizontalDistance(record.position, other->position) > kAllyNearDistance) return false;
   const BattleArmyRecord* battleArmy = GetArmyRecord(army);
-  GroupAiRecord* group = battleArmy != nullptr ? GetGroupAiRecord(GetArmyCurrentGroup(*battleArmy)) : nullptr;
+  GroupAiRecord* group = battleArmy != nullptr ? GetGroupAiRecord(GetArmyActiveGroupId(*battleArmy)) : nullptr;
   if (group == nullptr) return false;
   GroupAiContext context{group, RouteState()};
   return CanGroupAiEngage(context);

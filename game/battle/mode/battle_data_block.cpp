@@ -405,6 +405,13 @@ int32_t GetArmyCurrentGroup(const BattleArmyRecord& army) {
   return army.groupList[army.groupPosition];
 }
 
+int32_t GetArmyActiveGroupId(const BattleArmyRecord& army) {
+  const int32_t count = std::clamp(army.groupCount, 0, kArmyGroupListCapacity);
+  if (army.groupPosition < 0 || army.groupPosition >= count) return 0;
+  // An entry inside the list is returned as stored, 600 and above too.
+  return army.groupList[army.groupPosition];
+}
+
 int32_t GetArmyGroupIdAt(const BattleArmyRecord& army, int32_t i) {
   const int32_t count = std::clamp(army.groupCount, 0, kArmyGroupListCapacity);
   if (static_cast<uint32_t>(i) >= static_cast<uint32_t>(count)) return kBattleNoGroup;

@@ -1256,6 +1256,10 @@ bool ArmyHasOfficer(const BattleArmyRecord& army);
 // The group at the army's list position; 600 when the position lies
 // outside its list (at or past its count, or past the list's capacity).
 int32_t GetArmyCurrentGroup(const BattleArmyRecord& army);
+// The same group, but group 0 when the position lies outside the list:
+// the readers that must always find a group record (the node scans, the
+// engage test) take this one.
+int32_t GetArmyActiveGroupId(const BattleArmyRecord& army);
 // The group at list position `i` of the army's group list; 600 at or past
 // its count (compared unsigned, so a negative position is past it too) or
 // past the list's capacity.

@@ -222,9 +222,10 @@ bool LoadStageObjects(BattleDataBlock* block, BattleTables* tables) {
     if (!read) return false;
   }
   ApplyStageObjectTable(tables->stageObjects, block);
-  // The stage set's objects are not registered with the simulation here:
-  // the simulation objects file and the stage set's object list have no
-  // reader yet.
+  // The stage set's spawn objects join the simulation's spawn spots when
+  // the simulation is set up (RegisterStageObjects): that needs the AI
+  // parameter file read first, and the simulation block sits above this
+  // library.
   return true;
 }
 

@@ -25,16 +25,8 @@ int32_t SideOfArmy(int32_t army) {
   return record != nullptr ? record->side : kBattleNoSide;
 }
 
-// The army's current group: the entry at its list position, group 0 at or
-// past the count.
-int32_t CurrentGroupOrFirst(const BattleArmyRecord& army) {
-  const int32_t count = std::clamp(army.groupCount, 0, kArmyGroupListCapacity);
-  if (army.groupPosition < 0 || army.groupPosition >= count) return 0;
-  return army.groupList[army.groupPosition];
-}
-
 bool CurrentGroupInNode(const BattleArmyRecord& army, int32_t node) {
-  const BattleGroupRecord* group = GetGroupRecord(CurrentGroupOrFirst(army));
+  const BattleGroupRecord* group = GetGroupRecord(GetArmyActiveGroupId(army));
   return group != nullptr && group->node == node;
 }
 

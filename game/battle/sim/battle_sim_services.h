@@ -31,6 +31,15 @@ struct SimBattleObject {
   int32_t side;
 };
 
+// What the simulation's set-up reads of one object of the current stage
+// set: its type (12 marks the objects that spawn spots stand on), its
+// point and its size.
+struct StageObjectSummary {
+  int32_t type = 0;
+  float position[3] = {0.0f, 0.0f, 0.0f};
+  float size = 0.0f;
+};
+
 struct BattleSimServices {
   // Whether `group` is player 0's or player 1's group in the battle's
   // player records. Default: no player has a group.
@@ -105,6 +114,12 @@ struct BattleSimServices {
   // in neither state 2 nor state 3, so a spawn spot on it is live. Awaits
   // the stage object set: no object, no live spot.
   bool (*isStageObjectLive)(int32_t object) = [](int32_t) { return false; };
+  // The current stage set's object of slot `slot` (0..63) into `out`;
+  // false, `out` untouched, when the slot holds none. Awaits the stage
+  // set's objects: no object, so the set-up registers no spawn spot.
+  bool (*stageObjectInSlot)(int32_t slot, StageObjectSummary* out) = [](int32_t, StageObjectSummary*) {
+    return false;
+  };
   // The current stage set's gimmick table has a gimmick at `gimmick`
   // (0..63) whose busy word is 0, so a unit may work it now. Awaits the
   // stage gimmick set: no gimmick, never idle.

@@ -453,6 +453,28 @@ TEST_F(ArmyAiQueriesTest, AnEnemyIsEngagedOnAJoinedNodeWithinTwoThousandWhenItsG
   EXPECT_FALSE(CanEngageArmy(*Army(10, 0, 1), 60)) << "its group's AI record inactive";
 }
 
+// The engage test asks the group AI of the army's active group: past the
+// end of the army's list that is group 0, and an entry of 600 or more in
+// the list is no group.
+TEST_F(ArmyAiQueriesTest, TheEngageTestAsksGroupZeroForAnArmyPastTheEndOfItsList) {
+  const ArmyAiRecord& record = *Army(10, 0, 1);
+  ArmyAiRecord* other = Army(60, 1, 2);
+  data_->armies[60].groupPosition = 1;  // at the count
+  GroupAiRecord& first = Sim()->groups[0];
+  first.army = other;
+  first.node = 2;
+  first.position = other->position;
+  first.flags = 0;
+  Sim()->groups[60].flags |= kGroupAiActive;
+  Sim()->groups[60].army = other;
+  EXPECT_FALSE(CanEngageArmy(record, 60)) << "group 0's AI record inactive";
+  first.flags |= kGroupAiActive;
+  EXPECT_TRUE(CanEngageArmy(record, 60));
+  data_->armies[60].groupPosition = 0;
+  data_->armies[60].groupList[0] = kBattleNoGroup;
+  EXPECT_FALSE(CanEngageArmy(record, 60)) << "a list entry of 600";
+}
+
 TEST_F(ArmyAiQueriesTest, BreakingOffNeedsNoDrawOnAPlayersSideWhileNotFighting) {
   ArmyAiRecord* record = Army(10, 0, 1);
   Army(40, 0, 2);

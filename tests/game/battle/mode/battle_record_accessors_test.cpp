@@ -121,6 +121,36 @@ TEST(ArmyGroupIdAtTest, ReadsInsideTheCountOnly) {
   }
 }
 
+// The active group reads group 0 wherever the list position finds no entry,
+// and an entry inside the list as it is stored.
+TEST(ArmyActiveGroupIdTest, PositionsOutsideTheListReadGroupZero) {
+  struct Case {
+    const char* name;
+    int32_t count;
+    int32_t position;
+    int32_t group;
+  };
+  const Case cases[] = {
+      {"first", 3, 0, 40},
+      {"last inside the count", 3, 2, 42},
+      {"at the count", 3, 3, 0},
+      {"negative position", 3, -1, 0},
+      {"empty list", 0, 0, 0},
+      {"count past the capacity", kArmyGroupListCapacity + 9, kArmyGroupListCapacity, 0},
+  };
+  for (const Case& c : cases) {
+    BattleArmyRecord army{};
+    for (int32_t i = 0; i < kArmyGroupListCapacity; ++i) army.groupList[i] = 40 + i;
+    army.groupCount = c.count;
+    army.groupPosition = c.position;
+    EXPECT_EQ(GetArmyActiveGroupId(army), c.group) << c.name;
+  }
+  BattleArmyRecord army{};
+  army.groupList[0] = kBattleNoGroup;
+  army.groupCount = 1;
+  EXPECT_EQ(GetArmyActiveGroupId(army), kBattleNoGroup) << "a stored 600 stays";
+}
+
 // ------------------------------------------------------------------ sides
 
 TEST(SideArmySlotTest, SlotsOutsideFiveReadNoneAndTakeNoWrite) {

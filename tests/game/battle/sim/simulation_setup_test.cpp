@@ -13,9 +13,11 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/ai_parameters.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/simulation_setup.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tests/support/scoped_battle_data.h"
+#include "tests/support/scoped_services.h"
 #include "tools/data_writers/ai_parameter_file_writer.h"
 
 namespace {
@@ -227,6 +229,79 @@ TEST_F(SimulationSetupTest, AMissingParameterFileLeavesTheBlockAsItWas) {
     EXPECT_EQ(block_->categories.categories[4].words[1], 77);
   }
   EXPECT_FALSE(SetupSimulation(nullptr));
+}
+
+// The stage set of the spawn-spot tests: slot 3 a type-12 object on grid
+// cell (2, 5), slot 4 an object of another type, slot 9 a type-12 object
+// off the grid, slot 63 the last type-12 object; the other slots empty.
+bool StageObjectOfSlot(int32_t slot, StageObjectSummary* out) {
+  switch (slot) {
+    case 3: *out = {12, {2500.0f, 40.0f, 5500.0f}, 300.0f}; return true;
+    case 4: *out = {11, {7000.0f, 0.0f, 7000.0f}, 100.0f}; return true;
+    case 9: *out = {12, {-10.0f, 0.0f, 500.0f}, 50.0f}; return true;
+    case 63: *out = {12, {127999.0f, 0.0f, 0.0f}, 25.0f}; return true;
+    default: return false;
+  }
+}
+
+class StageObjectRegistrationTest : public SimulationSetupTest {
+ protected:
+  void SetUp() override {
+    SimulationSetupTest::SetUp();
+    services_->stageObjectInSlot = StageObjectOfSlot;
+    data_->grid[5 * kBattleGridSide + 2].routeNodes[0] = 40;
+    data_->grid[5 * kBattleGridSide + 2].routeNodes[1] = 41;
+    data_->grid[127].routeNodes[1] = 77;
+  }
+  ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> services_;
+};
+
+TEST_F(StageObjectRegistrationTest, ANewBattleFillsASpotForEachSpawnObjectInSlotOrder) {
+  ASSERT_TRUE(WriteParameters(true));
+  block_->tick = 90;
+  ASSERT_TRUE(SetupSimulation(block_));
+  const SpawnSpot& first = block_->spawnSpots[0];
+  EXPECT_EQ(first.stageObject, 3);
+  EXPECT_EQ(first.position.x, 2500.0f);
+  EXPECT_EQ(first.position.y, 40.0f);
+  EXPECT_EQ(first.position.z, 5500.0f);
+  EXPECT_EQ(first.position.w, 1.0f);
+  EXPECT_EQ(first.area, 41) << "the cell's ground node";
+  EXPECT_EQ(first.workFloat, 300.0f);
+  EXPECT_EQ(first.workWord, 90);
+  EXPECT_EQ(first.firstRequestValue, -1) << "the set-up's values stay";
+  EXPECT_EQ(block_->spawnSpots[1].stageObject, 9);
+  EXPECT_EQ(block_->spawnSpots[1].area, kBattleNoRouteNode) << "off the grid";
+  EXPECT_EQ(block_->spawnSpots[2].stageObject, 63);
+  EXPECT_EQ(block_->spawnSpots[2].area, 77);
+  EXPECT_EQ(block_->spawnSpots[3].stageObject, -1);
+  EXPECT_EQ(block_->spawnSpots[3].area, kBattleNoRouteNode);
+}
+
+TEST_F(StageObjectRegistrationTest, NoSpotIsFilledForAContinuedBattleOrWithoutTheParameters) {
+  struct Case {
+    const char* name;
+    bool parameters;
+    uint32_t flags;
+  };
+  const Case cases[] = {{"continued battle", true, 0x20000u}, {"no parameter file", false, 0u}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(WriteParameters(c.parameters));
+    GetGameModeState()->flagsA.store(c.flags);
+    EXPECT_EQ(SetupSimulation(block_), c.parameters);
+    EXPECT_EQ(block_->spawnSpots[0].stageObject, -1);
+    EXPECT_EQ(block_->spawnSpots[0].area, kBattleNoRouteNode);
+  }
+}
+
+TEST_F(StageObjectRegistrationTest, WithoutBattleDataTheSpotsHaveNoArea) {
+  SetBattleDataBlock(nullptr);
+  EXPECT_EQ(RegisterStageObjects(block_), 3);
+  SetBattleDataBlock(data_.get());
+  EXPECT_EQ(block_->spawnSpots[0].stageObject, 3);
+  EXPECT_EQ(block_->spawnSpots[0].area, kBattleNoRouteNode);
+  EXPECT_EQ(RegisterStageObjects(nullptr), 0);
 }
 
 }  // namespace

@@ -37,6 +37,10 @@ float WrapAngleOnce(float angle);
 // Into (-pi, pi] whatever the distance.
 float WrapAngle(float angle);
 
+// The quarter an angle in (-pi, pi] points to: 0 ahead (|a| < pi/4), 1
+// behind (|a| >= 3 pi/4), 2 on the positive side and 3 on the negative.
+int32_t GetDirectionQuadrant(float angle);
+
 // The yaw from one point to another in the ground plane (x += sin, z +=
 // cos), in [-pi, pi].
 float AngleToPoint(const hxgl::S_VECTOR4* from, const hxgl::S_VECTOR4* to);

@@ -220,13 +220,13 @@ void CActModuleEffectHuman::StepContinuousEffects(bool shown, bool player) {
       if ((effectFlags & kHumanAwakeAgain) == 0 && action->TestActionState(kStateAwakeAttack) &&
           status->IsAwakeCountOver()) {
         GetActorServices().stopActionEffectKindOfKey(status->index, kKindAwake, 1);
-        PlayEffectKind(this, kKindAwake, ActorEffectRequest(this));
+        PlayKind(this, kKindAwake, ActorEffectRequest(this));
         effectFlags |= kHumanAwakeAgain;
       }
     } else if ((effectFlags & kHumanAwake) != 0) {
       StopEffectKind(this, &effectFlags, kHumanAwake, kKindAwake);
       effectFlags &= ~kHumanAwakeAgain;
-      PlayEffectKind(this, kKindAwakeEnd, ActorEffectRequest(this));
+      PlayKind(this, kKindAwakeEnd, ActorEffectRequest(this));
     }
   } else {
     StopEffectKind(this, &effectFlags, kHumanAwake, kKindAwake);
@@ -398,7 +398,7 @@ void CActModuleEffectHuman::PlayEvents(bool player) {
   if (player && (static_cast<uint32_t>(action->actionFlags) & kEffectWindowNodeEntered) != 0) {
     const int32_t motion = action->GetNodeId();
     for (const int32_t charge : kChargeMotions) {
-      if (motion == charge) PlayEffectKind(this, kKindHoldTime, ActorEffectRequest(this));
+      if (motion == charge) PlayKind(this, kKindHoldTime, ActorEffectRequest(this));
     }
   }
   HumanEventContext context{this, action, player};
@@ -470,7 +470,7 @@ void CActModuleEffectHuman::OnActionEvent(const hxgl::S_MATRIX44* placement, int
 
 void CActModuleEffectHuman::OnItemTaken(int32_t item, bool flag) {
   if (status == nullptr || status->owner == nullptr) return;
-  PlayEffectKind(this, kKindItemTaken, ActorEffectRequest(this));
+  PlayKind(this, kKindItemTaken, ActorEffectRequest(this));
   const ItemRecord* record = GetItemRecord(GetItemTable(), item);
   const int32_t category = record != nullptr ? record->effectKind : -1;
   const bool player = EffectPlayerSlot(status) >= 0;

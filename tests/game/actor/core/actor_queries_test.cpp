@@ -22,6 +22,17 @@ namespace {
 
 class ActorQueriesTest : public ScriptedActorTest {};
 
+TEST(ActorDirectionQuadrant, BordersBelongToTheSidesAndTheBack) {
+  struct Case {
+    float angle;
+    int32_t quadrant;
+  } const cases[] = {
+      {0.0f, 0}, {0.78f, 0}, {-0.78f, 0}, {0.7853982f, 2}, {-0.7853982f, 3}, {1.5f, 2}, {-1.5f, 3},
+      {2.35f, 2}, {-2.35f, 3}, {2.3561945f, 1}, {-2.3561945f, 1}, {3.1415927f, 1}, {-3.1415927f, 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(GetDirectionQuadrant(c.angle), c.quadrant) << c.angle;
+}
+
 TEST_F(ActorQueriesTest, DirectionIsWrappedOnceAndVehiclesAreResettled) {
   struct Case {
     float in, out;

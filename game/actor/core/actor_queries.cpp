@@ -317,6 +317,15 @@ int32_t GetPlayerArmsPartnerType(int32_t player) {
   return MapArmsType(arms->GetStatus()->GetModelId());
 }
 
+bool FindActorSideInList(const ActorLink* const* list, int32_t playerSlot) {
+  if (list == nullptr) return false;
+  for (; *list != nullptr; ++list) {
+    CActDataBase* actor = (*list)->actor;
+    if (actor != nullptr && actor->GetStatus()->PlayerSlotFromFlags() == playerSlot) return true;
+  }
+  return false;
+}
+
 bool IsPlayerItemEffectActive(int32_t player, int32_t item) {
   CActDataBase* actor = ActorAt(GetPlayerActorIndex(player));
   if (actor == nullptr || item < 0 || item > 82) return false;

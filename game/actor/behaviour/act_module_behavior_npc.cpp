@@ -113,13 +113,18 @@ void EvaluateMount(MountContext* context) {
   const bool typeA = (typeFlags & kMountTypeA) != 0;
   const bool typeB = !typeA && (typeFlags & kMountTypeB) != 0;
   const CActModulePositionBase* mount = target->GetPosition();
-  const float a = WrapAngle(AngleToPoint(&mount->Position, &own->GetPosition()->Position) - mount->Rotation.y);
+  // A mount whose model has a seat bone is sided by that bone's frame: the
+  // model's facing turned by the bone's own yaw.
+  float seatYaw = 0.0f;
+  if (!GetActorServices().driveNodeYaw(target, &seatYaw)) seatYaw = 0.0f;
+  const float a =
+      WrapAngle(AngleToPoint(&mount->Position, &own->GetPosition()->Position) - mount->Rotation.y - seatYaw);
   if (a < 0.0f) {
     context->flags |= typeA ? kMountTypeANegative : (typeB ? kMountTypeBNegative : kMountPlainNegative);
   } else {
     context->flags |= typeA ? kMountTypeAPositive : (typeB ? kMountTypeBPositive : kMountPlainPositive);
   }
-  if (!typeA && !typeB && std::fabs(a) < std::numbers::pi_v<float> / 4.0f) context->flags |= kMountInFront;
+  if (!typeA && !typeB && GetDirectionQuadrant(a) == 0) context->flags |= kMountInFront;
   context->flags &= ~kMountEvaluate;
 }
 

@@ -106,6 +106,12 @@ class CActModuleActionBase {
   // reads; -1 without one. The motion node records do not carry the byte,
   // so every action answers -1 until they do.
   virtual int32_t GetRunningNodeType() { return -1; }
+  // The running motion node's flag byte (bits 1 and 2 hold the kinds 16
+  // and 17, bits 6 and 7 ask for one-shot effects) and its mark bytes by
+  // number, which the human effect module follows. The node records do
+  // not carry them yet, so every action answers 0 and false until they do.
+  virtual uint8_t GetRunningNodeFlagByte() { return 0; }
+  virtual bool TestRunningNodeMark(int32_t) { return false; }
   // The weapon slot 1..4 of the actor's weapon set the action fights
   // with (a character whose record takes its weapon from the action reads
   // it); 0 for none.

@@ -36,6 +36,15 @@ float WrapAngle(float angle) {
   return angle <= -kPi ? angle + 2.0f * kPi : angle;
 }
 
+int32_t GetDirectionQuadrant(float angle) {
+  constexpr float kQuarterPi = 0.7853982f;
+  constexpr float kThreeQuarterPi = 2.3561945f;
+  const float a = std::fabs(angle);
+  if (a < kQuarterPi) return 0;
+  if (a >= kThreeQuarterPi) return 1;
+  return angle > 0.0f ? 2 : 3;
+}
+
 float GroundDistance(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) { return PlanarDistance(a.x, a.z, b.x, b.z); }
 
 float AngleToPoint(const hxgl::S_VECTOR4* from, const hxgl::S_VECTOR4* to) {
@@ -306,6 +315,15 @@ int32_t GetPlayerArmsPartnerType(int32_t player) {
   CActDataBase* arms = ActorAt(partner);
   if (arms == nullptr || !IsArmsKind(arms->GetStatus()->kind)) return -1;
   return MapArmsType(arms->GetStatus()->GetModelId());
+}
+
+bool FindActorSideInList(const ActorLink* const* list, int32_t playerSlot) {
+  if (list == nullptr) return false;
+  for (; *list != nullptr; ++list) {
+    CActDataBase* actor = (*list)->actor;
+    if (actor != nullptr && actor->GetStatus()->PlayerSlotFromFlags() == playerSlot) return true;
+  }
+  return false;
 }
 
 bool IsPlayerItemEffectActive(int32_t player, int32_t item) {

@@ -37,6 +37,10 @@ float WrapAngleOnce(float angle);
 // Into (-pi, pi] whatever the distance.
 float WrapAngle(float angle);
 
+// The quarter an angle in (-pi, pi] points to: 0 ahead (|a| < pi/4), 1
+// behind (|a| >= 3 pi/4), 2 on the positive side and 3 on the negative.
+int32_t GetDirectionQuadrant(float angle);
+
 // The yaw from one point to another in the ground plane (x += sin, z +=
 // cos), in [-pi, pi].
 float AngleToPoint(const hxgl::S_VECTOR4* from, const hxgl::S_VECTOR4* to);
@@ -170,6 +174,11 @@ int32_t GetPlayerActorIndex(int32_t player);
 // Arms type of the player's type-6 partner (MapArmsType), -1 when the
 // partner is missing or not arms.
 int32_t GetPlayerArmsPartnerType(int32_t player);
+// Whether player slot `playerSlot`'s character (0 for first status flag
+// word bit 0x1, 1 for 0x2, -1 for any other actor) is among the actors of
+// a null-terminated list of links; false for no list. Links without an
+// actor are passed over.
+bool FindActorSideInList(const ActorLink* const* list, int32_t playerSlot);
 
 // With an item id 0..82: whether the player's actor holds the item's timed
 // effect (the action's counter of its added-state kind is above 0). False

@@ -1246,7 +1246,8 @@ struct ActorServices {
   };
   // The target's two facing tests: bit 0 test A, bit 1 test B.
   uint32_t (*facingTests)(CActDataBase* target) = [](CActDataBase*) -> uint32_t { return 0; };
-  // The yaw of the drive node of the target's model; false without one.
+  // The yaw of the drive (seat) node of the target's model, relative to the
+  // model's facing; false without one.
   bool (*driveNodeYaw)(CActDataBase* target, float* out) = [](CActDataBase*, float*) { return false; };
 
   // ---- the deferred renderer's dirt hook (shader mode 1): the drawn render

@@ -43,6 +43,29 @@ constexpr int32_t kKindPrompt = 49;
 constexpr int32_t kKindPending = 50;
 constexpr int32_t kKindAwake = 51;
 constexpr int32_t kKindAwakeEnd = 53;
+constexpr int32_t kKindNodeA = 16;  // node flag bit 1
+constexpr int32_t kKindNodeB = 17;  // node flag bit 2
+constexpr int32_t kKindMark7 = 18;
+constexpr int32_t kKindMark8 = 19;
+constexpr int32_t kKindOneShotNode0 = 20;  // node flag bit 7, at model node 0
+constexpr int32_t kKindMark9 = 23;
+constexpr int32_t kKindBurstFirst = 35;  // 35..40 run together
+constexpr int32_t kKindBurstLast = 40;
+constexpr int32_t kKindOneShotNode1 = 43;  // node flag bit 6, at model node 1
+constexpr int32_t kKindSideMarkNone = 64;
+constexpr int32_t kKindSideMarkCoded = 65;
+constexpr int32_t kKindHoldMark = 73;
+constexpr int32_t kKindMark42 = 75;
+
+// The running node's flag byte bits and the effect 52 it shows at model
+// node 22 on mark 12.
+constexpr uint8_t kNodeFlagKindA = 0x2;
+constexpr uint8_t kNodeFlagKindB = 0x4;
+constexpr uint8_t kNodeFlagOneShotNode1 = 0x40;
+constexpr uint8_t kNodeFlagOneShotNode0 = 0x80;
+constexpr int32_t kNodeEffect52 = 52;
+constexpr int32_t kNodeEffect52Bone = 22;
+constexpr int32_t kStateHoldMarkBlocked = 15;
 
 // Status marks: the guard marks of the first flag word and the one of
 // kind 33; the second flag word's reset request.
@@ -117,6 +140,16 @@ bool PendingActorOfAPlayer(int32_t index) {
     if (behaviour->HasPendingActor() && behaviour->GetPendingActor() == index) return true;
   }
   return false;
+}
+
+// The side mark's kind: 65 when the side record of the actor's unit has a
+// side code, else 64. The side record is the battle's for units 0..149
+// only: any other actor counts as having no side code.
+int32_t SideMarkKind(const CActModuleStatusBase* status) {
+  ActorUnitStatusRecord unit;
+  const bool coded = status->index >= 0 && status->index <= kLastUnitActorIndex &&
+                     GetActorServices().unitStatusRecord(status->index, &unit) && unit.sideCode != 0;
+  return coded ? kKindSideMarkCoded : kKindSideMarkNone;
 }
 
 // The players' event rules: effect 40 plays only for players, 41 and 42
@@ -220,13 +253,13 @@ void CActModuleEffectHuman::StepContinuousEffects(bool shown, bool player) {
       if ((effectFlags & kHumanAwakeAgain) == 0 && action->TestActionState(kStateAwakeAttack) &&
           status->IsAwakeCountOver()) {
         GetActorServices().stopActionEffectKindOfKey(status->index, kKindAwake, 1);
-        PlayEffectKind(this, kKindAwake, ActorEffectRequest(this));
+        PlayKind(this, kKindAwake, ActorEffectRequest(this));
         effectFlags |= kHumanAwakeAgain;
       }
     } else if ((effectFlags & kHumanAwake) != 0) {
       StopEffectKind(this, &effectFlags, kHumanAwake, kKindAwake);
       effectFlags &= ~kHumanAwakeAgain;
-      PlayEffectKind(this, kKindAwakeEnd, ActorEffectRequest(this));
+      PlayKind(this, kKindAwakeEnd, ActorEffectRequest(this));
     }
   } else {
     StopEffectKind(this, &effectFlags, kHumanAwake, kKindAwake);
@@ -238,8 +271,10 @@ void CActModuleEffectHuman::StepContinuousEffects(bool shown, bool player) {
                                  MountSideReady(behaviour, action));
   KeepEffectKind(this, &effectFlags, kHumanPrompt, kKindPrompt, prompt);
 
+  StepNodeEffectsBeforeGuard(player);
+
   // The guard stops the kind it started, whatever the actor is by then.
-  const bool guard = (first & kStatusGuardMarks) != 0;
+  const bool guard = (first & kStatusGuardMarks) != 0 || action->TestRunningNodeMark(34);
   if (guard && (effectFlags & kHumanGuard) == 0) {
     guardKind = player ? kKindGuardPlayer : kKindGuardOther;
     StartEffectKind(this, &effectFlags, kHumanGuard, guardKind, ActorEffectRequest(this));
@@ -248,7 +283,17 @@ void CActModuleEffectHuman::StepContinuousEffects(bool shown, bool player) {
     guardKind = -1;
   }
   KeepEffectKind(this, &effectFlags, kHumanStatusMark, kKindStatusMark, (first & kStatusKind33Mark) != 0);
+  const bool burst = (action->TestRunningNodeMark(26) || action->TestRunningNodeMark(52)) &&
+                     !action->TestActionState(kStateAwakeAttack);
+  if (burst && (effectFlags & kHumanBurst) == 0) {
+    const ActionEffectRequest request = ActorEffectRequest(this);
+    for (int32_t kind = kKindBurstFirst; kind <= kKindBurstLast; ++kind) PlayKind(this, kind, request);
+    effectFlags |= kHumanBurst;
+  } else if (!burst) {
+    StopBurst(1);
+  }
   KeepEffectKind(this, &effectFlags, kHumanState46, kKindState46, action->TestActionState(kStateCharged));
+  StepNodeEffectsAfterState46();
 
   // An officer a player is about to take along: a ring of its body radius.
   const bool pending = (first & kStatusOfficer) != 0 && PendingActorOfAPlayer(status->index);
@@ -286,6 +331,64 @@ void CActModuleEffectHuman::StepContinuousEffects(bool shown, bool player) {
   } else if (!spiritEmpty) {
     StopEffectKind(this, &effectFlags, kHumanSpiritEmpty, kKindSpiritEmpty);
   }
+}
+
+void CActModuleEffectHuman::StepNodeEffectsBeforeGuard(bool player) {
+  const ActorServices& services = GetActorServices();
+  CActModuleActionBase* action = status->owner->GetAction();
+  const uint8_t node = action->GetRunningNodeFlagByte();
+  const bool holdMark =
+      player && (action->TestRunningNodeMark(43) || action->TestRunningNodeMark(44) ||
+                 action->TestRunningNodeMark(46) || action->TestRunningNodeMark(47) ||
+                 (action->TestRunningNodeMark(45) && status->IsHoldTimeAOver() &&
+                  !action->TestActionState(kStateHoldMarkBlocked)));
+  KeepEffectKind(this, &effectFlags, kHumanHoldMark, kKindHoldMark, holdMark);
+  KeepEffectKind(this, &effectFlags, kHumanNodeKind16, kKindNodeA, (node & kNodeFlagKindA) != 0);
+  KeepEffectKind(this, &effectFlags, kHumanNodeKind17, kKindNodeB, (node & kNodeFlagKindB) != 0);
+
+  const bool mark12 = action->TestRunningNodeMark(12);
+  if (mark12 && (effectFlags & kHumanNodeEffect52) == 0) {
+    const ActionEffectRequest request = ActorEffectRequest(this);
+    services.requestActionEffect(&request, kNodeEffect52, request.drawObject != nullptr ? kNodeEffect52Bone : -1);
+    effectFlags |= kHumanNodeEffect52;
+  } else if (!mark12 && (effectFlags & kHumanNodeEffect52) != 0) {
+    services.stopActionEffectOfKey(status->index, kNodeEffect52, 1);
+    effectFlags &= ~kHumanNodeEffect52;
+  }
+
+  const bool mark39 = action->TestRunningNodeMark(39);
+  if (mark39 != ((effectFlags & kHumanSideMark) != 0)) {
+    KeepEffectKind(this, &effectFlags, kHumanSideMark, SideMarkKind(status), mark39);
+  }
+}
+
+void CActModuleEffectHuman::StepNodeEffectsAfterState46() {
+  CActModuleActionBase* action = status->owner->GetAction();
+  KeepEffectKind(this, &effectFlags, kHumanMark42, kKindMark42, action->TestRunningNodeMark(42));
+  KeepEffectKind(this, &effectFlags, kHumanMark7, kKindMark7, action->TestRunningNodeMark(7));
+  KeepEffectKind(this, &effectFlags, kHumanMark8, kKindMark8, action->TestRunningNodeMark(8));
+  KeepEffectKind(this, &effectFlags, kHumanMark9, kKindMark9, action->TestRunningNodeMark(9));
+  // One shot each frame the bits hold, at the model's nodes 1 and 0.
+  const uint8_t node = action->GetRunningNodeFlagByte();
+  CActModuleModelBase* model = status->owner->GetModel();
+  if ((node & kNodeFlagOneShotNode1) != 0) {
+    ActionEffectRequest request = ActorEffectRequest(this);
+    request.placement = *model->GetNodeMatrix(1);
+    PlayKind(this, kKindOneShotNode1, request, 1);
+  }
+  if ((node & kNodeFlagOneShotNode0) != 0) {
+    ActionEffectRequest request = ActorEffectRequest(this);
+    request.placement = *model->GetNodeMatrix(0);
+    PlayKind(this, kKindOneShotNode0, request, 0);
+  }
+}
+
+void CActModuleEffectHuman::StopBurst(int32_t fade) {
+  if ((effectFlags & kHumanBurst) == 0) return;
+  for (int32_t kind = kKindBurstFirst; kind <= kKindBurstLast; ++kind) {
+    GetActorServices().stopActionEffectKindOfKey(status->index, kind, fade);
+  }
+  effectFlags &= ~kHumanBurst;
 }
 
 void CActModuleEffectHuman::StepBodyTrail() {
@@ -398,7 +501,7 @@ void CActModuleEffectHuman::PlayEvents(bool player) {
   if (player && (static_cast<uint32_t>(action->actionFlags) & kEffectWindowNodeEntered) != 0) {
     const int32_t motion = action->GetNodeId();
     for (const int32_t charge : kChargeMotions) {
-      if (motion == charge) PlayEffectKind(this, kKindHoldTime, ActorEffectRequest(this));
+      if (motion == charge) PlayKind(this, kKindHoldTime, ActorEffectRequest(this));
     }
   }
   HumanEventContext context{this, action, player};
@@ -470,7 +573,7 @@ void CActModuleEffectHuman::OnActionEvent(const hxgl::S_MATRIX44* placement, int
 
 void CActModuleEffectHuman::OnItemTaken(int32_t item, bool flag) {
   if (status == nullptr || status->owner == nullptr) return;
-  PlayEffectKind(this, kKindItemTaken, ActorEffectRequest(this));
+  PlayKind(this, kKindItemTaken, ActorEffectRequest(this));
   const ItemRecord* record = GetItemRecord(GetItemTable(), item);
   const int32_t category = record != nullptr ? record->effectKind : -1;
   const bool player = EffectPlayerSlot(status) >= 0;
@@ -513,9 +616,14 @@ void CActModuleEffectHuman::ResetRunningEffects() {
   } kClearedKinds[] = {
       {kHumanFall, kKindFall},          {kHumanHoldTime, kKindHoldTime},   {kHumanSpiritEmpty, kKindSpiritEmpty},
       {kHumanNearGimmick, kKindNearGimmick}, {kHumanPrompt, kKindPrompt}, {kHumanStatusMark, kKindStatusMark},
-      {kHumanState46, kKindState46},    {kHumanPending, kKindPending},
+      {kHumanState46, kKindState46},    {kHumanPending, kKindPending},     {kHumanHoldMark, kKindHoldMark},
+      {kHumanNodeKind16, kKindNodeA},   {kHumanNodeKind17, kKindNodeB},    {kHumanMark42, kKindMark42},
+      {kHumanMark7, kKindMark7},        {kHumanMark8, kKindMark8},         {kHumanMark9, kKindMark9},
   };
   for (const auto& cleared : kClearedKinds) StopEffectKind(this, &effectFlags, cleared.bit, cleared.kind, 0);
+  StopBurst(0);
+  StopEffectKind(this, &effectFlags, kHumanSideMark, SideMarkKind(status), 0);
+  if ((effectFlags & kHumanNodeEffect52) != 0) GetActorServices().stopActionEffectOfKey(status->index, kNodeEffect52, 0);
   StopEffectKind(this, &effectFlags, kHumanGuard, guardKind, 0);
   guardKind = -1;
   if ((effectFlags & kHumanBodyTrail) != 0) GetActorServices().stopActionEffectOfKey(status->index, trailEffect, 0);

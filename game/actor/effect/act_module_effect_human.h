@@ -8,16 +8,13 @@
 // with its 25 effect slots, and random weather effects. Actor kinds hold
 // it by value, so its size is part of their pool's block size.
 //
-// Not kept yet: the continuous effects that follow the running motion
-// node's flag byte and mark bytes, which the node records do not carry
-// yet: the charge kinds 25..28 (flag bit 0), kinds 44..46 with their
-// 30-frame stop (bits 3..5), the one-shot kinds 43 and 20 (bits 6 and 7),
-// kind 73 (marks 43..47), kinds 16 and 17 (0x400000, 0x800000), effect 52
-// at node 22 (0x100), kinds 64/65 by the side record (0x8000), kinds
-// 35..40 (0x80000), kind 75 (0x4000000), kinds 18, 19 and 23 (0x8000000,
-// 0x10000000, 0x20000000) and the guard row's node mark 34 (the guard
-// follows the status marks alone). Kind 49 starts at scale 1 and does not
-// grow: the model height term its scale grows by is not defined.
+// The effects that follow the running motion node's flag byte and marks
+// read them through the action's node queries, which answer nothing until
+// the node records carry them. Not kept yet: the charge kinds 25..28 (flag
+// bit 0) and kinds 44..46 with their 30-frame stop (bits 3..5), whose
+// entries would be asked for anew every frame the bits hold. Kind 49
+// starts at scale 1 and does not grow: the model height term its scale
+// grows by is not defined.
 //
 // Sections: the state step, the water and the events, the hide, Stop.
 
@@ -35,12 +32,22 @@ inline constexpr uint32_t kHumanAwakeAgain = 0x10;      // kind 51 restarted at 
 inline constexpr uint32_t kHumanHoldTime = 0x20;        // kind 41
 inline constexpr uint32_t kHumanSpiritEmpty = 0x40;     // kind 15
 inline constexpr uint32_t kHumanHidden = 0x80;          // everything stopped while hidden
+inline constexpr uint32_t kHumanNodeEffect52 = 0x100;   // effect 52 at node 22 (node mark 12)
 inline constexpr uint32_t kHumanNearGimmick = 0x200;    // kind 48
 inline constexpr uint32_t kHumanPrompt = 0x1000;        // kind 49
 inline constexpr uint32_t kHumanGuard = 0x2000;         // kind 34 (players), 32
 inline constexpr uint32_t kHumanStatusMark = 0x4000;    // kind 33
+inline constexpr uint32_t kHumanSideMark = 0x8000;      // kind 65 or 64 by the unit's side (node mark 39)
+inline constexpr uint32_t kHumanBurst = 0x80000;        // kinds 35..40 (node marks 26, 52)
 inline constexpr uint32_t kHumanState46 = 0x100000;     // kind 24
+inline constexpr uint32_t kHumanNodeKind16 = 0x400000;  // kind 16 (node flag bit 1)
+inline constexpr uint32_t kHumanNodeKind17 = 0x800000;  // kind 17 (node flag bit 2)
+inline constexpr uint32_t kHumanHoldMark = 0x1000000;   // kind 73 (node marks 43..47)
 inline constexpr uint32_t kHumanBodyTrail = 0x2000000;  // the trail effect
+inline constexpr uint32_t kHumanMark42 = 0x4000000;     // kind 75
+inline constexpr uint32_t kHumanMark7 = 0x8000000;      // kind 18
+inline constexpr uint32_t kHumanMark8 = 0x10000000;     // kind 19
+inline constexpr uint32_t kHumanMark9 = 0x20000000;     // kind 23
 inline constexpr uint32_t kHumanPlayerMarker = 0x40000000;  // kind 55
 inline constexpr uint32_t kHumanPending = 0x80000000u;  // kind 50
 // Effect flags 2: the splash effect requested and running.
@@ -93,6 +100,12 @@ class CActModuleEffectHuman : public CActModuleEffectHumanCommon {
   // The status reset request: the entries of the marks it clears stop.
   void ResetRunningEffects();
   void StepContinuousEffects(bool shown, bool player);
+  // The rows that follow the running node's flag byte and marks: before
+  // the guard (kind 73, kinds 16 and 17, effect 52, kinds 64/65) and after
+  // the charged state (kinds 75, 18, 19, 23 and the one-shot kinds 43, 20).
+  void StepNodeEffectsBeforeGuard(bool player);
+  void StepNodeEffectsAfterState46();
+  void StopBurst(int32_t fade);
   void StepBodyTrail();
   // The tracked-officer pointer: effect 74 (an entry of kind 54) from the
   // player towards the officer it tracks while that officer is near but

@@ -13,7 +13,7 @@ namespace {
 void PlayItemEffect(const CActModuleEffectItem* module, int32_t effect) {
   ActionEffectRequest request = ActorEffectRequest(module);
   request.effectId = effect;
-  PlayEffectKind(module, kItemEffectKind, request);
+  PlayKind(module, kItemEffectKind, request);
 }
 
 }  // namespace

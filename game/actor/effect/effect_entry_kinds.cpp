@@ -58,7 +58,7 @@ ActionEffectRequest ActorEffectRequest(const CActModuleEffectBase* module) {
 void StartEffectKind(const CActModuleEffectBase* module, uint32_t* flags, uint32_t bit, int32_t kind,
                      const ActionEffectRequest& request, int32_t bone) {
   if ((*flags & bit) != 0) return;
-  PlayEffectKind(module, kind, request, bone);
+  PlayKind(module, kind, request, bone);
   *flags |= bit;
 }
 
@@ -82,7 +82,7 @@ void KeepEffectKind(const CActModuleEffectBase* module, uint32_t* flags, uint32_
   }
 }
 
-void PlayEffectKind(const CActModuleEffectBase*, int32_t kind, const ActionEffectRequest& request, int32_t bone) {
+void PlayKind(const CActModuleEffectBase*, int32_t kind, const ActionEffectRequest& request, int32_t bone) {
   // The request carries the owner key; a free effect names no bone.
   if (request.drawObject == nullptr) bone = -1;
   GetActorServices().requestActionEffectKind(kind, &request, bone);

@@ -11,8 +11,6 @@ namespace {
 
 constexpr float kNoDirectionLow = 6.2831736f;
 constexpr float kNoDirectionHigh = 6.2831974f;
-constexpr float kQuarterPi = 0.7853982f;
-constexpr float kThreeQuarterPi = 2.3561945f;
 constexpr uint32_t kMashButtons = 0xF;  // buttons 0..3
 
 }  // namespace
@@ -22,13 +20,6 @@ CActModuleInput::~CActModuleInput() = default;
 
 bool CActModuleInput::IsDirectionPresent(float angle) {
   return !(angle >= kNoDirectionLow && angle <= kNoDirectionHigh);
-}
-
-int32_t CActModuleInput::DirectionQuadrant(float angle) {
-  const float a = std::fabs(angle);
-  if (a < kQuarterPi) return 0;
-  if (a >= kThreeQuarterPi) return 1;
-  return angle > 0.0f ? 2 : 3;
 }
 
 void CActModuleInput::Reset() {
@@ -122,7 +113,7 @@ bool CActModuleInput::TestButton(int32_t button, int32_t kind) {
 }
 
 bool CActModuleInput::TestQuadrant(int32_t button, float reference) const {
-  return DirectionQuadrant(WrapAngle(direction - reference)) == button - kFirstDirectionButton;
+  return GetDirectionQuadrant(WrapAngle(direction - reference)) == button - kFirstDirectionButton;
 }
 
 bool CActModuleInput::TestDirection(int32_t button, int32_t kind, float reference) {

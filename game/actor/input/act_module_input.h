@@ -78,9 +78,6 @@ class CActModuleInput : public CActModuleInputBase {
 
   // 2 pi stands for no direction; anything within float rounding of it too.
   static bool IsDirectionPresent(float angle);
-  // The quarter of an angle wrapped into (-pi, pi]: 0 ahead (|a| < pi/4),
-  // 1 behind (|a| >= 3 pi/4), 2 on the positive side, 3 on the negative.
-  static int32_t DirectionQuadrant(float angle);
 
   float direction = kNoDirection;
   float subDirection = kNoDirection;

@@ -53,6 +53,8 @@ struct LadderWorld {
   hxgl::S_VECTOR4 gimmickAskedAt{};
   int32_t routeState[8] = {30, 30, 30, 30, 30, 30, 30, 30};
   uint8_t mountType = 0;
+  bool hasSeat = false;
+  float seatYaw = 0.0f;
 };
 
 LadderWorld& World() {
@@ -95,6 +97,11 @@ class OfficerBehaviourTest : public PooledActorManagerTest {
       return node >= 0 && node < 8 ? World().routeState[node] : -1;
     };
     services_->mountTypeFlags = [](int32_t) -> uint8_t { return World().mountType; };
+    services_->driveNodeYaw = [](CActDataBase*, float* out) {
+      if (!World().hasSeat) return false;
+      *out = World().seatYaw;
+      return true;
+    };
     StartManager([](int32_t) -> uint32_t { return static_cast<uint32_t>(std::max(sizeof(NpcActor), sizeof(PcActor))); },
                  [](int32_t kind, void* block) -> CActDataBase* {
                    if (kind == 1) return new (block) PcActor();
@@ -290,6 +297,8 @@ TEST_F(OfficerBehaviourTest, TheMountEvaluationTellsTheSideAndKindOnce) {
     float x, z;
     uint8_t type;
     uint32_t flags;
+    bool seat = false;  // the mount's model has a seat bone turned by seatYaw
+    float seatYaw = 0.0f;
   } cases[] = {
       {"plain, in front, positive side", 0.0f, 100.0f, 800.0f, 0x00, kMountPlainPositive | kMountInFront},
       {"plain, behind, negative side", 0.0f, -100.0f, -800.0f, 0x00, kMountPlainNegative},
@@ -297,6 +306,11 @@ TEST_F(OfficerBehaviourTest, TheMountEvaluationTellsTheSideAndKindOnce) {
       {"plain, mount facing +x, in front, negative side", 1.5707964f, 800.0f, 100.0f, 0x00,
        kMountPlainNegative | kMountInFront},
       {"plain, mount facing +x, behind, positive side", 1.5707964f, -800.0f, -100.0f, 0x00, kMountPlainPositive},
+      // A seat bone turns the side with it: the mount faces +z, its seat +x.
+      {"plain, seat turned to +x, in front, negative side", 0.0f, 800.0f, 100.0f, 0x00,
+       kMountPlainNegative | kMountInFront, true, 1.5707964f},
+      {"plain, seat turned back, behind, negative side", 1.5707964f, 800.0f, -100.0f, 0x00, kMountPlainNegative, true,
+       3.1415927f},
       {"type A, in front: no front bit", 0.0f, -100.0f, 800.0f, 0x40, kMountTypeANegative},
       {"type A, negative side", 0.0f, -800.0f, 10.0f, 0x40, kMountTypeANegative},
       {"type A over type B, positive side", 0.0f, 800.0f, 10.0f, 0x60, kMountTypeAPositive},
@@ -308,6 +322,8 @@ TEST_F(OfficerBehaviourTest, TheMountEvaluationTellsTheSideAndKindOnce) {
     horse->position.Rotation.y = c.facing;
     officer->position.Position = hxgl::S_VECTOR4{c.x, 0.0f, c.z, 1.0f};
     World().mountType = c.type;
+    World().hasSeat = c.seat;
+    World().seatYaw = c.seatYaw;
     officer->behaviour.SetMountTarget(kMountIndex);
     officer->behaviour.Think();
     EXPECT_EQ(officer->behaviour.mount.flags, c.flags);

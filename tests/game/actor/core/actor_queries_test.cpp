@@ -22,6 +22,37 @@ namespace {
 
 class ActorQueriesTest : public ScriptedActorTest {};
 
+TEST(ActorDirectionQuadrant, BordersBelongToTheSidesAndTheBack) {
+  struct Case {
+    float angle;
+    int32_t quadrant;
+  } const cases[] = {
+      {0.0f, 0}, {0.78f, 0}, {-0.78f, 0}, {0.7853982f, 2}, {-0.7853982f, 3}, {1.5f, 2}, {-1.5f, 3},
+      {2.35f, 2}, {-2.35f, 3}, {2.3561945f, 1}, {-2.3561945f, 1}, {3.1415927f, 1}, {-3.1415927f, 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(GetDirectionQuadrant(c.angle), c.quadrant) << c.angle;
+}
+
+TEST_F(ActorQueriesTest, APlayersSideIsFoundInALinkListUpToItsEnd) {
+  ScriptedActor* soldier = Put(3, 20);
+  ScriptedActor* second = Put(4, 20);
+  ScriptedActor* first = Put(5, 20);
+  second->status.SetFlags(0x2, 0);
+  first->status.SetFlags(0x1, 0);
+  const ActorLink none{kNoActorHandle, nullptr};
+  const ActorLink a{3, soldier};
+  const ActorLink b{4, second};
+  const ActorLink c{5, first};
+  const ActorLink* const list[] = {&none, &a, &b, nullptr, &c};
+  EXPECT_TRUE(FindActorSideInList(list, 1));
+  EXPECT_TRUE(FindActorSideInList(list, -1));
+  // Player 1's link lies past the end of the list.
+  EXPECT_FALSE(FindActorSideInList(list, 0));
+  const ActorLink* const empty[] = {nullptr};
+  EXPECT_FALSE(FindActorSideInList(empty, 1));
+  EXPECT_FALSE(FindActorSideInList(nullptr, 0));
+}
+
 TEST_F(ActorQueriesTest, DirectionIsWrappedOnceAndVehiclesAreResettled) {
   struct Case {
     float in, out;

@@ -39,9 +39,18 @@ class EventAction : public CActModuleActionMotNode {
   void SetState(int32_t code, bool on) {
     states = on ? (states | (uint64_t{1} << code)) : (states & ~(uint64_t{1} << code));
   }
+  uint8_t GetRunningNodeFlagByte() override { return nodeFlagByte; }
+  bool TestRunningNodeMark(int32_t mark) override {
+    return mark >= 0 && mark < 64 && ((nodeMarks >> mark) & 1) != 0;
+  }
+  void SetMark(int32_t mark, bool on) {
+    nodeMarks = on ? (nodeMarks | (uint64_t{1} << mark)) : (nodeMarks & ~(uint64_t{1} << mark));
+  }
   bool held = false;
   bool dropSlots = false;
-  uint64_t states = 0;  // bit n: action state n
+  uint64_t states = 0;     // bit n: action state n
+  uint8_t nodeFlagByte = 0;  // the running node's flag byte
+  uint64_t nodeMarks = 0;  // bit n: the running node's mark n
 };
 
 class EventModel : public CActModuleModelBase {

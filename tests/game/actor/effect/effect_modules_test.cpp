@@ -274,6 +274,34 @@ TEST_F(EffectModulesTest, ConditionsStartAndStopTheirKindsOncePerChange) {
       {"status mark", 33, false,
        [](HumanActor* a, bool on) { on ? a->status.SetFlags(0x8000000, 0) : a->status.ClearFlags(0x8000000, 0); }},
       {"state 46", 24, false, [](HumanActor* a, bool on) { a->action.SetState(46, on); }},
+      {"guard by node mark 34", 34, true, [](HumanActor* a, bool on) { a->action.SetMark(34, on); }},
+      {"hold mark 43", 73, true, [](HumanActor* a, bool on) { a->action.SetMark(43, on); }},
+      {"hold mark 47, soldier", -73, false, [](HumanActor* a, bool on) { a->action.SetMark(47, on); }},
+      {"hold mark 45 with the hold time", 73, true,
+       [](HumanActor* a, bool on) {
+         a->action.SetMark(45, on);
+         a->status.holdTimeOver = on;
+       }},
+      {"hold mark 45 in state 15", -73, true,
+       [](HumanActor* a, bool on) {
+         a->action.SetMark(45, on);
+         a->status.holdTimeOver = on;
+         a->action.SetState(15, true);
+       }},
+      {"node flag bit 1", 16, false, [](HumanActor* a, bool on) { a->action.nodeFlagByte = on ? 0x2 : 0; }},
+      {"node flag bit 2", 17, false, [](HumanActor* a, bool on) { a->action.nodeFlagByte = on ? 0x4 : 0; }},
+      {"node mark 42", 75, false, [](HumanActor* a, bool on) { a->action.SetMark(42, on); }},
+      {"node mark 7", 18, false, [](HumanActor* a, bool on) { a->action.SetMark(7, on); }},
+      {"node mark 8", 19, false, [](HumanActor* a, bool on) { a->action.SetMark(8, on); }},
+      {"node mark 9", 23, false, [](HumanActor* a, bool on) { a->action.SetMark(9, on); }},
+      {"node mark 39, no side record", 64, false, [](HumanActor* a, bool on) { a->action.SetMark(39, on); }},
+      {"node mark 26", 35, false, [](HumanActor* a, bool on) { a->action.SetMark(26, on); }},
+      {"node mark 52", 40, false, [](HumanActor* a, bool on) { a->action.SetMark(52, on); }},
+      {"node mark 52 in the awakened attack", -40, false,
+       [](HumanActor* a, bool on) {
+         a->action.SetMark(52, on);
+         a->action.SetState(20, true);
+       }},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -292,6 +320,77 @@ TEST_F(EffectModulesTest, ConditionsStartAndStopTheirKindsOncePerChange) {
     StepEffectModule(&actor);
     StepEffectModule(&actor);
     EXPECT_EQ(CountKind(effects_.kindStops, kind), expected);
+  }
+}
+
+TEST_F(EffectModulesTest, TheRunningNodesMarksKeepTheirEffectsAndItsFlagBitsPlayOneShots) {
+  services_->unitStatusRecord = [](int32_t unit, ActorUnitStatusRecord* out) {
+    out->sideCode = unit == 4 ? 1 : 0;
+    return true;
+  };
+  HumanActor actor;
+  WireEventActor(&actor, 4, nullptr, 0.0f);
+  CActModelObjectBase* drawObject = reinterpret_cast<CActModelObjectBase*>(&actor);
+  actor.model.drawObject = drawObject;
+  actor.action.SetMark(12, true);
+  actor.action.SetMark(39, true);
+  actor.action.SetMark(26, true);
+  actor.action.nodeFlagByte = 0xC0;
+  StepEffectModule(&actor);
+  StepEffectModule(&actor);
+  // Effect 52 once at model node 22; the side mark of a unit whose side
+  // has a code is kind 65; the six burst kinds start together, once.
+  ASSERT_EQ(CountRequests(effects_.requests, 52), 1);
+  for (const Request& request : effects_.requests) {
+    if (request.id == 52) {
+      EXPECT_EQ(request.bone, 22);
+    }
+  }
+  EXPECT_EQ(CountKind(effects_.kindStarts, 65), 1);
+  EXPECT_EQ(CountKind(effects_.kindStarts, 64), 0);
+  for (int32_t kind = 35; kind <= 40; ++kind) EXPECT_EQ(CountKind(effects_.kindStarts, kind), 1) << kind;
+  // The one-shot bits play every frame they hold, at nodes 1 and 0.
+  EXPECT_EQ(CountKind(effects_.kindStarts, 43), 2);
+  EXPECT_EQ(CountKind(effects_.kindStarts, 20), 2);
+  for (const KindCall& call : effects_.kindStarts) {
+    if (call.kind == 43) {
+      EXPECT_EQ(call.fadeOrBone, 1);
+      EXPECT_EQ(call.request.placement.m[3][0], 10.0f);
+    } else if (call.kind == 20) {
+      EXPECT_EQ(call.fadeOrBone, 0);
+    }
+  }
+
+  actor.action.nodeMarks = 0;
+  actor.action.nodeFlagByte = 0;
+  StepEffectModule(&actor);
+  ASSERT_EQ(effects_.keyStops.size(), 1u);
+  EXPECT_EQ(effects_.keyStops[0].id, 52);
+  EXPECT_EQ(CountKind(effects_.kindStops, 65), 1);
+  for (int32_t kind = 35; kind <= 40; ++kind) EXPECT_EQ(CountKind(effects_.kindStops, kind), 1) << kind;
+  EXPECT_EQ(CountKind(effects_.kindStarts, 43), 2);
+}
+
+TEST_F(EffectModulesTest, TheStatusResetRequestAlsoStopsTheNodeEffects) {
+  HumanActor actor;
+  WireEventActor(&actor, 4, nullptr, 0.0f);
+  actor.model.drawObject = reinterpret_cast<CActModelObjectBase*>(&actor);
+  actor.status.SetFlags(kPlayerOne, 0);
+  for (const int32_t mark : {7, 8, 9, 12, 26, 39, 42, 43}) actor.action.SetMark(mark, true);
+  actor.action.nodeFlagByte = 0x6;
+  StepEffectModule(&actor);
+  effects_.kindStops.clear();
+  actor.status.SetFlags(0, 0x40);
+  StepEffectModule(&actor);
+  for (const int32_t kind : {16, 17, 18, 19, 23, 35, 40, 64, 73, 75}) {
+    EXPECT_EQ(CountKind(effects_.kindStops, kind), 1) << kind;
+  }
+  EXPECT_EQ(effects_.keyStops.size(), 1u);
+  // The marks still hold: the next frame starts each entry once more.
+  effects_.kindStarts.clear();
+  StepEffectModule(&actor);
+  for (const int32_t kind : {16, 17, 18, 19, 23, 35, 40, 64, 73, 75}) {
+    EXPECT_EQ(CountKind(effects_.kindStarts, kind), 1) << kind;
   }
 }
 

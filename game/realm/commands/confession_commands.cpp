@@ -13,6 +13,7 @@
 #include "game/realm/command_membership.h"
 #include "game/realm/command_notice.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/realm_services.h"
 
 namespace {
 
@@ -95,6 +96,7 @@ void CDominyCmdTalkEvent::Execute() {
     return;
   }
   if (CurrentFrame() == nullptr) return;
+  GetRealmServices().switchBackgroundPicture(kTalkPicture);
   // The question stays in the command, which outlives the message window.
   const char* influence = FormatInfluenceName(GetPlayerOfficerValue());
   FormatTextWithTexts(followUpText, sizeof(followUpText), GetSystemText(kTalkQuestionText), &influence, 1);

@@ -23,6 +23,8 @@ inline constexpr int32_t kConfessionEventDefault = 561;
 // The one command the talk asks its question for.
 inline constexpr int32_t kTalkCommandId = 6;
 inline constexpr int32_t kTalkQuestionText = 2220;
+// The background picture kind the question is asked over.
+inline constexpr int32_t kTalkPicture = 10;
 inline constexpr int32_t kTalkNoticeCompanion = 2314;
 inline constexpr int32_t kTalkNoticeRuler = 2268;
 // The frame's answers to a yes/no question.

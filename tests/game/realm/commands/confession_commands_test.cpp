@@ -8,18 +8,26 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "game/data/state/strategy_event_record.h"
 #include "game/realm/command_effects.h"
 #include "game/realm/command_pool.h"
 #include "game/realm/command_tally.h"
 #include "game/realm/commands/command_factory.h"
+#include "game/realm/realm_services.h"
 #include "tests/game/app/idle_frame.h"
 #include "tests/game/realm/commands/command_world.h"
 
 namespace command_world::confession_test {
 
 constexpr int32_t kRow = 33;
+
+// The background picture kinds the commands asked for.
+std::vector<int32_t>& TalkPictures() {
+  static std::vector<int32_t> pictures;
+  return pictures;
+}
 
 class ConfessionCommands : public CommandWorld {
  protected:
@@ -32,7 +40,15 @@ class ConfessionCommands : public CommandWorld {
     CommandWorld::SetUp();
     SetPlayerOfficer(kPlayer);
     Row(kRow).Byte(111, 1);
+    TalkPictures().clear();
+    realmServices_.switchBackgroundPicture = [](int32_t kind) { TalkPictures().push_back(kind); };
+    InstallRealmServices(&realmServices_);
   }
+  void TearDown() override {
+    InstallRealmServices(nullptr);
+    CommandWorld::TearDown();
+  }
+  RealmServices realmServices_;
 };
 
 TEST_F(ConfessionCommands, TheConfessionsEventFollowsBothPositions) {
@@ -157,9 +173,11 @@ TEST_F(ConfessionCommands, TheTalkAsksOnlyForItsCommandAndTakesTheAnswer) {
   talk.commandId = kTalkCommandId;
   talk.Execute();
   EXPECT_EQ(talk.ended, 0) << "no frame: it waits";
+  EXPECT_TRUE(TalkPictures().empty()) << "neither another command nor a talk without a frame changes the picture";
   IdleFrame screen;
   GetGameSystem()->currentFrame.store(&screen);
   talk.Execute();
+  EXPECT_EQ(TalkPictures(), std::vector<int32_t>{kTalkPicture}) << "the question is asked over the talk's picture";
   EXPECT_EQ(std::string(talk.followUpText), "talk for " + Name(30) + "?");
   EXPECT_EQ(talk.ended, 0);
 

@@ -1595,6 +1595,14 @@ struct ActorServices {
   // without an answer the body-type adjuster keeps its jiggle on (its
   // nodes are looked up in the posed model and skipped when absent).
   bool (*hasJiggleNodes)(int32_t c) = [](int32_t) { return true; };
+  // ---- the model module's frame step
+  // Adds a contact entry for actor `index` to its side's contact list (an
+  // actor whose model is dropped while it is out of sight). Awaits the
+  // actor core's side contact lists: nothing is recorded.
+  void (*recordActorContact)(int32_t index) = [](int32_t) {};
+  // The height scale of character `charaId`'s look. Awaits the look and
+  // resource lookups: 1.0.
+  float (*lookHeightScale)(int32_t charaId) = [](int32_t) { return 1.0f; };
 };
 
 // The set in place: the installed one, else the defaults.

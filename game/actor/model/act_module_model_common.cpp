@@ -17,6 +17,8 @@
 #include "game/actor/core/actor_frame_params.h"
 #include "game/actor/core/character_object.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_model_list.h"
+#include "game/actor/core/actor_work_memory.h"
 #include "game/actor/core/actor_scale_cache.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/status_kind_sets.h"
@@ -436,7 +438,7 @@ void CActModuleModelCommon::SelectModelClass(uint32_t boxSkeletonNodes) {
   const int32_t k = Kind();
   const bool characterKind = (k >= 0 && k <= 42) || (k >= 49 && k <= 66);
   const bool excluded = k == 23 || k == 24 || k == 28 || k == 29 || k == 106;
-  if (category < 0 || category > 2 || fixedBox == nullptr || !characterKind || excluded) {
+  if (category < 0 || category > 2 || modelData == nullptr || !characterKind || excluded) {
     spareId = 3;
   } else if (boxSkeletonNodes == kFullBodyNodes) {
     spareId = 1;
@@ -459,6 +461,84 @@ bool CActModuleModelCommon::IsCulledInView(int32_t view) {
   }
   if (k == 120 || k == 121) return true;
   return category == 3 ? DrawableTest(statusFlags) : false;
+}
+
+// ---------------------------------------------------------- the frame step
+
+namespace {
+
+// Status flags the frame step reads.
+constexpr uint32_t kStatusRecreate = 0x20000;
+constexpr uint32_t kFramesSinceCreatedCap = 255;
+
+// Modelless owners: hidden (0x10000), both halves off (0x10 and 0x20), or off.
+bool IsModellessOwner(uint32_t flags) {
+  if ((flags & (kStatusNoDraw | kStatusOff)) != 0) return true;
+  return (flags & (kStatusHalfA | kStatusHalfB)) == (kStatusHalfA | kStatusHalfB);
+}
+
+// The actors that give way when the model memory runs short.
+bool GivesWayWhenShort(const CActModuleStatusBase* s) {
+  return IsKindInSubSet(s->kind) || (s->FirstFlags() & kStatusSignBit) != 0;
+}
+
+}  // namespace
+
+void CActModuleModelCommon::Update() {
+  if (status == nullptr) return;
+  const int32_t k = status->kind;
+  const uint32_t ownerFlags = status->FirstFlags();
+  const bool editGallery = TestActorFlags(kActorModeEditGallery);
+  bool visible = true;
+  if (editGallery) {
+    if ((status->SecondFlags() & kStatusSecondEditData) != 0 && (ownerFlags & kStatusSignBit) != 0) {
+      // A figure shown from the character loader waits for its character.
+      const int32_t chara = status->GetCharaId();
+      visible = HasLoaderEntryForId(chara);
+      factorB = GetActorServices().lookHeightScale(chara);
+    } else if (IsLinkedKind(k)) {
+      visible = modelData != nullptr;
+    }
+  } else if (TestActorFlags(kActorModeBattle) && !IsLoaded() && !HasModelMemoryRoom(GetActorManager())) {
+    if (GivesWayWhenShort(status)) {
+      visible = false;
+    } else if (IsLinkedKind(k)) {
+      // An object follows the actor it is bound to: it gives way with a
+      // partner that gave way.
+      CActDataBase* partner = status->heldLink;
+      const CActModuleStatusBase* ps = partner != nullptr ? partner->GetStatus() : nullptr;
+      const bool partnerLoaded = partner != nullptr && partner->GetModel()->IsLoaded();
+      visible = !(ps != nullptr && GivesWayWhenShort(ps) && !partnerLoaded);
+    }
+  }
+
+  if (IsModellessOwner(ownerFlags)) {
+    if (IsLoaded() || ((ownerFlags & kStatusSignBit) != 0 && modelData != nullptr)) ReleaseModelObjects();
+    framesSinceCreated = 0;
+  } else {
+    const bool recreate = (status->FirstFlags() & kStatusRecreate) != 0;
+    if (!IsLoaded() && visible) {
+      if (editGallery && recreate) status->RefreshModelParts();
+      CreateModelObjects();
+      if (GetModelObject() != nullptr) status->ClearFlags(kStatusRecreate, 0);
+    } else if (recreate) {
+      if (visible) {
+        ReloadModel();
+        status->ClearFlags(kStatusRecreate, 0);
+      } else if (IsLoaded()) {
+        GetActorServices().recordActorContact(status->index);
+        ReleaseModelObjects();
+      }
+    }
+    if (IsLoaded()) {
+      ActorManager* manager = GetActorManager();
+      const bool leftOut = TestActorFlags(kActorModeEvent) && TestGameModeFlags(0x60, 0) && status->index != 0;
+      // A full list drops the module for this frame.
+      if (manager != nullptr && !leftOut) RegisterModelModule(manager->frame.drawables, this);
+      if (framesSinceCreated < kFramesSinceCreatedCap) ++framesSinceCreated;
+    }
+  }
+  if (visible) ResolveModelData();
 }
 
 // ------------------------------------------------------------------ reload
@@ -519,13 +599,13 @@ void CActModuleModelCommon::UpdateBoundingBox(int32_t) {
       return;
     }
   }
-  if (fixedBox == nullptr) {
+  if (modelData == nullptr) {
     setRow(0, 0.0f, 0.0f, 0.0f, 0.0f);
     setRow(1, 0.0f, 0.0f, 0.0f, 0.0f);
     return;
   }
-  const hxgl::S_VECTOR4& lo = fixedBox->minimum;
-  const hxgl::S_VECTOR4& hi = fixedBox->maximum;
+  const hxgl::S_VECTOR4& lo = modelData->minimum;
+  const hxgl::S_VECTOR4& hi = modelData->maximum;
   setRow(0, lo.x * f, lo.y * f, lo.z * f, lo.w);
   setRow(1, hi.x * f, hi.y * f, hi.z * f, hi.w);
 }

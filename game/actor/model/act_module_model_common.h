@@ -68,6 +68,19 @@ class CActModuleModelCommon : public CActModuleModelBase {
 
   // --- base slots with the shared behaviour
   void UpdateWorldMatrices(CActModulePositionBase* position) override;                  // 3 Attach
+  // The frame step of the model phase, once per actor: whether the actor
+  // is visible this frame (the loader figures by the character loader, the
+  // objects 94..106 by their model data; in battle an actor without objects
+  // needs the model memory's room, or else the status sub-set, sign-flagged
+  // owners and the objects of such a partner without objects go hidden),
+  // then release for a modelless owner (flags 0x10000, 0x30 or 0x80;
+  // frames since created back to 0), creation for a visible actor without
+  // objects, the owner's recreate request (0x20000: recreated when
+  // visible, else a contact record and release), registration of a module
+  // with objects in the frame's model list (not in event scenes under the
+  // game-mode flags 0x60 for actor indices other than 0), and for a
+  // visible actor ResolveModelData.
+  void Update() override;                                                                // 4
   void AllocateFrameBlocks(FrameArena* arena) override;                                  // 5 PrepareSkeleton
   // The motion work of the frame on the module's command list: the default
   // motion, the motion module's entries, the bone operations added since
@@ -95,7 +108,7 @@ class CActModuleModelCommon : public CActModuleModelBase {
   void SetCommandListIndex(int32_t index, bool fromMaster) override;                     // 29
   int32_t GetCommandListIndex() override { return commandListIndex; }                    // 30
   int32_t GetNodeCount(bool second) override;                                            // 31
-  const ActorFixedBox* GetFixedBoxRecord() override { return fixedBox; }                 // 32
+  const ActorFixedBox* GetModelData() override { return modelData; }                 // 32
   const hxgl::S_MATRIX44* GetNodeMatrix(int32_t node) override;                          // 33
   const hxgl::S_MATRIX44* GetRootMatrix() override;                                      // 34
   bool IsDrawRequested() override;                                                       // 35
@@ -161,7 +174,7 @@ class CActModuleModelCommon : public CActModuleModelBase {
   float GetCombinedScale() override;                                                     // 98
   // A loaded model is released and its character reloaded at once.
   void ReloadNow() override;                                                             // 101
-  void SetFadeValue(float x) override { fadeValue = x; }                                 // 106
+  void SetClothWarmUp(float x) override { clothWarmUp = x; }                                 // 106
   int32_t GetDetailIndex() override { return detailIndex; }                              // 107 GetDetailLevel
   int32_t GetMotionTag() override { return motionTag; }                                  // 108
   int32_t GetFarFlag() override { return farFlag; }                                      // 109
@@ -236,7 +249,7 @@ class CActModuleModelCommon : public CActModuleModelBase {
   int32_t farFlag = -1;
   uint32_t partMask = 0;
   float viewDistance[2] = {kFarDistance, kFarDistance};
-  const ActorFixedBox* fixedBox = nullptr;
+  const ActorFixedBox* modelData = nullptr;
   uint16_t scalePercent = 100;
   uint16_t sizePercent = 100;
   uint8_t viewLevel[2] = {0, 0};
@@ -244,9 +257,11 @@ class CActModuleModelCommon : public CActModuleModelBase {
   int32_t scaleMode = -1;
   float factorA = 1.0f;
   float factorB = 1.0f;
-  float fadeValue = 0.0f;
+  float clothWarmUp = 0.0f;
   int32_t spareId = -1;
   int32_t poseSource = -1;
+  // Frames the objects have existed, counted by Update up to 255.
+  uint8_t framesSinceCreated = 0;
   // What the skeleton commands read of the draw model object while they
   // are recorded (bound in BuildSkeletonCommands).
   SkeletonModelBinding skeletonBinding;

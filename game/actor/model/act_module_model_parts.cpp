@@ -94,15 +94,15 @@ void CActModuleModelParts::BuildSecondSkeletonCommands(ActorSkeletonContext* con
   };
   for (int32_t part = 1; part < kModelPartCount; ++part) {
     if (partSlots[part] == nullptr || partDrawn[part] == 0) continue;
-    fadeValue = partFade[part];
+    clothWarmUp = partClothWarmUp[part];
     record(partSlots[part]);
   }
   if (extraObject != nullptr && drawExtra != 0) record(extraObject);
 }
 
-void CActModuleModelParts::SetFadeValue(float x) {
-  fadeValue = x;
-  for (float& fade : partFade) fade = x;
+void CActModuleModelParts::SetClothWarmUp(float x) {
+  clothWarmUp = x;
+  for (float& warmUp : partClothWarmUp) warmUp = x;
 }
 
 int32_t CActModuleModelParts::DrawnPartsInOrder(bool instanced, int32_t (&order)[kModelPartCount]) const {

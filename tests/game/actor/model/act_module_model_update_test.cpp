@@ -1,0 +1,300 @@
+// The model module's frame step: visibility, release, creation, recreate
+// requests, registration in the frame's model list and the frames-since-
+// created count.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/actor/core/act_data.h"
+#include "game/actor/core/act_main_model_object.h"
+#include "game/actor/core/act_module_status_base.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_services.h"
+#include "game/actor/core/actor_work_memory.h"
+#include "game/actor/model/act_module_model_common.h"
+#include "game/actor/model/actor_fixed_box.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "tests/game/actor/model/model_manager_fixture.h"
+#include "tests/support/scoped_services.h"
+
+namespace {
+
+constexpr uint32_t kOwnerRecreate = 0x20000;
+constexpr uint32_t kOwnerSign = 0x80000000u;
+
+// A module whose objects are one stand-in object: creation makes it,
+// release drops it; every call is logged.
+class SteppedModel : public CActModuleModelCommon {
+ public:
+  void CreateModelObjects() override {
+    log.push_back("create");
+    object = &shown;
+    flags |= kModelLoaded;
+  }
+  void ReleaseModelObjects() override {
+    log.push_back("release");
+    object = nullptr;
+    modelData = nullptr;
+    flags &= ~kModelLoaded;
+  }
+  void ResolveModelData() override { log.push_back("resolve"); }
+  CActModelObjectBase* GetModelObject() override { return object; }
+  CActModelObjectBase* GetDrawModelObject() override { return object; }
+  void AllocateSecondFrameBlocks(FrameArena*) override {}
+  void BuildSecondSkeletonCommands(ActorSkeletonContext*, int32_t, ActorScaleCache*) override {}
+  void SetModelStencilTag(int32_t) override {}
+  void SetModelDirtSlot(int32_t) override {}
+  void SetModelRimSlot(int32_t) override {}
+  void SetModelShadeSlot(int32_t) override {}
+  void UpdateSecondModelState() override {}
+  void BeginSkeletonCommands(ActorSkeletonContext*, int32_t) override {}
+
+  std::string Log() const {
+    std::string out;
+    for (const std::string& entry : log) out += (out.empty() ? "" : " ") + entry;
+    return out;
+  }
+
+  std::vector<std::string> log;
+  CActMainModelObject shown;
+  CActModelObjectBase* object = nullptr;
+};
+
+class ChangingStatus : public CActModuleStatusBase {
+ public:
+  void RefreshModelParts() override { ++refreshes; }
+  int32_t GetCharaId() override { return chara; }
+  int32_t refreshes = 0;
+  int32_t chara = -1;
+};
+
+// The partner of an object: its status and its model are read.
+using PartnerActor = CActDataTmpl<CActModuleActionBase, CActModuleCollisionBase, CActModuleInputBase, SteppedModel,
+                                  CActModuleMotionBase, CActModulePositionBase, CActModuleEffectBase,
+                                  CActModuleBehaviorBase, ChangingStatus>;
+
+std::vector<int32_t>* g_contacts = nullptr;
+
+class ModelUpdateTest : public ModelManagerTest {
+ protected:
+  void SetUp() override {
+    ModelManagerTest::SetUp();
+    if (HasFatalFailure()) return;
+    model_.status = &status_;
+    status_.kind = 0;
+    status_.index = 5;
+    g_contacts = &contacts_;
+    services_->recordActorContact = [](int32_t index) { g_contacts->push_back(index); };
+    services_->lookHeightScale = [](int32_t chara) { return chara == 7 ? 1.25f : 1.0f; };
+    for (CActModuleModelBase*& entry : manager_->frame.drawables) entry = nullptr;
+  }
+  void TearDown() override {
+    GetActorSystemGlobals().frameFlags.store(0);
+    GetGameModeState()->flagsA.store(0);
+    g_contacts = nullptr;
+    ModelManagerTest::TearDown();
+  }
+
+  static void SetMode(uint32_t bits) { GetActorSystemGlobals().frameFlags.store(bits); }
+
+  // The work memory laid over the fixture's block with exactly `free`
+  // bytes it may still give.
+  void LeaveModelMemory(uint32_t free) {
+    hxgl::CMemoryAllocator& allocator = manager_->workMemory.allocator;
+    uint32_t size = free + 0x1000;
+    for (int32_t attempt = 0; attempt < 4; ++attempt) {
+      ASSERT_TRUE(allocator.InitOver(memory_, size));
+      const uint32_t room = allocator.GetHeapSize() - allocator.GetUsedSize();
+      if (room == free) return;
+      size = size + free - room;
+    }
+    FAIL() << "no arena size leaves " << free << " bytes";
+  }
+
+  int32_t Registered() const {
+    int32_t n = 0;
+    for (CActModuleModelBase* entry : manager_->frame.drawables) n += entry == &model_ ? 1 : 0;
+    return n;
+  }
+
+  ScopedServices<&GetActorServices, &InstallActorServices> services_;
+  SteppedModel model_;
+  ChangingStatus status_;
+  std::vector<int32_t> contacts_;
+  alignas(16) static inline uint8_t memory_[0x40000];
+};
+
+// Exactly 0x24000 bytes free is short: a sub-set officer waits, an ordinary
+// soldier does not; one more block of room lets the officer in.
+TEST_F(ModelUpdateTest, ExactlyTheModelMemoryRoomIsShort) {
+  SetMode(kActorModeBattle);
+  LeaveModelMemory(kModelMemoryRoom);
+  ASSERT_FALSE(HasModelMemoryRoom(manager_));
+  status_.kind = 13;
+  model_.Update();
+  EXPECT_EQ(model_.Log(), "") << "hidden: no creation and no model data";
+  EXPECT_EQ(Registered(), 0);
+
+  status_.kind = 0;
+  model_.Update();
+  EXPECT_EQ(model_.Log(), "create resolve");
+  EXPECT_EQ(Registered(), 1);
+
+  SteppedModel officer;
+  ChangingStatus officerStatus;
+  officerStatus.kind = 13;
+  officer.status = &officerStatus;
+  LeaveModelMemory(kModelMemoryRoom + 16);
+  officer.Update();
+  EXPECT_EQ(officer.Log(), "create resolve");
+}
+
+// A sign-flagged owner gives way like the sub-set; existing objects stay
+// whatever the memory.
+TEST_F(ModelUpdateTest, ShortMemoryKeepsExistingObjectsAndHidesSignedOwners) {
+  SetMode(kActorModeBattle);
+  LeaveModelMemory(kModelMemoryRoom);
+  status_.SetFlags(kOwnerSign, 0);
+  model_.Update();
+  EXPECT_EQ(model_.Log(), "");
+
+  model_.CreateModelObjects();
+  model_.log.clear();
+  status_.kind = 13;
+  model_.Update();
+  EXPECT_EQ(model_.Log(), "resolve");
+  EXPECT_EQ(Registered(), 1);
+}
+
+// Objects 94..106 follow their partner while memory is short: hidden
+// exactly when the partner gives way and has no objects.
+TEST_F(ModelUpdateTest, BoundObjectsFollowTheirPartnerWhenShort) {
+  SetMode(kActorModeBattle);
+  LeaveModelMemory(kModelMemoryRoom);
+  struct Case {
+    int32_t partnerKind;
+    bool partnerLoaded;
+    bool created;
+  };
+  const Case cases[] = {{13, false, false}, {13, true, true}, {0, false, true}};
+  for (const Case& c : cases) {
+    auto partner = std::make_unique<PartnerActor>();
+    partner->status.kind = c.partnerKind;
+    if (c.partnerLoaded) partner->model.CreateModelObjects();
+    SteppedModel object;
+    ChangingStatus objectStatus;
+    objectStatus.kind = 100;
+    objectStatus.heldLink = partner.get();
+    object.status = &objectStatus;
+    object.Update();
+    EXPECT_EQ(object.IsLoaded(), c.created) << "partner kind " << c.partnerKind << " loaded " << c.partnerLoaded;
+  }
+}
+
+// A recreate request on an actor that is not visible releases its objects
+// (with a contact record) and keeps the request; a visible one recreates
+// and clears it.
+TEST_F(ModelUpdateTest, RecreateOnAnInvisibleActorReleases) {
+  SetMode(kActorModeEditGallery);
+  status_.kind = 100;  // without model data: not visible
+  status_.index = 42;
+  model_.CreateModelObjects();
+  model_.log.clear();
+  status_.SetFlags(kOwnerRecreate, 0);
+  model_.Update();
+  EXPECT_EQ(model_.Log(), "release");
+  EXPECT_EQ(contacts_, std::vector<int32_t>{42});
+  EXPECT_FALSE(model_.IsLoaded());
+  EXPECT_NE(status_.FirstFlags() & kOwnerRecreate, 0u);
+
+  static const ActorFixedBox kBox{};
+  model_.CreateModelObjects();
+  model_.modelData = &kBox;
+  model_.log.clear();
+  model_.Update();
+  EXPECT_EQ(model_.Log(), "release create resolve") << "recreated";
+  EXPECT_EQ(status_.FirstFlags() & kOwnerRecreate, 0u);
+  EXPECT_EQ(contacts_.size(), 1u);
+}
+
+// A creation that makes an object clears the owner's request; in the edit
+// display the owner first refreshes its parts.
+TEST_F(ModelUpdateTest, CreationClearsTheRequestAfterTheOwnersRefresh) {
+  SetMode(kActorModeEditGallery);
+  status_.SetFlags(kOwnerRecreate, 0);
+  model_.Update();
+  EXPECT_EQ(status_.refreshes, 1);
+  EXPECT_EQ(model_.Log(), "create resolve");
+  EXPECT_EQ(status_.FirstFlags() & kOwnerRecreate, 0u);
+}
+
+// A figure from the character loader waits for its character; its height
+// scale is its character's.
+TEST_F(ModelUpdateTest, LoaderFiguresWaitForTheirCharacter) {
+  SetMode(kActorModeEditGallery);
+  status_.SetFlags(kOwnerSign, kStatusSecondEditData);
+  status_.chara = 7;
+  model_.Update();
+  EXPECT_EQ(model_.Log(), "") << "the loader holds no character";
+  EXPECT_EQ(model_.GetFactorB(), 1.25f);
+}
+
+// The count stops at 255 and restarts after a release by the modelless
+// flags.
+TEST_F(ModelUpdateTest, FramesSinceCreatedStopsAt255AndRestarts) {
+  for (int32_t frame = 0; frame < 300; ++frame) {
+    for (CActModuleModelBase*& entry : manager_->frame.drawables) entry = nullptr;
+    model_.Update();
+  }
+  EXPECT_EQ(model_.framesSinceCreated, 255);
+  status_.SetFlags(0x80, 0);
+  model_.Update();
+  EXPECT_FALSE(model_.IsLoaded());
+  EXPECT_EQ(model_.framesSinceCreated, 0);
+  status_.ClearFlags(0x80, 0);
+  model_.Update();
+  EXPECT_EQ(model_.framesSinceCreated, 1);
+}
+
+// The modelless owners: 0x10000, 0x80, and 0x10 with 0x20 (either alone is
+// not); a sign-flagged owner also drops model data held without objects.
+TEST_F(ModelUpdateTest, ModellessOwnersRelease) {
+  struct Case {
+    uint32_t flags;
+    bool released;
+  };
+  const Case cases[] = {{0x10000, true}, {0x80, true}, {0x30, true}, {0x10, false}, {0x20, false}};
+  for (const Case& c : cases) {
+    SteppedModel model;
+    ChangingStatus status;
+    model.status = &status;
+    model.CreateModelObjects();
+    model.log.clear();
+    status.SetFlags(c.flags, 0);
+    model.Update();
+    EXPECT_EQ(!model.IsLoaded(), c.released) << std::hex << c.flags;
+  }
+  static const ActorFixedBox kBox{};
+  model_.modelData = &kBox;
+  status_.SetFlags(0x80 | kOwnerSign, 0);
+  model_.Update();
+  EXPECT_EQ(model_.Log(), "release resolve") << "visible owners still resolve their model data";
+  EXPECT_EQ(model_.modelData, nullptr);
+}
+
+// Event scenes under game-mode flags 0x60 register only actor index 0.
+TEST_F(ModelUpdateTest, EventScenesUnderTheGameModeFlagsRegisterOnlyIndexZero) {
+  SetMode(kActorModeEvent);
+  GetGameModeState()->flagsA.store(0x40);
+  model_.Update();
+  EXPECT_TRUE(model_.IsLoaded());
+  EXPECT_EQ(Registered(), 0);
+  EXPECT_EQ(model_.framesSinceCreated, 1);
+  status_.index = 0;
+  model_.Update();
+  EXPECT_EQ(Registered(), 1);
+}
+
+}  // namespace

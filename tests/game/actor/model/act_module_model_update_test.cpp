@@ -13,6 +13,7 @@
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/actor_work_memory.h"
+#include "game/actor/model/act_module_model.h"
 #include "game/actor/model/act_module_model_common.h"
 #include "game/actor/model/actor_fixed_box.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -66,8 +67,10 @@ class ChangingStatus : public CActModuleStatusBase {
  public:
   void RefreshModelParts() override { ++refreshes; }
   int32_t GetCharaId() override { return chara; }
+  int32_t GetModelId() override { return body; }
   int32_t refreshes = 0;
   int32_t chara = -1;
+  int32_t body = -1;
 };
 
 // The partner of an object: its status and its model are read.
@@ -295,6 +298,56 @@ TEST_F(ModelUpdateTest, EventScenesUnderTheGameModeFlagsRegisterOnlyIndexZero) {
   status_.index = 0;
   model_.Update();
   EXPECT_EQ(Registered(), 1);
+}
+
+// The one-object module takes its main object from the pool: a dirt object
+// for persons of bodies 0..99 outside the kinds 67..86 and 91..93 and not
+// in event scenes; an empty pool still leaves the model created. Release
+// gives the block back and drops the model data and the draw set-up.
+TEST_F(ModelUpdateTest, OneObjectModulesTakeTheirObjectFromThePool) {
+  alignas(16) static uint8_t block[kLargestRenderObjectSize];
+  struct Case {
+    int32_t kind;
+    int32_t body;
+    uint32_t mode;
+    bool dirt;
+  };
+  const Case cases[] = {{0, 5, 0, true},     {0, 150, 0, false}, {70, 5, 0, false},
+                        {92, 5, 0, false},   {0, 5, kActorModeEvent, false}};
+  for (const Case& c : cases) {
+    SetMode(c.mode);
+    manager_->releaseQueue.freeList = block;
+    *reinterpret_cast<void**>(block) = nullptr;
+    CActModuleModel model;
+    ChangingStatus status;
+    status.kind = c.kind;
+    status.body = c.body;
+    model.status = &status;
+    model.category = 0;
+    model.CreateModelObjects();
+    ASSERT_NE(model.mainObject, nullptr) << c.kind;
+    EXPECT_EQ(model.mainObject->HasDirt(), c.dirt) << "kind " << c.kind << " body " << c.body;
+    EXPECT_TRUE(model.IsLoaded());
+    EXPECT_EQ(manager_->releaseQueue.freeList, nullptr);
+
+    model.flags |= kModelDrawReady;
+    model.ReleaseModelObjects();
+    EXPECT_EQ(model.mainObject, nullptr);
+    EXPECT_EQ(model.flags & (kModelLoaded | kModelDrawReady), 0u);
+    EXPECT_EQ(manager_->releaseQueue.freeList, static_cast<void*>(block)) << "the block is free again";
+  }
+  SetMode(0);
+  manager_->releaseQueue.freeList = nullptr;
+  CActModuleModel model;
+  ChangingStatus status;
+  model.status = &status;
+  model.CreateModelObjects();
+  EXPECT_EQ(model.mainObject, nullptr);
+  EXPECT_TRUE(model.IsLoaded()) << "an empty pool still counts as created";
+  status.SetFlags(kStatusHidden, 0);
+  model.ReleaseModelObjects();
+  model.CreateModelObjects();
+  EXPECT_FALSE(model.IsLoaded()) << "hidden owners get no objects";
 }
 
 }  // namespace

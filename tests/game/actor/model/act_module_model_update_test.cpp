@@ -10,6 +10,7 @@
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/act_main_model_object.h"
 #include "game/actor/core/act_module_status_base.h"
+#include "game/actor/core/actor_frame_phases.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/actor_work_memory.h"
@@ -298,6 +299,25 @@ TEST_F(ModelUpdateTest, EventScenesUnderTheGameModeFlagsRegisterOnlyIndexZero) {
   status_.index = 0;
   model_.Update();
   EXPECT_EQ(Registered(), 1);
+}
+
+// The manager's model phase steps every registered actor's model, and the
+// models with objects end up in the frame's model list in actor order.
+TEST_F(ModelUpdateTest, TheModelPhaseRegistersTheModelsWithObjects) {
+  auto shown = std::make_unique<PartnerActor>();
+  auto hidden = std::make_unique<PartnerActor>();
+  hidden->status.SetFlags(0x10000, 0);
+  auto second = std::make_unique<PartnerActor>();
+  for (PartnerActor* actor : {shown.get(), hidden.get(), second.get()}) actor->model.status = &actor->status;
+  manager_->registered[0] = hidden.get();
+  manager_->registered[1] = shown.get();
+  manager_->registered[2] = second.get();
+  UpdateActorsModel();
+  EXPECT_EQ(manager_->frame.drawables[0], &shown->model);
+  EXPECT_EQ(manager_->frame.drawables[1], &second->model);
+  EXPECT_EQ(manager_->frame.drawables[2], nullptr);
+  EXPECT_FALSE(hidden->model.IsLoaded());
+  for (CActDataBase*& entry : manager_->registered) entry = nullptr;
 }
 
 // The one-object module takes its main object from the pool: a dirt object

@@ -30,6 +30,7 @@
 #include "game/actor/skeleton/bone_operation_list.h"
 #include "game/actor/skeleton/skeleton_command_queue.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/data/state/character_record.h"
 #include "game/render/frame/frame_arena.h"
 
 // Sections: shared tests, matrices and views, skeleton commands, flags and
@@ -445,6 +446,40 @@ void CActModuleModelCommon::SelectModelClass(uint32_t boxSkeletonNodes) {
   } else {
     spareId = IsKindInSubSet(k) ? 2 : 0;
   }
+}
+
+int32_t SizeClassPercent(int32_t c) { return c >= 0 && c <= 9 ? 60 + 10 * c : 100; }
+
+int32_t CharacterSizeClass(int32_t charaId) {
+  const CharacterRecord* record = GetCharacterRecord(static_cast<const CharacterTable*>(GetCharacterTable()), charaId);
+  return record != nullptr ? record->byte36 : -1;
+}
+
+void CActModuleModelCommon::ApplyScaleStep(const ModelScaleInputs& in) {
+  constexpr int32_t kLastCharaId = 2359;
+  const int32_t k = in.kind;
+  if (InRange(k, 57, 66) && in.lookAsksUnitScale) {
+    factorA = 1.0f;
+    factorB = 1.0f;
+    flags &= ~(kModelFactorA | kModelFactorB);
+    return;
+  }
+  const bool giantKind = InRange(k, 82, 86);
+  const float sizeScale = static_cast<float>(SizeClassPercent(in.sizeClass)) / 100.0f;
+  const bool scaledKind = InRange(k, 0, 42) || k == 45 || InRange(k, 49, 66) || giantKind || in.officer;
+  if (scaledKind) {
+    Switch(kModelFactorB, in.outline);
+    factorB = in.heightScale;
+    if ((!in.officer || giantKind) && InRange(in.charaId, 0, kLastCharaId)) factorB *= sizeScale;
+  }
+  if (in.lookPercent == 100) {
+    factorA = 1.0f;
+    flags &= ~kModelFactorA;
+    return;
+  }
+  flags |= kModelFactorA;
+  factorA = static_cast<float>(in.lookPercent) / 100.0f;
+  if (InRange(in.classId, 100, 837) || InRange(in.classId, 2053, 2102)) factorA *= sizeScale;
 }
 
 bool CActModuleModelCommon::IsCulledInView(int32_t view) {

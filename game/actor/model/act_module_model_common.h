@@ -59,6 +59,27 @@ inline constexpr uint32_t kModelFactorB = 0x100000;
 // drawable test's marks.
 inline constexpr uint32_t kStatusVisibleInView[2] = {0x20000000, 0x40000000};
 
+// What the scale step of a look-sourced model (categories 0..2) reads of
+// its owner and look.
+struct ModelScaleInputs {
+  int32_t kind = -1;
+  bool lookAsksUnitScale = false;  // the look's flag 48 (kinds 57..66 only)
+  bool outline = false;            // the event rule, else the look's
+  float heightScale = 1.0f;        // the owner's character's
+  bool officer = false;            // an officer owner (kinds 82..86 count as none)
+  int32_t charaId = -1;
+  int32_t sizeClass = -1;          // byte 58 of the character's record
+  int32_t classId = -1;            // the owner's body row
+  uint16_t lookPercent = 100;      // the body row's look scale percent
+};
+
+// The percent of character size class `c`: 60, 70 .. 150 for 0..9; 100
+// (no change) for any other class.
+int32_t SizeClassPercent(int32_t c);
+// Byte 58 of character `charaId`'s record (its size class); -1 without the
+// table or the record.
+int32_t CharacterSizeClass(int32_t charaId);
+
 // ---------------------------------------------------------------- the class
 
 class CActModuleModelCommon : public CActModuleModelBase {
@@ -234,6 +255,16 @@ class CActModuleModelCommon : public CActModuleModelBase {
   // count of the skeleton of the model resource the fixed box record comes
   // from (the record itself carries only the box).
   void SelectModelClass(uint32_t boxSkeletonNodes);
+  // The overall and height scales (GetFactorA, GetFactorB) with the flags
+  // 0x400 (overall scale not 1) and 0x100000 (outline drawn):
+  // - kinds 57..66 whose look asks for it: both 1.0, both flags off;
+  // - the scaled kinds (0..42, 45, 49..66, 82..86 and the officers): the
+  //   outline flag as given, the height scale the character's, times its
+  //   size class percent for owners that are no officer (or of kinds
+  //   82..86) with a character id 0..2359; other kinds keep theirs;
+  // - the overall scale: 1.0 for a look percent of 100, else percent / 100,
+  //   times the size class percent for class ids 100..837 and 2053..2102.
+  void ApplyScaleStep(const ModelScaleInputs& in);
 
   static constexpr uint32_t kPartMaskBits = 0xFFF;
 

@@ -371,3 +371,92 @@ TEST_F(ModelUpdateTest, OneObjectModulesTakeTheirObjectFromThePool) {
 }
 
 }  // namespace
+
+namespace {
+
+// A bare module for the scale step: only its scales and flags are read.
+class ScaledModel : public SteppedModel {};
+
+// Classes 0..9 give 60..150 percent; any other class leaves the size alone.
+TEST(ModelScaleStep, SizeClassesOutsideTheTableAreNotUsed) {
+  const int32_t percents[] = {60, 70, 80, 90, 100, 110, 120, 130, 140, 150};
+  for (int32_t c = 0; c < 10; ++c) EXPECT_EQ(SizeClassPercent(c), percents[c]) << c;
+  for (int32_t c : {-1, 10, 127}) EXPECT_EQ(SizeClassPercent(c), 100) << c;
+  EXPECT_EQ(CharacterSizeClass(-1), -1);
+}
+
+// The height scale of a soldier with a character takes its size class; an
+// officer's does not, except for the kinds 82..86; kinds outside the
+// scaled ones keep their height scale.
+TEST(ModelScaleStep, TheHeightScaleTakesTheSizeClassOfNonOfficers) {
+  struct Case {
+    int32_t kind;
+    bool officer;
+    int32_t chara;
+    float height;
+  };
+  const Case cases[] = {{0, false, 10, 1.2f * 0.8f}, {0, true, 10, 1.2f},      {84, true, 10, 1.2f * 0.8f},
+                        {0, false, -1, 1.2f},        {0, false, 2360, 1.2f},   {46, false, 10, 0.5f}};
+  for (const Case& c : cases) {
+    ScaledModel model;
+    model.factorB = 0.5f;
+    ModelScaleInputs in;
+    in.kind = c.kind;
+    in.officer = c.officer;
+    in.charaId = c.chara;
+    in.sizeClass = 2;
+    in.heightScale = 1.2f;
+    model.ApplyScaleStep(in);
+    EXPECT_FLOAT_EQ(model.GetFactorB(), c.height) << "kind " << c.kind << " chara " << c.chara;
+  }
+}
+
+// The overall scale: percent 100 keeps 1.0 and clears 0x400; another
+// percent sets it, times the size class for the class ids that take it.
+TEST(ModelScaleStep, TheLookPercentSetsTheOverallScale) {
+  struct Case {
+    uint16_t percent;
+    int32_t classId;
+    float overall;
+    bool flag;
+  };
+  const Case cases[] = {{100, 150, 1.0f, false}, {80, 50, 0.8f, true},         {80, 100, 0.8f * 1.5f, true},
+                        {80, 837, 0.8f * 1.5f, true}, {80, 838, 0.8f, true}, {80, 2092, 0.8f * 1.5f, true}};
+  for (const Case& c : cases) {
+    ScaledModel model;
+    model.flags = c.flag ? 0u : kModelFactorA;
+    ModelScaleInputs in;
+    in.kind = 0;
+    in.lookPercent = c.percent;
+    in.classId = c.classId;
+    in.sizeClass = 9;
+    model.ApplyScaleStep(in);
+    EXPECT_FLOAT_EQ(model.GetFactorA(), c.overall) << c.percent << " class " << c.classId;
+    EXPECT_EQ(model.IsFlag10Set(), c.flag) << c.percent << " class " << c.classId;
+  }
+}
+
+// Kinds 57..66 whose look asks for it draw unscaled and without outline;
+// the outline otherwise follows the rule given.
+TEST(ModelScaleStep, UnitScaleKindsStopBeforeTheOutline) {
+  ScaledModel model;
+  model.flags = kModelFactorA | kModelFactorB;
+  model.factorA = 2.0f;
+  model.factorB = 2.0f;
+  ModelScaleInputs in;
+  in.kind = 60;
+  in.lookAsksUnitScale = true;
+  in.outline = true;
+  in.lookPercent = 80;
+  model.ApplyScaleStep(in);
+  EXPECT_EQ(model.GetFactorA(), 1.0f);
+  EXPECT_EQ(model.GetFactorB(), 1.0f);
+  EXPECT_EQ(model.flags & (kModelFactorA | kModelFactorB), 0u);
+
+  in.kind = 30;  // the look flag only counts for 57..66
+  model.ApplyScaleStep(in);
+  EXPECT_TRUE(model.IsFlag20Set());
+  EXPECT_FLOAT_EQ(model.GetFactorA(), 0.8f);
+}
+
+}  // namespace

@@ -92,7 +92,7 @@ class CActModuleModelBase {
   virtual int32_t GetViewLevel(int32_t) { return 127; }                          // 50
   virtual void CopyViewDistancesTo(CActModuleModelBase*) {}                      // 51
   virtual float GetViewDistance(int32_t) { return 15000.0f; }                    // 52
-  virtual void AddHudEntry() {}                                                  // 53 BuildAttachmentCommands
+  virtual void AddHudEntry(int32_t) {}                                           // 53 (view)
   // Effector kind (passed on, unused by the IK objects), target, extra.
   virtual void SetFbIkEffector(int32_t, const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*) {}  // 54
   virtual void ReleaseFbIkEffector(int32_t) {}                                   // 55

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cfloat>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/core/math/quaternion.h"
@@ -574,6 +575,62 @@ void CActModuleModelCommon::Update() {
     }
   }
   if (visible) ResolveModelData();
+}
+
+// ------------------------------------------------------- the overhead gauge
+
+namespace {
+
+// A life as the gauge shows it: truncated; NaN reads 0 and values past the
+// integer range stop at its ends.
+int32_t GaugeValueOf(float v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483520.0f) return INT32_MAX;
+  if (v <= -2147483648.0f) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
+}  // namespace
+
+void CActModuleModelCommon::AddHudEntry(int32_t view) {
+  if (status == nullptr || (view != 0 && view != 1)) return;
+  const ActorServices& services = GetActorServices();
+  const int32_t k = status->kind;
+  const int32_t sceneType = services.sceneRecordType();
+  const bool eventScene = sceneType == 7 || sceneType == 8 || sceneType == 10;
+  int32_t marker = -1;
+  if (eventScene) {
+    if (!IsEventKind(k)) return;
+    marker = services.eventGaugeMarker(status->index);
+    if (marker < 0) return;
+  } else if (!InRange(k, 0, 46)) {
+    return;
+  }
+  if (!IsDrawRequested()) return;
+  const uint32_t own = status->FirstFlags();
+  const uint32_t byView = view == 0 ? 0x10u | 0x20000000u | 0x1u : 0x20u | 0x40000000u | 0x2u;
+  if ((own & (byView | 0x40u | 0x800000u)) != 0) return;
+  if (IsKindInSubSet(k) && services.statusStateHidesGauge(status->index)) return;
+  ActorHudEntry entry;
+  GetHeadPosition(&entry.anchor);
+  entry.framesSinceCreated = framesSinceCreated;
+  entry.actorIndex = status->index;
+  entry.charaId = status->GetCharaId();
+  if (eventScene) {
+    entry.side = 0;
+    entry.life = 1;
+    entry.maxLife = 1;
+    entry.relation = 1;
+    entry.eventMarker = marker;
+  } else {
+    entry.side = status->GetSide();
+    entry.life = GaugeValueOf(status->GetLife());
+    entry.maxLife = GaugeValueOf(status->GetMaxLife());
+    services.gaugeStatusValues(status->index, &entry.statusValues[0], &entry.statusValues[1]);
+    entry.relation = services.gaugeRelation(view, status->index);
+    entry.statusFlag = (own & 0x100000u) != 0;
+  }
+  services.addHudGauge(view, &entry);
 }
 
 // ------------------------------------------------------------------ reload

@@ -152,6 +152,15 @@ class CActModuleModelCommon : public CActModuleModelBase {
   int32_t GetViewLevel(int32_t view) override;                                           // 50
   void CopyViewDistancesTo(CActModuleModelBase* other) override;                         // 51
   float GetViewDistance(int32_t view) override;                                          // 52
+  // The actor's overhead gauge into view 0 or 1's list: in event scenes of
+  // kinds 7, 8 and 10 only the event actors (49..66) that take part and are
+  // shown, else the kinds 0..46; the model must be drawn this frame. The
+  // owner's flags 0x10/0x20 (by view), 0x40, 0x20000000/0x40000000 (by
+  // view), 0x1/0x2 (by view) and 0x800000, and the sub-set's hiding status
+  // state, skip it. Event actors show 0, 1, 1, 0, 0, 1 with the event's
+  // marker; others their side, life, maximum life, status values, the
+  // view's player's relation and the status flag 0x100000.
+  void AddHudEntry(int32_t view) override;                                               // 53
   void SetPartFlag(int32_t n) override;                                                  // 61
   void ClearPartFlag(int32_t n) override;                                                // 62
   void ClearPartFlags() override { partMask &= ~kPartMaskBits; }                         // 63

@@ -3,8 +3,10 @@
 // created count.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/actor/core/act_data.h"
@@ -457,6 +459,115 @@ TEST(ModelScaleStep, UnitScaleKindsStopBeforeTheOutline) {
   model.ApplyScaleStep(in);
   EXPECT_TRUE(model.IsFlag20Set());
   EXPECT_FLOAT_EQ(model.GetFactorA(), 0.8f);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::pair<int32_t, ActorHudEntry>>* g_gauges = nullptr;
+int32_t g_sceneType = -1;
+
+class GaugeStatus : public ChangingStatus {
+ public:
+  int32_t GetSide() override { return 1; }
+  float GetLife() override { return life; }
+  float GetMaxLife() override { return 200.9f; }
+  float life = 57.7f;
+};
+
+class ModelGaugeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_gauges = &gauges_;
+    g_sceneType = -1;
+    services_->addHudGauge = [](int32_t view, const ActorHudEntry* e) { g_gauges->emplace_back(view, *e); };
+    services_->sceneRecordType = [] { return g_sceneType; };
+    services_->eventGaugeMarker = [](int32_t index) { return index == 9 ? 33 : -1; };
+    services_->gaugeRelation = [](int32_t view, int32_t) { return view == 0 ? 4 : 5; };
+    model_.status = &status_;
+    model_.CreateModelObjects();
+    model_.RequestFrameBlocks();  // drawn this frame
+    model_.framesSinceCreated = 12;
+    status_.kind = 20;
+    status_.index = 8;
+    status_.chara = 300;
+  }
+  void TearDown() override { g_gauges = nullptr; }
+
+  ScopedServices<&GetActorServices, &InstallActorServices> services_;
+  std::vector<std::pair<int32_t, ActorHudEntry>> gauges_;
+  SteppedModel model_;
+  GaugeStatus status_;
+};
+
+TEST_F(ModelGaugeTest, AnOrdinaryActorShowsItsLifeAndRelation) {
+  status_.SetFlags(0x100000, 0);
+  model_.AddHudEntry(1);
+  ASSERT_EQ(gauges_.size(), 1u);
+  const ActorHudEntry& e = gauges_[0].second;
+  EXPECT_EQ(gauges_[0].first, 1);
+  EXPECT_EQ(e.framesSinceCreated, 12);
+  EXPECT_EQ(e.actorIndex, 8);
+  EXPECT_EQ(e.charaId, 300);
+  EXPECT_EQ(e.side, 1);
+  EXPECT_EQ(e.life, 57);
+  EXPECT_EQ(e.maxLife, 200);
+  EXPECT_EQ(e.relation, 5);
+  EXPECT_TRUE(e.statusFlag);
+}
+
+TEST_F(ModelGaugeTest, TheOwnersFlagsSkipTheEntryByView) {
+  struct Case {
+    uint32_t flags;
+    int32_t view;
+    bool shown;
+  };
+  const Case cases[] = {{0x10, 0, false},       {0x10, 1, true},        {0x20, 1, false},      {0x40, 0, false},
+                        {0x20000000, 0, false}, {0x20000000, 1, true},  {0x40000000, 1, false}, {0x1, 0, false},
+                        {0x1, 1, true},         {0x2, 1, false},        {0x800000, 1, false}};
+  for (const Case& c : cases) {
+    gauges_.clear();
+    status_.ClearFlags(0xFFFFFFFFu, 0);
+    status_.SetFlags(c.flags, 0);
+    model_.AddHudEntry(c.view);
+    EXPECT_EQ(gauges_.size(), c.shown ? 1u : 0u) << std::hex << c.flags << " view " << c.view;
+  }
+}
+
+TEST_F(ModelGaugeTest, OnlyDrawnModelsOfTheGaugeKindsQualify) {
+  status_.kind = 47;
+  model_.AddHudEntry(0);
+  EXPECT_TRUE(gauges_.empty()) << "kinds past 46";
+  status_.kind = 46;
+  model_.flags &= ~kModelFrameBlocksWanted;
+  model_.AddHudEntry(0);
+  EXPECT_TRUE(gauges_.empty()) << "not drawn this frame";
+  status_.life = std::numeric_limits<float>::quiet_NaN();
+  model_.RequestFrameBlocks();
+  model_.AddHudEntry(0);
+  ASSERT_EQ(gauges_.size(), 1u);
+  EXPECT_EQ(gauges_[0].second.life, 0) << "an unreadable life shows empty";
+}
+
+TEST_F(ModelGaugeTest, EventScenesShowTheirActorsWithFixedValues) {
+  g_sceneType = 8;
+  model_.AddHudEntry(0);
+  EXPECT_TRUE(gauges_.empty()) << "kind 20 is no event actor";
+  status_.kind = 50;
+  model_.AddHudEntry(0);
+  EXPECT_TRUE(gauges_.empty()) << "index 8 takes no part";
+  status_.index = 9;
+  model_.AddHudEntry(0);
+  ASSERT_EQ(gauges_.size(), 1u);
+  const ActorHudEntry& e = gauges_[0].second;
+  EXPECT_EQ(e.side, 0);
+  EXPECT_EQ(e.life, 1);
+  EXPECT_EQ(e.maxLife, 1);
+  EXPECT_EQ(e.statusValues[0], 0);
+  EXPECT_EQ(e.statusValues[1], 0);
+  EXPECT_EQ(e.relation, 1);
+  EXPECT_EQ(e.eventMarker, 33);
 }
 
 }  // namespace

@@ -96,6 +96,7 @@ void CActModuleModel::ReleaseModelObjects() {
   ActorManager* manager = GetActorManager();
   if (manager != nullptr) {
     if (secondObject != mainObject) ReleaseModelObject(&manager->releaseQueue, secondObject);
+    DetachModelObjectEffects(mainObject);
     ReleaseModelObject(&manager->releaseQueue, mainObject);
   }
   mainObject = nullptr;

@@ -114,6 +114,11 @@ void HangModelObject(CActModelObjectBase* object, CActModuleModelBase* module, i
   if (object->cloth != nullptr) object->cloth->HandOver(object, object);
 }
 
+void DetachModelObjectEffects(CActModelObjectBase* object) {
+  if (object == nullptr || TestActorFlags(kActorModeGallery)) return;
+  GetActorServices().detachModelEffects(object);
+}
+
 ActorDrawSet* ModelFrameDrawSet() {
   ActorManager* manager = GetActorManager();
   return manager != nullptr ? &manager->drawSet : nullptr;

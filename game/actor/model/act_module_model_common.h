@@ -355,6 +355,10 @@ ActorDrawSet* ModelFrameDrawSet();
 // `node`, or on no parent when that module has none (or is the object's
 // own): explicit parent matrix cleared, cloth re-attached.
 void HangModelObject(CActModelObjectBase* object, CActModuleModelBase* module, int32_t node);
+// Before the main object (or part 0) of a model goes back to the pool: the
+// game effects bound to it are detached, except in the gallery's model
+// display. Nothing for null.
+void DetachModelObjectEffects(CActModelObjectBase* object);
 // Fills `binding` from `object` (cleared for null): the item header, the
 // parent node matrix and the palette.
 void BindSkeletonModel(const CActModelObjectBase* object, SkeletonModelBinding* binding);

@@ -62,13 +62,16 @@ void CActModuleModelParts::ReleaseModelObjects() {
   // The objects come from the manager's render-object pool and go back to
   // it; without a manager there is no pool to hand them to.
   ActorManager* manager = GetActorManager();
+  if (manager != nullptr) DetachModelObjectEffects(partSlots[0]);
   for (CActModelObjectBase*& part : partSlots) {
     if (manager != nullptr) ReleaseModelObject(&manager->releaseQueue, part);
     part = nullptr;
   }
   if (manager != nullptr) ReleaseModelObject(&manager->releaseQueue, extraObject);
   extraObject = nullptr;
-  flags &= ~kModelLoaded;
+  modelData = nullptr;
+  // New objects take their draw parameters again.
+  flags &= ~(kModelLoaded | kModelDrawReady);
 }
 
 void CActModuleModelParts::AllocateSecondFrameBlocks(FrameArena* arena) {

@@ -73,7 +73,8 @@ class CActModuleModelParts : public CActModuleModelCommon {
   void InitDrawParameters() override;                                            // 129
 
   // Every part object and the extra object back to the render-object
-  // pool; the model is no longer loaded.
+  // pool (the body's effects detached first); the model data is dropped
+  // and the model is no longer created nor set up for drawing.
   void ReleaseModelObjects() override;                                           // 131 ReleaseModel
   // The frame blocks of parts 1..13 drawn this frame, then the extra
   // object's when it is drawn (no attachment block).

@@ -18,6 +18,7 @@
 #include "game/actor/core/actor_work_memory.h"
 #include "game/actor/model/act_module_model.h"
 #include "game/actor/model/act_module_model_common.h"
+#include "game/actor/model/act_module_model_parts.h"
 #include "game/actor/model/actor_fixed_box.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "tests/game/actor/model/model_manager_fixture.h"
@@ -568,6 +569,47 @@ TEST_F(ModelGaugeTest, EventScenesShowTheirActorsWithFixedValues) {
   EXPECT_EQ(e.statusValues[1], 0);
   EXPECT_EQ(e.relation, 1);
   EXPECT_EQ(e.eventMarker, 33);
+}
+
+}  // namespace
+
+namespace {
+
+CActModelObjectBase* g_detached = nullptr;
+int32_t g_detachCount = 0;
+
+// Release detaches the effects of the main object (the body part) first,
+// except in the gallery's model display; it drops the draw set-up too.
+TEST_F(ModelUpdateTest, ReleaseDetachesTheMainObjectsEffects) {
+  services_->detachModelEffects = [](CActModelObjectBase* object) {
+    g_detached = object;
+    ++g_detachCount;
+  };
+  alignas(16) static uint8_t block[kLargestRenderObjectSize];
+  for (uint32_t mode : {0u, static_cast<uint32_t>(kActorModeGallery)}) {
+    SetMode(mode);
+    g_detached = nullptr;
+    g_detachCount = 0;
+    manager_->releaseQueue.freeList = block;
+    *reinterpret_cast<void**>(block) = nullptr;
+    CActModuleModel model;
+    ChangingStatus status;
+    model.status = &status;
+    model.CreateModelObjects();
+    CActModelObjectBase* main = model.mainObject;
+    ASSERT_NE(main, nullptr);
+    model.ReleaseModelObjects();
+    EXPECT_EQ(g_detachCount, mode == 0 ? 1 : 0) << mode;
+    EXPECT_EQ(g_detached, mode == 0 ? main : nullptr) << mode;
+  }
+
+  SetMode(0);
+  g_detachCount = 0;
+  CActModuleModelParts parts;  // no body: nothing to detach
+  parts.flags = kModelLoaded | kModelDrawReady;
+  parts.ReleaseModelObjects();
+  EXPECT_EQ(g_detachCount, 0);
+  EXPECT_EQ(parts.flags & (kModelLoaded | kModelDrawReady), 0u);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "game/actor/core/actor_work_memory.h"
 #include "game/actor/model/act_module_model.h"
 #include "game/actor/model/act_module_model_common.h"
+#include "game/actor/model/act_module_model_edit.h"
 #include "game/actor/model/act_module_model_parts.h"
 #include "game/actor/model/actor_fixed_box.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -610,6 +611,32 @@ TEST_F(ModelUpdateTest, ReleaseDetachesTheMainObjectsEffects) {
   parts.ReleaseModelObjects();
   EXPECT_EQ(g_detachCount, 0);
   EXPECT_EQ(parts.flags & (kModelLoaded | kModelDrawReady), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The edit figure's cloth: creation in the edit display warms it up for
+// 2.0, every later frame step there starts without warm-up; elsewhere the
+// warm-up is left alone.
+TEST_F(ModelUpdateTest, TheEditFigureWarmsItsClothUpOnCreation) {
+  for (uint32_t mode : {static_cast<uint32_t>(kActorModeEditGallery), 0u}) {
+    SetMode(mode);
+    CActModuleModelEdit figure;
+    ChangingStatus status;
+    figure.status = &status;
+    figure.SetClothWarmUp(0.5f);
+    figure.CreateModelObjects();
+    const float created = mode != 0 ? 2.0f : 0.5f;
+    for (float warmUp : figure.partClothWarmUp) EXPECT_EQ(warmUp, created) << mode;
+    figure.flags |= kModelLoaded;  // created: the step makes nothing new
+    figure.Update();
+    const float stepped = mode != 0 ? 0.0f : 0.5f;
+    for (float warmUp : figure.partClothWarmUp) EXPECT_EQ(warmUp, stepped) << mode;
+    EXPECT_EQ(figure.clothWarmUp, stepped) << mode;
+    figure.flags &= ~kModelLoaded;
+  }
 }
 
 }  // namespace

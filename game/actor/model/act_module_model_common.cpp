@@ -24,6 +24,7 @@
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/status_kind_sets.h"
 #include "game/actor/model/actor_fixed_box.h"
+#include "game/actor/model/model_look_queries.h"
 #include "game/actor/resource/chara_rsc_slot_groups.h"
 #include "game/actor/motion/motion_sampling.h"
 #include "game/actor/skeleton/actor_motion_handle.h"
@@ -843,6 +844,23 @@ float CActModuleModelCommon::GetTurnLimit() {
 }
 
 // ----------------------------------------------------------------- drawing
+
+int32_t ModelColourGroup(CActModuleStatusBase* status) {
+  constexpr int32_t kFlagBody = 3599;
+  if (status->GetResourceId() == kFlagBody) return 3;
+  const int32_t k = status->kind;
+  return InRange(k, 46, 48) || k == 90 ? 2 : 1;
+}
+
+void CActModuleModelCommon::UpdateColours() {
+  if (status == nullptr || (status->SecondFlags() & kStatusSecondEditData) == 0) {
+    SetModelColourIndex(kNoColourIndex, -1);
+    return;
+  }
+  hxgl::S_VECTOR4 colour;
+  FetchCharaPartColour(ModelColourGroup(status), status->GetCharaId(), 0, &colour);
+  SetModelColourIndex(AddColourTableEntry(ModelFrameDrawSet(), colour), -1);
+}
 
 int32_t GetDrawClass(CActModuleModelCommon* module) {
   const uint32_t flags = module->flags;

@@ -119,6 +119,11 @@ class CActModuleModelCommon : public CActModuleModelBase {
   void PublishRimParams() override;                                                      // 15
   void PublishShadeParams() override;                                                    // 16
   void RefreshNodeState() override;                                                      // 17
+  // The draw colour of the frame: none without the owner's look (second
+  // flag 0x1000000); else the character part colour (white without one) of
+  // the owner's group (3 for the object body 3,599, 2 for the mounts of
+  // kinds 46..48 and 90, else 1) registered in the frame's colour table.
+  void UpdateColours() override;                                                         // 18
   void SetScaleMode(int32_t mode) override { scaleMode = mode; }                         // 21
   void ClearScaleMode() override { scaleMode = -1; }                                     // 22
   void SetScalePercent(float x) override;                                                // 23
@@ -346,6 +351,9 @@ class CActModuleModelCommon : public CActModuleModelBase {
 // far, else 4; for other categories 0 for the special object, 2 with a
 // rim light, 3 with the shade parameters published, 1 when far, else 0.
 int32_t GetDrawClass(CActModuleModelCommon* module);
+// The colour group of an owner's part colour: 3 for the object body 3,599,
+// 2 for the mounts (kinds 46..48 and 90), else 1.
+int32_t ModelColourGroup(CActModuleStatusBase* status);
 // The distance level 0..127 of a view distance.
 int32_t ModelDistanceLevel(float distance);
 // The draw set whose frame tables the modules' publishing appends to; null

@@ -50,6 +50,11 @@ class CActModuleModelParts : public CActModuleModelCommon {
   void SetModelColourIndex(int32_t index, int32_t row) override;                  // 117
   // RefreshPartLimits.
   void HookBeforeSkeleton() override { RefreshPartLimits(); }                     // 120
+  // Each part's draw colour: the part colour of group 0 and the part's
+  // number, as the common module's; none without the owner's look. In the
+  // edit screens' display a character the loader does not hold yet keeps
+  // the colours the parts have.
+  void UpdateColours() override;                                                  // 18
   // The parts' and the extra object's rows.
   void ClearBuiltSlots() override;
 

@@ -640,3 +640,101 @@ TEST_F(ModelUpdateTest, TheEditFigureWarmsItsClothUpOnCreation) {
 }
 
 }  // namespace
+
+namespace {
+
+struct ColourAsk {
+  int32_t source;
+  int32_t chara;
+  int32_t part;
+};
+std::vector<ColourAsk>* g_colourAsks = nullptr;
+
+uint32_t BuiltFrame() { return RenderFrameBeingBuilt() % kActorFrameBuffers; }
+
+// The one-object module registers its owner's part colour of the owner's
+// group; without the look flag it draws with no colour row.
+TEST_F(ModelUpdateTest, TheDrawColourIsTheOwnersGroupColour) {
+  std::vector<ColourAsk> asks;
+  g_colourAsks = &asks;
+  services_->charaPartColour = [](int32_t source, int32_t chara, int32_t part, hxgl::S_VECTOR4* out) {
+    g_colourAsks->push_back({source, chara, part});
+    *out = hxgl::S_VECTOR4{0.25f, 0.5f, 0.75f, 1.0f};
+    return true;
+  };
+  class ObjectStatus : public ChangingStatus {
+   public:
+    int32_t GetResourceId() override { return resource; }
+    int32_t resource = -1;
+  };
+  struct Case {
+    int32_t kind;
+    int32_t resource;
+    int32_t group;
+  };
+  const Case cases[] = {{0, -1, 1}, {47, -1, 2}, {90, -1, 2}, {100, 3599, 3}};
+  for (const Case& c : cases) {
+    asks.clear();
+    CActModuleModel model;
+    CActMainModelObject main;
+    ObjectStatus status;
+    status.kind = c.kind;
+    status.resource = c.resource;
+    status.chara = 17;
+    status.SetFlags(0, kStatusSecondEditData);
+    model.status = &status;
+    model.mainObject = &main;
+    model.UpdateColours();
+    ASSERT_EQ(asks.size(), 1u) << c.kind;
+    EXPECT_EQ(asks[0].source, c.group) << c.kind;
+    EXPECT_EQ(asks[0].chara, 17);
+    const int16_t row = main.colourIndex[BuiltFrame()];
+    ASSERT_GE(row, 0) << c.kind;
+    EXPECT_EQ(manager_->drawSet.frames[BuiltFrame()].colours[row].y, 0.5f);
+
+    status.ClearFlags(0, kStatusSecondEditData);
+    model.UpdateColours();
+    EXPECT_EQ(main.colourIndex[BuiltFrame()], kNoColourIndex) << "no look: no colour row";
+    model.mainObject = nullptr;
+  }
+  g_colourAsks = nullptr;
+}
+
+// The parts module asks group 0 with each part's number; in the edit
+// display it waits for the loader to hold the character.
+TEST_F(ModelUpdateTest, EachPartTakesItsOwnColour) {
+  std::vector<ColourAsk> asks;
+  g_colourAsks = &asks;
+  services_->charaPartColour = [](int32_t source, int32_t chara, int32_t part, hxgl::S_VECTOR4* out) {
+    g_colourAsks->push_back({source, chara, part});
+    *out = hxgl::S_VECTOR4{0.1f * static_cast<float>(part), 0.0f, 0.0f, 1.0f};
+    return true;
+  };
+  CActModuleModelParts parts;
+  CActMainModelObject objects[2];
+  parts.partSlots[0] = &objects[0];
+  parts.partSlots[3] = &objects[1];
+  ChangingStatus status;
+  status.chara = 4;
+  status.SetFlags(0, kStatusSecondEditData);
+  parts.status = &status;
+  parts.UpdateColours();
+  ASSERT_EQ(asks.size(), static_cast<size_t>(kModelPartCount));
+  for (int32_t p = 0; p < kModelPartCount; ++p) {
+    EXPECT_EQ(asks[p].source, 0);
+    EXPECT_EQ(asks[p].part, p);
+  }
+  const int16_t row = objects[1].colourIndex[BuiltFrame()];
+  ASSERT_GE(row, 0);
+  EXPECT_FLOAT_EQ(manager_->drawSet.frames[BuiltFrame()].colours[row].x, 0.3f);
+  EXPECT_FLOAT_EQ(parts.partColour[3].x, 0.3f);
+
+  asks.clear();
+  SetMode(kActorModeEditGallery);
+  parts.UpdateColours();
+  EXPECT_TRUE(asks.empty()) << "the loader holds no character";
+  g_colourAsks = nullptr;
+  for (CActModelObjectBase*& slot : parts.partSlots) slot = nullptr;
+}
+
+}  // namespace

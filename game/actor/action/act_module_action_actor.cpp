@@ -244,7 +244,7 @@ void CActModuleActionActor::UpdateModel(CActModuleModelBase* target) {
   if (target == nullptr) return;
   if (IsDemoActor()) {
     const ActorServices& services = GetActorServices();
-    target->SetFadeValue(services.demoEventType() == kDemoEventTypeUnfaded ? 1.0f
+    target->SetClothWarmUp(services.demoEventType() == kDemoEventTypeUnfaded ? 1.0f
                                                                             : services.demoActorFadeValue(ActorIndex()));
   }
   if ((actionFlags & kActorActionMotionChanged) != 0) target->RequestJiggleReset();

@@ -71,7 +71,7 @@ class CActModuleModelBase {
   virtual void SetCommandListIndex(int32_t, bool) {}                             // 29 SetSkeletonQueue
   virtual int32_t GetCommandListIndex() { return 0; }                            // 30 GetSkeletonQueue
   virtual int32_t GetNodeCount(bool) { return 1; }                               // 31
-  virtual const ActorFixedBox* GetFixedBoxRecord() { return nullptr; }           // 32
+  virtual const ActorFixedBox* GetModelData() { return nullptr; }           // 32
   virtual const hxgl::S_MATRIX44* GetNodeMatrix(int32_t) { return &kIdentity; }        // 33
   virtual const hxgl::S_MATRIX44* GetRootMatrix() { return nullptr; }                  // 34
   virtual bool IsDrawRequested() { return false; }                               // 35
@@ -92,7 +92,7 @@ class CActModuleModelBase {
   virtual int32_t GetViewLevel(int32_t) { return 127; }                          // 50
   virtual void CopyViewDistancesTo(CActModuleModelBase*) {}                      // 51
   virtual float GetViewDistance(int32_t) { return 15000.0f; }                    // 52
-  virtual void AddHudEntry() {}                                                  // 53 BuildAttachmentCommands
+  virtual void AddHudEntry(int32_t) {}                                           // 53 (view)
   // Effector kind (passed on, unused by the IK objects), target, extra.
   virtual void SetFbIkEffector(int32_t, const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*) {}  // 54
   virtual void ReleaseFbIkEffector(int32_t) {}                                   // 55
@@ -146,7 +146,7 @@ class CActModuleModelBase {
   virtual void ReplaceAdjustMotions(const void*, const void*) {}                 // 103
   virtual void SetAdjustWeight(float) {}                                         // 104
   virtual void SetAdjustOption(bool) {}                                          // 105
-  virtual void SetFadeValue(float) {}                                            // 106
+  virtual void SetClothWarmUp(float) {}                                            // 106
   virtual int32_t GetDetailIndex() { return -1; }                                // 107 GetDetailLevel
   virtual int32_t GetMotionTag() { return -1; }                                  // 108
   virtual int32_t GetFarFlag() { return -1; }                                    // 109

@@ -86,6 +86,21 @@ struct ActorBasePlace {
   int32_t routeNode = 0; // 0..127
 };
 
+// An actor's overhead gauge as a view's gauge list takes it.
+struct ActorHudEntry {
+  hxgl::S_VECTOR4 anchor{0.0f, 0.0f, 0.0f, 1.0f};
+  int32_t framesSinceCreated = 0;
+  int32_t actorIndex = -1;
+  int32_t charaId = -1;
+  int32_t side = 0;
+  int32_t life = 0;
+  int32_t maxLife = 0;
+  int32_t statusValues[2] = {0, 0};
+  int32_t relation = 0;
+  bool statusFlag = false;  // the owner's status flag 0x100000
+  int32_t eventMarker = -1;  // event actors only
+};
+
 // One RenderMgr camera slot (one per player) as the player queries read it
 // in the camera mode.
 struct ActorCameraSlot {
@@ -1598,6 +1613,36 @@ struct ActorServices {
   // without an answer the body-type adjuster keeps its jiggle on (its
   // nodes are looked up in the posed model and skipped when absent).
   bool (*hasJiggleNodes)(int32_t c) = [](int32_t) { return true; };
+  // ---- the model module's frame step
+  // Adds a contact entry for actor `index` to its side's contact list (an
+  // actor whose model is dropped while it is out of sight). Awaits the
+  // actor core's side contact lists: nothing is recorded.
+  void (*recordActorContact)(int32_t index) = [](int32_t) {};
+  // The height scale of character `charaId`'s look. Awaits the look and
+  // resource lookups: 1.0.
+  float (*lookHeightScale)(int32_t charaId) = [](int32_t) { return 1.0f; };
+  // Stops or detaches the game effects bound to a model object that is
+  // about to be given up. Awaits the game effect managers: none are bound.
+  void (*detachModelEffects)(CActModelObjectBase* object) = [](CActModelObjectBase*) {};
+  // ---- the overhead gauges
+  // Adds `entry` to view 0 or 1's gauge list. Awaits the battle HUD's
+  // gauge lists: nothing is shown.
+  void (*addHudGauge)(int32_t view, const ActorHudEntry* entry) = [](int32_t, const ActorHudEntry*) {};
+  // The marker of the event for actor `index` when it takes part in the
+  // event and is shown (or in state 3); -1 otherwise. Awaits the event
+  // scenes: -1.
+  int32_t (*eventGaugeMarker)(int32_t index) = [](int32_t) -> int32_t { return -1; };
+  // The affinity relation of view `view`'s player to actor `index`. Awaits
+  // the battle simulation: 0.
+  int32_t (*gaugeRelation)(int32_t view, int32_t index) = [](int32_t, int32_t) -> int32_t { return 0; };
+  // The two status values a gauge shows, and whether the status state of
+  // actor `index` hides its gauge. Awaits the status kinds: 0, 0; not
+  // hidden.
+  void (*gaugeStatusValues)(int32_t index, int32_t* a, int32_t* b) = [](int32_t, int32_t* a, int32_t* b) {
+    *a = 0;
+    *b = 0;
+  };
+  bool (*statusStateHidesGauge)(int32_t index) = [](int32_t) { return false; };
 };
 
 // The set in place: the installed one, else the defaults.

@@ -142,3 +142,11 @@ void StopActorWorkBuffers(ActorManager* manager) {
   ReleaseActorWorkBuffers(&manager->workMemory.workBuffers);
   AttachActorWorkBuffers(&manager->frame.scheduler, &manager->workMemory.workBuffers);
 }
+
+bool HasModelMemoryRoom(ActorManager* manager) {
+  if (manager == nullptr) return false;
+  hxgl::CMemoryAllocator& allocator = manager->workMemory.allocator;
+  const uint32_t heap = allocator.GetHeapSize();
+  const uint32_t used = allocator.GetUsedSize();
+  return heap > used && heap - used > kModelMemoryRoom;
+}

@@ -79,6 +79,13 @@ bool SetUpActorWorkMemory(ActorManager* manager);
 // value pool, the cells, the groups and the drawable list are emptied.
 void ResetActorWorkMemory(ActorManager* manager);
 
+// The free room the work memory must have, beyond this many bytes, before
+// an actor short of memory may have its model objects made.
+inline constexpr uint32_t kModelMemoryRoom = 0x24000;
+// Whether the work memory's allocator has more than kModelMemoryRoom bytes
+// free; false for a null manager (exactly that many is short).
+bool HasModelMemoryRoom(ActorManager* manager);
+
 // The manager's work-buffer set, set up and handed to the model command
 // scheduler; and given back (the scheduler then has no channel).
 bool StartActorWorkBuffers(ActorManager* manager);

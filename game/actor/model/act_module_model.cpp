@@ -73,17 +73,37 @@ void CActModuleModel::Shutdown() {
   CActModuleModelCommon::Shutdown();
 }
 
+bool CActModuleModel::TakesDirtObject() const {
+  const int32_t kind = status->kind;
+  if (category != 0 || (kind >= 91 && kind <= 93) || TestActorFlags(kActorModeEvent)) return false;
+  return InBodyRange(status->GetModelId(), 0, kLastAttachmentBody) && !(kind >= 67 && kind <= 86);
+}
+
+void CActModuleModel::CreateModelObjects() {
+  if (status == nullptr || (status->FirstFlags() & kStatusHidden) != 0) return;
+  ResolveModelData();
+  ActorManager* manager = GetActorManager();
+  // A module that still holds objects gives them back first: a pool slot
+  // is never lost to a second creation.
+  if (mainObject != nullptr || secondObject != nullptr) ReleaseModelObjects();
+  mainObject = manager != nullptr ? TakeRenderObject(&manager->releaseQueue, TakesDirtObject()) : nullptr;
+  flags |= kModelLoaded;
+}
+
 void CActModuleModel::ReleaseModelObjects() {
   // The objects come from the manager's render-object pool and go back to
   // it; without a manager there is no pool to hand them to.
   ActorManager* manager = GetActorManager();
   if (manager != nullptr) {
     if (secondObject != mainObject) ReleaseModelObject(&manager->releaseQueue, secondObject);
+    DetachModelObjectEffects(mainObject);
     ReleaseModelObject(&manager->releaseQueue, mainObject);
   }
   mainObject = nullptr;
   secondObject = nullptr;
-  flags &= ~kModelLoaded;
+  modelData = nullptr;
+  // New objects take their draw parameters again.
+  flags &= ~(kModelLoaded | kModelDrawReady);
 }
 
 void CActModuleModel::AllocateSecondFrameBlocks(FrameArena* arena) {

@@ -59,8 +59,16 @@ class CActModuleModel : public CActModuleModelCommon {
   // and body id.
   void InitDrawParameters() override;                                            // 129
 
-  // The main and the second object back to the render-object pool; the
-  // model is no longer loaded.
+  // Nothing for a hidden owner (Status flag 0x10000); else, after
+  // ResolveModelData, the main object from the render-object pool (a dirt
+  // object for a person of body 0..99 outside the kinds 67..86 and 91..93,
+  // not in event scenes; null when the pool is empty) and the model counts
+  // as created. The model data and the second object come with the look's
+  // resource lookups, which this module does not hold yet.
+  void CreateModelObjects() override;                                            // 130 LoadModel
+  // The main and the second object back to the render-object pool (the
+  // main object's effects detached first); the model data is dropped and the model is no longer created nor set up
+  // for drawing.
   void ReleaseModelObjects() override;                                           // 131 ReleaseModel
   // The second object's frame blocks when it is drawn this frame (no
   // attachment block).
@@ -83,6 +91,8 @@ class CActModuleModel : public CActModuleModelCommon {
   uint8_t drawSecond = 0;
 
  private:
+  // The dirt rule of the main object (status present).
+  bool TakesDirtObject() const;
   // The setter's value (a slot, 255 for none) into the main object.
   void SetOnMainObject(void (CActMainModelObject::*set)(uint8_t), int32_t index);
 };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cfloat>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/core/math/quaternion.h"
@@ -17,10 +18,13 @@
 #include "game/actor/core/actor_frame_params.h"
 #include "game/actor/core/character_object.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_model_list.h"
+#include "game/actor/core/actor_work_memory.h"
 #include "game/actor/core/actor_scale_cache.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/status_kind_sets.h"
 #include "game/actor/model/actor_fixed_box.h"
+#include "game/actor/model/model_look_queries.h"
 #include "game/actor/resource/chara_rsc_slot_groups.h"
 #include "game/actor/motion/motion_sampling.h"
 #include "game/actor/skeleton/actor_motion_handle.h"
@@ -28,6 +32,7 @@
 #include "game/actor/skeleton/bone_operation_list.h"
 #include "game/actor/skeleton/skeleton_command_queue.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/data/state/character_record.h"
 #include "game/render/frame/frame_arena.h"
 
 // Sections: shared tests, matrices and views, skeleton commands, flags and
@@ -108,6 +113,11 @@ void HangModelObject(CActModelObjectBase* object, CActModuleModelBase* module, i
   object->rootMatrix = nullptr;
   // The cloth rebuilds its attachments around the new parent.
   if (object->cloth != nullptr) object->cloth->HandOver(object, object);
+}
+
+void DetachModelObjectEffects(CActModelObjectBase* object) {
+  if (object == nullptr || TestActorFlags(kActorModeGallery)) return;
+  GetActorServices().detachModelEffects(object);
 }
 
 ActorDrawSet* ModelFrameDrawSet() {
@@ -436,13 +446,47 @@ void CActModuleModelCommon::SelectModelClass(uint32_t boxSkeletonNodes) {
   const int32_t k = Kind();
   const bool characterKind = (k >= 0 && k <= 42) || (k >= 49 && k <= 66);
   const bool excluded = k == 23 || k == 24 || k == 28 || k == 29 || k == 106;
-  if (category < 0 || category > 2 || fixedBox == nullptr || !characterKind || excluded) {
+  if (category < 0 || category > 2 || modelData == nullptr || !characterKind || excluded) {
     spareId = 3;
   } else if (boxSkeletonNodes == kFullBodyNodes) {
     spareId = 1;
   } else {
     spareId = IsKindInSubSet(k) ? 2 : 0;
   }
+}
+
+int32_t SizeClassPercent(int32_t c) { return c >= 0 && c <= 9 ? 60 + 10 * c : 100; }
+
+int32_t CharacterSizeClass(int32_t charaId) {
+  const CharacterRecord* record = GetCharacterRecord(static_cast<const CharacterTable*>(GetCharacterTable()), charaId);
+  return record != nullptr ? record->byte36 : -1;
+}
+
+void CActModuleModelCommon::ApplyScaleStep(const ModelScaleInputs& in) {
+  constexpr int32_t kLastCharaId = 2359;
+  const int32_t k = in.kind;
+  if (InRange(k, 57, 66) && in.lookAsksUnitScale) {
+    factorA = 1.0f;
+    factorB = 1.0f;
+    flags &= ~(kModelFactorA | kModelFactorB);
+    return;
+  }
+  const bool giantKind = InRange(k, 82, 86);
+  const float sizeScale = static_cast<float>(SizeClassPercent(in.sizeClass)) / 100.0f;
+  const bool scaledKind = InRange(k, 0, 42) || k == 45 || InRange(k, 49, 66) || giantKind || in.officer;
+  if (scaledKind) {
+    Switch(kModelFactorB, in.outline);
+    factorB = in.heightScale;
+    if ((!in.officer || giantKind) && InRange(in.charaId, 0, kLastCharaId)) factorB *= sizeScale;
+  }
+  if (in.lookPercent == 100) {
+    factorA = 1.0f;
+    flags &= ~kModelFactorA;
+    return;
+  }
+  flags |= kModelFactorA;
+  factorA = static_cast<float>(in.lookPercent) / 100.0f;
+  if (InRange(in.classId, 100, 837) || InRange(in.classId, 2053, 2102)) factorA *= sizeScale;
 }
 
 bool CActModuleModelCommon::IsCulledInView(int32_t view) {
@@ -459,6 +503,140 @@ bool CActModuleModelCommon::IsCulledInView(int32_t view) {
   }
   if (k == 120 || k == 121) return true;
   return category == 3 ? DrawableTest(statusFlags) : false;
+}
+
+// ---------------------------------------------------------- the frame step
+
+namespace {
+
+// Status flags the frame step reads.
+constexpr uint32_t kStatusRecreate = 0x20000;
+constexpr uint32_t kFramesSinceCreatedCap = 255;
+
+// Modelless owners: hidden (0x10000), both halves off (0x10 and 0x20), or off.
+bool IsModellessOwner(uint32_t flags) {
+  if ((flags & (kStatusNoDraw | kStatusOff)) != 0) return true;
+  return (flags & (kStatusHalfA | kStatusHalfB)) == (kStatusHalfA | kStatusHalfB);
+}
+
+// The actors that give way when the model memory runs short.
+bool GivesWayWhenShort(const CActModuleStatusBase* s) {
+  return IsKindInSubSet(s->kind) || (s->FirstFlags() & kStatusSignBit) != 0;
+}
+
+}  // namespace
+
+void CActModuleModelCommon::Update() {
+  if (status == nullptr) return;
+  const int32_t k = status->kind;
+  const uint32_t ownerFlags = status->FirstFlags();
+  const bool editGallery = TestActorFlags(kActorModeEditGallery);
+  bool visible = true;
+  if (editGallery) {
+    if ((status->SecondFlags() & kStatusSecondEditData) != 0 && (ownerFlags & kStatusSignBit) != 0) {
+      // A figure shown from the character loader waits for its character.
+      const int32_t chara = status->GetCharaId();
+      visible = HasLoaderEntryForId(chara);
+      factorB = GetActorServices().lookHeightScale(chara);
+    } else if (IsLinkedKind(k)) {
+      visible = modelData != nullptr;
+    }
+  } else if (TestActorFlags(kActorModeBattle) && !IsLoaded() && !HasModelMemoryRoom(GetActorManager())) {
+    if (GivesWayWhenShort(status)) {
+      visible = false;
+    } else if (IsLinkedKind(k)) {
+      // An object follows the actor it is bound to: it gives way with a
+      // partner that gave way.
+      CActDataBase* partner = status->heldLink;
+      const CActModuleStatusBase* ps = partner != nullptr ? partner->GetStatus() : nullptr;
+      const bool partnerLoaded = partner != nullptr && partner->GetModel()->IsLoaded();
+      visible = !(ps != nullptr && GivesWayWhenShort(ps) && !partnerLoaded);
+    }
+  }
+
+  if (IsModellessOwner(ownerFlags)) {
+    if (IsLoaded() || ((ownerFlags & kStatusSignBit) != 0 && modelData != nullptr)) ReleaseModelObjects();
+    framesSinceCreated = 0;
+  } else {
+    const bool recreate = (status->FirstFlags() & kStatusRecreate) != 0;
+    if (!IsLoaded() && visible) {
+      if (editGallery && recreate) status->RefreshModelParts();
+      CreateModelObjects();
+      if (GetModelObject() != nullptr) status->ClearFlags(kStatusRecreate, 0);
+    } else if (recreate) {
+      if (visible) {
+        ReloadModel();
+        status->ClearFlags(kStatusRecreate, 0);
+      } else if (IsLoaded()) {
+        GetActorServices().recordActorContact(status->index);
+        ReleaseModelObjects();
+      }
+    }
+    if (IsLoaded()) {
+      ActorManager* manager = GetActorManager();
+      const bool leftOut = TestActorFlags(kActorModeEvent) && TestGameModeFlags(0x60, 0) && status->index != 0;
+      // A full list drops the module for this frame.
+      if (manager != nullptr && !leftOut) RegisterModelModule(manager->frame.drawables, this);
+      if (framesSinceCreated < kFramesSinceCreatedCap) ++framesSinceCreated;
+    }
+  }
+  if (visible) ResolveModelData();
+}
+
+// ------------------------------------------------------- the overhead gauge
+
+namespace {
+
+// A life as the gauge shows it: truncated; NaN reads 0 and values past the
+// integer range stop at its ends.
+int32_t GaugeValueOf(float v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483520.0f) return INT32_MAX;
+  if (v <= -2147483648.0f) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
+}  // namespace
+
+void CActModuleModelCommon::AddHudEntry(int32_t view) {
+  if (status == nullptr || (view != 0 && view != 1)) return;
+  const ActorServices& services = GetActorServices();
+  const int32_t k = status->kind;
+  const int32_t sceneType = services.sceneRecordType();
+  const bool eventScene = sceneType == 7 || sceneType == 8 || sceneType == 10;
+  int32_t marker = -1;
+  if (eventScene) {
+    if (!IsEventKind(k)) return;
+    marker = services.eventGaugeMarker(status->index);
+    if (marker < 0) return;
+  } else if (!InRange(k, 0, 46)) {
+    return;
+  }
+  if (!IsDrawRequested()) return;
+  const uint32_t own = status->FirstFlags();
+  const uint32_t byView = view == 0 ? 0x10u | 0x20000000u | 0x1u : 0x20u | 0x40000000u | 0x2u;
+  if ((own & (byView | 0x40u | 0x800000u)) != 0) return;
+  if (IsKindInSubSet(k) && services.statusStateHidesGauge(status->index)) return;
+  ActorHudEntry entry;
+  GetHeadPosition(&entry.anchor);
+  entry.framesSinceCreated = framesSinceCreated;
+  entry.actorIndex = status->index;
+  entry.charaId = status->GetCharaId();
+  if (eventScene) {
+    entry.side = 0;
+    entry.life = 1;
+    entry.maxLife = 1;
+    entry.relation = 1;
+    entry.eventMarker = marker;
+  } else {
+    entry.side = status->GetSide();
+    entry.life = GaugeValueOf(status->GetLife());
+    entry.maxLife = GaugeValueOf(status->GetMaxLife());
+    services.gaugeStatusValues(status->index, &entry.statusValues[0], &entry.statusValues[1]);
+    entry.relation = services.gaugeRelation(view, status->index);
+    entry.statusFlag = (own & 0x100000u) != 0;
+  }
+  services.addHudGauge(view, &entry);
 }
 
 // ------------------------------------------------------------------ reload
@@ -519,13 +697,13 @@ void CActModuleModelCommon::UpdateBoundingBox(int32_t) {
       return;
     }
   }
-  if (fixedBox == nullptr) {
+  if (modelData == nullptr) {
     setRow(0, 0.0f, 0.0f, 0.0f, 0.0f);
     setRow(1, 0.0f, 0.0f, 0.0f, 0.0f);
     return;
   }
-  const hxgl::S_VECTOR4& lo = fixedBox->minimum;
-  const hxgl::S_VECTOR4& hi = fixedBox->maximum;
+  const hxgl::S_VECTOR4& lo = modelData->minimum;
+  const hxgl::S_VECTOR4& hi = modelData->maximum;
   setRow(0, lo.x * f, lo.y * f, lo.z * f, lo.w);
   setRow(1, hi.x * f, hi.y * f, hi.z * f, hi.w);
 }
@@ -666,6 +844,23 @@ float CActModuleModelCommon::GetTurnLimit() {
 }
 
 // ----------------------------------------------------------------- drawing
+
+int32_t ModelColourGroup(CActModuleStatusBase* status) {
+  constexpr int32_t kFlagBody = 3599;
+  if (status->GetResourceId() == kFlagBody) return 3;
+  const int32_t k = status->kind;
+  return InRange(k, 46, 48) || k == 90 ? 2 : 1;
+}
+
+void CActModuleModelCommon::UpdateColours() {
+  if (status == nullptr || (status->SecondFlags() & kStatusSecondEditData) == 0) {
+    SetModelColourIndex(kNoColourIndex, -1);
+    return;
+  }
+  hxgl::S_VECTOR4 colour;
+  FetchCharaPartColour(ModelColourGroup(status), status->GetCharaId(), 0, &colour);
+  SetModelColourIndex(AddColourTableEntry(ModelFrameDrawSet(), colour), -1);
+}
 
 int32_t GetDrawClass(CActModuleModelCommon* module) {
   const uint32_t flags = module->flags;

@@ -59,6 +59,27 @@ inline constexpr uint32_t kModelFactorB = 0x100000;
 // drawable test's marks.
 inline constexpr uint32_t kStatusVisibleInView[2] = {0x20000000, 0x40000000};
 
+// What the scale step of a look-sourced model (categories 0..2) reads of
+// its owner and look.
+struct ModelScaleInputs {
+  int32_t kind = -1;
+  bool lookAsksUnitScale = false;  // the look's flag 48 (kinds 57..66 only)
+  bool outline = false;            // the event rule, else the look's
+  float heightScale = 1.0f;        // the owner's character's
+  bool officer = false;            // an officer owner (kinds 82..86 count as none)
+  int32_t charaId = -1;
+  int32_t sizeClass = -1;          // byte 58 of the character's record
+  int32_t classId = -1;            // the owner's body row
+  uint16_t lookPercent = 100;      // the body row's look scale percent
+};
+
+// The percent of character size class `c`: 60, 70 .. 150 for 0..9; 100
+// (no change) for any other class.
+int32_t SizeClassPercent(int32_t c);
+// Byte 58 of character `charaId`'s record (its size class); -1 without the
+// table or the record.
+int32_t CharacterSizeClass(int32_t charaId);
+
 // ---------------------------------------------------------------- the class
 
 class CActModuleModelCommon : public CActModuleModelBase {
@@ -68,6 +89,19 @@ class CActModuleModelCommon : public CActModuleModelBase {
 
   // --- base slots with the shared behaviour
   void UpdateWorldMatrices(CActModulePositionBase* position) override;                  // 3 Attach
+  // The frame step of the model phase, once per actor: whether the actor
+  // is visible this frame (the loader figures by the character loader, the
+  // objects 94..106 by their model data; in battle an actor without objects
+  // needs the model memory's room, or else the status sub-set, sign-flagged
+  // owners and the objects of such a partner without objects go hidden),
+  // then release for a modelless owner (flags 0x10000, 0x30 or 0x80;
+  // frames since created back to 0), creation for a visible actor without
+  // objects, the owner's recreate request (0x20000: recreated when
+  // visible, else a contact record and release), registration of a module
+  // with objects in the frame's model list (not in event scenes under the
+  // game-mode flags 0x60 for actor indices other than 0), and for a
+  // visible actor ResolveModelData.
+  void Update() override;                                                                // 4
   void AllocateFrameBlocks(FrameArena* arena) override;                                  // 5 PrepareSkeleton
   // The motion work of the frame on the module's command list: the default
   // motion, the motion module's entries, the bone operations added since
@@ -85,6 +119,11 @@ class CActModuleModelCommon : public CActModuleModelBase {
   void PublishRimParams() override;                                                      // 15
   void PublishShadeParams() override;                                                    // 16
   void RefreshNodeState() override;                                                      // 17
+  // The draw colour of the frame: none without the owner's look (second
+  // flag 0x1000000); else the character part colour (white without one) of
+  // the owner's group (3 for the object body 3,599, 2 for the mounts of
+  // kinds 46..48 and 90, else 1) registered in the frame's colour table.
+  void UpdateColours() override;                                                         // 18
   void SetScaleMode(int32_t mode) override { scaleMode = mode; }                         // 21
   void ClearScaleMode() override { scaleMode = -1; }                                     // 22
   void SetScalePercent(float x) override;                                                // 23
@@ -95,7 +134,7 @@ class CActModuleModelCommon : public CActModuleModelBase {
   void SetCommandListIndex(int32_t index, bool fromMaster) override;                     // 29
   int32_t GetCommandListIndex() override { return commandListIndex; }                    // 30
   int32_t GetNodeCount(bool second) override;                                            // 31
-  const ActorFixedBox* GetFixedBoxRecord() override { return fixedBox; }                 // 32
+  const ActorFixedBox* GetModelData() override { return modelData; }                 // 32
   const hxgl::S_MATRIX44* GetNodeMatrix(int32_t node) override;                          // 33
   const hxgl::S_MATRIX44* GetRootMatrix() override;                                      // 34
   bool IsDrawRequested() override;                                                       // 35
@@ -118,6 +157,15 @@ class CActModuleModelCommon : public CActModuleModelBase {
   int32_t GetViewLevel(int32_t view) override;                                           // 50
   void CopyViewDistancesTo(CActModuleModelBase* other) override;                         // 51
   float GetViewDistance(int32_t view) override;                                          // 52
+  // The actor's overhead gauge into view 0 or 1's list: in event scenes of
+  // kinds 7, 8 and 10 only the event actors (49..66) that take part and are
+  // shown, else the kinds 0..46; the model must be drawn this frame. The
+  // owner's flags 0x10/0x20 (by view), 0x40, 0x20000000/0x40000000 (by
+  // view), 0x1/0x2 (by view) and 0x800000, and the sub-set's hiding status
+  // state, skip it. Event actors show 0, 1, 1, 0, 0, 1 with the event's
+  // marker; others their side, life, maximum life, status values, the
+  // view's player's relation and the status flag 0x100000.
+  void AddHudEntry(int32_t view) override;                                               // 53
   void SetPartFlag(int32_t n) override;                                                  // 61
   void ClearPartFlag(int32_t n) override;                                                // 62
   void ClearPartFlags() override { partMask &= ~kPartMaskBits; }                         // 63
@@ -161,7 +209,7 @@ class CActModuleModelCommon : public CActModuleModelBase {
   float GetCombinedScale() override;                                                     // 98
   // A loaded model is released and its character reloaded at once.
   void ReloadNow() override;                                                             // 101
-  void SetFadeValue(float x) override { fadeValue = x; }                                 // 106
+  void SetClothWarmUp(float x) override { clothWarmUp = x; }                                 // 106
   int32_t GetDetailIndex() override { return detailIndex; }                              // 107 GetDetailLevel
   int32_t GetMotionTag() override { return motionTag; }                                  // 108
   int32_t GetFarFlag() override { return farFlag; }                                      // 109
@@ -221,6 +269,16 @@ class CActModuleModelCommon : public CActModuleModelBase {
   // count of the skeleton of the model resource the fixed box record comes
   // from (the record itself carries only the box).
   void SelectModelClass(uint32_t boxSkeletonNodes);
+  // The overall and height scales (GetFactorA, GetFactorB) with the flags
+  // 0x400 (overall scale not 1) and 0x100000 (outline drawn):
+  // - kinds 57..66 whose look asks for it: both 1.0, both flags off;
+  // - the scaled kinds (0..42, 45, 49..66, 82..86 and the officers): the
+  //   outline flag as given, the height scale the character's, times its
+  //   size class percent for owners that are no officer (or of kinds
+  //   82..86) with a character id 0..2359; other kinds keep theirs;
+  // - the overall scale: 1.0 for a look percent of 100, else percent / 100,
+  //   times the size class percent for class ids 100..837 and 2053..2102.
+  void ApplyScaleStep(const ModelScaleInputs& in);
 
   static constexpr uint32_t kPartMaskBits = 0xFFF;
 
@@ -236,7 +294,7 @@ class CActModuleModelCommon : public CActModuleModelBase {
   int32_t farFlag = -1;
   uint32_t partMask = 0;
   float viewDistance[2] = {kFarDistance, kFarDistance};
-  const ActorFixedBox* fixedBox = nullptr;
+  const ActorFixedBox* modelData = nullptr;
   uint16_t scalePercent = 100;
   uint16_t sizePercent = 100;
   uint8_t viewLevel[2] = {0, 0};
@@ -244,9 +302,11 @@ class CActModuleModelCommon : public CActModuleModelBase {
   int32_t scaleMode = -1;
   float factorA = 1.0f;
   float factorB = 1.0f;
-  float fadeValue = 0.0f;
+  float clothWarmUp = 0.0f;
   int32_t spareId = -1;
   int32_t poseSource = -1;
+  // Frames the objects have existed, counted by Update up to 255.
+  uint8_t framesSinceCreated = 0;
   // What the skeleton commands read of the draw model object while they
   // are recorded (bound in BuildSkeletonCommands).
   SkeletonModelBinding skeletonBinding;
@@ -291,6 +351,9 @@ class CActModuleModelCommon : public CActModuleModelBase {
 // far, else 4; for other categories 0 for the special object, 2 with a
 // rim light, 3 with the shade parameters published, 1 when far, else 0.
 int32_t GetDrawClass(CActModuleModelCommon* module);
+// The colour group of an owner's part colour: 3 for the object body 3,599,
+// 2 for the mounts (kinds 46..48 and 90), else 1.
+int32_t ModelColourGroup(CActModuleStatusBase* status);
 // The distance level 0..127 of a view distance.
 int32_t ModelDistanceLevel(float distance);
 // The draw set whose frame tables the modules' publishing appends to; null
@@ -300,6 +363,10 @@ ActorDrawSet* ModelFrameDrawSet();
 // `node`, or on no parent when that module has none (or is the object's
 // own): explicit parent matrix cleared, cloth re-attached.
 void HangModelObject(CActModelObjectBase* object, CActModuleModelBase* module, int32_t node);
+// Before the main object (or part 0) of a model goes back to the pool: the
+// game effects bound to it are detached, except in the gallery's model
+// display. Nothing for null.
+void DetachModelObjectEffects(CActModelObjectBase* object);
 // Fills `binding` from `object` (cleared for null): the item header, the
 // parent node matrix and the palette.
 void BindSkeletonModel(const CActModelObjectBase* object, SkeletonModelBinding* binding);

@@ -6,6 +6,7 @@
 #include "game/actor/core/act_main_model_object.h"
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_frame_params.h"
+#include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/model/actor_model_services.h"
 #include "game/actor/model/model_look_queries.h"
@@ -191,4 +192,22 @@ int32_t GetEditPartTextureFileId(CActModuleModelEdit* module, int32_t part) {
   CActModuleStatusBase* status = module != nullptr ? module->status : nullptr;
   if (status == nullptr) return -1;
   return CharacterRowTextureFileId(status, status->GetModelPartId(part), TestGameModeFlags(kGameModeEditingRecord, 0));
+}
+
+// ------------------------------------------------------------ frame step
+
+namespace {
+
+constexpr float kEditClothWarmUp = 2.0f;
+
+}  // namespace
+
+void CActModuleModelEdit::Update() {
+  if (TestActorFlags(kActorModeEditGallery)) SetClothWarmUp(0.0f);
+  CActModuleModelParts::Update();
+}
+
+void CActModuleModelEdit::CreateModelObjects() {
+  if (TestActorFlags(kActorModeEditGallery)) SetClothWarmUp(kEditClothWarmUp);
+  CActModuleModelParts::CreateModelObjects();
 }

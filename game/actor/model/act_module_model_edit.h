@@ -38,6 +38,14 @@ class CActModuleModelEdit : public CActModuleModelParts {
   // chooses as every parts model. Then the material value.
   void InitDrawParameters() override;  // 129
 
+  // In the edit screens' model display the cloth of every part starts the
+  // frame without warm-up (the figure's posing belongs to the designer),
+  // then the common frame step.
+  void Update() override;  // 4
+  // In the edit screens' model display new cloth warms up for 2.0 first,
+  // then the parts' creation.
+  void CreateModelObjects() override;  // 130
+
   // UpdateAuxiliaryNodes at the end of the frame.
   void FinishFrame() override { UpdateAuxiliaryNodes(); }  // 12
   // The designer's auxiliary nodes of the body: nodes 85, 90, 87, 92, 89

@@ -2,11 +2,14 @@
 
 #include "engine/scene/model_frame_blocks.h"
 #include "game/actor/core/act_main_model_object.h"
+#include "game/actor/core/actor_frame_params.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/status_kind_sets.h"
 #include "game/actor/model/actor_model_services.h"
+#include "game/actor/model/model_look_queries.h"
 #include "game/actor/model/model_texture_selection.h"
+#include "game/actor/resource/chara_rsc_slot_groups.h"
 #include "game/actor/resource/actor_rsc_set.h"
 #include "game/actor/resource/actor_rsc_tables.h"
 #include "game/actor/skeleton/actor_skeleton_context.h"
@@ -62,13 +65,16 @@ void CActModuleModelParts::ReleaseModelObjects() {
   // The objects come from the manager's render-object pool and go back to
   // it; without a manager there is no pool to hand them to.
   ActorManager* manager = GetActorManager();
+  if (manager != nullptr) DetachModelObjectEffects(partSlots[0]);
   for (CActModelObjectBase*& part : partSlots) {
     if (manager != nullptr) ReleaseModelObject(&manager->releaseQueue, part);
     part = nullptr;
   }
   if (manager != nullptr) ReleaseModelObject(&manager->releaseQueue, extraObject);
   extraObject = nullptr;
-  flags &= ~kModelLoaded;
+  modelData = nullptr;
+  // New objects take their draw parameters again.
+  flags &= ~(kModelLoaded | kModelDrawReady);
 }
 
 void CActModuleModelParts::AllocateSecondFrameBlocks(FrameArena* arena) {
@@ -94,15 +100,15 @@ void CActModuleModelParts::BuildSecondSkeletonCommands(ActorSkeletonContext* con
   };
   for (int32_t part = 1; part < kModelPartCount; ++part) {
     if (partSlots[part] == nullptr || partDrawn[part] == 0) continue;
-    fadeValue = partFade[part];
+    clothWarmUp = partClothWarmUp[part];
     record(partSlots[part]);
   }
   if (extraObject != nullptr && drawExtra != 0) record(extraObject);
 }
 
-void CActModuleModelParts::SetFadeValue(float x) {
-  fadeValue = x;
-  for (float& fade : partFade) fade = x;
+void CActModuleModelParts::SetClothWarmUp(float x) {
+  clothWarmUp = x;
+  for (float& warmUp : partClothWarmUp) warmUp = x;
 }
 
 int32_t CActModuleModelParts::DrawnPartsInOrder(bool instanced, int32_t (&order)[kModelPartCount]) const {
@@ -217,4 +223,17 @@ void CActModuleModelParts::InitDrawParameters() {
 void CActModuleModelParts::FinishDrawParameters() {
   const int32_t body = status != nullptr ? status->GetModelPartId(0) : -1;
   SetMaterialValue(ModelMaterialValue(GetGameModeState()->flagsA.load(std::memory_order_relaxed), category, body));
+}
+
+void CActModuleModelParts::UpdateColours() {
+  if (status == nullptr || (status->SecondFlags() & kStatusSecondEditData) == 0) {
+    SetModelColourIndex(kNoColourIndex, -1);
+    return;
+  }
+  const int32_t chara = status->GetCharaId();
+  if (TestActorFlags(kActorModeEditGallery) && !HasLoaderEntryForId(chara)) return;
+  for (int32_t part = 0; part < kModelPartCount; ++part) {
+    FetchCharaPartColour(0, chara, part, &partColour[part]);
+    SetModelColourIndex(AddColourTableEntry(ModelFrameDrawSet(), partColour[part]), part);
+  }
 }

@@ -6,7 +6,7 @@
 // The parts are the base's part slots (the shadow casters read them); the
 // extra object is index 14 of the detail limits. What it holds here: the
 // detail limit of each object (from the Status module's part ids), the
-// drawn bytes of the frame, the per-part fade and colour, and what it
+// drawn bytes of the frame, the per-part cloth warm-up and colour, and what it
 // hands the render objects each frame: the per-frame slot values go into
 // every existing object, the colour index into one part or all.
 //
@@ -43,13 +43,18 @@ class CActModuleModelParts : public CActModuleModelCommon {
   CActModelObjectBase* GetModelObject() override { return partSlots[0]; }         // 39
   CActModelObjectBase* GetDrawModelObject() override { return partSlots[0]; }     // 40
   int32_t GetModelResourceId() override { return partLimits[0]; }                 // 43
-  // The fade of every part (each part's draw commands run with its own),
+  // The cloth warm-up of every part (each part's draw commands run with its own),
   // and the module's.
-  void SetFadeValue(float x) override;                                            // 106
+  void SetClothWarmUp(float x) override;                                            // 106
   // Part `row`'s colour index when `row` is 0..13, else every part's.
   void SetModelColourIndex(int32_t index, int32_t row) override;                  // 117
   // RefreshPartLimits.
   void HookBeforeSkeleton() override { RefreshPartLimits(); }                     // 120
+  // Each part's draw colour: the part colour of group 0 and the part's
+  // number, as the common module's; none without the owner's look. In the
+  // edit screens' display a character the loader does not hold yet keeps
+  // the colours the parts have.
+  void UpdateColours() override;                                                  // 18
   // The parts' and the extra object's rows.
   void ClearBuiltSlots() override;
 
@@ -73,12 +78,13 @@ class CActModuleModelParts : public CActModuleModelCommon {
   void InitDrawParameters() override;                                            // 129
 
   // Every part object and the extra object back to the render-object
-  // pool; the model is no longer loaded.
+  // pool (the body's effects detached first); the model data is dropped
+  // and the model is no longer created nor set up for drawing.
   void ReleaseModelObjects() override;                                           // 131 ReleaseModel
   // The frame blocks of parts 1..13 drawn this frame, then the extra
   // object's when it is drawn (no attachment block).
   void AllocateSecondFrameBlocks(FrameArena* arena) override;                    // 133
-  // For parts 1..13 drawn this frame: the fade value becomes the part's,
+  // For parts 1..13 drawn this frame: the cloth warm-up becomes the part's,
   // the part's draw commands are built and flushed; then the extra
   // object's when it is drawn.
   void BuildSecondSkeletonCommands(ActorSkeletonContext* context, int32_t a, ActorScaleCache* cache) override;  // 134
@@ -108,7 +114,7 @@ class CActModuleModelParts : public CActModuleModelCommon {
   CActMainModelObject* extraObject = nullptr;
   int32_t partLimits[kModelPartCount + 1] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   uint8_t partDrawn[kModelPartCount] = {};
-  float partFade[kModelPartCount] = {};
+  float partClothWarmUp[kModelPartCount] = {};
   hxgl::S_VECTOR4 partColour[kModelPartCount] = {
       {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f},
       {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f},

@@ -121,7 +121,7 @@ CActModuleModelBase* CActModuleMotionSimple::Model() const { return MotionModel(
 hxgl::S_VECTOR4 CActModuleMotionSimple::RootMotion(const ActorMotionData* m, float at) {
   hxgl::S_VECTOR4 r{0.0f, 0.0f, 0.0f, 1.0f};
   CActModuleModelBase* model = Model();
-  if (model != nullptr && model->GetFixedBoxRecord() != nullptr) SampleRootTrack(&r, m, at);
+  if (model != nullptr && model->GetModelData() != nullptr) SampleRootTrack(&r, m, at);
   return r;
 }
 
@@ -154,7 +154,7 @@ void CActModuleMotionSimple::ApplyToPosition(CActModulePositionBase* position) {
 
 bool CActModuleMotionSimple::SampleRoot(hxgl::S_VECTOR4* out, const ActorMotionData* m, float at) {
   CActModuleModelBase* model = Model();
-  if (model == nullptr || model->GetFixedBoxRecord() == nullptr) return false;
+  if (model == nullptr || model->GetModelData() == nullptr) return false;
   return SampleRootTrack(out, m, at);
 }
 

@@ -39,7 +39,7 @@ constexpr uint32_t kPoseBones = 64;
 
 class BenchMotionModel : public CActModuleModelBase {
  public:
-  const ActorFixedBox* GetFixedBoxRecord() override { return reinterpret_cast<const ActorFixedBox*>(this); }
+  const ActorFixedBox* GetModelData() override { return reinterpret_cast<const ActorFixedBox*>(this); }
   bool IsFlag10Set() override { return true; }
   float GetFactorA() override { return 1.1f; }
 };

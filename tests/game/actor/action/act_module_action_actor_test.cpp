@@ -85,7 +85,7 @@ class HeadModel : public CActModuleModelBase {
  public:
   void GetHeadPosition(hxgl::S_VECTOR4* out) override { *out = hxgl::S_VECTOR4{3.0f, 160.0f, 4.0f, 1.0f}; }
   void GetHeadAngles(hxgl::S_VECTOR4* out) override { *out = hxgl::S_VECTOR4{0.1f, 0.2f, 0.3f, 0.0f}; }
-  void SetFadeValue(float x) override {
+  void SetClothWarmUp(float x) override {
     fade = x;
     ++fades;
   }

@@ -650,7 +650,7 @@ TEST_F(ModelCommonTest, ModelClassFollowsCategoryBoxSkeletonAndKind) {
   };
   for (const auto& c : cases) {
     model_->category = c.category;
-    model_->fixedBox = c.withBox ? &box : nullptr;
+    model_->modelData = c.withBox ? &box : nullptr;
     status_->kind = c.kind;
     model_->spareId = -1;
     model_->SelectModelClass(c.nodes);
@@ -658,7 +658,7 @@ TEST_F(ModelCommonTest, ModelClassFollowsCategoryBoxSkeletonAndKind) {
   }
   model_->status = nullptr;  // no status: no kind, so no character class
   model_->category = 0;
-  model_->fixedBox = &box;
+  model_->modelData = &box;
   model_->SelectModelClass(63);
   EXPECT_EQ(model_->GetSpareId(), 3);
 }
@@ -861,12 +861,12 @@ TEST_F(ModelCommonTest, OtherActorsScaleTheirFixedBox) {
     status.kind = c.kind;
     status.flags = c.flags;
     model.object = c.withObject ? &object : nullptr;
-    model.fixedBox = &fixed;
+    model.modelData = &fixed;
     model.UpdateBoundingBox(1);
     EXPECT_EQ(BoxRow(model, 0), fixedMin) << c.name;
     EXPECT_EQ(BoxRow(model, 1), fixedMax) << c.name;
     // Without a fixed box the box is empty.
-    model.fixedBox = nullptr;
+    model.modelData = nullptr;
     model.UpdateBoundingBox(1);
     EXPECT_EQ(BoxRow(model, 1), (std::vector<float>{0.0f, 0.0f, 0.0f, 0.0f})) << c.name;
   }

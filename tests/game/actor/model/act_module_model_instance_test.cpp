@@ -142,7 +142,7 @@ TEST(ModelInstance, ABoxWithoutTheNodeBlockStandsWhereTheInstanceHangs) {
   model.category = 0;
   model.flags |= kModelInstanced;
   const ActorFixedBox fixed{{}, {-1.0f, 0.0f, -1.0f, 1.0f}, {1.0f, 2.0f, 1.0f, 1.0f}};
-  model.fixedBox = &fixed;
+  model.modelData = &fixed;
   Arena full(32);
   model.AllocateFrameBlocks(&full.arena);
   ASSERT_EQ(model.GetNodeMatrix(0), model.GetWorldMatrix());
@@ -151,7 +151,7 @@ TEST(ModelInstance, ABoxWithoutTheNodeBlockStandsWhereTheInstanceHangs) {
   for (int32_t row = 0; row < 2; ++row) {
     for (int32_t c = 0; c < 3; ++c) EXPECT_EQ(box->m[row][c], 0.0f) << row << "," << c;
   }
-  model.fixedBox = nullptr;
+  model.modelData = nullptr;
   model.mainObject = nullptr;
   model.status = nullptr;
 }

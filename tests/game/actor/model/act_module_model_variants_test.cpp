@@ -677,7 +677,7 @@ class SecondCommands : public AtDetail<Model> {
  public:
   void EnqueueClothAndPaletteOps(CActModelObjectBase* object, ActorSkeletonContext* context) override {
     runs.push_back({object, context->model != nullptr ? context->model->header.modelInstance : nullptr,
-                    context->modelSet, this->fadeValue});
+                    context->modelSet, this->clothWarmUp});
   }
   struct Run {
     CActModelObjectBase* object;
@@ -718,8 +718,8 @@ TEST_F(ModelVariantsTest, TheSecondObjectsGetTheirDrawCommandsWhenDrawnThisFrame
   parts.partLimits[2] = 2;
   parts.partLimits[3] = -1;
   parts.partLimits[kModelExtraObject] = 1;
-  parts.partFade[1] = 0.25f;
-  parts.partFade[2] = 0.5f;
+  parts.partClothWarmUp[1] = 0.25f;
+  parts.partClothWarmUp[2] = 0.5f;
   parts.detail = 0;
   parts.UpdateDetailLevel();
   parts.BuildSecondSkeletonCommands(&context, 0, nullptr);
@@ -732,12 +732,12 @@ TEST_F(ModelVariantsTest, TheSecondObjectsGetTheirDrawCommandsWhenDrawnThisFrame
 
   // A fade set on the module reaches every part: each part's run carries it.
   parts.runs.clear();
-  parts.SetFadeValue(0.75f);
+  parts.SetClothWarmUp(0.75f);
   parts.BuildSecondSkeletonCommands(&context, 0, nullptr);
   ASSERT_EQ(parts.runs.size(), 3u);
   EXPECT_EQ(parts.runs[0].fade, 0.75f);
   EXPECT_EQ(parts.runs[1].fade, 0.75f);
-  EXPECT_EQ(parts.fadeValue, 0.75f);
+  EXPECT_EQ(parts.clothWarmUp, 0.75f);
 }
 
 TEST_F(ModelVariantsTest, TheFrameChoiceMarksAnActorFarFromBothViews) {

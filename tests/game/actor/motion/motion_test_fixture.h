@@ -28,7 +28,7 @@
 
 class MotionTestModel : public CActModuleModelBase {
  public:
-  const ActorFixedBox* GetFixedBoxRecord() override {
+  const ActorFixedBox* GetModelData() override {
     return rootMotion ? reinterpret_cast<const ActorFixedBox*>(this) : nullptr;
   }
   bool IsFlag10Set() override { return flag10; }

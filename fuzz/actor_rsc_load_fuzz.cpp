@@ -66,15 +66,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckUnloaded(human);
 
     CActVordaTextureRscMgr vorda;
-    SetupTextureRscMgr(&vorda, 0, 1, 14);
+    SetupTextureRscMgr(&vorda, 0, 2, 14);
     const ActRscReadKey base{100, 1, 0};
     const ActRscReadKey second{100, 1, 1};
+    // No base to join: a variant-0 slot, sized for less, takes variant 1's set.
+    const ActRscReadKey loose{-1, 1, 1};
     AddRscEntryWithReadKey(&vorda, bytes, image.data(), 100, &base);
     AddRscEntryWithReadKey(&vorda, bytes, image.data(), 101, &second);
+    AddRscEntryWithReadKey(&vorda, bytes, image.data(), 102, &loose);
     (void)vorda.RequestLoads();
     (void)vorda.RequestLoads();
     ReleaseAllRscEntries(&vorda);
     CheckUnloaded(vorda);
+
+    // One variant: every set, the base's among them, loads into a group's
+    // one slot.
+    CActVordaTextureRscMgr single;
+    SetupTextureRscMgr(&single, 0, 3, 1);
+    AddRscEntryWithReadKey(&single, bytes, image.data(), 100, &base);
+    AddRscEntryWithReadKey(&single, bytes, image.data(), 101, &second);
+    AddRscEntry(&single, bytes, image.data(), 102);
+    (void)single.RequestLoads();
+    ReleaseAllRscEntries(&single);
+    CheckUnloaded(single);
 
     CActVordaModelRscMgr models;
     models.Setup(0, 1, nullptr);
@@ -83,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)RequestRscEntryLoads(&models);
     (void)RequestRscEntryLoads(&models);
     ResetModelRscMgr(&models);
+    ResetTextureRscMgr(&single);
     ResetTextureRscMgr(&vorda);
     ResetTextureRscMgr(&human);
   }

@@ -1,7 +1,9 @@
 // A file image as the actor resource managers meet it: created as a Human
 // texture set in a variant slot (reduced, loaded into the prepared
 // objects), as a Vorda texture set of variants 0 and 1 (the position plan
-// with its blank and optional places), and as a model in a Vorda model
+// with its blank and optional places), of variant 1 without a base, and of
+// the base and variants 0 and 1 in a one-variant manager, as a plain
+// texture through the filtered reader, and as a model in a Vorda model
 // group slot (its geometry written into the group's streams at the slot's
 // offsets), then every entry released. Whatever the image, the managers
 // give back every texture they made, and their reset leaves the program
@@ -15,11 +17,11 @@
 #include <vector>
 
 #include "engine/gfx/dx9_graphics_device.h"
-#include "engine/gfx/dx9_tex_context.h"
 #include "fuzz/support/fuzz_world.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/resource/act_model_rsc_mgr.h"
 #include "game/actor/resource/act_texture_rsc_mgr.h"
+#include "tests/support/plain_tex_reader.h"
 
 namespace {
 
@@ -28,9 +30,7 @@ namespace {
 const ActorServices& PlainReaderServices() {
   static const ActorServices services = [] {
     ActorServices s;
-    s.createFilteredTexContext = [](const void* bytes, uint32_t size) {
-      return hxgl::LoadTexContextFromMemory(bytes, size);
-    };
+    InstallEngineTexContextReader(&s);
     return s;
   }();
   return services;

@@ -2898,6 +2898,16 @@ Seeds ActorRscLoadSeeds() {
   Seeds seeds;
   for (const auto& [name, bytes] : TexContainerSeeds()) seeds["texture-" + name] = bytes;
   for (const auto& [name, bytes] : ModelDataSeeds()) seeds["model-" + name] = bytes;
+  // A texture for every position of the largest set: each layout loads whole.
+  datawriters::Gt1gWriter full("0600");
+  for (uint32_t i = 0; i < 12; ++i) {
+    datawriters::Gt1gTexture texture;
+    texture.log2Width = 2 + i % 4;
+    texture.log2Height = 2;
+    texture.formatCode = 6;
+    full.Add(texture);
+  }
+  seeds["texture-twelve-sets"] = full.Build();
   return seeds;
 }
 

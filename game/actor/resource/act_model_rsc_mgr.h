@@ -136,15 +136,9 @@ class CActModelRscMgrBase : public CActRscListTmpl<ActModelRscSlot, ACT_MODEL_RS
   uint32_t indexSize = 0;
   uint32_t variantCount = 1;
 
-  // The usage table and the configured size of one stream (ModelRscStream).
+  // The usage table of one stream (ModelRscStream).
   ModelRscUsage**& UsageTable(int32_t stream) {
     return stream == kModelRscStream0 ? usage0 : stream == kModelRscStream1 ? usage1 : usageIndex;
-  }
-  ModelRscUsage** UsageTable(int32_t stream) const {
-    return stream == kModelRscStream0 ? usage0 : stream == kModelRscStream1 ? usage1 : usageIndex;
-  }
-  uint32_t StreamSize(int32_t stream) const {
-    return stream == kModelRscStream0 ? stream0Size : stream == kModelRscStream1 ? stream1Size : indexSize;
   }
 };
 

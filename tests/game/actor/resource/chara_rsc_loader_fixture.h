@@ -24,9 +24,9 @@
 #include "game/actor/resource/chara_rsc_slot_groups.h"
 #include "game/data/archive/back_readers.h"
 #include "platform/testkit/sandbox.h"
-#include "tests/game/actor/resource/plain_tex_reader.h"
 #include "tests/game/actor/resource/rsc_info_fixture.h"
 #include "tests/support/actor_fakes.h"
+#include "tests/support/plain_tex_reader.h"
 
 // What the fakes answer; reset before each test.
 struct LoaderWorld {

@@ -1,6 +1,6 @@
 #pragma once
 // Plain texture entries read through the shell's filtered reader; in the
-// resource tests the engine's own reading stands in for it.
+// tests and the fuzz harnesses the engine's own reading stands in for it.
 
 #include <cstdint>
 

@@ -81,7 +81,7 @@ hxgl::CDX9TexContext* CreateFilteredTexContext(hxgl::IInputStream* stream) {
 hxgl::CDX9TexContext* CreateFilteredTexContext(const void* data, uint32_t size) {
   if (data == nullptr || !hxgl::MeasureTexContainer(data, size)) return nullptr;
   hxgl::CByteArrayInputStream stream;
-  stream.Open(data, size);
+  if (!stream.Open(data, size)) return nullptr;
   return CreateFilteredTexContext(&stream);
 }
 

@@ -488,7 +488,7 @@ struct ActorServices {
   // Every holder entry of the loader's slot groups: actor -1.
   void (*unbindCharaRscHolders)() = [] {};
 
-  // ---- the shell (Part of the application: the current screen)
+  // ---- the shell (the application side: the current screen)
   // The current screen's 64-bit frame count, read under its lock; 0 when no
   // screen is current. Awaits the shell's installation.
   uint64_t (*sharedFrameCounter)() = []() -> uint64_t { return 0; };

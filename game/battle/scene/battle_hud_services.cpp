@@ -6,6 +6,7 @@
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/act_data.h"
 #include "game/app/scene_common.h"
+#include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/ai/group_ai.h"
 #include "game/battle/hud/action_palette.h"
 #include "game/battle/hud/battle_map_window.h"
@@ -175,6 +176,9 @@ bool PaletteOfPlayer(int32_t view, ActionPaletteSource* out) {
   return true;
 }
 
+// The battle parameter that the status panel's counts are shown in.
+constexpr int32_t kCountParameterWord = 9;
+
 // A unit's strength (a float in its record) as the panel's whole number;
 // a value no gauge could hold reads as 0.
 int32_t StrengthWord(float value) {
@@ -186,9 +190,9 @@ int32_t StrengthWord(float value) {
 // record out of use shows no unit and an inactive panel): its unit's
 // strength, the ranbu stock gauge as gauge A with stock A, the awakening
 // gauge as gauge B with its lock byte, the stratagem stock gauge as gauge
-// C with stock C, the player's level and its death sequence's state word.
-// The set-up entry's two counts (and the battle parameter dividing them)
-// and the view's slot value await their owners: they read as 0.
+// C with stock C, the player's level, its army's two troop values as the
+// counts and its death sequence's state word.
+// The view's slot value awaits its owner: it reads as 0.
 bool StatusOfPlayer(int32_t view, StatusPanelSource* out) {
   const BattlePlayerBlock* block = GetCurrentBattlePlayerBlock();
   if (block == nullptr || out == nullptr || view < 0 || view >= kBattlePlayerCount) return false;
@@ -222,6 +226,16 @@ bool StatusOfPlayer(int32_t view, StatusPanelSource* out) {
   out->stockCSlots = g.stratagem.maxStocks;
   out->stockCFilled = g.stratagem.stocks;
   out->state = record.state;
+  // The counts are the army's two troop values in the battle parameter's
+  // units (word 9, in thousandths).
+  const BattleDataBlock* data = GetBattleDataBlock();
+  if (data != nullptr && record.army >= 0 && record.army < kBattleSideSetupEntries) {
+    const SideSetupEntry& entry = data->sideSetup[record.army];
+    out->counts[0] = entry.troopValues[0];
+    out->counts[1] = entry.troopValues[1];
+  }
+  int32_t parameter = 0;
+  if (GetBattleAiServices().tuningParameter(kCountParameterWord, &parameter)) out->countParameter = parameter;
   const BattleSetup* setup = GetBattleSetup();
   out->battleKind = setup != nullptr ? setup->params.battleType : 0;
   out->deathSequence = GetGameModeState()->sideCue[view].state.load();

@@ -12,6 +12,7 @@
 #include "game/battle/hud/hud_update.h"
 #include "game/battle/hud/notice_queue.h"
 #include "game/battle/hud/radar.h"
+#include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/ai/group_ai.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_player_block.h"
@@ -295,6 +296,15 @@ TEST(BattleHudServices, StatusPanelSourceReadsThePlayersRecord) {
   g.gaugeLock = 0x20;
   g.stratagem = PlayerStockGauge{40, 5000, 6, 8};
   mode->sideCue[1].state.store(3);
+  player.army = 5;
+  data->sideSetup[5].troopValues[0] = 9000;
+  data->sideSetup[5].troopValues[1] = 4500;
+  ScopedServices<&GetBattleAiServices, &InstallBattleAiServices> ai;
+  ai->tuningParameter = [](int32_t word, int32_t* out) {
+    if (word != 9) return false;
+    *out = 3000;
+    return true;
+  };
   InstallBattleHudServices();
   const auto source = GetHudServices().update.statusPanelSource;
   ASSERT_NE(source, nullptr);
@@ -323,6 +333,8 @@ TEST(BattleHudServices, StatusPanelSourceReadsThePlayersRecord) {
   const StatusPanelValues v = ComputeStatusPanelValues(out);
   EXPECT_EQ(v.strength.current, 1234);
   EXPECT_EQ(v.gaugeB.maximum, 900);
+  EXPECT_EQ(v.counts[0], 3000);
+  EXPECT_EQ(v.counts[1], 1500);
   EXPECT_TRUE(v.active);
 
   // A strength no gauge holds reads as none, not as a wrapped number.

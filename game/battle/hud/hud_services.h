@@ -219,9 +219,9 @@ struct ResultBoxes;
 struct StatusPanel;
 struct UnitPanel;
 struct HudUpdateOps {
-  // View `view`'s status panel values from its player's records. Awaits
-  // the player records' gauges and the actor status module.
-  void (*statusPanelValues)(int32_t view, StatusPanel* panel) = nullptr;
+  // View `view`'s status panel values from its player's records: the
+  // panel's own step (hud_update.h).
+  void (*statusPanelValues)(int32_t view, StatusPanel* panel) = &UpdateStatusPanelValues;
   // The unit panel's step from the view's player's unit. Awaits the unit
   // records' reader.
   void (*unitPanelStep)(int32_t view, UnitPanel* panel) = nullptr;
@@ -275,6 +275,10 @@ struct HudUpdateOps {
   // false (or null) while the view has no player: the palette is hidden.
   // The battle scene installs it.
   bool (*actionPaletteSource)(int32_t view, ActionPaletteSource* out) = nullptr;
+  // What view `view`'s player's records answer for its status panel;
+  // false (or null) while the view has no player: the panel keeps its
+  // values. The battle scene installs it.
+  bool (*statusPanelSource)(int32_t view, StatusPanelSource* out) = nullptr;
   // The base under view `view`'s player; false none. The battle scene
   // installs it.
   bool (*baseUnderPlayer)(int32_t view, HudBaseInfo* out) = nullptr;

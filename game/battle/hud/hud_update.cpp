@@ -10,6 +10,7 @@
 #include "game/battle/hud/hud_reset.h"
 #include "game/battle/hud/hud_services.h"
 #include "game/battle/hud/hud_sheets.h"
+#include "game/battle/hud/status_panel.h"
 #include "game/battle/hud/talk_line.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_map_views.h"
@@ -264,6 +265,39 @@ StatusPanelValues ComputeStatusPanelValues(const StatusPanelSource& source) {
   for (int32_t i = 0; i < 2; ++i) v.counts[i] = source.counts[i] / divisor;
   v.active = source.state == 1 && source.battleKind != kBattleKindNoPanel;
   return v;
+}
+
+void UpdateStatusPanelValues(int32_t view, StatusPanel* panel) {
+  const auto source = GetHudServices().update.statusPanelSource;
+  StatusPanelSource in;
+  if (panel == nullptr || source == nullptr || !source(view, &in)) return;
+  const StatusPanelValues v = ComputeStatusPanelValues(in);
+  panel->maximum = v.strength.maximum;
+  panel->current = v.strength.current;
+  panel->colourBytes[0] = v.danger ? 1 : 0;
+  panel->colourBytes[1] = v.warning ? 1 : 0;
+  // A stock row's partial place is its gauge's fill.
+  panel->stockADenominator = v.gaugeA.maximum;
+  panel->stockANumerator = v.gaugeA.current;
+  panel->stockASlots = v.stockASlots;
+  panel->stockAFilled = v.stockAFilled;
+  panel->stockAWords[0] = v.stockA.maximum;
+  panel->stockAWords[1] = v.stockA.current;
+  panel->fractionDenominator = v.gaugeB.maximum;
+  panel->fractionNumerator = v.gaugeB.current;
+  panel->level = v.level;
+  panel->updateFlags[0] = v.flag ? 1 : 0;
+  panel->stockBDenominator = v.gaugeC.maximum;
+  panel->stockBNumerator = v.gaugeC.current;
+  panel->stockBSlots = v.stockCSlots;
+  panel->stockBFilled = v.stockCFilled;
+  panel->stockBWords[0] = v.stockC.maximum;
+  panel->stockBWords[1] = v.stockC.current;
+  panel->counts[0] = v.counts[0];
+  panel->counts[1] = v.counts[1];
+  panel->updateFlags[1] = v.active ? 1 : 0;
+  panel->updateWord = in.deathSequence;
+  panel->slotValue = in.slotValue;
 }
 
 bool IsStatusInWarningBand(float current, float maximum) {

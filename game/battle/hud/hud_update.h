@@ -19,6 +19,7 @@ struct TitleWipe;
 struct NamePlateWorkArea;
 struct NumberBox;
 struct MiniMap;
+struct StatusPanel;
 
 // A timed banner ends once its counter passes this many frames.
 inline constexpr int32_t kTimedBannerFrames = 60;
@@ -74,6 +75,10 @@ struct StatusPanelSource {
   int32_t countParameter = 0;  // per thousand
   int32_t state = 0;           // 1: active
   int32_t battleKind = 0;
+  // The player's death-sequence word and the view's slot value, passed
+  // through as they are.
+  int32_t deathSequence = 0;
+  int32_t slotValue = 0;
 };
 
 // A gauge or stock row's maximum and current value.
@@ -103,6 +108,15 @@ struct StatusPanelValues {
 // 0..its maximum; with no unit the strength shows 1 and 0. A count
 // parameter below 1,000 leaves the counts undivided.
 StatusPanelValues ComputeStatusPanelValues(const StatusPanelSource& source);
+
+// View `view`'s status panel from its player (HudUpdateOps::
+// statusPanelSource): the main gauge takes the strength, the colour bytes
+// the danger and warning flags, stock row A gauge A's fraction with stock
+// A's slots, stock row B gauge C's with stock C's, the fraction gauge
+// gauge B; each stock's maximum and current go to the row's two update
+// words. Without a source (no player this frame) the panel keeps what it
+// showed. The finishing step is the caller's.
+void UpdateStatusPanelValues(int32_t view, StatusPanel* panel);
 
 // The parts of an action row that decide whether it can be used.
 struct ActionRowRule {

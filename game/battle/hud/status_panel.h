@@ -106,6 +106,11 @@ struct StatusPanel {
   int32_t updateWord = 0;
   int32_t level = -1;
   uint8_t levelSecond = 1;
+  // Written by the HUD update for the panel's readers; the draw reads
+  // none of them: the side set-up entry's two counts (in the battle
+  // parameter's units) and the view's slot value.
+  int32_t counts[2] = {};
+  int32_t slotValue = 0;
 };
 
 // ---------------------------------------------------------- the value rules ---

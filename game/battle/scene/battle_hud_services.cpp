@@ -3,7 +3,10 @@
 #include <cstddef>
 
 #include "game/actor/core/actor_queries.h"
+#include "game/actor/core/act_module_status_base.h"
+#include "game/actor/core/act_data.h"
 #include "game/app/scene_common.h"
+#include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/ai/group_ai.h"
 #include "game/battle/hud/action_palette.h"
 #include "game/battle/hud/battle_map_window.h"
@@ -24,6 +27,7 @@
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/stratagem/stratagem_board.h"
 #include "game/battle/stratagem/stratagem_choice.h"
+#include "game/data/state/battle_setup.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/growth_rules.h"
@@ -169,6 +173,72 @@ bool PaletteOfPlayer(int32_t view, ActionPaletteSource* out) {
   const uint8_t inUse = record->stratagemInUse != 0 ? 1 : 0;
   if (inUse != 0 && g_stratagemWasInUse[view] == 0) out->oneShot = 0;
   g_stratagemWasInUse[view] = inUse;
+  return true;
+}
+
+// The battle parameter that the status panel's counts are shown in.
+constexpr int32_t kCountParameterWord = 9;
+
+// A unit's strength (a float in its record) as the panel's whole number;
+// a value no gauge could hold reads as 0.
+int32_t StrengthWord(float value) {
+  if (!(value > -1.0e9f && value < 1.0e9f)) return 0;
+  return static_cast<int32_t>(value);
+}
+
+// View `view`'s status panel from its player's record, in use or not (a
+// record out of use shows no unit and an inactive panel): its unit's
+// strength, the ranbu stock gauge as gauge A with stock A, the awakening
+// gauge as gauge B with its lock byte, the stratagem stock gauge as gauge
+// C with stock C, the player's level, its army's two troop values as the
+// counts and its death sequence's state word.
+// The view's slot value awaits its owner: it reads as 0.
+bool StatusOfPlayer(int32_t view, StatusPanelSource* out) {
+  const BattlePlayerBlock* block = GetCurrentBattlePlayerBlock();
+  if (block == nullptr || out == nullptr || view < 0 || view >= kBattlePlayerCount) return false;
+  const BattlePlayerRecord& record = block->players[view];
+  *out = StatusPanelSource{};
+  out->unit = record.unit;
+  if (record.unit >= 0 && record.unit < kBattleNoUnit) {
+    if (const BattleUnitRecord* unit = GetUnitRecord(record.unit)) {
+      out->unitMaximum = StrengthWord(unit->maximumStrength);
+      out->unitCurrent = StrengthWord(unit->strength);
+    }
+  }
+  // The danger and warning flags read the player actor's life; without an
+  // actor the maximum stays 0 (danger shown, no warning).
+  if (CActDataBase* actor = ActorAt(GetPlayerActorIndex(view))) {
+    CActModuleStatusBase* status = actor->GetStatus();
+    out->statusCurrent = status->GetLife();
+    out->statusMaximum = status->GetMaxLife();
+  }
+  const PlayerGaugeRecord& g = record.gauges;
+  out->valueA = static_cast<uint32_t>(g.ranbu.pointsPerStock);
+  out->valueACurrent = static_cast<uint32_t>(g.ranbu.points);
+  out->stockASlots = g.ranbu.maxStocks;
+  out->stockAFilled = g.ranbu.stocks;
+  out->valueB = static_cast<uint32_t>(g.awakeMaximum);
+  out->valueBCurrent = static_cast<uint32_t>(g.awakePoints);
+  out->level = record.levels[0];
+  out->flagByte = g.gaugeLock;
+  out->valueC = static_cast<uint32_t>(g.stratagem.pointsPerStock);
+  out->valueCCurrent = static_cast<uint32_t>(g.stratagem.points);
+  out->stockCSlots = g.stratagem.maxStocks;
+  out->stockCFilled = g.stratagem.stocks;
+  out->state = record.state;
+  // The counts are the army's two troop values in the battle parameter's
+  // units (word 9, in thousandths).
+  const BattleDataBlock* data = GetBattleDataBlock();
+  if (data != nullptr && record.army >= 0 && record.army < kBattleSideSetupEntries) {
+    const SideSetupEntry& entry = data->sideSetup[record.army];
+    out->counts[0] = entry.troopValues[0];
+    out->counts[1] = entry.troopValues[1];
+  }
+  int32_t parameter = 0;
+  if (GetBattleAiServices().tuningParameter(kCountParameterWord, &parameter)) out->countParameter = parameter;
+  const BattleSetup* setup = GetBattleSetup();
+  out->battleKind = setup != nullptr ? setup->params.battleType : 0;
+  out->deathSequence = GetGameModeState()->sideCue[view].state.load();
   return true;
 }
 
@@ -320,6 +390,7 @@ void InstallBattleHudServices() {
     };
     g_stratagemWasInUse[0] = g_stratagemWasInUse[1] = 0;
     services.update.actionPaletteSource = &PaletteOfPlayer;
+    services.update.statusPanelSource = &StatusOfPlayer;
     services.update.baseUnderPlayer = &BaseUnderPlayer;
     services.update.miniMapPlayerSource = &MiniMapPlayerOf;
     InstallActionRuleQueries(services.update);

@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/frame_timer.h"
 #include "game/ui/ui_state.h"
 #include "game/battle/hud/battle_message_window.h"
+#include "game/battle/hud/status_panel.h"
 #include "game/battle/hud/talk_line.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_singletons.h"
@@ -509,6 +511,89 @@ TEST_F(HudFixture, BaseInfoBoxFollowsTheBaseUnderThePlayer) {
     EXPECT_EQ(box->shown, 1);
     EXPECT_EQ(box->count, 7);
   }
+}
+
+// The panel takes its player's values: strength on the main gauge, the
+// danger and warning flags as the colour bytes, the gauges as the fractions
+// of their rows with each stock's bounds in the row's update words; a view
+// without a player keeps what its panel showed.
+TEST_F(HudUpdateTest, StatusPanelTakesItsPlayersValues) {
+  EXPECT_EQ(HudUpdateOps{}.statusPanelValues, &UpdateStatusPanelValues);
+  static StatusPanelSource source;
+  static bool known = false;
+  hud_->update.statusPanelSource = [](int32_t view, StatusPanelSource* out) {
+    if (view != 1 || !known) return false;
+    *out = source;
+    return true;
+  };
+  auto panel = std::make_unique<StatusPanel>();
+  ResetStatusPanel(panel.get());
+  panel->current = 77;
+  UpdateStatusPanelValues(1, panel.get());
+  EXPECT_EQ(panel->current, 77);
+
+  known = true;
+  source = StatusPanelSource{};
+  source.unit = 3;
+  source.unitMaximum = 800;
+  source.unitCurrent = 120;
+  source.statusCurrent = 1.0f;
+  source.statusMaximum = 10.0f;
+  source.valueA = 20000;
+  source.valueACurrent = 5000;
+  source.stockASlots = 3;
+  source.stockAFilled = 1;
+  source.valueB = 40000;
+  source.valueBCurrent = 10000;
+  source.level = 2;
+  source.flagByte = 0x20;
+  source.valueC = 10000;
+  source.valueCCurrent = 2500;
+  source.stockCSlots = 5;
+  source.stockCFilled = 4;
+  source.counts[0] = 9000;
+  source.counts[1] = 30;
+  source.countParameter = 3000;
+  source.state = 1;
+  source.deathSequence = 6;
+  source.slotValue = 2;
+  UpdateStatusPanelValues(0, panel.get());
+  EXPECT_EQ(panel->current, 77) << "view 0 has no player";
+  UpdateStatusPanelValues(1, panel.get());
+  EXPECT_EQ(panel->maximum, 800);
+  EXPECT_EQ(panel->current, 120);
+  EXPECT_EQ(panel->colourBytes[0], 1);
+  EXPECT_EQ(panel->colourBytes[1], 0);
+  EXPECT_EQ(StatusColourState(*panel), 0);
+  EXPECT_EQ(panel->stockADenominator, 200);
+  EXPECT_EQ(panel->stockANumerator, 50);
+  EXPECT_EQ(panel->stockASlots, 3);
+  EXPECT_EQ(panel->stockAFilled, 1);
+  EXPECT_EQ(panel->stockAWords[0], 600);
+  EXPECT_EQ(panel->stockAWords[1], 250);
+  EXPECT_EQ(panel->fractionDenominator, 400);
+  EXPECT_EQ(panel->fractionNumerator, 100);
+  EXPECT_EQ(panel->level, 2);
+  EXPECT_EQ(panel->updateFlags[0], 1);
+  EXPECT_EQ(panel->stockBDenominator, 100);
+  EXPECT_EQ(panel->stockBNumerator, 25);
+  EXPECT_EQ(panel->stockBSlots, 5);
+  EXPECT_EQ(panel->stockBFilled, 4);
+  EXPECT_EQ(panel->stockBWords[0], 500);
+  EXPECT_EQ(panel->stockBWords[1], 425);
+  EXPECT_EQ(panel->counts[0], 3000);
+  EXPECT_EQ(panel->counts[1], 10);
+  EXPECT_EQ(panel->updateFlags[1], 1);
+  EXPECT_EQ(panel->updateWord, 6);
+  EXPECT_EQ(panel->slotValue, 2);
+
+  // A warning-band status and an inactive player.
+  source.statusCurrent = 3.0f;
+  source.state = 0;
+  UpdateStatusPanelValues(1, panel.get());
+  EXPECT_EQ(StatusColourState(*panel), 1);
+  EXPECT_EQ(panel->updateFlags[1], 0);
+  known = false;
 }
 
 // The mini-map from its player: the map button turns the view (a closed

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/core/memory/program_heap.h"
 #include "game/app/scene_common.h"
 #include "game/battle/hud/action_palette.h"
@@ -10,6 +12,7 @@
 #include "game/battle/hud/hud_update.h"
 #include "game/battle/hud/notice_queue.h"
 #include "game/battle/hud/radar.h"
+#include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/ai/group_ai.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_player_block.h"
@@ -268,6 +271,89 @@ TEST(BattleHudServices, ActionPaletteReadsThePlayersEntryAndSlots) {
   mode->sideCue[1].state.store(cueBefore);
   ResetBattlePlayerRecords(players, false);
   ClearCurrentBattlePlayerBlock();
+}
+
+// The status panel's source: the unit's strength, the ranbu, awakening
+// and stratagem gauges as gauges A, B and C, the level, the awakening lock
+// byte, the death sequence's word and the battle kind; a record out of use
+// still answers, with no unit and an inactive state.
+TEST(BattleHudServices, StatusPanelSourceReadsThePlayersRecord) {
+  ScopedBattleData data;
+  BattlePlayerBlock* players = UseStaticPlayerBlock();
+  ResetBattlePlayerRecords(players, false);
+  GameModeState* mode = GetGameModeState();
+  const int32_t cueBefore = mode->sideCue[1].state.load();
+  BattlePlayerRecord& player = players->players[1];
+  player.state = 1;
+  player.unit = 4;
+  player.levels[0] = 2;
+  data->units[4].strength = 1234.7f;
+  data->units[4].maximumStrength = 2000.0f;
+  PlayerGaugeRecord& g = player.gauges;
+  g.ranbu = PlayerStockGauge{150, 10000, 1, 3};
+  g.awakePoints = 3000;
+  g.awakeMaximum = 90000;
+  g.gaugeLock = 0x20;
+  g.stratagem = PlayerStockGauge{40, 5000, 6, 8};
+  mode->sideCue[1].state.store(3);
+  player.army = 5;
+  data->sideSetup[5].troopValues[0] = 9000;
+  data->sideSetup[5].troopValues[1] = 4500;
+  ScopedServices<&GetBattleAiServices, &InstallBattleAiServices> ai;
+  ai->tuningParameter = [](int32_t word, int32_t* out) {
+    if (word != 9) return false;
+    *out = 3000;
+    return true;
+  };
+  InstallBattleHudServices();
+  const auto source = GetHudServices().update.statusPanelSource;
+  ASSERT_NE(source, nullptr);
+  EXPECT_EQ(GetHudServices().update.statusPanelValues, &UpdateStatusPanelValues);
+  StatusPanelSource out;
+  ASSERT_TRUE(source(1, &out));
+  EXPECT_EQ(out.unit, 4);
+  EXPECT_EQ(out.unitMaximum, 2000);
+  EXPECT_EQ(out.unitCurrent, 1234);
+  EXPECT_EQ(out.valueA, 10000u);
+  EXPECT_EQ(out.valueACurrent, 150u);
+  EXPECT_EQ(out.stockASlots, 3);
+  EXPECT_EQ(out.stockAFilled, 1);
+  EXPECT_EQ(out.valueB, 90000u);
+  EXPECT_EQ(out.valueBCurrent, 3000u);
+  EXPECT_EQ(out.flagByte, 0x20);
+  EXPECT_EQ(out.level, 2);
+  EXPECT_EQ(out.valueC, 5000u);
+  EXPECT_EQ(out.valueCCurrent, 40u);
+  EXPECT_EQ(out.stockCSlots, 8);
+  EXPECT_EQ(out.stockCFilled, 6);
+  EXPECT_EQ(out.state, 1);
+  EXPECT_EQ(out.deathSequence, 3);
+  // No actor: no life to read, so the panel shows danger.
+  EXPECT_EQ(out.statusMaximum, 0.0f);
+  const StatusPanelValues v = ComputeStatusPanelValues(out);
+  EXPECT_EQ(v.strength.current, 1234);
+  EXPECT_EQ(v.gaugeB.maximum, 900);
+  EXPECT_EQ(v.counts[0], 3000);
+  EXPECT_EQ(v.counts[1], 1500);
+  EXPECT_TRUE(v.active);
+
+  // A strength no gauge holds reads as none, not as a wrapped number.
+  data->units[4].strength = std::numeric_limits<float>::quiet_NaN();
+  ASSERT_TRUE(source(1, &out));
+  EXPECT_EQ(out.unitCurrent, 0);
+
+  player.state = 0;
+  player.unit = kBattleNoUnit;
+  ASSERT_TRUE(source(1, &out));
+  EXPECT_EQ(out.unit, kBattleNoUnit);
+  EXPECT_EQ(out.unitMaximum, 0);
+  EXPECT_FALSE(ComputeStatusPanelValues(out).active);
+  EXPECT_FALSE(source(2, &out));
+  ClearCurrentBattlePlayerBlock();
+  EXPECT_FALSE(source(0, &out));
+  RestoreBattleHudServices();
+  mode->sideCue[1].state.store(cueBefore);
+  ResetBattlePlayerRecords(players, false);
 }
 
 // The number box's base as the scene answers it: the base of the route

@@ -6,10 +6,10 @@
 #include "game/data/state/clamped_counter.h"
 #include "game/data/state/master_data_load.h"
 #include "game/data/state/realm_player_record.h"
+#include "game/data/tables/text_tables.h"
 #include "game/realm/player_purse.h"
 #include "game/realm/realm_shop_rules.h"
 #include "game/realm/strategy/plant_location_select_window.h"
-#include "game/data/tables/text_tables.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/widget_frames.h"
 #include "game/ui/window_sheet.h"
@@ -36,14 +36,6 @@ constexpr int32_t kPlantListColourCursor = 0;
 constexpr int32_t kPlantListColourOther = 4;
 constexpr int32_t kPlantListColourCost = 10;
 constexpr int32_t kPlantListDrawLayer = 0;
-
-int32_t CostOfColumn(const CounterBlock& cost, int32_t column) {
-  switch (column) {
-    case 0: return cost.counter0;
-    case 1: return cost.counter2;
-    default: return cost.counter1;
-  }
-}
 
 float PlantGrowthRow(int32_t row) { return static_cast<float>(GetParameterAThousandths(row)) / 1000.0f; }
 
@@ -159,7 +151,7 @@ void CDominyPlantSelectWindow::DrawContents() {
                 GetMainText(kPlantNameRow + kind));
     for (int32_t j = 0; j < kPlantCostColumns; ++j) {
       const float column = kPlantListColumnPitch * static_cast<float>(j);
-      const int32_t cost = CostOfColumn(costs[kind], j);
+      const int32_t cost = GetCounterByType(&costs[kind], j);
       if (cost != 0) {
         char text[16];
         std::snprintf(text, sizeof text, "-%d", cost);

@@ -92,13 +92,16 @@ void AddLevels(FreeSheetLayout* layout, int32_t store, int32_t current, float x,
 }
 
 // One army or position column: its names and its general's label or mark.
+// A position column (`generalLabel`) leaves an empty slot blank, where the
+// army sheet names it with the empty-slot label.
 void AddArmyNames(FreeSheetLayout* layout, const int32_t* officers, int32_t nameStore, int32_t general,
                   int32_t cursorRow, bool playerColumn, bool twoPlayers, bool generalLabel, float x, float y) {
   for (int32_t i = 0; i < kFreePositionLines; ++i) {
     const float top = y + kRowPitch * static_cast<float>(i);
-    AddText(layout, GetFreeOfficerLabel(officers[i], layout->names[nameStore + i], 32), FreeTextColour(i == cursorRow),
-            x + kNameX, top + kTextInsetY);
-    if (i == general && officers[i] >= 0 && officers[i] < kFreeOfficerItems) {
+    const bool set = officers[i] >= 0 && officers[i] < kFreeOfficerItems;
+    const char* name = !set && generalLabel ? "" : GetFreeOfficerLabel(officers[i], layout->names[nameStore + i], 32);
+    AddText(layout, name, FreeTextColour(i == cursorRow), x + kNameX, top + kTextInsetY);
+    if (i == general && set) {
       if (generalLabel) {
         AddText(layout, GetSystemText(kFreeGeneralLabel), FreeTextColour(i == cursorRow), x + kGeneralLabelX,
                 top + kTextInsetY);

@@ -185,6 +185,11 @@ void PositionColumnsMarkTheGeneralAndThePlayers() {
     ASSERT_EQ(layout.frameCount, 9);
     for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(layout.frames[1 + i].highlighted, i == 3) << i;
     EXPECT_FLOAT_EQ(layout.frames[1].width, 318.0f);
+    // The seven empty slots show nothing, not the sheets' empty-slot label.
+    int32_t blank = 0;
+    for (const Shown& s : Texts(layout)) blank += s.text.empty() ? 1 : 0;
+    EXPECT_EQ(blank, 7);
+    EXPECT_EQ(Find(layout, "S23").colour, -1);
     // Without a general the label is not shown.
     values.generalSlot = 4;
     LayOutFreePositions(&layout, values, 0.0f, 0.0f);

@@ -35,7 +35,6 @@ constexpr float kMarkX = 20.0f;
 constexpr float kPlayerMarkX = 300.0f;
 // The mark sheet's records behind the marks.
 constexpr int32_t kMarkRecords[3] = {3, 18, 19};
-constexpr float kMarkHalfWidth = 12.0f;
 
 int32_t ChoiceColour(int32_t choice, int32_t current) { return choice == current ? kFreeTextCursorColour : kFreeTextColour; }
 
@@ -93,19 +92,23 @@ void AddLevels(FreeSheetLayout* layout, int32_t store, int32_t current, float x,
 }
 
 // One army or position column: its names and its general's label or mark.
+// A position column (`generalLabel`) leaves an empty slot blank, where the
+// army sheet names it with the empty-slot label.
 void AddArmyNames(FreeSheetLayout* layout, const int32_t* officers, int32_t nameStore, int32_t general,
                   int32_t cursorRow, bool playerColumn, bool twoPlayers, bool generalLabel, float x, float y) {
   for (int32_t i = 0; i < kFreePositionLines; ++i) {
     const float top = y + kRowPitch * static_cast<float>(i);
-    AddText(layout, GetFreeOfficerLabel(officers[i], layout->names[nameStore + i], 32), FreeTextColour(i == cursorRow),
-            x + kNameX, top + kTextInsetY);
-    if (i == general && officers[i] >= 0 && officers[i] < kFreeOfficerItems) {
+    const bool set = officers[i] >= 0 && officers[i] < kFreeOfficerItems;
+    const char* name = !set && generalLabel ? "" : GetFreeOfficerLabel(officers[i], layout->names[nameStore + i], 32);
+    AddText(layout, name, FreeTextColour(i == cursorRow), x + kNameX, top + kTextInsetY);
+    if (i == general && set) {
       if (generalLabel) {
         AddText(layout, GetSystemText(kFreeGeneralLabel), FreeTextColour(i == cursorRow), x + kGeneralLabelX,
                 top + kTextInsetY);
       } else {
-        // The mark sits half its width right of the given point.
-        AddMark(layout, kFreeMarkGeneral, x + kMarkX + kMarkHalfWidth, top + kTextInsetY);
+        // The point the mark is given; the drawer moves it on by half the
+        // mark's own width.
+        AddMark(layout, kFreeMarkGeneral, x + kMarkX, top + kTextInsetY);
       }
     }
   }
@@ -127,7 +130,11 @@ void Queue(FreeSheetPrims* prims) {
   if (layout.frameCount > 0) PushDrawEntry(&prims->frames[0], &prims->frames[layout.frameCount], kLayer);
   for (int32_t i = 0; i < layout.markCount; ++i) {
     const FreeSheetMark& m = layout.marks[i];
-    SetSheetSprite(&prims->marks[i], WINDOW_SHEET_MARK, kMarkRecords[m.kind], {m.x, m.y}, 1.0f);
+    if (m.kind == kFreeMarkGeneral) {
+      SetupGeneralMark(&prims->marks[i], m.x, m.y);
+    } else {
+      SetSheetSprite(&prims->marks[i], WINDOW_SHEET_MARK, kMarkRecords[m.kind], {m.x, m.y}, 1.0f);
+    }
   }
   if (layout.markCount > 0) PushDrawEntry(&prims->marks[0], &prims->marks[layout.markCount], kLayer);
   for (int32_t i = 0; i < layout.textCount; ++i) {
@@ -137,6 +144,15 @@ void Queue(FreeSheetPrims* prims) {
 }
 
 }  // namespace
+
+void SetupGeneralMark(CPrimSprt* sprite, float x, float y) {
+  if (sprite == nullptr) return;
+  SetSheetSprite(sprite, WINDOW_SHEET_MARK, kMarkRecords[kFreeMarkGeneral], {x, y}, 1.0f);
+  // The width is the sheet's own, so the layout need only hold the point.
+  const float half = (sprite->x1 - sprite->x0) * 0.5f;
+  sprite->x0 += half;
+  sprite->x1 += half;
+}
 
 const char* GetFreeDifficultyLabel(int32_t choice) {
   return choice >= 0 && choice < kFreeDifficulties ? GetSystemText(kFreeDifficultyLabelFirst + choice) : "";

@@ -140,6 +140,10 @@ struct FreeSheetPrims {
   FreeSheetLayout layout;
 };
 
+// The general's mark from the mark sheet, standing half its own width
+// right of (x, y), and shown.
+void SetupGeneralMark(CPrimSprt* sprite, float x, float y);
+
 // Lays the sheet out into the block and queues it on the 2D draw list.
 void DrawFreeArmySettings(FreeSheetPrims* prims, const FreeArmySheetValues& values, float x, float y);
 void DrawFreeEventSettings(FreeSheetPrims* prims, const FreeEventSheetValues& values, float x, float y);

@@ -6,11 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "engine/core/memory/program_heap.h"
+#include "game/data/state/link_tex_set.h"
 #include "game/modes/free/free_chara_select_list.h"
 #include "game/modes/free/free_land_select_win.h"
+#include "game/ui/sprite_sheet.h"
 #include "tests/game/data/tables/text_table_fixture.h"
 
 namespace {
@@ -181,6 +185,11 @@ void PositionColumnsMarkTheGeneralAndThePlayers() {
     ASSERT_EQ(layout.frameCount, 9);
     for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(layout.frames[1 + i].highlighted, i == 3) << i;
     EXPECT_FLOAT_EQ(layout.frames[1].width, 318.0f);
+    // The seven empty slots show nothing, not the sheets' empty-slot label.
+    int32_t blank = 0;
+    for (const Shown& s : Texts(layout)) blank += s.text.empty() ? 1 : 0;
+    EXPECT_EQ(blank, 7);
+    EXPECT_EQ(Find(layout, "S23").colour, -1);
     // Without a general the label is not shown.
     values.generalSlot = 4;
     LayOutFreePositions(&layout, values, 0.0f, 0.0f);
@@ -241,6 +250,62 @@ TEST(FreeSheetDrawing, TheSheetsDrawFromTheirOwnValues) {
   const FreeSheetLayout& e = event.sheetPrims.layout;
   ASSERT_EQ(e.frameCount, 6);
   for (int32_t row = 0; row < 6; ++row) EXPECT_EQ(e.frames[row].highlighted, row == 4) << row;
+}
+
+// The general's mark stands half its own width right of its point: the
+// width is the mark sheet's, so a sheet with a wider mark moves it further.
+class FreeGeneralMarkTest : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kArenaBytes = 256 * 1024;
+  void SetUp() override {
+    alignas(16) static uint8_t arena[kArenaBytes];
+    ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kArenaBytes));
+    ASSERT_TRUE(CreateLinkTexSet11());
+  }
+  void TearDown() override {
+    ReleaseLinkTexSet11();
+    GetProgramHeap().heap.Init(nullptr, 0);
+  }
+  // Mark sheet record 3, the general's mark, `width` x 20.
+  static void SetGeneralMarkWidth(uint16_t width) {
+    const SpriteSheetRecord mark{0, 0, 4, 8, width, 20, 64, 64};
+    std::memcpy(GetLinkTexSet(LINK_TEX_SET_11)->dataB + 3 * sizeof(SpriteSheetRecord), &mark, sizeof mark);
+  }
+};
+
+TEST_F(FreeGeneralMarkTest, TheMarkStandsHalfItsWidthRightOfItsPoint) {
+  struct Case {
+    uint16_t width;
+    float x0, x1;
+  };
+  const Case cases[] = {{24, 112.0f, 136.0f}, {30, 115.0f, 145.0f}, {0, 100.0f, 100.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    SetGeneralMarkWidth(c.width);
+    CPrimSprt mark;
+    mark.SetHidden(true);
+    SetupGeneralMark(&mark, 100.0f, 50.0f);
+    EXPECT_FLOAT_EQ(mark.x0, c.x0);
+    EXPECT_FLOAT_EQ(mark.x1, c.x1);
+    EXPECT_FLOAT_EQ(mark.y0, 50.0f);
+    EXPECT_FLOAT_EQ(mark.y1, 70.0f);
+    EXPECT_FALSE(mark.IsHidden());
+  }
+  SetupGeneralMark(nullptr, 0.0f, 0.0f);  // no sprite, nothing done
+}
+
+TEST_F(FreeGeneralMarkTest, TheArmySheetDrawsTheGeneralsMarkFromItsPoint) {
+  SetGeneralMarkWidth(40);
+  FreeSheetPrims prims;
+  FreeArmySheetValues values;
+  values.armyA[2] = 5;
+  values.generalA = 2;
+  DrawFreeArmySettings(&prims, values, 0.0f, 0.0f);
+  const FreeSheetLayout& layout = prims.layout;
+  ASSERT_GE(layout.markCount, 1);
+  ASSERT_EQ(layout.marks[0].kind, kFreeMarkGeneral);
+  EXPECT_FLOAT_EQ(prims.marks[0].x0, layout.marks[0].x + 20.0f);
+  EXPECT_FLOAT_EQ(prims.marks[0].x1, layout.marks[0].x + 60.0f);
 }
 
 }  // namespace

@@ -410,6 +410,7 @@ void CDominyEiyuuLandSelWin::Open(const HeroStartChoice& start) {
   // stood then.
   officers.Refill();
   ShowPanel(true);
+  UpdateScreenGuide(kLandSelectGuideEntry, 0);
 }
 
 void CDominyEiyuuLandSelWin::Close() {
@@ -813,6 +814,8 @@ void CDominyScenarioEiyuuSelectWindow::Open() {
   }
   UpdateScreenGuide(kHeroSetupGuideEntry, 0);
   SetHelp(kHeroSetupHelpOwner);
+  // A slot that holds the picture already keeps it.
+  SetResourceSlot(0, kHeroSetupResource);
 }
 
 void CDominyScenarioEiyuuSelectWindow::Close() {

@@ -27,7 +27,9 @@
 #include "game/realm/startup/realm_start_flags.h"
 #include "game/realm/startup/start_record.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/resource_slots.h"
 #include "game/ui/shared_ui_records.h"
+#include "game/ui/texture_slots.h"
 #include "game/ui/ui_services.h"
 #include "game/ui/window_open_record.h"
 #include "tests/game/app/frame_world.h"
@@ -490,6 +492,36 @@ TEST_F(HeroSetupTest, OpeningShowsTheGuideEntryAndTheHelpLineAfterTheFirstStep) 
     EXPECT_EQ(owners.back(), kHeroSetupHelpOwner) << int{skipType};
     window_->Close();
   }
+  DestroyScreenGuide();
+}
+
+TEST_F(HeroSetupTest, OpeningAsksSlot0ForItsPictureOnce) {
+  ASSERT_TRUE(CreateTextureSlotTableObject());
+  SetResourceSlot(0, kHeroSetupResource - 1);
+  window_->Open();
+  EXPECT_TRUE(IsResourceSlotHolding(0, kHeroSetupResource));
+  window_->Close();
+  // Held already: a second opening leaves the slot (and a ready picture)
+  // as it is.
+  TextureSlot& slot = GetTextureSlotTable()->slots[0];
+  slot.state = 0;
+  slot.ready = 1;
+  window_->Open();
+  EXPECT_EQ(slot.resourceId, kHeroSetupResource);
+  EXPECT_EQ(slot.ready, 1);
+  EXPECT_EQ(slot.state, 0);
+  window_->Close();
+  FreeTextureSlotTableObject();
+}
+
+TEST_F(HeroSetupTest, TheLandSelectShowsItsGuideEntry) {
+  ASSERT_TRUE(CreateScreenGuide());
+  GetScreenGuide()->state = kUiHidden;
+  GetScreenGuide()->entry = -1;
+  window_->land.Open(HeroStartChoice{});
+  EXPECT_EQ(GetScreenGuide()->entry, kLandSelectGuideEntry);
+  EXPECT_EQ(GetScreenGuide()->state, kUiOpening);
+  window_->land.Close();
   DestroyScreenGuide();
 }
 

@@ -1,5 +1,6 @@
 // The scenario container: a kind-0 container whose sub-files 0..5 are read
-// whole into the scenario set-up data or refused, leaving it unchanged.
+// whole into the scenario set-up data or refused, leaving it unchanged, and
+// whose sub-file 6 becomes the scenario text table only when it is whole.
 //
 // Input: the file.
 
@@ -8,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "game/data/tables/scenario_text_table.h"
+#include "game/data/tables/xls_binary.h"
 #include "game/realm/startup/scenario_data.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -20,5 +23,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool read =
       ReadScenarioContainer(file.empty() ? nullptr : file.data(), static_cast<uint32_t>(file.size()), setup.get());
   if (!read && std::memcmp(setup.get(), before.get(), sizeof(ScenarioSetupData)) != 0) __builtin_trap();
+  CXLSBinary texts;
+  const bool attached =
+      AttachScenarioTextSubFile(file.empty() ? nullptr : file.data(), static_cast<uint32_t>(file.size()), &texts);
+  if (SetScenarioTextTable(texts) != attached) __builtin_trap();
+  // The kept copy: every cell of it lies inside its own image.
+  if (const CXLSBinary* table = GetScenarioTextTable()) {
+    uint32_t sum = 0;
+    for (uint32_t row = 0; row < table->GetRowCount(); ++row) {
+      for (uint32_t column = 0; column < table->GetColumnCount(); ++column) {
+        sum += static_cast<uint8_t>(table->GetString(column, row)[0]) + static_cast<uint32_t>(table->GetInt32(column, row));
+      }
+    }
+    (void)sum;
+  }
+  ReleaseScenarioTextTable();
   return 0;
 }

@@ -51,6 +51,8 @@ constexpr int32_t kSlotCaptionRow = 288;
 constexpr int32_t kSlotHelpEmpty = 17;
 constexpr int32_t kSlotHelpFilled = 34;
 constexpr float kSlotPitch = 38.0f;
+constexpr uint8_t kMarkedCopyAlpha = 128;
+constexpr uint8_t kOpaque = 255;
 constexpr int32_t kMarkRecord = 2;
 constexpr int32_t kAffirmative = 2;
 constexpr int32_t kQuestionKind = 1;
@@ -110,6 +112,8 @@ void CDominyEiyuuCharacterSelectLine::Draw() {
     mark_.SetHidden(false);
     PushDrawEntry(&mark_, &mark_ + 1, 0);
   }
+  // A taken edit officer who copies another is dimmed beside his mark.
+  name_.alpha = marked && name.copies ? kMarkedCopyAlpha : kOpaque;
   WriteStartupText(&name_, x + 47.0f, y + 14.0f, name.text, 0.0f, CharacterLineColour(false, cursor, name.copies));
 }
 
@@ -410,6 +414,7 @@ void CDominyEiyuuLandSelWin::Open(const HeroStartChoice& start) {
   // stood then.
   officers.Refill();
   ShowPanel(true);
+  UpdateScreenGuide(kLandSelectGuideEntry, 0);
 }
 
 void CDominyEiyuuLandSelWin::Close() {
@@ -813,6 +818,8 @@ void CDominyScenarioEiyuuSelectWindow::Open() {
   }
   UpdateScreenGuide(kHeroSetupGuideEntry, 0);
   SetHelp(kHeroSetupHelpOwner);
+  // A slot that holds the picture already keeps it.
+  SetResourceSlot(0, kHeroSetupResource);
 }
 
 void CDominyScenarioEiyuuSelectWindow::Close() {

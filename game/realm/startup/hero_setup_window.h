@@ -72,7 +72,11 @@ inline constexpr int32_t kHeroMinionConfirmRow = 9;
 // The screen guide entry and the help line of the opened window.
 inline constexpr int32_t kHeroSetupGuideEntry = 20;
 inline constexpr int32_t kHeroSetupHelpOwner = 17;
+// The picture the opened window asks UI resource slot 0 for.
+inline constexpr int32_t kHeroSetupResource = 25910;
 inline constexpr int32_t kLandConfirmHelpOwner = 312;
+// The screen guide entry of the opened land select.
+inline constexpr int32_t kLandSelectGuideEntry = 19;
 inline constexpr int32_t kLandCancelQuestionText = 1338;
 inline constexpr int32_t kLandStartQuestionText = 1339;
 

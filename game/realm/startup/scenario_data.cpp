@@ -15,6 +15,7 @@
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_officer_slots.h"
 #include "game/data/state/scenario_source_tables.h"
+#include "game/data/tables/scenario_text_table.h"
 #include "game/data/tables/serial_stream.h"
 #include "game/data/tables/text_tables.h"
 #include "game/data/tables/xls_binary.h"
@@ -109,10 +110,35 @@ bool ReadScenarioContainer(const uint8_t* file, uint32_t size, ScenarioSetupData
   return true;
 }
 
+bool AttachScenarioTextSubFile(const uint8_t* file, uint32_t size, CXLSBinary* out) {
+  if (out == nullptr) return false;
+  out->Detach();
+  if (file == nullptr) return false;
+  LinkDataContainer container;
+  if (!container.Attach(kScenarioContainerKind, const_cast<uint8_t*>(file), size)) return false;
+  uint32_t offset = 0;
+  uint32_t bytes = 0;
+  if (!container.GetSubFileRange(kScenarioTextSubFile, &offset, &bytes) || bytes == 0) return false;
+  if (!out->Attach(container.GetSubFile(kScenarioTextSubFile), bytes)) {
+    out->Detach();
+    return false;
+  }
+  return true;
+}
+
 bool LoadScenarioData(int32_t id) {
   if (IsRealmLoaded()) return false;
   WholeLinkDataFile file(ScenarioFileId(id));
-  return ReadScenarioContainer(file.data(), file.size(), &GetScenarioSetupData());
+  if (!ReadScenarioContainer(file.data(), file.size(), &GetScenarioSetupData())) return false;
+  if (id >= 0) {
+    // The file is released on return: the realm keeps its own copy, and a
+    // container without a sound table leaves the realm without one rather
+    // than with the previous scenario's texts.
+    CXLSBinary texts;
+    (void)AttachScenarioTextSubFile(file.data(), file.size(), &texts);
+    (void)SetScenarioTextTable(texts);
+  }
+  return true;
 }
 
 void ApplyScenarioPreset(const ScenarioSetupData& data) {

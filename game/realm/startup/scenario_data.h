@@ -76,9 +76,16 @@ ScenarioSetupData& GetScenarioSetupData();
 // missing or shorter than its blocks.
 bool ReadScenarioContainer(const uint8_t* file, uint32_t size, ScenarioSetupData* out);
 
+// Attaches `out` to sub-file 6 of the container image, the scenario's text
+// table; false, `out` detached, when the image is no kind-0 container or
+// the sub-file is missing or no whole XL table. `out` points into the image.
+bool AttachScenarioTextSubFile(const uint8_t* file, uint32_t size, CXLSBinary* out);
+
 // Nothing while the realm-loaded flag is set. Otherwise reads the
 // scenario's file into the set-up data; false (the data unchanged) when
-// the file is missing or damaged.
+// the file is missing or damaged. For an id of 0 or more the file's text
+// table then becomes the realm's scenario text table (SetScenarioTextTable;
+// none when the file holds no whole one).
 bool LoadScenarioData(int32_t id);
 
 // The loaded data applied to the realm tables: the influences

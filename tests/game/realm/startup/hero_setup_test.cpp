@@ -27,7 +27,10 @@
 #include "game/realm/startup/realm_start_flags.h"
 #include "game/realm/startup/start_record.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/prim_font.h"
+#include "game/ui/resource_slots.h"
 #include "game/ui/shared_ui_records.h"
+#include "game/ui/texture_slots.h"
 #include "game/ui/ui_services.h"
 #include "game/ui/window_open_record.h"
 #include "tests/game/app/frame_world.h"
@@ -199,6 +202,43 @@ TEST_F(HeroSetupTest, TheSmallWindowsDrawTheirRows) {
   line.marked = true;
   line.Draw();
   EXPECT_EQ(Get2DDrawListCount(), 3);
+  Reset2DDrawList();
+}
+
+TEST_F(HeroSetupTest, ATakenEditOfficerWhoCopiesAnotherIsDimmed) {
+  // The name is the last entry a line queues.
+  const auto nameAlpha = [](CDominyEiyuuCharacterSelectLine* line) {
+    Reset2DDrawList();
+    line->Draw();
+    const DrawEntry2D* entry = Get2DDrawEntry(Get2DDrawListCount() - 1);
+    return entry != nullptr ? int{static_cast<const CPrimFont*>(entry->first)->alpha} : -1;
+  };
+  struct Case {
+    int32_t officer;
+    int16_t reference;  // of edit record 0 (officer 850)
+    bool marked;
+    int alpha;
+  } const cases[] = {
+      {850, 3, true, 128}, {850, 3, false, 255}, {850, -1, true, 255}, {3, -1, true, 255},
+  };
+  for (const Case& c : cases) {
+    GetEditOfficerEntry(GetEditOfficerTable(), 0)->reference = c.reference;
+    CDominyEiyuuCharacterSelectLine line;
+    line.active = true;
+    line.item = c.officer;
+    line.marked = c.marked;
+    EXPECT_EQ(nameAlpha(&line), c.alpha) << c.officer << " " << c.reference << " " << c.marked;
+  }
+  // Drawn again unmarked, the same line is opaque once more.
+  GetEditOfficerEntry(GetEditOfficerTable(), 0)->reference = 3;
+  CDominyEiyuuCharacterSelectLine line;
+  line.active = true;
+  line.item = 850;
+  line.marked = true;
+  EXPECT_EQ(nameAlpha(&line), 128);
+  line.marked = false;
+  EXPECT_EQ(nameAlpha(&line), 255);
+  GetEditOfficerEntry(GetEditOfficerTable(), 0)->reference = -1;
   Reset2DDrawList();
 }
 
@@ -490,6 +530,36 @@ TEST_F(HeroSetupTest, OpeningShowsTheGuideEntryAndTheHelpLineAfterTheFirstStep) 
     EXPECT_EQ(owners.back(), kHeroSetupHelpOwner) << int{skipType};
     window_->Close();
   }
+  DestroyScreenGuide();
+}
+
+TEST_F(HeroSetupTest, OpeningAsksSlot0ForItsPictureOnce) {
+  ASSERT_TRUE(CreateTextureSlotTableObject());
+  SetResourceSlot(0, kHeroSetupResource - 1);
+  window_->Open();
+  EXPECT_TRUE(IsResourceSlotHolding(0, kHeroSetupResource));
+  window_->Close();
+  // Held already: a second opening leaves the slot (and a ready picture)
+  // as it is.
+  TextureSlot& slot = GetTextureSlotTable()->slots[0];
+  slot.state = 0;
+  slot.ready = 1;
+  window_->Open();
+  EXPECT_EQ(slot.resourceId, kHeroSetupResource);
+  EXPECT_EQ(slot.ready, 1);
+  EXPECT_EQ(slot.state, 0);
+  window_->Close();
+  FreeTextureSlotTableObject();
+}
+
+TEST_F(HeroSetupTest, TheLandSelectShowsItsGuideEntry) {
+  ASSERT_TRUE(CreateScreenGuide());
+  GetScreenGuide()->state = kUiHidden;
+  GetScreenGuide()->entry = -1;
+  window_->land.Open(HeroStartChoice{});
+  EXPECT_EQ(GetScreenGuide()->entry, kLandSelectGuideEntry);
+  EXPECT_EQ(GetScreenGuide()->state, kUiOpening);
+  window_->land.Close();
   DestroyScreenGuide();
 }
 

@@ -12,13 +12,16 @@
 #include <memory>
 #include <vector>
 
+#include "game/data/archive/linkdata_archive.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/officer_start_values.h"
 #include "game/data/state/realm_calendar_block.h"
+#include "game/data/tables/scenario_text_table.h"
 #include "game/data/tables/xls_binary.h"
 #include "game/realm/startup/realm_start_flags.h"
 #include "tests/game/data/archive/archive_fixture.h"
+#include "tools/data_writers/linkdata_archive_writer.h"
 #include "tools/data_writers/linkdata_container_writer.h"
 #include "tools/data_writers/xl_table_writer.h"
 
@@ -115,6 +118,119 @@ TEST(ScenarioContainerTest, NothingIsReadWhileALoadedRealmRuns) {
   EXPECT_FALSE(LoadScenarioData(0));
   EXPECT_EQ(data.header, 77);
   SetRealmLoaded(false);
+}
+
+// ------------------------------------------------ the scenario's text table ---
+
+// A container whose text table holds `rows` rows of one 16-bit column
+// counting up from `first`; `textTable` false leaves sub-file 6 out, and
+// `damagedText` puts a cut table there instead.
+std::vector<uint8_t> ScenarioFileWithTexts(int16_t first, uint32_t rows, bool textTable = true,
+                                           bool damagedText = false) {
+  std::vector<std::vector<uint8_t>> subFiles = {
+      {0x34, 0x12},
+      Filled(kScenarioInfluences * kScenarioInfluenceBytes, 1),
+      Filled(kScenarioValues * 2, 2),
+      Filled(kScenarioLands * 4, 3),
+      Filled(2 * kScenarioOfficerBlockBytes, 4),
+      Filled(kScenarioLastBlockBytes, 5),
+  };
+  if (textTable) {
+    XLTableWriter writer({2});
+    for (uint32_t row = 0; row < rows; ++row) writer.AddRow({static_cast<int16_t>(first + row)});
+    std::vector<uint8_t> table = writer.Build();
+    if (damagedText) table.resize(table.size() - 2);
+    subFiles.push_back(std::move(table));
+  }
+  LinkDataContainerWriter writer(0);
+  for (const std::vector<uint8_t>& sub : subFiles) writer.Add(sub);
+  return writer.Build();
+}
+
+class ScenarioTextTableTest : public ArchiveFixture {
+ protected:
+  static constexpr int32_t kWithTexts = 2;        // file 73
+  static constexpr int32_t kWithoutTexts = 3;     // file 74
+  static constexpr int32_t kDamagedTexts = 4;     // file 75
+  static constexpr int32_t kDefaultFileId = 71;   // ids -1, 28, ...
+
+  void SetUp() override {
+    ArchiveFixture::SetUp();
+    datawriters::LinkDataArchiveWriter archive;
+    archive.AddStored(ScenarioFileId(kWithTexts), ScenarioFileWithTexts(40, 3));
+    archive.AddStored(ScenarioFileId(kWithoutTexts), ScenarioFileWithTexts(0, 0, false));
+    archive.AddStored(ScenarioFileId(kDamagedTexts), ScenarioFileWithTexts(0, 2, true, true));
+    archive.AddStored(kDefaultFileId, ScenarioFileWithTexts(90, 1));
+    ASSERT_TRUE(WriteArchive(archive));
+    ASSERT_TRUE(InitFileSystem());
+    SetRealmLoaded(false);
+    ReleaseScenarioTextTable();
+  }
+  void TearDown() override {
+    ReleaseScenarioTextTable();
+    SetRealmLoaded(false);
+  }
+  static int16_t FirstText() {
+    const CXLSBinary* table = GetScenarioTextTable();
+    return table != nullptr ? table->GetInt16(0, 0) : int16_t{-1};
+  }
+};
+
+TEST_F(ScenarioTextTableTest, TheLoadedScenariosTableOutlivesItsFile) {
+  ASSERT_TRUE(LoadScenarioData(kWithTexts));
+  const CXLSBinary* table = GetScenarioTextTable();
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->GetRowCount(), 3u);
+  EXPECT_EQ(table->GetInt16(0, 0), 40);
+  EXPECT_EQ(table->GetInt16(0, 2), 42);
+  // Another scenario's file replaces it; ids without a file of their own
+  // take the default file's table.
+  ASSERT_TRUE(LoadScenarioData(kEditScenario));
+  EXPECT_EQ(FirstText(), 90);
+}
+
+TEST_F(ScenarioTextTableTest, AFileWithoutAWholeTableLeavesNone) {
+  for (int32_t id : {kWithoutTexts, kDamagedTexts}) {
+    SCOPED_TRACE(id);
+    ASSERT_TRUE(LoadScenarioData(kWithTexts));
+    ASSERT_NE(GetScenarioTextTable(), nullptr);
+    // The blocks are whole, so the file is read; the previous scenario's
+    // texts must not stay with it.
+    EXPECT_TRUE(LoadScenarioData(id));
+    EXPECT_EQ(GetScenarioTextTable(), nullptr);
+  }
+}
+
+TEST_F(ScenarioTextTableTest, ANegativeIdOrALoadedRealmKeepsTheTable) {
+  ASSERT_TRUE(LoadScenarioData(kWithTexts));
+  // No scenario: the default file's blocks are read, its texts are not.
+  EXPECT_TRUE(LoadScenarioData(kScenarioNone));
+  EXPECT_EQ(FirstText(), 40);
+  SetRealmLoaded(true);
+  EXPECT_FALSE(LoadScenarioData(kEditScenario));
+  EXPECT_EQ(FirstText(), 40);
+}
+
+TEST(ScenarioTextSubFileTest, OnlyAWholeTableInSubFile6Attaches) {
+  CXLSBinary table;
+  const std::vector<uint8_t> whole = ScenarioFileWithTexts(7, 2);
+  ASSERT_TRUE(AttachScenarioTextSubFile(whole.data(), static_cast<uint32_t>(whole.size()), &table));
+  EXPECT_EQ(table.GetInt16(0, 1), 8);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> file;
+  } const cases[] = {
+      {"no sub-file 6", ScenarioFileWithTexts(0, 0, false)},
+      {"cut table", ScenarioFileWithTexts(0, 2, true, true)},
+      {"no container", {1, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(AttachScenarioTextSubFile(c.file.data(), static_cast<uint32_t>(c.file.size()), &table));
+    EXPECT_EQ(table.GetImage(), nullptr);
+  }
+  EXPECT_FALSE(AttachScenarioTextSubFile(nullptr, 0, &table));
+  EXPECT_FALSE(AttachScenarioTextSubFile(whole.data(), static_cast<uint32_t>(whole.size()), nullptr));
 }
 
 // ------------------------------------------------------- the scenario's start ---

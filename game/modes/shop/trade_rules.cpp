@@ -6,6 +6,7 @@
 #include "game/data/state/game_progress_data.h"
 #include "game/data/state/stratagem_record.h"
 #include "game/data/state/weapon_record.h"
+#include "game/data/state/weapon_type_record.h"
 
 namespace {
 
@@ -105,7 +106,8 @@ bool IsEuipItemTradableFromPossess(int32_t item, int32_t) {
 }
 
 bool IsTradableWeaponType(int32_t type, int32_t) {
-  if (type < 0 || type >= kTradeWeaponTypeCount) return false;
+  // Without the weapon-type table there are no types to offer.
+  if (type < 0 || type >= kTradeWeaponTypeCount || GetWeaponTypeTable() == nullptr) return false;
   int32_t rows[kWeaponTradeLineRows];
   FillWeaponTradeLine(type, rows);
   return rows[0] != -1;

@@ -60,7 +60,8 @@ bool IsStratagemTradableFromPossess(int32_t stratagem, int32_t tab);
 bool IsEuipItemTradable(int32_t item, int32_t parameter);
 // Equipment item 0..127 not yet owned.
 bool IsEuipItemTradableFromPossess(int32_t item, int32_t parameter);
-// Weapon type 0..124 with at least one offered weapon the player lacks.
+// Weapon type 0..124 with at least one offered weapon the player lacks;
+// false while the weapon-type table is not loaded.
 bool IsTradableWeaponType(int32_t type, int32_t parameter);
 bool IsShopWeaponID(int32_t weapon, int32_t parameter);
 // Weapon 0..4,943 of a type 0..124 whose flag byte has bit 5 (offered).

@@ -102,6 +102,24 @@ TEST_F(TradeRulesTest, ListPredicates) {
   EXPECT_FALSE(WeaponTradeTypeHasWeapons(5));
 }
 
+// The type list offers a type while one tradable weapon of it is still to
+// be obtained, and offers nothing while the weapon-type table is missing.
+TEST_F(TradeRulesTest, ATradableTypeNeedsAnUnobtainedWeaponAndTheTypeTable) {
+  MakeWeapon(20, 6, 100);
+  MakeWeapon(21, 6, 100);
+  EXPECT_TRUE(UiFilteringFunc::IsTradableWeaponType(6, 0));
+  SetWeaponFlag(Live(), 20);
+  EXPECT_TRUE(UiFilteringFunc::IsTradableWeaponType(6, 0)) << "weapon 21 remains";
+  SetWeaponFlag(Live(), 21);
+  EXPECT_FALSE(UiFilteringFunc::IsTradableWeaponType(6, 0)) << "every tradable weapon obtained";
+
+  MakeWeapon(22, 7, 100);
+  ASSERT_TRUE(UiFilteringFunc::IsTradableWeaponType(7, 0));
+  ReleaseWeaponTypeTable();
+  EXPECT_FALSE(UiFilteringFunc::IsTradableWeaponType(7, 0));
+  ASSERT_TRUE(AllocateWeaponTypeTable());
+}
+
 TEST_F(TradeRulesTest, APurchasePaysOnceAndNeverGoesBelowZero) {
   OfferEquipItem(4, 2000);  // 100
   SetPoints(100);

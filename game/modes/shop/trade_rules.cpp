@@ -93,7 +93,7 @@ bool IsStratagemTradable(int32_t stratagem, int32_t tab) {
 
 bool IsStratagemTradableFromPossess(int32_t stratagem, int32_t tab) {
   const StratagemRecord* record = StratagemAt(stratagem);
-  return record != nullptr && !IsStratagemPossessed(stratagem) && InCategory(record, tab);
+  return record != nullptr && Live() != nullptr && !IsStratagemPossessed(stratagem) && InCategory(record, tab);
 }
 
 bool IsEuipItemTradable(int32_t item, int32_t) {
@@ -102,7 +102,7 @@ bool IsEuipItemTradable(int32_t item, int32_t) {
 }
 
 bool IsEuipItemTradableFromPossess(int32_t item, int32_t) {
-  return item >= 0 && item < kTradeEquipItemCount && !IsEquipItemPossessed(item);
+  return item >= 0 && item < kTradeEquipItemCount && Live() != nullptr && !IsEquipItemPossessed(item);
 }
 
 bool IsTradableWeaponType(int32_t type, int32_t) {

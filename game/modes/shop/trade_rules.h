@@ -54,7 +54,8 @@ namespace UiFilteringFunc {
 // Stratagem 0..127 whose record carries the tradable flag (0x2), in
 // category `tab` (-1: any).
 bool IsStratagemTradable(int32_t stratagem, int32_t tab);
-// Stratagem 0..127 not yet possessed, in category `tab` (-1: any).
+// Stratagem 0..127 not yet possessed, in category `tab` (-1: any). This
+// and the item test below answer false without the progress data.
 bool IsStratagemTradableFromPossess(int32_t stratagem, int32_t tab);
 // Equipment item 0..127 whose flag byte has bit 4 (tradable).
 bool IsEuipItemTradable(int32_t item, int32_t parameter);

@@ -120,6 +120,20 @@ TEST_F(TradeRulesTest, ATradableTypeNeedsAnUnobtainedWeaponAndTheTypeTable) {
   ASSERT_TRUE(AllocateWeaponTypeTable());
 }
 
+// Without the progress data nothing can be told apart as not yet obtained:
+// the lists of goods to obtain stay empty rather than offering everything.
+TEST_F(TradeRulesTest, TheNotObtainedListsAreEmptyWithoutTheProgressData) {
+  OfferStratagem(1, 100, 2);
+  OfferEquipItem(7, 100);
+  ASSERT_TRUE(UiFilteringFunc::IsStratagemTradableFromPossess(1, -1));
+  ASSERT_TRUE(UiFilteringFunc::IsEuipItemTradableFromPossess(7, 0));
+  ReleaseGameProgressData();
+  EXPECT_FALSE(UiFilteringFunc::IsStratagemTradableFromPossess(1, -1));
+  EXPECT_FALSE(UiFilteringFunc::IsStratagemTradableFromPossess(1, 2));
+  EXPECT_FALSE(UiFilteringFunc::IsEuipItemTradableFromPossess(7, 0));
+  ASSERT_TRUE(AllocateGameProgressData());
+}
+
 TEST_F(TradeRulesTest, APurchasePaysOnceAndNeverGoesBelowZero) {
   OfferEquipItem(4, 2000);  // 100
   SetPoints(100);

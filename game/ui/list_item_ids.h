@@ -32,6 +32,9 @@ enum DOMINY_CHARACTER_SELECT_LIST_TAB_ID : int32_t {};
 // The face-template list's category: 0..2 the gender's three blocks of 20
 // basic templates, 3 the additional ones.
 enum PRESET_FILTER_CATEGORY_ID : int32_t {};
+// A unit type 0..2,359 of the unit-type table; the officer editor's Ex
+// list offers the officer's own slots among them.
+enum UNITTYPE_ID : int32_t {};
 // A weapon type 0..124 of the weapon-type table.
 enum WEAPONTYPE_ID : int32_t {};
 // A weapon: its record id 0..4,943.

@@ -22,6 +22,7 @@
 #include "game/modes/edit/edit_widgets.h"
 #include "game/ui/button_manager.h"
 #include "game/ui/dominy_window.h"
+#include "game/ui/list_item_ids.h"
 #include "game/ui/list_model/list_mvc.h"
 #include "game/ui/list_model/list_window.h"
 #include "game/ui/list_view.h"
@@ -135,7 +136,7 @@ class CUiSimpleLineRanbu : public CUiLineTmpl<int32_t> {
  private:
   CPrimFont name_;
 };
-class CUiSimpleLineExType : public CUiLineTmpl<int32_t> {
+class CUiSimpleLineExType : public CUiLineTmpl<UNITTYPE_ID> {
  public:
   void Draw() override;
 
@@ -152,7 +153,7 @@ using ExTypeList = CListMVCTmpl<kExTypeItems, 5, CUiSimpleLineExType, CUiTabTmpl
 // information page instead, so they answer (a fresh press only) whether
 // the officer's Ex type has a second page. Pad bit 20 answers a fresh
 // press. The page turn plays its own cursor sound.
-class CUiExTypeListWin : public CListWindow<ExTypeList, int32_t> {
+class CUiExTypeListWin : public CListWindow<ExTypeList, UNITTYPE_ID> {
  public:
   bool OnPrevCategory(bool fresh) override { return fresh && HasSecondInfoPage(); }
   bool OnNextCategory(bool fresh) override { return fresh && HasSecondInfoPage(); }

@@ -6,6 +6,7 @@
 #include "game/data/state/game_progress_data.h"
 #include "game/data/state/stratagem_record.h"
 #include "game/data/state/weapon_record.h"
+#include "game/data/state/weapon_type_record.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ bool IsStratagemTradable(int32_t stratagem, int32_t tab) {
 
 bool IsStratagemTradableFromPossess(int32_t stratagem, int32_t tab) {
   const StratagemRecord* record = StratagemAt(stratagem);
-  return record != nullptr && !IsStratagemPossessed(stratagem) && InCategory(record, tab);
+  return record != nullptr && Live() != nullptr && !IsStratagemPossessed(stratagem) && InCategory(record, tab);
 }
 
 bool IsEuipItemTradable(int32_t item, int32_t) {
@@ -101,11 +102,12 @@ bool IsEuipItemTradable(int32_t item, int32_t) {
 }
 
 bool IsEuipItemTradableFromPossess(int32_t item, int32_t) {
-  return item >= 0 && item < kTradeEquipItemCount && !IsEquipItemPossessed(item);
+  return item >= 0 && item < kTradeEquipItemCount && Live() != nullptr && !IsEquipItemPossessed(item);
 }
 
 bool IsTradableWeaponType(int32_t type, int32_t) {
-  if (type < 0 || type >= kTradeWeaponTypeCount) return false;
+  // Without the weapon-type table there are no types to offer.
+  if (type < 0 || type >= kTradeWeaponTypeCount || GetWeaponTypeTable() == nullptr) return false;
   int32_t rows[kWeaponTradeLineRows];
   FillWeaponTradeLine(type, rows);
   return rows[0] != -1;

@@ -54,13 +54,15 @@ namespace UiFilteringFunc {
 // Stratagem 0..127 whose record carries the tradable flag (0x2), in
 // category `tab` (-1: any).
 bool IsStratagemTradable(int32_t stratagem, int32_t tab);
-// Stratagem 0..127 not yet possessed, in category `tab` (-1: any).
+// Stratagem 0..127 not yet possessed, in category `tab` (-1: any). This
+// and the item test below answer false without the progress data.
 bool IsStratagemTradableFromPossess(int32_t stratagem, int32_t tab);
 // Equipment item 0..127 whose flag byte has bit 4 (tradable).
 bool IsEuipItemTradable(int32_t item, int32_t parameter);
 // Equipment item 0..127 not yet owned.
 bool IsEuipItemTradableFromPossess(int32_t item, int32_t parameter);
-// Weapon type 0..124 with at least one offered weapon the player lacks.
+// Weapon type 0..124 with at least one offered weapon the player lacks;
+// false while the weapon-type table is not loaded.
 bool IsTradableWeaponType(int32_t type, int32_t parameter);
 bool IsShopWeaponID(int32_t weapon, int32_t parameter);
 // Weapon 0..4,943 of a type 0..124 whose flag byte has bit 5 (offered).

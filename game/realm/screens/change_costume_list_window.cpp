@@ -49,9 +49,9 @@ namespace ChangeCostume {
 
 bool IsMatchCategory(int32_t costume, int32_t row) {
   if (!IsCostume(costume)) return false;
-  const CostumeTable* table = GetCostumeTable();
-  if (table == nullptr) return false;
-  const int32_t flag = GetPartFlag(table, row, costume);
+  // The flag lookup answers -1 for the table's own rows while it is not
+  // loaded; the characters past them have fixed costumes without it.
+  const int32_t flag = GetPartFlag(GetCostumeTable(), row, costume);
   return flag == 0 || flag == 1;
 }
 

@@ -46,9 +46,10 @@ inline constexpr int32_t kCameraViewResidence = 11;
 
 namespace UiFilteringFunc {
 namespace ChangeCostume {
-// Costume 0..63 stays for costume-flag row `row` when the costume table
-// gives 0 or 1 for (row, costume); -1, another costume or no table drops
-// it.
+// Costume 0..63 stays for costume-flag row `row` when the flag lookup
+// gives 0 or 1 for (row, costume); -1 or another costume drops it. Without
+// the table the rows it holds drop every costume, the rows past it keep
+// their fixed ones.
 bool IsMatchCategory(int32_t costume, int32_t row);
 }  // namespace ChangeCostume
 }  // namespace UiFilteringFunc

@@ -102,6 +102,38 @@ TEST_F(TradeRulesTest, ListPredicates) {
   EXPECT_FALSE(WeaponTradeTypeHasWeapons(5));
 }
 
+// The type list offers a type while one tradable weapon of it is still to
+// be obtained, and offers nothing while the weapon-type table is missing.
+TEST_F(TradeRulesTest, ATradableTypeNeedsAnUnobtainedWeaponAndTheTypeTable) {
+  MakeWeapon(20, 6, 100);
+  MakeWeapon(21, 6, 100);
+  EXPECT_TRUE(UiFilteringFunc::IsTradableWeaponType(6, 0));
+  SetWeaponFlag(Live(), 20);
+  EXPECT_TRUE(UiFilteringFunc::IsTradableWeaponType(6, 0)) << "weapon 21 remains";
+  SetWeaponFlag(Live(), 21);
+  EXPECT_FALSE(UiFilteringFunc::IsTradableWeaponType(6, 0)) << "every tradable weapon obtained";
+
+  MakeWeapon(22, 7, 100);
+  ASSERT_TRUE(UiFilteringFunc::IsTradableWeaponType(7, 0));
+  ReleaseWeaponTypeTable();
+  EXPECT_FALSE(UiFilteringFunc::IsTradableWeaponType(7, 0));
+  ASSERT_TRUE(AllocateWeaponTypeTable());
+}
+
+// Without the progress data nothing can be told apart as not yet obtained:
+// the lists of goods to obtain stay empty rather than offering everything.
+TEST_F(TradeRulesTest, TheNotObtainedListsAreEmptyWithoutTheProgressData) {
+  OfferStratagem(1, 100, 2);
+  OfferEquipItem(7, 100);
+  ASSERT_TRUE(UiFilteringFunc::IsStratagemTradableFromPossess(1, -1));
+  ASSERT_TRUE(UiFilteringFunc::IsEuipItemTradableFromPossess(7, 0));
+  ReleaseGameProgressData();
+  EXPECT_FALSE(UiFilteringFunc::IsStratagemTradableFromPossess(1, -1));
+  EXPECT_FALSE(UiFilteringFunc::IsStratagemTradableFromPossess(1, 2));
+  EXPECT_FALSE(UiFilteringFunc::IsEuipItemTradableFromPossess(7, 0));
+  ASSERT_TRUE(AllocateGameProgressData());
+}
+
 TEST_F(TradeRulesTest, APurchasePaysOnceAndNeverGoesBelowZero) {
   OfferEquipItem(4, 2000);  // 100
   SetPoints(100);

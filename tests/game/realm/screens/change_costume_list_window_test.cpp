@@ -109,6 +109,22 @@ TEST_F(ChangeCostumeTest, ListsTheCostumesTheFlagRowMarksZeroOrOne) {
   ASSERT_TRUE(InitGameState());
 }
 
+// The characters past the flag table's rows have a fixed set of costumes,
+// which they keep whether or not the table is loaded.
+TEST_F(ChangeCostumeTest, CharactersPastTheTableKeepTheirFixedCostumes) {
+  const auto expect = [](const char* when) {
+    for (int32_t costume = 0; costume < 64; ++costume) {
+      EXPECT_EQ(costume_filter::IsMatchCategory(costume, 120), costume <= 8) << when << " " << costume;
+      EXPECT_EQ(costume_filter::IsMatchCategory(costume, 900), costume == 0) << when << " " << costume;
+    }
+    EXPECT_FALSE(costume_filter::IsMatchCategory(64, 120)) << when;
+  };
+  expect("with the table");
+  ReleaseGameState();
+  expect("without the table");
+  ASSERT_TRUE(InitGameState());
+}
+
 TEST_F(ChangeCostumeTest, MovingAndBackWithinTheDelayBuildsNoPreviewOfTheCostumeBetween) {
   Make(5);
   Step(0x40);  // down to costume 1

@@ -27,6 +27,7 @@ namespace {
 
 // Action states the step reads.
 constexpr int32_t kStateAirborne = 3;
+constexpr int32_t kStateHoldMarkBlocked = 15;  // mark 45 shows no kind 73
 constexpr int32_t kStateAwakeAttack = 20;
 constexpr int32_t kStateCharged = 46;
 
@@ -65,7 +66,6 @@ constexpr uint8_t kNodeFlagOneShotNode1 = 0x40;
 constexpr uint8_t kNodeFlagOneShotNode0 = 0x80;
 constexpr int32_t kNodeEffect52 = 52;
 constexpr int32_t kNodeEffect52Bone = 22;
-constexpr int32_t kStateHoldMarkBlocked = 15;
 
 // Status marks: the guard marks of the first flag word and the one of
 // kind 33; the second flag word's reset request.

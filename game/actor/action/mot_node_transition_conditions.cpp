@@ -23,6 +23,7 @@
 #include "game/actor/core/act_module_position_base.h"
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_kind_choice.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/actor/status/act_module_status_vehicle.h"
 #include "game/data/state/character_record.h"
 
@@ -75,12 +76,8 @@ bool HasEquippedSkill(int32_t slot, int32_t skill) {
 
 }  // namespace
 
-int32_t GetDirectionClass(float angle) {
-  const float a = std::fabs(angle);
-  if (a < 0.7853982f) return 0;
-  if (a >= 2.3561945f) return 1;
-  return angle >= 0.7853982f ? 2 : 3;
-}
+// Between pi/4 and 3 pi/4 "at least pi/4" and "positive" are one test.
+int32_t GetDirectionClass(float angle) { return GetDirectionQuadrant(angle); }
 
 int32_t CActModuleActionMotNode::PlayerUnitSlot(ActorPlayerUnit* unit) const {
   const int32_t slot = GetActorSideFromFlags(status);

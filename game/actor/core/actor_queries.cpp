@@ -320,7 +320,7 @@ int32_t GetPlayerArmsPartnerType(int32_t player) {
 bool FindActorSideInList(const ActorLink* const* list, int32_t playerSlot) {
   if (list == nullptr) return false;
   for (; *list != nullptr; ++list) {
-    CActDataBase* actor = (*list)->actor;
+    CActDataBase* actor = GetLinkedActor(*list);
     if (actor != nullptr && actor->GetStatus()->PlayerSlotFromFlags() == playerSlot) return true;
   }
   return false;

@@ -176,8 +176,8 @@ int32_t GetPlayerActorIndex(int32_t player);
 int32_t GetPlayerArmsPartnerType(int32_t player);
 // Whether player slot `playerSlot`'s character (0 for first status flag
 // word bit 0x1, 1 for 0x2, -1 for any other actor) is among the actors of
-// a null-terminated list of links; false for no list. Links without an
-// actor are passed over.
+// a null-terminated list of links; false for no list. Links without a
+// live actor (GetLinkedActor) are passed over.
 bool FindActorSideInList(const ActorLink* const* list, int32_t playerSlot);
 
 // With an item id 0..82: whether the player's actor holds the item's timed

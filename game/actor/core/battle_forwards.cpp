@@ -8,8 +8,6 @@
 namespace {
 
 constexpr int32_t kMachineKind = 44;
-constexpr float kPi = 3.14159265358979f;
-constexpr float kFrontHalfAngle = kPi / 4.0f;
 
 bool IsDroppedTarget(int32_t target) {
   return (target >= 0 && target <= 299) || (target >= 525 && target <= 576);
@@ -26,7 +24,7 @@ uint32_t MountFacingFlags(const NpcTargetEntry& entry, CActDataBase* target) {
   // One step brings back three angles in (-pi, pi]; the second covers a
   // facing or a node yaw a turn outside it.
   w = WrapAngleOnce(WrapAngleOnce(w));
-  const bool front = w > -kFrontHalfAngle && w < kFrontHalfAngle;
+  const bool front = GetDirectionQuadrant(w) == 0;
   if (w >= 0.0f) {
     if ((tests & 0x1) != 0) return 1u << 5;
     if ((tests & 0x2) != 0) return 1u << 7;

@@ -27,6 +27,7 @@ namespace {
 
 // Action states the step reads.
 constexpr int32_t kStateAirborne = 3;
+constexpr int32_t kStateHoldMarkBlocked = 15;  // mark 45 shows no kind 73
 constexpr int32_t kStateAwakeAttack = 20;
 constexpr int32_t kStateCharged = 46;
 
@@ -65,7 +66,6 @@ constexpr uint8_t kNodeFlagOneShotNode1 = 0x40;
 constexpr uint8_t kNodeFlagOneShotNode0 = 0x80;
 constexpr int32_t kNodeEffect52 = 52;
 constexpr int32_t kNodeEffect52Bone = 22;
-constexpr int32_t kStateHoldMarkBlocked = 15;
 
 // Status marks: the guard marks of the first flag word and the one of
 // kind 33; the second flag word's reset request.
@@ -356,9 +356,14 @@ void CActModuleEffectHuman::StepNodeEffectsBeforeGuard(bool player) {
     effectFlags &= ~kHumanNodeEffect52;
   }
 
+  // The side mark, like the guard, stops the kind it started.
   const bool mark39 = action->TestRunningNodeMark(39);
-  if (mark39 != ((effectFlags & kHumanSideMark) != 0)) {
-    KeepEffectKind(this, &effectFlags, kHumanSideMark, SideMarkKind(status), mark39);
+  if (mark39 && (effectFlags & kHumanSideMark) == 0) {
+    sideMarkKind = SideMarkKind(status);
+    StartEffectKind(this, &effectFlags, kHumanSideMark, sideMarkKind);
+  } else if (!mark39) {
+    StopEffectKind(this, &effectFlags, kHumanSideMark, sideMarkKind);
+    sideMarkKind = -1;
   }
 }
 
@@ -602,6 +607,7 @@ void CActModuleEffectHuman::Hide() {
   trailEffect = -1;
   extraEffect = nullptr;
   guardKind = -1;
+  sideMarkKind = -1;
 }
 
 void CActModuleEffectHuman::ResetRunningEffects() {
@@ -622,7 +628,8 @@ void CActModuleEffectHuman::ResetRunningEffects() {
   };
   for (const auto& cleared : kClearedKinds) StopEffectKind(this, &effectFlags, cleared.bit, cleared.kind, 0);
   StopBurst(0);
-  StopEffectKind(this, &effectFlags, kHumanSideMark, SideMarkKind(status), 0);
+  StopEffectKind(this, &effectFlags, kHumanSideMark, sideMarkKind, 0);
+  sideMarkKind = -1;
   if ((effectFlags & kHumanNodeEffect52) != 0) GetActorServices().stopActionEffectOfKey(status->index, kNodeEffect52, 0);
   StopEffectKind(this, &effectFlags, kHumanGuard, guardKind, 0);
   guardKind = -1;
@@ -646,6 +653,7 @@ void CActModuleEffectHuman::Stop() {
   // A handle kept past Stop would name a manager entry that may be reused.
   ReleaseEffectHandle(&extraEffect, 0);
   guardKind = -1;
+  sideMarkKind = -1;
   for (ActorEffectSlot& slot : slots) ReleaseEffectSlot(&slot, 0);
   ClearSignalEvents();
   effectFlags = 0;

@@ -93,6 +93,7 @@ class CActModuleEffectHuman : public CActModuleEffectHumanCommon {
   float waterHeight = -1.0f;        // negative: not wading
   int32_t trailEffect = -1;         // the running body-trail effect id
   int32_t guardKind = -1;           // the guard kind started (34 or 32), -1 none
+  int32_t sideMarkKind = -1;        // the side mark kind started (65 or 64), -1 none
   uint8_t spare = 0;
 
  private:

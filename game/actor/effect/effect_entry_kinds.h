@@ -48,5 +48,4 @@ void StopEffectKind(const CActModuleEffectBase* module, uint32_t* flags, uint32_
 void KeepEffectKind(const CActModuleEffectBase* module, uint32_t* flags, uint32_t bit, int32_t kind, bool on,
                     int32_t fade = 1);
 // One entry of `kind` with no running bit (one-shot kinds).
-void PlayKind(const CActModuleEffectBase* module, int32_t kind, const ActionEffectRequest& request,
-                    int32_t bone = -1);
+void PlayKind(const CActModuleEffectBase* module, int32_t kind, const ActionEffectRequest& request, int32_t bone = -1);

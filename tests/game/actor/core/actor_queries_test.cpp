@@ -48,6 +48,11 @@ TEST_F(ActorQueriesTest, APlayersSideIsFoundInALinkListUpToItsEnd) {
   EXPECT_TRUE(FindActorSideInList(list, -1));
   // Player 1's link lies past the end of the list.
   EXPECT_FALSE(FindActorSideInList(list, 0));
+  // A link whose actor left play, or whose slot went to another actor, no
+  // longer names it.
+  const ActorLink stale{(1u << 24) | 5u, first};
+  const ActorLink* const staleList[] = {&stale, nullptr};
+  EXPECT_FALSE(FindActorSideInList(staleList, 0));
   const ActorLink* const empty[] = {nullptr};
   EXPECT_FALSE(FindActorSideInList(empty, 1));
   EXPECT_FALSE(FindActorSideInList(nullptr, 0));

@@ -371,6 +371,38 @@ TEST_F(EffectModulesTest, TheRunningNodesMarksKeepTheirEffectsAndItsFlagBitsPlay
   EXPECT_EQ(CountKind(effects_.kindStarts, 43), 2);
 }
 
+int32_t g_sideCode = 0;
+
+TEST_F(EffectModulesTest, TheSideMarkStopsTheKindItStartedWhateverTheSideIsByThen) {
+  services_->unitStatusRecord = [](int32_t, ActorUnitStatusRecord* out) {
+    out->sideCode = g_sideCode;
+    return true;
+  };
+  HumanActor actor;
+  WireEventActor(&actor, 4, nullptr, 0.0f);
+  // The mark clears: the side's code changed while it held.
+  g_sideCode = 1;
+  actor.action.SetMark(39, true);
+  StepEffectModule(&actor);
+  ASSERT_EQ(CountKind(effects_.kindStarts, 65), 1);
+  g_sideCode = 0;
+  actor.action.SetMark(39, false);
+  StepEffectModule(&actor);
+  EXPECT_EQ(CountKind(effects_.kindStops, 65), 1);
+  EXPECT_EQ(CountKind(effects_.kindStops, 64), 0);
+
+  // The reset request: the same.
+  effects_.kindStops.clear();
+  actor.action.SetMark(39, true);
+  StepEffectModule(&actor);
+  ASSERT_EQ(CountKind(effects_.kindStarts, 64), 1);
+  g_sideCode = 1;
+  actor.status.SetFlags(0, 0x40);
+  StepEffectModule(&actor);
+  EXPECT_EQ(CountKind(effects_.kindStops, 64), 1);
+  EXPECT_EQ(CountKind(effects_.kindStops, 65), 0);
+}
+
 TEST_F(EffectModulesTest, TheStatusResetRequestAlsoStopsTheNodeEffects) {
   HumanActor actor;
   WireEventActor(&actor, 4, nullptr, 0.0f);

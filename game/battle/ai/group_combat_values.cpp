@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "engine/core/shared_random.h"
+#include "game/battle/ai/army_reactions.h"
 #include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/ai/group_ai.h"
 #include "game/battle/ai/group_results_contact.h"
@@ -47,6 +48,8 @@ constexpr uint32_t kArmyAiSoftDefender = 0x80u;
 // The object damage ratio's battle parameters (thousandths).
 constexpr int32_t kObjectRatioNumerator = 81;
 constexpr int32_t kObjectRatioDenominator = 82;
+// The campaign battles' damage scale (thousandths).
+constexpr int32_t kDamageScaleEntry = 12;
 
 int32_t LevelIndex(int32_t level) { return std::clamp(level, 0, 4); }
 
@@ -110,6 +113,15 @@ int32_t AttackStratagemBonus(int32_t group, const BattleArmyRecord& army, bool* 
     if (effect.kind == kEffectDestroy) *destroys = true;
   }
   return bonus;
+}
+
+// Campaign battles scale every abstract fight by their battle parameter;
+// other battles, or a campaign battle without its parameter table, fight
+// at 1.
+float DamageScale() {
+  int32_t word = 0;
+  if (!IsCampaignBattle() || !GetBattleAiServices().tuningParameter(kDamageScaleEntry, &word)) return 1.0f;
+  return static_cast<float>(word) / 1000.0f;
 }
 
 float StrengthFactorOf(const BattleSideRecord* attacker, const BattleSideRecord* defender) {
@@ -211,8 +223,7 @@ uint32_t EvaluateGroupMatchup(int32_t attacker, int32_t defender) {
                                kDefenderLevelFactor[LevelIndex(armyD->fightLevel)] * StrengthFactorOf(sideA, sideD),
                            kMostLevelProduct);
   const float r = DefenderFactor(*a, defender, *b, *armyD, sideD);
-  // The realm battle's damage scale is not kept by the battle yet: 1.
-  const float scale = 1.0f;
+  const float scale = DamageScale();
   const float y = std::trunc(scale * w * (BaseFactor(*a, *armyA) * 0.125f * TroopTerm(*a)) * r * 2.0f);
 
   bool destroys = false;
@@ -242,7 +253,7 @@ uint32_t EvaluateObjectDamage(int32_t attacker, int32_t object) {
   if (!services.battleObjectMaxHitPoints(object, &most) || !(most > 0.0f)) return 0;
   const float e = StrengthFactorOf(GetSideRecord(armyA->side), GetSideRecord(services.battleObjectSide(object)));
   const float j = std::min(e * kAttackerLevelFactor[LevelIndex(armyA->fightLevel)], kMostLevelProduct);
-  const float x = BaseFactor(*a, *armyA) * 0.125f * TroopTerm(*a) * j * 2.0f;
+  const float x = DamageScale() * (BaseFactor(*a, *armyA) * 0.125f * TroopTerm(*a) * j * 2.0f);
   // The object's share: hit points taken per point of damage, as the
   // battle parameters set it; 1 while they are missing.
   int32_t numerator = 1000;

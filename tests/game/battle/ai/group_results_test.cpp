@@ -27,6 +27,8 @@
 #include "game/battle/script/battle_tables.h"
 #include "game/battle/sim/sort_group_unit_work.h"
 #include "game/battle/sim/unit_runtime_record.h"
+#include "game/data/state/battle_setup.h"
+#include "game/data/state/game_singletons.h"
 #include "tests/support/army_ai_fixture.h"
 #include "tests/support/battle_route_map.h"
 
@@ -197,6 +199,46 @@ TEST_F(GroupResultsTest, TheMatchupScalesByLevelsAndTheDefendersKind) {
   // An army AI flag 0x200 on the defender: immune.
   sim_->armies[kResultsEnemyArmy].flags |= 0x200u;
   EXPECT_EQ(EvaluateGroupMatchup(kResultsOwnGroup, kResultsEnemyGroup), 0u);
+}
+
+TEST_F(GroupResultsTest, OnlyACampaignBattleScalesTheFightsByItsDamageParameter) {
+  ai_->tuningParameter = [](int32_t entry, int32_t* out) {
+    if (entry != 12) return false;
+    *out = 500;  // half the damage
+    return true;
+  };
+  Fakes().objectHitPoints = 100.0f;
+  struct Case {
+    const char* name;
+    int32_t battleType;  // -1: no set-up block
+    uint32_t matchup;
+    uint32_t object;
+  };
+  // Unscaled: the matchup of 100 above; the object takes F 20 x 0.125 x
+  // T 2 x J 1 x 2 = 10 of its 100 hit points.
+  const Case cases[] = {
+      {"no set-up", -1, 100u, 10u},
+      {"campaign battle", 0, 50u, 5u},
+      {"last campaign kind", 11, 50u, 5u},
+      {"other battle kind", 12, 100u, 10u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+    if (c.battleType >= 0) {
+      ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+      GetBattleSetup()->params.battleType = static_cast<uint8_t>(c.battleType);
+    }
+    EXPECT_EQ(EvaluateGroupMatchup(kResultsOwnGroup, kResultsEnemyGroup), c.matchup);
+    EXPECT_EQ(EvaluateObjectDamage(kResultsOwnGroup, 5), c.object);
+  }
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+  // A campaign battle whose parameter table is missing fights unscaled.
+  ai_->tuningParameter = [](int32_t, int32_t*) { return false; };
+  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+  GetBattleSetup()->params.battleType = 0;
+  EXPECT_EQ(EvaluateGroupMatchup(kResultsOwnGroup, kResultsEnemyGroup), 100u);
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
 }
 
 TEST_F(GroupResultsTest, TheDefenderFactorIsTwoForArmiesOf142To181AndTenElsewhere) {

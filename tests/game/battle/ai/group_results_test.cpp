@@ -28,6 +28,8 @@
 #include "game/battle/sim/sort_group_unit_work.h"
 #include "game/battle/sim/unit_runtime_record.h"
 #include "game/data/state/battle_setup.h"
+#include "game/data/state/character_record.h"
+#include "game/data/state/officer_record.h"
 #include "game/data/state/game_singletons.h"
 #include "tests/support/army_ai_fixture.h"
 #include "tests/support/battle_route_map.h"
@@ -239,6 +241,40 @@ TEST_F(GroupResultsTest, OnlyACampaignBattleScalesTheFightsByItsDamageParameter)
   GetBattleSetup()->params.battleType = 0;
   EXPECT_EQ(EvaluateGroupMatchup(kResultsOwnGroup, kResultsEnemyGroup), 100u);
   ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+}
+
+TEST_F(GroupResultsTest, AnAttackingArmysOfficerGradesItsDamage) {
+  ASSERT_TRUE(AllocateCharacterTable());
+  ASSERT_TRUE(AllocateOfficerTable());
+  Fakes().objectHitPoints = 100.0f;
+  // Without a parameter file every band threshold is 0: the officer is of
+  // the top band and keeps 70 % of a matchup, 50 % against an object.
+  GetCharacterRecord(GetCharacterTable(), 40)->officer = 12;
+  GetCharacterRecord(GetCharacterTable(), 41)->officer = 2103;  // no officer
+  struct Case {
+    const char* name;
+    int32_t row;
+    uint32_t matchup;
+    uint32_t object;
+  };
+  const Case cases[] = {
+      {"no row", -1, 100u, 10u},
+      {"a row naming no officer", 41, 100u, 10u},
+      {"an officer", 40, 70u, 5u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    battle_->armies[kResultsOwnArmy].masterRow = c.row;
+    EXPECT_EQ(EvaluateGroupMatchup(kResultsOwnGroup, kResultsEnemyGroup), c.matchup);
+    EXPECT_EQ(EvaluateObjectDamage(kResultsOwnGroup, 5), c.object);
+  }
+  // The defending army's officer plays no part.
+  battle_->armies[kResultsOwnArmy].masterRow = -1;
+  battle_->armies[kResultsEnemyArmy].masterRow = 40;
+  EXPECT_EQ(EvaluateGroupMatchup(kResultsOwnGroup, kResultsEnemyGroup), 100u);
+  battle_->armies[kResultsEnemyArmy].masterRow = -1;
+  ReleaseOfficerTable();
+  ReleaseCharacterTable();
 }
 
 TEST_F(GroupResultsTest, TheDefenderFactorIsTwoForArmiesOf142To181AndTenElsewhere) {

@@ -23,6 +23,11 @@ struct AiStratagemEffect {
 };
 
 struct BattleAiServices {
+  // A point (and its area) by which a group stranded at `from` in area
+  // `area` leaves a stage surface's ground, searched in the simulation
+  // block's occupancy bitmap; false when there is none. Default: none.
+  bool (*findExitPoint)(const hxgl::S_VECTOR4& from, int32_t area, hxgl::S_VECTOR4* outPoint, int32_t* outArea) =
+      [](const hxgl::S_VECTOR4&, int32_t, hxgl::S_VECTOR4*, int32_t*) { return false; };
   // Player 0 or 1's record while that player takes part (index below the
   // battle's player count); false, `out` untouched, otherwise. Default: no
   // player takes part.

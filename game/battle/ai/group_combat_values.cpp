@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "engine/core/shared_random.h"
+#include "game/battle/ai/army_reactions.h"
 #include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/ai/group_ai.h"
 #include "game/battle/ai/group_results_contact.h"
@@ -17,6 +18,8 @@
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/group_ai_record.h"
 #include "game/data/state/character_record.h"
+#include "game/data/state/officer_record.h"
+#include "game/data/state/officer_stat_scaling.h"
 
 namespace {
 
@@ -47,6 +50,13 @@ constexpr uint32_t kArmyAiSoftDefender = 0x80u;
 // The object damage ratio's battle parameters (thousandths).
 constexpr int32_t kObjectRatioNumerator = 81;
 constexpr int32_t kObjectRatioDenominator = 82;
+// The campaign battles' damage scale (thousandths).
+constexpr int32_t kDamageScaleEntry = 12;
+
+// An attacking officer's grade band (0..3) keeps this share (percent) of
+// the damage: the better the officer, the less the grade adds on its own.
+constexpr int32_t kOfficerMatchupPercent[4] = {100, 90, 80, 70};
+constexpr int32_t kOfficerObjectPercent[4] = {100, 85, 70, 50};
 
 int32_t LevelIndex(int32_t level) { return std::clamp(level, 0, 4); }
 
@@ -59,6 +69,21 @@ bool NamesOfficer(const CharacterRecord* row) {
 }
 
 bool IsPikeClass(const CharacterRecord* row) { return row != nullptr && (row->byte32 == 26 || row->byte32 == 27); }
+
+// The grade band (0..3) of the officer leading `army`; -1 when its row
+// names no officer or the officer records are missing.
+int32_t ArmyOfficerBand(const BattleArmyRecord& army) {
+  const CharacterRecord* row = CharacterRow(army.masterRow);
+  if (!NamesOfficer(row)) return -1;
+  const OfficerRecord* officer = GetOfficerRecord(static_cast<const OfficerTable*>(GetOfficerTable()), row->officer);
+  if (officer == nullptr) return -1;
+  return std::clamp(GetLevelBand(officer->live.band), 0, 3);
+}
+
+int64_t ByOfficerGrade(int64_t value, const BattleArmyRecord& army, const int32_t (&percent)[4]) {
+  const int32_t band = ArmyOfficerBand(army);
+  return band < 0 ? value : value * percent[band] / 100;
+}
 
 const GroupTypeRow* TypeRowOf(const BattleGroupRecord& group) {
   if (group.weaponClass < 0 || group.weaponClass >= kGroupTypeRows) return nullptr;
@@ -110,6 +135,15 @@ int32_t AttackStratagemBonus(int32_t group, const BattleArmyRecord& army, bool* 
     if (effect.kind == kEffectDestroy) *destroys = true;
   }
   return bonus;
+}
+
+// Campaign battles scale every abstract fight by their battle parameter;
+// other battles, or a campaign battle without its parameter table, fight
+// at 1.
+float DamageScale() {
+  int32_t word = 0;
+  if (!IsCampaignBattle() || !GetBattleAiServices().tuningParameter(kDamageScaleEntry, &word)) return 1.0f;
+  return static_cast<float>(word) / 1000.0f;
 }
 
 float StrengthFactorOf(const BattleSideRecord* attacker, const BattleSideRecord* defender) {
@@ -211,8 +245,7 @@ uint32_t EvaluateGroupMatchup(int32_t attacker, int32_t defender) {
                                kDefenderLevelFactor[LevelIndex(armyD->fightLevel)] * StrengthFactorOf(sideA, sideD),
                            kMostLevelProduct);
   const float r = DefenderFactor(*a, defender, *b, *armyD, sideD);
-  // The realm battle's damage scale is not kept by the battle yet: 1.
-  const float scale = 1.0f;
+  const float scale = DamageScale();
   const float y = std::trunc(scale * w * (BaseFactor(*a, *armyA) * 0.125f * TroopTerm(*a)) * r * 2.0f);
 
   bool destroys = false;
@@ -221,12 +254,11 @@ uint32_t EvaluateGroupMatchup(int32_t attacker, int32_t defender) {
   if (sideA != nullptr && sideA->attackBonusLevel != 0) {
     bonus += std::max(0, BonusLevelValue(sideA->attackBonusLevel) - 100);
   }
-  // The attacking officer's grade joins here once the officer records
-  // give it.
+  const int64_t graded = ByOfficerGrade(static_cast<int64_t>(y), *armyA, kOfficerMatchupPercent);
   int32_t defence = 0;
   if (!DefenceBonus(defender, *armyD, sideD, &defence)) return 0;
   const int64_t divisor = std::max<int64_t>(1, static_cast<int64_t>(defence) + 100);
-  const int64_t damage = static_cast<int64_t>(y) * (bonus + 100) / divisor;
+  const int64_t damage = graded * (bonus + 100) / divisor;
   if (damage <= 0) return 1;
   return static_cast<uint32_t>(std::min<int64_t>(damage, UINT32_MAX));
 }
@@ -242,7 +274,7 @@ uint32_t EvaluateObjectDamage(int32_t attacker, int32_t object) {
   if (!services.battleObjectMaxHitPoints(object, &most) || !(most > 0.0f)) return 0;
   const float e = StrengthFactorOf(GetSideRecord(armyA->side), GetSideRecord(services.battleObjectSide(object)));
   const float j = std::min(e * kAttackerLevelFactor[LevelIndex(armyA->fightLevel)], kMostLevelProduct);
-  const float x = BaseFactor(*a, *armyA) * 0.125f * TroopTerm(*a) * j * 2.0f;
+  const float x = DamageScale() * (BaseFactor(*a, *armyA) * 0.125f * TroopTerm(*a) * j * 2.0f);
   // The object's share: hit points taken per point of damage, as the
   // battle parameters set it; 1 while they are missing.
   int32_t numerator = 1000;
@@ -259,8 +291,6 @@ uint32_t EvaluateObjectDamage(int32_t attacker, int32_t object) {
   bool destroys = false;
   const int64_t bonus = AttackStratagemBonus(attacker, *armyA, &destroys);
   if (destroys) return static_cast<uint32_t>(most);
-  const int64_t v = o * (bonus + 100) / 100;
-  // The attacking officer's grade joins here once the officer records
-  // give it.
+  const int64_t v = ByOfficerGrade(o * (bonus + 100) / 100, *armyA, kOfficerObjectPercent);
   return static_cast<uint32_t>(std::clamp<int64_t>(v, 1, UINT32_MAX));
 }

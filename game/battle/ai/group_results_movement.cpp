@@ -12,11 +12,14 @@
 #include "game/battle/ai/group_results_contact.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_grid_queries.h"
+#include "game/battle/mode/battle_world_bounds.h"
+#include "game/battle/mode/game_mode_state.h"
 #include "game/battle/mode/route_node_queries.h"
 #include "game/battle/script/battle_table_readers.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/army_group_queries.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/group_ai_record.h"
 #include "game/battle/sim/unit_runtime_record.h"
 #include "game/data/state/character_record.h"
@@ -36,6 +39,17 @@ constexpr int32_t kTicksPerSecond = 60;
 constexpr float kScatterRadius = 3000.0f;
 constexpr float kStrayRadius = 2000.0f;
 constexpr int32_t kRandomPointTries = 10;
+// Stage surfaces move groups only while the game mode keeps them.
+constexpr uint32_t kGameModeStageSurfaces = 0x4000u;
+constexpr int32_t kSurfaceKindFixed = 2;
+constexpr uint8_t kMostSurfaceMisses = 30;
+// A ride that carries the group farther than this from its AI position
+// jumps: the AI step starts again from there.
+constexpr float kRideJump = 250.0f;
+// One stage's surface 8 never carries the group standing on its node 15.
+constexpr int32_t kBattleWithoutRide = 26;
+constexpr int32_t kNodeWithoutRide = 15;
+constexpr int32_t kSurfaceWithoutRide = 8;
 
 float WrapHeading(float angle) {
   if (!std::isfinite(angle)) return angle;
@@ -75,14 +89,13 @@ void ApplyGroupMovement(int32_t group, uint8_t contact, int32_t ticksPerFrame) {
   if (!IsGroupAiActive(ai) || record == nullptr || block == nullptr) return;
   const uint32_t flags = ai->army != nullptr ? ai->army->flags : 0u;
   const bool led = IsGroupLedByUnit(group);
-  // Riding a stage surface (RideSurface) waits for the stage's surface
-  // queries: a group on a surface keeps its place until then.
   if ((flags & kArmyAiStationaryFlag) != 0) {
     if (led) FollowLeaderUnit(group);
+    if (ai->surface != kGroupAiNoSurface) RideSurface(group, ai->surface, ticksPerFrame);
   } else if (led) {
     FollowLeaderUnit(group);
   } else if (ai->surface != kGroupAiNoSurface) {
-    // RideSurface: see above.
+    RideSurface(group, ai->surface, ticksPerFrame);
   } else if (!IsRouteNodeUsable(record->node)) {
     RecoverFromUnusableNode(group);
   } else if (IsGroupContactStep(block->tick, group, ticksPerFrame)) {
@@ -94,9 +107,124 @@ void ApplyGroupMovement(int32_t group, uint8_t contact, int32_t ticksPerFrame) {
       AdvanceGroup(contact, group);
     }
   }
-  // UpdateGroupSurface (binding groups to stage surfaces under game-mode
-  // flag 0x4000 and moving stranded groups out) waits for the stage's
-  // surface queries.
+  UpdateGroupSurface(group);
+}
+
+uint8_t GetSurfaceAnchor(hxgl::S_VECTOR4* point, int32_t* word, int32_t* area, int32_t surface) {
+  *point = hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
+  *word = 0;
+  *area = kBattleNoRouteNode;
+  const BattleSimServices& services = GetBattleSimServices();
+  const BattleDataBlock* block = GetBattleDataBlock();
+  hxgl::S_VECTOR4 anchor{};
+  if (block == nullptr || !TestGameModeFlags(kGameModeStageSurfaces, 0) || !services.surfaceAnchor(surface, &anchor)) {
+    return 0;
+  }
+  anchor.x = std::clamp(anchor.x, 0.0f, kBattleRecordWorldExtent);
+  anchor.y = std::clamp(anchor.y, 0.0f, kBattleRecordWorldExtent);
+  anchor.z = std::clamp(anchor.z, 0.0f, kBattleRecordWorldExtent);
+  const BattleGridCell& cell = block->grid[GridCellNumberAt(anchor)];
+  int32_t node = cell.routeNodes[1];
+  if (node == 0 || node >= kBattleNoRouteNode) node = cell.routeNodes[0];
+  *point = anchor;
+  *word = services.surfaceWord(surface);
+  *area = node;
+  return 1;
+}
+
+void RideSurface(int32_t group, int32_t surface, int32_t ticksPerFrame) {
+  GroupAiRecord* ai = GetGroupAiRecord(group);
+  const BattleSimBlock* block = GetBattleSimBlock();
+  if (ai == nullptr || block == nullptr || GetGroupRecord(group) == nullptr) return;
+  const BattleSimServices& services = GetBattleSimServices();
+  // A surface that moves takes a march step of its own once a second when
+  // the step lands where the group may stand.
+  const uint32_t phase = block->tick % 60u;
+  const bool due = phase == static_cast<uint32_t>(group % 60) ||
+                   (ticksPerFrame == 2 && phase == static_cast<uint32_t>((group ^ 1) % 60));
+  if (services.surfaceKind(surface) != kSurfaceKindFixed && due) {
+    hxgl::S_VECTOR4 point{};
+    int32_t node = kBattleNoRouteNode;
+    float heading = 0.0f;
+    if (ComputeGroupStep(group, 0, &point, &node, &heading)) {
+      const bool onSurfaceGround = node < kBattleNoRouteNode && IsRouteNodeState5(node);
+      const int32_t under = services.surfaceUnder(point);
+      const int32_t object = services.surfaceObject(surface);
+      const bool sameObject = object >= 0 && under != kGroupAiNoSurface && services.surfaceObject(under) == object;
+      const bool taken = (onSurfaceGround && sameObject) || (!onSurfaceGround && node == ai->stepNode) ||
+                         (onSurfaceGround && under != surface && node == ai->stepNode);
+      if (taken) {
+        SetGroupPlacement(group, node, point, heading);
+        return;
+      }
+    }
+  }
+  hxgl::S_VECTOR4 anchor{};
+  int32_t word = 0;
+  int32_t node = kBattleNoRouteNode;
+  GetSurfaceAnchor(&anchor, &word, &node, surface);
+  if (node > kLastRouteNode || !IsRouteNodeState5(node)) return;
+  if (GetGameModeState()->battleId.load(std::memory_order_relaxed) == kBattleWithoutRide &&
+      ai->node == kNodeWithoutRide && surface == kSurfaceWithoutRide) {
+    return;
+  }
+  hxgl::S_VECTOR4 point{std::clamp(anchor.x + ai->sixthPoint.x, 0.0f, kBattleRecordWorldExtent),
+                        std::clamp(anchor.y + ai->sixthPoint.y, 0.0f, kBattleRecordWorldExtent),
+                        std::clamp(anchor.z + ai->sixthPoint.z, 0.0f, kBattleRecordWorldExtent), anchor.w};
+  int32_t main = kBattleNoRouteNode;
+  int32_t part = kBattleNoRouteNode;
+  CellAreasOf(point, &main, &part);
+  if (!IsInBattleWorldBounds(point) || node == 0 || (node != main && node != part)) point = anchor;
+  point.y = 0.0f;
+  const float dx = point.x - ai->position.x;
+  const float dz = point.z - ai->position.z;
+  if (std::sqrt(dx * dx + dz * dz) > kRideJump) ResetGroupAiStep(group);
+  SetGroupPlacement(group, node, point, ai->heading);
+}
+
+void UpdateGroupSurface(int32_t group) {
+  GroupAiRecord* ai = GetGroupAiRecord(group);
+  const BattleGroupRecord* record = GetGroupRecord(group);
+  const BattleDataBlock* data = GetBattleDataBlock();
+  if (ai == nullptr || record == nullptr || data == nullptr || !TestGameModeFlags(kGameModeStageSurfaces, 0)) return;
+  const hxgl::S_VECTOR4 position = PointOf(record->position);
+  const int32_t node = record->node;
+  bool stranded = false;
+  if (node >= 0 && node < kBattleNoRouteNode && IsRouteNodeState5(node)) {
+    const int32_t under = GetBattleSimServices().surfaceUnder(position);
+    if (under != kGroupAiNoSurface) {
+      hxgl::S_VECTOR4 anchor{};
+      int32_t word = 0;
+      int32_t area = kBattleNoRouteNode;
+      GetSurfaceAnchor(&anchor, &word, &area, under);
+      ai->surface = under;
+      ai->surfaceMissCounter = 0;
+      ai->sixthPoint = hxgl::S_VECTOR4{position.x - anchor.x, position.y - anchor.y, position.z - anchor.z, position.w};
+      return;
+    }
+    // The surface may only have slid away for a moment: the group keeps
+    // it for a while before it counts as stranded.
+    if (ai->surfaceMissCounter < kMostSurfaceMisses) {
+      ++ai->surfaceMissCounter;
+      return;
+    }
+    ai->surface = kGroupAiNoSurface;
+    ai->sixthPoint = hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
+    stranded = true;
+  } else {
+    ai->surfaceMissCounter = 0;
+    ai->surface = kGroupAiNoSurface;
+    ai->sixthPoint = hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
+    int32_t x = 0;
+    int32_t z = 0;
+    GetRouteNodeCell(node >= 0 && node < kBattleNoRouteNode ? node : 0, &x, &z);
+    const int32_t ground = data->grid[z * kBattleGridSide + x].routeNodes[1];
+    stranded = ground < kBattleNoRouteNode && IsRouteNodeState5(ground);
+  }
+  if (!stranded || IsGroupLedByUnit(group)) return;
+  hxgl::S_VECTOR4 exit{};
+  int32_t area = kBattleNoRouteNode;
+  if (GetBattleAiServices().findExitPoint(position, node, &exit, &area)) PlaceGroupAt(group, area, exit);
 }
 
 void ResetGroupAiStep(int32_t group) {

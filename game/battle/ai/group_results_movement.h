@@ -4,7 +4,8 @@
 // led by a unit follows that unit; any other group marches once a second
 // (its contact step) up to one second's travel toward the step point the
 // group AI gave it, or takes a special move (scatter in its node, placement
-// at a spawn spot).
+// at a spawn spot); a group on a stage surface rides it, and groups are
+// bound to the surfaces under them.
 //
 // Runs on the "ThreadUpdateAlgo" worker inside its step (UpdateGroupResults);
 // writes the group records' positions, nodes and headings, the army records'
@@ -55,6 +56,21 @@ void MoveToSpawnSpot(int32_t group);
 // The AI record's step point back to its position and node, its move flags
 // and contact code cleared.
 void ResetGroupAiStep(int32_t group);
+
+// While the game mode keeps stage surfaces: the anchor of stage surface
+// `surface` (kept within the battle world), its word and the route node of
+// the anchor's grid cell (its second part's when the cell's own is 0 or
+// none); 1. Otherwise 0 with (0, 0, 0, 1), word 0 and area 128.
+uint8_t GetSurfaceAnchor(hxgl::S_VECTOR4* point, int32_t* word, int32_t* area, int32_t surface);
+// The group on stage surface `surface`: a moving surface lets it take its
+// own march step once a second where that step stays on the surface's
+// object or reaches its step node; otherwise it rides along at its offset
+// from the surface's anchor.
+void RideSurface(int32_t group, int32_t surface, int32_t ticksPerFrame);
+// While the game mode keeps stage surfaces: binds a group on surface
+// ground to the surface under it, lets go after 30 checks without one,
+// and moves a stranded group that no unit leads out by an exit point.
+void UpdateGroupSurface(int32_t group);
 
 // At most a quarter turn from `heading` toward `wanted`; the result in
 // (-pi, pi].

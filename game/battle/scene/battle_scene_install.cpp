@@ -12,6 +12,7 @@
 #include "game/battle/behaviour/escort_behaviours.h"
 #include "game/battle/behaviour/grid_point_queries.h"
 #include "game/battle/behaviour/heading_place_services.h"
+#include "game/battle/behaviour/mount_states.h"
 #include "game/battle/behaviour/mount_waypoints.h"
 #include "game/battle/behaviour/record_sync.h"
 #include "game/actor/core/actor_effect_emitters.h"
@@ -500,6 +501,11 @@ void InstallBattleScene() {
   };
   g_aiServices.findAreaPointNear = [](const hxgl::S_VECTOR4& position, hxgl::S_VECTOR4* out) {
     return FindCellWithAreaNear(position, out) || FindNearestAreaPosition(position, out);
+  };
+  g_aiServices.findExitPoint = [](const hxgl::S_VECTOR4& from, int32_t area, hxgl::S_VECTOR4* outPoint,
+                                  int32_t* outArea) {
+    const BattleSimBlock* block = GetBattleSimBlock();
+    return block != nullptr && FindExitPoint(*block, from, area, outPoint, outArea, GetMountStepOps());
   };
   g_aiServices.stratagemRange = [](int32_t stratagem, int32_t* out) {
     const StratagemEffectRecord* row = GetStratagemRow(stratagem);

@@ -131,6 +131,11 @@ struct BattleSimServices {
   // The current anchor point of stage surface `surface`; false without
   // one. Awaits the stage surface list: none.
   bool (*surfaceAnchor)(int32_t surface, hxgl::S_VECTOR4* out) = [](int32_t, hxgl::S_VECTOR4*) { return false; };
+  // Stage surface `surface`'s word, and the stage object it belongs to (-1
+  // when it names no surface of the stage's surface list). Awaits the
+  // stage surface list: word 0, no surface.
+  int32_t (*surfaceWord)(int32_t surface) = [](int32_t) -> int32_t { return 0; };
+  int32_t (*surfaceObject)(int32_t surface) = [](int32_t) -> int32_t { return -1; };
   // Changes player 0's or 1's attacker count (the units pressing the
   // player's unit) by `delta`, kept within 0..150. Default: nothing.
   void (*addPlayerAttackers)(int32_t player, int32_t delta) = [](int32_t, int32_t) {};

@@ -24,9 +24,15 @@
 #include "game/battle/ai/group_results_contact.h"
 #include "game/battle/ai/group_results_movement.h"
 #include "game/battle/ai/group_results_step.h"
+#include "game/battle/mode/game_mode_state.h"
 #include "game/battle/script/battle_tables.h"
+#include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/sort_group_unit_work.h"
 #include "game/battle/sim/unit_runtime_record.h"
+#include "game/data/state/battle_setup.h"
+#include "game/data/state/character_record.h"
+#include "game/data/state/officer_record.h"
+#include "game/data/state/game_singletons.h"
 #include "tests/support/army_ai_fixture.h"
 #include "tests/support/battle_route_map.h"
 
@@ -197,6 +203,80 @@ TEST_F(GroupResultsTest, TheMatchupScalesByLevelsAndTheDefendersKind) {
   // An army AI flag 0x200 on the defender: immune.
   sim_->armies[kResultsEnemyArmy].flags |= 0x200u;
   EXPECT_EQ(EvaluateGroupMatchup(kResultsOwnGroup, kResultsEnemyGroup), 0u);
+}
+
+TEST_F(GroupResultsTest, OnlyACampaignBattleScalesTheFightsByItsDamageParameter) {
+  ai_->tuningParameter = [](int32_t entry, int32_t* out) {
+    if (entry != 12) return false;
+    *out = 500;  // half the damage
+    return true;
+  };
+  Fakes().objectHitPoints = 100.0f;
+  struct Case {
+    const char* name;
+    int32_t battleType;  // -1: no set-up block
+    uint32_t matchup;
+    uint32_t object;
+  };
+  // Unscaled: the matchup of 100 above; the object takes F 20 x 0.125 x
+  // T 2 x J 1 x 2 = 10 of its 100 hit points.
+  const Case cases[] = {
+      {"no set-up", -1, 100u, 10u},
+      {"campaign battle", 0, 50u, 5u},
+      {"last campaign kind", 11, 50u, 5u},
+      {"other battle kind", 12, 100u, 10u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+    if (c.battleType >= 0) {
+      ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+      GetBattleSetup()->params.battleType = static_cast<uint8_t>(c.battleType);
+    }
+    EXPECT_EQ(EvaluateGroupMatchup(kResultsOwnGroup, kResultsEnemyGroup), c.matchup);
+    EXPECT_EQ(EvaluateObjectDamage(kResultsOwnGroup, 5), c.object);
+  }
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+  // A campaign battle whose parameter table is missing fights unscaled.
+  ai_->tuningParameter = [](int32_t, int32_t*) { return false; };
+  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+  GetBattleSetup()->params.battleType = 0;
+  EXPECT_EQ(EvaluateGroupMatchup(kResultsOwnGroup, kResultsEnemyGroup), 100u);
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+}
+
+TEST_F(GroupResultsTest, AnAttackingArmysOfficerGradesItsDamage) {
+  ASSERT_TRUE(AllocateCharacterTable());
+  ASSERT_TRUE(AllocateOfficerTable());
+  Fakes().objectHitPoints = 100.0f;
+  // Without a parameter file every band threshold is 0: the officer is of
+  // the top band and keeps 70 % of a matchup, 50 % against an object.
+  GetCharacterRecord(GetCharacterTable(), 40)->officer = 12;
+  GetCharacterRecord(GetCharacterTable(), 41)->officer = 2103;  // no officer
+  struct Case {
+    const char* name;
+    int32_t row;
+    uint32_t matchup;
+    uint32_t object;
+  };
+  const Case cases[] = {
+      {"no row", -1, 100u, 10u},
+      {"a row naming no officer", 41, 100u, 10u},
+      {"an officer", 40, 70u, 5u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    battle_->armies[kResultsOwnArmy].masterRow = c.row;
+    EXPECT_EQ(EvaluateGroupMatchup(kResultsOwnGroup, kResultsEnemyGroup), c.matchup);
+    EXPECT_EQ(EvaluateObjectDamage(kResultsOwnGroup, 5), c.object);
+  }
+  // The defending army's officer plays no part.
+  battle_->armies[kResultsOwnArmy].masterRow = -1;
+  battle_->armies[kResultsEnemyArmy].masterRow = 40;
+  EXPECT_EQ(EvaluateGroupMatchup(kResultsOwnGroup, kResultsEnemyGroup), 100u);
+  battle_->armies[kResultsEnemyArmy].masterRow = -1;
+  ReleaseOfficerTable();
+  ReleaseCharacterTable();
 }
 
 TEST_F(GroupResultsTest, TheDefenderFactorIsTwoForArmiesOf142To181AndTenElsewhere) {
@@ -573,6 +653,190 @@ TEST_F(GroupResultsTest, ScatterAndPlacementKeepTheNodeAndMoveTheCurrentGroupsAr
   const hxgl::S_VECTOR4 point = RandomPointInNode(1, centre, 500.0f);
   EXPECT_FLOAT_EQ(point.x, centre.x);
   EXPECT_FLOAT_EQ(point.z, centre.z);
+}
+
+// Stage surface 4: anchored at (14500, 20, 1500) on node 2's ground (route
+// state 5), of stage object 0, with word 7; a fixed surface (kind 2) unless
+// a test makes it move.
+struct SurfaceFakes {
+  int32_t under = 4;  // the surface under every point of node 2's cells
+  int32_t kind = 2;
+  hxgl::S_VECTOR4 anchor{14500.0f, 20.0f, 1500.0f, 1.0f};
+  int32_t exitCalls = 0;
+};
+SurfaceFakes& Surfaces() {
+  static SurfaceFakes fakes;
+  return fakes;
+}
+
+class GroupSurfaceTest : public GroupResultsTest {
+ protected:
+  void SetUp() override {
+    GroupResultsTest::SetUp();
+    Surfaces() = SurfaceFakes{};
+    battle_->routeNodes[2].state = 5;
+    GetGameModeState()->flagsA.store(0x4000u);
+    services_->surfaceUnder = [](const hxgl::S_VECTOR4& p) {
+      return p.x >= 10000.0f && p.x < 20000.0f ? Surfaces().under : int32_t{999};
+    };
+    services_->surfaceKind = [](int32_t surface) { return surface == 4 ? Surfaces().kind : int32_t{-1}; };
+    services_->surfaceAnchor = [](int32_t surface, hxgl::S_VECTOR4* out) {
+      if (surface != 4) return false;
+      *out = Surfaces().anchor;
+      return true;
+    };
+    services_->surfaceWord = [](int32_t surface) { return surface == 4 ? int32_t{7} : int32_t{0}; };
+    services_->surfaceObject = [](int32_t surface) { return surface == 4 ? int32_t{0} : int32_t{-1}; };
+    ai_->findExitPoint = [](const hxgl::S_VECTOR4&, int32_t, hxgl::S_VECTOR4* point, int32_t* area) {
+      ++Surfaces().exitCalls;
+      *point = ResultsAt(25500.0f, 1500.0f);
+      *area = 3;
+      return true;
+    };
+  }
+  // Group 10 standing on node 2's ground at `x`.
+  void OnSurfaceGround(float x) {
+    BattleGroupRecord& g = Record(kResultsOwnGroup);
+    g.position[0] = x;
+    g.node = 2;
+    Ai(kResultsOwnGroup).position = ResultsAt(x, 1500.0f);
+    Ai(kResultsOwnGroup).node = 2;
+    Ai(kResultsOwnGroup).stepNode = 2;
+  }
+};
+
+TEST_F(GroupSurfaceTest, TheAnchorNamesItsCellsAreaOnlyWhileTheGameModeKeepsSurfaces) {
+  hxgl::S_VECTOR4 point{};
+  int32_t word = -1;
+  int32_t area = -1;
+  EXPECT_EQ(GetSurfaceAnchor(&point, &word, &area, 4), 1);
+  EXPECT_FLOAT_EQ(point.x, 14500.0f);
+  EXPECT_FLOAT_EQ(point.y, 20.0f);
+  EXPECT_EQ(word, 7);
+  EXPECT_EQ(area, 2);
+  // An anchor off the world is kept on its edge.
+  Surfaces().anchor = hxgl::S_VECTOR4{-50.0f, 0.0f, 1500.0f, 1.0f};
+  EXPECT_EQ(GetSurfaceAnchor(&point, &word, &area, 4), 1);
+  EXPECT_FLOAT_EQ(point.x, 0.0f);
+  EXPECT_EQ(area, 1);
+  // No such surface, or surfaces off: none.
+  for (const bool off : {false, true}) {
+    SCOPED_TRACE(off ? "surfaces off" : "no surface");
+    if (off) GetGameModeState()->flagsA.store(0);
+    EXPECT_EQ(GetSurfaceAnchor(&point, &word, &area, off ? 4 : 5), 0);
+    EXPECT_FLOAT_EQ(point.x, 0.0f);
+    EXPECT_FLOAT_EQ(point.w, 1.0f);
+    EXPECT_EQ(word, 0);
+    EXPECT_EQ(area, 128);
+  }
+}
+
+TEST_F(GroupSurfaceTest, AGroupOnSurfaceGroundIsBoundAndLetGoAfterThirtyMisses) {
+  GroupAiRecord& own = Ai(kResultsOwnGroup);
+  OnSurfaceGround(14600.0f);
+  UpdateGroupSurface(kResultsOwnGroup);
+  EXPECT_EQ(own.surface, 4);
+  EXPECT_EQ(own.surfaceMissCounter, 0);
+  EXPECT_FLOAT_EQ(own.sixthPoint.x, 100.0f);
+  EXPECT_FLOAT_EQ(own.sixthPoint.y, -20.0f);
+  EXPECT_FLOAT_EQ(own.sixthPoint.z, 0.0f);
+  // The surface slides away: 30 checks keep it, the next lets go and the
+  // stranded group leaves by the exit point.
+  Surfaces().under = 999;
+  for (int32_t check = 1; check <= 30; ++check) {
+    UpdateGroupSurface(kResultsOwnGroup);
+    ASSERT_EQ(own.surface, 4) << check;
+    ASSERT_EQ(own.surfaceMissCounter, check);
+  }
+  EXPECT_EQ(Surfaces().exitCalls, 0);
+  UpdateGroupSurface(kResultsOwnGroup);
+  EXPECT_EQ(own.surface, kGroupAiNoSurface);
+  EXPECT_FLOAT_EQ(own.sixthPoint.x, 0.0f);
+  EXPECT_FLOAT_EQ(own.sixthPoint.w, 1.0f);
+  EXPECT_EQ(Surfaces().exitCalls, 1);
+  EXPECT_EQ(Record(kResultsOwnGroup).node, 3);
+  EXPECT_FLOAT_EQ(Record(kResultsOwnGroup).position[0], 25500.0f);
+}
+
+TEST_F(GroupSurfaceTest, OffSurfaceGroundTheGroupIsFreedAndOnlyAStrandedUnledOneIsMoved) {
+  GroupAiRecord& own = Ai(kResultsOwnGroup);
+  // On ordinary ground (node 1): the binding is dropped, nothing moves.
+  own.surface = 4;
+  own.surfaceMissCounter = 12;
+  own.sixthPoint = ResultsAt(5.0f, 5.0f);
+  UpdateGroupSurface(kResultsOwnGroup);
+  EXPECT_EQ(own.surface, kGroupAiNoSurface);
+  EXPECT_EQ(own.surfaceMissCounter, 0);
+  EXPECT_FLOAT_EQ(own.sixthPoint.x, 0.0f);
+  EXPECT_EQ(Surfaces().exitCalls, 0);
+  // A group led by a unit is never moved out, stranded or not.
+  OnSurfaceGround(14600.0f);
+  Surfaces().under = 999;
+  own.surfaceMissCounter = 30;
+  Record(kResultsOwnGroup).boundMask = 0x1;
+  UpdateGroupSurface(kResultsOwnGroup);
+  EXPECT_EQ(own.surface, kGroupAiNoSurface);
+  EXPECT_EQ(Surfaces().exitCalls, 0);
+  EXPECT_EQ(Record(kResultsOwnGroup).node, 2);
+  // Without the game mode's surfaces nothing is looked at.
+  Record(kResultsOwnGroup).boundMask = 0;
+  own.surface = 4;
+  GetGameModeState()->flagsA.store(0);
+  UpdateGroupSurface(kResultsOwnGroup);
+  EXPECT_EQ(own.surface, 4);
+}
+
+TEST_F(GroupSurfaceTest, ABoundGroupRidesAtItsOffsetFromTheAnchor) {
+  GroupAiRecord& own = Ai(kResultsOwnGroup);
+  BattleGroupRecord& g = Record(kResultsOwnGroup);
+  OnSurfaceGround(14600.0f);
+  own.surface = 4;
+  own.sixthPoint = hxgl::S_VECTOR4{100.0f, 0.0f, -200.0f, 1.0f};
+  own.heading = 0.75f;
+  own.flags |= kGroupAiMoving;
+  own.stepPoint = ResultsAt(18000.0f, 1500.0f);
+  // The surface moved by 1000: the ride jumps more than 250 and the AI
+  // step starts again.
+  Surfaces().anchor = hxgl::S_VECTOR4{15500.0f, 20.0f, 1500.0f, 1.0f};
+  AtPhaseOf(kResultsOwnGroup);
+  ApplyGroupMovement(kResultsOwnGroup, 0, 1);
+  EXPECT_FLOAT_EQ(g.position[0], 15600.0f);
+  EXPECT_FLOAT_EQ(g.position[1], 0.0f);
+  EXPECT_FLOAT_EQ(g.position[2], 1300.0f);
+  EXPECT_EQ(g.node, 2);
+  EXPECT_FLOAT_EQ(g.heading, 0.75f);
+  EXPECT_EQ(own.flags & kGroupAiMoving, 0u);
+  EXPECT_FLOAT_EQ(own.stepPoint.x, 14600.0f);
+  // An offset that leaves the anchor's area: the group stands on the
+  // anchor.
+  own.sixthPoint = hxgl::S_VECTOR4{-6000.0f, 0.0f, 0.0f, 1.0f};
+  RideSurface(kResultsOwnGroup, 4, 1);
+  EXPECT_FLOAT_EQ(g.position[0], 15500.0f);
+  EXPECT_FLOAT_EQ(g.position[2], 1500.0f);
+}
+
+TEST_F(GroupSurfaceTest, OnAMovingSurfaceTheGroupMarchesAtItsPhaseWhileTheStepStaysOnTheObject) {
+  GroupAiRecord& own = Ai(kResultsOwnGroup);
+  BattleGroupRecord& g = Record(kResultsOwnGroup);
+  Surfaces().kind = 1;
+  OnSurfaceGround(14600.0f);
+  own.surface = 4;
+  own.sixthPoint = hxgl::S_VECTOR4{100.0f, 0.0f, 0.0f, 1.0f};
+  own.flags |= kGroupAiMoving;
+  own.stepPoint = ResultsAt(18000.0f, 1500.0f);
+  AtPhaseOf(kResultsOwnGroup);
+  RideSurface(kResultsOwnGroup, 4, 1);
+  EXPECT_FLOAT_EQ(g.position[0], 15200.0f);  // 600 a second
+  EXPECT_EQ(own.flags & kGroupAiMoving, kGroupAiMoving);
+  // Off its phase it rides along.
+  sim_->tick += 1;
+  RideSurface(kResultsOwnGroup, 4, 1);
+  EXPECT_FLOAT_EQ(g.position[0], 14600.0f);
+  // At two ticks a frame the neighbour's phase counts too.
+  sim_->tick = static_cast<uint32_t>((kResultsOwnGroup ^ 1) % 60);
+  g.position[0] = 14600.0f;
+  RideSurface(kResultsOwnGroup, 4, 2);
+  EXPECT_FLOAT_EQ(g.position[0], 15200.0f);
 }
 
 TEST_F(GroupResultsTest, AGroupOnAnUnusableNodeIsMovedToTheNearestAreaOrTheOrigin) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 
 #include "engine/core/frame_timer.h"
 #include "game/battle/mode/battle_data_block.h"
@@ -164,6 +165,18 @@ TEST_F(BattlePurposeWinTest, OnlyTheOwnLineShowsTheStateIcon) {
   EXPECT_FALSE(own.stateIcon.IsHidden());
   EXPECT_TRUE(candidate.stateIcon.IsHidden());
   EXPECT_FALSE(candidate.name.IsHidden());
+}
+
+// The two purpose lists hold one line object more than they show, and
+// share one layout: the same line width and pitch, lines from the top.
+TEST_F(BattlePurposeWinTest, BothListsShareOneLayoutAndKeepASpareLine) {
+  EXPECT_EQ(std::size(command_.own.listObject.lines), 5u);
+  EXPECT_EQ(std::size(command_.candidates.listObject.lines), 9u);
+  const ListLayoutValues layout = GetListLayout(26);
+  EXPECT_FLOAT_EQ(layout.lineWidth, 422.0f);
+  EXPECT_FLOAT_EQ(layout.linePitch, 38.0f);
+  EXPECT_GE(layout.tabY, 0.0f);
+  EXPECT_GE(layout.indexY, 0.0f);
 }
 
 }  // namespace

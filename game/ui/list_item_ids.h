@@ -44,6 +44,8 @@ enum EQUIPITEM_ID : int32_t {};
 // A stratagem: its row 0..127 of the stratagem tables; the lists offer the
 // defined ones, 0..111.
 enum STRATAGEM_ID : int32_t {};
+// A costume of a person: 0..63.
+enum COSTUME_ID : int32_t {};
 // A scenario of the additional content, as the realm's scenario list of
 // that content holds it.
 enum CAMPAIGNSCENARIO_ID : int32_t {};

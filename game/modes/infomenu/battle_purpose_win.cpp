@@ -59,24 +59,49 @@ bool IsMoveEvent(int32_t code) { return code >= kEventFirstMove && code <= kEven
 
 bool CUiLineBattlePurpose::ShowsState() const { return !InPreparation(); }
 
-void CUiLineBattlePurpose::Draw() {
-  name.SetHidden(true);
-  value.SetHidden(true);
-  stateIcon.SetHidden(true);
-  const int32_t* purpose = Purpose();
-  if (!IsBattlePurposeSet(purpose)) return;
+void DrawBattlePurposeEntry(float x, float y, const char* detail, CPrimFont* nameFont, CPrimFont* detailFont,
+                            CPrimSprt* icon, int32_t iconValue, const char* nameText, bool cursor) {
+  const int32_t colour = cursor ? 0 : 4;
+  if (nameFont != nullptr) SetText(nameFont, nameText, x + 23.0f, y + 14.0f, 24.0f, colour);
+  if (detailFont != nullptr) SetText(detailFont, detail, x + 399.0f, y + 14.0f, 24.0f, colour, TEXT_ALIGN_RIGHT);
+  if (icon == nullptr) return;
+  if (iconValue >= 0 && iconValue <= 2) {
+    SetSheetSprite(icon, WINDOW_SHEET_MARK, kStateIcons + iconValue, {x + 414.0f, y + 8.0f}, 1.0f);
+  } else {
+    icon->SetHidden(true);
+  }
+}
+
+void CUiLineBattlePurpose::Update() {
+  const int32_t* purpose = item >= 0 ? Purpose() : nullptr;
+  if (!IsBattlePurposeSet(purpose)) {
+    shown = 0;
+    iconValue = -1;
+    detail[0] = '\0';
+    nameText = "";
+    return;
+  }
   PurposeTexts texts;
   ComposePurposeTexts(purpose, &texts);
-  const int32_t colour = cursor ? 0 : 4;
-  SetText(&name, texts.name, x + 23.0f, y + 14.0f, 24.0f, colour);
-  SetText(&value, texts.value, x + 399.0f, y + 14.0f, 24.0f, colour, TEXT_ALIGN_RIGHT);
+  FormatText(detail, sizeof(detail), "%s", texts.value);
+  const char* text = GetBattlePurposeText(purpose[kPurposeWordKind]);
+  nameText = text != nullptr ? text : "";
   const int32_t state = purpose[kPurposeWordState];
-  if (ShowsState() && state >= 0 && state <= 2) {
-    SetSheetSprite(&stateIcon, WINDOW_SHEET_MARK, kStateIcons + state, {x + 414.0f, y + 8.0f}, 1.0f);
+  iconValue = state >= 0 && state <= 2 ? state : -1;
+  shown = 1;
+}
+
+void CUiLineBattlePurpose::Draw() {
+  if (shown != 0) {
+    DrawBattlePurposeEntry(x, y, detail, &name, &value, &stateIcon, ShowsState() ? iconValue : -1, nameText,
+                           cursor);
+  } else {
+    name.SetHidden(true);
+    value.SetHidden(true);
+    stateIcon.SetHidden(true);
   }
-  Queue(&name);
-  Queue(&value);
-  Queue(&stateIcon);
+  // One range either way: a line with no purpose queues its hidden members.
+  PushDrawEntry(&name, &stateIcon + 1, kLayer);
 }
 
 // ------------------------------------------------------------------ the lists

@@ -34,10 +34,18 @@ inline constexpr uint32_t kModePurposes = 0x200;
 
 // ------------------------------------------------------------------ the lines
 
-// Both lines draw a purpose's name and value; the own line adds the state
-// icon outside the preparation phase. A slot of no kind draws nothing.
+// The drawer both purpose lines share: the name and the detail text in
+// the two fonts (colour 0 on the cursor line, else 4), and the state icon
+// for an icon value 0..2 (any other value, -1 among them, shows none).
+void DrawBattlePurposeEntry(float x, float y, const char* detail, CPrimFont* nameFont, CPrimFont* detailFont,
+                            CPrimSprt* icon, int32_t iconValue, const char* nameText, bool cursor);
+
+// Both lines show a purpose's name and value; the own line adds the state
+// icon outside the preparation phase. Update takes the texts from the
+// record each frame; a line with no purpose keeps its primitives hidden.
 class CUiLineBattlePurpose : public CUiLineTmpl<int32_t> {
  public:
+  void Update() override;
   void Draw() override;
   // The purpose the line shows: own slot `item`.
   virtual const int32_t* Purpose() const { return GetOwnBattlePurpose(item); }
@@ -46,6 +54,12 @@ class CUiLineBattlePurpose : public CUiLineTmpl<int32_t> {
   CPrimFont name;
   CPrimFont value;
   CPrimSprt stateIcon;
+  // The record's state icon, -1 for none.
+  int32_t iconValue = -1;
+  // The value with its unit ("%w%s").
+  char detail[32] = {};
+  const char* nameText = "";
+  uint8_t shown = 0;
 };
 
 class CUiLineCandidateBattlePurpose : public CUiLineBattlePurpose {

@@ -124,7 +124,7 @@ void RebuildDismissList(CDominyBattleResultCtrl* ctrl) {
 void RebuildRecruitList(CDominyBattleResultCtrl* ctrl) {
   ctrl->recruitList.Clear();
   for (int32_t k = 0; k <= kLastOfficer; ++k) {
-    if (GetBattleFate(k) == kBattleFateRecruitable) ctrl->recruitList.Append(k);
+    if (IsRecruitAllyBushou(k)) ctrl->recruitList.Append(k);
   }
 }
 
@@ -292,6 +292,8 @@ bool IsFireAllyBushou(int32_t officer) {
   if (!IsOfficer(officer)) return false;
   return GetBattleFate(officer) == kBattleFateRecruitable || UiFilteringFunc::Bushou::IsAlly(officer, 0);
 }
+
+bool IsRecruitAllyBushou(int32_t officer) { return GetBattleFate(officer) == kBattleFateRecruitable; }
 
 // --------------------------------------------------------------------- the class ---
 

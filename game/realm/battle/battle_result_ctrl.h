@@ -116,6 +116,9 @@ bool PlayerDecidesTreatment(const struct BattleSetup* setup);
 // recruited (IsDisableFireBushou of the realm's list predicates greys the
 // ones that may not be dismissed).
 bool IsFireAllyBushou(int32_t officer);
+// The recruit list's items: the officers whose battle fate leaves them to be
+// recruited.
+bool IsRecruitAllyBushou(int32_t officer);
 
 // --------------------------------------------------------------------- the class ---
 

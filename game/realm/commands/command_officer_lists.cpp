@@ -88,7 +88,7 @@ void CUiLineDominyBushouSendDiplo::Draw() {
   } else {
     prims.bandNumber.SetHidden(true);
   }
-  PushDrawEntry(&prims.positionIcon, &prims + 1, kLineLayer);
+  PushDrawEntry(&prims.name, &prims + 1, kLineLayer);
 }
 
 void CUiLineDominyBushouFriendshipAndCost::Update() {

@@ -66,14 +66,14 @@ const char* GetCommandOfficerName(int32_t officer);
 // (x + 370, y + 12) and its number (2, 1, -, 1, 2) at (x + 397, y + 15).
 // Colour 5 on a disabled line, else 0 on the cursor line and 4 elsewhere;
 // the name is 5 on a marked line as well. Nothing for an id outside
-// 0..2102.
+// 0..2102. The texts come first in the range, the icons after them.
 struct SendDiploLinePrims {
-  CPrimSprt positionIcon;
   CPrimFont name;
-  CPrimSprt levelMark;
   CPrimFont level;
-  CPrimSprt bandIcon;
   CPrimFont bandNumber;
+  CPrimSprt positionIcon;
+  CPrimSprt levelMark;
+  CPrimSprt bandIcon;
 };
 
 class CUiLineDominyBushouSendDiplo : public CUiLineTmpl<BUSHOU_ID> {

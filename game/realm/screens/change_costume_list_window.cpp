@@ -88,9 +88,9 @@ void CUiSimpleLineChangeCostume::Draw() {
   SetTextStyle(&context, TextPoint{x + kNameX, y + kLineTextY}, TextPoint{kNameGlyph, kNameGlyph},
                disabled ? kDisabledNameColour : kNameColour, 0, kNameOutlineColour);
   context.alignment = TEXT_ALIGN_CENTRE;
-  font.SetString(&context, text != nullptr ? text : "", true, kNameFitWidth);
-  font.SetHidden(false);
-  PushDrawEntry(&font, &font + 1, kLineLayer);
+  label.SetString(&context, text != nullptr ? text : "", true, kNameFitWidth);
+  label.SetHidden(false);
+  PushDrawEntry(&label, &label + 1, kLineLayer);
 }
 
 // ---------------------------------------------------------------- the window ---

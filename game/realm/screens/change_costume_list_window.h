@@ -23,13 +23,16 @@
 #include <cstdint>
 
 #include "game/realm/screens/light_preset_file.h"
+#include "game/ui/list_item_ids.h"
 #include "game/ui/list_model/list_mvc.h"
 #include "game/ui/list_model/list_window.h"
 #include "game/ui/list_sort/filtering_manager_tmpl.h"
 #include "game/ui/list_sort/sorting_manager_tmpl.h"
 #include "game/ui/list_view.h"
+#include "game/ui/prim_font.h"
 #include "game/ui/prim_sprt.h"
 #include "game/ui/ui_index_tmpl.h"
+#include "game/ui/ui_line_tmpl.h"
 #include "game/ui/ui_tab_tmpl.h"
 
 inline constexpr int32_t kCostumeCount = 64;
@@ -64,14 +67,20 @@ void SetCostumeListSubject(int32_t person);
 
 // One costume: the worn mark at (x + 22, y + 14) on the subject's worn
 // costume, the name centred at (x + 204, y + 14), colour 0 (4 disabled).
-class CUiSimpleLineChangeCostume : public CUiSimpleLineTmpl<int32_t> {
+// A line of its own, not a simple line: it lays its name out itself.
+class CUiSimpleLineChangeCostume : public CUiLineTmpl<COSTUME_ID> {
  public:
   // The name: subjects 0..99 by their costume-name set (a set the table
   // does not give leaves the name as it was), any other subject by set 0.
   void Update() override;
   void Draw() override;
+  // The sixth operation of this line: the costume it shows.
+  virtual COSTUME_ID GetItem() const { return item; }
 
+  CPrimFont label;
   CPrimSprt wornMark;
+  // Empty until the first Update names the costume.
+  const char* text = "";
 };
 
 using CChangeCostumeFiltering =

@@ -24,6 +24,11 @@ constexpr Point2D kLandAt{312.0f, 14.0f};
 constexpr int32_t kPositionIconFirst = 6;
 constexpr int32_t kPositions = 10;
 constexpr int32_t kNameHeadText = 932;
+constexpr Point2D kHeadPanelAt{5.0f, 0.0f};
+constexpr Point2D kHeadPanelSize{478.0f, 36.0f};
+constexpr Point2D kNameHeadAt{276.0f, 6.0f};
+constexpr float kHeadGlyph = 24.0f;
+constexpr int32_t kHeadColour = 14;
 constexpr int32_t kLastInfluence = 39;
 constexpr int32_t kAppointmentDetailMode = 2;
 
@@ -99,13 +104,16 @@ void CUiLineAppointmentBushouSelect::Draw() {
   PushDrawEntry(&prims.positionIcon, &prims + 1, kLineLayer);
 }
 
-void CUiAppointmentBushouListIndex::SetUp() {
-  ListIndexEntry& entry = entryStore[0];
-  entry.x = 276.0f;
-  entry.y = 6.0f;
-  entry.text = GetSystemText(kNameHeadText);
-  entry.width = 96.0f;
-  entryCount = 1;
+void CUiAppointmentBushouListIndex::BeforeDraw() {
+  SetupSheetSprite152(&heading.frame, {x + kHeadPanelAt.x, y + kHeadPanelAt.y}, kHeadPanelSize);
+  heading.frame.SetHidden(false);
+  TextLayoutContext context{};
+  SetTextStyle(&context, TextPoint{x + kNameHeadAt.x, y + kNameHeadAt.y}, TextPoint{kHeadGlyph, kHeadGlyph},
+               kHeadColour, 0, 0);
+  const char* caption = GetSystemText(kNameHeadText);
+  heading.text.SetString(&context, caption != nullptr ? caption : "", false, 0.0f);
+  heading.text.SetHidden(false);
+  PushDrawEntry(&heading.frame, &heading.text + 1, kLineLayer);
 }
 
 // ------------------------------------------------------------- the list ---

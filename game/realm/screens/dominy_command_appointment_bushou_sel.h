@@ -23,6 +23,7 @@
 #include "game/realm/realm_list_predicates.h"
 #include "game/realm/screens/dominy_command_appointment_land_sel.h"
 #include "game/realm/screens/officer_detail_panel.h"
+#include "game/ui/framed_text_prim.h"
 #include "game/ui/help_message_windows.h"
 #include "game/ui/list_item_ids.h"
 #include "game/ui/list_model/list_mvc.h"
@@ -107,10 +108,15 @@ class CUiLineAppointmentBushouSelect : public CUiLineTmpl<BUSHOU_ID> {
   AppointmentLinePrims prims;
 };
 
-// The column head: system text row 932 over the names.
+// The column head: one entry, which keeps its construction values and
+// shows no text, then a framed caption laid out each frame: the header
+// panel 478 by 36 at (x + 5, y) and system text row 932 over the names at
+// (x + 276, y + 6).
 class CUiAppointmentBushouListIndex : public CUiIndexTmpl<1> {
  public:
-  void SetUp() override;
+  void BeforeDraw() override;
+
+  FramedTextPrim heading;
 };
 
 // ------------------------------------------------------------- the list ---

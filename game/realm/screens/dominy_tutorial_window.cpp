@@ -173,7 +173,10 @@ int32_t GetTutorialPicture(int32_t topic) {
 // ----------------------------------------------------- the line and the tab ---
 
 void CUiSimpleLineTutorial::SetLineItem(int32_t topic) {
-  text = GetMainText(topic >= 0 && topic < kTutorialTopics ? topic : -1);
+  // A line past the end of the list keeps what it showed last.
+  if (topic < 0 || topic >= kTutorialTopics) return;
+  text = GetMainText(topic);
+  fitWidth = 0.0f;
   width = kLineWidth;
 }
 

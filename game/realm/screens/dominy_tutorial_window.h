@@ -68,8 +68,9 @@ class CUiSimpleLineTutorial : public CUiSimpleLineTmpl<int32_t> {
  public:
   // Each frame, the title of the topic the line shows.
   void Update() override { SetLineItem(item); }
-  // The topic's title (main text row = topic; empty for a topic outside
-  // 0..255 or while the tables are not loaded), 346 wide.
+  // The topic's title (main text row = topic; empty while the tables are
+  // not loaded), 346 wide, not fitted; a topic outside 0..255 leaves the
+  // line as it was.
   void SetLineItem(int32_t topic);
 };
 

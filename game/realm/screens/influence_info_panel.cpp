@@ -73,6 +73,9 @@ void CDominyInfluenceInfo::DrawContents() {
 void CUiLineInfluence::Update() {
   const int32_t n = static_cast<int32_t>(item);
   if (n < 0 || n >= kInfluences) return;
-  text = FormatInfluenceName(n);
+  const char* source = FormatInfluenceName(n);
+  std::snprintf(name, sizeof(name), "%s", source != nullptr ? source : "");
+  text = name;
+  fitWidth = 0.0f;
   colour = disabled ? kDisabledColour : -1;
 }

@@ -50,8 +50,11 @@ class CDominyInfluenceInfo : public CDominyWindowBase {
 
 // The selection list's line: for an influence 0..39 its name, colour 5
 // while disabled, else the line's default; any other item leaves the line
-// as it was.
+// as it was. The name is copied into the line, so the text stays valid as
+// long as the line whatever the name tables do.
 class CUiLineInfluence : public CUiSimpleLineTmpl<int32_t> {
  public:
   void Update() override;
+
+  char name[64] = {};
 };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 
 #include "engine/core/frame_timer.h"
 #include "game/battle/mode/battle_data_block.h"
@@ -105,6 +106,77 @@ TEST_F(BattlePurposeWinTest, EachListsBlinkCountsTicksAndRestartsOnSetUp) {
   command_.own.OnUpdate();
   EXPECT_EQ(command_.own.blink, 2);
   SetFrameRate(1);
+}
+
+// A purpose line takes its texts from the record in Update; a line of no
+// purpose, or of a kind past 99, is left with its shown byte clear and its
+// texts empty, and draws its members hidden.
+TEST_F(BattlePurposeWinTest, APurposeLineShowsOnlyARecordOfKindZeroToNinetyNine) {
+  GetOwnBattlePurpose(1)[kPurposeWordKind] = 100;
+  GetOwnBattlePurpose(2)[kPurposeWordKind] = 99;
+  struct Case {
+    int32_t item;
+    bool shown;
+  };
+  for (const Case& c : {Case{-1, false}, Case{0, true}, Case{1, false}, Case{2, true}, Case{3, false}, Case{7, false}}) {
+    CUiLineBattlePurpose line;
+    line.item = c.item;
+    line.Update();
+    EXPECT_EQ(line.shown != 0, c.shown) << c.item;
+    line.Draw();
+    EXPECT_EQ(line.name.IsHidden(), !c.shown) << c.item;
+    EXPECT_EQ(line.value.IsHidden(), !c.shown) << c.item;
+    if (!c.shown) {
+      EXPECT_TRUE(line.stateIcon.IsHidden()) << c.item;
+      EXPECT_STREQ(line.detail, "") << c.item;
+      EXPECT_STREQ(line.nameText, "") << c.item;
+    }
+  }
+}
+
+TEST_F(BattlePurposeWinTest, APurposeLineThatLosesItsPurposeForgetsItsTexts) {
+  GetOwnBattlePurpose(0)[kPurposeWordValue] = 3;
+  CUiLineBattlePurpose line;
+  line.item = 0;
+  line.Update();
+  ASSERT_EQ(line.shown, 1);
+  EXPECT_NE(line.detail[0], '\0');
+  EXPECT_EQ(line.iconValue, 1);
+  line.item = -1;
+  line.Update();
+  EXPECT_EQ(line.shown, 0);
+  EXPECT_EQ(line.iconValue, -1);
+  EXPECT_STREQ(line.detail, "");
+  line.Draw();
+  EXPECT_TRUE(line.name.IsHidden());
+}
+
+// Outside the preparation the own line shows its state icon; the candidate
+// line never does, whatever the record's state.
+TEST_F(BattlePurposeWinTest, OnlyTheOwnLineShowsTheStateIcon) {
+  GetCandidateBattlePurpose(0)[kPurposeWordState] = 1;
+  CUiLineBattlePurpose own;
+  CUiLineCandidateBattlePurpose candidate;
+  own.item = candidate.item = 0;
+  own.Update();
+  candidate.Update();
+  own.Draw();
+  candidate.Draw();
+  EXPECT_FALSE(own.stateIcon.IsHidden());
+  EXPECT_TRUE(candidate.stateIcon.IsHidden());
+  EXPECT_FALSE(candidate.name.IsHidden());
+}
+
+// The two purpose lists hold one line object more than they show, and
+// share one layout: the same line width and pitch, lines from the top.
+TEST_F(BattlePurposeWinTest, BothListsShareOneLayoutAndKeepASpareLine) {
+  EXPECT_EQ(std::size(command_.own.listObject.lines), 5u);
+  EXPECT_EQ(std::size(command_.candidates.listObject.lines), 9u);
+  const ListLayoutValues layout = GetListLayout(26);
+  EXPECT_FLOAT_EQ(layout.lineWidth, 422.0f);
+  EXPECT_FLOAT_EQ(layout.linePitch, 38.0f);
+  EXPECT_GE(layout.tabY, 0.0f);
+  EXPECT_GE(layout.indexY, 0.0f);
 }
 
 }  // namespace

@@ -445,6 +445,19 @@ TEST_F(BattleResultTest, TheDismissListHoldsTheAlliesAndTheRecruitableCaptives) 
   EXPECT_EQ(GetBattleFate(2103), kBattleFateNone);
 }
 
+TEST_F(BattleResultTest, OnlyARecruitableFateIsRecruitedWhateverTheSide) {
+  Serve(40, 3);  // an ally is released, not recruited
+  SetBattleFate(41, kBattleFateRecruitable);
+  SetBattleFate(42, kBattleFateDismissed);
+  SetBattleFate(2102, kBattleFateRecruitable);
+  EXPECT_FALSE(IsRecruitAllyBushou(40));
+  EXPECT_TRUE(IsRecruitAllyBushou(41));
+  EXPECT_FALSE(IsRecruitAllyBushou(42));
+  EXPECT_TRUE(IsRecruitAllyBushou(2102));
+  EXPECT_FALSE(IsRecruitAllyBushou(-1));
+  EXPECT_FALSE(IsRecruitAllyBushou(2103));
+}
+
 TEST_F(BattleResultTest, EachFateIsToldOnceInSideOrderAndTheEndFollows) {
   SetOfficerPosition(5, 2);  // the rules decide: both sides are told
   realm_->resolveBattleAftermath = [] {

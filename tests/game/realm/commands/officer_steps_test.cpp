@@ -349,8 +349,15 @@ TEST_F(OfficerSteps, TheSendLineShowsLevelAndBandAtDrawTime) {
     EXPECT_EQ(line.prims.bandNumber.IsHidden(), c.number == 0) << c.virtue;
   }
 
-  // The draw queues the primitives as one range: no gap between them.
-  const char* first = reinterpret_cast<const char*>(&line.prims.positionIcon);
+  // The draw queues the primitives as one range: no gap between them, the
+  // three texts first (name, level, band number), then the three icons.
+  const char* first = reinterpret_cast<const char*>(&line.prims.name);
+  const auto at = [](const void* p) { return reinterpret_cast<uintptr_t>(p); };
+  EXPECT_LT(at(&line.prims.name), at(&line.prims.level));
+  EXPECT_LT(at(&line.prims.level), at(&line.prims.bandNumber));
+  EXPECT_LT(at(&line.prims.bandNumber), at(&line.prims.positionIcon));
+  EXPECT_LT(at(&line.prims.positionIcon), at(&line.prims.levelMark));
+  EXPECT_LT(at(&line.prims.levelMark), at(&line.prims.bandIcon));
   EXPECT_EQ(sizeof(SendDiploLinePrims), 3 * sizeof(CPrimSprt) + 3 * sizeof(CPrimFont));
   EXPECT_EQ(reinterpret_cast<const char*>(&line.prims + 1) - first, static_cast<ptrdiff_t>(sizeof(SendDiploLinePrims)));
 

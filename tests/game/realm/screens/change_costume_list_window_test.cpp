@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/pad_state_block.h"
@@ -239,6 +241,26 @@ TEST_F(ChangeCostumeTest, ACostumeTheLoaderRefusesCannotBeDecided) {
   EXPECT_EQ(window_->finishing, 0) << "without a residence nothing is accepted";
   Step(Cancel());
   EXPECT_EQ(window_->finishing, 1) << "cancel always leaves";
+}
+
+}  // namespace
+
+namespace {
+
+// The costume line lays its own name out: a label, the worn mark and the
+// name text back to back, the text empty (never null) before any Update.
+TEST(ChangeCostumeLine, IsALineOfItsOwnWithAnEmptyTextUntilUpdated) {
+  static_assert(!std::is_base_of_v<CUiSimpleLine, CUiSimpleLineChangeCostume>);
+  static_assert(std::is_same_v<decltype(CUiSimpleLineChangeCostume::item), COSTUME_ID>);
+  CUiSimpleLineChangeCostume line;
+  ASSERT_NE(line.text, nullptr);
+  EXPECT_STREQ(line.text, "");
+  EXPECT_EQ(line.item, COSTUME_ID{0});
+  const auto at = [](const void* p) { return reinterpret_cast<uintptr_t>(p); };
+  EXPECT_LT(at(&line.label), at(&line.wornMark));
+  EXPECT_LT(at(&line.wornMark), at(&line.text));
+  line.item = COSTUME_ID{37};
+  EXPECT_EQ(line.GetItem(), COSTUME_ID{37});
 }
 
 }  // namespace

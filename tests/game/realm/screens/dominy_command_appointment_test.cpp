@@ -24,6 +24,7 @@
 #include "game/data/state/land_record.h"
 #include "game/realm/prefect_appointment.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/screens/dominy_command_appointment_bushou_sel.h"
 #include "game/realm/realm_influence_changes.h"
 #include "game/realm/realm_list_predicates.h"
 #include "game/ui/list_data_base.h"
@@ -815,6 +816,31 @@ TEST_F(AppointmentWindow, TheFollowerRulesRefuseBadIds) {
   EXPECT_TRUE(ReleaseMinionToRuler(kFollower));
   EXPECT_EQ(GetOfficerLinkedOfficer(kFollower), -1);
   EXPECT_EQ(GetOfficerLand(kFollower), 1);
+}
+
+// The officer list's head: its one entry stays as built and shows no
+// text; the framed caption is laid out anew before every draw.
+TEST(AppointmentListIndex, TheEntryStaysEmptyAndTheCaptionIsLaidOutEachFrame) {
+  CUiAppointmentBushouListIndex index;
+  index.SetUp();
+  ASSERT_EQ(index.entryCount, 1);
+  const float builtX = index.entries[0].x;
+  const float builtY = index.entries[0].y;
+  const float builtWidth = index.entries[0].width;
+  for (int32_t frame = 0; frame < 2; ++frame) {
+    index.heading.frame.SetHidden(true);
+    index.heading.text.SetHidden(true);
+    index.x = 10.0f;
+    index.y = 20.0f;
+    DrawListIndex(&index);
+    EXPECT_FALSE(index.heading.frame.IsHidden()) << frame;
+    EXPECT_FALSE(index.heading.text.IsHidden()) << frame;
+    const char* text = index.entries[0].text;
+    EXPECT_TRUE(text == nullptr || *text == '\0') << frame;
+    EXPECT_FLOAT_EQ(index.entries[0].x, builtX);
+    EXPECT_FLOAT_EQ(index.entries[0].y, builtY);
+    EXPECT_FLOAT_EQ(index.entries[0].width, builtWidth);
+  }
 }
 
 }  // namespace appointment_window_test

@@ -301,4 +301,27 @@ TEST(TutorialPage, OnlyALoneStringDirectiveTakesTheImportFolder) {
   EXPECT_STREQ(FormatTutorialImportText(small, sizeof(small), nullptr, "f"), "");
 }
 
+// A line past the end of the list keeps its last title and width; a
+// topic takes its title 346 wide, unfitted.
+TEST(TutorialLine, ATopicOutsideTheListLeavesTheLineAsItWas) {
+  CUiSimpleLineTutorial line;
+  EXPECT_FLOAT_EQ(line.width, 222.0f);
+  line.fitWidth = 5.0f;
+  line.SetLineItem(3);
+  EXPECT_FLOAT_EQ(line.width, 346.0f);
+  EXPECT_FLOAT_EQ(line.fitWidth, 0.0f);
+  const char* title = line.text;
+  ASSERT_NE(title, nullptr);
+  const char kept[] = "kept";
+  for (int32_t topic : {-1, 256, 1000}) {
+    line.text = kept;
+    line.width = 100.0f;
+    line.fitWidth = 7.0f;
+    line.SetLineItem(topic);
+    EXPECT_EQ(line.text, kept) << topic;
+    EXPECT_FLOAT_EQ(line.width, 100.0f) << topic;
+    EXPECT_FLOAT_EQ(line.fitWidth, 7.0f) << topic;
+  }
+}
+
 }  // namespace

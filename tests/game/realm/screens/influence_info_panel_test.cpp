@@ -72,8 +72,12 @@ TEST_F(InfluencePanelTest, TheSelectionLineNamesInfluencesAndGreysDisabledOnes) 
   CUiLineInfluence line;
   line.item = 3;
   line.disabled = true;
+  line.fitWidth = 3.0f;
   line.Update();
   EXPECT_STREQ(line.text, "Force sixteen");
+  // The line's own buffer, unfitted.
+  EXPECT_EQ(line.text, line.name);
+  EXPECT_FLOAT_EQ(line.fitWidth, 0.0f);
   EXPECT_EQ(line.colour, 5);
   line.disabled = false;
   line.Update();

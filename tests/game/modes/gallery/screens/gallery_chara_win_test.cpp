@@ -341,7 +341,7 @@ TEST_F(GalleryCharaWinTest, TheCostumeLineMarksTheWornCostume) {
   SetCostumeListSubject(7);
   CUiSimpleLineChangeCostume line;
   for (int32_t costume : {2, 5}) {
-    line.item = costume;
+    line.item = static_cast<COSTUME_ID>(costume);
     line.Draw();
     EXPECT_EQ(line.wornMark.IsHidden(), costume != 2) << costume;
   }

@@ -79,7 +79,7 @@ void DrawHudElements(HudObjectTable& t) {
   }
   if (services.circlingView(0)) {
     if (!Flag(kHudModeSpecial8 | kHudModeSpecial4 | kHudModeSpecial60 | kHudModeSpecial80000) && !info) {
-      DrawMiniMapManager(t.miniMapManager);
+      DrawMiniMaps(t.miniMapManager);
     }
     return;
   }
@@ -99,7 +99,7 @@ void DrawHudElements(HudObjectTable& t) {
   if (!Flag(kHudModeSpecial8)) {
     if (!Flag(kHudModeSpecial60) && !info) DrawLargeOverlay(t.largeOverlay);
     if (!Flag(kHudModeSpecial4 | kHudModeSpecial60 | kHudModeSpecial80000) && !info) {
-      DrawMiniMapManager(t.miniMapManager);
+      DrawMiniMaps(t.miniMapManager);
     }
   }
   if (!secondCircling) {

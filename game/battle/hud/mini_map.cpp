@@ -451,7 +451,7 @@ void DrawMiniMap(MiniMap* map, int32_t blinkCounter) {
   PushHudPrims(&map->prims[3], &map->prims[4]);
 }
 
-void DrawMiniMapManager(MiniMapManager* manager) {
+void DrawMiniMaps(MiniMapManager* manager) {
   if (manager == nullptr || IsHudDemoBattle()) return;
   if (manager->shown == 0 || manager->suspended != 0) return;
   if (!PictureReady(manager->splitView != 0, nullptr)) return;

@@ -257,7 +257,7 @@ void DrawMiniMap(MiniMap* map, int32_t blinkCounter = 0);
 // suspended, in the battle's map mode 1 or while the bases are placed;
 // the manager's block, then each map whose camera slot does
 // not circle (two maps with a split view).
-void DrawMiniMapManager(MiniMapManager* manager);
+void DrawMiniMaps(MiniMapManager* manager);
 
 // A square sprite of half size `half` around (x, y), shown in `colour` (the
 // maps' marks: the mini-map, the map window and the radar).

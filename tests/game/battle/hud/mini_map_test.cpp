@@ -157,7 +157,7 @@ TEST_F(MiniMapTest, MarksOfTheEventAndOfTheStratagemsAreDrawnFromOneStore) {
     EXPECT_TRUE(AddPositionMarker(marks, 90000.0f, 100.0f));  // off the map
   }
   Table().miniMapManager->splitView = 1;
-  DrawMiniMapManager(Table().miniMapManager);
+  DrawMiniMaps(Table().miniMapManager);
   using Centres = std::vector<std::pair<float, float>>;
   for (int32_t view = 0; view < kBattleMapViews; ++view) {
     SCOPED_TRACE(view);
@@ -170,26 +170,62 @@ TEST_F(MiniMapTest, MarksOfTheEventAndOfTheStratagemsAreDrawnFromOneStore) {
   ReleaseMarker(0, 0);
   EXPECT_EQ(GetUsableBattleMapView(0)->liveMarkers, 3);
   Reset2DDrawList();
-  DrawMiniMapManager(Table().miniMapManager);
+  DrawMiniMaps(Table().miniMapManager);
   EXPECT_EQ(MarkCentres(0), (Centres{{50.0f, 60.0f}}));
   // The battle's map mode 1 and the bases' placement keep every map off.
   hud_->battleMapModeOne = [] { return true; };
   Reset2DDrawList();
-  DrawMiniMapManager(Table().miniMapManager);
+  DrawMiniMaps(Table().miniMapManager);
   EXPECT_EQ(Get2DDrawListCount(), 0);
   hud_->battleMapModeOne = nullptr;
   hud_->placingBases = [] { return true; };
-  DrawMiniMapManager(Table().miniMapManager);
+  DrawMiniMaps(Table().miniMapManager);
   EXPECT_EQ(Get2DDrawListCount(), 0);
   hud_->placingBases = nullptr;
   // Byte A hides the markers, byte B the whole map.
   Map(0).hideMarkers = 1;
   Map(1).hideMap = 1;
   Reset2DDrawList();
-  DrawMiniMapManager(Table().miniMapManager);
+  DrawMiniMaps(Table().miniMapManager);
   EXPECT_FALSE(Pushed(&Map(0).markMarkers[0]));
   EXPECT_TRUE(Pushed(&Map(0).prims[0]));
   EXPECT_FALSE(Pushed(&Map(1).prims[0]));
+}
+
+TEST_F(MiniMapTest, MapsAreDrawnByTheSplitViewAndTheirCameraSlots) {
+  struct Case {
+    const char* name;
+    uint8_t split;
+    uint32_t flags;
+    bool circling0, circling1, slotHidden;
+    uint8_t shown, suspended;
+    bool map0, map1;
+  } const cases[] = {
+      {"one view", 0, 0, false, false, false, 1, 0, true, false},
+      {"split view", 1, 0, false, false, false, 1, 0, true, true},
+      {"split view under the event camera", 1, kHudModeEventCamera, false, false, false, 1, 0, true, false},
+      {"first slot circling", 1, 0, true, false, false, 1, 0, false, true},
+      {"second slot circling", 1, 0, false, true, false, 1, 0, true, false},
+      {"a camera slot hidden", 1, 0, false, false, true, 1, 0, true, false},
+      {"demo battle", 1, kHudModeDemoBattle, false, false, false, 1, 0, false, false},
+      {"manager not shown", 1, 0, false, false, false, 0, 0, false, false},
+      {"manager suspended", 1, 0, false, false, false, 1, 1, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetFlags(c.flags, 0);
+    env_.circling[0] = c.circling0;
+    env_.circling[1] = c.circling1;
+    env_.slotHidden = c.slotHidden;
+    MiniMapManager* manager = Table().miniMapManager;
+    manager->splitView = c.split;
+    manager->shown = c.shown;
+    manager->suspended = c.suspended;
+    Reset2DDrawList();
+    DrawMiniMaps(manager);
+    EXPECT_EQ(Pushed(&Map(0).prims[0]), c.map0);
+    EXPECT_EQ(Pushed(&Map(1).prims[0]), c.map1);
+  }
 }
 
 TEST_F(MiniMapTest, PingsShowTwoGrowingSquaresUntilTheyExpire) {
@@ -207,7 +243,7 @@ TEST_F(MiniMapTest, PingsShowTwoGrowingSquaresUntilTheyExpire) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ticks);
     StepMapMarks(GetUsableBattleMapView(0), c.ticks);
-    DrawMiniMapManager(Table().miniMapManager);
+    DrawMiniMaps(Table().miniMapManager);
     const MiniMap& map = Map(0);
     ASSERT_EQ(map.pingSpriteCount, c.squares);
     if (c.squares > 0) {
@@ -254,7 +290,7 @@ TEST_F(MiniMapTest, ResetClearsEachViewAndTheStoreLivesWithTheHud) {
   // same flag) no mark is taken.
   SetFlags(kHudModeDemoBattle, 0);
   EXPECT_EQ(PlaceMarker(0, 2.0f, 2.0f, -1), -1);
-  DrawMiniMapManager(Table().miniMapManager);
+  DrawMiniMaps(Table().miniMapManager);
   EXPECT_EQ(Get2DDrawListCount(), 0);
   SetFlags(0, 0);
   // Nor while the application is busy, even when its test came after the
@@ -408,7 +444,7 @@ TEST_F(MiniMapLayerTest, GroupDotsSkipOwnGroupsAndObjectivesAndKeepTheirCaps) {
   MiniMap& map = Map(0);
   map.transform.scale = 0.1f;
   Table().miniMapManager->blink = 1;
-  DrawMiniMapManager(Table().miniMapManager);
+  DrawMiniMaps(Table().miniMapManager);
   // The draw leaves the blink to the HUD's per-frame update.
   EXPECT_EQ(Table().miniMapManager->blink, 1);
   ASSERT_EQ(map.objectiveCount, 1);
@@ -439,7 +475,7 @@ TEST_F(MiniMapLayerTest, GroupDotsSkipOwnGroupsAndObjectivesAndKeepTheirCaps) {
     data_->armies[a] = data_->armies[100];
   }
   ownGroup = 600;
-  DrawMiniMapManager(Table().miniMapManager);
+  DrawMiniMaps(Table().miniMapManager);
   EXPECT_EQ(map.officerCount, 100);
   EXPECT_EQ(map.specialCount, 80);
 }

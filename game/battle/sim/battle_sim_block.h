@@ -319,8 +319,8 @@ BattleSimBlock* AllocSimBlock();
 // The construction values of every record (see the source).
 void ConstructSimBlock(BattleSimBlock* block);
 // The current block made ready for a new battle. A continued battle's
-// restore from the save waits for the battle snapshot: nothing happens
-// under game-mode flag 0x20000 beyond the new battle's values.
+// block is then taken back from the battle snapshot by the battle scene's
+// data set-up (RestoreSimBlock, under game-mode flag 0x20000).
 void InitSimBlock();
 // The same on `block`, whichever block is current: what a battle's records'
 // set-up runs again when the battle is prepared anew (the AI records, unit

@@ -27,10 +27,6 @@ constexpr int32_t kLastStoredNode = kBattleNoRouteNode - 1;
 constexpr uint32_t kArmyOutFlag = 0x1u;
 constexpr uint32_t kArmyOffFieldFlags = 0x5u;  // bits 0 and 2
 constexpr uint32_t kArmyRemovedFlagB = 0x100u;  // second flag bit 8
-// Master-row flag bit 3: the officer's escort starts from its first point.
-constexpr uint32_t kRowEscortStarts = 0x8u;
-constexpr int32_t kEscortStarting = 1;
-constexpr int32_t kEscortRunning = 2;
 constexpr int32_t kEscortDone = 100;
 // The policies whose goal is resolved onto a free point on a sync.
 constexpr int32_t kPolicyMarchToBase = 3;
@@ -61,21 +57,6 @@ uint32_t UnitArmyFlagsB(int32_t unit) {
 const BattleArmyRecord* GroupAiArmy(const GroupAiRecord& record) {
   const BattleGroupRecord* group = GetGroupRecord(record.group);
   return group != nullptr ? GetArmyRecord(group->army) : nullptr;
-}
-
-void StoreEscort(int32_t army, int32_t escortFlag) {
-  BattleSimBlock* sim = GetBattleSimBlock();
-  const int32_t index = army - kSimEscortFirstArmy;
-  if (sim == nullptr || index < 0 || index >= kSimEscortRecords) return;
-  const BattleArmyRecord* record = GetArmyRecord(army);
-  const CharacterRecord* row =
-      record != nullptr ? GetCharacterRecord(GetCharacterTable(), record->masterRow) : nullptr;
-  EscortRecord& escort = sim->escorts.records[index];
-  escort.army = army;
-  escort.startWord = 0;
-  const bool starts = escortFlag != 0 && row != nullptr && (row->flags & kRowEscortStarts) != 0;
-  escort.kind = starts ? kEscortStarting : kEscortRunning;
-  escort.progress = starts ? 0 : kEscortDone;
 }
 
 // The order of the info menu on `army`'s AI record, or null when the army
@@ -153,7 +134,11 @@ void PlaceArmy(int32_t army, const float* position, float heading, int32_t escor
     ai->flags |= kept;
   }
   record->state = kArmyStatePlaced;
-  if ((record->flagsB & kArmyUnrouted) != 0) StoreEscort(army, escortFlag);
+  // The escort test's start flag is 0 for an escort that may start here.
+  BattleSimBlock* sim = GetBattleSimBlock();
+  if ((record->flagsB & kArmyUnrouted) != 0 && sim != nullptr) {
+    CheckArmyEscort(army, &sim->escorts, escortFlag != 0 ? 0 : 1);
+  }
 }
 
 void SyncArmyAiFromRecord(ArmyAiRecord* record) {

@@ -43,8 +43,8 @@ inline constexpr int32_t kPolicyHoldsBase = 4;
 // policy (a base-holding policy loses its base) and flag 0x4000000, the
 // army's state word becomes 4, and an army with second flag bit 1 gets its
 // escort record set: starting (kind 1, progress 0) when `escortFlag` is set
-// and its officer's master row has flag bit 3, else running (kind 2,
-// progress 100). Nothing for an army outside 0..249.
+// and its officer's master row has bit 3 of its flag byte (byte 63), else
+// running (kind 2, progress 100; CheckArmyEscort). Nothing for an army outside 0..249.
 void PlaceArmy(int32_t army, const float* position, float heading, int32_t escortFlag);
 // The army's AI record rebuilt from the battle records (CopyArmyToAi) and
 // the AI records of its first six groups made anew.

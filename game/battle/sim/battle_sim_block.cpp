@@ -8,6 +8,7 @@
 #include "engine/core/shared_random.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/data/state/battle_setup.h"
+#include "game/data/state/character_record.h"
 
 namespace {
 
@@ -18,6 +19,11 @@ std::atomic<BattleSimBlock*> g_simBlock{nullptr};
 constexpr uint32_t kSideRequestPhases = 60;
 constexpr int32_t kEscortStarting = 1;
 constexpr int32_t kEscortStartWord = 10;
+constexpr int32_t kEscortRunning = 2;
+constexpr int32_t kEscortDone = 100;
+// Bit 3 of the master row's flag byte (byte 63): the officer's escort
+// starts from its first point.
+constexpr uint32_t kRowEscortStarts = 0x08000000u;
 // In battles of this kind the side request records' period counter is -1.
 constexpr int32_t kBattleKindNoSideRequests = 11;
 
@@ -240,6 +246,20 @@ void StartEscortRecord(EscortTable* table, int32_t record) {
   EmptyEscortSlots(&escort);
   escort.kind = kEscortStarting;
   escort.startWord = kEscortStartWord;
+}
+
+void CheckArmyEscort(int32_t army, EscortTable* table, int32_t startFlag) {
+  const int32_t index = army - kSimEscortFirstArmy;
+  if (table == nullptr || index < 0 || index >= kSimEscortRecords) return;
+  const BattleArmyRecord* record = GetArmyRecord(army);
+  const CharacterRecord* row =
+      record != nullptr ? GetCharacterRecord(GetCharacterTable(), record->masterRow) : nullptr;
+  EscortRecord& escort = table->records[index];
+  escort.army = army;
+  escort.startWord = 0;
+  const bool starts = startFlag == 0 && row != nullptr && (row->flags & kRowEscortStarts) != 0;
+  escort.kind = starts ? kEscortStarting : kEscortRunning;
+  escort.progress = starts ? 0 : kEscortDone;
 }
 
 int32_t GetEscortFollowedArmy(const EscortTable* table, int32_t record) {

@@ -319,8 +319,8 @@ BattleSimBlock* AllocSimBlock();
 // The construction values of every record (see the source).
 void ConstructSimBlock(BattleSimBlock* block);
 // The current block made ready for a new battle. A continued battle's
-// restore from the save waits for the battle snapshot: nothing happens
-// under game-mode flag 0x20000 beyond the new battle's values.
+// block is then taken back from the battle snapshot by the battle scene's
+// data set-up (RestoreSimBlock, under game-mode flag 0x20000).
 void InitSimBlock();
 // The same on `block`, whichever block is current: what a battle's records'
 // set-up runs again when the battle is prepared anew (the AI records, unit
@@ -344,6 +344,12 @@ void ResetEscortRecord(EscortTable* table, int32_t record);
 // Four empty slots, kind 1 (starting), start word 10; the army word and
 // the progress are left.
 void StartEscortRecord(EscortTable* table, int32_t record);
+// Placed army `army`'s escort record (record army - 100) set: army word
+// `army`, start word 0; starting (kind 1, progress 0) when `startFlag` is 0
+// and the army officer's master row has bit 3 of its flag byte (byte 63),
+// else running (kind 2, progress 100). The slots are left. Nothing for an
+// army outside 100..139 or a null table.
+void CheckArmyEscort(int32_t army, EscortTable* table, int32_t startFlag);
 // In escort record `record`, the first slot naming `group` with member
 // value `value` freed (group 600, unit 150, value 30). Nothing when no slot
 // names them or for a record outside 0..39.

@@ -143,7 +143,8 @@ TEST_F(ArmyServicesTest, AnOffFieldArmyIsPlacedButItsAiRecordStaysIdle) {
 
 TEST_F(ArmyServicesTest, AnEscortedArmyStartsOnlyWithTheEscortFlagAndItsOfficersRowBit) {
   ASSERT_TRUE(AllocateCharacterTable());
-  GetCharacterRecord(GetCharacterTable(), kRow)->flags = 0x8u;
+  // Bit 3 of the row's flag byte, byte 63 of the row.
+  GetCharacterRecord(GetCharacterTable(), kRow)->flags = 0x08000000u;
   Army(kEscortArmy, 0, {7});
   data_->armies[kEscortArmy].flagsB = kArmyUnrouted;
   const EscortRecord& escort = Sim()->escorts.records[kEscortArmy - 100];
@@ -159,6 +160,11 @@ TEST_F(ArmyServicesTest, AnEscortedArmyStartsOnlyWithTheEscortFlagAndItsOfficers
   GetCharacterRecord(GetCharacterTable(), kRow)->flags = 0;
   PlaceArmy(kEscortArmy, at, 0.0f, 1);
   EXPECT_EQ(escort.kind, 2);
+  // Bit 3 of the row's first flag byte (byte 60) is another flag.
+  GetCharacterRecord(GetCharacterTable(), kRow)->flags = 0x8u;
+  PlaceArmy(kEscortArmy, at, 0.0f, 1);
+  EXPECT_EQ(escort.kind, 2);
+  EXPECT_EQ(escort.progress, 100);
   ReleaseCharacterTable();
 }
 

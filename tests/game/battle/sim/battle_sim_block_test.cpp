@@ -16,6 +16,7 @@
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/mount_record.h"
 #include "game/data/state/battle_setup.h"
+#include "game/data/state/character_record.h"
 #include "game/data/state/game_singletons.h"
 #include "tests/support/scoped_battle_data.h"
 #include "tests/support/test_allocator.h"
@@ -319,6 +320,45 @@ TEST(SimRecordHelpersTest, EscortResetKeepsTheArmyAndStartWords) {
   EXPECT_EQ(table.records[5].slots[1].group, 600);
   EXPECT_EQ(table.records[5].slots[1].unit, 150);
   EXPECT_EQ(table.records[5].slots[1].value, 30);
+}
+
+TEST_F(SimBlockLifeTest, ThePlacedArmysEscortStartsOnlyWithoutTheStartFlagAndWithItsRowBit) {
+  ScopedBattleData data;
+  ASSERT_TRUE(AllocateCharacterTable());
+  constexpr int32_t kRow = 40;
+  data->armies[139].masterRow = kRow;
+  struct Case {
+    const char* name;
+    uint32_t rowFlags;
+    int32_t startFlag;
+    int32_t kind;
+    int32_t progress;
+  };
+  const Case cases[] = {
+      {"byte 63 bit 3, start flag 0", 0x08000000u, 0, 1, 0},
+      {"byte 63 bit 3, start flag 1", 0x08000000u, 1, 2, 100},
+      {"no row bit", 0u, 0, 2, 100},
+      {"bit 3 of byte 60 is another flag", 0x8u, 0, 2, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GetCharacterRecord(GetCharacterTable(), kRow)->flags = c.rowFlags;
+    EscortTable table{};
+    table.records[39].startWord = 10;
+    table.records[39].slots[2] = EscortSlot{12, 4, 3};
+    CheckArmyEscort(139, &table, c.startFlag);
+    EXPECT_EQ(table.records[39].army, 139);
+    EXPECT_EQ(table.records[39].startWord, 0);
+    EXPECT_EQ(table.records[39].kind, c.kind);
+    EXPECT_EQ(table.records[39].progress, c.progress);
+    EXPECT_EQ(table.records[39].slots[2].group, 12) << "the slots are left";
+  }
+  EscortTable untouched{};
+  CheckArmyEscort(99, &untouched, 0);   // no escort record: nothing
+  CheckArmyEscort(140, &untouched, 0);
+  CheckArmyEscort(100, nullptr, 0);
+  for (const EscortRecord& record : untouched.records) EXPECT_EQ(record.kind, 0);
+  ReleaseCharacterTable();
 }
 
 TEST(SimRecordHelpersTest, ASlotTripleIsFreedByGroupAndValue) {

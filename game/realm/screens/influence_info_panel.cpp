@@ -49,7 +49,10 @@ void CDominyInfluenceInfo::SetData(int32_t shown, const CounterBlock& shownFunds
 }
 
 void CDominyInfluenceInfo::DrawContents() {
-  if (influence == -1) return;
+  if (influence != -1) DrawInfluenceInfoPanel();
+}
+
+void CDominyInfluenceInfo::DrawInfluenceInfoPanel() {
   SetupSheetSprite141(&frame, Point2D{x, y}, Point2D{528.0f, 180.0f});
   PushDrawEntry(&frame, &frame + 1, kLayer);
   SetupSheetSprite142(&plate, Point2D{x + 16.0f, y + 16.0f}, Point2D{496.0f, 148.0f});

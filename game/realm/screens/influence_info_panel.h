@@ -26,7 +26,13 @@ class CDominyInfluenceInfo : public CDominyWindowBase {
   // empty. The influence is the owner's to set before opening.
   CDominyInfluenceInfo();
 
+  // The panel while an influence is stored; nothing for -1.
   void DrawContents() override;
+  // At the window position: frame, plate and the four labels; the funds
+  // (counters 0, 2, 1) as "%4d" beside their pictograms, so longer values
+  // are drawn whole; the ruler's name, the officer count and the term as
+  // "%2d" before its unit text.
+  void DrawInfluenceInfoPanel();
 
   // Every field at once.
   void SetData(int32_t shown, const CounterBlock& shownFunds, const char* ruler, int32_t officers, int32_t term);

@@ -14,6 +14,7 @@
 #include "game/ui/draw_list_2d.h"
 #include "tests/game/realm/realm_world.h"
 #include "tests/support/flushed_2d_entries.h"
+#include "tests/support/scoped_text_arena.h"
 
 namespace {
 
@@ -65,6 +66,27 @@ TEST_F(InfluencePanelTest, ThePanelDrawsWhatItsOwnerStoredAndNothingWithoutAnInf
   panel.DrawContents();
   EXPECT_EQ(CountFlushed2DEntries(), 0);
   DestroyDrawList();
+}
+
+// "%4d" pads short amounts on the left and never cuts long ones; "%2d"
+// puts a blank before a one-digit term.
+TEST_F(InfluencePanelTest, AmountsAreDrawnWholeAndShortValuesArePaddedOnTheLeft) {
+  ScopedTextArena arena;
+  ASSERT_TRUE(arena.ok());
+  CDominyInfluenceInfo panel;
+  panel.SetData(3, CounterBlock{12345, 0, 0}, "Ruler", 7, 0);
+  panel.DrawInfluenceInfoPanel();
+  ASSERT_EQ(panel.amounts[0].count, 5);
+  const float wideStart = panel.amounts[0].quads[0].x0;
+  ASSERT_GE(panel.officers.count, 1);
+  ASSERT_GE(panel.term.count, 1);
+  // The officer count ("7") and the term (" 0") start at the same place.
+  EXPECT_GT(panel.term.quads[panel.term.count - 1].x0, panel.officers.quads[0].x0);
+
+  panel.funds.counter0 = 7;
+  panel.DrawInfluenceInfoPanel();
+  ASSERT_GE(panel.amounts[0].count, 1);
+  EXPECT_GT(panel.amounts[0].quads[panel.amounts[0].count - 1].x0, wideStart);
 }
 
 TEST_F(InfluencePanelTest, TheSelectionLineNamesInfluencesAndGreysDisabledOnes) {

@@ -591,7 +591,7 @@ namespace {
 // integer range stop at its ends.
 int32_t GaugeValueOf(float v) {
   if (std::isnan(v)) return 0;
-  if (v >= 2147483520.0f) return INT32_MAX;
+  if (v >= 2147483648.0f) return INT32_MAX;
   if (v <= -2147483648.0f) return INT32_MIN;
   return static_cast<int32_t>(v);
 }

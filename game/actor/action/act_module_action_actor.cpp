@@ -23,8 +23,9 @@ namespace {
 constexpr int32_t kDemoActorFirst = 300;
 constexpr int32_t kDemoActorLast = 449;
 constexpr hxgl::S_VECTOR4 kUnitW{0.0f, 0.0f, 0.0f, 1.0f};
-// The type of the demo event during which demo actors show unfaded.
-constexpr int32_t kDemoEventTypeUnfaded = 7;
+// The type of the demo event during which demo actors' cloth takes a
+// whole warm-up (1.0) instead of their record's value.
+constexpr int32_t kDemoEventTypeFullWarmUp = 7;
 constexpr uint32_t kCollisionActorFlag = 0x100;
 constexpr int32_t kTurnBone = 9;
 // The show notice: the actor index in the low 16 bits, code 1 in the third
@@ -244,8 +245,11 @@ void CActModuleActionActor::UpdateModel(CActModuleModelBase* target) {
   if (target == nullptr) return;
   if (IsDemoActor()) {
     const ActorServices& services = GetActorServices();
-    target->SetClothWarmUp(services.demoEventType() == kDemoEventTypeUnfaded ? 1.0f
-                                                                            : services.demoActorFadeValue(ActorIndex()));
+    // The demo record's fade value is the warm-up its model's cloth runs
+    // through.
+    target->SetClothWarmUp(services.demoEventType() == kDemoEventTypeFullWarmUp
+                               ? 1.0f
+                               : services.demoActorFadeValue(ActorIndex()));
   }
   if ((actionFlags & kActorActionMotionChanged) != 0) target->RequestJiggleReset();
 }

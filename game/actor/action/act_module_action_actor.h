@@ -58,8 +58,9 @@ class CActModuleActionActor : public CActModuleActionBase {
   // second motion at the clock. Nothing in mode 1.
   void UpdateMotion(CActModuleMotionBase* motion, int32_t mode) override;  // 18
   void AfterCollision(CActModulePositionBase*) override {}       // 19
-  // A demo actor's fade value (1.0 during a type-7 demo event); the jiggle
-  // reset once the motion changed.
+  // A demo actor's model takes its record's fade value as its cloth
+  // warm-up (1.0 during a type-7 demo event); the jiggle reset once the
+  // motion changed.
   void UpdateModel(CActModuleModelBase* model) override;         // 20
   void UpdateCollision(CActModuleCollisionBase* collision) override;  // 21
 

@@ -13,6 +13,7 @@
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_services.h"
+#include "game/actor/core/actor_work_memory.h"
 #include "game/actor/core/status_kind_sets.h"
 #include "game/actor/status/act_module_status_object.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -26,8 +27,6 @@ constexpr int32_t kLastReactionKind = 27;
 constexpr int32_t kRealmOfficerCount = 2103;
 constexpr int32_t kControllerTimed = 3;
 constexpr int32_t kControllerValue = 6;
-// Free room in the work memory above which the queue counts as backed up.
-constexpr uint32_t kBacklogRoom = 0x24000;
 // Characters of kinds up to this one may be taken note of on contact.
 constexpr int32_t kLastContactKind = 46;
 
@@ -190,13 +189,7 @@ void SetActorGroundHeight(int32_t index, float x) {
   if (CActDataBase* actor = ActorAt(index)) actor->GetPosition()->SetGroundHeight(x);
 }
 
-bool IsQueueBacklogLarge(ActorManager* manager) {
-  if (manager == nullptr) return false;
-  hxgl::CMemoryAllocator& allocator = manager->workMemory.allocator;
-  const uint32_t heap = allocator.GetHeapSize();
-  const uint32_t used = allocator.GetUsedSize();
-  return heap > used && heap - used > kBacklogRoom;
-}
+bool IsQueueBacklogLarge(ActorManager* manager) { return HasModelMemoryRoom(manager); }
 
 void NoteContactedUnit(CActDataBase* a, CActDataBase* b) {
   if (a == nullptr || b == nullptr || a == b) return;

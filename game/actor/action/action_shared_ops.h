@@ -50,8 +50,9 @@ const hxgl::S_VECTOR4* GetActorRotation(int32_t index);
 // The Position module's SetGroundHeight(x) of the actor at the index;
 // nothing for an empty slot.
 void SetActorGroundHeight(int32_t index, float x);
-// Whether the manager's work memory allocator has more than 0x24000 bytes
-// (144 KiB) beyond what it uses; false for a null manager.
+// HasModelMemoryRoom under the action library's name: more than 0x24000
+// bytes (144 KiB) free in the manager's work memory; false for a null
+// manager.
 bool IsQueueBacklogLarge(ActorManager* manager);
 // A player-controlled actor `a` touching character `b`: while the scene's
 // unit record is of type 0..11, b is another actor of kind 0..46 that no

@@ -71,7 +71,7 @@ class CActModuleModelBase {
   virtual void SetCommandListIndex(int32_t, bool) {}                             // 29 SetSkeletonQueue
   virtual int32_t GetCommandListIndex() { return 0; }                            // 30 GetSkeletonQueue
   virtual int32_t GetNodeCount(bool) { return 1; }                               // 31
-  virtual const ActorFixedBox* GetModelData() { return nullptr; }           // 32
+  virtual const ActorFixedBox* GetModelData() { return nullptr; }                // 32
   virtual const hxgl::S_MATRIX44* GetNodeMatrix(int32_t) { return &kIdentity; }        // 33
   virtual const hxgl::S_MATRIX44* GetRootMatrix() { return nullptr; }                  // 34
   virtual bool IsDrawRequested() { return false; }                               // 35
@@ -146,7 +146,7 @@ class CActModuleModelBase {
   virtual void ReplaceAdjustMotions(const void*, const void*) {}                 // 103
   virtual void SetAdjustWeight(float) {}                                         // 104
   virtual void SetAdjustOption(bool) {}                                          // 105
-  virtual void SetClothWarmUp(float) {}                                            // 106
+  virtual void SetClothWarmUp(float) {}                                          // 106
   virtual int32_t GetDetailIndex() { return -1; }                                // 107 GetDetailLevel
   virtual int32_t GetMotionTag() { return -1; }                                  // 108
   virtual int32_t GetFarFlag() { return -1; }                                    // 109

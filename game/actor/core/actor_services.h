@@ -1558,8 +1558,9 @@ struct ActorServices {
   hxgl::S_VECTOR4 (*demoActorRotation)(int32_t index) = [](int32_t) { return hxgl::S_VECTOR4{}; };
   hxgl::S_VECTOR4 (*eventObjectPosition)(int32_t index) = [](int32_t) { return hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f}; };
   hxgl::S_VECTOR4 (*eventObjectRotation)(int32_t index) = [](int32_t) { return hxgl::S_VECTOR4{}; };
-  // The fade value of demo actor 300..449's record; -1 without one.
-  // Awaits the record's fade value: none.
+  // The fade value of demo actor 300..449's record, which its model takes
+  // as its cloth warm-up; -1 without one. Awaits the record's fade value:
+  // none.
   float (*demoActorFadeValue)(int32_t index) = [](int32_t) { return -1.0f; };
   // Whether the scene drives the actor itself (from its record's flags).
   // Awaits the record's flags: no actor is.

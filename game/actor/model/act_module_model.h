@@ -67,8 +67,8 @@ class CActModuleModel : public CActModuleModelCommon {
   // resource lookups, which this module does not hold yet.
   void CreateModelObjects() override;                                            // 130 LoadModel
   // The main and the second object back to the render-object pool (the
-  // main object's effects detached first); the model data is dropped and the model is no longer created nor set up
-  // for drawing.
+  // main object's effects detached first); the model data is dropped and
+  // the model is no longer created nor set up for drawing.
   void ReleaseModelObjects() override;                                           // 131 ReleaseModel
   // The second object's frame blocks when it is drawn this frame (no
   // attachment block).

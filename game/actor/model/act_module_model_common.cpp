@@ -19,6 +19,7 @@
 #include "game/actor/core/character_object.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_model_list.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_work_memory.h"
 #include "game/actor/core/actor_scale_cache.h"
 #include "game/actor/core/actor_services.h"
@@ -591,7 +592,7 @@ namespace {
 // integer range stop at its ends.
 int32_t GaugeValueOf(float v) {
   if (std::isnan(v)) return 0;
-  if (v >= 2147483520.0f) return INT32_MAX;
+  if (v >= 2147483648.0f) return INT32_MAX;
   if (v <= -2147483648.0f) return INT32_MIN;
   return static_cast<int32_t>(v);
 }
@@ -609,7 +610,7 @@ void CActModuleModelCommon::AddHudEntry(int32_t view) {
     if (!IsEventKind(k)) return;
     marker = services.eventGaugeMarker(status->index);
     if (marker < 0) return;
-  } else if (!InRange(k, 0, 46)) {
+  } else if (!IsCharacterActorKind(k)) {
     return;
   }
   if (!IsDrawRequested()) return;
@@ -848,8 +849,7 @@ float CActModuleModelCommon::GetTurnLimit() {
 int32_t ModelColourGroup(CActModuleStatusBase* status) {
   constexpr int32_t kFlagBody = 3599;
   if (status->GetResourceId() == kFlagBody) return 3;
-  const int32_t k = status->kind;
-  return InRange(k, 46, 48) || k == 90 ? 2 : 1;
+  return IsVehicleKind(status->kind) ? 2 : 1;
 }
 
 void CActModuleModelCommon::UpdateColours() {

@@ -134,7 +134,7 @@ class CActModuleModelCommon : public CActModuleModelBase {
   void SetCommandListIndex(int32_t index, bool fromMaster) override;                     // 29
   int32_t GetCommandListIndex() override { return commandListIndex; }                    // 30
   int32_t GetNodeCount(bool second) override;                                            // 31
-  const ActorFixedBox* GetModelData() override { return modelData; }                 // 32
+  const ActorFixedBox* GetModelData() override { return modelData; }                     // 32
   const hxgl::S_MATRIX44* GetNodeMatrix(int32_t node) override;                          // 33
   const hxgl::S_MATRIX44* GetRootMatrix() override;                                      // 34
   bool IsDrawRequested() override;                                                       // 35
@@ -209,7 +209,7 @@ class CActModuleModelCommon : public CActModuleModelBase {
   float GetCombinedScale() override;                                                     // 98
   // A loaded model is released and its character reloaded at once.
   void ReloadNow() override;                                                             // 101
-  void SetClothWarmUp(float x) override { clothWarmUp = x; }                                 // 106
+  void SetClothWarmUp(float x) override { clothWarmUp = x; }                             // 106
   int32_t GetDetailIndex() override { return detailIndex; }                              // 107 GetDetailLevel
   int32_t GetMotionTag() override { return motionTag; }                                  // 108
   int32_t GetFarFlag() override { return farFlag; }                                      // 109

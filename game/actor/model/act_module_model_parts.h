@@ -43,9 +43,9 @@ class CActModuleModelParts : public CActModuleModelCommon {
   CActModelObjectBase* GetModelObject() override { return partSlots[0]; }         // 39
   CActModelObjectBase* GetDrawModelObject() override { return partSlots[0]; }     // 40
   int32_t GetModelResourceId() override { return partLimits[0]; }                 // 43
-  // The cloth warm-up of every part (each part's draw commands run with its own),
-  // and the module's.
-  void SetClothWarmUp(float x) override;                                            // 106
+  // The cloth warm-up of every part (each part's draw commands run with
+  // its own), and the module's.
+  void SetClothWarmUp(float x) override;                                          // 106
   // Part `row`'s colour index when `row` is 0..13, else every part's.
   void SetModelColourIndex(int32_t index, int32_t row) override;                  // 117
   // RefreshPartLimits.

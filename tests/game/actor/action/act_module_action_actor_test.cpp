@@ -1,7 +1,7 @@
 // The demo actor action: the place and rotation the scene gives demo
-// actors, event objects and other actors, the fade value, the head report
-// and the motion bookkeeping, playback with the head turn angle, and the
-// prop slots kept in step with the scene.
+// actors, event objects and other actors, the fade value as the model's
+// cloth warm-up, the head report and the motion bookkeeping, playback with
+// the head turn angle, and the prop slots kept in step with the scene.
 
 #include "game/actor/action/act_module_action_actor.h"
 
@@ -86,12 +86,12 @@ class HeadModel : public CActModuleModelBase {
   void GetHeadPosition(hxgl::S_VECTOR4* out) override { *out = hxgl::S_VECTOR4{3.0f, 160.0f, 4.0f, 1.0f}; }
   void GetHeadAngles(hxgl::S_VECTOR4* out) override { *out = hxgl::S_VECTOR4{0.1f, 0.2f, 0.3f, 0.0f}; }
   void SetClothWarmUp(float x) override {
-    fade = x;
-    ++fades;
+    clothWarmUp = x;
+    ++warmUps;
   }
   void RequestJiggleReset() override { ++jiggles; }
-  float fade = 0.0f;
-  int32_t fades = 0;
+  float clothWarmUp = 0.0f;
+  int32_t warmUps = 0;
   int32_t jiggles = 0;
 };
 
@@ -189,17 +189,17 @@ TEST_F(ActorActionTest, TheScenePlacesDemoActorsAndEventObjects) {
   }
 }
 
-TEST_F(ActorActionTest, DemoActorsTakeTheirFadeValueAndEveryActorItsJiggleReset) {
+TEST_F(ActorActionTest, DemoActorsWarmTheirClothByTheirFadeValueAndEveryActorGetsItsJiggleReset) {
   action_.UpdateModel(&model_);
-  EXPECT_EQ(model_.fade, 0.25f);
+  EXPECT_EQ(model_.clothWarmUp, 0.25f);
   EXPECT_EQ(model_.jiggles, 0);
   Scene().eventType = 7;
   action_.UpdateModel(&model_);
-  EXPECT_EQ(model_.fade, 1.0f) << "unfaded during a type-7 demo event";
+  EXPECT_EQ(model_.clothWarmUp, 1.0f) << "a whole warm-up during a type-7 demo event";
   action_.actionFlags |= kActorActionMotionChanged;
   status_.index = 1300;
   action_.UpdateModel(&model_);
-  EXPECT_EQ(model_.fades, 2) << "an event object keeps its fade";
+  EXPECT_EQ(model_.warmUps, 2) << "an event object's cloth is left alone";
   EXPECT_EQ(model_.jiggles, 1);
 
   CActModuleCollisionBase collision;

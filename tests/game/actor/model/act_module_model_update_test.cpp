@@ -3,6 +3,7 @@
 // created count.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <string>
@@ -550,6 +551,24 @@ TEST_F(ModelGaugeTest, OnlyDrawnModelsOfTheGaugeKindsQualify) {
   model_.AddHudEntry(0);
   ASSERT_EQ(gauges_.size(), 1u);
   EXPECT_EQ(gauges_[0].second.life, 0) << "an unreadable life shows empty";
+}
+
+TEST_F(ModelGaugeTest, LivesTruncateAndStopAtTheIntegerRangesEnds) {
+  const struct {
+    float life;
+    int32_t shown;
+  } cases[] = {{2147483520.0f, 2147483520},  // the largest float below 2^31 fits
+               {2147483648.0f, INT32_MAX},
+               {-2147483648.0f, INT32_MIN},
+               {-5e9f, INT32_MIN},
+               {-7.9f, -7}};
+  for (const auto& c : cases) {
+    gauges_.clear();
+    status_.life = c.life;
+    model_.AddHudEntry(0);
+    ASSERT_EQ(gauges_.size(), 1u);
+    EXPECT_EQ(gauges_[0].second.life, c.shown) << c.life;
+  }
 }
 
 TEST_F(ModelGaugeTest, EventScenesShowTheirActorsWithFixedValues) {

@@ -670,8 +670,8 @@ TEST_F(ModelVariantsTest, APlayersModelDropGivesItsObjectsBackBeforeTheReload) {
   EXPECT_EQ(pool.freeList, static_cast<void*>(blocks[1]));
 }
 
-// Records which object each second draw-command run binds, and the fade
-// value it runs with.
+// Records which object each second draw-command run binds, and the cloth
+// warm-up it runs with.
 template <typename Model>
 class SecondCommands : public AtDetail<Model> {
  public:
@@ -683,7 +683,7 @@ class SecondCommands : public AtDetail<Model> {
     CActModelObjectBase* object;
     void* bound;
     uint8_t modelSet;
-    float fade;
+    float clothWarmUp;
   };
   std::vector<Run> runs;
 };
@@ -708,7 +708,7 @@ TEST_F(ModelVariantsTest, TheSecondObjectsGetTheirDrawCommandsWhenDrawnThisFrame
   EXPECT_EQ(model.runs[0].bound, static_cast<void*>(&second));
   EXPECT_EQ(model.runs[0].modelSet, 1);
 
-  // Parts 1..13 drawn this frame, each with its own fade, then the extra
+  // Parts 1..13 drawn this frame, each with its own warm-up, then the extra
   // object; the body is the first skeleton's.
   SecondCommands<CActModuleModelParts> parts;
   WireParts(&parts);
@@ -725,18 +725,18 @@ TEST_F(ModelVariantsTest, TheSecondObjectsGetTheirDrawCommandsWhenDrawnThisFrame
   parts.BuildSecondSkeletonCommands(&context, 0, nullptr);
   ASSERT_EQ(parts.runs.size(), 3u);
   EXPECT_EQ(parts.runs[0].object, &parts_[1]);
-  EXPECT_EQ(parts.runs[0].fade, 0.25f);
+  EXPECT_EQ(parts.runs[0].clothWarmUp, 0.25f);
   EXPECT_EQ(parts.runs[1].object, &parts_[2]);
-  EXPECT_EQ(parts.runs[1].fade, 0.5f);
+  EXPECT_EQ(parts.runs[1].clothWarmUp, 0.5f);
   EXPECT_EQ(parts.runs[2].object, &extra_);
 
-  // A fade set on the module reaches every part: each part's run carries it.
+  // A warm-up set on the module reaches every part: each part's run carries it.
   parts.runs.clear();
   parts.SetClothWarmUp(0.75f);
   parts.BuildSecondSkeletonCommands(&context, 0, nullptr);
   ASSERT_EQ(parts.runs.size(), 3u);
-  EXPECT_EQ(parts.runs[0].fade, 0.75f);
-  EXPECT_EQ(parts.runs[1].fade, 0.75f);
+  EXPECT_EQ(parts.runs[0].clothWarmUp, 0.75f);
+  EXPECT_EQ(parts.runs[1].clothWarmUp, 0.75f);
   EXPECT_EQ(parts.clothWarmUp, 0.75f);
 }
 

@@ -235,6 +235,12 @@ void FillActorEffectServices(ActorServices* services) {
     if (root == nullptr || drawObject == nullptr || node < 0) return 0u;
     return HandleOf(root->CreateAttachedAtPosition(offset, effect, drawObject, static_cast<uint32_t>(node), scale));
   };
+  // A model object given up takes the effects bound to it along: they end,
+  // and the queued attach operations and action effects forget it.
+  services->detachModelEffects = [](CActModelObjectBase* object) {
+    Effect::SEffectRoot* root = Effect::g_pEffectRoot;
+    if (root != nullptr && object != nullptr) root->DetachEffectsFromModel(object);
+  };
   // A one-shot play keeps no handle: the single-instance object restarted,
   // else a new object that ends by itself.
   services->playEffectOnce = [](int32_t id, const hxgl::S_MATRIX44* transform) {

@@ -1623,7 +1623,8 @@ struct ActorServices {
   // resource lookups: 1.0.
   float (*lookHeightScale)(int32_t charaId) = [](int32_t) { return 1.0f; };
   // Stops or detaches the game effects bound to a model object that is
-  // about to be given up. Awaits the game effect managers: none are bound.
+  // about to be given up. The shell installs it (FillActorEffectServices);
+  // the default detaches nothing.
   void (*detachModelEffects)(CActModelObjectBase* object) = [](CActModelObjectBase*) {};
   // ---- the overhead gauges
   // Adds `entry` to view 0 or 1's gauge list. Awaits the battle HUD's

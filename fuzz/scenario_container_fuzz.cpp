@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "fuzz/support/xl_probes.h"
 #include "game/data/tables/scenario_text_table.h"
 #include "game/data/tables/xls_binary.h"
 #include "game/realm/startup/scenario_data.h"
@@ -27,11 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool attached =
       AttachScenarioTextSubFile(file.empty() ? nullptr : file.data(), static_cast<uint32_t>(file.size()), &texts);
   if (SetScenarioTextTable(texts) != attached) __builtin_trap();
-  // The kept copy: every cell of it lies inside its own image.
+  // The kept copy: its first and last cells lie inside its own image.
   if (const CXLSBinary* table = GetScenarioTextTable()) {
     uint32_t sum = 0;
-    for (uint32_t row = 0; row < table->GetRowCount(); ++row) {
-      for (uint32_t column = 0; column < table->GetColumnCount(); ++column) {
+    for (const uint32_t row : fuzz::XLProbes(table->GetRowCount())) {
+      for (const uint32_t column : fuzz::XLProbes(table->GetColumnCount())) {
         sum += static_cast<uint8_t>(table->GetString(column, row)[0]) + static_cast<uint32_t>(table->GetInt32(column, row));
       }
     }

@@ -9,23 +9,9 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz/support/xl_probes.h"
 #include "game/data/tables/serial_stream.h"
 #include "game/data/tables/xls_binary.h"
-
-namespace {
-
-// The first two and the last two rows and columns the header claims (it may
-// claim 65,535 of each), and one past them.
-std::vector<uint32_t> Probes(uint32_t count) {
-  std::vector<uint32_t> probes;
-  for (uint32_t i = 0; i <= count; ++i) {
-    if (i >= 2 && i + 2 < count) i = count - 2;
-    probes.push_back(i);
-  }
-  return probes;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > UINT32_MAX) return 0;
@@ -34,9 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   volatile uint32_t sink = table.GetRowCount() + table.GetColumnCount() + table.GetRowSize() +
                            table.GetDataOffset() + table.GetDataSize();
   // Getters guard themselves: they are read whatever Attach said.
-  for (const uint32_t column : Probes(table.GetColumnCount())) {
+  for (const uint32_t column : fuzz::XLProbes(table.GetColumnCount())) {
     sink = sink + table.GetColumnWidth(column) + static_cast<uint32_t>(table.GetColumnKind(column));
-    for (const uint32_t row : Probes(table.GetRowCount())) {
+    for (const uint32_t row : fuzz::XLProbes(table.GetRowCount())) {
       if (const void* cell = table.GetCell(row, column)) {
         uint8_t bytes[4] = {};
         std::memcpy(bytes, cell, table.GetColumnWidth(column));

@@ -9,10 +9,10 @@
 
 namespace {
 
+// No table while `image` is null.
 struct ScenarioTextTable {
   std::unique_ptr<uint8_t[]> image;
   CXLSBinary table;
-  bool present = false;
 };
 
 ScenarioTextTable& Held() {
@@ -23,32 +23,33 @@ ScenarioTextTable& Held() {
 }  // namespace
 
 bool SetScenarioTextTable(const CXLSBinary& table) {
-  ReleaseScenarioTextTable();
+  // Copied before the previous table goes: `table` may be that one.
   const uint8_t* source = table.GetImage();
   const uint32_t size = table.GetImageSize();
-  if (source == nullptr || size == 0) return false;
-  std::unique_ptr<uint8_t[]> copy(new (std::nothrow) uint8_t[size]);
+  std::unique_ptr<uint8_t[]> copy;
+  if (source != nullptr && size != 0) {
+    copy.reset(new (std::nothrow) uint8_t[size]);
+    if (copy != nullptr) std::memcpy(copy.get(), source, size);
+  }
+  ReleaseScenarioTextTable();
   if (copy == nullptr) return false;
-  std::memcpy(copy.get(), source, size);
   ScenarioTextTable& held = Held();
-  // A damaged table would hand its readers rows outside the copy.
+  // A table that is not whole is not kept: its rows are not all there.
   if (!held.table.Attach(copy.get(), size)) {
     held.table.Detach();
     return false;
   }
   held.image = std::move(copy);
-  held.present = true;
   return true;
 }
 
 const CXLSBinary* GetScenarioTextTable() {
   const ScenarioTextTable& held = Held();
-  return held.present ? &held.table : nullptr;
+  return held.image != nullptr ? &held.table : nullptr;
 }
 
 void ReleaseScenarioTextTable() {
   ScenarioTextTable& held = Held();
   held.table.Detach();
   held.image.reset();
-  held.present = false;
 }

@@ -819,7 +819,7 @@ void CDominyScenarioEiyuuSelectWindow::Open() {
   UpdateScreenGuide(kHeroSetupGuideEntry, 0);
   SetHelp(kHeroSetupHelpOwner);
   // A slot that holds the picture already keeps it.
-  SetResourceSlot(0, kHeroSetupResource);
+  SetResourceSlot(kScreenGuideSlot, kHeroSetupResource);
 }
 
 void CDominyScenarioEiyuuSelectWindow::Close() {

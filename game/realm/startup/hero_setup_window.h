@@ -72,7 +72,8 @@ inline constexpr int32_t kHeroMinionConfirmRow = 9;
 // The screen guide entry and the help line of the opened window.
 inline constexpr int32_t kHeroSetupGuideEntry = 20;
 inline constexpr int32_t kHeroSetupHelpOwner = 17;
-// The picture the opened window asks UI resource slot 0 for.
+// The picture the opened window asks UI resource slot 0 (the screen
+// guide's slot) for: the guide picture of its guide entry.
 inline constexpr int32_t kHeroSetupResource = 25910;
 inline constexpr int32_t kLandConfirmHelpOwner = 312;
 // The screen guide entry of the opened land select.

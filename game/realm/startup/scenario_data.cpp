@@ -44,13 +44,19 @@ constexpr uint32_t kColumnName = 4;
 uint8_t* g_extra = nullptr;
 uint32_t g_extraSize = 0;
 
+// Sub-file `n` and its size; null when it is empty or not inside the image.
+const uint8_t* SubFileBytes(const LinkDataContainer& container, uint32_t n, uint32_t* size) {
+  uint32_t offset = 0;
+  if (!container.GetSubFileRange(n, &offset, size) || *size == 0) return nullptr;
+  return static_cast<const uint8_t*>(container.GetSubFile(n));
+}
+
 // A read-mode archive over sub-file `n`; false when the sub-file is not
 // inside the image.
 bool OpenSubFile(const LinkDataContainer& container, uint32_t n, CArchive* archive) {
-  uint32_t offset = 0;
   uint32_t size = 0;
-  if (!container.GetSubFileRange(n, &offset, &size) || size == 0) return false;
-  return archive->OpenTable(static_cast<const uint8_t*>(container.GetSubFile(n)), size);
+  const uint8_t* bytes = SubFileBytes(container, n, &size);
+  return bytes != nullptr && archive->OpenTable(bytes, size);
 }
 
 bool ReadBlocks(const LinkDataContainer& container, ScenarioSetupData* data) {
@@ -116,10 +122,10 @@ bool AttachScenarioTextSubFile(const uint8_t* file, uint32_t size, CXLSBinary* o
   if (file == nullptr) return false;
   LinkDataContainer container;
   if (!container.Attach(kScenarioContainerKind, const_cast<uint8_t*>(file), size)) return false;
-  uint32_t offset = 0;
-  uint32_t bytes = 0;
-  if (!container.GetSubFileRange(kScenarioTextSubFile, &offset, &bytes) || bytes == 0) return false;
-  if (!out->Attach(container.GetSubFile(kScenarioTextSubFile), bytes)) {
+  uint32_t tableSize = 0;
+  const uint8_t* table = SubFileBytes(container, kScenarioTextSubFile, &tableSize);
+  if (table == nullptr) return false;
+  if (!out->Attach(table, tableSize)) {
     out->Detach();
     return false;
   }

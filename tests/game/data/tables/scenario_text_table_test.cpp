@@ -42,6 +42,18 @@ TEST_F(ScenarioTextTableTest, TheTableIsACopyThatOutlivesItsSource) {
   EXPECT_EQ(GetScenarioTextTable(), nullptr);
 }
 
+TEST_F(ScenarioTextTableTest, TheTableGivenAgainStays) {
+  const std::vector<uint8_t> image = XLTableWriter({2}).AddRow({7}).Build();
+  CXLSBinary source;
+  ASSERT_TRUE(source.Attach(image.data(), static_cast<uint32_t>(image.size())));
+  ASSERT_TRUE(SetScenarioTextTable(source));
+  // Its own copy is the image given: it is copied before the old one goes.
+  EXPECT_TRUE(SetScenarioTextTable(*GetScenarioTextTable()));
+  const CXLSBinary* table = GetScenarioTextTable();
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->GetInt16(0, 0), 7);
+}
+
 TEST_F(ScenarioTextTableTest, ATableWithoutAWholeImageLeavesNone) {
   const std::vector<uint8_t> good = XLTableWriter({2}).AddRow({1}).Build();
   std::vector<uint8_t> cut = XLTableWriter({2}).AddRow({1}).AddRow({2}).Build();

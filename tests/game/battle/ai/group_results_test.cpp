@@ -245,6 +245,25 @@ TEST_F(GroupResultsTest, OnlyACampaignBattleScalesTheFightsByItsDamageParameter)
   ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
 }
 
+TEST_F(GroupResultsTest, AHugeDamageScaleAndTroopAttackSaturateTheDamage) {
+  // Words at the end of their range, each read from a file, take the
+  // fights far past 64 bits: the damage saturates, never wraps to 1.
+  ai_->tuningParameter = [](int32_t entry, int32_t* out) {
+    if (entry != 12) return false;
+    *out = INT32_MAX;
+    return true;
+  };
+  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+  GetBattleSetup()->params.battleType = 0;
+  GroupTypeRow& type = GetBattleTables().groupTypes[kResultsType];
+  type.words[kGroupTypeLevel] = 2;
+  type.words[kGroupTypeValueB] = INT32_MAX;
+  Record(kResultsOwnGroup).reserveCount = INT32_MAX;
+  EXPECT_EQ(EvaluateGroupMatchup(kResultsOwnGroup, kResultsEnemyGroup), UINT32_MAX);
+  EXPECT_EQ(EvaluateObjectDamage(kResultsOwnGroup, 5), UINT32_MAX);
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+}
+
 TEST_F(GroupResultsTest, AnAttackingArmysOfficerGradesItsDamage) {
   ASSERT_TRUE(AllocateCharacterTable());
   ASSERT_TRUE(AllocateOfficerTable());

@@ -53,8 +53,9 @@ constexpr int32_t kObjectRatioDenominator = 82;
 // The campaign battles' damage scale (thousandths).
 constexpr int32_t kDamageScaleEntry = 12;
 
-// An attacking officer's grade band (0..3) keeps this share (percent) of
-// the damage: the better the officer, the less the grade adds on its own.
+// The share (percent) of the damage an attacking army's officer lets
+// through, by the band (0..3) of its band byte: the higher the band, the
+// smaller the share.
 constexpr int32_t kOfficerMatchupPercent[4] = {100, 90, 80, 70};
 constexpr int32_t kOfficerObjectPercent[4] = {100, 85, 70, 50};
 

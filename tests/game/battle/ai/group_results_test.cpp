@@ -834,6 +834,18 @@ TEST_F(GroupSurfaceTest, ABoundGroupRidesAtItsOffsetFromTheAnchor) {
   EXPECT_FLOAT_EQ(g.position[2], 1500.0f);
 }
 
+TEST_F(GroupSurfaceTest, AStationaryArmysGroupStillRidesItsSurface) {
+  GroupAiRecord& own = Ai(kResultsOwnGroup);
+  OnSurfaceGround(14600.0f);
+  own.surface = 4;
+  own.sixthPoint = hxgl::S_VECTOR4{100.0f, 0.0f, 0.0f, 1.0f};
+  ASSERT_NE(own.army, nullptr);
+  own.army->flags |= 0x1000u;  // stationary
+  Surfaces().anchor = hxgl::S_VECTOR4{14700.0f, 20.0f, 1500.0f, 1.0f};
+  ApplyGroupMovement(kResultsOwnGroup, 0, 1);
+  EXPECT_FLOAT_EQ(Record(kResultsOwnGroup).position[0], 14800.0f);
+}
+
 TEST_F(GroupSurfaceTest, OnAMovingSurfaceTheGroupMarchesAtItsPhaseWhileTheStepStaysOnTheObject) {
   GroupAiRecord& own = Ai(kResultsOwnGroup);
   BattleGroupRecord& g = Record(kResultsOwnGroup);

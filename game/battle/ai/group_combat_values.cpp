@@ -53,8 +53,9 @@ constexpr int32_t kObjectRatioDenominator = 82;
 // The campaign battles' damage scale (thousandths).
 constexpr int32_t kDamageScaleEntry = 12;
 
-// An attacking officer's grade band (0..3) keeps this share (percent) of
-// the damage: the better the officer, the less the grade adds on its own.
+// The share (percent) of the damage an attacking army's officer lets
+// through, by the band (0..3) of its band byte: the higher the band, the
+// smaller the share.
 constexpr int32_t kOfficerMatchupPercent[4] = {100, 90, 80, 70};
 constexpr int32_t kOfficerObjectPercent[4] = {100, 85, 70, 50};
 
@@ -80,9 +81,19 @@ int32_t ArmyOfficerBand(const BattleArmyRecord& army) {
   return std::clamp(GetLevelBand(officer->live.band), 0, 3);
 }
 
-int64_t ByOfficerGrade(int64_t value, const BattleArmyRecord& army, const int32_t (&percent)[4]) {
+// The damages are whole numbers formed in double: the scale, the type rows'
+// words and the stratagem parameters come from files and can take them past
+// 64 bits, where they only need to saturate; below 2^53 the integer
+// divisions come out exact.
+double ByOfficerGrade(double value, const BattleArmyRecord& army, const int32_t (&percent)[4]) {
   const int32_t band = ArmyOfficerBand(army);
-  return band < 0 ? value : value * percent[band] / 100;
+  return band < 0 ? value : std::trunc(value * percent[band] / 100.0);
+}
+
+// A damage at least 1 (a NaN too), at most the largest 32-bit value.
+uint32_t SaturatedDamage(double damage) {
+  if (!(damage >= 1.0)) return 1;
+  return damage >= static_cast<double>(UINT32_MAX) ? UINT32_MAX : static_cast<uint32_t>(damage);
 }
 
 const GroupTypeRow* TypeRowOf(const BattleGroupRecord& group) {
@@ -254,13 +265,11 @@ uint32_t EvaluateGroupMatchup(int32_t attacker, int32_t defender) {
   if (sideA != nullptr && sideA->attackBonusLevel != 0) {
     bonus += std::max(0, BonusLevelValue(sideA->attackBonusLevel) - 100);
   }
-  const int64_t graded = ByOfficerGrade(static_cast<int64_t>(y), *armyA, kOfficerMatchupPercent);
+  const double graded = ByOfficerGrade(y, *armyA, kOfficerMatchupPercent);
   int32_t defence = 0;
   if (!DefenceBonus(defender, *armyD, sideD, &defence)) return 0;
   const int64_t divisor = std::max<int64_t>(1, static_cast<int64_t>(defence) + 100);
-  const int64_t damage = graded * (bonus + 100) / divisor;
-  if (damage <= 0) return 1;
-  return static_cast<uint32_t>(std::min<int64_t>(damage, UINT32_MAX));
+  return SaturatedDamage(std::trunc(graded * static_cast<double>(bonus + 100) / static_cast<double>(divisor)));
 }
 
 uint32_t EvaluateObjectDamage(int32_t attacker, int32_t object) {
@@ -285,12 +294,12 @@ uint32_t EvaluateObjectDamage(int32_t attacker, int32_t object) {
   }
   const double ratio = (static_cast<double>(most) * denominator / 1000.0) / (numerator / 1000.0);
   const double d0 = static_cast<double>(most) * (x / ratio);
-  int64_t o = static_cast<int64_t>(std::trunc(d0));
+  double o = std::trunc(d0);
   const uint32_t roll = NextRandom() % 1000u;
-  if (static_cast<int64_t>(std::trunc(d0 * 1000.0)) % 1000 > static_cast<int64_t>(roll)) ++o;
+  if (std::fmod(std::trunc(d0 * 1000.0), 1000.0) > static_cast<double>(roll)) o += 1.0;
   bool destroys = false;
   const int64_t bonus = AttackStratagemBonus(attacker, *armyA, &destroys);
   if (destroys) return static_cast<uint32_t>(most);
-  const int64_t v = ByOfficerGrade(o * (bonus + 100) / 100, *armyA, kOfficerObjectPercent);
-  return static_cast<uint32_t>(std::clamp<int64_t>(v, 1, UINT32_MAX));
+  const double v = std::trunc(o * static_cast<double>(bonus + 100) / 100.0);
+  return SaturatedDamage(ByOfficerGrade(v, *armyA, kOfficerObjectPercent));
 }

@@ -245,6 +245,25 @@ TEST_F(GroupResultsTest, OnlyACampaignBattleScalesTheFightsByItsDamageParameter)
   ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
 }
 
+TEST_F(GroupResultsTest, AHugeDamageScaleAndTroopAttackSaturateTheDamage) {
+  // Words at the end of their range, each read from a file, take the
+  // fights far past 64 bits: the damage saturates, never wraps to 1.
+  ai_->tuningParameter = [](int32_t entry, int32_t* out) {
+    if (entry != 12) return false;
+    *out = INT32_MAX;
+    return true;
+  };
+  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+  GetBattleSetup()->params.battleType = 0;
+  GroupTypeRow& type = GetBattleTables().groupTypes[kResultsType];
+  type.words[kGroupTypeLevel] = 2;
+  type.words[kGroupTypeValueB] = INT32_MAX;
+  Record(kResultsOwnGroup).reserveCount = INT32_MAX;
+  EXPECT_EQ(EvaluateGroupMatchup(kResultsOwnGroup, kResultsEnemyGroup), UINT32_MAX);
+  EXPECT_EQ(EvaluateObjectDamage(kResultsOwnGroup, 5), UINT32_MAX);
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+}
+
 TEST_F(GroupResultsTest, AnAttackingArmysOfficerGradesItsDamage) {
   ASSERT_TRUE(AllocateCharacterTable());
   ASSERT_TRUE(AllocateOfficerTable());
@@ -813,6 +832,18 @@ TEST_F(GroupSurfaceTest, ABoundGroupRidesAtItsOffsetFromTheAnchor) {
   RideSurface(kResultsOwnGroup, 4, 1);
   EXPECT_FLOAT_EQ(g.position[0], 15500.0f);
   EXPECT_FLOAT_EQ(g.position[2], 1500.0f);
+}
+
+TEST_F(GroupSurfaceTest, AStationaryArmysGroupStillRidesItsSurface) {
+  GroupAiRecord& own = Ai(kResultsOwnGroup);
+  OnSurfaceGround(14600.0f);
+  own.surface = 4;
+  own.sixthPoint = hxgl::S_VECTOR4{100.0f, 0.0f, 0.0f, 1.0f};
+  ASSERT_NE(own.army, nullptr);
+  own.army->flags |= 0x1000u;  // stationary
+  Surfaces().anchor = hxgl::S_VECTOR4{14700.0f, 20.0f, 1500.0f, 1.0f};
+  ApplyGroupMovement(kResultsOwnGroup, 0, 1);
+  EXPECT_FLOAT_EQ(Record(kResultsOwnGroup).position[0], 14800.0f);
 }
 
 TEST_F(GroupSurfaceTest, OnAMovingSurfaceTheGroupMarchesAtItsPhaseWhileTheStepStaysOnTheObject) {

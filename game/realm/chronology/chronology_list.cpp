@@ -6,6 +6,7 @@
 #include "engine/core/format_text.h"
 #include "game/data/tables/text_tables.h"
 #include "game/realm/chronology/chronology_build.h"
+#include "game/ui/draw_list_2d.h"
 #include "game/ui/font_system.h"
 #include "game/ui/window_sheet.h"
 
@@ -32,6 +33,7 @@ constexpr int32_t kMonthMarkRow = 785;
 constexpr int32_t kTabCaptionRow = 577;
 constexpr int32_t kWaysOfLife = 100;
 constexpr float kChronologyGlyph = 24.0f;
+constexpr int32_t kChronologyLayer = 0;
 
 void PutChronologyNumber(CPrimFont* font, float x, float y, int32_t colour, int32_t value) {
   char digits[16];
@@ -42,6 +44,10 @@ void PutChronologyNumber(CPrimFont* font, float x, float y, int32_t colour, int3
 }  // namespace
 
 void CTab::Draw() {
+  // The sprites and the third text have nothing to show; the range below
+  // walks them too.
+  for (CPrimSprt& sprite : sprites) sprite.SetHidden(true);
+  texts[2].SetHidden(true);
   SetupSheetSprite152(&frame, Point2D{x, y}, Point2D{706.0f, 36.0f});
   LayFontText(&texts[0], x + 539.0f, y + 6.0f, kChronologyGlyph, 0, TEXT_ALIGN_RIGHT, GetSystemText(kTabCaptionRow));
   if (word >= 0 && word < kWaysOfLife) {
@@ -49,6 +55,7 @@ void CTab::Draw() {
   } else {
     texts[1].SetHidden(true);
   }
+  PushDrawEntry(&frame, &texts[2] + 1, kChronologyLayer);
 }
 
 void CLine::Draw() {
@@ -66,6 +73,7 @@ void CLine::Draw() {
   PutChronologyNumber(&texts[2], x + 166.0f, ty, colour, static_cast<int32_t>(month % 12u + 1u));
   LayFontText(&texts[3], x + 166.0f, ty, kChronologyGlyph, colour, TEXT_ALIGN_LEFT, GetSystemText(kMonthMarkRow));
   LayFontText(&texts[4], x + 214.0f, ty, kChronologyGlyph, colour, TEXT_ALIGN_LEFT, text);
+  PushDrawEntry(&texts[0], &texts[kLineTexts - 1] + 1, kChronologyLayer);
 }
 
 void CViewer::UpdateLines() {

@@ -63,7 +63,8 @@ class CFilteringManager : public CFilteringManagerBase {
 //
 // Drawn: the layout bar 706 wide at the tab's place, system text 577
 // right-aligned at (539, 6) and, for a way of life 0..99 in `word`, its
-// name right-aligned at (689, 6).
+// name right-aligned at (689, 6); the frame to the last text queued as one
+// range.
 class CTab : public CUiTabBase {
  public:
   void Draw() override;
@@ -86,8 +87,9 @@ static_assert(sizeof(ChronologyItem) == 16);
 // One chronology entry on screen: its year (right-aligned ending at x + 94)
 // and year mark, its month (ending at x + 166) and month mark, and the
 // entry's text at x + 214, all at y + 14, colour 0 on the cursor line and 4
-// on the others. The viewer gives the line its entry each step; a line
-// without one, or with an entry without a format, draws nothing.
+// on the others, the five texts queued as one range. The viewer gives the
+// line its entry each step; a line without one, or with an entry without a
+// format, draws nothing.
 inline constexpr int32_t kLineTexts = 5;
 inline constexpr uint32_t kLineTextBytes = 512;
 class CLine : public CUiLineBase {

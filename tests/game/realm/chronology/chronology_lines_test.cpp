@@ -31,10 +31,12 @@ class ChronologyLinesTest : public realm_world::RealmTextWorld {
     datawriters::MasterArchiveWriter master;
     ASSERT_NO_FATAL_FAILURE(StartWithTexts(&master, realm_world::RealmTextFile(SystemRows())));
     ASSERT_TRUE(CreateTextArena());
+    ASSERT_TRUE(Create2DDrawList());
     InitPlayerBlock(&block_);
     BindListManagers(model_->list, model_->filtering, model_->sorting, nullptr);
   }
   void TearDown() override {
+    DestroyDrawList();
     ReleaseTextArena();
     RealmTextWorld::TearDown();
   }
@@ -150,6 +152,25 @@ TEST_F(ChronologyLinesTest, LinesTakeTheVisibleEntriesAndDrawTheDateAndText) {
 
   viewer.lines[1].Draw();
   for (const CPrimFont& font : viewer.lines[1].texts) EXPECT_TRUE(font.IsHidden());
+}
+
+// A line with an entry and the tab queue what they laid out, one range
+// each; a line without an entry queues nothing.
+TEST_F(ChronologyLinesTest, TheLineAndTheTabQueueWhatTheyLayOut) {
+  block_.listAFirst[0] = 1;
+  ASSERT_EQ(BuildChronology(&block_, model_.get()), 1);
+  list::CViewer& viewer = model_->viewer;
+  viewer.UpdateLines();
+  Reset2DDrawList();
+  viewer.lines[0].Draw();
+  EXPECT_EQ(Get2DDrawListCount(), 1);
+  Reset2DDrawList();
+  viewer.lines[1].Draw();
+  EXPECT_EQ(Get2DDrawListCount(), 0);
+  Reset2DDrawList();
+  viewer.tab.word = 7;
+  viewer.tab.Draw();
+  EXPECT_EQ(Get2DDrawListCount(), 1);
 }
 
 // A text table row is outside data: a format that asks for numbers or a

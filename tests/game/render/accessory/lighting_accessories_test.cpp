@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -190,7 +191,48 @@ Decl MakeDecl(const std::vector<std::pair<std::string, uint32_t>>& options) {
 const std::vector<std::pair<std::string, uint32_t>> kOptions = {
     {"SeparateSpec", 1}, {"Transmit", 0}, {"DepthInMRT", 1}, {"DepthMapType", 9}};
 
+// The engine declares the accessory in its shader files; here a creator of
+// the test's own name attaches the real accessory to a decorated shader.
+class TestTransmitCreator final : public hxgl::CFixedAccessoryCreator<hxgl::S4TransmitAcc> {
+ public:
+  explicit TestTransmitCreator(const char* name) : CFixedAccessoryCreator(name) {}
+  hxgl::CShaderAccessory* Create(void* memory, const hxgl::S_LHSQ_ACCESSORY_DECL* decl) const override {
+    bool valid = false;
+    auto* accessory = new (memory) hxgl::S4TransmitAcc(decl, &valid);
+    if (valid) return accessory;
+    accessory->~S4TransmitAcc();
+    return nullptr;
+  }
+};
+
 }  // namespace transmit
+
+TEST_F(LightingAccessoryTest, TransmitWritesItsDepthTermsAndItsScaleOnlyWhenMoved) {
+  static transmit::TestTransmitCreator creator("TestTransmit");
+  EXPECT_EQ(Build({{"TestTransmit", 0, {{"SeparateSpec", 0}, {"Transmit", 1}, {"DepthInMRT", 0}}}}), nullptr);
+  CShader* shader = Build({{"TestTransmit", 0, transmit::kOptions}});
+  ASSERT_NE(shader, nullptr);
+  auto* acc = static_cast<hxgl::S4TransmitAcc*>(shader->FindAccessory("TestTransmit"));
+  ASSERT_NE(acc, nullptr);
+  hxgl::ShaderRegisterBlock* block = shader->ownBlock;
+  ASSERT_TRUE(acc->InitParameters(shader));
+  EXPECT_FLOAT_EQ(Vec(block, acc->Index(hxgl::S4TransmitAcc::fTransmitScale))[0], 116.875f);
+  acc->depthDistance = 200.0f;
+  acc->Apply(shader);
+  EXPECT_EQ(Vec(block, acc->Index(hxgl::S4TransmitAcc::vTransmitDepth)), (Floats{200.0f, 0.005f, 1.0f, 0.0f}));
+  // Unmoved transmission values leave the scale register as it is.
+  SetVec(block, acc->Index(hxgl::S4TransmitAcc::fTransmitScale), 7.0f, 0.0f, 0.0f, 0.0f);
+  acc->Apply(shader);
+  EXPECT_EQ(Vec(block, acc->Index(hxgl::S4TransmitAcc::fTransmitScale))[0], 7.0f);
+  acc->transmission[0] = 0.5f;
+  acc->transmission[1] = 0.25f;
+  acc->Apply(shader);
+  EXPECT_FLOAT_EQ(Vec(block, acc->Index(hxgl::S4TransmitAcc::fTransmitScale))[0], 16.5f);
+  // A zero depth distance stays finite.
+  acc->depthDistance = 0.0f;
+  acc->Apply(shader);
+  EXPECT_EQ(Vec(block, acc->Index(hxgl::S4TransmitAcc::vTransmitDepth)), (Floats{0.0f, 0.0f, 0.0f, 0.0f}));
+}
 
 TEST(TransmitAccessory, CascadeCountFollowsTheDepthMapType) {
   struct Case {

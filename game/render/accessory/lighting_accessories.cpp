@@ -192,10 +192,10 @@ float TransmitScale(float t0, float t1) { return FiniteDiv((1.0f - t0) * 8.25f, 
 
 S4TransmitAcc::S4TransmitAcc(const S_LHSQ_ACCESSORY_DECL* decl, bool* valid)
     : CNodeAccessory(kTransmitNames, kParams) {
-  uint32_t spec = 0, trans = 0, mrt = 0;
-  *valid = ReadAccessoryOption(decl, "SeparateSpec", &spec) && ReadAccessoryOption(decl, "Transmit", &trans) &&
+  uint32_t separate = 0, trans = 0, mrt = 0;
+  *valid = ReadAccessoryOption(decl, "SeparateSpec", &separate) && ReadAccessoryOption(decl, "Transmit", &trans) &&
            ReadAccessoryOption(decl, "DepthInMRT", &mrt) && ReadAccessoryOption(decl, "DepthMapType", &depthMapType);
-  separateSpec = spec != 0;
+  separateSpec = separate != 0;
   transmit = trans != 0;
   depthInMrt = mrt != 0;
   cascades = TransmitCascadeCount(depthMapType);

@@ -1,7 +1,7 @@
 // The game's lighting accessories.
 //
 // Sections: 1. process-wide values  2. colour controller  3. normal maps
-//           4. pre-light  5. light map  6. creators
+//           3b. transmission  4. pre-light  5. light map  6. creators
 
 #include "game/render/accessory/lighting_accessories.h"
 
@@ -31,6 +31,17 @@ const hxgl::S_SHADER_REG_NAME kColorControllerNames[hxgl::CCCRAcc::kParams] = {
 // The normal-map options as sixteen rows.
 const hxgl::S_SHADER_REG_NAME kNormalMapNames[hxgl::CNormalMapAcc::kParams] = {
     {"vNormalMapParams", kBoth, SHADER_REG_FLOAT4, hxgl::CNormalMapAcc::kRegisterBytes / 16}};
+const hxgl::S_SHADER_REG_NAME kTransmitNames[hxgl::S4TransmitAcc::kParams] = {
+    {"mTransmitShadow", kBoth, hxgl::SHADER_REG_MATRIX, hxgl::S4TransmitAcc::kMaxCascades},
+    {"fTransmitScale", kShaderStagePixel, hxgl::SHADER_REG_FLOAT, 0},
+    {"vTransmitColour0", kShaderStagePixel, SHADER_REG_FLOAT4, 0},
+    {"vTransmitColour1", kShaderStagePixel, SHADER_REG_FLOAT4, 0},
+    {"vTransmitColour2", kShaderStagePixel, SHADER_REG_FLOAT4, 0},
+    {"fTransmitSplits", kShaderStagePixel, hxgl::SHADER_REG_FLOAT, 2 * hxgl::S4TransmitAcc::kMaxCascades},
+    {"vTransmitParams", kShaderStagePixel, SHADER_REG_FLOAT4, 0},
+    {"fTransmitBias", kShaderStagePixel, hxgl::SHADER_REG_FLOAT, hxgl::S4TransmitAcc::kMaxCascades},
+    {"vTransmitDepth", kShaderStagePixel, SHADER_REG_FLOAT4, 0},
+    {"vTransmitExtra", kShaderStagePixel, SHADER_REG_FLOAT4, 0}};
 const hxgl::S_SHADER_REG_NAME kPreLightNames[CPreLightAccessory::kParams] = {
     {"vTargetUVRect", kBoth, SHADER_REG_FLOAT4, 0}};
 const hxgl::S_SHADER_REG_NAME kLightMapNames[kLightMapRegisters] = {
@@ -154,6 +165,89 @@ void CNormalMapBlendAcc::Apply(CShader* shader) {
   const S_DX9_GD_TEX_SLOT* second = MaterialTextureOfKind(shader, kNormalMapKind, 1);
   if (first != nullptr) BindTextureToKind(shader, kNormalMapKind, first);
   if (second != nullptr) BindTextureToKind(shader, kNormalBlendKind, second);
+}
+
+// ------------------------------------------------------------------ 3b. transmission ---
+
+uint32_t TransmitCascadeCount(uint32_t depthMapType) {
+  switch (depthMapType) {
+    case 0:
+    case 1:
+      return 1;
+    case 6:
+    case 9:
+      return 2;
+    case 7:
+    case 10:
+      return 3;
+    case 8:
+    case 11:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+float TransmitScale(float t0, float t1) { return FiniteDiv((1.0f - t0) * 8.25f, t1); }
+
+S4TransmitAcc::S4TransmitAcc(const S_LHSQ_ACCESSORY_DECL* decl, bool* valid)
+    : CNodeAccessory(kTransmitNames, kParams) {
+  uint32_t separate = 0, trans = 0, mrt = 0;
+  *valid = ReadAccessoryOption(decl, "SeparateSpec", &separate) && ReadAccessoryOption(decl, "Transmit", &trans) &&
+           ReadAccessoryOption(decl, "DepthInMRT", &mrt) && ReadAccessoryOption(decl, "DepthMapType", &depthMapType);
+  separateSpec = separate != 0;
+  transmit = trans != 0;
+  depthInMrt = mrt != 0;
+  cascades = TransmitCascadeCount(depthMapType);
+}
+
+S4TransmitAcc::~S4TransmitAcc() { depthTexture.Drop(); }
+
+void S4TransmitAcc::UploadScale(ShaderRegisterBlock* block) {
+  const float scale = TransmitScale(transmission[0], transmission[1]);
+  if (scale == appliedScale) return;
+  appliedScale = scale;
+  if (block != nullptr) SetCachedFloat(block, Index(fTransmitScale), scale);
+}
+
+bool S4TransmitAcc::InitParameters(CShader* shader) {
+  for (float(&m)[16] : matrices) IdentityMatrix(m);
+  ShaderRegisterBlock* block = shader != nullptr ? shader->ownBlock : nullptr;
+  if (block != nullptr && cascades != 0) {
+    SetShaderRegMatrixArray(&matrices[0][0], block, Index(mTransmitShadow), cascades);
+  }
+  transmission[0] = 0.83f;
+  transmission[1] = 0.012f;
+  UploadScale(block);
+  for (int32_t r = 0; r < 3; ++r) {
+    SetVec4(colours[r], 0.0f, 0.0f, 0.0f, 0.0f);
+    if (block != nullptr) SetCachedVec4(block, Index(vTransmitColour0 + r), colours[r]);
+  }
+  return true;
+}
+
+void S4TransmitAcc::Apply(CShader* shader) {
+  ShaderRegisterBlock* block = shader->ownBlock;
+  if (block != nullptr) {
+    if (cascades != 0) {
+      SetShaderRegMatrixArray(&matrices[0][0], block, Index(mTransmitShadow), cascades);
+      SetShaderRegFloatArray(splits, block, Index(fTransmitSplits), 2 * cascades);
+      SetShaderRegFloatArray(bias, block, Index(fTransmitBias), cascades);
+    }
+    for (int32_t r = 0; r < 3; ++r) SetCachedVec4(block, Index(vTransmitColour0 + r), colours[r]);
+    SetCachedVec4(block, Index(vTransmitParams), params);
+    SetCachedVec4(block, Index(vTransmitExtra), extra);
+    const float d = depthDistance;
+    const float depth[4] = {d, FiniteDiv(1.0f, d), d * 0.005f, 0.0f};
+    SetCachedVec4(block, Index(vTransmitDepth), depth);
+  }
+  UploadScale(block);
+  BindTextureToKind(shader, kTransmitDepthTextureId, depthTexture.handle);
+}
+
+void S4TransmitAcc::SetResource(uint32_t kind, void* handle, void* resource, CShader*) {
+  if (kind != kTransmitDepthTextureId) return;
+  depthTexture.Take(static_cast<const S_DX9_GD_TEX_SLOT*>(handle), static_cast<CDX9TexContext*>(resource));
 }
 
 }  // namespace hxgl

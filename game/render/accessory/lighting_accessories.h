@@ -5,7 +5,8 @@
 // with the screen rectangle they sample), "LightMap" (the light-map
 // colours in one register block all light-map shaders share) and
 // "NormalMapBlend" (a normal map and a blend map picked from the
-// material's textures).
+// material's textures), and the transmission accessory (light through thin
+// surfaces, sampled from the shadow cascades' depth).
 //
 // Sections:
 //   1. Process-wide values
@@ -34,6 +35,8 @@ inline constexpr uint32_t kColorControllerFirstKind = 130;
 // (a blended normal map) or kind 3 (normal maps) are bound to these.
 inline constexpr uint32_t kNormalMapKind = 3;
 inline constexpr uint32_t kNormalBlendKind = 21;
+// The transmission accessory's depth texture.
+inline constexpr uint32_t kTransmitDepthTextureId = 28;
 
 // ------------------------------------------------- 1. process-wide values ---
 
@@ -111,6 +114,64 @@ class CNormalMapBlendAcc final : public CNormalMapAcc {
   void Apply(CShader* shader) override;
 
   const S_DX9_GD_TEX_SLOT* textures[3] = {};
+};
+
+// How many shadow cascades a transmission shader reads for its
+// "DepthMapType": 1 for types 0 and 1, 2 for 6 and 9, 3 for 7 and 10, 4 for
+// 8 and 11, none for any other.
+uint32_t TransmitCascadeCount(uint32_t depthMapType);
+// (1 - t0) x 8.25 / t1: the transmission scale register; 0 for t1 = 0.
+float TransmitScale(float t0, float t1);
+
+class S4TransmitAcc final : public CNodeAccessory {
+ public:
+  enum PARAM_ID : int32_t {
+    mTransmitShadow,
+    fTransmitScale,
+    vTransmitColour0,
+    vTransmitColour1,
+    vTransmitColour2,
+    fTransmitSplits,
+    vTransmitParams,
+    fTransmitBias,
+    vTransmitDepth,
+    vTransmitExtra,
+    kParams
+  };
+  static constexpr uint32_t kKind = 10;
+  static constexpr uint32_t kMaxCascades = 4;
+  // Reads "SeparateSpec", "Transmit", "DepthInMRT" and "DepthMapType";
+  // `valid` false when one is missing.
+  S4TransmitAcc(const S_LHSQ_ACCESSORY_DECL* decl, bool* valid);
+  // Drops the depth texture.
+  ~S4TransmitAcc() override;
+  // Identity matrices, transmission 0.83 / 0.012 and its scale, colours 0.
+  bool InitParameters(CShader* shader) override;
+  // The cascades' matrices and values, a changed scale, the depth terms
+  // and the depth texture into its sampler.
+  void Apply(CShader* shader) override;
+  // Id 28: the depth texture and its context.
+  void SetResource(uint32_t kind, void* handle, void* resource, CShader* shader) override;
+
+  bool separateSpec = false;
+  bool transmit = false;
+  bool depthInMrt = false;
+  uint32_t depthMapType = 0;
+  uint32_t cascades = 0;
+  alignas(16) float matrices[kMaxCascades][16] = {};
+  float transmission[2] = {};
+  float appliedScale = 0.0f;
+  float colours[3][4] = {};
+  float splits[2 * kMaxCascades] = {};
+  float bias[kMaxCascades] = {};
+  float params[4] = {};
+  float extra[4] = {};
+  float depthDistance = 0.0f;
+  S_ACCESSORY_TEXTURE depthTexture;
+
+ private:
+  // The scale register, written only when the transmission values moved it.
+  void UploadScale(ShaderRegisterBlock* block);
 };
 
 }  // namespace hxgl

@@ -1,16 +1,20 @@
 // The game's lighting accessories inside decorated shaders: the colour
 // controller's defaults and fields, the pre-light inputs and rectangle, the
-// light-map resource shared and given back, and the normal-map blend's
-// options and picks.
+// light-map resource shared and given back, the normal-map blend's
+// options and picks, and the transmission accessory's options and reset.
 
 #include "game/render/accessory/lighting_accessories.h"
 
 #include <gtest/gtest.h>
 
+#include <new>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/gfx/dx9_tex_slot.h"
+#include "engine/gfx/shader_file.h"
 #include "tests/engine/gfx/accessory_fixture.h"
 
 namespace {
@@ -162,6 +166,128 @@ TEST_F(LightingAccessoryTest, NormalMapBlendLeavesTheColourControllersLookupTabl
   blend->Apply(shader);
   EXPECT_EQ(shader->stageTextures[3], reinterpret_cast<uintptr_t>(&lut0));
   EXPECT_EQ(shader->stageTextures[4], reinterpret_cast<uintptr_t>(&lut1));
+}
+
+// ----------------------------------------------------------- transmission ---
+
+namespace transmit {
+
+// A declaration as a shader file lays it out: the header, then its
+// (name hash, value) pairs.
+struct Decl {
+  hxgl::S_LHSQ_ACCESSORY_DECL header{};
+  hxgl::S_LHSQ_OPTION_PAIR pairs[4]{};
+};
+
+Decl MakeDecl(const std::vector<std::pair<std::string, uint32_t>>& options) {
+  Decl decl;
+  decl.header.optionCount = static_cast<uint32_t>(options.size());
+  for (size_t i = 0; i < options.size() && i < 4; ++i) {
+    decl.pairs[i] = {hxgl::HashShaderName(options[i].first.c_str()), options[i].second};
+  }
+  return decl;
+}
+
+const std::vector<std::pair<std::string, uint32_t>> kOptions = {
+    {"SeparateSpec", 1}, {"Transmit", 0}, {"DepthInMRT", 1}, {"DepthMapType", 9}};
+
+// The engine declares the accessory in its shader files; here a creator of
+// the test's own name attaches the real accessory to a decorated shader.
+class TestTransmitCreator final : public hxgl::CFixedAccessoryCreator<hxgl::S4TransmitAcc> {
+ public:
+  explicit TestTransmitCreator(const char* name) : CFixedAccessoryCreator(name) {}
+  hxgl::CShaderAccessory* Create(void* memory, const hxgl::S_LHSQ_ACCESSORY_DECL* decl) const override {
+    bool valid = false;
+    auto* accessory = new (memory) hxgl::S4TransmitAcc(decl, &valid);
+    if (valid) return accessory;
+    accessory->~S4TransmitAcc();
+    return nullptr;
+  }
+};
+
+}  // namespace transmit
+
+TEST_F(LightingAccessoryTest, TransmitWritesItsDepthTermsAndItsScaleOnlyWhenMoved) {
+  static transmit::TestTransmitCreator creator("TestTransmit");
+  EXPECT_EQ(Build({{"TestTransmit", 0, {{"SeparateSpec", 0}, {"Transmit", 1}, {"DepthInMRT", 0}}}}), nullptr);
+  CShader* shader = Build({{"TestTransmit", 0, transmit::kOptions}});
+  ASSERT_NE(shader, nullptr);
+  auto* acc = static_cast<hxgl::S4TransmitAcc*>(shader->FindAccessory("TestTransmit"));
+  ASSERT_NE(acc, nullptr);
+  hxgl::ShaderRegisterBlock* block = shader->ownBlock;
+  ASSERT_TRUE(acc->InitParameters(shader));
+  EXPECT_FLOAT_EQ(Vec(block, acc->Index(hxgl::S4TransmitAcc::fTransmitScale))[0], 116.875f);
+  acc->depthDistance = 200.0f;
+  acc->Apply(shader);
+  EXPECT_EQ(Vec(block, acc->Index(hxgl::S4TransmitAcc::vTransmitDepth)), (Floats{200.0f, 0.005f, 1.0f, 0.0f}));
+  // Unmoved transmission values leave the scale register as it is.
+  SetVec(block, acc->Index(hxgl::S4TransmitAcc::fTransmitScale), 7.0f, 0.0f, 0.0f, 0.0f);
+  acc->Apply(shader);
+  EXPECT_EQ(Vec(block, acc->Index(hxgl::S4TransmitAcc::fTransmitScale))[0], 7.0f);
+  acc->transmission[0] = 0.5f;
+  acc->transmission[1] = 0.25f;
+  acc->Apply(shader);
+  EXPECT_FLOAT_EQ(Vec(block, acc->Index(hxgl::S4TransmitAcc::fTransmitScale))[0], 16.5f);
+  // A zero depth distance stays finite.
+  acc->depthDistance = 0.0f;
+  acc->Apply(shader);
+  EXPECT_EQ(Vec(block, acc->Index(hxgl::S4TransmitAcc::vTransmitDepth)), (Floats{0.0f, 0.0f, 0.0f, 0.0f}));
+}
+
+TEST(TransmitAccessory, CascadeCountFollowsTheDepthMapType) {
+  struct Case {
+    uint32_t type, cascades;
+  };
+  for (const Case& c : {Case{0, 1}, Case{1, 1}, Case{2, 0}, Case{5, 0}, Case{6, 2}, Case{9, 2}, Case{7, 3},
+                        Case{10, 3}, Case{8, 4}, Case{11, 4}, Case{12, 0}, Case{0xffffffffu, 0}}) {
+    EXPECT_EQ(hxgl::TransmitCascadeCount(c.type), c.cascades) << c.type;
+  }
+  EXPECT_FLOAT_EQ(hxgl::TransmitScale(0.83f, 0.012f), 116.875f);
+  EXPECT_EQ(hxgl::TransmitScale(0.5f, 0.0f), 0.0f);
+}
+
+TEST(TransmitAccessory, EveryOptionIsNeededAndTheirValuesAreKept) {
+  for (size_t drop = 0; drop < transmit::kOptions.size(); ++drop) {
+    auto missing = transmit::kOptions;
+    missing.erase(missing.begin() + static_cast<std::ptrdiff_t>(drop));
+    transmit::Decl decl = transmit::MakeDecl(missing);
+    bool valid = true;
+    hxgl::S4TransmitAcc accessory(&decl.header, &valid);
+    EXPECT_FALSE(valid) << drop;
+  }
+  transmit::Decl decl = transmit::MakeDecl(transmit::kOptions);
+  bool valid = false;
+  hxgl::S4TransmitAcc accessory(&decl.header, &valid);
+  ASSERT_TRUE(valid);
+  EXPECT_TRUE(accessory.separateSpec);
+  EXPECT_FALSE(accessory.transmit);
+  EXPECT_TRUE(accessory.depthInMrt);
+  EXPECT_EQ(accessory.depthMapType, 9u);
+  EXPECT_EQ(accessory.cascades, 2u);
+}
+
+TEST(TransmitAccessory, ValidationResetsItsValuesAndOnlyId28BindsTheDepthTexture) {
+  transmit::Decl decl = transmit::MakeDecl(transmit::kOptions);
+  bool valid = false;
+  hxgl::S4TransmitAcc accessory(&decl.header, &valid);
+  ASSERT_TRUE(valid);
+  accessory.matrices[3][1] = 5.0f;
+  accessory.colours[1][2] = 2.0f;
+  ASSERT_TRUE(accessory.InitParameters(nullptr));
+  for (const auto& m : accessory.matrices) {
+    for (int k = 0; k < 16; ++k) EXPECT_EQ(m[k], k % 5 == 0 ? 1.0f : 0.0f) << k;
+  }
+  EXPECT_FLOAT_EQ(accessory.transmission[0], 0.83f);
+  EXPECT_FLOAT_EQ(accessory.transmission[1], 0.012f);
+  EXPECT_FLOAT_EQ(accessory.appliedScale, 116.875f);
+  EXPECT_EQ(accessory.colours[1][2], 0.0f);
+
+  S_DX9_GD_TEX_SLOT depth, other;
+  accessory.SetResource(kTransmitDepthTextureId, &depth, nullptr, nullptr);
+  EXPECT_EQ(accessory.depthTexture.handle, &depth);
+  accessory.SetResource(kLightMapTextureId, &other, nullptr, nullptr);
+  accessory.SetResource(kPreLightLightId, &other, nullptr, nullptr);
+  EXPECT_EQ(accessory.depthTexture.handle, &depth);
 }
 
 }  // namespace

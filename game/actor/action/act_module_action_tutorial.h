@@ -1,7 +1,10 @@
 #pragma once
 // CActModuleActionTutorial: the node machine of the player's officer in the
-// tutorial battle. It keeps the lesson it watches for and the move events
-// seen for it; the watches and the tally themselves are not built yet.
+// tutorial battle. It follows the battle's current lesson and counts the
+// moves seen for it in the battle's tally. Still to come: the ability locks,
+// the gauge watch, the node and transition watches that raise the move
+// events, and the tally's gauge-use lesson (they need status slots the
+// status base does not declare yet).
 // Actor kinds hold it by value, so its size is part of their pool's block
 // size.
 
@@ -19,9 +22,14 @@ class CActModuleActionTutorial : public CActModuleActionMotNode {
   ~CActModuleActionTutorial() override;
 
   void Reset() override;  // 2
+  void Decide(bool eventControl) override;                    // 7
+  void AdvanceMotion(CActModuleMotionBase* motion) override;  // 12
 
   // Forgets every pending event when the watched lesson changes.
   void WatchLesson(int32_t lesson);
+  // Counts the pending move events of the watched lesson once each and
+  // clears them; a lesson other than the watched one counts nothing.
+  void CountLessonEvents();
 
   uint32_t lessonEvents = 0;  // moves seen, waiting to be counted
   uint32_t lessonMarks = 0;   // moves already counted or half-seen

@@ -1,5 +1,7 @@
 #include "game/actor/action/act_module_action_tutorial.h"
 
+#include "game/actor/action/mot_node_shared.h"
+#include "game/actor/core/act_module_position_base.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/battle_data_hook.h"
 
@@ -22,6 +24,7 @@ constexpr uint32_t kEvLesson9Counted = 0x100000;  // and 0x200000, 0x400000: one
 constexpr uint32_t kEvLesson9Forms = 0xe0000;
 constexpr uint32_t kEvLesson9All = 0x7e0000;
 constexpr uint32_t kEvLesson10 = 0x800000;
+constexpr uint32_t kEvLesson14 = 0x1000000;
 constexpr uint32_t kEvSettled = 0x10000000;  // the moves of lessons 5-20 may count
 constexpr uint32_t kEvLesson20First = 0x40000000;
 constexpr uint32_t kEvLesson20Second = 0x80000000;
@@ -68,6 +71,34 @@ void CActModuleActionTutorial::AdvanceMotion(CActModuleMotionBase* motion) {
   if (lesson >= 0 && lesson <= kLastLesson) CountLessonEvents();
 }
 
+void CActModuleActionTutorial::TakeTransition(const MotNodeTransition* t, bool keepFlag) {
+  CActModuleActionMotNode::TakeTransition(t, keepFlag);
+  if (t != nullptr && lesson >= 0 && lesson <= kLastLesson) WatchTransition(t, keepFlag);
+}
+
+void CActModuleActionTutorial::WatchTransition(const MotNodeTransition* t, bool keepFlag) {
+  using motnode::Any;
+  const MotNodeAttributes& c = motnode::AttributesOf(currentNode);
+  const MotNodeAttributes& p = motnode::AttributesOf(previousNode);
+  const bool fromNothing = previousNode == nullptr;
+  // A bit is gained when the current node has it and the previous one has
+  // not (or there is no previous node).
+  const auto gainedLo = [&](uint32_t bit) { return Any(c.nodeFlagsLo, bit) && (fromNothing || !Any(p.nodeFlagsLo, bit)); };
+  const auto gainedHi = [&](uint32_t bit) { return Any(c.nodeFlagsHi, bit) && (fromNothing || !Any(p.nodeFlagsHi, bit)); };
+
+  if (!fromNothing && Any(p.nodeFlagsLo, 0x200) && Any(c.nodeFlagsLo, 0x200) && keepFlag) lessonEvents |= kEvLesson1;
+  if (gainedHi(0x20000000)) lessonEvents |= kEvLesson2;
+  if (gainedLo(0x2000) && t != nullptr) {
+    if (t->inputAButton == 2 || t->inputBButton == 2) lessonEvents |= kEvLesson4First;
+    if (t->inputAButton == 10 || t->inputBButton == 10) lessonEvents |= kEvLesson4Second;
+  }
+  if (Any(c.nodeFlagsHi, 0x40000)) lessonEvents |= kEvLesson14;
+  const bool settles = gainedHi(0x100000);
+  CActModulePositionBase* active = motnode::FacingModule(this);
+  if (settles && active != nullptr && active->GetGroundSurfaceId() >= 0) lessonMarks |= kMarkLesson0;
+  if (settles) lessonEvents |= kEvSettled;
+}
+
 void CActModuleActionTutorial::WatchLesson(int32_t next) {
   if (next < 0 || next > kLastLesson) next = -1;
   if (next == lesson) return;
@@ -108,7 +139,7 @@ void CActModuleActionTutorial::CountLessonEvents() {
     }
     if ((f & kEvLesson9Forms) == kEvLesson9Forms) f &= ~kEvLesson9All;
     take(kEvLesson10, 10);
-    take(0x1000000, 14);
+    take(kEvLesson14, 14);
     take(0x2000000, 15);
     take(0x4000000, 17);
     take(0x8000000, 18);

@@ -1,10 +1,10 @@
 #pragma once
 // CActModuleActionTutorial: the node machine of the player's officer in the
-// tutorial battle. It follows the battle's current lesson and counts the
-// moves seen for it in the battle's tally. Still to come: the ability locks,
-// the gauge watch, the node and transition watches that raise the move
-// events, and the tally's gauge-use lesson (they need status slots the
-// status base does not declare yet).
+// tutorial battle. It follows the battle's current lesson, notes the moves
+// of the transitions the player takes and counts them in the battle's
+// tally. Still to come: the ability locks, the gauge watch, the node watch
+// of a reset request and the tally's gauge-use lesson (they need status
+// slots the status base does not declare yet).
 // Actor kinds hold it by value, so its size is part of their pool's block
 // size.
 
@@ -24,9 +24,13 @@ class CActModuleActionTutorial : public CActModuleActionMotNode {
   void Reset() override;  // 2
   void Decide(bool eventControl) override;                    // 7
   void AdvanceMotion(CActModuleMotionBase* motion) override;  // 12
+  void TakeTransition(const MotNodeTransition* t, bool keepFlag) override;  // 72
 
   // Forgets every pending event when the watched lesson changes.
   void WatchLesson(int32_t lesson);
+  // Notes the moves that entering the current node from the previous one
+  // by `t` makes.
+  void WatchTransition(const MotNodeTransition* t, bool keepFlag);
   // Counts the pending move events of the watched lesson once each and
   // clears them; a lesson other than the watched one counts nothing.
   void CountLessonEvents();

@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "game/actor/action/act_module_action_tutorial.h"
+#include "game/actor/action/mot_node_records.h"
+#include "game/actor/core/act_module_position_base.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/state_services.h"
 #include "tests/game/actor/action/action_fixture.h"
@@ -17,6 +19,13 @@ struct TallyWorld {
   int32_t counted = 0;
 };
 TallyWorld g_tally;
+
+// A position module standing on the ground surface a test names.
+class TutorialGround : public CActModulePositionBase {
+ public:
+  int32_t GetGroundSurfaceId() override { return surface; }
+  int32_t surface = -1;
+};
 
 using TutorialActor = CActDataTmpl<CActModuleActionTutorial, FakeCollision, RecordingInput, AnswerModel,
                                    RecordingMotion, FakePosition, FakeEffect, RecordingBehavior, AnswerStatus>;
@@ -193,6 +202,57 @@ TEST_F(TutorialActionTest, AdvanceMotionCountsOnlyWithALesson) {
   action_->AdvanceMotion(&motion);
   EXPECT_EQ(g_tally.counted, 1);
   EXPECT_EQ(action_->lessonEvents, 0u);
+}
+
+TEST_F(TutorialActionTest, TransitionsNoteTheMovesTheyMakeWhenABitIsGained) {
+  struct Case {
+    bool withPrevious;
+    MotNodeAttributes previous;
+    MotNodeAttributes current;
+    uint8_t buttonA;
+    uint8_t buttonB;
+    bool keepFlag;
+    int32_t surface;
+    uint32_t events;
+    uint32_t marks;
+  };
+  const Case cases[] = {
+      {true, NodeAttributes(0x200), NodeAttributes(0x200), 255, 255, true, -1, 0x1, 0},
+      {true, NodeAttributes(0x200), NodeAttributes(0x200), 255, 255, false, -1, 0, 0},
+      {false, {}, NodeAttributes(0x200), 255, 255, true, -1, 0, 0},  // both nodes must have it
+      {true, {}, NodeAttributes(0, 0x20000000), 255, 255, false, -1, 0x2, 0},
+      {true, NodeAttributes(0, 0x20000000), NodeAttributes(0, 0x20000000), 255, 255, false, -1, 0, 0},
+      {false, {}, NodeAttributes(0, 0x20000000), 255, 255, false, -1, 0x2, 0},
+      {true, {}, NodeAttributes(0x2000), 2, 255, false, -1, 0x4, 0},
+      {true, {}, NodeAttributes(0x2000), 255, 10, false, -1, 0x8, 0},
+      {true, NodeAttributes(0x2000), NodeAttributes(0x2000), 2, 10, false, -1, 0, 0},
+      {true, NodeAttributes(0, 0x40000), NodeAttributes(0, 0x40000), 255, 255, false, -1, 0x1000000, 0},
+      {true, {}, NodeAttributes(0, 0x100000), 255, 255, false, -1, 0x10000000, 0},
+      {true, {}, NodeAttributes(0, 0x100000), 255, 255, false, 3, 0x10000000, 0x1},
+      {true, NodeAttributes(0, 0x100000), NodeAttributes(0, 0x100000), 255, 255, false, 3, 0, 0},
+  };
+  TutorialGround ground;
+  action_->facingSource = &ground;
+  for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
+    const Case& c = cases[i];
+    MotNodeRecord previous;
+    previous.attributes = &c.previous;
+    MotNodeRecord current;
+    current.attributes = &c.current;
+    action_->previousNode = c.withPrevious ? &previous : nullptr;
+    action_->currentNode = &current;
+    ground.surface = c.surface;
+    MotNodeTransition t;
+    t.inputAButton = c.buttonA;
+    t.inputBButton = c.buttonB;
+    Pending(3, 0, 0);
+    action_->WatchTransition(&t, c.keepFlag);
+    EXPECT_EQ(action_->lessonEvents, c.events) << i;
+    EXPECT_EQ(action_->lessonMarks, c.marks) << i;
+  }
+  action_->facingSource = nullptr;
+  action_->previousNode = nullptr;
+  action_->currentNode = nullptr;
 }
 
 }  // namespace

@@ -13,10 +13,11 @@
 
 struct StageLayout;
 
-// The sound of the cell's ground: by its sound material (0..6; -1 for the
-// others), replaced by the one of player 0's ambient kind in the active
-// settings when that kind gives one; rain (ambient kinds 1 and 2) turns
-// the three open-ground sounds into the wet one.
+// The sound of the cell's ground: the wind's (831, for any cell) while
+// player 0 stands in a blowing gust; else by its sound material (0..6; -1
+// for the others), replaced by the one of player 0's ambient kind in the
+// active settings when that kind gives one; rain (ambient kinds 1 and 2)
+// turns the three open-ground sounds into the wet one.
 int32_t GetStageSeForCell(const StageLayout* layout, int32_t cellX, int32_t cellZ);
 // The same on the active layout.
 int32_t GetStageSeAtCell(int32_t cellX, int32_t cellZ);

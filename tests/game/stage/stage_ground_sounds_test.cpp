@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "game/stage/stage_services.h"
 #include "game/stage/stage_settings.h"
+#include "tests/support/scoped_services.h"
 #include "tests/support/stage_layout_fixture.h"
 
 namespace {
@@ -48,6 +50,24 @@ TEST_F(StageGroundSoundsTest, TheGroundSoundComesFromTheMaterialUnlessTheAmbient
   EXPECT_EQ(GetStageSeAtCell(2, 1), 844);
   stage_.root.sets[0].settings = nullptr;
   EXPECT_EQ(GetStageSeAtCell(2, 1), 844) << "no settings: no ambient";
+}
+
+// Standing in a blowing gust, every cell sounds the wind, even one the
+// layout does not have and whatever the ambient kind; the feature sounds
+// are not the gust's.
+TEST_F(StageGroundSoundsTest, ABlowingGustGivesTheWindForEveryCell) {
+  ScopedServices<&GetStageServices, &InstallStageServices> services;
+  services->playerInBlowingGust = [] { return true; };
+  stage_.Cell(2, 1).soundMaterial = 4;
+  stage_.Cell(2, 1).layerSound[0] = 0;
+  settings_.viewAmbientKind[0] = 2;
+  EXPECT_EQ(GetStageSeForCell(&stage_.layout, 2, 1), 831);
+  EXPECT_EQ(GetStageSeForCell(&stage_.layout, 9, 9), 831);
+  EXPECT_EQ(GetStageSeAtCell(2, 1), 831);
+  EXPECT_EQ(GetStageLayerSe(&stage_.layout, 2, 1, 0, -1), 833);
+  services->playerInBlowingGust = [] { return false; };
+  EXPECT_EQ(GetStageSeForCell(&stage_.layout, 2, 1), 835);
+  EXPECT_EQ(GetStageSeForCell(&stage_.layout, 9, 9), -1);
 }
 
 TEST_F(StageGroundSoundsTest, CellsOutsideTheLayoutHaveNoSound) {

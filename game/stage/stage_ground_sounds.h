@@ -24,7 +24,9 @@ int32_t GetStageSeAtCell(int32_t cellX, int32_t cellZ);
 
 // The sound of feature `layer` (0..3) of the cell; -1 for another layer.
 // The stage variant (0..3; any other: none) picks its own sound for the
-// three variant-dependent features.
+// three variant-dependent features. Either player's officer in a battle
+// grid cell of state 1 makes every feature sound 842, except on stages
+// 110..139.
 int32_t GetStageLayerSe(const StageLayout* layout, int32_t cellX, int32_t cellZ, int32_t layer, int32_t variant);
 // The same on the active layout.
 int32_t GetStageLayerSeAtCell(int32_t cellX, int32_t cellZ, int32_t layer, int32_t variant);

@@ -74,6 +74,9 @@ struct StageServices {
   // Player v stands in a special state (the battle data's per-player
   // special flag). Awaits the battle data. Default: off.
   bool (*playerSpecialState)(int32_t view) = [](int32_t) { return false; };
+  // The battle grid's cell state under player v's officer (1: the cell's
+  // features sound as water). Awaits the battle data. Default: 0.
+  int32_t (*playerGridCellState)(int32_t view) = [](int32_t) { return 0; };
   // The location record the battle grid code (1..127) of player v's
   // officer selects: its kind byte and its type. False for no record.
   // Awaits the battle data. Default: none.

@@ -227,6 +227,25 @@ void ReleaseStageSettings(StageSettings* settings) {
   settings->arena = nullptr;
 }
 
+void ResetStageSettingsEnvironment(StageSettings* settings) {
+  if (settings == nullptr) return;
+  ReleaseStageSettings(settings);
+  settings->water = nullptr;
+  settings->sky = nullptr;
+  settings->waterPair = nullptr;
+  settings->wind = nullptr;
+  settings->envResources = nullptr;
+  settings->textureContext = nullptr;
+  settings->time = nullptr;
+  settings->weather = nullptr;
+  settings->envLock = nullptr;
+  for (LightParamSet& set : settings->paramSets) LightParamSet::Init(&set);
+  settings->phase = 0;
+  settings->requestFlags = 0;
+  settings->fadeA = 0.0f;
+  settings->fadeB = 0.0f;
+}
+
 void DestroyStageSettings(StageSettings* settings) {
   if (settings == nullptr) return;
   ReleaseStageSettings(settings);

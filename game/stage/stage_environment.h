@@ -70,6 +70,13 @@ bool PrepareStageSettings(StageSettings* settings);
 // the wind, then the heap. Nothing for a record it did not prepare (one a
 // caller filled from its own storage).
 void ReleaseStageSettings(StageSettings* settings);
+// The record's environment put back to its starting state: the object
+// references and the two controllers cleared, the 32 light sets reset
+// (LightParamSet::Init), no phase, no request, both fade accumulators 0.
+// What a prepared record still holds is given back first
+// (ReleaseStageSettings), so clearing the references leaks nothing.
+// Nothing for null.
+void ResetStageSettingsEnvironment(StageSettings* settings);
 // A settings record made on the program heap (a stage set's) released as
 // above and given back to the program heap; nothing for null.
 void DestroyStageSettings(StageSettings* settings);

@@ -8,6 +8,7 @@
 #include "game/stage/stage_heights.h"
 #include "game/stage/stage_layout.h"
 #include "game/stage/stage_root.h"
+#include "game/stage/stage_services.h"
 #include "game/stage/stage_settings.h"
 
 namespace {
@@ -20,6 +21,8 @@ constexpr int32_t kVariantSe[] = {867, 847, 848, 832};
 // Ambient table values from here on (and -1) name no sound.
 constexpr uint32_t kAmbientSeLimit = 7560;
 constexpr int32_t kWetGroundSe = 835;
+constexpr int32_t kGustSe = 831;
+constexpr int32_t kWaterLayerSe = 842;
 constexpr int32_t kLayerCount = 4;
 constexpr int32_t kPointSe[] = {853, 858, 859, 860, 861, 862, 863, 864, 865, 857, -1, -1, -1, -1, -1, -1};
 constexpr int32_t kLineSe[] = {854, 855, 856, 859};
@@ -53,6 +56,8 @@ bool IsOpenGround(int32_t se) { return se == 844 || se == 845 || se == 846; }
 }  // namespace
 
 int32_t GetStageSeForCell(const StageLayout* layout, int32_t cellX, int32_t cellZ) {
+  // The gust's wind drowns whatever the ground would say, wherever the cell.
+  if (GetStageServices().playerInBlowingGust()) return kGustSe;
   const StageCell* cell = CellOf(layout, cellX, cellZ);
   if (cell == nullptr) return -1;
   const int32_t ground = cell->soundMaterial < std::size(kGroundSe) ? kGroundSe[cell->soundMaterial] : -1;
@@ -71,6 +76,12 @@ int32_t GetStageSeAtCell(int32_t cellX, int32_t cellZ) {
 int32_t GetStageLayerSe(const StageLayout* layout, int32_t cellX, int32_t cellZ, int32_t layer, int32_t variant) {
   const StageCell* cell = CellOf(layout, cellX, cellZ);
   if (cell == nullptr || layer < 0 || layer >= kLayerCount) return -1;
+  // On a battlefield an officer standing in a cell of state 1 hears water
+  // in every feature; the residences (110..139) keep their own sounds.
+  if (!IsCurStageId110To139()) {
+    const StageServices& services = GetStageServices();
+    if (services.playerGridCellState(0) == 1 || services.playerGridCellState(1) == 1) return kWaterLayerSe;
+  }
   const uint8_t material = cell->layerSound[layer];
   const int32_t se = material < std::size(kLayerSe) ? kLayerSe[material] : -1;
   if (variant >= 0 && variant < static_cast<int32_t>(std::size(kVariantSe)) && (se == 847 || se == 848 || se == 832)) {

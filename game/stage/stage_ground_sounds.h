@@ -13,17 +13,20 @@
 
 struct StageLayout;
 
-// The sound of the cell's ground: by its sound material (0..6; -1 for the
-// others), replaced by the one of player 0's ambient kind in the active
-// settings when that kind gives one; rain (ambient kinds 1 and 2) turns
-// the three open-ground sounds into the wet one.
+// The sound of the cell's ground: the wind's (831, for any cell) while
+// player 0 stands in a blowing gust; else by its sound material (0..6; -1
+// for the others), replaced by the one of player 0's ambient kind in the
+// active settings when that kind gives one; rain (ambient kinds 1 and 2)
+// turns the three open-ground sounds into the wet one.
 int32_t GetStageSeForCell(const StageLayout* layout, int32_t cellX, int32_t cellZ);
 // The same on the active layout.
 int32_t GetStageSeAtCell(int32_t cellX, int32_t cellZ);
 
 // The sound of feature `layer` (0..3) of the cell; -1 for another layer.
 // The stage variant (0..3; any other: none) picks its own sound for the
-// three variant-dependent features.
+// three variant-dependent features. Either player's officer in a battle
+// grid cell of state 1 makes every feature sound 842, except on stages
+// 110..139.
 int32_t GetStageLayerSe(const StageLayout* layout, int32_t cellX, int32_t cellZ, int32_t layer, int32_t variant);
 // The same on the active layout.
 int32_t GetStageLayerSeAtCell(int32_t cellX, int32_t cellZ, int32_t layer, int32_t variant);

@@ -122,6 +122,18 @@ void ReleaseStageModelTextures(StageModelSet* set) {
   set->textureCount = 0;
 }
 
+void ResetPoolDefaultWord(StageModelSet* set) {
+  if (set == nullptr || set->texturePool.defaultContext == nullptr) return;
+  // The drawing side reads the context's entry: change it under the lock
+  // the pool's texture work takes.
+  hxgl::CDX9DeviceLockScope hold(hxgl::GetGraphicsDevice());
+  set->texturePool.defaultContext->SetSlot(0, nullptr);
+}
+
+void ResetPoolDefaultWord(StageSet* set) {
+  if (set != nullptr) ResetPoolDefaultWord(set->modelSet);
+}
+
 void ReleaseStageModelSet(StageModelSet* set) {
   if (set == nullptr || set->arena == nullptr) return;
   RemoveStageReaderStep();

@@ -30,6 +30,8 @@ class CModelData;
 class IInputStream;
 }  // namespace hxgl
 
+struct StageSet;
+
 // ---------------------------------------------------------------- records ---
 
 inline constexpr uint32_t kStageModelHeapBytes = 1572864;
@@ -117,6 +119,12 @@ void ReleaseStageModelEntries(StageModelSet* set);
 // Every texture entry cleared (the textures belong to the set's texture
 // context), the count 0.
 void ReleaseStageModelTextures(StageModelSet* set);
+// The texture pool's default context stops pointing at the pool's 4 x 4
+// default texture (its first entry cleared; the texture itself stays
+// held). Nothing for null or a set whose pool was not built. The stage
+// set form acts on the set's model set (slot 5).
+void ResetPoolDefaultWord(StageModelSet* set);
+void ResetPoolDefaultWord(StageSet* set);
 
 // --------------------------------------------------------- the model lists ---
 // A container of model lists: a 32-bit count (at most four lists), that

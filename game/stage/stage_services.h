@@ -66,9 +66,17 @@ struct StageServices {
   // The position (x, y, z, 1) of player v's bound actor; false without
   // one. Installed by the shell (the actor core). Default: none.
   bool (*playerActorPosition)(int32_t view, float out[4]) = [](int32_t, float*) { return false; };
+  // Player 0's officer (the model display's view position while game-mode
+  // flag 0x1000 is set) stands in a blowing gust's area (a placed gimmick
+  // of kind 43 in state 1); the ground then sounds the wind. Installed by
+  // the shell (the gimmick set's gusts). Default: none.
+  bool (*playerInBlowingGust)() = [] { return false; };
   // Player v stands in a special state (the battle data's per-player
   // special flag). Awaits the battle data. Default: off.
   bool (*playerSpecialState)(int32_t view) = [](int32_t) { return false; };
+  // The battle grid's cell state under player v's officer (1: the cell's
+  // features sound as water). Awaits the battle data. Default: 0.
+  int32_t (*playerGridCellState)(int32_t view) = [](int32_t) { return 0; };
   // The location record the battle grid code (1..127) of player v's
   // officer selects: its kind byte and its type. False for no record.
   // Awaits the battle data. Default: none.

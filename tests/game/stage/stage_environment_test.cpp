@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -347,6 +348,45 @@ TEST_F(StageEnvironmentTest, AViewSetUpThatCannotAllocateLeavesNothingBehind) {
   EXPECT_EQ(allocator_.LiveBlocks(), 3);
   EXPECT_EQ(settings_.views[1].resetFlag, 1);
   EXPECT_FALSE(RefreshViewBaseSet(&settings_, &settings_.views[1]));
+}
+
+// A record that holds nothing of its own (references filled by a caller)
+// comes back with no references, default sets, no phase or request and
+// both fades at 0; the views are not the reset's.
+TEST_F(StageEnvironmentTest, TheEnvironmentResetClearsReferencesSetsPhaseRequestsAndFades) {
+  StageSettings settings;
+  StageWater water;
+  settings.water = &water;
+  settings.sky = &sky_;
+  settings.time = &time_;
+  settings.weather = &weather_;
+  settings.phase = 3;
+  settings.requestFlags = kEnvRequestTime | kEnvRequestWeather | kEnvRequestLocation | kEnvRequestSysDmgZone;
+  settings.fadeA = 7.0f;
+  settings.fadeB = 2.5f;
+  for (LightParamSet& set : settings.paramSets) {
+    set.ambient[2] = 9.0f;
+    set.indexA = 4;
+  }
+  ResetStageSettingsEnvironment(&settings);
+  EXPECT_EQ(settings.water, nullptr);
+  EXPECT_EQ(settings.sky, nullptr);
+  EXPECT_EQ(settings.wind, nullptr);
+  EXPECT_EQ(settings.time, nullptr);
+  EXPECT_EQ(settings.weather, nullptr);
+  EXPECT_EQ(settings.envLock, nullptr);
+  EXPECT_EQ(settings.phase, 0);
+  EXPECT_EQ(settings.requestFlags, 0u);
+  EXPECT_EQ(settings.fadeA, 0.0f);
+  EXPECT_EQ(settings.fadeB, 0.0f);
+  LightParamSet fresh;
+  LightParamSet::Init(&fresh);
+  for (int32_t i = 0; i < kStageParamSetCount; ++i) {
+    EXPECT_EQ(std::memcmp(&settings.paramSets[i], &fresh, offsetof(LightParamSet, spare)), 0) << i;
+  }
+  // With no controllers left the step has nothing to begin.
+  UpdateStageEnvironment(&settings, 0.01f);
+  ResetStageSettingsEnvironment(nullptr);
 }
 
 TEST_F(StageEnvironmentTest, TheSkyVariantFollowsTheTargetTimeHalfWayThroughACyclingBlend) {

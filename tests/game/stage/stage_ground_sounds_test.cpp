@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "game/stage/stage_services.h"
 #include "game/stage/stage_settings.h"
+#include "tests/support/scoped_services.h"
 #include "tests/support/stage_layout_fixture.h"
 
 namespace {
@@ -48,6 +50,47 @@ TEST_F(StageGroundSoundsTest, TheGroundSoundComesFromTheMaterialUnlessTheAmbient
   EXPECT_EQ(GetStageSeAtCell(2, 1), 844);
   stage_.root.sets[0].settings = nullptr;
   EXPECT_EQ(GetStageSeAtCell(2, 1), 844) << "no settings: no ambient";
+}
+
+// Standing in a blowing gust, every cell sounds the wind, even one the
+// layout does not have and whatever the ambient kind; the feature sounds
+// are not the gust's.
+TEST_F(StageGroundSoundsTest, ABlowingGustGivesTheWindForEveryCell) {
+  ScopedServices<&GetStageServices, &InstallStageServices> services;
+  services->playerInBlowingGust = [] { return true; };
+  stage_.Cell(2, 1).soundMaterial = 4;
+  stage_.Cell(2, 1).layerSound[0] = 0;
+  settings_.viewAmbientKind[0] = 2;
+  EXPECT_EQ(GetStageSeForCell(&stage_.layout, 2, 1), 831);
+  EXPECT_EQ(GetStageSeForCell(&stage_.layout, 9, 9), 831);
+  EXPECT_EQ(GetStageSeAtCell(2, 1), 831);
+  EXPECT_EQ(GetStageLayerSe(&stage_.layout, 2, 1, 0, -1), 833);
+  services->playerInBlowingGust = [] { return false; };
+  EXPECT_EQ(GetStageSeForCell(&stage_.layout, 2, 1), 835);
+  EXPECT_EQ(GetStageSeForCell(&stage_.layout, 9, 9), -1);
+}
+
+// Either officer in a grid cell of state 1 turns every feature into 842
+// on a battlefield; a residence (stage 120) keeps the layer's sound, and a
+// cell outside the layout or a fifth layer stays silent.
+TEST_F(StageGroundSoundsTest, AnOfficerInAStateOneCellMakesEveryFeatureSoundWater) {
+  ScopedServices<&GetStageServices, &InstallStageServices> services;
+  static int32_t stateOf[2];
+  services->playerGridCellState = [](int32_t player) { return player == 0 || player == 1 ? stateOf[player] : 0; };
+  stage_.Cell(1, 1).layerSound[2] = 10;  // 847
+  const struct {
+    int32_t player0, player1, stage, se;
+  } cases[] = {{0, 0, 0, 847}, {1, 0, 0, 842}, {0, 1, 0, 842}, {2, 3, 0, 847}, {1, 1, 120, 847}, {1, 0, 140, 842}};
+  for (const auto& c : cases) {
+    stateOf[0] = c.player0;
+    stateOf[1] = c.player1;
+    stage_.root.stageNumber[0] = c.stage;
+    EXPECT_EQ(GetStageLayerSe(&stage_.layout, 1, 1, 2, -1), c.se) << c.player0 << " " << c.player1 << " " << c.stage;
+  }
+  stateOf[0] = 1;
+  stage_.root.stageNumber[0] = 0;
+  EXPECT_EQ(GetStageLayerSe(&stage_.layout, 1, 1, 4, -1), -1);
+  EXPECT_EQ(GetStageLayerSe(&stage_.layout, 7, 1, 0, -1), -1);
 }
 
 TEST_F(StageGroundSoundsTest, CellsOutsideTheLayoutHaveNoSound) {

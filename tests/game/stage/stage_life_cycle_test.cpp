@@ -399,6 +399,26 @@ TEST_F(StageLifeCycleTest, LoadSetLoadsTheSettingsOfTheStageVariantWithTheirCont
   request->season = season;
 }
 
+// The environment reset of a prepared record gives its heap and objects
+// back before clearing the references: nothing is lost to the program heap.
+TEST_F(StageLifeCycleTest, TheEnvironmentResetOfAPreparedRecordGivesItsHeapBack) {
+  StageSettings settings;
+  const uint32_t before = Heap().GetFreeBytes();
+  ASSERT_TRUE(PrepareStageSettings(&settings));
+  ASSERT_LT(Heap().GetFreeBytes(), before);
+  settings.fadeA = 5.0f;
+  settings.requestFlags = kEnvRequestWeather;
+  ResetStageSettingsEnvironment(&settings);
+  EXPECT_EQ(Heap().GetFreeBytes(), before);
+  EXPECT_EQ(settings.arena, nullptr);
+  EXPECT_EQ(settings.time, nullptr);
+  EXPECT_EQ(settings.views[0].location, nullptr);
+  EXPECT_EQ(settings.fadeA, 0.0f);
+  EXPECT_EQ(settings.requestFlags, 0u);
+  ASSERT_TRUE(PrepareStageSettings(&settings));
+  ReleaseStageSettings(&settings);
+}
+
 TEST_F(StageLifeCycleTest, ASettingsRecordIsPreparedOnceAndRefusesImagesItCannotRead) {
   StageSettings settings;
   const std::vector<uint8_t> good = LifeCycleSettings(10.0f);

@@ -11,6 +11,8 @@
 #include "engine/core/engine_core_services.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/gfx/dx9_texture.h"
+#include "game/stage/stage_model_set.h"
+#include "game/stage/stage_root.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/support/scoped_services.h"
 #include "tests/support/test_allocator.h"
@@ -193,6 +195,37 @@ TEST_F(StageTexturePoolTest, ClearingReleasesTheTexturesAndKeepsTheSlots) {
   EXPECT_EQ(FindFreePoolSlot(&pool_, 64), nullptr) << "no slot has a texture";
   ASSERT_TRUE(CreateStageTexturePool(&pool_, &allocator_));
   EXPECT_NE(FindFreePoolSlot(&pool_, 64), nullptr);
+}
+
+// The reset clears only the default context's entry: the default texture
+// stays held (and is given back with the pool), the slots keep theirs.
+TEST_F(StageTexturePoolTest, TheDefaultWordResetClearsTheDefaultEntryOnly) {
+  StageModelSet set;
+  ASSERT_TRUE(CreateStageTexturePool(&set.texturePool, &allocator_));
+  hxgl::CDX9Texture* texture = set.texturePool.defaultTexture;
+  ASSERT_NE(set.texturePool.defaultContext->GetSlot(0), nullptr);
+  ResetPoolDefaultWord(&set);
+  EXPECT_EQ(set.texturePool.defaultContext->GetSlot(0), nullptr);
+  EXPECT_EQ(set.texturePool.defaultTexture, texture);
+  EXPECT_NE(set.texturePool.slots[0].context->GetSlot(0), nullptr);
+
+  StageTexturePool& pool = set.texturePool;
+  pool.defaultContext->SetSlot(0, &pool.defaultTexture->slot);
+  StageSet stageSet;
+  stageSet.modelSet = &set;
+  ResetPoolDefaultWord(&stageSet);
+  EXPECT_EQ(pool.defaultContext->GetSlot(0), nullptr) << "the stage set form reaches its model set";
+  ReleaseStageTexturePool(&pool);
+  EXPECT_EQ(pool.defaultContext, nullptr);
+
+  // A set without a pool, a stage set without a model set, and null.
+  StageModelSet bare;
+  ResetPoolDefaultWord(&bare);
+  StageSet empty;
+  ResetPoolDefaultWord(&empty);
+  ResetPoolDefaultWord(static_cast<StageModelSet*>(nullptr));
+  ResetPoolDefaultWord(static_cast<StageSet*>(nullptr));
+  EXPECT_EQ(bare.texturePool.defaultContext, nullptr);
 }
 
 TEST_F(StageTexturePoolTest, WithoutADeviceNoPoolIsMade) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "engine/effect/particle_group.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -164,6 +165,9 @@ struct GroundParticle {
     return m;
   }
 };
+
+// The callback must be what a group keeps as its motion callback.
+static_assert(std::is_same_v<decltype(&GroundAlignCallback), hxgl::ParticleMotionCallback>);
 
 TEST_F(EffectGroundTest, TheGroundCallbackAlignsAParticleWithinItsOwnersWorld) {
   g_ground.terrain = 12.0f;

@@ -6,6 +6,7 @@
 #include "engine/core/frame_timer.h"
 #include "engine/core/math/matrix_product.h"
 #include "engine/core/shared_random.h"
+#include "engine/effect/particle_slot_access.h"
 #include "game/effect/effect_play.h"
 #include "game/effect/effect_resources.h"
 #include "game/effect/effect_root.h"
@@ -79,6 +80,16 @@ void AlignParticleToGround(hxgl::S_MATRIX44* particle, const hxgl::S_MATRIX44& e
   hxgl::S_MATRIX44 inverse{};
   hxgl::MatrixInverseAffine(&emitterWorld, &inverse);
   *particle = hxgl::MatrixProductOf(aligned, inverse);
+}
+
+void GroundAlignCallback(hxgl::ParticleGroup* group, hxgl::EffectRecordHeader* particle, float /*dt*/) {
+  if (group == nullptr || particle == nullptr) return;
+  if (hxgl::SlotField(group, particle, hxgl::PARTICLE_SLOT_MATRIX) == nullptr) return;
+  hxgl::S_MATRIX44 matrix = hxgl::SlotMatrix(group, particle, hxgl::PARTICLE_SLOT_MATRIX);
+  const hxgl::S_MATRIX44 emitterWorld = hxgl::OwnerMatrix(group, particle, hxgl::kOwnerWorldMatrix);
+  if (!Finite(matrix)) return;
+  AlignParticleToGround(&matrix, emitterWorld);
+  hxgl::SetSlotMatrix(group, particle, hxgl::PARTICLE_SLOT_MATRIX, matrix);
 }
 
 // ----------------------------------------------------------- ambient effects ---

@@ -22,6 +22,8 @@
 
 namespace hxgl {
 class IModelAttachment;
+struct EffectRecordHeader;
+struct ParticleGroup;
 }  // namespace hxgl
 
 namespace Effect {
@@ -54,6 +56,12 @@ void AlignMatrixToGround(hxgl::S_MATRIX44* out, const hxgl::S_MATRIX44& m);
 // to the ground in the world and made local again; a particle whose
 // translation is not finite is left alone.
 void AlignParticleToGround(hxgl::S_MATRIX44* particle, const hxgl::S_MATRIX44& emitterWorld);
+// The motion callback handed to a group's first emitter
+// (CNormalEffectObject::SendToFirstEmitter) so its particles stand on the
+// ground: the particle's matrix slot aligned as AlignParticleToGround does
+// within its owner's world matrix (the identity without an owner). A
+// particle without a matrix slot is left alone.
+void GroundAlignCallback(hxgl::ParticleGroup* group, hxgl::EffectRecordHeader* particle, float dt);
 
 // --- ambient stage effects
 // The random spawner of a single-instance stage effect kind at a world

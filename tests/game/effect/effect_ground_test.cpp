@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <type_traits>
 
+#include "engine/effect/particle_group.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/effect/effect_operations.h"
 #include "game/effect/effect_play.h"
@@ -133,6 +136,72 @@ TEST_F(EffectGroundTest, AParticleIsAlignedInTheWorldAndMadeLocalAgain) {
   lost.m[3][2] = std::numeric_limits<float>::quiet_NaN();
   AlignParticleToGround(&lost, emitter);
   EXPECT_FLOAT_EQ(lost.m[3][1], 5.0f);
+}
+
+// A particle record with a matrix slot and an owner slot, and the owner's
+// record holding its world matrix at byte 16.
+struct GroundParticle {
+  static constexpr int32_t kMatrixAt = 32;
+  static constexpr int32_t kOwnerAt = 96;
+  alignas(16) uint8_t record[128] = {};
+  alignas(16) uint8_t owner[96] = {};
+  hxgl::ParticleGroup group{};
+
+  GroundParticle(bool withMatrix, bool withOwner) {
+    for (int32_t& offset : group.SlotOffset) offset = -1;
+    if (withMatrix) group.SlotOffset[hxgl::PARTICLE_SLOT_MATRIX] = kMatrixAt;
+    if (withOwner) {
+      group.SlotOffset[hxgl::PARTICLE_SLOT_OWNER] = kOwnerAt;
+      const uint8_t* ownerAddress = owner;
+      std::memcpy(record + kOwnerAt, &ownerAddress, sizeof(ownerAddress));
+    }
+  }
+  hxgl::EffectRecordHeader* particle() { return reinterpret_cast<hxgl::EffectRecordHeader*>(record); }
+  void SetMatrix(const hxgl::S_MATRIX44& m) { std::memcpy(record + kMatrixAt, &m, sizeof(m)); }
+  void SetOwnerWorld(const hxgl::S_MATRIX44& m) { std::memcpy(owner + 16, &m, sizeof(m)); }
+  hxgl::S_MATRIX44 Matrix() const {
+    hxgl::S_MATRIX44 m{};
+    std::memcpy(&m, record + kMatrixAt, sizeof(m));
+    return m;
+  }
+};
+
+// The callback must be what a group keeps as its motion callback.
+static_assert(std::is_same_v<decltype(&GroundAlignCallback), hxgl::ParticleMotionCallback>);
+
+TEST_F(EffectGroundTest, TheGroundCallbackAlignsAParticleWithinItsOwnersWorld) {
+  g_ground.terrain = 12.0f;
+  GroundParticle owned(true, true);
+  owned.SetOwnerWorld(TranslationOf(hxgl::S_VECTOR4{10.0f, 2.0f, 0.0f, 1.0f}));
+  owned.SetMatrix(TranslationOf(hxgl::S_VECTOR4{1.0f, 5.0f, 3.0f, 1.0f}));
+  GroundAlignCallback(&owned.group, owned.particle(), 1.0f / 60.0f);
+  EXPECT_NEAR(owned.Matrix().m[3][0], 1.0f, 1e-5f);
+  EXPECT_NEAR(owned.Matrix().m[3][1], 10.0f, 1e-5f);  // 12 in the world
+  EXPECT_NEAR(owned.Matrix().m[3][2], 3.0f, 1e-5f);
+
+  // Without an owner the particle's matrix is already the world's.
+  GroundParticle free(true, false);
+  free.SetMatrix(TranslationOf(hxgl::S_VECTOR4{1.0f, 5.0f, 3.0f, 1.0f}));
+  GroundAlignCallback(&free.group, free.particle(), 0.0f);
+  EXPECT_NEAR(free.Matrix().m[3][1], 12.0f, 1e-5f);
+}
+
+TEST_F(EffectGroundTest, TheGroundCallbackLeavesLostOrMatrixlessParticlesAlone) {
+  g_ground.terrain = 12.0f;
+  GroundParticle lost(true, true);
+  lost.SetOwnerWorld(TranslationOf(hxgl::S_VECTOR4{10.0f, 2.0f, 0.0f, 1.0f}));
+  hxgl::S_MATRIX44 m = TranslationOf(hxgl::S_VECTOR4{1.0f, 5.0f, 3.0f, 1.0f});
+  m.m[3][0] = std::numeric_limits<float>::infinity();
+  lost.SetMatrix(m);
+  GroundAlignCallback(&lost.group, lost.particle(), 0.0f);
+  EXPECT_FLOAT_EQ(lost.Matrix().m[3][1], 5.0f);
+
+  // No matrix slot: nothing is written into the record.
+  GroundParticle bare(false, false);
+  GroundAlignCallback(&bare.group, bare.particle(), 0.0f);
+  for (uint8_t b : bare.record) ASSERT_EQ(b, 0);
+  GroundAlignCallback(nullptr, bare.particle(), 0.0f);
+  GroundAlignCallback(&bare.group, nullptr, 0.0f);
 }
 
 // ------------------------------------------------------------- ambient effects

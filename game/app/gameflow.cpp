@@ -5,6 +5,7 @@
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/pad_state_block.h"
 #include "engine/gfx/dx9_graphics_device.h"
+#include "game/app/edit_systems.h"
 #include "game/app/frame.h"
 #include "game/app/frame_runner.h"
 #include "game/app/front_end_resources.h"
@@ -282,8 +283,9 @@ void COnlineJoin::Run() {
   while (state != 4) {
     switch (state) {
       case 0:
-        // The online officer table and entry are chosen here with the
-        // realm data.
+        // The lobby offers the created officers as they were saved: a
+        // realm may have rebuilt the work table for itself since.
+        (void)RebuildEditWorkOfficers();
         state = 1;
         break;
       case 1: {

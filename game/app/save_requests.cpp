@@ -102,7 +102,10 @@ bool StartSaveRequest(int32_t kind, SaveRequest* record, int32_t slot, bool sile
   record->indicatorShown = 0;
   record->request = 0;
   record->operation = row != nullptr ? row->operation : 0;
-  if (kind == 0) RestoreProgressCopy(GetGameProgressData());
+  // A system save writes the saved copy: the live copy is committed over it
+  // first (and the data version stamped), so no progress since the last
+  // save is lost.
+  if (kind == 0) SaveProgressCopy(false);
   if (kind == 1 || kind == 2) ResetGameStateForLoad(false);
 
   GameSystem* system = GetGameSystem();

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
+#include "game/app/edit_table.h"
 #include "game/app/main_loop.h"
 #include "game/app/mode_services.h"
+#include "game/data/state/edit_data_block.h"
 #include "platform/testkit/clock.h"
 #include "platform/testkit/sandbox.h"
 #include "tests/game/app/frame_world.h"
@@ -192,6 +195,24 @@ TEST_F(GameflowTest, EachLobbyVisitGetsAFreshRequest) {
     EXPECT_EQ(r.option, 1);
     EXPECT_EQ(r.room, -1);
   }
+}
+
+// Each lobby visit shows the created officers as they were saved, not what
+// a realm left in the work table.
+TEST_F(GameflowTest, TheLobbyRebuildsTheEditOfficersFromTheStoredBlock) {
+  ASSERT_TRUE(AllocateEditDataBlock());
+  ASSERT_TRUE(CreateEditTable());
+  EditDataBlock* stored = GetEditDataBlock();
+  EditTable* edit = GetEditTable();
+  ASSERT_NE(stored, nullptr);
+  ASSERT_NE(edit, nullptr);
+  std::memset(&stored->officers[0], 0x5A, sizeof stored->officers[0]);
+  std::memset(&edit->block.officers[0], 0x11, sizeof edit->block.officers[0]);
+  script_.results[SCREEN_ONLINE_JOIN] = 2;
+  EXPECT_EQ(RunMode(kModeOnlineJoin), kModeMainMenu);
+  EXPECT_EQ(std::memcmp(&edit->block.officers[0], &stored->officers[0], sizeof stored->officers[0]), 0);
+  DestroyEditTable();
+  ReleaseEditDataBlock();
 }
 
 TEST_F(GameflowTest, QuitInAModeScreenEndsTheLoop) {

@@ -66,6 +66,21 @@ TEST_F(ShellSaveRequestTest, PlayTimeIsAddedToBothCopiesAndCapped) {
   ReleaseGameProgressData();
 }
 
+TEST_F(ShellSaveRequestTest, ASystemSaveCommitsTheLiveProgressOverTheSavedCopy) {
+  ASSERT_TRUE(AllocateGameProgressData());
+  GameProgressData* progress = GetGameProgressData();
+  SetProgressTime(&progress->copies[0], 500);
+  SetProgressTime(&progress->copies[1], 100);
+  world_.system->playTimeStamp = SampleTime(GetTimeBase());
+
+  ASSERT_TRUE(StartSaveRequest(0, GetSaveRequest(), 256, false));
+  // The live copy is kept and the saved copy follows it; restoring the
+  // saved copy instead would throw away the play since the last save.
+  EXPECT_GE(GetProgressTime(&progress->copies[0]), 500u);
+  EXPECT_EQ(GetProgressTime(&progress->copies[1]), GetProgressTime(&progress->copies[0]));
+  ReleaseGameProgressData();
+}
+
 TEST_F(ShellSaveRequestTest, KindsChooseOperationMessageKindAndIndicator) {
   struct Case {
     int32_t kind;

@@ -38,6 +38,18 @@ DictionaryListContext& GetDictionaryListContext() {
   return context;
 }
 
+int32_t FindDictEntry(int32_t key) {
+  const DictionaryListContext& context = GetDictionaryListContext();
+  if (context.entries == nullptr) return -1;
+  // Never past the table the object owns, whatever the count says.
+  const int32_t count = context.entryCount < kDictCharaEntryCount ? context.entryCount : kDictCharaEntryCount;
+  for (int32_t i = 0; i < count; ++i) {
+    const DictLinkBlock* block = context.entries[i].linkBlock;
+    if (block != nullptr && block->personId == key) return i;
+  }
+  return -1;
+}
+
 namespace UiFilteringFunc {
 namespace Dictionary {
 

@@ -46,6 +46,12 @@ struct DictionaryListContext {
 // The one context of the process.
 DictionaryListContext& GetDictionaryListContext();
 
+// The index (0..814) of the character entry whose link block carries
+// person id `key`; -1 when no loaded entry has it (or nothing is loaded).
+// The current character pair is left alone: the loading page asks this of
+// every id while a screen may be walking the list.
+int32_t FindDictEntry(int32_t key);
+
 // The screen flag (bit 0x40 of the running screen's flag word) under which
 // the character list is restricted.
 inline constexpr uint32_t kDictRestrictedScreenFlag = 0x40;

@@ -168,3 +168,28 @@ TEST_F(DictionaryTabFilterTest, InitialRowKeepsItsInitialAndAllWithoutALookUp) {
   EXPECT_EQ(Kept(&UiFilteringFunc::IsMatchNameInitial, 26), (std::vector<int32_t>{1}));
   EXPECT_EQ(Kept(&UiFilteringFunc::IsMatchNameInitial, 0), (std::vector<int32_t>{}));
 }
+
+// ------------------------------------------------------------ entry lookup ---
+
+TEST_F(DictionaryFilterTest, FindDictEntryGivesTheFirstEntryOfThePersonAndLeavesThePairAlone) {
+  Fill({40, 700, 0, 700, -1, 82});
+  entries_[2].linkBlock = nullptr;  // an entry the reader could not resolve
+  const struct {
+    int32_t key;
+    int32_t index;
+  } cases[] = {{40, 0}, {700, 1}, {82, 5}, {-1, 4}, {0, -1}, {83, -1}, {849, -1}};
+  for (const auto& c : cases) EXPECT_EQ(FindDictEntry(c.key), c.index) << c.key;
+  EXPECT_EQ(GetDictionaryListContext().currentEntry, nullptr);
+  EXPECT_EQ(GetDictionaryListContext().currentRecord, nullptr);
+}
+
+TEST_F(DictionaryFilterTest, FindDictEntryFindsNothingUnloadedNorPastTheEntryTable) {
+  EXPECT_EQ(FindDictEntry(0), -1) << "nothing loaded";
+  std::vector<int32_t> ids(kDictCharaEntryCount + 5, 5);
+  ids[kDictCharaEntryCount - 1] = 814;
+  ids[kDictCharaEntryCount + 2] = 900;  // beyond the 815 entries: never read
+  Fill(ids);
+  EXPECT_EQ(FindDictEntry(814), kDictCharaEntryCount - 1);
+  EXPECT_EQ(FindDictEntry(900), -1);
+  EXPECT_EQ(FindDictEntry(5), 0);
+}

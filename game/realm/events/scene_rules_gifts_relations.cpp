@@ -25,6 +25,10 @@ constexpr int32_t kGiftRuleSlotWeapon = 15;
 constexpr int32_t kGiftRuleSlotStratagem = 16;
 constexpr int32_t kGiftRuleStratagems = 128;
 constexpr int32_t kAllianceRuleAmity = 10;
+// The influence bytes an envoy of an alliance scene may carry: past the 40
+// records come the bytes of the realm's special groups, whose scene plays
+// without any alliance being made.
+constexpr int32_t kAllianceEnvoyInfluenceLast = 48;
 constexpr int32_t kTributeRuleAmity = 10;
 constexpr int32_t kGrievanceRuleAmity = -5;
 // Parameter rows.
@@ -306,7 +310,8 @@ bool FormAllianceBetweenInfluences(StrategyEventContext* context, DirectionScene
   // GetOfficerInfluence is -1 for an officer without a person.
   const int32_t a = GiftRuleSlotInfluence(context, 0);
   const int32_t b = GiftRuleSlotInfluence(context, kGiftRuleSlotPartner);
-  if (!IsRealmInfluence(a) || !IsRealmInfluence(b)) return false;
+  const auto isEnvoyInfluence = [](int32_t i) { return i >= 0 && i <= kAllianceEnvoyInfluenceLast; };
+  if (!isEnvoyInfluence(a) || !isEnvoyInfluence(b)) return false;
   FormAlliance(a, b);
   return true;
 }

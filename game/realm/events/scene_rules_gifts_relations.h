@@ -91,7 +91,8 @@ bool RaiseMutualRelation(StrategyEventContext* context, DirectionSceneRequest* r
 bool FormAllianceWithOfficerInfluence(StrategyEventContext* context, DirectionSceneRequest* request,
                                       int32_t parameter);
 // (slot 0, slot 1), written first; refuses unless both have a person and
-// an influence 0..39; their influences allied.
+// an influence byte 0..48; their influences allied (which changes nothing
+// unless both are 0..39).
 bool FormAllianceBetweenInfluences(StrategyEventContext* context, DirectionSceneRequest* request,
                                    int32_t parameter);
 // (slot 0, slot 1), realm parameter 6 and 0 as the numbers; the player's

@@ -84,7 +84,7 @@ bool LandDevelopment(StrategyEventContext* context, DirectionSceneRequest* reque
 bool RandomGenderOfficer1700(StrategyEventContext* context, DirectionSceneRequest* request, int32_t parameter);
 
 // ---------------------------------------------------------------- the key table
-// The rule of a residence scene key (ComputeSceneKey) run on the request;
+// The rule of a residence scene key (SceneKey) run on the request;
 // false, changing nothing, for a key without one.
 bool RunResidenceSceneRule(int32_t key, StrategyEventContext* context, DirectionSceneRequest* request);
 // The keys that have a rule, ascending, and their number.

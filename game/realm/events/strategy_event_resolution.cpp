@@ -388,7 +388,7 @@ bool ResidenceScreens(StrategyEventContext* context, DirectionSceneRequest* requ
 
 // --------------------------------------------------------------- the scene key
 
-int32_t ComputeSceneKey(int32_t eventId, int32_t scene, int32_t step) {
+int32_t SceneKey(int32_t eventId, int32_t scene, int32_t step) {
   if (!IsEventId(eventId) || scene < 0 || scene >= kDirectionScenes || step < 0) return -1;
   return Key(eventId, step % 10, scene);
 }
@@ -517,7 +517,7 @@ bool ResolveStrategyEvent(StrategyEventContext* context) {
     request.secondNumber = words[kParamSecondNumber];
     request.firstEventText = words[kParamFirstEventText];
   } else {
-    const int32_t key = ComputeSceneKey(state.pendingEvent, scene, state.step);
+    const int32_t key = SceneKey(state.pendingEvent, scene, state.step);
     const SceneRuleEntry* entry = FindSceneRule(key);
     const SceneRuleRoutine routine = entry != nullptr ? GetSceneRuleRoutine(entry->rule) : nullptr;
     if (routine == nullptr) return false;

@@ -21,7 +21,7 @@ inline constexpr int32_t kDirectionScenes = 256;
 
 // (event x 256 + scene) x 10 + step mod 10; -1 for an event outside 0..575,
 // a scene outside 0..255 or a negative step.
-int32_t ComputeSceneKey(int32_t eventId, int32_t scene, int32_t step);
+int32_t SceneKey(int32_t eventId, int32_t scene, int32_t step);
 // The direction scene of a script step: the event's first node plus
 // `step` selects a node of the context's script, `candidateIndex` (0..7)
 // one of its action slots, whose action holds the scene id. -1 when any of

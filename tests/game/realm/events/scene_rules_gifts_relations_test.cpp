@@ -284,6 +284,22 @@ TEST_F(SceneRulesGiftsRelations, AllianceRulesRefuseOrSkipWithoutTheirInfluences
     EXPECT_EQ(request.secondOfficer, c.slot1);
     EXPECT_TRUE(before == RealmBytes::Take());
   }
+  // An envoy of a special group (influence bytes 40..48) still plays the
+  // scene, with no alliance made; past 48 the scene is refused.
+  struct Group {
+    int8_t influence;
+    bool played;
+  } groups[] = {{40, true}, {48, true}, {49, false}};
+  for (const Group& g : groups) {
+    SCOPED_TRACE(g.influence);
+    OfficerAt(61)->live.influence = g.influence;
+    Slot(0, 20);
+    Slot(1, 61);
+    const RealmBytes before = RealmBytes::Take();
+    EXPECT_EQ(Run(FormAllianceBetweenInfluences), g.played);
+    EXPECT_EQ(request.secondOfficer, 61);
+    EXPECT_TRUE(before == RealmBytes::Take());
+  }
   // Without the player's influence the alliance is skipped, the merit not.
   JoinAs(kPlayer, -1, 9, 5, -1);
   OfficerAt(kEnvoy)->live.counterB = 0;

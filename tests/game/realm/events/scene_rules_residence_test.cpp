@@ -30,7 +30,7 @@ constexpr int32_t kResTerm = 12;
 
 std::vector<int32_t> g_residenceAchievements;
 
-int32_t ResKey(int32_t event, int32_t step, int32_t scene) { return ComputeSceneKey(event, scene, step); }
+int32_t ResKey(int32_t event, int32_t step, int32_t scene) { return SceneKey(event, scene, step); }
 
 TEST(ResidenceFriendshipSteps, ChangeKeepsOneToTenAndNeverWraps) {
   struct Case {

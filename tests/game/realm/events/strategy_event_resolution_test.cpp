@@ -109,17 +109,17 @@ TEST_F(StrategyEventResolutionTest, TheKeyTableNamesTheRuleOfEachStep) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.event << "/" << c.step << "/" << c.scene);
-    const SceneRuleEntry* entry = FindSceneRule(ComputeSceneKey(c.event, c.scene, c.step));
+    const SceneRuleEntry* entry = FindSceneRule(SceneKey(c.event, c.scene, c.step));
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->rule, c.rule);
     EXPECT_EQ(entry->parameter, c.parameter);
   }
-  EXPECT_EQ(FindSceneRule(ComputeSceneKey(112, 51, 4)), nullptr) << "112/4 shows scene 132, not 51";
-  EXPECT_EQ(FindSceneRule(ComputeSceneKey(32, 17, 0)), nullptr);
-  EXPECT_EQ(ComputeSceneKey(0, 256, 0), -1) << "scene 256 would reach event 1's keys";
-  EXPECT_EQ(ComputeSceneKey(576, 1, 0), -1);
-  EXPECT_EQ(ComputeSceneKey(3, 2, -1), -1);
-  EXPECT_EQ(ComputeSceneKey(3, 2, 13), ComputeSceneKey(3, 2, 3));
+  EXPECT_EQ(FindSceneRule(SceneKey(112, 51, 4)), nullptr) << "112/4 shows scene 132, not 51";
+  EXPECT_EQ(FindSceneRule(SceneKey(32, 17, 0)), nullptr);
+  EXPECT_EQ(SceneKey(0, 256, 0), -1) << "scene 256 would reach event 1's keys";
+  EXPECT_EQ(SceneKey(576, 1, 0), -1);
+  EXPECT_EQ(SceneKey(3, 2, -1), -1);
+  EXPECT_EQ(SceneKey(3, 2, 13), SceneKey(3, 2, 3));
   int32_t count = 0;
   const SceneRuleEntry* table = GetSceneRuleTable(&count);
   ASSERT_GT(count, 0);
@@ -292,7 +292,7 @@ TEST_F(StrategyEventResolutionTest, RulesOfTheirOwnFilesRunWithTheParameterOfThe
 TEST_F(StrategyEventResolutionTest, ResidenceRulesAreAskedByKeyAndTheirAnswerDecides) {
   Play(277, 0, 74);
   ASSERT_TRUE(ResolveStrategyEvent(&context));
-  EXPECT_EQ(g_handed.residenceKeys, std::vector<int32_t>{ComputeSceneKey(277, 74, 0)});
+  EXPECT_EQ(g_handed.residenceKeys, std::vector<int32_t>{SceneKey(277, 74, 0)});
   EXPECT_EQ(g_handed.request.firstNumber, 42);
   EXPECT_EQ(g_handed.scenes, std::vector<int32_t>{74});
   g_handed = Handed{};

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr uint32_t kTutorialMode = 0x2000000;
 constexpr int32_t kLastLesson = 28;
 
 // Move events (lessonEvents), named by the lesson they count for.
@@ -25,6 +24,9 @@ constexpr uint32_t kEvLesson9Forms = 0xe0000;
 constexpr uint32_t kEvLesson9All = 0x7e0000;
 constexpr uint32_t kEvLesson10 = 0x800000;
 constexpr uint32_t kEvLesson14 = 0x1000000;
+constexpr uint32_t kEvLesson15 = 0x2000000;
+constexpr uint32_t kEvLesson17 = 0x4000000;
+constexpr uint32_t kEvLesson18 = 0x8000000;
 constexpr uint32_t kEvSettled = 0x10000000;  // the moves of lessons 5-20 may count
 constexpr uint32_t kEvLesson20First = 0x40000000;
 constexpr uint32_t kEvLesson20Second = 0x80000000;
@@ -36,11 +38,14 @@ constexpr uint32_t kMarkLesson16Second = 0x4;
 constexpr uint32_t kMarkLesson4First = 0x8;
 constexpr uint32_t kMarkLesson4Second = 0x10;
 
-// The battle's current lesson inside the tutorial mode; -1 outside it.
+bool IsLesson(int32_t lesson) { return motnode::InRange(lesson, 0, kLastLesson); }
+
+// The battle's current lesson inside the tutorial mode (game-mode bit 25);
+// -1 outside it.
 int32_t LessonNow() {
-  if (!TestGameModeFlags(kTutorialMode, 0)) return -1;
+  if (!IsGameModeBit25Set()) return -1;
   const int32_t lesson = GetBattleTallyIndex();
-  return lesson >= 0 && lesson <= kLastLesson ? lesson : -1;
+  return IsLesson(lesson) ? lesson : -1;
 }
 
 }  // namespace
@@ -68,12 +73,12 @@ void CActModuleActionTutorial::Decide(bool eventControl) {
 
 void CActModuleActionTutorial::AdvanceMotion(CActModuleMotionBase* motion) {
   CActModuleActionMotNode::AdvanceMotion(motion);
-  if (lesson >= 0 && lesson <= kLastLesson) CountLessonEvents();
+  if (IsLesson(lesson)) CountLessonEvents();
 }
 
 void CActModuleActionTutorial::TakeTransition(const MotNodeTransition* t, bool keepFlag) {
   CActModuleActionMotNode::TakeTransition(t, keepFlag);
-  if (t != nullptr && lesson >= 0 && lesson <= kLastLesson) WatchTransition(t, keepFlag);
+  if (t != nullptr && IsLesson(lesson)) WatchTransition(t, keepFlag);
 }
 
 void CActModuleActionTutorial::WatchTransition(const MotNodeTransition* t, bool keepFlag) {
@@ -100,7 +105,7 @@ void CActModuleActionTutorial::WatchTransition(const MotNodeTransition* t, bool 
 }
 
 void CActModuleActionTutorial::WatchLesson(int32_t next) {
-  if (next < 0 || next > kLastLesson) next = -1;
+  if (!IsLesson(next)) next = -1;
   if (next == lesson) return;
   lessonEvents = 0;
   lessonMarks = 0;
@@ -140,9 +145,9 @@ void CActModuleActionTutorial::CountLessonEvents() {
     if ((f & kEvLesson9Forms) == kEvLesson9Forms) f &= ~kEvLesson9All;
     take(kEvLesson10, 10);
     take(kEvLesson14, 14);
-    take(0x2000000, 15);
-    take(0x4000000, 17);
-    take(0x8000000, 18);
+    take(kEvLesson15, 15);
+    take(kEvLesson17, 17);
+    take(kEvLesson18, 18);
     if ((f & (kEvLesson20First | kEvLesson20Second)) == (kEvLesson20First | kEvLesson20Second)) {
       count(20);
       f &= ~(kEvLesson20First | kEvLesson20Second);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <new>
 #include <string>
 #include <utility>
@@ -181,8 +183,9 @@ struct Decl {
 
 Decl MakeDecl(const std::vector<std::pair<std::string, uint32_t>>& options) {
   Decl decl;
-  decl.header.optionCount = static_cast<uint32_t>(options.size());
-  for (size_t i = 0; i < options.size() && i < 4; ++i) {
+  const size_t count = std::min<size_t>(options.size(), std::size(decl.pairs));
+  decl.header.optionCount = static_cast<uint32_t>(count);
+  for (size_t i = 0; i < count; ++i) {
     decl.pairs[i] = {hxgl::HashShaderName(options[i].first.c_str()), options[i].second};
   }
   return decl;

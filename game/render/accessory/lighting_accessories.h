@@ -146,7 +146,8 @@ class S4TransmitAcc final : public CNodeAccessory {
   S4TransmitAcc(const S_LHSQ_ACCESSORY_DECL* decl, bool* valid);
   // Drops the depth texture.
   ~S4TransmitAcc() override;
-  // Identity matrices, transmission 0.83 / 0.012 and its scale, colours 0.
+  // Identity matrices, transmission 0.83 / 0.012 and its scale, colours 0;
+  // the matrix, split and bias registers read those fields from now on.
   bool InitParameters(CShader* shader) override;
   // The cascades' matrices and values, a changed scale, the depth terms
   // and the depth texture into its sampler.

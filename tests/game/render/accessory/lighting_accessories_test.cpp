@@ -293,4 +293,25 @@ TEST(TransmitAccessory, ValidationResetsItsValuesAndOnlyId28BindsTheDepthTexture
   EXPECT_EQ(accessory.depthTexture.handle, &depth);
 }
 
+TEST_F(LightingAccessoryTest, TransmitUploadsItsCascadesMatricesSplitsAndBias) {
+  static transmit::TestTransmitCreator creator("TestTransmitCascades");
+  CShader* shader = Build({{"TestTransmitCascades", 0, transmit::kOptions}});
+  ASSERT_NE(shader, nullptr);
+  auto* acc = static_cast<hxgl::S4TransmitAcc*>(shader->FindAccessory("TestTransmitCascades"));
+  ASSERT_NE(acc, nullptr);
+  ASSERT_EQ(acc->cascades, 2u);
+  hxgl::ShaderRegisterBlock* block = shader->ownBlock;
+  using T = hxgl::S4TransmitAcc;
+  // Validation leaves identity matrices in the shadow registers.
+  EXPECT_EQ(Vec(block, acc->Index(T::mTransmitShadow)), (Floats{1, 0, 0, 0}));
+  for (int i = 0; i < 8; ++i) acc->splits[i] = 1.0f + static_cast<float>(i);
+  for (int i = 0; i < 4; ++i) acc->bias[i] = 10.0f + static_cast<float>(i);
+  acc->matrices[0][1] = 9.0f;
+  acc->Apply(shader);
+  EXPECT_EQ(Vec(block, acc->Index(T::mTransmitShadow)), (Floats{1, 9, 0, 0}));
+  EXPECT_EQ(Vec(block, acc->Index(T::fTransmitSplits)), (Floats{1, 2, 3, 4}));
+  EXPECT_EQ(Vec(block, acc->Index(T::fTransmitBias)), (Floats{10, 11, 0, 0}));
+  EXPECT_TRUE(hxgl::IsRegisterSet(block, acc->Index(T::fTransmitSplits)));
+}
+
 }  // namespace

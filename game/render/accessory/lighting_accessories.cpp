@@ -214,7 +214,12 @@ bool S4TransmitAcc::InitParameters(CShader* shader) {
   for (float(&m)[16] : matrices) IdentityMatrix(m);
   ShaderRegisterBlock* block = shader != nullptr ? shader->ownBlock : nullptr;
   if (block != nullptr && cascades != 0) {
-    SetShaderRegMatrixArray(&matrices[0][0], block, Index(mTransmitShadow), cascades);
+    // A block keeps no storage of its own for matrices and arrays: these
+    // registers read the accessory's fields, as many as the cascades.
+    BindRegisterBufferAlt(Index(mTransmitShadow), block, &matrices[0][0], cascades * sizeof(matrices[0]));
+    BindRegisterBufferAlt(Index(fTransmitSplits), block, splits, 2 * cascades * sizeof(float));
+    BindRegisterBufferAlt(Index(fTransmitBias), block, bias, cascades * sizeof(float));
+    MarkRegisterRangeDirty(block, Index(mTransmitShadow), 0, cascades);
   }
   transmission[0] = 0.83f;
   transmission[1] = 0.012f;
@@ -230,9 +235,9 @@ void S4TransmitAcc::Apply(CShader* shader) {
   ShaderRegisterBlock* block = shader->ownBlock;
   if (block != nullptr) {
     if (cascades != 0) {
-      SetShaderRegMatrixArray(&matrices[0][0], block, Index(mTransmitShadow), cascades);
-      SetShaderRegFloatArray(splits, block, Index(fTransmitSplits), 2 * cascades);
-      SetShaderRegFloatArray(bias, block, Index(fTransmitBias), cascades);
+      MarkRegisterRangeDirty(block, Index(mTransmitShadow), 0, cascades);
+      MarkRegisterRangeDirty(block, Index(fTransmitSplits), 0, 2 * cascades);
+      MarkRegisterRangeDirty(block, Index(fTransmitBias), 0, cascades);
     }
     for (int32_t r = 0; r < 3; ++r) SetCachedVec4(block, Index(vTransmitColour0 + r), colours[r]);
     SetCachedVec4(block, Index(vTransmitParams), params);

@@ -3,10 +3,11 @@
 // (a colour offset and a 4-row colour matrix with three lookup textures),
 // "PreLight" (the light buffer and overlay inputs of the material shaders
 // with the screen rectangle they sample), "LightMap" (the light-map
-// colours in one register block all light-map shaders share) and
+// colours in one register block all light-map shaders share),
 // "NormalMapBlend" (a normal map and a blend map picked from the
-// material's textures), and the transmission accessory (light through thin
-// surfaces, sampled from the shadow cascades' depth).
+// material's textures) and the transmission accessory (light through thin
+// surfaces, sampled from the shadow cascades' depth; the engine declares
+// it, so it has no creator here).
 //
 // Sections:
 //   1. Process-wide values
@@ -145,7 +146,8 @@ class S4TransmitAcc final : public CNodeAccessory {
   S4TransmitAcc(const S_LHSQ_ACCESSORY_DECL* decl, bool* valid);
   // Drops the depth texture.
   ~S4TransmitAcc() override;
-  // Identity matrices, transmission 0.83 / 0.012 and its scale, colours 0.
+  // Identity matrices, transmission 0.83 / 0.012 and its scale, colours 0;
+  // the matrix, split and bias registers read those fields from now on.
   bool InitParameters(CShader* shader) override;
   // The cascades' matrices and values, a changed scale, the depth terms
   // and the depth texture into its sampler.

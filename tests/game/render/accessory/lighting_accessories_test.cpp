@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <new>
 #include <string>
 #include <utility>
@@ -181,8 +183,9 @@ struct Decl {
 
 Decl MakeDecl(const std::vector<std::pair<std::string, uint32_t>>& options) {
   Decl decl;
-  decl.header.optionCount = static_cast<uint32_t>(options.size());
-  for (size_t i = 0; i < options.size() && i < 4; ++i) {
+  const size_t count = std::min<size_t>(options.size(), std::size(decl.pairs));
+  decl.header.optionCount = static_cast<uint32_t>(count);
+  for (size_t i = 0; i < count; ++i) {
     decl.pairs[i] = {hxgl::HashShaderName(options[i].first.c_str()), options[i].second};
   }
   return decl;
@@ -288,6 +291,27 @@ TEST(TransmitAccessory, ValidationResetsItsValuesAndOnlyId28BindsTheDepthTexture
   accessory.SetResource(kLightMapTextureId, &other, nullptr, nullptr);
   accessory.SetResource(kPreLightLightId, &other, nullptr, nullptr);
   EXPECT_EQ(accessory.depthTexture.handle, &depth);
+}
+
+TEST_F(LightingAccessoryTest, TransmitUploadsItsCascadesMatricesSplitsAndBias) {
+  static transmit::TestTransmitCreator creator("TestTransmitCascades");
+  CShader* shader = Build({{"TestTransmitCascades", 0, transmit::kOptions}});
+  ASSERT_NE(shader, nullptr);
+  auto* acc = static_cast<hxgl::S4TransmitAcc*>(shader->FindAccessory("TestTransmitCascades"));
+  ASSERT_NE(acc, nullptr);
+  ASSERT_EQ(acc->cascades, 2u);
+  hxgl::ShaderRegisterBlock* block = shader->ownBlock;
+  using T = hxgl::S4TransmitAcc;
+  // Validation leaves identity matrices in the shadow registers.
+  EXPECT_EQ(Vec(block, acc->Index(T::mTransmitShadow)), (Floats{1, 0, 0, 0}));
+  for (int i = 0; i < 8; ++i) acc->splits[i] = 1.0f + static_cast<float>(i);
+  for (int i = 0; i < 4; ++i) acc->bias[i] = 10.0f + static_cast<float>(i);
+  acc->matrices[0][1] = 9.0f;
+  acc->Apply(shader);
+  EXPECT_EQ(Vec(block, acc->Index(T::mTransmitShadow)), (Floats{1, 9, 0, 0}));
+  EXPECT_EQ(Vec(block, acc->Index(T::fTransmitSplits)), (Floats{1, 2, 3, 4}));
+  EXPECT_EQ(Vec(block, acc->Index(T::fTransmitBias)), (Floats{10, 11, 0, 0}));
+  EXPECT_TRUE(hxgl::IsRegisterSet(block, acc->Index(T::fTransmitSplits)));
 }
 
 }  // namespace

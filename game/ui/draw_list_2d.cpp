@@ -97,13 +97,13 @@ void End2DPass(hxgl::CDX9GraphicsDevice* device, const DepthSwitches& saved) {
 DrawList* GetDrawList() { return &g_list; }
 
 bool Create2DDrawList() {
-  Reset2DDrawList();
+  ResetDrawList(&g_list);
   g_list.created = true;
   return true;
 }
 
 void DestroyDrawList() {
-  Reset2DDrawList();
+  ResetDrawList(&g_list);
   ReleaseDrawListShaders();
   g_list.created = false;
 }
@@ -128,13 +128,15 @@ bool PushDrawEntry(const void* first, const void* end, int32_t layer) { return A
 
 bool PushDrawEntry(const CPrim* first, const void* end, int32_t layer) { return Append(first, end, layer, true); }
 
-void Reset2DDrawList() {
-  g_list.Empty();
-  ResetDrawStateCache(&g_list);
-  g_list.nativeCoordinates = false;
-  g_list.transformDepth = 0;
-  g_list.transformOverflow = 0;
+void ResetDrawList(DrawList* drawList) {
+  drawList->Empty();
+  ResetDrawStateCache(drawList);
+  drawList->nativeCoordinates = false;
+  drawList->transformDepth = 0;
+  drawList->transformOverflow = 0;
 }
+
+void Reset2DDrawList() { ResetDrawList(&g_list); }
 
 void DrawList::Empty() {
   count = 0;
@@ -218,7 +220,7 @@ int32_t Flush2DDrawList(int32_t layer, DrawEntryFunction draw) {
   if (device != nullptr) End2DPass(device, saved);
   if (kept == 0) {
     // Nothing waits for a later flush: the whole list starts over.
-    Reset2DDrawList();
+    ResetDrawList(&g_list);
   } else if (draw == nullptr) {
     ResetDrawStateCache(&g_list);
   }

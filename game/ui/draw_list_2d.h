@@ -140,8 +140,10 @@ void ReleaseDrawListShaders();
 bool PushDrawEntry(const void* first, const void* end, int32_t layer);
 // The same for a range of primitives, which a flush draws.
 bool PushDrawEntry(const CPrim* first, const void* end, int32_t layer);
-// Empties the list and clears the layer override, the state cache and the
-// native-coordinates flag.
+// Empties `drawList` and clears its layer override, state cache, transform
+// stack and native-coordinates flag.
+void ResetDrawList(DrawList* drawList);
+// The same on the process-wide list.
 void Reset2DDrawList();
 
 // ----------------------------------------------------------------- flushing ---

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "engine/gfx/dx9_format_table.h"
@@ -491,6 +492,40 @@ TEST(DrawListLayers, LayerEightDropsAndTheDefaultLayerCanBeSuppressed) {
   EXPECT_EQ(list->transformDepth, 1);
   ASSERT_TRUE(PushDrawEntry(&ranges[1], &ranges[2], 0));
   EXPECT_EQ(FlushDefault2DLayer(0), 1);
+  DestroyDrawList();
+}
+
+// The reset works on the list it is given: every field a frame leaves
+// behind goes back, and the process-wide list is not touched.
+TEST(DrawListLayers, AResetClearsTheListItIsGivenAndNoOther) {
+  ASSERT_TRUE(Create2DDrawList());
+  int ranges[2] = {};
+  ASSERT_TRUE(PushDrawEntry(&ranges[0], &ranges[1], 3));
+  auto other = std::make_unique<DrawList>();
+  other->count = 5;
+  other->layerOverride = 5;
+  other->shaderMode = 2;
+  other->outputPreset = 1;
+  other->depthPreset = 3;
+  other->texture = reinterpret_cast<const hxgl::S_DX9_GD_TEX_SLOT*>(&ranges[0]);
+  other->transformDepth = 4;
+  other->transformOverflow = 2;
+  other->nativeCoordinates = true;
+  other->transform3D = true;
+  ResetDrawList(other.get());
+  EXPECT_EQ(other->count, 0);
+  EXPECT_EQ(other->layerOverride, kDrawLayerAll);
+  EXPECT_EQ(other->shaderMode, kResetShaderMode);
+  EXPECT_EQ(other->outputPreset, kResetOutputPreset);
+  EXPECT_EQ(other->depthPreset, kResetDepthPreset);
+  EXPECT_EQ(other->texture, nullptr);
+  EXPECT_EQ(other->transformDepth, 0);
+  EXPECT_EQ(other->transformOverflow, 0);
+  EXPECT_FALSE(other->nativeCoordinates);
+  EXPECT_FALSE(other->transform3D.load());
+  EXPECT_EQ(Get2DDrawListCount(), 1) << "the process-wide list keeps its entry";
+  ResetDrawList(GetDrawList());
+  EXPECT_EQ(Get2DDrawListCount(), 0);
   DestroyDrawList();
 }
 

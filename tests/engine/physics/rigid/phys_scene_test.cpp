@@ -192,6 +192,25 @@ TEST_F(PhysSceneTest, TwoHundredFiftySeventhEntityIsRefusedLeavingOnlyTheId) {
   EXPECT_EQ(world_->objects.count, 256u);
 }
 
+TEST_F(PhysSceneTest, AnObjectTheWorldRefusesLeavesNoEntityAndGivesItsMemoryBack) {
+  MakeScene();
+  hxgl::S_CE_OBJECT* object = Sphere();
+  // Already in the world: the world will not take it a second time.
+  ASSERT_TRUE(world_->AddObject(object));
+  const int32_t references = object->GetRefCount();
+  const hxgl::S_PHYS_ENTITY_DESC desc = Desc(object, false);
+  EXPECT_EQ(scene_->AddEntity(&desc), nullptr);
+  EXPECT_EQ(scene_->nextEntityId, 1);
+  EXPECT_EQ(scene_->entities.Count(), 0);
+  EXPECT_EQ(scene_->graph->nodes.Count(), 0);
+  EXPECT_EQ(object->GetUserPointer(), nullptr);
+  EXPECT_EQ(object->GetRefCount(), references);
+  EXPECT_EQ(object->world, world_);  // the world's own entry stays
+  EXPECT_EQ(world_->objects.count, 1u);
+  // The refused entity's block went back: the pool still holds 256.
+  for (int32_t k = 0; k < 256; ++k) ASSERT_NE(Add(true, 3.0f * (k + 1)), nullptr) << k;
+}
+
 TEST_F(PhysSceneTest, RemovingAnEntityDropsThreeReferences) {
   MakeScene();
   hxgl::S_CE_OBJECT* object = Sphere();

@@ -88,6 +88,7 @@
 #include "game/stage/gimmick/gimmick_creator.h"
 #include "game/stage/gimmick/gimmick_entry_motion.h"
 #include "game/stage/gimmick/gimmick_events.h"
+#include "game/stage/gimmick/gimmick_gust.h"
 #include "game/stage/gimmick/gimmick_param_file.h"
 #include "game/stage/gimmick/gimmick_ship_basic.h"
 #include "game/stage/gimmick/gimmick_ladder.h"
@@ -857,15 +858,7 @@ void InstallGameServices(GameSystem* system) {
     return state != nullptr ? state->flagsA.load(std::memory_order_relaxed) : 0u;
   };
   g_stage.viewCameraPosition = [](int32_t view, float out[4]) { return CameraSlotEyeFloats(view, out, 4); };
-  g_stage.playerInBlowingGust = [] {
-    const StageGimmickSet* set = GetCurStageSetSlot7();
-    if (set == nullptr) return false;
-    const StageGimmickList& list = set->shipsHarboursGusts;
-    for (int32_t i = 0; i < list.count && i < kStageGimmickCapacity; ++i) {
-      if (IsViewCameraInGust(list.items[i])) return true;
-    }
-    return false;
-  };
+  g_stage.playerInBlowingGust = [] { return IsPlayerInActiveGust(GetCurStageSetSlot7()); };
   g_stage.viewCameraAngles = [](int32_t view, float* pitch, float* yaw) {
     const CView* slot = CameraSlot(view);
     if (slot == nullptr || pitch == nullptr || yaw == nullptr) return false;

@@ -176,6 +176,29 @@ bool LoadStageSettingsImage(StageSettings* settings, const uint8_t* image, uint3
 
 // --- the settings record ---
 
+namespace {
+
+// The references cleared without being released, so only for a record
+// whose objects are gone or were never its own.
+void ClearSettingsEnvironment(StageSettings* settings) {
+  settings->water = nullptr;
+  settings->sky = nullptr;
+  settings->waterPair = nullptr;
+  settings->wind = nullptr;
+  settings->envResources = nullptr;
+  settings->textureContext = nullptr;
+  settings->time = nullptr;
+  settings->weather = nullptr;
+  settings->envLock = nullptr;
+  for (LightParamSet& set : settings->paramSets) LightParamSet::Init(&set);
+  settings->phase = 0;
+  settings->requestFlags = 0;
+  settings->fadeA = 0.0f;
+  settings->fadeB = 0.0f;
+}
+
+}  // namespace
+
 bool PrepareStageSettings(StageSettings* settings) {
   if (settings == nullptr) return false;
   ReleaseStageSettings(settings);
@@ -225,25 +248,17 @@ void ReleaseStageSettings(StageSettings* settings) {
   settings->allocator.Detach();
   GetProgramHeap().heap.Free(settings->arena);
   settings->arena = nullptr;
+  // The next stage starts settled: no hand-over, nothing pending, no fade
+  // part-way in, none of this stage's light sets.
+  ClearSettingsEnvironment(settings);
 }
 
 void ResetStageSettingsEnvironment(StageSettings* settings) {
   if (settings == nullptr) return;
   ReleaseStageSettings(settings);
-  settings->water = nullptr;
-  settings->sky = nullptr;
-  settings->waterPair = nullptr;
-  settings->wind = nullptr;
-  settings->envResources = nullptr;
-  settings->textureContext = nullptr;
-  settings->time = nullptr;
-  settings->weather = nullptr;
-  settings->envLock = nullptr;
-  for (LightParamSet& set : settings->paramSets) LightParamSet::Init(&set);
-  settings->phase = 0;
-  settings->requestFlags = 0;
-  settings->fadeA = 0.0f;
-  settings->fadeB = 0.0f;
+  // A record the release left alone (one a caller filled) is cleared all
+  // the same.
+  ClearSettingsEnvironment(settings);
 }
 
 void DestroyStageSettings(StageSettings* settings) {

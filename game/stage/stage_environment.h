@@ -67,8 +67,9 @@ bool LoadStageSettingsImage(StageSettings* settings, const uint8_t* image, uint3
 bool PrepareStageSettings(StageSettings* settings);
 // Gives back what PrepareStageSettings made: the lightning's held flash
 // lights, the views' controllers, the weather, then the time controller,
-// the wind, then the heap. Nothing for a record it did not prepare (one a
-// caller filled from its own storage).
+// the wind, then the heap; the record's environment then starts over as
+// ResetStageSettingsEnvironment leaves it. Nothing for a record it did not
+// prepare (one a caller filled from its own storage).
 void ReleaseStageSettings(StageSettings* settings);
 // The record's environment put back to its starting state: the object
 // references and the two controllers cleared, the 32 light sets reset

@@ -132,8 +132,7 @@ struct StageSettings {
   StageWater* water = nullptr;
   StageSky* sky = nullptr;
   // The water textures and the ocean built from them
-  // (stage_water_surface.h); null until the shared settings file is read,
-  // which is not built yet, so no stage has an ocean so far.
+  // (stage_water_surface.h); null until the shared settings file is read.
   StageWaterTexturePair* waterPair = nullptr;
   StageWind* wind = nullptr;  // the views' winds (stage_wind.h); null when none
   // The water's drawing record (stage_env_requests.h), from the settings'

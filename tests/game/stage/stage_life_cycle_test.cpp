@@ -482,6 +482,34 @@ TEST_F(StageLifeCycleTest, ReleasingTheSettingsGivesAHeldFlashLightBack) {
   ReleaseStageSettings(&settings);
 }
 
+// The next stage starts from a settled environment: no hand-over, nothing
+// pending, no snow cover or wet fade part-way in, and none of the last
+// stage's light sets.
+TEST_F(StageLifeCycleTest, TheNextStageStartsWithoutTheLastOnesPhaseRequestsFadesOrSets) {
+  StageSettings settings;
+  ASSERT_TRUE(PrepareStageSettings(&settings));
+  settings.phase = 2;
+  settings.requestFlags = kEnvRequestTime | kEnvRequestSysDmgZone;
+  settings.fadeA = 6.0f;
+  settings.fadeB = 2.0f;
+  settings.paramSets[30].ambient[1] = 7.0f;
+  ReleaseStageSettings(&settings);
+  EXPECT_EQ(settings.fadeA, 0.0f) << "released";
+  ASSERT_TRUE(PrepareStageSettings(&settings));
+  EXPECT_EQ(settings.phase, 0);
+  EXPECT_EQ(settings.requestFlags, 0u);
+  EXPECT_EQ(settings.fadeA, 0.0f);
+  EXPECT_EQ(settings.fadeB, 0.0f);
+  LightParamSet fresh;
+  LightParamSet::Init(&fresh);
+  EXPECT_EQ(settings.paramSets[30].ambient[1], fresh.ambient[1]);
+  // Prepared again over a live record: the same.
+  settings.fadeA = 4.0f;
+  ASSERT_TRUE(PrepareStageSettings(&settings));
+  EXPECT_EQ(settings.fadeA, 0.0f);
+  ReleaseStageSettings(&settings);
+}
+
 TEST_F(StageLifeCycleTest, DestroyingSettingsGivesTheRecordAndItsHeapBack) {
   // Prepared, prepared twice, and never prepared: each leaves the program
   // heap as it found it.

@@ -24,6 +24,7 @@ void DestroyEditSystems();
 // block (BuildEditOfficerTable, mode 0, the mode word in the table's extra
 // current word): what the edit screens show is what was saved, also after
 // a realm built the table for itself. The start-up chain and the screens
-// that open on the edit officers (the edit mode, the gallery) run it.
+// that open on the edit officers (the edit mode, the gallery, the online
+// lobby) run it.
 // False, nothing written, without the table or the stored block.
 bool RebuildEditWorkOfficers();

@@ -6,7 +6,7 @@
 //
 // Request kinds, the save type each names (the record's `operation`) and
 // what runs before:
-//   0  type 0  the saved progress copy is put back over the live one
+//   0  type 0  the live progress copy is committed as the saved one
 //   1  type 1  the game state is reset for a load
 //   2  type 2  the game state is reset for a load
 //   3  type 3

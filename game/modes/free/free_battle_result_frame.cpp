@@ -2,7 +2,6 @@
 
 #include "engine/gfx/dx9_tex_context.h"
 #include "game/app/save_requests.h"
-#include "game/data/state/game_progress_data.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/sprite_sheet.h"
 #include "game/ui/ui_services.h"
@@ -48,10 +47,8 @@ void CFreeBattleResultFrame::Update() {
       }
       break;
     case 2:
-      // The request's own set-up puts the saved copy back over the live
-      // one before it writes: the live copy, with this battle's points,
-      // is committed first so that nothing of it is lost.
-      BackupProgressCopy(GetGameProgressData());
+      // The request's own set-up commits the live copy, with this battle's
+      // points, to the saved copy it writes.
       if (StartSaveRequest(kSystemDataRequest, GetSaveRequest(), kSystemDataSlot, false)) resultState = 3;
       break;
     case 3:

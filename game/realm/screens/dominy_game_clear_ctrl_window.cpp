@@ -1,7 +1,6 @@
 #include "game/realm/screens/dominy_game_clear_ctrl_window.h"
 
 #include "game/app/save_requests.h"
-#include "game/data/state/game_progress_data.h"
 #include "game/data/state/growth_rules.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/tables/text_tables.h"
@@ -39,11 +38,9 @@ void OnClearSaveEnd(void* control) {
 constexpr int32_t kClearSaveRequestKind = 0;
 constexpr int32_t kClearSaveSlot = 256;
 
-// The request's own set-up puts the saved copy back over the live one
-// before it writes: the live copy is committed first, at every try, so
-// that nothing it gained while a start waited is lost.
+// The request's own set-up commits the live progress copy at the try that
+// starts, so nothing it gained while a start waited is lost.
 bool TryStartClearSave() {
-  BackupProgressCopy(GetGameProgressData());
   return StartSaveRequest(kClearSaveRequestKind, GetSaveRequest(), kClearSaveSlot, false);
 }
 

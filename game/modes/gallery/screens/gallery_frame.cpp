@@ -128,11 +128,9 @@ void CGalleryFrame::Update() {
     case kGalleryStateRunning: UpdateMenuModelScene(GetModelDispMgr(), GetSceneRenderSystems()); return;
     case kGalleryStateSaving:
       if (saveStarted == 0) {
-        // The request's own set-up puts the saved copy back over the live
-        // one before it writes: the live copy is committed first, or the
-        // visit's changes would be lost. A request that cannot start yet
-        // is tried again on the next step.
-        BackupProgressCopy(GetGameProgressData());
+        // The request's own set-up commits the visit's changes to the
+        // saved copy. A request that cannot start yet is tried again on
+        // the next step.
         if (StartSaveRequest(kSystemDataRequest, GetSaveRequest(), kSystemDataSlot, false)) saveStarted = 1;
         return;
       }

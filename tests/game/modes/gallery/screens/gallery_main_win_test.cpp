@@ -292,8 +292,8 @@ class QuietShell : public ISaveShellServices {
   void CloseScreenMessage() override {}
 };
 
-// The system-data request writes the saved copy back over the live one
-// before it writes: a costume chosen in the gallery must survive it.
+// The system-data request writes the saved copy: a costume chosen in the
+// gallery must reach it and stay live.
 TEST_F(GalleryMainWinTest, TheSaveKeepsWhatTheVisitChanged) {
   QuietShell shell;
   ScopedServices<&GetSaveServices, &InstallSaveServices> saveServices;

@@ -219,6 +219,11 @@ bool IsActorStatusBit28Set(int32_t index) {
   return actor != nullptr && IsCharacterActorKind(actor->GetStatus()->kind) && TestStatusBit(index, 28);
 }
 
+bool HasStatusFlagBit24(int32_t index) {
+  CActDataBase* actor = ActorAt(index);
+  return actor != nullptr && TestStatusFlags(actor->GetStatus(), 0x1000000u, 0);
+}
+
 bool IsArmsStatusBit12Set(int32_t index) {
   CActDataBase* actor = ActorAt(index);
   return actor != nullptr && IsArmsKind(actor->GetStatus()->kind) && TestStatusBit(index, 12);

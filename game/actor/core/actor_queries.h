@@ -139,6 +139,9 @@ int32_t GetActorActionValue(int32_t index);
 // as bit 8 set; bit 28 only for unit kinds, bit 12 only for arms.
 bool IsActorStatusBit8Set(int32_t index);
 bool IsActorStatusBit28Set(int32_t index);
+// Bit 0x1000000 of the first status flag word, any kind; false for an
+// empty slot.
+bool HasStatusFlagBit24(int32_t index);
 bool IsArmsStatusBit12Set(int32_t index);
 // False for kinds 23, 24, 28, 29 and 106 and without a current entry; else
 // whether the entry's mode byte is 2.

@@ -23,6 +23,7 @@
 #include "game/event/demo/demo_resource_registry.h"
 #include "game/event/demo/demo_scene_entry.h"
 #include "game/event/demo/demo_track_records.h"
+#include "game/realm/event_actor_slots.h"
 
 namespace {
 
@@ -140,11 +141,7 @@ int32_t ComputeDemoActorCostume(int32_t characterRow, const DemoCastContext& cas
     const OfficerRecord* record = officer ? RealmOfficer(b) : nullptr;
     return record != nullptr ? record->master.byteF : 0;
   }
-  if (officer) {
-    // The realm's side value of the officer has no owner in this tree yet;
-    // until it has, such officers wear their base costume.
-    return 0;
-  }
+  if (officer) return GetOfficerSideValue(b);
   switch (cast.demoId) {
     case 19: {
       const OfficerRecord* lead = RealmOfficer(CastOfficer(cast, 1));

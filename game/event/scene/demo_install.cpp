@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "game/actor/core/act_data.h"
+#include "game/actor/core/act_module_model_base.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/core/model_object_release_queue.h"
@@ -221,6 +223,16 @@ void InstallDemoSystem() {
   };
   g_demo.stopEffect = [](int32_t handle, bool immediate) {
     Effect::StopEffectByHandle(static_cast<uint32_t>(handle), !immediate);
+  };
+  // A created officer's actor reports its own body scale once it is built
+  // from its edit data (the status flag); others leave the height to the
+  // master rows.
+  g_demo.actorModelScale = [](int32_t actor, float* scale) {
+    if (!HasStatusFlagBit24(actor)) return false;
+    CActDataBase* data = ActorAtIndex(GetActorManager(), actor);
+    if (data == nullptr || data->GetModel() == nullptr) return false;
+    *scale = data->GetModel()->GetScaleQuery();
+    return true;
   };
   g_demo.isEffectLoaded = &IsRootEffectLoaded;
   g_demo.rootHasEffectLoaded = &IsRootEffectLoaded;

@@ -284,6 +284,12 @@ TEST_F(ActorQueriesTest, FlagAndModuleReadersAnswerByKind) {
   EXPECT_TRUE(IsActorStatusBit8Set(40));  // empty slot
   EXPECT_TRUE(IsActorStatusBit28Set(3));
   EXPECT_TRUE(IsActorStatusBit28Set(5));
+  still->status.SetFlags(0, 0x1000000u);  // the same bit of the second word does not count
+  EXPECT_FALSE(HasStatusFlagBit24(5));
+  arms->status.SetFlags(0x1000000u, 0);
+  EXPECT_TRUE(HasStatusFlagBit24(4));
+  EXPECT_FALSE(HasStatusFlagBit24(3));
+  EXPECT_FALSE(HasStatusFlagBit24(40));  // empty slot
   EXPECT_FALSE(IsArmsStatusBit12Set(3));  // not arms
   EXPECT_TRUE(IsArmsStatusBit12Set(4));
   static const uint8_t kModeTwo[1] = {2};

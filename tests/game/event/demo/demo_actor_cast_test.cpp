@@ -130,7 +130,12 @@ TEST_F(DemoActorCastTest, CostumesFollowTheFileTheModelOrTheOfficer) {
   EXPECT_EQ(DemoActorCostume(63, 9, 2068, cast_), 9);
   // ... but slot codes of characters 0..849 always compute theirs.
   EXPECT_EQ(DemoActorCostume(7, 9, 70, cast_), 0);
-  // Out of the file's range: computed; in a gallery replay from byte 21.
+  // Out of the file's range: computed from the officer's side value (its
+  // own byte 21 without a person); in a gallery replay from byte 21 too.
+  EXPECT_EQ(DemoActorCostume(63, 13, 2068, cast_), 7);
+  Character(2068)->officer = 2200;  // no officer: by demo id, 0 in demo 3
+  EXPECT_EQ(DemoActorCostume(63, 13, 2068, cast_), 0);
+  Character(2068)->officer = 150;
   cast_.galleryReplay = true;
   EXPECT_EQ(DemoActorCostume(63, 13, 2068, cast_), 7);
   // The model kinds without costumes wear 0; the kind is the row's word at

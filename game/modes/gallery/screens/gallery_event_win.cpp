@@ -138,6 +138,7 @@ void CGalleryEventWin::LinkChildren() {
   guideRow = kGalleryEventGuideRow;
   listState = kGalleryEventStateTitles;
   SetGalleryCurrentEvent(0);
+  for (int32_t event = 0; event < kGalleryEventIds; ++event) titleIds[event] = event;
   LinkGalleryList(this, &titleList, &OnGalleryEventTitleEvent);
   LinkGalleryList(this, &positionList, &OnGalleryEventPositionEvent);
   LinkGalleryList(this, &officerList, &OnGalleryEventOfficerEvent);

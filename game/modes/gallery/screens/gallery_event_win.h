@@ -165,6 +165,8 @@ class CGalleryEventWin : public CGallerySubMenuWin {
   CGalleryEventPositionListWin positionList;
   CGalleryEventOfficerListWin officerList;
   CGalleryEventStillWin still;
+  // The event ids the title list draws from: 0..39 once linked.
+  int32_t titleIds[kGalleryEventIds] = {};
   int32_t listState = kGalleryEventStateTitles;
 };
 

@@ -251,6 +251,7 @@ class GalleryEventScreenTest : public ::testing::Test {
 
 TEST_F(GalleryEventScreenTest, TitlesToPositionsToOfficersAndBack) {
   EXPECT_EQ(window_.listState, kGalleryEventStateTitles);
+  for (int32_t event = 0; event < kGalleryEventIds; ++event) EXPECT_EQ(window_.titleIds[event], event);
   EXPECT_EQ(ListedIds(window_.titleList.Data()).size(), 17u);
   UiListBase::SelectId(window_.titleList.Data(), 2);
   EXPECT_TRUE(window_.titleList.IsDecideRefused()) << "event 2 is locked";

@@ -742,6 +742,32 @@ TEST_F(AppointmentWindow, TheSlotCursorAndButtons) {
   EXPECT_FALSE(slots.OnPadBit20(false));
 }
 
+// Filled or empty, every slot shows its 368 x 52 panel one row pitch
+// below the last; only the cursor slot lights its highlight frames.
+TEST_F(AppointmentWindow, EverySlotHasAPanelAndOnlyTheCursorSlotIsLit) {
+  Start();
+  CDominyCommandAppointMinionSlotSel slots;
+  ASSERT_GT(BuildOfficerLinkTable(kPrefect, &slots.slots), 0);
+  ASSERT_LT(slots.slots.slots[9].officer, 0) << "the last slot must be empty for this case";
+  slots.cursorSlot = 9;
+  slots.DrawContents();
+  for (int32_t slot = 0; slot < kMinionSlotCount; ++slot) {
+    const CPrimStretch9* frames = slots.rowPrims[slot].frames;
+    EXPECT_FALSE(frames[0].IsHidden()) << slot;
+    EXPECT_FLOAT_EQ(frames[0].x0, slots.x) << slot;
+    EXPECT_FLOAT_EQ(frames[0].y0, slots.y + 38.0f * static_cast<float>(slot)) << slot;
+    EXPECT_FLOAT_EQ(frames[0].x1 - frames[0].x0, 368.0f) << slot;
+    EXPECT_FLOAT_EQ(frames[0].y1 - frames[0].y0, 52.0f) << slot;
+    EXPECT_EQ(frames[1].IsHidden(), slot != 9) << slot;
+    EXPECT_EQ(frames[2].IsHidden(), slot != 9) << slot;
+  }
+  EXPECT_TRUE(slots.rowPrims[9].name.IsHidden()) << "an empty slot shows no name";
+  slots.cursorSlot = 0;
+  slots.DrawContents();
+  EXPECT_FALSE(slots.rowPrims[0].frames[1].IsHidden());
+  EXPECT_TRUE(slots.rowPrims[9].frames[1].IsHidden());
+}
+
 TEST_F(AppointmentWindow, ReleasingAndAssigningFollowers) {
   Start();
   window.positionSel.cursorRow = 2;

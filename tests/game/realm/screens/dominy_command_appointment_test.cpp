@@ -398,6 +398,30 @@ TEST_F(AppointmentWindow, ChoosingACandidateFillsThePostAndReturnsToThePosts) {
 
 // A vacant member post's new holder governs a land of the influence whose
 // holder stands elsewhere; cancelling the land takes the post back.
+// The land choice shows the cursor land's pages beside the map; they
+// leave the children at tear-down.
+TEST_F(AppointmentWindow, TheLandChoiceShowsTheCursorLandsPages) {
+  Start();
+  Choose(3);
+  ASSERT_EQ(window.step, kAppointmentStepPrefect);
+  PointAt(Candidates(), kPlain);
+  window.OnCandidateEvent(1);
+  ASSERT_EQ(window.step, kAppointmentStepLand);
+  CDominyCommandAppointmentLandSel& landSel = window.prefectWindow.landSel;
+  EXPECT_TRUE(landSel.regionA.IsShown());
+  EXPECT_TRUE(landSel.regionC.IsShown());
+  EXPECT_EQ(landSel.regionA.land, landSel.map.cursorLand);
+  RegionItemsData expected;
+  FillRegionItems(&expected, landSel.map.cursorLand);
+  for (int32_t i = 0; i < kRegionStratagemSlots; ++i) {
+    EXPECT_EQ(landSel.regionC.data.stratagems[i], expected.stratagems[i]) << i;
+  }
+  landSel.TearDown();
+  EXPECT_FALSE(landSel.IsChild(&landSel.regionA));
+  EXPECT_FALSE(landSel.IsChild(&landSel.regionC));
+  EXPECT_TRUE(landSel.IsChild(&landSel.map));
+}
+
 TEST_F(AppointmentWindow, TheNewHoldersLandMustBeOneTheInfluenceCanGive) {
   Start();
   Choose(3);

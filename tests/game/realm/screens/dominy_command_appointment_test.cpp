@@ -399,7 +399,7 @@ TEST_F(AppointmentWindow, ChoosingACandidateFillsThePostAndReturnsToThePosts) {
 // A vacant member post's new holder governs a land of the influence whose
 // holder stands elsewhere; cancelling the land takes the post back.
 // The land choice shows the cursor land's pages beside the map; they
-// leave the children at tear-down.
+// leave the children when the prefect window is torn down.
 TEST_F(AppointmentWindow, TheLandChoiceShowsTheCursorLandsPages) {
   Start();
   Choose(3);
@@ -416,7 +416,7 @@ TEST_F(AppointmentWindow, TheLandChoiceShowsTheCursorLandsPages) {
   for (int32_t i = 0; i < kRegionStratagemSlots; ++i) {
     EXPECT_EQ(landSel.regionC.data.stratagems[i], expected.stratagems[i]) << i;
   }
-  landSel.TearDown();
+  window.prefectWindow.TearDown();
   EXPECT_FALSE(landSel.IsChild(&landSel.regionA));
   EXPECT_FALSE(landSel.IsChild(&landSel.regionC));
   EXPECT_TRUE(landSel.IsChild(&landSel.map));

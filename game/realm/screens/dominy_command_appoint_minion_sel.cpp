@@ -7,6 +7,7 @@
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/ui_state.h"
 #include "game/ui/shared_ui_records.h"
+#include "game/ui/widget_frames.h"
 #include "game/ui/window_sheet.h"
 
 namespace {
@@ -21,6 +22,7 @@ constexpr int32_t kColourCursor = 0;
 constexpr int32_t kColourLine = 4;
 constexpr int32_t kRowLayer = 0;
 constexpr float kRowPitch = 38.0f;
+constexpr Point2D kRowPanelSize{368.0f, 52.0f};
 constexpr Point2D kPositionIconAt{37.0f, 6.0f};
 constexpr Point2D kNameAt{120.0f, 14.0f};
 constexpr Point2D kLandAt{312.0f, 14.0f};
@@ -85,8 +87,10 @@ void CDominyCommandAppointMinionSlotSel::DrawContents() {
     prims.minions.SetHidden(true);
     prims.lands.SetHidden(true);
     const MinionSlot& entry = slots.slots[slot];
+    const Point2D origin{x, y + kRowPitch * static_cast<float>(slot)};
+    // An empty slot still shows its panel, so the cursor can rest on it.
+    DrawBlinkRowFrame(prims.frames, frameCounter, origin, kRowPanelSize, slot == cursorSlot);
     if (IsOfficer(entry.officer)) {
-      const Point2D origin{x, y + kRowPitch * static_cast<float>(slot)};
       auto at = [&origin](Point2D offset) { return Point2D{origin.x + offset.x, origin.y + offset.y}; };
       const int32_t colour = slot == cursorSlot ? kColourCursor : kColourLine;
       if (entry.position >= 0 && entry.position < kPositions) {
@@ -97,7 +101,7 @@ void CDominyCommandAppointMinionSlotSel::DrawContents() {
       LayAppointmentText(&prims.land, at(kLandAt), colour,
                          entry.land >= 0 && entry.land < kLandCount ? GetLandName(entry.land) : "");
     }
-    PushDrawEntry(&prims.positionIcon, &prims + 1, kRowLayer);
+    PushDrawEntry(&prims.frames[0], &prims + 1, kRowLayer);
   }
 }
 

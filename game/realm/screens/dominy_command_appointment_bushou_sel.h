@@ -190,6 +190,11 @@ class CDominyCommandAppointmentPrefectWindow : public CCtrlWindow {
   // Slot 9: the selection opened or closed with `open`, the land states
   // refilled for the post's officer, help message 260.
   void Open(int32_t open, int32_t, int32_t) override;
+  // Slot 15: both selections torn down.
+  void TearDown() override {
+    selection.TearDown();
+    landSel.TearDown();
+  }
 
   int32_t prefectOfficer = -1;
   int32_t startPosition = -1;

@@ -22,16 +22,27 @@ void CDominyCommandAppointmentLandSel::SetListener(void* target, DominyEventHand
 
 void CDominyCommandAppointmentLandSel::SetUp() {
   map.SetUp();
-  if (!IsChild(&map)) AddChild(&map);
+  regionA.SetUp();
+  regionC.SetUp();
+  for (CWindow* child : {static_cast<CWindow*>(&map), static_cast<CWindow*>(&regionA), static_cast<CWindow*>(&regionC)}) {
+    if (!IsChild(child)) AddChild(child);
+  }
   map.mode = kMapSelectionMode;
   PlaceDominyWindow(&map, kAppointLandMapX, kAppointLandMapY);
   map.width = kAppointLandMapWidth;
   map.height = kAppointLandMapHeight;
 }
 
+void CDominyCommandAppointmentLandSel::TearDown() {
+  if (IsChild(&regionA)) RemoveChild(&regionA);
+  if (IsChild(&regionC)) RemoveChild(&regionC);
+}
+
 void CDominyCommandAppointmentLandSel::Open(int32_t open, int32_t, int32_t) {
   if (open == 0) {
     map.Deactivate(kAppointLandMapCloseKind);
+    regionA.Deactivate(kAppointLandMapCloseKind);
+    regionC.Deactivate(kAppointLandMapCloseKind);
     ClearInputChild();
     if (help != nullptr) help->Deactivate(kHelpCloseKind);
     return;
@@ -41,7 +52,11 @@ void CDominyCommandAppointmentLandSel::Open(int32_t open, int32_t, int32_t) {
   const int32_t playerLand = GetOfficerLand(GetPlayerOfficerIndex());
   map.cursorLand = playerLand >= 0 && playerLand < kLandCount ? playerLand : 0;
   map.Activate(kAppointLandMapOpenKind);
+  regionA.Activate(kAppointLandMapOpenKind);
+  regionC.Activate(kAppointLandMapOpenKind);
   SetInputChild(&map);
+  regionA.SetLand(map.cursorLand);
+  FillRegionItems(&regionC.data, map.cursorLand);
   map.eventTarget = listenerTarget;
   map.eventHandler = listenerHandler;
   for (int32_t land = 0; land < kLandCount; ++land) {

@@ -10,6 +10,8 @@
 #include <cstdint>
 
 #include "game/data/state/land_record.h"
+#include "game/realm/strategy/land_info_a_window.h"
+#include "game/realm/strategy/land_info_c_window.h"
 #include "game/realm/strategy/land_map.h"
 #include "game/ui/help_message_windows.h"
 #include "game/ui/window.h"
@@ -32,17 +34,23 @@ class CDominyCommandAppointmentLandSel : public CCtrlWindow {
     bool OnPadBit0() override { return false; }
   };
 
-  // Slot 14: the map set up, added, in selection mode and placed.
+  // Slot 14: the map and both region pages set up and added; the map in
+  // selection mode and placed.
   void SetUp() override;
+  // Slot 15: the region pages leave the children.
+  void TearDown() override;
   // Slot 9: with `open`, the placed officer's land and the holders kept,
   // the cursor on the player's land, the targets from the land states,
-  // the map opened with the input and reporting to the listener, help 262
-  // and the help line's text 2641 shown. Without, map and help closed.
+  // the map and both region pages opened (the pages on the cursor land),
+  // the map with the input and reporting to the listener, help 262 and
+  // the help line's text 2641 shown. Without, map, pages and help closed.
   void Open(int32_t open, int32_t, int32_t) override;
   // The map's listener.
   void SetListener(void* target, DominyEventHandler handler);
 
   CAppointLandMap map;
+  CDominyRegionInfoWindow_A regionA;
+  CDominyRegionInfoWindow_C regionC;
   CSubStrKeyHelpMessageWindow* help = nullptr;
   int32_t placedOfficer = -1;
   // The prefect window's land states, read at each opening.

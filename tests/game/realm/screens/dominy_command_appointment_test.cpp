@@ -398,6 +398,30 @@ TEST_F(AppointmentWindow, ChoosingACandidateFillsThePostAndReturnsToThePosts) {
 
 // A vacant member post's new holder governs a land of the influence whose
 // holder stands elsewhere; cancelling the land takes the post back.
+// The land choice shows the cursor land's pages beside the map; they
+// leave the children when the prefect window is torn down.
+TEST_F(AppointmentWindow, TheLandChoiceShowsTheCursorLandsPages) {
+  Start();
+  Choose(3);
+  ASSERT_EQ(window.step, kAppointmentStepPrefect);
+  PointAt(Candidates(), kPlain);
+  window.OnCandidateEvent(1);
+  ASSERT_EQ(window.step, kAppointmentStepLand);
+  CDominyCommandAppointmentLandSel& landSel = window.prefectWindow.landSel;
+  EXPECT_TRUE(landSel.regionA.IsShown());
+  EXPECT_TRUE(landSel.regionC.IsShown());
+  EXPECT_EQ(landSel.regionA.land, landSel.map.cursorLand);
+  RegionItemsData expected;
+  FillRegionItems(&expected, landSel.map.cursorLand);
+  for (int32_t i = 0; i < kRegionStratagemSlots; ++i) {
+    EXPECT_EQ(landSel.regionC.data.stratagems[i], expected.stratagems[i]) << i;
+  }
+  window.prefectWindow.TearDown();
+  EXPECT_FALSE(landSel.IsChild(&landSel.regionA));
+  EXPECT_FALSE(landSel.IsChild(&landSel.regionC));
+  EXPECT_TRUE(landSel.IsChild(&landSel.map));
+}
+
 TEST_F(AppointmentWindow, TheNewHoldersLandMustBeOneTheInfluenceCanGive) {
   Start();
   Choose(3);
@@ -740,6 +764,32 @@ TEST_F(AppointmentWindow, TheSlotCursorAndButtons) {
   slots.cursorSlot = 1;
   EXPECT_TRUE(slots.OnPadBit20(true));
   EXPECT_FALSE(slots.OnPadBit20(false));
+}
+
+// Filled or empty, every slot shows its 368 x 52 panel one row pitch
+// below the last; only the cursor slot lights its highlight frames.
+TEST_F(AppointmentWindow, EverySlotHasAPanelAndOnlyTheCursorSlotIsLit) {
+  Start();
+  CDominyCommandAppointMinionSlotSel slots;
+  ASSERT_GT(BuildOfficerLinkTable(kPrefect, &slots.slots), 0);
+  ASSERT_LT(slots.slots.slots[9].officer, 0) << "the last slot must be empty for this case";
+  slots.cursorSlot = 9;
+  slots.DrawContents();
+  for (int32_t slot = 0; slot < kMinionSlotCount; ++slot) {
+    const CPrimStretch9* frames = slots.rowPrims[slot].frames;
+    EXPECT_FALSE(frames[0].IsHidden()) << slot;
+    EXPECT_FLOAT_EQ(frames[0].x0, slots.x) << slot;
+    EXPECT_FLOAT_EQ(frames[0].y0, slots.y + 38.0f * static_cast<float>(slot)) << slot;
+    EXPECT_FLOAT_EQ(frames[0].x1 - frames[0].x0, 368.0f) << slot;
+    EXPECT_FLOAT_EQ(frames[0].y1 - frames[0].y0, 52.0f) << slot;
+    EXPECT_EQ(frames[1].IsHidden(), slot != 9) << slot;
+    EXPECT_EQ(frames[2].IsHidden(), slot != 9) << slot;
+  }
+  EXPECT_TRUE(slots.rowPrims[9].name.IsHidden()) << "an empty slot shows no name";
+  slots.cursorSlot = 0;
+  slots.DrawContents();
+  EXPECT_FALSE(slots.rowPrims[0].frames[1].IsHidden());
+  EXPECT_TRUE(slots.rowPrims[9].frames[1].IsHidden());
 }
 
 TEST_F(AppointmentWindow, ReleasingAndAssigningFollowers) {

@@ -228,6 +228,55 @@ TEST_F(SeManagerTest, ACuesInstanceLimitStopsTheOldestOrYields) {
   }
 }
 
+// Every voice is held by a sound of priority 50: a newcomer takes them only
+// when it ranks at least as high, and a yielding one must rank above.
+TEST_F(SeManagerTest, AFullPoolIsStolenOnlyByACueOfEqualOrHigherPriority) {
+  struct Case {
+    const char* name;
+    uint8_t priority;
+    uint8_t options;
+    bool steals;
+  };
+  const Case cases[] = {
+      {"lower", 40, 0, false},
+      {"equal", 50, 0, true},
+      {"equal but yielding", 50, hxsl::kSeCueYields, false},
+      {"higher and yielding", 51, hxsl::kSeCueYields, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SeCueImage holder;
+    holder.priority = 50;
+    holder.layers = {RampWave(48000), RampWave(48000), RampWave(48000), RampWave(48000)};
+    SeCueImage newcomer;
+    newcomer.priority = c.priority;
+    newcomer.options = c.options;
+    newcomer.layers = {RampWave(48000)};
+    SeBankImage bank;
+    bank.cues = {holder, newcomer};
+    ASSERT_EQ(Install(bank), hxsl::kHxslOk);
+    const hxsl::SePlayRequest first = Request(0);
+    const hxsl::SePlayRequest second = Request(1);
+    uint32_t held = 0;
+    uint32_t late = 0;
+    ASSERT_EQ(hxsl::SePlay(manager_, &first, &held), hxsl::kHxslOk);
+    Frame();
+    ASSERT_EQ(Status(held), 1);
+    ASSERT_EQ(hxsl::SePlay(manager_, &second, &late), hxsl::kHxslOk);
+    Frame();
+    Frame();
+    EXPECT_EQ(Status(held), c.steals ? 0 : 1);
+    EXPECT_EQ(Status(late), c.steals ? 1 : 0);
+    EXPECT_EQ(ActiveSounds(), 1u);
+    for (const uint32_t h : {held, late}) {
+      hxsl::SeStop(manager_, h);
+      hxsl::SeRelease(manager_, h);
+    }
+    Frame();
+    Frame();
+  }
+}
+
 TEST_F(SeManagerTest, ABankIsStoppedBeforeItIsReplacedAndABadOneLeavesThePositionEmpty) {
   SeCueImage cue;
   cue.layers = {RampWave(48000)};

@@ -277,6 +277,46 @@ TEST_F(SeManagerTest, AFullPoolIsStolenOnlyByACueOfEqualOrHigherPriority) {
   }
 }
 
+// A random cue of three groups whose layers carry groups 0 and 2 only: the
+// draw that names group 1 finds no layer and starts nothing.
+TEST_F(SeManagerTest, ARandomGroupWithoutLayersStartsNothing) {
+  SeCueImage cue;
+  cue.options = hxsl::kSeCueRandomLayers;
+  cue.randomGroups = 3;
+  SeWaveImage groupZero = RampWave(4800);
+  SeWaveImage groupTwo = RampWave(4800);
+  groupTwo.randomGroup = 2;
+  cue.layers = {groupZero, groupTwo};
+  ASSERT_EQ(Install(OneCue(cue)), hxsl::kHxslOk);
+  // A generator state for each draw.
+  uint32_t seeds[3] = {};
+  bool found[3] = {};
+  for (uint32_t seed = 1; seed < 100000 && !(found[0] && found[1] && found[2]); ++seed) {
+    uint32_t state = seed;
+    const uint32_t v = hxsl::SeRandomScaled(&state, 2);
+    ASSERT_LE(v, 2u);
+    if (!found[v]) {
+      found[v] = true;
+      seeds[v] = seed;
+    }
+  }
+  ASSERT_TRUE(found[0] && found[1] && found[2]);
+  for (uint32_t draw = 0; draw < 3; ++draw) {
+    SCOPED_TRACE(draw);
+    manager_->Scheduler().Generator() = seeds[draw];
+    const hxsl::SePlayRequest request = Request();
+    uint32_t handle = 0;
+    ASSERT_EQ(hxsl::SePlay(manager_, &request, &handle), hxsl::kHxslOk);
+    Frame();
+    EXPECT_EQ(ActiveSounds(), draw == 1 ? 0u : 1u);
+    EXPECT_EQ(Status(handle), draw == 1 ? 0 : 1);
+    hxsl::SeStop(manager_, handle);
+    hxsl::SeRelease(manager_, handle);
+    Frame();
+    Frame();
+  }
+}
+
 TEST_F(SeManagerTest, ABankIsStoppedBeforeItIsReplacedAndABadOneLeavesThePositionEmpty) {
   SeCueImage cue;
   cue.layers = {RampWave(48000)};

@@ -228,6 +228,95 @@ TEST_F(SeManagerTest, ACuesInstanceLimitStopsTheOldestOrYields) {
   }
 }
 
+// Every voice is held by a sound of priority 50: a newcomer takes them only
+// when it ranks at least as high, and a yielding one must rank above.
+TEST_F(SeManagerTest, AFullPoolIsStolenOnlyByACueOfEqualOrHigherPriority) {
+  struct Case {
+    const char* name;
+    uint8_t priority;
+    uint8_t options;
+    bool steals;
+  };
+  const Case cases[] = {
+      {"lower", 40, 0, false},
+      {"equal", 50, 0, true},
+      {"equal but yielding", 50, hxsl::kSeCueYields, false},
+      {"higher and yielding", 51, hxsl::kSeCueYields, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SeCueImage holder;
+    holder.priority = 50;
+    holder.layers = {RampWave(48000), RampWave(48000), RampWave(48000), RampWave(48000)};
+    SeCueImage newcomer;
+    newcomer.priority = c.priority;
+    newcomer.options = c.options;
+    newcomer.layers = {RampWave(48000)};
+    SeBankImage bank;
+    bank.cues = {holder, newcomer};
+    ASSERT_EQ(Install(bank), hxsl::kHxslOk);
+    const hxsl::SePlayRequest first = Request(0);
+    const hxsl::SePlayRequest second = Request(1);
+    uint32_t held = 0;
+    uint32_t late = 0;
+    ASSERT_EQ(hxsl::SePlay(manager_, &first, &held), hxsl::kHxslOk);
+    Frame();
+    ASSERT_EQ(Status(held), 1);
+    ASSERT_EQ(hxsl::SePlay(manager_, &second, &late), hxsl::kHxslOk);
+    Frame();
+    Frame();
+    EXPECT_EQ(Status(held), c.steals ? 0 : 1);
+    EXPECT_EQ(Status(late), c.steals ? 1 : 0);
+    EXPECT_EQ(ActiveSounds(), 1u);
+    for (const uint32_t h : {held, late}) {
+      hxsl::SeStop(manager_, h);
+      hxsl::SeRelease(manager_, h);
+    }
+    Frame();
+    Frame();
+  }
+}
+
+// A random cue of three groups whose layers carry groups 0 and 2 only: the
+// draw that names group 1 finds no layer and starts nothing.
+TEST_F(SeManagerTest, ARandomGroupWithoutLayersStartsNothing) {
+  SeCueImage cue;
+  cue.options = hxsl::kSeCueRandomLayers;
+  cue.randomGroups = 3;
+  SeWaveImage groupZero = RampWave(4800);
+  SeWaveImage groupTwo = RampWave(4800);
+  groupTwo.randomGroup = 2;
+  cue.layers = {groupZero, groupTwo};
+  ASSERT_EQ(Install(OneCue(cue)), hxsl::kHxslOk);
+  // A generator state for each draw.
+  uint32_t seeds[3] = {};
+  bool found[3] = {};
+  for (uint32_t seed = 1; seed < 100000 && !(found[0] && found[1] && found[2]); ++seed) {
+    uint32_t state = seed;
+    const uint32_t v = hxsl::SeRandomScaled(&state, 2);
+    ASSERT_LE(v, 2u);
+    if (!found[v]) {
+      found[v] = true;
+      seeds[v] = seed;
+    }
+  }
+  ASSERT_TRUE(found[0] && found[1] && found[2]);
+  for (uint32_t draw = 0; draw < 3; ++draw) {
+    SCOPED_TRACE(draw);
+    manager_->Scheduler().Generator() = seeds[draw];
+    const hxsl::SePlayRequest request = Request();
+    uint32_t handle = 0;
+    ASSERT_EQ(hxsl::SePlay(manager_, &request, &handle), hxsl::kHxslOk);
+    Frame();
+    EXPECT_EQ(ActiveSounds(), draw == 1 ? 0u : 1u);
+    EXPECT_EQ(Status(handle), draw == 1 ? 0 : 1);
+    hxsl::SeStop(manager_, handle);
+    hxsl::SeRelease(manager_, handle);
+    Frame();
+    Frame();
+  }
+}
+
 TEST_F(SeManagerTest, ABankIsStoppedBeforeItIsReplacedAndABadOneLeavesThePositionEmpty) {
   SeCueImage cue;
   cue.layers = {RampWave(48000)};

@@ -18,6 +18,7 @@
 #include "engine/effect/effect_object.h"
 #include "engine/effect/i_effect_shader.h"
 #include "engine/effect/particle_draw_command.h"
+#include "engine/effect/particle_vertex_writer.h"
 #include "engine/gfx/dx9_render_state_set.h"
 #include "engine/gfx/dx9_vertex_declaration.h"
 #include "tests/engine/core/threads/thread_test_env.h"
@@ -349,6 +350,44 @@ class EffectFrameDrawTest : public EffectDisplayListTest {
     return states;
   }
 };
+
+// Both declarations read the same 32-byte vertices: A's blend weight sits
+// where B keeps w, and the colours and texture coordinate agree.
+TEST_F(EffectFrameDrawTest, BothDeclarationsReadOneVertexLayout) {
+  struct Expected {
+    uint16_t offset;
+    int8_t type;
+    int8_t usage;
+    uint8_t usageIndex;
+  };
+  const Expected a[] = {{0, 2, 0, 0}, {12, 0, 1, 0}, {16, 14, 10, 0}, {20, 14, 10, 1}, {24, 1, 5, 0}};
+  const Expected b[] = {{0, 3, 0, 0}, {16, 14, 10, 0}, {20, 14, 10, 1}, {24, 1, 5, 0}};
+  const auto check = [](const CDX9VertexDeclaration* d, const Expected* want, uint32_t n) {
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->elementCount, n);
+    for (uint32_t i = 0; i < n; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(d->elements[i].stream, 0);
+      EXPECT_EQ(d->elements[i].offset, want[i].offset);
+      EXPECT_EQ(d->elements[i].type, want[i].type);
+      EXPECT_EQ(d->elements[i].usage, want[i].usage);
+      EXPECT_EQ(d->elements[i].usageIndex, want[i].usageIndex);
+    }
+  };
+  check(context_.declarationA, a, 5);
+  check(context_.declarationB, b, 4);
+
+  const EffectVertexB written{1.0f, 2.0f, 3.0f, 0.25f, 0xFF102030u, 0x80405060u, 0.5f, 0.75f};
+  EffectVertexA read{};
+  std::memcpy(&read, &written, sizeof(read));
+  EXPECT_EQ(read.x, 1.0f);
+  EXPECT_EQ(read.z, 3.0f);
+  EXPECT_EQ(read.blendWeight, 0.25f);
+  EXPECT_EQ(read.colour0, 0xFF102030u);
+  EXPECT_EQ(read.colour1, 0x80405060u);
+  EXPECT_EQ(read.u, 0.5f);
+  EXPECT_EQ(read.v, 0.75f);
+}
 
 TEST_F(EffectFrameDrawTest, ModeChangesSwitchInstancingOnceEachWay) {
   SetModes({3, 40, 40, 3});

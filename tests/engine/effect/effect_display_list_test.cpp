@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/effect/effect_camera.h"
@@ -79,7 +80,7 @@ TEST(EffectCameraTest, InstancedCollectionOrdersVisiblePlacementsByDistance) {
                                    placement(-10, 1), placement(40, 1),  placement(-5, -1)};
   const InstancedEffectEntry entry{object, placements, 1.0f, 6};
   InstancedEffectResult results[4];
-  InstancedCollectRequest request{&entry, 1, results, 4, 0, nullptr, nullptr, nullptr};
+  InstancedCollectRequest request{&entry, 1, results, 4, 0, nullptr, nullptr, nullptr, nullptr, nullptr};
   CollectInstancedEffects(&request, &camera);
   // Hidden by alpha (0 and negative) and behind the eye: three remain,
   // nearest first, equal distances in the order found.
@@ -89,6 +90,18 @@ TEST(EffectCameraTest, InstancedCollectionOrdersVisiblePlacementsByDistance) {
   EXPECT_EQ(results[2].instance, &placements[0]);
   EXPECT_FLOAT_EQ(results[2].key, 0.3f);
   EXPECT_EQ(request.currentInstance, &placements[0]);
+  // Too little work buffer behind the results for one draw item ends the
+  // collection before any object is collected.
+  uint8_t* behind = reinterpret_cast<uint8_t*>(results + 3);
+  for (const auto& [room, collects] : {std::pair{11, false}, std::pair{12, true}}) {
+    SCOPED_TRACE(room);
+    request.currentInstance = nullptr;
+    request.workEnd = behind + room;
+    CollectInstancedEffects(&request, &camera);
+    EXPECT_EQ(request.writePosition, behind);
+    EXPECT_EQ(request.currentInstance, collects ? &placements[0] : nullptr);
+  }
+  request.workEnd = nullptr;
   // A full result list ends the search.
   request.resultCapacity = 1;
   CollectInstancedEffects(&request, &camera);

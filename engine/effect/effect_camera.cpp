@@ -3,6 +3,7 @@
 #include "engine/effect/effect_camera.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "engine/core/math/matrix_product.h"
@@ -44,6 +45,9 @@ void CEffectCamera::SetFromCameraBlock(const S_CAMERA* block) {
 // ------------------------------------------------- instanced collection ---
 
 namespace {
+
+// The least room a draw item needs; with less left the collection ends.
+constexpr ptrdiff_t kDrawItemRoom = 12;
 
 // Element (1, 3): where a placement keeps its alpha factor.
 float AlphaFactor(const S_MATRIX44& m) { return m.m[1][3]; }
@@ -98,7 +102,9 @@ void CollectInstancedEffects(InstancedCollectRequest* request, const CEffectCame
       full = !InsertByDistance(request, &entry, w, instance);
     }
   }
+  if (request->workEnd != nullptr) request->writePosition = reinterpret_cast<uint8_t*>(request->results + request->resultCount);
   for (uint32_t i = 0; i < request->resultCount; ++i) {
+    if (request->workEnd != nullptr && request->workEnd - request->writePosition < kDrawItemRoom) break;
     const InstancedEffectResult& result = request->results[i];
     request->currentTag = result.entry->object->GetTexContext();
     CEffectCamera moved(*base);

@@ -75,6 +75,11 @@ struct InstancedCollectRequest {
   const S_MATRIX44* currentInstance;
   // Where the collected draw items go; it reads currentTag.
   IEffectEngine* reg;
+  // The work buffer's draw item part: it starts behind the last result,
+  // and the register moves writePosition on as it writes. Null workEnd:
+  // the register keeps its items elsewhere.
+  uint8_t* writePosition;
+  const uint8_t* workEnd;
 };
 
 // Collects the visible placements of every entry, nearest first, then

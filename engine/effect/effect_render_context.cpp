@@ -2,6 +2,7 @@
 
 #include "engine/effect/effect_render_context.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "engine/core/memory/dx9_system.h"
@@ -23,10 +24,17 @@ namespace {
 // 14 colour; usages 0 position, 1 blend weight, 5 texture coordinate,
 // 10 colour.
 constexpr S_DX9_GD_VERTEX_ELEMENT kDeclarationA[] = {
-    {0, 0, 2, 0, 0, 0}, {0, 12, 0, 0, 1, 0}, {0, 16, 14, 0, 10, 0}, {0, 20, 14, 0, 10, 1}, {0, 24, 1, 0, 5, 0},
+    {0, offsetof(EffectVertexA, x), 2, 0, 0, 0},
+    {0, offsetof(EffectVertexA, blendWeight), 0, 0, 1, 0},
+    {0, offsetof(EffectVertexA, colour0), 14, 0, 10, 0},
+    {0, offsetof(EffectVertexA, colour1), 14, 0, 10, 1},
+    {0, offsetof(EffectVertexA, u), 1, 0, 5, 0},
 };
 constexpr S_DX9_GD_VERTEX_ELEMENT kDeclarationB[] = {
-    {0, 0, 3, 0, 0, 0}, {0, 16, 14, 0, 10, 0}, {0, 20, 14, 0, 10, 1}, {0, 24, 1, 0, 5, 0},
+    {0, offsetof(EffectVertexB, x), 3, 0, 0, 0},
+    {0, offsetof(EffectVertexB, colour0), 14, 0, 10, 0},
+    {0, offsetof(EffectVertexB, colour1), 14, 0, 10, 1},
+    {0, offsetof(EffectVertexB, u), 1, 0, 5, 0},
 };
 static_assert(sizeof(kDeclarationA) / sizeof(kDeclarationA[0]) == 5);
 static_assert(sizeof(kDeclarationB) / sizeof(kDeclarationB[0]) == 4);

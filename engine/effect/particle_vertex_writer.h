@@ -28,6 +28,18 @@ struct EffectVertexB {
 };
 static_assert(sizeof(EffectVertexB) == 32);
 
+// The fixed-function path's view of the same 32 bytes: position x, y, z;
+// the blend weight where B keeps w; then the same colours and texture
+// coordinate, so either declaration reads one vertex buffer.
+struct EffectVertexA {
+  float x, y, z;
+  float blendWeight;
+  uint32_t colour0;
+  uint32_t colour1;
+  float u, v;
+};
+static_assert(sizeof(EffectVertexA) == sizeof(EffectVertexB));
+
 inline constexpr uint32_t kShadingKindCount = 36;
 
 // Columns 0..2 fill the four vertices of a quad (top-left, bottom-left,

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/effect/effect_camera.h"
@@ -18,6 +19,7 @@
 #include "engine/effect/effect_object.h"
 #include "engine/effect/i_effect_shader.h"
 #include "engine/effect/particle_draw_command.h"
+#include "engine/effect/particle_vertex_writer.h"
 #include "engine/gfx/dx9_render_state_set.h"
 #include "engine/gfx/dx9_vertex_declaration.h"
 #include "tests/engine/core/threads/thread_test_env.h"
@@ -78,7 +80,7 @@ TEST(EffectCameraTest, InstancedCollectionOrdersVisiblePlacementsByDistance) {
                                    placement(-10, 1), placement(40, 1),  placement(-5, -1)};
   const InstancedEffectEntry entry{object, placements, 1.0f, 6};
   InstancedEffectResult results[4];
-  InstancedCollectRequest request{&entry, 1, results, 4, 0, nullptr, nullptr, nullptr};
+  InstancedCollectRequest request{&entry, 1, results, 4, 0, nullptr, nullptr, nullptr, nullptr, nullptr};
   CollectInstancedEffects(&request, &camera);
   // Hidden by alpha (0 and negative) and behind the eye: three remain,
   // nearest first, equal distances in the order found.
@@ -88,6 +90,18 @@ TEST(EffectCameraTest, InstancedCollectionOrdersVisiblePlacementsByDistance) {
   EXPECT_EQ(results[2].instance, &placements[0]);
   EXPECT_FLOAT_EQ(results[2].key, 0.3f);
   EXPECT_EQ(request.currentInstance, &placements[0]);
+  // Too little work buffer behind the results for one draw item ends the
+  // collection before any object is collected.
+  uint8_t* behind = reinterpret_cast<uint8_t*>(results + 3);
+  for (const auto& [room, collects] : {std::pair{11, false}, std::pair{12, true}}) {
+    SCOPED_TRACE(room);
+    request.currentInstance = nullptr;
+    request.workEnd = behind + room;
+    CollectInstancedEffects(&request, &camera);
+    EXPECT_EQ(request.writePosition, behind);
+    EXPECT_EQ(request.currentInstance, collects ? &placements[0] : nullptr);
+  }
+  request.workEnd = nullptr;
   // A full result list ends the search.
   request.resultCapacity = 1;
   CollectInstancedEffects(&request, &camera);
@@ -349,6 +363,44 @@ class EffectFrameDrawTest : public EffectDisplayListTest {
     return states;
   }
 };
+
+// Both declarations read the same 32-byte vertices: A's blend weight sits
+// where B keeps w, and the colours and texture coordinate agree.
+TEST_F(EffectFrameDrawTest, BothDeclarationsReadOneVertexLayout) {
+  struct Expected {
+    uint16_t offset;
+    int8_t type;
+    int8_t usage;
+    uint8_t usageIndex;
+  };
+  const Expected a[] = {{0, 2, 0, 0}, {12, 0, 1, 0}, {16, 14, 10, 0}, {20, 14, 10, 1}, {24, 1, 5, 0}};
+  const Expected b[] = {{0, 3, 0, 0}, {16, 14, 10, 0}, {20, 14, 10, 1}, {24, 1, 5, 0}};
+  const auto check = [](const CDX9VertexDeclaration* d, const Expected* want, uint32_t n) {
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->elementCount, n);
+    for (uint32_t i = 0; i < n; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(d->elements[i].stream, 0);
+      EXPECT_EQ(d->elements[i].offset, want[i].offset);
+      EXPECT_EQ(d->elements[i].type, want[i].type);
+      EXPECT_EQ(d->elements[i].usage, want[i].usage);
+      EXPECT_EQ(d->elements[i].usageIndex, want[i].usageIndex);
+    }
+  };
+  check(context_.declarationA, a, 5);
+  check(context_.declarationB, b, 4);
+
+  const EffectVertexB written{1.0f, 2.0f, 3.0f, 0.25f, 0xFF102030u, 0x80405060u, 0.5f, 0.75f};
+  EffectVertexA read{};
+  std::memcpy(&read, &written, sizeof(read));
+  EXPECT_EQ(read.x, 1.0f);
+  EXPECT_EQ(read.z, 3.0f);
+  EXPECT_EQ(read.blendWeight, 0.25f);
+  EXPECT_EQ(read.colour0, 0xFF102030u);
+  EXPECT_EQ(read.colour1, 0x80405060u);
+  EXPECT_EQ(read.u, 0.5f);
+  EXPECT_EQ(read.v, 0.75f);
+}
 
 TEST_F(EffectFrameDrawTest, ModeChangesSwitchInstancingOnceEachWay) {
   SetModes({3, 40, 40, 3});

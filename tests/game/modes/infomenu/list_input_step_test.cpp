@@ -264,3 +264,23 @@ TEST_F(ListInputStepTest, TheCurrentItemIdIsTheFirstWordOfTheRecordUnderTheCurso
 }
 
 }  // namespace
+
+namespace {
+
+// An empty list has nothing to move to: the directions and decide are not
+// taken, so the caller's own keys still work, and no cursor sound plays.
+TEST_F(ListInputStepTest, AnEmptyListTakesNeitherDirectionsNorDecideAndStaysSilent) {
+  CListCtrl empty;
+  ListCtrlSetup(&empty, 4);
+  empty.decide = list_.decide;
+  ListCtrlUpdate(&empty);
+  for (uint32_t key : {kListPadUp, kListPadDown, kDecideMask}) {
+    Pad(key, key, key);
+    EXPECT_FALSE(HandleListCursorInput(&empty, 0)) << key;
+  }
+  EXPECT_TRUE(sounds_.empty());
+  EXPECT_EQ(decides_, 0);
+  ListCtrlReset(&empty);
+}
+
+}  // namespace

@@ -21,6 +21,7 @@
 #include "game/render/light/light_manager.h"
 #include "tests/support/scoped_program_heap.h"
 #include "tests/support/pad_press.h"
+#include "tests/game/data/tables/text_table_fixture.h"
 
 namespace {
 
@@ -261,6 +262,44 @@ TEST(ChangeCostumeLine, IsALineOfItsOwnWithAnEmptyTextUntilUpdated) {
   EXPECT_LT(at(&line.wornMark), at(&line.text));
   line.item = COSTUME_ID{37};
   EXPECT_EQ(line.GetItem(), COSTUME_ID{37});
+}
+
+}  // namespace
+
+namespace {
+
+// Main rows read "M" + their number, so a line's name shows the row taken:
+// the subject's costume kind picks the row of the first eight costumes,
+// the next forty share one row each, the rest have no name.
+class ChangeCostumeLineName : public TextTableFixture {
+ protected:
+  void TearDown() override {
+    SetCostumeListSubject(-1);
+    ReleaseGameState();
+    TextTableFixture::TearDown();
+  }
+};
+
+TEST_F(ChangeCostumeLineName, TheSubjectsKindPicksTheRowAndLateCostumesHaveNoName) {
+  LoadNumberedTextTables({4, 4, 4, 4, 4, 16700, 4, 4, 4});
+  ASSERT_TRUE(InitGameState());
+  GetCostumeTable()->modelBytes[7] = 2;
+  struct Case {
+    int32_t subject;
+    int32_t costume;
+    const char* name;
+  };
+  const Case cases[] = {
+      {7, 3, "M16596"},  {7, 0, "M16593"},  {7, 10, "M16627"}, {7, 47, "M16664"}, {7, 48, ""},
+      {7, 63, ""},       {100, 3, "M16580"}, {150, 7, "M16584"}, {100, 20, "M16637"},
+  };
+  for (const Case& c : cases) {
+    SetCostumeListSubject(c.subject);
+    CUiSimpleLineChangeCostume line;
+    line.item = static_cast<COSTUME_ID>(c.costume);
+    line.Update();
+    EXPECT_STREQ(line.text, c.name) << c.subject << " " << c.costume;
+  }
 }
 
 }  // namespace

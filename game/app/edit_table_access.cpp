@@ -436,6 +436,10 @@ int32_t GetCurrentSoldierEmblemKind() { return SoldierTailByte(GetEditCurrent(ED
 int32_t GetFlagDesign(int32_t flag) { return FlagRecordByte(flag, 7); }
 int32_t GetCurrentFlagEmblemKind() { return FlagRecordByte(GetEditCurrent(EDIT_CURRENT_FLAG), 9); }
 int32_t GetCurrentFlagEmblemId() { return FlagRecordByte(GetEditCurrent(EDIT_CURRENT_FLAG), 10); }
+int32_t GetEditHorseType(int32_t horse) {
+  const EditHorseRecord* record = GetEditTableHorse(horse);
+  return record != nullptr ? record->look.bytes[0] : -1;
+}
 
 // ================================================================ edit texts
 

@@ -169,13 +169,14 @@ uint32_t GetFlagEmblemColor(int32_t flag);
 // ============================================================ emblem bytes
 // The stored bytes as they are (no range check): a soldier's emblem kind
 // (byte 14) and id (byte 15), a flag's design (byte 7), emblem kind (9)
-// and id (10). The current ones read the edit table's current soldier or
-// flag slot. -1 without the record.
+// and id (10), a horse's type (byte 15). The current ones read the edit
+// table's current soldier or flag slot. -1 without the record.
 int32_t GetSoldierEmblemId(int32_t soldier);
 int32_t GetCurrentSoldierEmblemKind();
 int32_t GetFlagDesign(int32_t flag);
 int32_t GetCurrentFlagEmblemKind();
 int32_t GetCurrentFlagEmblemId();
+int32_t GetEditHorseType(int32_t horse);
 
 // ================================================================ edit texts
 

@@ -199,6 +199,8 @@ void CEditBushouNameStandardCtrl::OpenDictionary() {
   dictionaryList.Activate(kTransitionFadeIn);
   infoWin.shownEntry = static_cast<int32_t>(dictionaryList.GetCurrentItem());
   SetInputChild(&dictionaryList);
+  // The model stays hidden behind the dictionary's information panel.
+  SetNameFraming();
   PlayUiSe(kUiSeDecide);
   SetNameHelp(kDictionaryHelp);
 }

@@ -580,6 +580,10 @@ const AccessorCase kAccessorCases[] = {
      [] { return GetCurrentFlagEmblemId(); }, 155},
     {"NoFlagNoEmblemId", [](EditTableBlock&) { SetEditCurrent(EDIT_CURRENT_FLAG, 42); },
      [] { return GetCurrentFlagEmblemId(); }, -1},
+    // The stored type as it is, past the 58 types too.
+    {"HorseTypeIsByte15", [](EditTableBlock& b) { b.horses[12].look.bytes[0] = 61; },
+     [] { return GetEditHorseType(12); }, 61},
+    {"NoHorseNoType", [](EditTableBlock&) {}, [] { return GetEditHorseType(200); }, -1},
     {"InUseOfKind5IsFalse",
      [](EditTableBlock& b) {
        for (EditOfficerRecord& officer : b.officers) SetEditOfficerInUse(&officer.data, true);

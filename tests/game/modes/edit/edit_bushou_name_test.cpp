@@ -154,8 +154,8 @@ TEST_F(EditBushouNameTest, OpeningShowsTheOfficersNameOnTheNameKeyboard) {
 }
 
 // The page's framing reaches the model display itself, not only the
-// viewer's record: mode 1 with both visibility bytes off, on opening and
-// again when the dictionary is cancelled.
+// viewer's record: mode 1 with both visibility bytes off, on opening, when
+// the dictionary opens and again when it is cancelled.
 TEST_F(EditBushouNameTest, OpeningFramesTheModelDisplayFromTheFront) {
   struct DisplayRelease {
     ~DisplayRelease() { ReleaseModelDispMgr(); }
@@ -170,7 +170,9 @@ TEST_F(EditBushouNameTest, OpeningFramesTheModelDisplayFromTheFront) {
   SetModelDisplayView(display, 8, 1);
   page_.Open(1, 0, 0);
   expectFramed("opened");
+  SetModelDisplayView(display, 8, 1);
   page_.standard.OpenDictionary();
+  expectFramed("dictionary opened");
   SetModelDisplayView(display, 8, 1);
   page_.standard.OnDictionaryEvent(2);
   ASSERT_EQ(page_.standard.dictionaryOpen, 0);

@@ -91,15 +91,30 @@ TEST_F(FbIkWorkAreaTest, BadDefinitionFilesGiveEmptyTables) {
   cut.resize(cut.size() - 2);  // the second entry runs past the end
   std::vector<uint8_t> many = datawriters::BuildFbIkDefinitionFile(std::vector<std::vector<datawriters::FbIkDefinitionRow>>(13));
   const std::vector<uint8_t> empty = datawriters::BuildFbIkDefinitionFile({});
+  // One entry whose header points far past the end, one whose row count is
+  // negative; the second entry of each is sound and still read.
+  std::vector<uint8_t> far = datawriters::BuildFbIkDefinitionFile({{row}, {row}});
+  far[4] = 0xF0;
+  far[5] = far[6] = 0xFF;
+  far[7] = 0x7F;
+  std::vector<uint8_t> negative = datawriters::BuildFbIkDefinitionFile({{row}, {row}});
+  const size_t firstEntry = 4 + 8 * 2;
+  negative[firstEntry] = negative[firstEntry + 1] = 0xFF;
   struct Case {
+    const char* name;
     const std::vector<uint8_t>* file;
     int32_t firstCount;
-  } cases[] = {{&cut, 1}, {&many, 0}, {&empty, 0}};
+    int32_t secondCount;
+  } cases[] = {{"cut", &cut, 1, 0},          {"thirteen entries", &many, 0, 0}, {"no entries", &empty, 0, 0},
+               {"far offset", &far, 0, 1}, {"negative rows", &negative, 0, 1}};
   for (const Case& c : cases) {
     Build(*c.file);
-    EXPECT_EQ(area_->definitionCounts[0], c.firstCount);
-    for (int32_t i = 1; i < kFbIkDefinitionTables; ++i) EXPECT_EQ(area_->definitions[i], nullptr) << i;
-    EXPECT_NE(area_->countBuffer, nullptr);
+    EXPECT_EQ(area_->definitionCounts[0], c.firstCount) << c.name;
+    EXPECT_EQ(area_->definitions[0] != nullptr, c.firstCount != 0) << c.name;
+    EXPECT_EQ(area_->definitionCounts[1], c.secondCount) << c.name;
+    EXPECT_EQ(area_->definitions[1] != nullptr, c.secondCount != 0) << c.name;
+    for (int32_t i = 2; i < kFbIkDefinitionTables; ++i) EXPECT_EQ(area_->definitions[i], nullptr) << c.name << i;
+    EXPECT_NE(area_->countBuffer, nullptr) << c.name;
   }
   SetUpFbIkWorkAreaFromBytes(area_.get(), nullptr, 0);
   EXPECT_EQ(area_->definitionCounts[0], 0);

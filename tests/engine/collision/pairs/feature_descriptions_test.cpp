@@ -69,6 +69,75 @@ TEST_F(DescribeTest, BoxFacesEdgesAndCorners) {
   EXPECT_FLOAT_EQ(corner.points[0].z, 6.0f);
 }
 
+TEST_F(DescribeTest, EveryFaceOfATurnedBoxTakesTheFirstBitInTestOrder) {
+  // A quarter turn about z: axis0 = +y, axis1 = -x, axis2 = +z; centre
+  // (1, 2, 3), half extents 1, 2, 3.
+  const hxgl::S_ORIENTED_BOX data = {{1, 2, 3, 0}, {0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}, {1, 2, 3, 0}};
+  hxgl::S_CE_OBJECT* box = Keep(system_->CreateBox(&data));
+  ASSERT_NE(box, nullptr);
+  struct Case {
+    uint32_t bits;
+    int row;  // the kBoxFaceCorners row of the face described
+    Vec normal;
+    float extent;
+  } const cases[] = {
+      {0x01, 0, {0, -1, 0, 0}, 1}, {0x08, 1, {0, 1, 0, 0}, 1},  {0x02, 2, {1, 0, 0, 0}, 2},
+      {0x10, 3, {-1, 0, 0, 0}, 2}, {0x04, 4, {0, 0, -1, 0}, 3}, {0x20, 5, {0, 0, 1, 0}, 3},
+      // Several bits: the faces are tried -axis0, +axis0, -axis1, +axis1,
+      // -axis2, +axis2, and the first set one is described.
+      {0x09, 0, {0, -1, 0, 0}, 1}, {0x30, 3, {-1, 0, 0, 0}, 2}, {0x24, 4, {0, 0, -1, 0}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bits);
+    const hxgl::S_CE_SHAPEDESC face = Describe(box, hxgl::MakeFeatureId(hxgl::CE_FEATURE_FACE, c.bits));
+    ASSERT_EQ(face.count, 4);
+    EXPECT_EQ(face.radius, 0.0f);
+    EXPECT_TRUE(VecClose(face.normal, c.normal, 1e-6f));
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_EQ(face.ids[k], hxgl::kBoxFaceCorners[c.row][k]);
+      EXPECT_EQ(face.points[k].w, 1.0f);
+      const S_VECTOR4& p = face.points[k];
+      EXPECT_NEAR((p.x - 1) * c.normal.x + (p.y - 2) * c.normal.y + (p.z - 3) * c.normal.z, c.extent, 1e-5f);
+    }
+    // Four distinct corners of the face.
+    for (int a = 0; a < 4; ++a) {
+      for (int b = a + 1; b < 4; ++b) EXPECT_NE(face.ids[a], face.ids[b]);
+    }
+  }
+}
+
+TEST_F(DescribeTest, TriangleGivesItsCentroidAndCylinderItsEndsAndRadius) {
+  hxgl::S_CE_OBJECT* triangle = Triangle(V(0, 0, 0), V(3, 0, 0), V(0, 3, 6));
+  ASSERT_NE(triangle, nullptr);
+  for (uint32_t feature : {hxgl::MakeFeatureId(hxgl::CE_FEATURE_FACE, 0), hxgl::MakeFeatureId(hxgl::CE_FEATURE_EDGE, 1, 2),
+                           hxgl::MakeFeatureId(hxgl::CE_FEATURE_CORNER, 2)}) {
+    SCOPED_TRACE(feature);
+    const hxgl::S_CE_SHAPEDESC d = Describe(triangle, feature);
+    ASSERT_EQ(d.count, 1);
+    EXPECT_TRUE(VecClose(d.points[0], {1, 1, 2, 1}, 1e-6f));
+    EXPECT_EQ(d.ids[0], 0);
+    EXPECT_EQ(d.radius, 0.0f);
+  }
+
+  const hxgl::S_CE_CYLINDER data = {V(1, 0, 0), V(0, 0, 1), 2.0f, 0.75f};
+  hxgl::S_CE_OBJECT* cylinder = Keep(system_->CreateCylinder(&data));
+  ASSERT_NE(cylinder, nullptr);
+  const hxgl::S_CE_SHAPEDESC side = Describe(cylinder, hxgl::kCeSideFeatureId);
+  ASSERT_EQ(side.count, 2);
+  EXPECT_EQ(side.radius, 0.75f);
+  EXPECT_TRUE(VecClose(side.points[0], {1, 0, -2, 1}, 1e-6f));
+  EXPECT_TRUE(VecClose(side.points[1], {1, 0, 2, 1}, 1e-6f));
+  EXPECT_EQ(side.ids[0], 0);
+  EXPECT_EQ(side.ids[1], 1);
+  // A flat end is described like a sphere of the cylinder's radius at the
+  // end's centre.
+  const hxgl::S_CE_SHAPEDESC end = Describe(cylinder, hxgl::MakeFeatureId(hxgl::CE_FEATURE_END, 1));
+  ASSERT_EQ(end.count, 1);
+  EXPECT_EQ(end.radius, 0.75f);
+  EXPECT_EQ(end.ids[0], 1);
+  EXPECT_TRUE(VecClose(end.points[0], {1, 0, 2, 1}, 1e-6f));
+}
+
 TEST_F(DescribeTest, CapsuleSideGivesBothEndsAndAnEndGivesOne) {
   const hxgl::S_CE_CAPSULE data = {{0, 0, 0, 0}, {0, 1, 0, 0}, 2.0f, 0.5f};
   hxgl::S_CE_OBJECT* capsule = Keep(system_->CreateCapsule(&data));
@@ -123,6 +192,17 @@ TEST_F(DescribeTest, HullAndMeshFacesGiveThreeWorldPointsAndAUnitNormal) {
   EXPECT_NEAR(std::fabs(floorFace.normal.x), 1.0f, 1e-5f);
   const hxgl::S_CE_SHAPEDESC floorEdge = Describe(floor, hxgl::MakeFeatureId(hxgl::CE_FEATURE_EDGE, 0, 1));
   EXPECT_EQ(floorEdge.count, 2);
+  // Under the winding flag a face is described as it is assembled (its
+  // last two vertices exchanged), so its normal turns round with the
+  // normals the mesh contacts report.
+  floor->data.mesh.winding = 1;
+  const hxgl::S_CE_SHAPEDESC wound = Describe(floor, hxgl::MakeFeatureId(hxgl::CE_FEATURE_FACE, 1));
+  ASSERT_EQ(wound.count, 3);
+  EXPECT_NEAR(wound.normal.x, -floorFace.normal.x, 1e-5f);
+  EXPECT_EQ(wound.ids[0], floorFace.ids[0]);
+  EXPECT_EQ(wound.ids[1], floorFace.ids[2]);
+  EXPECT_EQ(wound.ids[2], floorFace.ids[1]);
+  EXPECT_TRUE(VecEq(wound.points[1], {floorFace.points[2].x, floorFace.points[2].y, floorFace.points[2].z, 1}));
 }
 
 TEST_F(DescribeTest, HeightFieldCellGivesItsFourCornersAndNoRadius) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "engine/collision/collision_blocks.h"
@@ -14,6 +15,7 @@
 #include "engine/collision/pairs/hull_pairs.h"
 #include "engine/collision/pairs/support_mappings.h"
 #include "engine/collision/shape_dispatch.h"
+#include "engine/core/math/matrix44.h"
 #include "tests/engine/collision/block_fixtures.h"
 #include "tests/engine/collision/collision_fixture.h"
 
@@ -75,6 +77,86 @@ TEST_F(HullContactsTest, PlacedHullAnswersInTheWorld) {
   const S_CE_CONVEX_DATA twin = hull;
   EXPECT_TRUE(hxgl::OverlapConvexConvex(&twin, &hull));
   ASSERT_TRUE(hxgl::PushOutConvexConvex(&onBox, &onHull, &twin, &hull, &n));
+}
+
+TEST_F(HullContactsTest, EveryMemberAgainstATurnedHullAnswersInTheWorld) {
+  // The hull turned a quarter about z (its local x faces down) and moved
+  // to (3, 1, 0): its top face is y = 1.5 over x in [2.5, 3.5], z in
+  // [-0.5, 0.5].
+  S_CE_CONVEX_DATA hull = Hull();
+  hxgl::S_MATRIX44 m;
+  hxgl::MatrixRotationZ(&m, 1.5707963f);
+  m.m[3][0] = 3;
+  m.m[3][1] = 1;
+  hxgl::SetShapeMatrix(hull.matrix, m);
+  // A second hull turned an eighth about y, standing on the first.
+  const S_CE_CONVEX_DATA base = Hull();
+  auto standing = [&](float lift) {
+    S_CE_CONVEX_DATA other = base;
+    hxgl::S_MATRIX44 t;
+    hxgl::MatrixRotationY(&t, 0.78539816f);
+    t.m[3][0] = 3;
+    t.m[3][1] = 1.95f + lift;
+    hxgl::SetShapeMatrix(other.matrix, t);
+    return other;
+  };
+  // Each member's lowest point lies 0.05 below the top face, plus `lift`.
+  using PushOutFn = std::function<bool(S_VECTOR4*, S_VECTOR4*, S_VECTOR4*, float)>;
+  struct Member {
+    const char* name;
+    std::function<bool(float)> overlap;
+    PushOutFn pushOut;
+  };
+  auto box = [](float lift) {
+    return hxgl::S_ORIENTED_BOX{V(3.1f, 1.65f + lift, 0.05f), V(1, 0, 0), V(0, 1, 0), V(0, 0, 1), V(0.2f, 0.2f, 0.2f)};
+  };
+  auto cylinder = [](float lift) { return hxgl::S_CE_CYLINDER{V(3.1f, 1.65f + lift, 0.05f), V(0, 1, 0), 0.2f, 0.2f}; };
+  auto capsule = [](float lift) { return hxgl::S_CE_CAPSULE{V(3.1f, 1.75f + lift, 0.05f), V(0, 1, 0), 0.1f, 0.2f}; };
+  auto triangle = [](float lift) {
+    S_VECTOR4 a = V(3.0f, 1.45f + lift, 0), b = V(3.3f, 1.9f + lift, 0.1f), c = V(2.9f, 1.9f + lift, -0.1f);
+    hxgl::S_PLANE_TRIANGLE t;
+    hxgl::TriangleSetWithPlane(&t, &a, &b, &c);
+    return t;
+  };
+  const Member members[] = {
+      {"box", [&](float l) { const auto f = box(l); return hxgl::OverlapBoxConvex(&f, &hull); },
+       [&](S_VECTOR4* a, S_VECTOR4* b, S_VECTOR4* n, float l) { const auto f = box(l); return hxgl::PushOutBoxConvex(a, b, &f, &hull, n); }},
+      {"cylinder", [&](float l) { const auto f = cylinder(l); return hxgl::OverlapCylinderConvex(&f, &hull); },
+       [&](S_VECTOR4* a, S_VECTOR4* b, S_VECTOR4* n, float l) { const auto f = cylinder(l); return hxgl::PushOutCylinderConvex(a, b, &f, &hull, n); }},
+      {"capsule", [&](float l) { const auto f = capsule(l); return hxgl::OverlapCapsuleConvex(&f, &hull); },
+       [&](S_VECTOR4* a, S_VECTOR4* b, S_VECTOR4* n, float l) { const auto f = capsule(l); return hxgl::PushOutCapsuleConvex(a, b, &f, &hull, n); }},
+      {"triangle", [&](float l) { const auto f = triangle(l); return hxgl::OverlapTriangleConvex(&f, &hull); },
+       [&](S_VECTOR4* a, S_VECTOR4* b, S_VECTOR4* n, float l) { const auto f = triangle(l); return hxgl::PushOutTriangleConvex(a, b, &f, &hull, n); }},
+      {"hull", [&](float l) { const auto f = standing(l); return hxgl::OverlapConvexConvex(&f, &hull); },
+       [&](S_VECTOR4* a, S_VECTOR4* b, S_VECTOR4* n, float l) { const auto f = standing(l); return hxgl::PushOutConvexConvex(a, b, &f, &hull, n); }},
+  };
+  for (const Member& member : members) {
+    SCOPED_TRACE(member.name);
+    EXPECT_TRUE(member.overlap(0.0f));
+    S_VECTOR4 onF, onH, n;
+    ASSERT_TRUE(member.pushOut(&onF, &onH, &n, 0.0f));
+    // From the member above down into the hull, in world coordinates.
+    EXPECT_NEAR(std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z), 1.0f, 1e-5f);
+    EXPECT_LT(n.y, -0.99f);
+    EXPECT_EQ(onF.w, 1.0f);
+    EXPECT_EQ(onH.w, 1.0f);
+    EXPECT_NEAR(onH.y, 1.5f, 0.01f);
+    EXPECT_NEAR(onF.y, 1.45f, 0.01f);
+    // Near the top face (the solver's point need not lie inside it).
+    EXPECT_LE(std::fabs(onH.x - 3), 0.75f);
+    EXPECT_LE(std::fabs(onH.z), 0.75f);
+    // Without a normal the same points come back.
+    S_VECTOR4 againF, againH;
+    ASSERT_TRUE(member.pushOut(&againF, &againH, nullptr, 0.0f));
+    EXPECT_TRUE(VecEq(againF, {onF.x, onF.y, onF.z, onF.w}));
+    EXPECT_TRUE(VecEq(againH, {onH.x, onH.y, onH.z, onH.w}));
+    // Lifted clear: no overlap, and neither point is written.
+    EXPECT_FALSE(member.overlap(0.2f));
+    S_VECTOR4 keptF = V(7, 7, 7), keptH = V(8, 8, 8);
+    EXPECT_FALSE(member.pushOut(&keptF, &keptH, nullptr, 0.2f));
+    EXPECT_TRUE(VecEq(keptF, {7, 7, 7, 0}));
+    EXPECT_TRUE(VecEq(keptH, {8, 8, 8, 0}));
+  }
 }
 
 TEST_F(HullContactsTest, SingularMatrixOverlapsNothing) {

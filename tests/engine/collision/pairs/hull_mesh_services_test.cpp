@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -257,6 +258,66 @@ TEST_F(ServicesTest, ConvexObjectPlacementAndBounds) {
   EXPECT_NEAR(std::fabs(Dot3(got, q) + got.w * q.w), 1.0f, 1e-5f);
   object->GetShapeCenter(&got);
   EXPECT_TRUE(VecEq(got, {10, 0, -5, 1}));
+}
+
+// A world matrix of a quarter turn about y, scale 2 and a move to
+// (10, 0, -5): the orientation drops the scale, the bounds grow with it,
+// and world directions shrink by it on the way into the shape's frame.
+TEST_F(ServicesTest, ScaledPlacementTurnsBoundsAndDirections) {
+  CConvexHull* hull = Hull(blockfixtures::BoxHull({1, 2, 3}));
+  CTriangleMesh* mesh = Mesh(blockfixtures::GridMesh(2), 2, 2);
+  ASSERT_NE(hull, nullptr);
+  ASSERT_NE(mesh, nullptr);
+  // Local x goes to world -z, local z to world +x.
+  const float m[4][4] = {{0, 0, -2, 0}, {0, 2, 0, 0}, {2, 0, 0, 0}, {10, 0, -5, 1}};
+  hxgl::S_CE_CONVEX_DATA convex = Placed(hull);
+  std::memcpy(convex.matrix, m, sizeof(m));
+  convex.scale = 2.0f;
+  hxgl::S_CE_MESH_DATA sheet = {};
+  std::memcpy(sheet.matrix, m, sizeof(m));
+  sheet.scale = 2.0f;
+  sheet.mesh = mesh;
+
+  S_VECTOR4 q;
+  const S_VECTOR4 quarter = V(0, std::sqrt(0.5f), 0, std::sqrt(0.5f));
+  hxgl::GetShapeOrientation(&q, convex.matrix, convex.scale);
+  EXPECT_NEAR(std::fabs(Dot3(q, quarter) + q.w * quarter.w), 1.0f, 1e-5f);
+
+  // The hull's local half extents 1, 2, 3 widened by 1.001, doubled, x and
+  // z exchanged.
+  hxgl::S_CE_AABB bounds;
+  hxgl::GetHullWorldBounds(&convex, &bounds);
+  EXPECT_TRUE(VecClose(bounds.max, {10 + 6.006f, 4.004f, -5 + 2.002f, bounds.max.w}, 1e-4f));
+  EXPECT_TRUE(VecClose(bounds.min, {10 - 6.006f, -4.004f, -5 - 2.002f, bounds.min.w}, 1e-4f));
+  S_VECTOR4 half;
+  hxgl::GetHullHalfExtents(&convex, &half);
+  EXPECT_TRUE(VecClose(half, {6.006f, 4.004f, 2.002f, 0}, 1e-4f));
+  // Setting half extents keeps the centre.
+  const S_VECTOR4 one = V(1, 1, 1);
+  hxgl::SetBoundsHalfExtents(&bounds, &one);
+  EXPECT_TRUE(VecClose(bounds.max, {11, 1, -4, bounds.max.w}, 1e-4f));
+  EXPECT_TRUE(VecClose(bounds.min, {9, -1, -6, bounds.min.w}, 1e-4f));
+
+  // The mesh's bounds are its root box moved the same way.
+  const hxgl::S_CE_MESH_NODE root = mesh->Node(mesh->RootOffset());
+  hxgl::GetMeshWorldBounds(&sheet, &bounds);
+  EXPECT_NEAR(bounds.max.x, 10 + 2 * root.max.z, 1e-4f);
+  EXPECT_NEAR(bounds.min.x, 10 + 2 * root.min.z, 1e-4f);
+  EXPECT_NEAR(bounds.max.z, -5 - 2 * root.min.x, 1e-4f);
+  EXPECT_NEAR(bounds.min.z, -5 - 2 * root.max.x, 1e-4f);
+
+  // World +x is local +z at half the length; no translation on directions.
+  const S_VECTOR4 east = V(1, 0, 0);
+  S_VECTOR4 local;
+  hxgl::ShapeDirectionToLocal(convex.matrix, &east, &local);
+  EXPECT_TRUE(VecClose(local, {0, 0, 0.5f, 0}, 1e-6f));
+  hxgl::ShapeDirectionToLocal(sheet.matrix, &east, &local);
+  EXPECT_TRUE(VecClose(local, {0, 0, 0.5f, 0}, 1e-6f));
+  // The mesh's support vertex along world +x: local z = 2, moved back.
+  S_VECTOR4 support;
+  hxgl::GetMeshSupportPoint(&sheet, &east, &support);
+  EXPECT_NEAR(support.x, 14.0f, 1e-5f);
+  EXPECT_EQ(support.w, 0.0f);
 }
 
 // The hull and the mesh sink into a half-space by their support point

@@ -602,3 +602,27 @@ TEST(MeshContactReduction, BoxFeaturesAgainstASharedVertex) {
 }
 
 }  // namespace mesh_contacts_test
+
+namespace mesh_contacts_test {
+
+// The records go nearest first by |pointA - pointB|^2 of their candidates;
+// records of equal depth keep the order they were found in.
+TEST(MeshContactReduction, FeatureRecordsSortStablyByDepth) {
+  hxgl::S_CE_MESH_CANDIDATES candidates;
+  candidates.count = 0;
+  hxgl::S_PLANE_TRIANGLE up = {{V(0, 0, 0), V(0, 0, 2), V(2, 0, 0)}, {}};
+  hxgl::TriangleUpdatePlane(&up);
+  const hxgl::S_CE_INDEX_TRIPLE triple = {{0, 1, 2}};
+  const float depths[] = {0.3f, 0.1f, 0.3f, 0.1f, 0.2f};
+  hxgl::S_CE_FEATURE_RECORD records[5];
+  for (int32_t i = 0; i < 5; ++i) {
+    const S_VECTOR4 onFace = V(0.1f * i, 0, 0.1f), below = V(0.1f * i, -depths[i], 0.1f);
+    hxgl::AddContactCandidate(&candidates, &up, &below, &onFace, &triple, 0);
+    records[i] = {static_cast<uint32_t>(i), 0u, i};
+  }
+  hxgl::SortFeatureRecords(records, 5, &candidates);
+  const int32_t order[] = {1, 3, 4, 0, 2};
+  for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(records[i].candidate, order[i]) << i;
+}
+
+}  // namespace mesh_contacts_test

@@ -101,6 +101,52 @@ TEST(TriangleBoxTest, PushedIntoTheTopFace) {
   EXPECT_TRUE(VecClose(n, {0, 1, 0, 0}));
 }
 
+TEST(TriangleBoxTest, EdgeCrossingAndTriangleNormalAxesBuildTheirOwnPoints) {
+  const float third = 2.9f / 3.0f;
+  const float r2 = 0.70710678f, r6 = 0.40824829f;
+  // A wide triangle in the plane x + y + z = 2.9, cutting 0.1 / sqrt(3)
+  // into the box's (1, 1, 1) corner: only its normal comes that close.
+  const S_VECTOR4 c = V(third, third, third);
+  const S_VECTOR4 u = V(r2, -r2, 0), v = V(r6, r6, -2 * r6);
+  auto at = [&](float a, float b) { return V(c.x + a * u.x + b * v.x, c.y + a * u.y + b * v.y, c.z + a * u.z + b * v.z); };
+  // Edge 0 from (1.95, 0, 0) to (0, 1.95, 0) passes 0.05 / sqrt(2) inside
+  // the box's edge x = y = 1; the rest of the triangle lies beyond it.
+  struct Case {
+    const char* name;
+    S_PLANE_TRIANGLE tri;
+    int32_t index;
+    int32_t side;
+    float depth;
+    Vec onBox, onTri, normal;
+  } const cases[] = {
+      {"triangle normal", Tri(at(10, 0), at(-5, 8.66f), at(-5, -8.66f)), 12, 1, -0.1f / std::sqrt(3.0f),
+       {1, 1, 1, 1}, {third, third, third, 1}, {0.57735027f, 0.57735027f, 0.57735027f, 0}},
+      {"z crossed with edge 0", Tri(V(1.95f, 0, 0), V(0, 1.95f, 0), V(3, 3, 0)), 9, -1, -0.05f * r2,
+       {1, 1, 0, 1}, {0.975f, 0.975f, 0, 1}, {r2, r2, 0, 0}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    hxgl::S_CE_TRIBOX record;
+    record.bounds = &kUnitBounds;
+    record.triangle = &k.tri;
+    ASSERT_TRUE(hxgl::RunTriangleAabbSat(&record));
+    int32_t index = -1, side = 0;
+    float depth = 0.0f;
+    S_VECTOR4 axis;
+    ASSERT_TRUE(hxgl::ChooseTriangleAabbAxis(&record, &index, &side, &depth, &axis));
+    EXPECT_EQ(index, k.index);
+    EXPECT_EQ(side, k.side);
+    EXPECT_NEAR(depth, k.depth, 1e-5f);
+    // The chosen axis points from the box towards the triangle.
+    EXPECT_GT(axis.x * k.normal.x + axis.y * k.normal.y + axis.z * k.normal.z, 0.0f);
+    S_VECTOR4 b, t, n;
+    ASSERT_TRUE(hxgl::PushOutBoxTriangle(&b, &t, &kUnitBox, &k.tri, &n));
+    EXPECT_TRUE(VecClose(b, k.onBox));
+    EXPECT_TRUE(VecClose(t, k.onTri));
+    EXPECT_TRUE(VecClose(n, k.normal));
+  }
+}
+
 TEST(TrianglePairTest, IntersectCases) {
   const S_PLANE_TRIANGLE a = Tri(V(-1, 0, 1), V(1, 0, 1), V(0, 0, -1));
   struct Case {

@@ -9,7 +9,9 @@
 #include "engine/core/shared_random.h"
 #include "game/battle/ai/ai_messages.h"
 #include "game/battle/ai/group_ai_targets.h"
+#include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/battle_grid_queries.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/mode/route_node_queries.h"
 #include "game/battle/script/battle_tables.h"
@@ -29,6 +31,13 @@ constexpr int32_t kOrderRetreat = 9;
 constexpr int32_t kOrderEscortHold = 17;
 constexpr uint32_t kArmyStationary = 0x1000u;
 constexpr uint32_t kArmyFollowFlagB = 0x8u;
+// Second flag word of the army record: the army's goals are stored as
+// given, never routed onto a free standing point.
+constexpr uint32_t kArmyGoalsUnroutedB = 0x2u;
+constexpr int32_t kNoRetreatSlot = 24;
+// A group standing on a stage surface of this kind (a moving platform)
+// waits there instead of walking off it.
+constexpr int32_t kGroupWaitSurfaceKind = 2;
 constexpr float kCellSize = 1000.0f;
 constexpr float kArrivedDistance = 200.0f;
 constexpr float kRejoinReach = 8000.0f;
@@ -108,6 +117,11 @@ float HeadingToward(const hxgl::S_VECTOR4& to, const hxgl::S_VECTOR4& from) {
   return std::atan2(dx, dz);
 }
 
+bool IsGroupOnWaitSurface(const GroupAiRecord& record) {
+  return record.surface != kGroupAiNoSurface &&
+         GetBattleSimServices().surfaceKind(record.surface) == kGroupWaitSurfaceKind;
+}
+
 // The group AI record of army `army`'s current group; null when none.
 GroupAiRecord* CurrentGroupOfArmy(int32_t army) {
   const BattleArmyRecord* record = GetArmyRecord(army);
@@ -130,6 +144,16 @@ BattleGroupRecord* GroupBattleRecord(const GroupAiRecord& record) { return GetGr
 
 BattleArmyRecord* GroupArmyRecord(const GroupAiRecord& record) {
   return record.army != nullptr ? GetArmyRecord(record.army->army) : nullptr;
+}
+
+bool GetGroupBattleObject(int32_t object, hxgl::S_VECTOR4* point, int32_t* node, int32_t* side) {
+  const BattleAiServices& services = GetBattleAiServices();
+  hxgl::S_VECTOR4 at{};
+  if (object < 0 || object >= kGroupAiNoBattleObject || !services.battleObjectPoint(object, &at)) return false;
+  *point = at;
+  *node = GetGridCellInfluence(at);
+  *side = services.battleObjectSide(object);
+  return true;
 }
 
 const GroupTypeRow* GroupTypeOf(const GroupAiRecord& record) {
@@ -248,25 +272,66 @@ void StopGroup(GroupAiRecord* record) {
   record->flags &= ~kGroupAiMoving;
 }
 
-// Crowded nodes are not swapped for the nearest uncrowded one, and points
-// are not routed through the work area: both searches belong to the unit
-// behaviour services, which are not built (the points are stored as given,
-// as for a group that keeps its points unrouted).
+namespace {
+
+// Unless the army retreats, a node of little room (counter byte below 24)
+// gives way to the nearest roomy area and its point, when there is one.
+void ReplaceCrowdedNode(const GroupAiRecord& record, hxgl::S_VECTOR4* point, int32_t* node) {
+  if (record.army != nullptr && record.army->order == kOrderRetreat) return;
+  const BattleRouteNodeRecord* current = NodeRecord(*node);
+  if (current == nullptr || current->area >= kGroupAiNarrowWidth) return;
+  int32_t area = kBattleNoRouteNode;
+  hxgl::S_VECTOR4 roomy{};
+  if (FindCrowdedAreaNearest(*node, &area, &roomy)) {
+    *point = roomy;
+    *node = area;
+  }
+}
+
+// A stationary group, one that keeps its points unrouted and the groups
+// of an army whose goals are not routed store their points as given.
+bool KeepsPointsAsGiven(const GroupAiRecord& record) {
+  if (IsGroupStationary(record) || (record.flags & kGroupAiUnrouted) != 0) return true;
+  const BattleArmyRecord* army = GroupArmyRecord(record);
+  return army != nullptr && (army->flagsB & kArmyGoalsUnroutedB) != 0;
+}
+
+// The crowd rule, then the point moved onto a free standing point of its
+// node (the given point and node when none is found).
+void RouteGroupPoint(const GroupAiRecord& record, hxgl::S_VECTOR4* point, int32_t* node) {
+  ReplaceCrowdedNode(record, point, node);
+  if (KeepsPointsAsGiven(record) || !IsNode(*node)) return;
+  hxgl::S_VECTOR4 routed{};
+  int32_t routedNode = kBattleNoRouteNode;
+  if (GetBattleSimServices().findFreePointFrom(*point, *node, &routed, &routedNode)) {
+    *point = routed;
+    *node = routedNode;
+  }
+}
+
+}  // namespace
+
 void SetGroupMoveTarget(GroupAiContext& context, const hxgl::S_VECTOR4& point, int32_t node, float heading) {
   GroupAiRecord* record = context.record;
   if (record == nullptr) return;
-  record->moveTarget = point;
+  hxgl::S_VECTOR4 target = point;
+  int32_t targetNode = node;
+  RouteGroupPoint(*record, &target, &targetNode);
+  record->moveTarget = target;
   record->moveTarget.w = 1.0f;
-  record->moveTargetNode = static_cast<uint8_t>(IsNode(node) ? node : kBattleNoRouteNode);
+  record->moveTargetNode = static_cast<uint8_t>(IsNode(targetNode) ? targetNode : kBattleNoRouteNode);
   record->moveTargetHeading = heading;
 }
 
 void SetGroupFormationGoal(GroupAiContext& context, const hxgl::S_VECTOR4& point, int32_t node) {
   GroupAiRecord* record = context.record;
   if (record == nullptr) return;
-  record->formationGoal = point;
+  hxgl::S_VECTOR4 goal = point;
+  int32_t goalNode = node;
+  RouteGroupPoint(*record, &goal, &goalNode);
+  record->formationGoal = goal;
   record->formationGoal.w = 1.0f;
-  record->formationNode = static_cast<uint8_t>(IsNode(node) ? node : kBattleNoRouteNode);
+  record->formationNode = static_cast<uint8_t>(IsNode(goalNode) ? goalNode : kBattleNoRouteNode);
 }
 
 const int8_t kGroupGoalSearchOffsetTable[kGroupGoalSearchOffsets][2] = {
@@ -322,14 +387,17 @@ void SetGroupGoal(GroupAiContext& context, const hxgl::S_VECTOR4& point, int32_t
   GroupAiRecord* record = context.record;
   if (record == nullptr) return;
   const hxgl::S_VECTOR4 old = record->goalPoint;
-  hxgl::S_VECTOR4 goal = point;
-  int32_t goalNode = node;
-  if (!IsGroupStationary(*record) && (record->flags & kGroupAiUnrouted) == 0) {
+  hxgl::S_VECTOR4 given = point;
+  int32_t givenNode = node;
+  ReplaceCrowdedNode(*record, &given, &givenNode);
+  hxgl::S_VECTOR4 goal = given;
+  int32_t goalNode = givenNode;
+  if (!KeepsPointsAsGiven(*record)) {
     const bool garrison = record->army != nullptr && IsGarrisonArmy(record->army->army);
-    if (!FindGroupGoalCell(point, node, garrison, &goal, &goalNode)) {
-      if (IsNodeUsable(node)) {
-        goal = point;
-        goalNode = node;
+    if (!FindGroupGoalCell(given, givenNode, garrison, &goal, &goalNode)) {
+      if (IsNodeUsable(givenNode)) {
+        goal = given;
+        goalNode = givenNode;
       } else {
         goal = record->position;
         goalNode = record->node;
@@ -476,9 +544,13 @@ void EnterGroupHold(GroupAiContext& context) {
     StopGroup(record);
     return;
   }
-  // The wait on a stage surface of kind 2, and a garrison group's own spot
-  // at its base, belong to the unit behaviours and are not built: such a
-  // group holds its formation goal like the others.
+  if (IsGroupOnWaitSurface(*record)) {
+    record->flags &= ~kGroupAiMoving;
+    return;
+  }
+  // A garrison group's own spot at its base belongs to the unit behaviours
+  // and is not built: such a group holds its formation goal like the
+  // others.
   const float heading = IsArmysCurrentGroup(*record) ? army->moveGoalHeading : army->heading;
   SetGroupMoveTarget(context, record->formationGoal, record->formationNode, heading);
   PlaceGroupStep(context);
@@ -490,10 +562,26 @@ void EnterGroupRetreat(GroupAiContext& context) {
   record->flags |= kGroupAiMoving;
   const ArmyAiRecord* army = record->army;
   if (army == nullptr) return;
-  // The retreat points that replace the move goal in a narrow node (the
-  // battle data's retreat-node table, the side's retreat node) are not
-  // built: the group falls back to its army's move goal.
-  SetGroupMoveTarget(context, army->moveGoal, army->moveGoalNode, record->heading);
+  hxgl::S_VECTOR4 target = army->moveGoal;
+  int32_t node = army->moveGoalNode;
+  // A goal on a node of little room is no place to fall back to: the
+  // army's own retreat slot when it retreats by the table, else the
+  // side's retreat node nearest the goal.
+  const BattleRouteNodeRecord* goal = NodeRecord(node);
+  if (goal != nullptr && goal->area < kGroupAiNarrowWidth) {
+    const BattleAreaEntry* entry = (army->flags & kArmyAiRetreatFromTable) != 0 && army->retreatSlot < kNoRetreatSlot
+                                       ? GetRetreatNodeEntry(army->retreatSlot)
+                                       : nullptr;
+    const BattleRouteNodeRecord* slot = entry != nullptr ? NodeRecord(entry->code) : nullptr;
+    if (slot != nullptr) {
+      target = GroupPoint(slot->position[0], slot->position[1], slot->position[2]);
+      node = entry->code;
+    } else if (const int32_t side = GroupSide(*record); side != kBattleNoSide) {
+      ChooseRetreatNode(GetBattleDataBlock(), context.routes, side, army->moveGoal, army->moveGoalNode, &target,
+                        &node);
+    }
+  }
+  SetGroupMoveTarget(context, target, node, record->heading);
   PlaceGroupStep(context);
 }
 
@@ -503,6 +591,10 @@ void EnterGroupRejoin(GroupAiContext& context) {
   record->flags |= kGroupAiMoving;
   const ArmyAiRecord* army = record->army;
   if (army == nullptr) return;
+  if (IsGroupOnWaitSurface(*record)) {
+    record->flags &= ~kGroupAiMoving;
+    return;
+  }
   // The marching column and the garrison spot are not built (see
   // EnterGroupHold).
   if (IsRouteNodeState3Or4(army->node)) {
@@ -593,9 +685,25 @@ void EnterGroupFollowTarget(GroupAiContext& context) {
 }
 
 void EnterGroupAttackObject(GroupAiContext& context) {
-  // The battle objects' positions are not kept anywhere yet, so no object
-  // can be reached: the group rejoins its army instead.
-  SetGroupState(context.record, kGroupStateRejoin);
+  GroupAiRecord* record = context.record;
+  SetGroupState(record, kGroupStateAttackObject);
+  hxgl::S_VECTOR4 point{};
+  int32_t node = kBattleNoRouteNode;
+  int32_t side = kBattleNoSide;
+  const bool live = GetGroupBattleObject(record->targetBattleObject, &point, &node, &side);
+  // The object is approached as an engaged group is: by a group that
+  // routes its points, of an army free to move, over a way that leads to
+  // the object's node and not too far from the formation goal.
+  const bool mayMove = (record->flags & kGroupAiUnrouted) == 0 && record->army != nullptr &&
+                       (record->army->flags & kArmyStationary) == 0;
+  const bool reachable = NextGroupRouteHop(context.routes, record->node, node) < kBattleNoRouteNode &&
+                         HorizontalDistance(point, record->formationGoal) <= kRejoinReach;
+  if (live && mayMove && side != GroupSide(*record) && reachable) {
+    SetGroupMoveTarget(context, point, node, HeadingToward(point, record->position));
+    return;
+  }
+  // Out of reach: back to the army.
+  SetGroupState(record, kGroupStateRejoin);
 }
 
 // ----------------------------------------------------------- state conditions
@@ -622,9 +730,9 @@ int32_t FindNearestSpawnSpotFrom(const RouteBuildState* routes, int32_t node, co
   float bestDistance = 0.0f;
   for (int32_t i = 0; i < kSimSpawnSpots; ++i) {
     const SpawnSpot& spot = sim->spawnSpots[i];
-    // The stage objects' states are not kept yet: a spot belonging to an
-    // object (0..63) counts as standing.
-    if (spot.area >= kBattleNoRouteNode || spot.stageObject < 0 || spot.stageObject >= kSimSpawnSpots) continue;
+    // A spot stands while its stage object exists and is neither broken
+    // nor gone (states 2 and 3).
+    if (spot.area >= kBattleNoRouteNode || !GetBattleSimServices().isStageObjectLive(spot.stageObject)) continue;
     const uint16_t cost = GroupRouteCost(routes, kRouteTableB, node, spot.area);
     if (cost == kRouteUnreachable || cost > bestCost) continue;
     const float distance = HorizontalDistance(spot.position, point);
@@ -718,9 +826,12 @@ bool IsEngageTargetValid(GroupAiContext& context) {
 }
 
 bool IsObjectTargetValid(const GroupAiRecord& record) {
-  // No battle object is live while the battle object table is not built.
-  (void)record;
-  return false;
+  if ((record.flags & kGroupAiAttackingObject) == 0) return false;
+  hxgl::S_VECTOR4 point{};
+  int32_t node = kBattleNoRouteNode;
+  int32_t side = kBattleNoSide;
+  if (!GetGroupBattleObject(record.targetBattleObject, &point, &node, &side)) return false;
+  return side != kBattleNoSide && side != GroupSide(record);
 }
 
 bool IsPursuitTargetGroup(GroupAiContext& context) {
@@ -946,8 +1057,17 @@ void UpdateGroupContact(GroupAiContext& context) {
         contact = kGroupContactArrived;
       }
       break;
+    case kGroupStateAttackObject: {
+      hxgl::S_VECTOR4 point{};
+      int32_t node = kBattleNoRouteNode;
+      int32_t side = kBattleNoSide;
+      if (GetGroupBattleObject(record->targetBattleObject, &point, &node, &side) && side != kBattleNoSide &&
+          side != GroupSide(*record) && HorizontalDistance(point, record->position) <= GroupReach(*record)) {
+        contact = kGroupContactObject;
+      }
+      break;
+    }
     default:
-      // State 10's contact waits for the battle objects (none is live).
       break;
   }
   record->contactCode = contact;

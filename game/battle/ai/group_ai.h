@@ -181,6 +181,10 @@ extern const int8_t kGroupGoalSearchOffsetTable[kGroupGoalSearchOffsets][2];
 // for an index out of range.
 BattleGroupRecord* GroupBattleRecord(const GroupAiRecord& record);
 BattleArmyRecord* GroupArmyRecord(const GroupAiRecord& record);
+// Battle object `object` (0..39) while it is in use: its position, the
+// route node under it (128 none) and its side (2 none). False for a free
+// object or another index (the outputs then unchanged).
+bool GetGroupBattleObject(int32_t object, hxgl::S_VECTOR4* point, int32_t* node, int32_t* side);
 // The group's type row; null for a type outside the table.
 const GroupTypeRow* GroupTypeOf(const GroupAiRecord& record);
 // The army cannot move (army flag 0x1000) or the group's type has no march

@@ -4,6 +4,7 @@
 // player's group.
 
 #include "engine/core/shared_random.h"
+#include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/ai/group_ai.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/route_node_queries.h"
@@ -28,6 +29,7 @@ constexpr float kFollowReach = 2000.0f;
 constexpr float kPostReach = 1000.0f;
 constexpr float kHeldBackReach = 4000.0f;
 constexpr float kCostPenalty = 3000.0f;
+constexpr float kObjectSearchReach = 3000.0f;
 constexpr uint32_t kRollEndsSearch = 95;
 // The side's army lists the wide search walks.
 constexpr int32_t kWideSearchSides = 2;
@@ -193,8 +195,9 @@ bool CanEngageWide(GroupAiContext& context, const GroupAiRecord& candidate, cons
 
 bool CanFollowGroup(GroupAiContext& context, const GroupAiRecord& group, const GroupAiRecord* candidate) {
   if (candidate == nullptr || IsGroupHostile(group, *candidate)) return false;
-  // The officer's master row (its leading flag) is not readable from the
-  // battle AI yet: every friendly group may be followed.
+  // Only a group whose army's officer leads (bit 3 of the master row's flag
+  // byte) is followed.
+  if (candidate->army == nullptr || !ArmyOfficerRowHasFlag3(candidate->army->army)) return false;
   if (IsRouteNodeState3Or4(candidate->node)) return false;
   return NextGroupRouteHop(context.routes, group.node, candidate->node) < kBattleNoRouteNode;
 }
@@ -348,8 +351,21 @@ int32_t FindObjectToAttack(GroupAiContext& context) {
   const BattleGroupRecord* battle = GroupBattleRecord(*group);
   const int32_t type = battle != nullptr ? battle->weaponClass : -1;
   if (type == 10 || type == 26 || type == 27 || type == 32) return kGroupAiNoBattleObject;
-  // The other side's battle objects are not kept yet (no object table):
-  // there is nothing to attack.
+  const int32_t side = GroupSide(*group);
+  if (side == kBattleNoSide) return kGroupAiNoBattleObject;
+  // The first live object of the other side's list near the group, on a
+  // node joined to the group's.
+  const BattleAiServices& services = GetBattleAiServices();
+  for (int32_t position = 0; position < kGroupAiNoBattleObject; ++position) {
+    const int32_t object = services.sideBattleObject(1 - side, position);
+    if (object < 0 || object >= kGroupAiNoBattleObject) break;
+    hxgl::S_VECTOR4 point{};
+    int32_t node = kBattleNoRouteNode;
+    int32_t objectSide = kBattleNoSide;
+    if (!GetGroupBattleObject(object, &point, &node, &objectSide)) continue;
+    if (HorizontalDistance(point, group->position) > kObjectSearchReach) continue;
+    if (AreNodesJoined(node, group->node)) return object;
+  }
   return kGroupAiNoBattleObject;
 }
 

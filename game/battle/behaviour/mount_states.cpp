@@ -403,17 +403,6 @@ bool TakeAreaPoint(int32_t area, int32_t* outArea, hxgl::S_VECTOR4* outPoint) {
 
 }  // namespace
 
-bool FindCrowdedAreaNearest(int32_t from, int32_t* outArea, hxgl::S_VECTOR4* outPoint) {
-  const BattleDataBlock* data = GetBattleDataBlock();
-  const RouteBuildState* routes = GetBattleSimServices().routeTableState();
-  const int32_t best = LeastCostArea(
-      [](const BattleRouteNodeRecord& node) {
-        return node.state < kRouteNodeUnusableState && node.area >= kMountCrowdLimit;
-      },
-      [&](int32_t n) { return GetRouteNodeTableEntry(data, routes, n, from); });
-  return TakeAreaPoint(best, outArea, outPoint);
-}
-
 bool FindOpenAreaNearest(int32_t from, int32_t* outArea, hxgl::S_VECTOR4* outPoint) {
   const BattleDataBlock* data = GetBattleDataBlock();
   const RouteBuildState* routes = GetBattleSimServices().routeTableState();

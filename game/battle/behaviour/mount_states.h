@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "engine/core/math/vector4.h"
+#include "game/battle/sim/route_node_steps.h"
 
 struct BattleSimBlock;
 struct MountRecord;
@@ -162,10 +163,8 @@ bool MoveMountNearOwner(MountRecord* mount, bool forced, const MountStepOps& ops
 // --------------------------------------------------------------- area choices
 // Costs read "from X to Y" are entry Y of area X's table row.
 
-// Over areas 1..127 in state below 6 whose counter byte is 24 or more:
-// the one with the least table-A cost toward `from` (lower index on ties),
-// with its route-node position. False when there is none.
-bool FindCrowdedAreaNearest(int32_t from, int32_t* outArea, hxgl::S_VECTOR4* outPoint);
+// FindCrowdedAreaNearest, the same search for a group stuck on a node of
+// little room, is the simulation's (route_node_steps.h).
 // Over areas 1..127 in state below 6 and not 3, 4 or 5: the one with the
 // least table-B cost toward `from`, with its route-node position. False
 // when there is none.

@@ -248,16 +248,20 @@ void StartEscortRecord(EscortTable* table, int32_t record) {
   escort.startWord = kEscortStartWord;
 }
 
-void CheckArmyEscort(int32_t army, EscortTable* table, int32_t startFlag) {
-  const int32_t index = army - kSimEscortFirstArmy;
-  if (table == nullptr || index < 0 || index >= kSimEscortRecords) return;
+bool ArmyOfficerRowHasFlag3(int32_t army) {
   const BattleArmyRecord* record = GetArmyRecord(army);
   const CharacterRecord* row =
       record != nullptr ? GetCharacterRecord(GetCharacterTable(), record->masterRow) : nullptr;
+  return row != nullptr && (row->flags & kRowEscortStarts) != 0;
+}
+
+void CheckArmyEscort(int32_t army, EscortTable* table, int32_t startFlag) {
+  const int32_t index = army - kSimEscortFirstArmy;
+  if (table == nullptr || index < 0 || index >= kSimEscortRecords) return;
   EscortRecord& escort = table->records[index];
   escort.army = army;
   escort.startWord = 0;
-  const bool starts = startFlag == 0 && row != nullptr && (row->flags & kRowEscortStarts) != 0;
+  const bool starts = startFlag == 0 && ArmyOfficerRowHasFlag3(army);
   escort.kind = starts ? kEscortStarting : kEscortRunning;
   escort.progress = starts ? 0 : kEscortDone;
 }

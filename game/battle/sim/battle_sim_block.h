@@ -350,6 +350,11 @@ void StartEscortRecord(EscortTable* table, int32_t record);
 // else running (kind 2, progress 100). The slots are left. Nothing for an
 // army outside 100..139 or a null table.
 void CheckArmyEscort(int32_t army, EscortTable* table, int32_t startFlag);
+// Whether army `army`'s officer master row has bit 3 of its flag byte (byte
+// 63): that officer's escort starts from its first point, and the groups
+// the officer leads may be followed by friendly groups. False for an army
+// or row out of range.
+bool ArmyOfficerRowHasFlag3(int32_t army);
 // In escort record `record`, the first slot naming `group` with member
 // value `value` freed (group 600, unit 150, value 30). Nothing when no slot
 // names them or for a record outside 0..39.

@@ -4,6 +4,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/mode/route_node_queries.h"
 #include "game/battle/mode/side_base_queries.h"
+#include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/group_ai_record.h"
 #include "game/battle/sim/unit_runtime_record.h"
 
@@ -217,5 +218,29 @@ bool ChooseRetreatNode(BattleDataBlock* block, RouteBuildState* state, int32_t s
   const float* p = block->routeNodes[chosen].position;
   *outPoint = hxgl::S_VECTOR4{p[0], p[1], p[2], 1.0f};
   *outNode = chosen;
+  return true;
+}
+
+bool FindCrowdedAreaNearest(int32_t from, int32_t* outArea, hxgl::S_VECTOR4* outPoint) {
+  // A counter byte of 24 or more leaves room to stand.
+  constexpr uint8_t kRoomyArea = 24;
+  const BattleDataBlock* block = GetBattleDataBlock();
+  if (block == nullptr || outArea == nullptr || outPoint == nullptr) return false;
+  const RouteBuildState* routes = GetBattleSimServices().routeTableState();
+  int32_t best = kNodes;
+  uint32_t bestCost = 0;
+  for (int32_t n = 1; n < kNodes; ++n) {
+    const BattleRouteNodeRecord& node = block->routeNodes[n];
+    if (node.state >= kRouteNodeUnusableState || node.area < kRoomyArea) continue;
+    const uint32_t cost = GetRouteNodeTableEntry(block, routes, n, from);
+    if (best == kNodes || cost < bestCost) {
+      best = n;
+      bestCost = cost;
+    }
+  }
+  if (best == kNodes) return false;
+  const float* p = block->routeNodes[best].position;
+  *outArea = best;
+  *outPoint = hxgl::S_VECTOR4{p[0], p[1], p[2], p[3]};
   return true;
 }

@@ -88,3 +88,11 @@ bool RouteEntersEnemyBase(BattleDataBlock* block, RouteBuildState* state, int32_
 bool ChooseRetreatNode(BattleDataBlock* block, RouteBuildState* state, int32_t side,
                        const hxgl::S_VECTOR4& fallback, int32_t node, hxgl::S_VECTOR4* outPoint,
                        int32_t* outNode);
+
+// Where a group or mount stuck on a node of little room moves instead: of
+// the areas 1..127 in a state below 6 whose counter byte (the area byte)
+// is 24 or more, the one with the least table-A cost toward `from` (the
+// lower index on ties), with its route-node position. The costs are read
+// over the battle's route build (BattleSimServices::routeTableState).
+// False when there is none or without a block.
+bool FindCrowdedAreaNearest(int32_t from, int32_t* outArea, hxgl::S_VECTOR4* outPoint);

@@ -13,9 +13,11 @@
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/shared_random.h"
 #include "game/battle/ai/ai_messages.h"
+#include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/ai/group_ai.h"
 #include "game/battle/ai/group_ai_targets.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/data/state/character_record.h"
 #include "game/battle/script/battle_tables.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
@@ -36,6 +38,35 @@ constexpr int32_t kStandingType = 2;
 constexpr int32_t kIsland = 4;
 
 hxgl::S_VECTOR4 At(float x, float z) { return hxgl::S_VECTOR4{x, 0.0f, z, 1.0f}; }
+
+// The battle objects the group AI sees through its services: 40 slots
+// with a side and a position while live, and each side's object list
+// (ended by 40).
+struct GroupObjectSlot {
+  bool live = false;
+  int32_t side = 2;
+  hxgl::S_VECTOR4 at{};
+};
+GroupObjectSlot g_groupObjects[40];
+int32_t g_groupObjectLists[2][8];
+
+void InstallGroupObjects(BattleAiServices* ai) {
+  for (GroupObjectSlot& slot : g_groupObjects) slot = GroupObjectSlot{};
+  for (auto& list : g_groupObjectLists) {
+    for (int32_t& entry : list) entry = 40;
+  }
+  ai->battleObjectPoint = [](int32_t object, hxgl::S_VECTOR4* out) {
+    if (object < 0 || object >= 40 || !g_groupObjects[object].live) return false;
+    *out = g_groupObjects[object].at;
+    return true;
+  };
+  ai->battleObjectSide = [](int32_t object) {
+    return object >= 0 && object < 40 && g_groupObjects[object].live ? g_groupObjects[object].side : 2;
+  };
+  ai->sideBattleObject = [](int32_t side, int32_t position) {
+    return side >= 0 && side < 2 && position >= 0 && position < 8 ? g_groupObjectLists[side][position] : 40;
+  };
+}
 
 // A seed whose next roll (x >> 16) mod 100 is below 80 (`low`) or not.
 uint32_t SeedForRoll(bool low) {
@@ -72,6 +103,7 @@ class GroupAiTest : public ::testing::Test {
     SetRandomSeed(SeedForRoll(true));
   }
   void TearDown() override {
+    ReleaseCharacterTable();
     FreeSimBlock();
     ResetAiMessageQueue(GetAiMessageQueue());
     GetBattleTables().groupTypes[kMovingType] = savedTypes_[0];
@@ -396,6 +428,163 @@ TEST_F(GroupAiTest, RetreatFollowsTheArmysMoveGoalOnlyUnderTheRetreatOrder) {
   EXPECT_EQ(Own()->state, kGroupStateIdle);
 }
 
+TEST_F(GroupAiTest, ARetreatFromANodeOfLittleRoomTakesTheTablesSlotOrTheSidesRetreatNode) {
+  ArmyAiRecord* army = Army(kOwnArmy);
+  army->order = 9;
+  army->moveGoal = At(1500, 1500);
+  army->moveGoalNode = 1;
+  // Entry 5 is open to both sides and names node 3; entry 6 names node 2
+  // but is closed to them, so only the table's own slot reaches it.
+  data_->areas[5] = BattleAreaEntry{3, kBattleNoBase, {0, 0}};
+  data_->areas[6] = BattleAreaEntry{2, kBattleNoBase, {1, 1}};
+  data_->routeNodes[1].area = 24;  // room enough: the goal stands
+  RunState(kGroupStateRetreat);
+  EXPECT_EQ(Own()->moveTarget.x, 1500.0f);
+  EXPECT_EQ(Own()->moveTargetNode, 1);
+  data_->routeNodes[1].area = 3;
+  army->flags |= kArmyAiRetreatFromTable;
+  army->retreatSlot = 6;
+  RunState(kGroupStateRetreat);
+  EXPECT_EQ(Own()->moveTarget.x, 15500.0f) << "the centre of the retreat slot's node";
+  EXPECT_EQ(Own()->moveTargetNode, 2);
+  army->retreatSlot = 24;
+  RunState(kGroupStateRetreat);
+  EXPECT_EQ(Own()->moveTargetNode, 3) << "no slot: the side's retreat node";
+  army->flags &= ~kArmyAiRetreatFromTable;
+  army->retreatSlot = 6;
+  RunState(kGroupStateRetreat);
+  EXPECT_EQ(Own()->moveTarget.x, 25500.0f);
+  EXPECT_EQ(Own()->moveTargetNode, 3);
+  // No open entry at all: the army's goal.
+  data_->areas[5].code = 0x80;
+  RunState(kGroupStateRetreat);
+  EXPECT_EQ(Own()->moveTarget.x, 1500.0f);
+  EXPECT_EQ(Own()->moveTargetNode, 1);
+}
+
+TEST_F(GroupAiTest, PointsOnANodeOfLittleRoomMoveToTheNearestRoomyAreaThenOntoAFreePoint) {
+  // Every node with a counter byte of 0: none is roomy and nothing moves.
+  for (BattleRouteNodeRecord& node : data_->routeNodes) node.area = 0;
+  SetGroupMoveTarget(context_, At(1500, 1500), 1, 0.5f);
+  EXPECT_EQ(Own()->moveTarget.x, 1500.0f);
+  EXPECT_EQ(Own()->moveTargetNode, 1);
+  data_->routeNodes[2].area = 30;
+  data_->routeNodes[3].area = 24;
+  SetGroupMoveTarget(context_, At(1500, 1500), 1, 0.5f);
+  EXPECT_EQ(Own()->moveTarget.x, 15500.0f) << "node 2 is the roomy area nearest node 1";
+  EXPECT_EQ(Own()->moveTargetNode, 2);
+  EXPECT_EQ(Own()->moveTargetHeading, 0.5f);
+  SetGroupFormationGoal(context_, At(1500, 1500), 1);
+  EXPECT_EQ(Own()->formationNode, 2);
+  SetGroupGoal(context_, At(1500, 1500), 1, 0.0f);
+  EXPECT_EQ(Own()->goalNode, 2);
+  // A roomy node keeps its point; a retreating army's groups keep theirs.
+  SetGroupMoveTarget(context_, At(25500, 1500), 3, 0.0f);
+  EXPECT_EQ(Own()->moveTargetNode, 3);
+  Army(kOwnArmy)->order = 9;
+  SetGroupMoveTarget(context_, At(1500, 1500), 1, 0.0f);
+  EXPECT_EQ(Own()->moveTargetNode, 1);
+  Army(kOwnArmy)->order = 0;
+  // Routed onto a free standing point, unless the points are kept as given.
+  ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> services;
+  services->findFreePointFrom = [](const hxgl::S_VECTOR4& point, int32_t node, hxgl::S_VECTOR4* out,
+                                   int32_t* outNode) {
+    *out = point;
+    out->x += 100.0f;
+    *outNode = node;
+    return true;
+  };
+  SetGroupMoveTarget(context_, At(25500, 1500), 3, 0.0f);
+  EXPECT_EQ(Own()->moveTarget.x, 25600.0f);
+  data_->armies[kOwnArmy].flagsB |= 0x2u;  // the army's goals are not routed
+  SetGroupMoveTarget(context_, At(25500, 1500), 3, 0.0f);
+  EXPECT_EQ(Own()->moveTarget.x, 25500.0f);
+  data_->armies[kOwnArmy].flagsB &= ~0x2u;
+  Own()->flags |= kGroupAiUnrouted;
+  SetGroupMoveTarget(context_, At(25500, 1500), 3, 0.0f);
+  EXPECT_EQ(Own()->moveTarget.x, 25500.0f);
+}
+
+TEST_F(GroupAiTest, AGroupAttacksTheFirstLiveNearObjectOfTheOtherSideOnAJoinedNode) {
+  ScopedServices<&GetBattleAiServices, &InstallBattleAiServices> ai;
+  InstallGroupObjects(&*ai);
+  Place(Own(), At(28500, 1500), 3);
+  Own()->formationGoal = Own()->position;
+  Own()->formationNode = 3;
+  const auto put = [](int32_t object, int32_t side, const hxgl::S_VECTOR4& at, bool live) {
+    g_groupObjects[object] = GroupObjectSlot{live, side, at};
+  };
+  put(5, 1, At(28000, 1500), false);  // free
+  put(6, 1, At(31000, 1500), true);   // on no route node
+  put(7, 1, At(24000, 1500), true);   // 4500 away
+  put(8, 1, At(27000, 1500), true);   // the one
+  put(9, 1, At(28400, 1500), true);   // nearer, but later in the list
+  put(3, 0, At(28500, 1500), true);   // the group's own side
+  const int32_t enemyList[] = {5, 6, 7, 8, 9};
+  for (int32_t i = 0; i < 5; ++i) g_groupObjectLists[1][i] = enemyList[i];
+  g_groupObjectLists[0][0] = 3;
+  EXPECT_EQ(FindObjectToAttack(context_), 8);
+  // The due search takes it when no group can be fought.
+  Own()->flags |= kGroupAiDue | kGroupAiNothingToFight;
+  Own()->missCounter = 4;
+  UpdateGroupTargets(context_);
+  EXPECT_EQ(Own()->targetBattleObject, 8);
+  EXPECT_NE(Own()->flags & kGroupAiAttackingObject, 0u);
+  EXPECT_EQ(Own()->flags & kGroupAiNothingToFight, 0u);
+  EXPECT_EQ(Own()->missCounter, 0);
+  EXPECT_TRUE(IsObjectTargetValid(*Own()));
+  // Idle turns to it; state 10 walks there and is in contact within reach.
+  RunState(kGroupStateIdle);
+  EXPECT_EQ(Own()->state, kGroupStateAttackObject);
+  EXPECT_EQ(Own()->moveTarget.x, 27000.0f);
+  EXPECT_EQ(Own()->moveTargetNode, 3);
+  UpdateGroupContact(context_);
+  EXPECT_EQ(Own()->contactCode, kGroupContactNone) << "1500 away, beyond the reach of 1000";
+  Place(Own(), At(27600, 1500), 3);
+  UpdateGroupContact(context_);
+  EXPECT_EQ(Own()->contactCode, kGroupContactObject);
+  // Too far from the formation goal: the group goes back to its army.
+  Own()->formationGoal = At(5500, 1500);
+  RunState(kGroupStateAttackObject);
+  EXPECT_EQ(Own()->state, kGroupStateRejoin);
+  // An object that went away ends the attack.
+  Own()->formationGoal = Own()->position;
+  g_groupObjects[8].live = false;
+  EXPECT_FALSE(IsObjectTargetValid(*Own()));
+  RunState(kGroupStateAttackObject);
+  EXPECT_EQ(Own()->state, kGroupStateIdle);
+  // Some group types never attack objects.
+  g_groupObjects[8].live = true;
+  data_->groups[kOwnGroup].weaponClass = 10;
+  EXPECT_EQ(FindObjectToAttack(context_), kGroupAiNoBattleObject);
+}
+
+TEST_F(GroupAiTest, OnAStageSurfaceOfKindTwoHoldAndRejoinWaitWhereTheyAre) {
+  ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> services;
+  services->surfaceKind = [](int32_t surface) { return surface == 7 ? 2 : 1; };
+  Own()->formationGoal = At(25500, 1500);
+  Own()->formationNode = 3;
+  Own()->moveTarget = Own()->position;
+  Army(kOwnArmy)->moveGoal = At(15500, 1500);
+  Army(kOwnArmy)->moveGoalNode = 2;
+  Own()->surface = 7;
+  EnterGroupHold(context_);
+  EXPECT_EQ(Own()->state, kGroupStateHold);
+  EXPECT_EQ(Own()->flags & kGroupAiMoving, 0u);
+  EXPECT_EQ(Own()->moveTarget.x, 5500.0f);
+  EnterGroupRejoin(context_);
+  EXPECT_EQ(Own()->state, kGroupStateRejoin);
+  EXPECT_EQ(Own()->flags & kGroupAiMoving, 0u);
+  EXPECT_EQ(Own()->moveTarget.x, 5500.0f);
+  // On another kind of surface the group walks.
+  Own()->surface = 8;
+  EnterGroupHold(context_);
+  EXPECT_EQ(Own()->moveTarget.x, 25500.0f);
+  EXPECT_NE(Own()->flags & kGroupAiMoving, 0u);
+  EnterGroupRejoin(context_);
+  EXPECT_EQ(Own()->moveTarget.x, 15500.0f);
+}
+
 TEST_F(GroupAiTest, EngageApproachesAValidTargetAndFallsBackToIdleWithoutOne) {
   Own()->engagedGroup = Enemy();
   Own()->flags |= kGroupAiEngaged;
@@ -522,6 +711,15 @@ TEST_F(GroupAiTest, FollowTargetTracksAFriendlyArmysCurrentGroup) {
   MakeArmy(2, 0, 30, At(15500, 1500), 2);
   data_->armies[kOwnArmy].flagsB |= 0x8u;
   Army(kOwnArmy)->stateTargetArmy = 2;
+  // Only a group whose officer leads (bit 3 of the master row's flag byte)
+  // is followed.
+  ASSERT_TRUE(AllocateCharacterTable());
+  constexpr int32_t kLeaderRow = 7;
+  data_->armies[2].masterRow = kLeaderRow;
+  RunState(kGroupStateFollowTarget);
+  EXPECT_EQ(Own()->state, kGroupStateFollowTarget);
+  EXPECT_EQ(Own()->moveTarget.x, 5500.0f) << "the officer does not lead: the group stops";
+  GetCharacterRecord(GetCharacterTable(), kLeaderRow)->flags |= 0x08000000u;
   RunState(kGroupStateFollowTarget);
   EXPECT_EQ(Own()->state, kGroupStateFollowTarget);
   EXPECT_EQ(Own()->moveTarget.x, 15500.0f);
@@ -537,6 +735,8 @@ TEST_F(GroupAiTest, FollowTargetTracksAFriendlyArmysCurrentGroup) {
 }
 
 TEST_F(GroupAiTest, SpawnSpotWalksToTheNearestReachableSpotAndEndsOnArrival) {
+  ScopedServices<&GetBattleSimServices, &InstallBattleSimServices> services;
+  services->isStageObjectLive = [](int32_t object) { return object >= 1 && object <= 3; };
   SpawnSpot& island = sim_->spawnSpots[1];
   island.area = kIsland;
   island.stageObject = 1;
@@ -568,6 +768,9 @@ TEST_F(GroupAiTest, SpawnSpotWalksToTheNearestReachableSpotAndEndsOnArrival) {
   EXPECT_EQ(Own()->state, kGroupStateSpawnSpot);
   EXPECT_EQ(Own()->moveTarget.x, 12500.0f);
   EXPECT_EQ(Own()->flags & kGroupAiAtSpawnSpot, 0u);
+  // A spot whose stage object is broken or gone does not stand.
+  services->isStageObjectLive = [](int32_t object) { return object == 1 || object == 2; };
+  EXPECT_EQ(FindNearestSpawnSpot(context_, 1, *Own()), 2);
   // No spot in use: none.
   for (SpawnSpot& spot : sim_->spawnSpots) spot.area = 128;
   EXPECT_EQ(FindNearestSpawnSpot(context_, 1, *Own()), kSimSpawnSpots);

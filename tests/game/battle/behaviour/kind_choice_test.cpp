@@ -950,6 +950,7 @@ TEST_F(KindChoiceTest, TheJoinedGarrisonSpawnSpotAndStatusServicesAnswerForTheUn
   // Two live spots in the unit's area: the nearer one's stage object is
   // the answer; a spot of no stage object and a spot off the areas never.
   ASSERT_NE(ops.findNearestSpawnSpot, nullptr);
+  simServices_->isStageObjectLive = [](int32_t object) { return object >= 11 && object <= 13; };
   for (SpawnSpot& spot : block_->spawnSpots) spot.area = 128;
   EXPECT_EQ(ops.findNearestSpawnSpot(*unit_), -1) << "no spot";
   // The unit's area reaches itself at no cost in table B.
@@ -968,6 +969,9 @@ TEST_F(KindChoiceTest, TheJoinedGarrisonSpawnSpotAndStatusServicesAnswerForTheUn
   place(3, 1500.0f, 12, kChoiceArea);
   place(4, 100.0f, 13, 128);
   EXPECT_EQ(ops.findNearestSpawnSpot(*unit_), 12);
+  // A spot whose stage object is broken or gone does not stand.
+  simServices_->isStageObjectLive = [](int32_t object) { return object == 11; };
+  EXPECT_EQ(ops.findNearestSpawnSpot(*unit_), 11);
 }
 
 // ------------------------------------------------------- in the product step

@@ -36,6 +36,12 @@ void CopyCamera(CScene* scene, const S_CAMERA& camera) {
   std::memcpy(c.worldToProjection, &camera.viewProjection, 64);
   c.nearDistance = camera.nearPlane;
   c.farDistance = camera.farPlane;
+  // The camera-facing accessories and the terrain's depth bias read these.
+  c.target[0] = camera.target.x;
+  c.target[1] = camera.target.y;
+  c.target[2] = camera.target.z;
+  c.target[3] = camera.target.w;
+  std::memcpy(c.viewToProjection, &camera.projection, 64);
   scene->lightState.camera = &scene->shaderCamera;
 }
 

@@ -192,19 +192,23 @@ bool CBlendMapTerrainShader::MatchVariant(const void* block, const void* key) {
 }
 
 void CBlendMapTerrainShader::SetDepthBias(float bias) {
-  const S_SHADER_SCENE* scene = manager != nullptr ? manager->Scene() : nullptr;
-  const S_SHADER_SCENE_CAMERA* camera = scene != nullptr ? scene->camera : nullptr;
-  if (camera == nullptr) return;
-  std::memcpy(&unbiasedViewProjection, camera->worldToProjection, 64);
+  if (manager == nullptr) return;
+  // The unbiased matrix is what the state uploads now, which end-draw puts
+  // back; it need not be the camera's own product.
+  std::memcpy(&unbiasedViewProjection, manager->WorldToProjection(), 64);
   if (!(bias > 0.0f)) {
     biasedViewProjection = unbiasedViewProjection;
     return;
   }
-  // The projection is what the view leaves of the view-projection.
-  S_MATRIX44 view, viewInverse, projection;
+  const S_SHADER_SCENE* scene = manager->Scene();
+  const S_SHADER_SCENE_CAMERA* camera = scene != nullptr ? scene->camera : nullptr;
+  if (camera == nullptr) {
+    biasedViewProjection = unbiasedViewProjection;
+    return;
+  }
+  S_MATRIX44 view, projection;
   std::memcpy(&view, camera->worldToView, 64);
-  MatrixInverseAffine(&view, &viewInverse);
-  MatrixMultiply4x4(&projection, &viewInverse, &unbiasedViewProjection);
+  std::memcpy(&projection, camera->viewToProjection, 64);
   const float n = camera->nearDistance, f = camera->farDistance;
   if (f != n) projection.m[3][2] += 2.0f * bias * f * n / (f - n);
   MatrixMultiply4x4(&biasedViewProjection, &view, &projection);

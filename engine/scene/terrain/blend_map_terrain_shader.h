@@ -75,9 +75,10 @@ class CBlendMapTerrainShader : public CShader, public ITerrainRenderer {
   // are equal.
   bool MatchVariant(const void* block, const void* key) override;
 
-  // The biased view-projection: the shader state's view-projection with
-  // the projection's z translation pushed back by 2 bias far near /
-  // (far - near); equal to the unbiased one for a bias not above 0.
+  // The unbiased view-projection becomes the shader state's current one;
+  // the biased one is the camera's view times its projection with the z
+  // translation pushed back by 2 bias far near / (far - near), or the
+  // unbiased one for a bias not above 0.
   void SetDepthBias(float bias);
 
   // Merges the register places of every program that the techniques of

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/files/byte_array_input_stream.h"
@@ -76,6 +77,9 @@ TEST_F(SceneTest, AttachOnceThenDetachReleasesEverything) {
   EXPECT_EQ(scene_->lightState.lightCounts[0], 1u);
   EXPECT_EQ(scene_->lightState.ambient[0], 0.25f);
   EXPECT_EQ(scene_->shaderCamera.worldToView[14], -10.0f);
+  EXPECT_EQ(std::memcmp(scene_->shaderCamera.viewToProjection, &camera_.params.projection, 64), 0);
+  EXPECT_NE(scene_->shaderCamera.viewToProjection[0], 0.0f);
+  EXPECT_EQ(scene_->shaderCamera.target[3], 1.0f);
   EXPECT_EQ(scene_->redraw, 1u);
 
   CSceneContext* other = CSceneContext::Create(nullptr, 0x1u);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -252,22 +253,38 @@ TEST_F(TerrainDrawTest, TechniqueKindsChooseTheSamplerBindings) {
 }
 
 TEST_F(TerrainDrawTest, TheDepthBiasPushesTheProjectionBack) {
+  // View: 5 back along z. Projection: a perspective whose z row maps near 1
+  // and far 101.
   S_SHADER_SCENE_CAMERA camera{};
-  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  std::memcpy(camera.worldToView, identity, 64);
-  std::memcpy(camera.worldToProjection, identity, 64);
-  camera.worldToProjection[14] = 0.25f;
+  const float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -5, 1};
+  const float projection[16] = {1.5f, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1.01f, 1, 0, 0, -1.01f, 0};
+  std::memcpy(camera.worldToView, view, 64);
+  std::memcpy(camera.viewToProjection, projection, 64);
   camera.nearDistance = 1.0f;
   camera.farDistance = 101.0f;
   S_SHADER_SCENE scene{};
   scene.camera = &camera;
   shader->manager->SetScene(&scene);
+  // The state's current matrix (here with a sub-pixel shift the camera
+  // does not have) is the unbiased one.
+  float state[16] = {1.5f, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1.01f, 1, 0.125f, 0, -6.06f, -5};
+  shader->manager->SetWorldToProjection(state);
   shader->SetDepthBias(0.0f);
-  EXPECT_EQ(std::memcmp(&shader->biasedViewProjection, &shader->unbiasedViewProjection, 64), 0);
-  EXPECT_EQ(shader->unbiasedViewProjection.m[3][2], 0.25f);
+  EXPECT_EQ(std::memcmp(&shader->unbiasedViewProjection, state, 64), 0);
+  EXPECT_EQ(std::memcmp(&shader->biasedViewProjection, state, 64), 0);
+  shader->SetDepthBias(-1.0f);
+  EXPECT_EQ(std::memcmp(&shader->biasedViewProjection, state, 64), 0);
+  // Bias 0.5: the projection's z translation moves by 2 x 0.5 x 101 x 1 /
+  // 100 = 1.01, to 0; the biased matrix is view x that projection.
   shader->SetDepthBias(0.5f);
-  EXPECT_FLOAT_EQ(shader->biasedViewProjection.m[3][2], 0.25f + 2.0f * 0.5f * 101.0f / 100.0f);
-  EXPECT_EQ(shader->biasedViewProjection.m[0][0], 1.0f);
+  EXPECT_EQ(std::memcmp(&shader->unbiasedViewProjection, state, 64), 0);
+  const S_MATRIX44& biased = shader->biasedViewProjection;
+  EXPECT_EQ(biased.m[0][0], 1.5f);
+  EXPECT_EQ(biased.m[1][1], 2.0f);
+  EXPECT_EQ(biased.m[2][3], 1.0f);
+  EXPECT_EQ(biased.m[3][0], 0.0f);
+  EXPECT_FLOAT_EQ(biased.m[3][2], -5.05f);
+  EXPECT_EQ(biased.m[3][3], -5.0f);
   shader->manager->SetScene(nullptr);
 }
 

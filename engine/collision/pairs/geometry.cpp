@@ -264,7 +264,9 @@ S_VECTOR4* SphereSupport(S_VECTOR4* out, const S_CE_SPHERE* sphere, const S_VECT
 
 S_VECTOR4* SphereSurfacePoint(S_VECTOR4* out, const S_CE_SPHERE* sphere, const S_VECTOR4* p) {
   S_VECTOR4 u = Sub(*p, sphere->centre);
-  if (Vec3IsWithin(&u, kCeTiny)) {
+  // The length decides, not each axis alone: a short offset along a
+  // diagonal still names its direction.
+  if (Vec3Length(&u) < kCeTiny) {
     u = {1.0f, 0.0f, 0.0f, 0.0f};
   } else {
     Vec3NormalizeInPlace(&u);

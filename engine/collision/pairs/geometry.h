@@ -77,8 +77,8 @@ int32_t VectorOctant(const S_VECTOR4* v);
 bool SphereContainsPoint(const S_CE_SPHERE* sphere, const S_VECTOR4* p);
 // centre + r d for a unit d.
 S_VECTOR4* SphereSupport(S_VECTOR4* out, const S_CE_SPHERE* sphere, const S_VECTOR4* d);
-// The surface point toward p; when p - centre lies strictly within
-// +-kCeTiny on all three axes the direction is (1, 0, 0).
+// The surface point toward p; when p - centre is shorter than kCeTiny the
+// direction is (1, 0, 0).
 S_VECTOR4* SphereSurfacePoint(S_VECTOR4* out, const S_CE_SPHERE* sphere, const S_VECTOR4* p);
 // Centre transformed by m; radius scaled by the length of m's first row
 // (the matrices handed here scale uniformly).

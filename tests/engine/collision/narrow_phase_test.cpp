@@ -241,6 +241,72 @@ TEST_F(NarrowPhaseTest, MissesAndEmptyContactSetsReachNoResultCallback) {
   EXPECT_TRUE(watcher_.results.empty());
 }
 
+TEST_F(NarrowPhaseTest, QueuesGrowFromTheLargerQueueWordThenInItsSteps) {
+  struct Case {
+    int32_t queueCapacity, queueGrowth;
+    int32_t jobs;
+    int32_t capacity;
+  };
+  const Case cases[] = {
+      {2, 3, 1, 3}, {2, 3, 3, 3}, {2, 3, 4, 6}, {2, 3, 7, 9},
+      {5, 2, 5, 5}, {5, 2, 6, 7}, {5, 0, 6, 10},  // growth 0 takes the capacity word
+  };
+  for (const Case& c : cases) {
+    const hxgl::S_CE_WORLD_PARAMETERS p = {0, 0, c.queueCapacity, c.queueGrowth, nullptr, nullptr, 0, 0};
+    S_CE_WORLD* world = S_CE_WORLD::Create(system_, &p);
+    ASSERT_NE(world, nullptr);
+    hxgl::S_CE_JOB_QUEUE& queue = world->queues[0];
+    EXPECT_EQ(queue.capacity, 0);
+    hxgl::S_CE_JOB_RECORD record = {};
+    for (int32_t k = 0; k < c.jobs; ++k) {
+      record.input.queryKind = k;
+      ASSERT_TRUE(queue.Enqueue(record, &hxgl::RunOverlapJob));
+    }
+    EXPECT_EQ(queue.jobCount.load(), c.jobs);
+    EXPECT_EQ(queue.capacity, c.capacity) << c.queueCapacity << " " << c.queueGrowth << " " << c.jobs;
+    for (int32_t k = 0; k < c.jobs; ++k) EXPECT_EQ(queue.records[k].input.queryKind, k);
+    // A growth that fails loses the job and keeps the ones queued.
+    while (queue.jobCount.load() < queue.capacity) ASSERT_TRUE(queue.Enqueue(record, &hxgl::RunOverlapJob));
+    const int32_t full = queue.capacity;
+    allocator_.RefuseAllocation(1);
+    EXPECT_FALSE(queue.Enqueue(record, &hxgl::RunOverlapJob));
+    EXPECT_EQ(queue.jobCount.load(), full);
+    EXPECT_EQ(queue.capacity, full);
+    EXPECT_EQ(queue.records[c.jobs - 1].input.queryKind, c.jobs - 1);
+    world->Release();
+  }
+}
+
+TEST_F(NarrowPhaseTest, ContactRequestsCarryThePairAndStartFromAClearedSet) {
+  // A capturing pair table stands in for the contacts routine, so the set
+  // the job hands it is seen as the request left it.
+  static hxgl::S_CE_CONTACT_SET handed;
+  auto capture = [](hxgl::S_CE_CONTACT_SET* set, const S_CE_OBJECT*, const S_CE_OBJECT*,
+                    int32_t) -> int32_t {
+    handed = *set;
+    return 0;
+  };
+  hxgl::S_CE_PAIR_TABLES tables = FakeTables();
+  tables.contacts[hxgl::FindPairIndex(hxgl::CE_SHAPE_SPHERE, hxgl::CE_SHAPE_SPHERE)] = capture;
+  hxgl::CPairTablesOverride capturing{tables};
+  int32_t requester = 7;
+  CCollisionBpPair pair = {b_, a_, &requester, 42};
+  ASSERT_TRUE(world_->RequestContacts(&pair));
+  const hxgl::S_CE_JOB_RECORD& job = world_->queues[1].records[0];
+  EXPECT_EQ(job.input.objectA, b_);
+  EXPECT_EQ(job.input.objectB, a_);
+  EXPECT_EQ(job.input.extraData, &requester);
+  EXPECT_EQ(job.input.queryKind, 42);
+  world_->queues[1].RunAll();
+  for (const hxgl::S_CE_CONTACT& contact : handed.contacts) {
+    EXPECT_TRUE(VecEq(contact.pointA, {0, 0, 0, 1}));
+    EXPECT_TRUE(VecEq(contact.pointB, {0, 0, 0, 1}));
+    EXPECT_TRUE(VecEq(contact.normal, {0, 0, 0, 0}));
+  }
+  EXPECT_EQ(handed.count, 0);
+  EXPECT_EQ(world_->queues[1].records[0].output.contacts.hasContacts, 0);
+}
+
 TEST_F(NarrowPhaseTest, AnUnqueueableJobMakesCollideFalse) {
   // The pass's scratch array, then the queue's first records.
   allocator_.RefuseAllocation(2);
@@ -256,9 +322,10 @@ TEST_F(NarrowPhaseTest, AnUnqueueableJobMakesCollideFalse) {
 namespace {
 
 struct EventLog : hxgl::ICollisionEventHandler {
-  void OnCollisionEvent(int32_t slot, S_CE_OBJECT*, S_CE_OBJECT*, int32_t n,
+  void OnCollisionEvent(int32_t slot, S_CE_OBJECT* a, S_CE_OBJECT* b, int32_t n,
                         S_CE_BNP_OUTPUT* output) override {
     events.push_back({slot, n, output != nullptr});
+    objects.push_back({a, b});
   }
   struct Event {
     int32_t slot, n;
@@ -266,6 +333,7 @@ struct EventLog : hxgl::ICollisionEventHandler {
     bool operator==(const Event&) const = default;
   };
   std::vector<Event> events;
+  std::vector<std::pair<S_CE_OBJECT*, S_CE_OBJECT*>> objects;  // as each event named them
 };
 
 class EventTest : public NarrowPhaseTest {
@@ -345,6 +413,119 @@ TEST_F(EventTest, AContactSetWithoutContactsReachesNothing) {
   Frame(true);
   EXPECT_TRUE(log_.events.empty());
   EXPECT_TRUE(watcher_.results.empty());
+}
+
+TEST_F(EventTest, ExclusiveWordsAndMasksChooseWhetherAndWhichSlotsHearAPair) {
+  // Slots 5 and 6 share the log; b_ (the larger index) is A of the pair.
+  constexpr uint32_t k5 = 1u << 5, k6 = 1u << 6;
+  struct Case {
+    const char* name;
+    uint32_t exclusiveA, exclusiveB, handlersA, handlersB, eventMaskA, wordA, wordB;
+    std::vector<int32_t> slots;  // the slots that fire, in order
+  };
+  const Case cases[] = {
+      {"shared slot in A's event mask", 0, 0, k5 | k6, k5, k5, 0, 0, {5}},
+      {"no shared slot", 0, 0, k5, k6, k5 | k6, 0, 0, {}},
+      {"words differ on the shared slots", 0, 0, k5 | k6, k5 | k6, 0, k5, 0, {5, 6}},
+      {"words agree", 0, 0, k5 | k6, k5 | k6, 0, k5, k5, {}},
+      {"only B exclusive: B's slots", 0, 1, k5, k6, 0, 0, 0, {6}},
+      {"only A exclusive: A's slots", 1, 0, k5, k6, 0, 0, 0, {5}},
+      {"both exclusive, same slots", 1, 1, k5, k5, k5, 0, 0, {}},
+      {"both exclusive, slots differ", 1, 1, k5 | k6, k5, 0, 0, 0, {5, 6}},
+  };
+  ASSERT_TRUE(world_->SetEventHandler(5, &log_, 0, hxgl::CE_EVENT_PASS_ON));
+  ASSERT_TRUE(world_->SetEventHandler(6, &log_, 0, hxgl::CE_EVENT_PASS_ON));
+  for (const Case& c : cases) {
+    b_->eventExclusive = c.exclusiveA;
+    a_->eventExclusive = c.exclusiveB;
+    b_->handlerMask = c.handlersA;
+    a_->handlerMask = c.handlersB;
+    b_->eventMask = c.eventMaskA;
+    a_->eventMask = 0;
+    b_->eventWord = c.wordA;
+    a_->eventWord = c.wordB;
+    log_.events.clear();
+    Frame(true);
+    std::vector<int32_t> fired;
+    for (const EventLog::Event& e : log_.events) fired.push_back(e.slot);
+    EXPECT_EQ(fired, c.slots) << c.name;
+    Frame(false);  // the pair's states end, so the next case begins afresh
+  }
+}
+
+TEST_F(EventTest, EndsNameTheObjectsByAddressWithoutAnOutput) {
+  Watch(-1, 0);
+  Frame(true);
+  Frame(false);
+  ASSERT_EQ(log_.events.size(), 1u);
+  EXPECT_EQ(log_.events[0], (EventLog::Event{kSlot, -1, false}));
+  S_CE_OBJECT* lower = a_ < b_ ? a_ : b_;
+  EXPECT_EQ(log_.objects[0].first, lower);
+  EXPECT_EQ(log_.objects[0].second, lower == a_ ? b_ : a_);
+  // Begins name the pair as the job does: A the larger index.
+  log_.events.clear();
+  log_.objects.clear();
+  ASSERT_TRUE(world_->SetEventHandler(kSlot, &log_, 0, 0));
+  Frame(true);
+  ASSERT_EQ(log_.objects.size(), 1u);
+  EXPECT_EQ(log_.objects[0].first, b_);
+  EXPECT_EQ(log_.objects[0].second, a_);
+  EXPECT_TRUE(log_.events[0].hasOutput);
+}
+
+TEST_F(EventTest, PairStatesOutgrowOneBlockOfRecordsWithoutLosingAny) {
+  // Twelve spheres in one place: 66 pairs, past the first 64 records.
+  std::vector<S_CE_OBJECT*> spheres = {a_, b_};
+  for (int k = 0; k < 10; ++k) {
+    S_CE_OBJECT* o = Sphere(0.1f * static_cast<float>(k), 0, 0, 2);
+    ASSERT_TRUE(world_->AddObject(o));
+    spheres.push_back(o);
+  }
+  ASSERT_TRUE(world_->SetEventHandler(kSlot, &log_, 0, hxgl::CE_EVENT_REPORT_END));
+  for (S_CE_OBJECT* o : spheres) ASSERT_TRUE(world_->SubscribeEventObject(kSlot, o));
+  auto frame = [&](bool together) {
+    for (size_t k = 0; k < spheres.size(); ++k) {
+      const float x = static_cast<float>(k) * (together ? 0.1f : 100.0f);
+      const hxgl::S_VECTOR4 at = V(x, 0, 0, 1);
+      spheres[k]->SetShapeCenter(&at);
+    }
+    ASSERT_TRUE(world_->Collide());
+    world_->DeliverResults();
+  };
+  frame(true);
+  EXPECT_EQ(log_.events.size(), 66u);  // every pair begins once
+  EXPECT_EQ(world_->events->lists[kSlot].count, 66);
+  EXPECT_EQ(world_->events->lists[kSlot].capacity, 128);
+  log_.events.clear();
+  frame(true);
+  EXPECT_TRUE(log_.events.empty());  // n = 1 for all: none lost its count
+  frame(false);
+  EXPECT_EQ(log_.events.size(), 66u);
+  for (const EventLog::Event& e : log_.events) EXPECT_EQ(e.n, -1);
+  EXPECT_EQ(world_->events->lists[kSlot].count, 0);
+}
+
+TEST_F(EventTest, RemovingEveryObjectClearsTheTable) {
+  Watch(0, 0);
+  Frame(true);
+  a_->AddRef();
+  world_->RemoveAllObjects();
+  EXPECT_EQ(a_->Release(), 1);  // neither the world nor the slot holds it
+  for (S_CE_OBJECT* o : {a_, b_}) {
+    EXPECT_EQ(o->handlerMask, 0u);
+    EXPECT_EQ(o->eventMask, 0u);
+    EXPECT_EQ(o->eventExclusive, 0u);
+    EXPECT_EQ(o->world, nullptr);
+  }
+  const hxgl::S_CE_EVENT_TABLE& table = *world_->events;
+  EXPECT_EQ(table.activeMask, 0u);
+  EXPECT_EQ(table.activeCount, 0);
+  EXPECT_EQ(table.slots[kSlot].subscribedCount, 0);
+  EXPECT_EQ(table.slots[kSlot].subscribed, nullptr);
+  // Both callback rows are gone with the objects.
+  EXPECT_EQ(world_->rows[0].count, 0);
+  EXPECT_EQ(world_->rows[1].count, 0);
+  EXPECT_EQ(world_->rows[1].entries, nullptr);
 }
 
 TEST_F(EventTest, RemovingAnObjectDetachesItAndDropsTheSlotsReference) {

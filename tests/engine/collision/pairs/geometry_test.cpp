@@ -156,6 +156,18 @@ TEST(SphereSurfacePoint, CentreFallsBackToPlusX) {
     hxgl::SphereSurfacePoint(&out, &sphere, &c.p);
     EXPECT_TRUE(VecEq(out, c.expected));
   }
+  // The offset's length decides, not each axis alone: along a diagonal
+  // every axis is below the tolerance while the length is above it.
+  const S_CE_SPHERE atOrigin = {V(0, 0, 0), 2.0f};
+  const Case diagonal[] = {
+      {V(1e-5f, 1e-5f, 1e-5f), {1.1547005f, 1.1547005f, 1.1547005f, 1}},
+      {V(6e-6f, 6e-6f, 6e-6f), {2, 0, 0, 1}},  // shorter: the fallback
+  };
+  for (const Case& c : diagonal) {
+    S_VECTOR4 out;
+    hxgl::SphereSurfacePoint(&out, &atOrigin, &c.p);
+    EXPECT_TRUE(VecClose(out, c.expected)) << c.p.x;
+  }
 }
 
 TEST(CylinderClosestPoint, AxisInsideSideAndCapCases) {

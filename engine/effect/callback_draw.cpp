@@ -34,28 +34,30 @@ CallbackDraw::CallbackDraw(EffectRenderContext* context, const void* command, co
 
 CallbackDraw::~CallbackDraw() { context_->ItemTransform = savedTransform_; }
 
-void CallbackDraw::TakeCommandFields(uint32_t colour) {
+void CallbackDraw::TakeCommandFields(uint32_t colour) { TakeScaledCommandFields(ScaledColour(colour)); }
+
+void CallbackDraw::TakeScaledCommandFields(uint32_t scaledColour) {
   const uint32_t row = head_->ShadingKind < kShadingKindCount ? head_->ShadingKind : 0;
   context_->CmdTexture = head_->TextureWord;
   context_->CmdBlendMode = head_->BlendMode;
   context_->vertexWriterRow = &context_->VertexWriterTable[row];
   context_->CmdShaderMode = context_->ShadingVariantMap[row];
   context_->CmdAlphaRef =
-      (head_->DrawFlags & kDrawFlagAlphaTest) != 0 ? static_cast<uint8_t>(255 - (ScaledColour(colour) >> 24)) : 0;
+      (head_->DrawFlags & kDrawFlagAlphaTest) != 0 ? static_cast<uint8_t>(255 - (scaledColour >> 24)) : 0;
 }
 
 uint32_t CallbackDraw::ScaledColour(uint32_t colour) const {
   return alphaFactor_ == 1.0f ? colour : ScaleAlpha(colour, alphaFactor_);
 }
 
-uint32_t CallbackDraw::VertexColour(uint32_t colour) const {
-  if ((head_->DrawFlags & kDrawFlagAlphaTest) != 0) return colour | 0xFF000000u;
-  return ScaledColour(colour);
+void CallbackDraw::WriteVertex(float x, float y, float z, uint32_t colour, float u, float v) {
+  WriteScaledVertex(x, y, z, ScaledColour(colour), u, v);
 }
 
-void CallbackDraw::WriteVertex(float x, float y, float z, uint32_t colour, float u, float v) {
+void CallbackDraw::WriteScaledVertex(float x, float y, float z, uint32_t scaledColour, float u, float v) {
   EffectVertexB vertex{x, y, z, 1.0f, 0, 0, u, v};
-  context_->vertexWriterRow->WriteStripVertex(context_, &vertex, VertexColour(colour), head_);
+  const uint32_t colour = (head_->DrawFlags & kDrawFlagAlphaTest) != 0 ? scaledColour | 0xFF000000u : scaledColour;
+  context_->vertexWriterRow->WriteStripVertex(context_, &vertex, colour, head_);
   WriteTransformedVertex(context_, vertex);
 }
 

@@ -26,14 +26,17 @@ class CallbackDraw {
   // After a reservation: the command's blend mode, texture word, shading
   // row and alpha reference become the pending frame command's.
   void TakeCommandFields(uint32_t colour);
-  // The colour as written into a vertex: its alpha scaled by the transform's
-  // alpha factor, or 255 under the command's alpha test.
-  uint32_t VertexColour(uint32_t colour) const;
+  // The same for a colour whose alpha already carries the alpha factor.
+  void TakeScaledCommandFields(uint32_t scaledColour);
   // The alpha scaled by the alpha factor only.
   uint32_t ScaledColour(uint32_t colour) const;
   // Coloured by the current writer's strip operation, then written through
-  // ItemTransform.
+  // ItemTransform. The vertex gets the colour with its alpha scaled by the
+  // transform's alpha factor, or 255 under the command's alpha test.
   void WriteVertex(float x, float y, float z, uint32_t colour, float u, float v);
+  // The same for a colour already scaled by the alpha factor (colours
+  // interpolated between scaled ends): only the alpha test applies.
+  void WriteScaledVertex(float x, float y, float z, uint32_t scaledColour, float u, float v);
   // Sets WriteCursor to the reservation's end and appends the frame command.
   void Finish();
 

@@ -298,13 +298,13 @@ bool DrawChainSegment(void* command, EffectRenderContext* context, const S_MATRI
     const float uhi = corners[1].u + (corners[3].u - corners[1].u) * along;
     const float vlo = corners[0].v + (corners[2].v - corners[0].v) * along;
     const float vhi = corners[1].v + (corners[3].v - corners[1].v) * along;
-    // The colours are already scaled: the writer sees them as they are.
-    draw.WriteVertex(at.x, at.y, at.z, LerpColour(here, there, along), ulo + (uhi - ulo) * across,
+    // The ends carry the alpha factor already: it is not applied again.
+    draw.WriteScaledVertex(at.x, at.y, at.z, LerpColour(here, there, along), ulo + (uhi - ulo) * across,
                      vlo + (vhi - vlo) * across);
   };
   auto quad = [&]() {
     if (!ReserveQuad(context)) return;
-    draw.TakeCommandFields(here);
+    draw.TakeScaledCommandFields(here);
     write(0.0f, 0.0f);
     write(0.0f, 1.0f);
     write(1.0f, 0.0f);
@@ -327,7 +327,7 @@ bool DrawChainSegment(void* command, EffectRenderContext* context, const S_MATRI
     quad();
     return true;
   }
-  draw.TakeCommandFields(here);
+  draw.TakeScaledCommandFields(here);
   const bool stripsAlong = count1 >= count2;  // count1 cuts along the chain
   for (uint32_t strip = 0; strip < o; ++strip) {
     const float s0 = static_cast<float>(strip) / static_cast<float>(o);

@@ -243,7 +243,7 @@ void UpdateFadedColour(uint8_t* node, uint8_t* destination, const uint8_t*, floa
 void BindFadedColour(uint8_t* node, ParticleGroup* owner) { std::memcpy(node + kFieldOpGroup, &owner, sizeof(owner)); }
 
 // The program kinds: the stored program runs against the source record.
-// Every one reads its value where the program's result lies (see
+// Every one takes its value from where the program's result lies (see
 // ExprEvalVectorProgram), so a program that ends in a literal or a variable
 // still gives its value. Begin builds the noise table the programs read.
 const uint8_t* ProgramOf(const uint8_t* node) { return node + kNodeProgramAt; }
@@ -256,8 +256,20 @@ void UpdateScalarProgramRate(uint8_t* node, uint8_t* destination, const uint8_t*
   uint8_t* field = destination + Target(node);
   StoreFieldFloat(field, LoadFieldFloat(field) + ExprEvalScalarProgram(ProgramOf(node), SourceContext(source)) * dt);
 }
+// Kinds 17 and 19 hand the target itself to the program as its output
+// buffer: a matrix built from rows keeps the rows its program leaves
+// unwritten (a position row given by a bare variable, say). A result that
+// lies elsewhere (a literal, a variable, a register) is then copied in.
+void EvalProgramIntoField(const uint8_t* node, uint8_t* field, const uint8_t* source, uint32_t floats,
+                          const float* (*eval)(ExprPosition*, uint8_t*, float*)) {
+  ExprPosition pos = reinterpret_cast<ExprPosition>(ProgramOf(node));
+  float* out = reinterpret_cast<float*>(field);
+  const float* result = eval(&pos, SourceContext(source), out);
+  if (result != out) std::memmove(out, result, floats * sizeof(float));
+}
+
 void UpdateVectorProgram(uint8_t* node, uint8_t* destination, const uint8_t* source, float) {
-  StoreVector(destination + Target(node), ExprEvalVectorProgram(ProgramOf(node), SourceContext(source)));
+  EvalProgramIntoField(node, destination + Target(node), source, 4, ExprEvalVector);
 }
 void UpdateVectorProgramRate(uint8_t* node, uint8_t* destination, const uint8_t* source, float dt) {
   const S_VECTOR4 rate = ExprEvalVectorProgram(ProgramOf(node), SourceContext(source));
@@ -267,7 +279,7 @@ void UpdateVectorProgramRate(uint8_t* node, uint8_t* destination, const uint8_t*
   StoreVector(field, v);
 }
 void UpdateMatrixProgram(uint8_t* node, uint8_t* destination, const uint8_t* source, float) {
-  StoreMatrix(destination + Target(node), ExprEvalMatrixProgram(ProgramOf(node), SourceContext(source)));
+  EvalProgramIntoField(node, destination + Target(node), source, 16, ExprEvalMatrix);
 }
 // The program is a rate of change: one step of it is I + dt M (the last
 // element 1), applied after the matrix at the target.

@@ -8,6 +8,7 @@
 
 #include "engine/core/math/fast_trig.h"
 #include "engine/core/math/matrix_product.h"
+#include "engine/effect/callback_draw.h"
 #include "engine/effect/effect_display_list.h"
 #include "engine/effect/effect_draw_list_builder.h"
 #include "engine/effect/effect_render_context.h"
@@ -66,8 +67,7 @@ S_VECTOR4 Rescaled(const S_VECTOR4& v, float length) {
 
 // The alpha scaled by a transform's alpha factor: element (1, 3) x 2^112.
 uint32_t ScaledAlpha(uint32_t colour, const S_MATRIX44* transform) {
-  const float scaled = static_cast<float>(AlphaOf(colour)) * std::ldexp(transform->m[1][3], kAlphaFactorExponent);
-  return WithAlpha(colour, scaled >= 255.0f ? 255u : scaled > 0.0f ? static_cast<uint32_t>(scaled) : 0u);
+  return ScaleAlpha(colour, std::ldexp(transform->m[1][3], kAlphaFactorExponent));
 }
 
 uint32_t ShadingRow(uint32_t kind) { return kind < kShadingKindCount ? kind : 0; }

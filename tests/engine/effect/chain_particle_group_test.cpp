@@ -250,6 +250,35 @@ TEST_F(ChainParticleGroupTest, ASegmentIsOneQuadStyledByTheStyleRecord) {
   EXPECT_FLOAT_EQ(bench.Vertex(1).v, 1.0f);
 }
 
+// Under a transform the ends' alpha is scaled by its alpha factor once,
+// and the corners are moved by it.
+TEST_F(ChainParticleGroupTest, ASegmentUnderATransformScalesItsAlphaOnce) {
+  datawriters::Xf1gChain chain;
+  chain.styleColour = 0x80FF8040u;
+  chain.styleWidth = 0.5f;
+  LiveParticleSet live(ChainSetOf({}, chain), &allocator_, nullptr);
+  const std::vector<Particle*> p = SpawnChain(&live, {{0, 0, -10, 1}, {4, 0, -10, 1}});
+  Cull(&live);
+  ASSERT_EQ(collector_.items.size(), 1u);
+  const struct {
+    float factor;
+    uint32_t colour;
+  } cases[] = {{1.0f, 0x80FF8040u}, {0.5f, 0x40FF8040u}, {0.0f, 0x00FF8040u}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.factor);
+    S_MATRIX44 transform = kChainIdentity;
+    transform.m[3][0] = 10.0f;
+    transform.m[1][3] = std::ldexp(c.factor, -112);
+    TransformDrawCommand outer{8, 0, 0, 0, Command(p[0]), &transform};
+    ChainDrawBench bench(64);
+    bench.BuildOne(&outer);
+    ASSERT_EQ(bench.frame.commandCount, 1u);
+    for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(bench.Vertex(i).colour0, c.colour) << i;
+    EXPECT_FLOAT_EQ(bench.Vertex(0).x, 10.0f - 0.25f);
+    EXPECT_FLOAT_EQ(bench.Vertex(3).x, 14.0f + 0.25f);
+  }
+}
+
 // Side axes a quarter turn apart and bent edges: 100 x 128 cells, far
 // more than 4,095 vertices, drawn whole; without room, one quad.
 TEST_F(ChainParticleGroupTest, ALargeGridDrawsWholeOrFallsBackToOneQuad) {

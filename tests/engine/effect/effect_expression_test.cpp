@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <thread>
@@ -230,6 +232,176 @@ TEST(EffectExpressionTest, VectorAndAngleOperations) {
   ExprPosition pos = lit.words.data();
   float buffer[4] = {};
   EXPECT_EQ(ExprEvalVector(&pos, nullptr, buffer), reinterpret_cast<const float*>(lit.words.data() + 4));
+}
+
+ExprArg ExprVec(float x, float y, float z, float w) { return ExprOp(1, {datawriters::ExprVectorLiteral({x, y, z, w})}); }
+ExprArg ExprMat(const std::array<float, 16>& m) { return ExprOp(1, {datawriters::ExprMatrixLiteral(m)}); }
+ExprArg ExprPair(float c, float s) { return ExprOp(0, {ExprF(c), ExprF(s)}); }
+
+// Runs a matrix program into a buffer filled with `fill` and checks the
+// reading position; the value is read where the result lies.
+std::array<float, 16> ExprRunMatrix(const ExprArg& program, float fill = -1.0f, void* context = nullptr) {
+  const datawriters::ExprStream s = datawriters::AssembleExpr(program);
+  ExprPosition pos = s.words.data();
+  float buffer[16];
+  for (float& f : buffer) f = fill;
+  const float* m = ExprEvalMatrix(&pos, static_cast<uint8_t*>(context), buffer);
+  EXPECT_EQ(pos - s.words.data(), static_cast<ptrdiff_t>(s.programWords));
+  std::array<float, 16> out;
+  std::memcpy(out.data(), m, sizeof(buffer));
+  return out;
+}
+
+TEST(EffectExpressionTest, VectorArithmeticAndProjections) {
+  const ExprArg p = ExprVec(3, 4, 5, 7);
+  const ExprArg yAxis = ExprVec(0, 1, 0, 0);
+  const std::array<float, 16> translate = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 20, 30, 1};
+  const struct {
+    const char* name;
+    ExprArg program;
+    S_VECTOR4 expected;
+  } cases[] = {
+      {"add", ExprOp(4, {ExprVec(1, 2, 3, 4), ExprVec(10, 20, 30, 40)}), {11, 22, 33, 44}},
+      {"subtract", ExprOp(5, {ExprVec(1, 2, 3, 4), ExprVec(10, 20, 30, 40)}), {-9, -18, -27, -36}},
+      {"weighted sum by constants", ExprOp(6, {ExprN(2), ExprVec(1, 2, 3, 4), ExprF(0.5f), ExprVec(4, 4, 4, 4), ExprF(0.25f)}),
+       {1.5f, 2, 2.5f, 3}},
+      {"weighted sum by programs", ExprOp(7, {ExprN(2), ExprVec(1, 0, 0, 1), ExprConst(2), yAxis, ExprConst(3)}),
+       {2, 3, 0, 2}},
+      {"scale", ExprOp(8, {ExprVec(1, 2, 3, 4), ExprConst(2)}), {2, 4, 6, 8}},
+      {"scale by constant", ExprOp(9, {ExprVec(1, 2, 3, 4), ExprF(0.5f)}), {0.5f, 1, 1.5f, 2}},
+      {"cross product drops w", ExprOp(10, {ExprVec(1, 0, 0, 7), ExprVec(0, 1, 0, 9)}), {0, 0, 1, 0}},
+      {"transform", ExprOp(11, {ExprVec(1, 2, 3, 1), ExprMat(translate)}), {11, 22, 33, 1}},
+      {"project on direction", ExprOp(12, {p, yAxis}), {0, 4, 0, 7}},
+      {"project on line", ExprOp(13, {p, ExprVec(1, 0, 0, 0), ExprVec(0, 1, 1, 0)}), {3, 1, 1, 7}},
+      {"remove normal part", ExprOp(14, {p, yAxis}), {3, 0, 5, 7}},
+      {"project on plane", ExprOp(15, {p, yAxis, ExprVec(0, 2, 0, 1)}), {3, 2, 5, 7}},
+      {"component product", ExprOp(16, {ExprVec(1, 2, 3, 4), ExprVec(2, 3, 4, 5)}), {2, 6, 12, 20}},
+      {"rotate about point", ExprOp(18, {ExprVec(2, 0, 0, 5), yAxis, ExprVec(1, 0, 0, 0), ExprPair(0, 1)}),
+       {1, 0, -1, 5}},
+      {"cylindrical", ExprOp(21, {ExprPair(0, 1), ExprConst(3), ExprConst(2), ExprF(6)}), {2, 3, 0, 6}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const S_VECTOR4 v = ExprRunVector(c.program);
+    EXPECT_NEAR(v.x, c.expected.x, 1e-6f);
+    EXPECT_NEAR(v.y, c.expected.y, 1e-6f);
+    EXPECT_NEAR(v.z, c.expected.z, 1e-6f);
+    EXPECT_NEAR(v.w, c.expected.w, 1e-6f);
+  }
+  // Normalising a zero vector gives not-a-number components, w kept.
+  const S_VECTOR4 zero = ExprRunVector(ExprOp(3, {ExprVec(0, 0, 0, 2)}));
+  EXPECT_TRUE(std::isnan(zero.x));
+  EXPECT_TRUE(std::isnan(zero.z));
+  EXPECT_EQ(zero.w, 2.0f);
+}
+
+TEST(EffectExpressionTest, AnglesBetweenVectorsAreUnsigned) {
+  const float half = std::sqrt(0.5f);
+  const struct {
+    const char* name;
+    ExprArg program;
+    float c, s;
+  } cases[] = {
+      {"between vectors", ExprOp(2, {ExprVec(2, 0, 0, 9), ExprVec(1, 1, 0, 0)}), half, half},
+      {"between vectors, other side", ExprOp(2, {ExprVec(2, 0, 0, 0), ExprVec(1, -1, 0, 0)}), half, half},
+      {"between unit vectors", ExprOp(3, {ExprVec(1, 0, 0, 0), ExprVec(0, -1, 0, 0)}), 0.0f, 1.0f},
+      {"literal kept as stored", ExprPair(2, 3), 2.0f, 3.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const datawriters::ExprStream s = datawriters::AssembleExpr(c.program);
+    ExprPosition pos = s.words.data();
+    float co = 0.0f;
+    float sn = 0.0f;
+    ExprEvalAnglePair(&pos, nullptr, &co, &sn);
+    EXPECT_NEAR(co, c.c, 1e-6f);
+    EXPECT_NEAR(sn, c.s, 1e-6f);
+    EXPECT_EQ(pos - s.words.data(), static_cast<ptrdiff_t>(s.programWords));
+  }
+}
+
+TEST(EffectExpressionTest, MatrixOperations) {
+  const std::array<float, 16> moved = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 1, 2, 3, 1};
+  const std::array<float, 16> counting = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  const std::array<float, 16> translate = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1};
+  const struct {
+    const char* name;
+    ExprArg program;
+    std::array<float, 16> expected;
+  } cases[] = {
+      {"identity", ExprOp(3, {}), {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
+      {"multiply", ExprOp(4, {ExprMat(translate), ExprOp(8, {ExprVec(2, 2, 2, 0)})}),
+       {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 2, 4, 6, 1}},
+      {"scale after scales columns", ExprOp(5, {ExprMat(translate), ExprVec(2, 3, 4, 5)}),
+       {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 2, 6, 12, 5}},
+      {"translate after", ExprOp(7, {ExprOp(8, {ExprVec(2, 2, 2, 0)}), ExprVec(1, 2, 3, 0)}),
+       {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 1, 2, 3, 1}},
+      {"scale keeps the last element 1", ExprOp(8, {ExprVec(2, 3, 4, 9)}), {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 0, 0, 0, 1}},
+      {"inverse of an affine matrix", ExprOp(10, {ExprMat(moved)}),
+       {0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0.5f, 0, -0.5f, -1, -1.5f, 1}},
+      {"transpose", ExprOp(11, {ExprMat(counting)}), {1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 4, 8, 12, 16}},
+      {"rotate after: a quarter turn about y", ExprOp(6, {ExprMat(translate), ExprVec(0, 1, 0, 0), ExprPair(0, 1)}),
+       {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 3, 2, -1, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::array<float, 16> m = ExprRunMatrix(c.program);
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(m[i], c.expected[i], 1e-6f) << i;
+  }
+  // A singular matrix leaves the buffer as it was.
+  const std::array<float, 16> kept = ExprRunMatrix(ExprOp(10, {ExprOp(8, {ExprVec(0, 1, 1, 1)})}), 7.0f);
+  for (float f : kept) EXPECT_EQ(f, 7.0f);
+}
+
+TEST(EffectExpressionTest, MatrixRegistersOverlapTheVectorRegisters) {
+  const std::array<float, 16> counting = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  struct Case {
+    uint32_t statement;
+    uint32_t readMatrix;
+    uint32_t readRow;  // vector operation of the register holding row 1
+  } cases[] = {{4, 15, 29}, {5, 16, 33}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.statement);
+    // do(store matrix register = copy(literal), matrix register)
+    const ExprArg store = ExprOp(c.statement, {ExprOp(0, {ExprMat(counting)})});
+    const std::array<float, 16> m = ExprRunMatrix(ExprOp(17, {store, ExprOp(c.readMatrix, {})}));
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(m[i], counting[i]) << i;
+    const S_VECTOR4 row = ExprRunVector(ExprOp(c.readRow, {}));
+    EXPECT_EQ(row.x, 5.0f);
+    EXPECT_EQ(row.w, 8.0f);
+  }
+  for (int i = 0; i < 48; ++i) ExprRegisters()[i] = 0.0f;
+}
+
+TEST(EffectExpressionTest, ReferencesResolveFieldsLinksAndStoredAddresses) {
+  struct Block {
+    int32_t link;  // self-relative, to `target`
+    int32_t pad;
+    uint8_t* pointer;
+    float before;
+    float target[3];
+  } b{};
+  b.link = static_cast<int32_t>(offsetof(Block, target));
+  b.pointer = reinterpret_cast<uint8_t*>(&b.target[1]);
+  uint8_t* base = reinterpret_cast<uint8_t*>(&b);
+  const struct {
+    const char* name;
+    ExprArg program;
+    const void* expected;
+  } cases[] = {
+      {"stored address", ExprOp(0, {ExprO(offsetof(Block, pointer))}), &b.target[1]},
+      {"field", ExprOp(1, {ExprO(offsetof(Block, before))}), &b.before},
+      {"in linked block", ExprOp(2, {ExprO(0), ExprOp(1, {ExprO(4)})}), &b.target[1]},
+      {"in pointed block", ExprOp(3, {ExprO(offsetof(Block, pointer)), ExprOp(1, {ExprO(4)})}), &b.target[2]},
+      {"linked address", ExprOp(4, {ExprO(0)}), &b.target[0]},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const datawriters::ExprStream s = datawriters::AssembleExpr(c.program);
+    ExprPosition pos = s.words.data();
+    EXPECT_EQ(ExprEvalReference(&pos, base), c.expected);
+    EXPECT_EQ(pos - s.words.data(), static_cast<ptrdiff_t>(s.programWords));
+  }
 }
 
 TEST(EffectExpressionTest, MatrixFromRowsWritesOnlyComputedRows) {

@@ -202,6 +202,31 @@ TEST(FieldOperatorTest, VectorAndMatrixProgramsWriteReadFromWhereTheResultLies) 
   EXPECT_FLOAT_EQ(NodeFloat(matrix.record, kOpTarget + 60), 1.0f);
 }
 
+TEST(FieldOperatorTest, MatrixProgramsBuildTheirRowsInTheTargetItself) {
+  using namespace datawriters;
+  // Kind 19 from rows: three computed rows and a bare variable as the last.
+  // The target is the program's own buffer, so the row it leaves unwritten
+  // keeps the record's position.
+  const ExprArg row0 = ExprOp(0, {ExprOp(1, {ExprVectorLiteral({0, 1, 0, 0})})});
+  const ExprArg row1 = ExprOp(19, {ExprOp(0, {ExprF(-1)}), ExprOp(0, {ExprF(0)}), ExprOp(0, {ExprF(0)}), ExprF(0)});
+  const ExprArg row2 = ExprOp(0, {ExprOp(1, {ExprVectorLiteral({0, 0, 1, 0})})});
+  OperatorUnderTest rows(ProgramNode(19, kOpTarget, ExprOp(12, {row0, row1, row2, ExprOp(2, {ExprO(112)})})));
+  const float position[4] = {5, 6, 7, 1};
+  std::memcpy(rows.record + kOpTarget + 48, position, sizeof(position));
+  rows.Step(0.0f, 0.5f);
+  const float expected[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1};
+  for (uint32_t i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(NodeFloat(rows.record, kOpTarget + 4 * i), expected[i]) << i;
+  // A vector program that writes its buffer writes the target in place
+  // even when it reads the target: normalise the field itself.
+  OperatorUnderTest unit(ProgramNode(17, kOpTarget, ExprOp(3, {ExprOp(2, {ExprO(kOpTarget)})})));
+  const float v[4] = {3, 0, 4, 9};
+  std::memcpy(unit.record + kOpTarget, v, sizeof(v));
+  unit.Step(0.0f, 0.5f);
+  EXPECT_FLOAT_EQ(NodeFloat(unit.record, kOpTarget), 0.6f);
+  EXPECT_FLOAT_EQ(NodeFloat(unit.record, kOpTarget + 8), 0.8f);
+  EXPECT_FLOAT_EQ(NodeFloat(unit.record, kOpTarget + 12), 9.0f);
+}
+
 TEST(FieldOperatorTest, MatrixRatesStepTheMatrixAndTheVector) {
   using namespace datawriters;
   // Kind 20 on the identity: M has a translation rate 2 in x and a last

@@ -315,6 +315,85 @@ TEST(ParticleDrawCommandTest, OrientedQuadMatrixModes) {
   EXPECT_FLOAT_EQ(bench.Vertex(6).x, 2.0f);
 }
 
+TEST(ParticleDrawCommandTest, RotatedQuadTurnsTheCameraAxesByItsAngle) {
+  // A quarter turn: R' = U and U' = -R, so the 2 x 4 quad lies across.
+  DrawBench bench;
+  QuadCommandBlock q = MakeQuad(2.0f, 4.0f, {0, 0, 0, 1});
+  q.head.Code = 1;
+  q.head.Angle = 1.5707964f;
+  bench.Build({&q});
+  ASSERT_EQ(bench.frame.commandCount, 1u);
+  const float corners[4][2] = {{-2, -1}, {2, -1}, {-2, 1}, {2, 1}};  // TL, BL, TR, BR
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(bench.Vertex(i).x, corners[i][0], 1e-5f);
+    EXPECT_NEAR(bench.Vertex(i).y, corners[i][1], 1e-5f);
+  }
+}
+
+TEST(ParticleDrawCommandTest, BillboardSpaceQuadTakesTheCameraTurnAndKeepsItsPosition) {
+  DrawBench bench;
+  // A camera rolled a quarter turn: its right is +y and its up -x.
+  const S_MATRIX44 rolled = {{{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}, {0, 0, 10, 1}}};
+  bench.SetBillboard(rolled);
+  OrientedCommandBlock o = MakeOriented(kDrawFlagMatrixModes);
+  o.SetRow(0, {1, 0, 0, 0});
+  o.SetRow(1, {0, 1, 0, 0});
+  o.SetRow(2, {0, 0, 1, 0});
+  o.SetRow(3, {5, 0, 0, 1});
+  bench.Build({&o});
+  ASSERT_EQ(bench.frame.commandCount, 1u);
+  // Top-left = position - right + up = (5, 0, 0) - (0, 1, 0) + (-1, 0, 0).
+  EXPECT_FLOAT_EQ(bench.Vertex(0).x, 4.0f);
+  EXPECT_FLOAT_EQ(bench.Vertex(0).y, -1.0f);
+  EXPECT_FLOAT_EQ(bench.Vertex(3).x, 6.0f);
+  EXPECT_FLOAT_EQ(bench.Vertex(3).y, 1.0f);
+}
+
+// What the callback of a code 5 command was called with.
+struct DrawCallbackSeen {
+  int calls = 0;
+  const void* command = nullptr;
+  const S_MATRIX44* transform = nullptr;
+};
+DrawCallbackSeen g_drawCallbackSeen;
+
+bool RecordDrawCallback(void* command, EffectRenderContext*, const S_MATRIX44* transform) {
+  ++g_drawCallbackSeen.calls;
+  g_drawCallbackSeen.command = command;
+  g_drawCallbackSeen.transform = transform;
+  return false;  // the command answers true whatever its callback does
+}
+
+TEST(ParticleDrawCommandTest, CallbacksGetTheTransformAndNothingCommandsBuildNothing) {
+  DrawBench bench;
+  CallbackDrawCommand callback{};
+  callback.Code = 5;
+  callback.Callback = RecordDrawCallback;
+  g_drawCallbackSeen = {};
+  EXPECT_TRUE(BuildDrawCommand(&bench.context, &callback));
+  EXPECT_EQ(g_drawCallbackSeen.calls, 1);
+  EXPECT_EQ(g_drawCallbackSeen.command, &callback);
+  EXPECT_EQ(g_drawCallbackSeen.transform, nullptr);
+  const S_MATRIX44 transform = kDrawIdentity;
+  TransformDrawCommand outer{8, 0, 0, 0, &callback, &transform};
+  EXPECT_TRUE(BuildDrawCommand(&bench.context, &outer));
+  EXPECT_EQ(g_drawCallbackSeen.calls, 2);
+  EXPECT_EQ(g_drawCallbackSeen.transform, &transform);
+  // Code 7, alone or under a transform, answers true and builds nothing.
+  ParticleDrawCommand nothing{};
+  nothing.Code = 7;
+  TransformDrawCommand hidden{8, 0, 0, 0, &nothing, &transform};
+  bench.Build({&nothing, &hidden});
+  EXPECT_TRUE(BuildDrawCommand(&bench.context, &nothing));
+  EXPECT_TRUE(BuildDrawCommand(&bench.context, &hidden));
+  EXPECT_EQ(bench.frame.commandCount, 0u);
+  EXPECT_EQ(bench.frame.vertexCount, 0u);
+  // Codes past the table build nothing.
+  nothing.Code = 9;
+  EXPECT_FALSE(BuildDrawCommand(&bench.context, &nothing));
+}
+
 TEST(ParticleDrawCommandTest, MeshInstanceWritesScaledAxesAndEightWords) {
   DrawBench bench;
   OrientedCommandBlock m = MakeOriented(kDrawFlagSecondAlphaBias);

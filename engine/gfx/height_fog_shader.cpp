@@ -8,6 +8,7 @@
 #include "engine/core/threads/shadow_cascade_set.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/dx9_surface.h"
+#include "engine/gfx/dx9_texture.h"
 #include "engine/gfx/shader_decorator.h"
 #include "engine/gfx/shader_state_manager.h"
 
@@ -31,19 +32,21 @@ const S_SHADER_REG_NAME_NODE* CHeightFogShader::ParameterNames() {
   return &node;
 }
 
-void CHeightFogShader::SetFogTexture(uint32_t i, S_DX9_GD_TEX_SLOT* texture, uint32_t sampler) {
+void CHeightFogShader::SetFogTexture(uint32_t i, CDX9Texture* texture, uint32_t sampler) {
   if (i >= 2) return;
-  textures[i] = texture;
+  HoldTexture(&textures[i], texture);
   samplers[i] = sampler;
 }
 
 void CHeightFogShader::Destroy() {
-  textures[0] = textures[1] = nullptr;
+  HoldTexture(&textures[0], nullptr);
+  HoldTexture(&textures[1], nullptr);
   CShader::Destroy();
 }
 
 bool CHeightFogShader::ValidateMaterial() {
-  textures[0] = textures[1] = nullptr;
+  HoldTexture(&textures[0], nullptr);
+  HoldTexture(&textures[1], nullptr);
   fogHeight = 0.0f;
   std::memcpy(matrices[0], kIdentity, sizeof kIdentity);
   std::memcpy(matrices[1], kIdentity, sizeof kIdentity);
@@ -70,7 +73,8 @@ void CHeightFogShader::CommitChanges() {
   if ((stateFlags & SHADER_FLAG_VARIANT_REQUESTED) != 0) ResolveTechnique();
   PrepareDraw();
   for (int i = 0; i < 2; ++i) {
-    if (samplers[i] < 16) stageTextures[samplers[i]] = reinterpret_cast<uintptr_t>(textures[i]);
+    if (samplers[i] >= 16) continue;
+    stageTextures[samplers[i]] = reinterpret_cast<uintptr_t>(textures[i] != nullptr ? &textures[i]->slot : nullptr);
   }
   const S_SHADER_SCENE* scene = manager != nullptr ? manager->Scene() : nullptr;
   const S_SHADER_SCENE_CAMERA* camera = scene != nullptr ? scene->camera : nullptr;

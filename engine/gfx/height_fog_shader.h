@@ -14,7 +14,7 @@
 namespace hxgl {
 
 class CDX9GraphicsDevice;
-struct S_DX9_GD_TEX_SLOT;
+class CDX9Texture;
 
 class CHeightFogShader : public CShader {
  public:
@@ -26,11 +26,14 @@ class CHeightFogShader : public CShader {
   // The draw key: the 28-byte variant blocks, byte for byte.
   bool MatchVariant(const void* block, const void* key) override;
 
-  // Texture i (0 or 1) sampled at `sampler` (16 or above: not used).
-  void SetFogTexture(uint32_t i, S_DX9_GD_TEX_SLOT* texture, uint32_t sampler);
+  // Texture i (0 or 1) sampled at `sampler` (16 or above: not used). The
+  // shader takes a reference of its own and releases the texture it held:
+  // the depth target it samples may be dropped by its owner between the
+  // set-up and the draw. Null clears the texture.
+  void SetFogTexture(uint32_t i, CDX9Texture* texture, uint32_t sampler);
 
   // --- fields, in order ---
-  S_DX9_GD_TEX_SLOT* textures[2] = {};
+  CDX9Texture* textures[2] = {};  // referenced
   uint32_t samplers[2] = {16, 16};
   float fogHeight = 0.0f;
   alignas(16) float matrices[2][16] = {};

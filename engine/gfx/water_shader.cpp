@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/gfx/accessory_support.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/dx9_tex_context.h"
+#include "engine/gfx/material_accessories.h"
 #include "engine/gfx/shader_decorator.h"
 #include "engine/gfx/shader_state_manager.h"
 
@@ -46,8 +48,6 @@ float InlineFloatAt(const ShaderRegisterBlock* block, int32_t i) {
   if (block != nullptr && static_cast<uint32_t>(i) < block->entryCount) std::memcpy(&x, block->Entries()[i].value, 4);
   return x;
 }
-
-double Frac(double x) { return x - std::floor(x); }
 
 }  // namespace
 
@@ -99,6 +99,9 @@ void CWaterShaderBase::SetResourceEx(uint32_t kind, void* a, void* b) {
   auto* context = static_cast<CDX9TexContext*>(b);
   HoldTexContext(&resourceContext, context);
   resource = static_cast<S_DX9_GD_TEX_SLOT*>(a);
+  // The factor is the texture's own intensity: the first attribute record
+  // that carries one, else 1.
+  SetResourceFactor(TextureIntensity(resource));
 }
 
 bool CWaterShaderBase::ValidateMaterial() {
@@ -222,13 +225,12 @@ bool CStreamWaterShader::ValidateMaterial() {
 void CStreamWaterShader::CommitChanges() {
   if ((stateFlags & SHADER_FLAG_VARIANT_REQUESTED) != 0) ResolveTechnique();
   PrepareDraw();
+  // Each offset is frac(frac(s x whole time) x time scale + base time x s)
+  // of the scene clock, which stays exact over a long session where
+  // frac(s x time) would not.
   const float* p = blocks[1];
-  float offsets[2];
-  for (int i = 0; i < 2; ++i) {
-    const double s = p[2 + i];
-    offsets[i] = static_cast<float>(Frac(Frac(s * wholeTime) * timeScale + p[4] * s));
-  }
-  const float scroll[4] = {p[0], p[1], offsets[0], offsets[1]};
+  const S_SHADER_CLOCK clock = ReadShaderClock(this);
+  const float scroll[4] = {p[0], p[1], ClockPhase(clock, p[2], 0.0f), ClockPhase(clock, p[3], 0.0f)};
   SetCachedVec4(ownBlock, kScroll, scroll);
   for (int i = 0; i < 2; ++i) {
     if (normalSamplers[i] < 16) stageTextures[normalSamplers[i]] = reinterpret_cast<uintptr_t>(normalMaps[i]);

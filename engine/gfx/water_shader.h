@@ -16,7 +16,7 @@
 //               indices and the depth scale, row 1 the specular colour,
 //               row 2 x the fog density
 //   9 'wtPrm1'  parameter block 1 (three rows): row 0 tiling u, v and the
-//               scroll speeds u, v, row 1 x the base time
+//               scroll speeds u, v
 //  10 'wtNrmSc' 11 'wtResFac' 12 'wtConst' 13 'wtRefSc' 14 'wtRfCol'
 //  stream water: 15 'wtScroll' (tiling u, v, offset u, v), 16 'wtScroll2'
 
@@ -42,14 +42,16 @@ class CWaterShaderBase : public CShader {
   void ReleaseRenderStates() override;
   void CommitChanges() override;
   // Kind 6: the texture slot and its context (referenced, the old one
-  // released). The resource factor stays what SetResourceFactor gave.
+  // released); the resource factor becomes the slot's intensity (its first
+  // attribute record flagged with one, 1.0 when none or for no slot).
+  // Other kinds go to SetResource.
   void SetResourceEx(uint32_t kind, void* a, void* b) override;
   bool ValidateMaterial() override;
   // The draw key: four words of the variant blocks.
   bool MatchVariant(const void* block, const void* key) override;
 
-  // The factor of the current resource's parameter list (1.0: none); a
-  // change re-sends the own block at the next commit.
+  // The factor register's value (1.0: none); a change re-sends the own
+  // block at the next commit.
   void SetResourceFactor(float factor);
   // Texture i (0 or 1) sampled at `sampler` (16 or above: not used).
   void SetWaterTexture(uint32_t i, S_DX9_GD_TEX_SLOT* texture, uint32_t sampler);
@@ -77,9 +79,9 @@ class CStreamWaterShader : public CWaterShaderBase {
   void CommitChanges() override;
   bool ValidateMaterial() override;
 
-  // The scene clock the scroll follows: whole seconds and the time scale.
-  double wholeTime = 0.0;
-  float timeScale = 1.0f;
+  // The scroll follows the scene clock (the object block's "vTimer"), so
+  // every water surface of the scene flows in step with the scene's other
+  // animated shaders.
   S_DX9_GD_TEX_SLOT* normalMaps[2] = {};
   uint32_t normalSamplers[2] = {16, 16};
 };

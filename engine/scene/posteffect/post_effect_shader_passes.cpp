@@ -140,19 +140,22 @@ bool CPostEffectShader::BeginPass(uint32_t technique, uint32_t pass, CPostEffect
     S_SPQ_PASS_DESC desc{};
     uint32_t descIndex = 0;
     bool clear = false;
-    if (GetPassDescriptor(global, &desc, &descIndex)) {
-      clear = desc.clear != 0 && clearAllowed;
-      // Clear once: the loaded table forgets the clear for later frames.
-      if (clear && desc.clearOnce != 0) {
-        passDescs_[size_t{descIndex} * sizeof(S_SPQ_PASS_DESC) + offsetof(S_SPQ_PASS_DESC, clear)] = 0;
-      }
-    }
+    if (GetPassDescriptor(global, &desc, &descIndex)) clear = desc.clear != 0 && clearAllowed;
     if (!device_->InScene() || device_->ResetFailed()) return false;
     if (surfaces[0] == nullptr || !device_->SettleRefusedPush(device_->PushColorTargets(count, surfaces, true))) {
       return false;
     }
     pushedTargets_ = true;
-    if (clear) device_->Clear(kClearAll, ClearColor(desc.clearColor), 0.0f, 0);
+    if (clear) {
+      device_->Clear(kClearAll, ClearColor(desc.clearColor), 0.0f, 0);
+      // Clear once: the loaded table forgets the clear for later frames.
+      // Only a clear that was issued counts, so a first frame refused by a
+      // lost device or outside a scene leaves the clear for the next one
+      // instead of keeping the target's stale content for good.
+      if (desc.clearOnce != 0) {
+        passDescs_[size_t{descIndex} * sizeof(S_SPQ_PASS_DESC) + offsetof(S_SPQ_PASS_DESC, clear)] = 0;
+      }
+    }
   }
 
   S_SPQ_RENDER_STATE block = {};

@@ -124,6 +124,35 @@ TEST_F(FogWaterBlurShadersTest, WaterFresnelOfIndex1333) {
   s->Release();
 }
 
+TEST_F(FogWaterBlurShadersTest, WaterResourceFactorIsTheResourceTexturesIntensity) {
+  auto* s = Make<CWaterShaderBase>();
+  ASSERT_NE(s, nullptr);
+  ASSERT_TRUE(s->ValidateMaterial());
+  // Two attribute records: tag 3 (skipped), then tag 0 flagged with 0.5.
+  uint32_t records[5] = {0x00010003u, 0xAAAAAAAAu, 0x01020000u, 1u, 0};
+  const float intensity = 0.5f;
+  std::memcpy(&records[4], &intensity, 4);
+  S_DX9_GD_TEX_SLOT withIntensity, plain;
+  withIntensity.attributes = records;
+  struct Case {
+    uint32_t kind;
+    S_DX9_GD_TEX_SLOT* slot;
+    float factor;
+  } cases[] = {
+      {kWaterResourceKind, &withIntensity, 0.5f},
+      {kWaterResourceKind - 1, &plain, 0.5f},  // another kind leaves the factor
+      {kWaterResourceKind, &plain, 1.0f},      // no attribute records
+      {kWaterResourceKind, nullptr, 1.0f},
+  };
+  for (const Case& c : cases) {
+    s->SetResourceEx(c.kind, c.slot, nullptr);
+    s->CommitChanges();
+    EXPECT_EQ(s->resourceFactor, c.factor);
+    EXPECT_EQ(test::BlockFloatAt(s->ownBlock, 11), c.factor);
+  }
+  s->Release();
+}
+
 TEST_F(FogWaterBlurShadersTest, GeneralShaderRoutesTexturesByNameAndSkipsExternalOnes) {
   MakeDevice();
   auto* s = Make<CGeneralShader>(device_);
@@ -167,22 +196,54 @@ TEST_F(FogWaterBlurShadersTest, StreamWaterTexturesAndScroll) {
   s->SetWaterTexture(0, &surface, 4);
   s->normalMaps[1] = &normal;
   s->normalSamplers[1] = 5;
-  const float stream[5] = {2.0f, 3.0f, 0.25f, 0.5f, 1.0f};  // tiling, speeds, base time
+  const float stream[4] = {2.0f, 3.0f, 0.25f, 0.5f};  // tiling, speeds
   std::memcpy(s->blocks[1], stream, sizeof stream);
-  s->wholeTime = 3.0;
-  s->timeScale = 1.0f;
-  s->CommitChanges();  // the material's first routing must not take them
-  EXPECT_EQ(s->stageTextures[4], reinterpret_cast<uintptr_t>(&surface));
-  EXPECT_EQ(s->stageTextures[5], reinterpret_cast<uintptr_t>(&normal));
-  EXPECT_EQ(test::BlockFloatAt(s->ownBlock, 15, 0), 2.0f);
-  EXPECT_EQ(test::BlockFloatAt(s->ownBlock, 15, 1), 3.0f);
-  // frac(frac(0.25 x 3) x 1 + 1 x 0.25) = 0.0, frac(frac(1.5) + 0.5) = 0.0
-  EXPECT_FLOAT_EQ(test::BlockFloatAt(s->ownBlock, 15, 2), 0.0f);
-  s->wholeTime = 1.0;
-  s->CommitChanges();
-  EXPECT_FLOAT_EQ(test::BlockFloatAt(s->ownBlock, 15, 2), 0.5f);
-  EXPECT_FLOAT_EQ(test::BlockFloatAt(s->ownBlock, 15, 3), 0.0f);
+  ASSERT_NE(s->manager, nullptr);
+  ShaderRegisterBlock* object = s->manager->Block(SHADER_BLOCK_OBJECT);
+  ASSERT_NE(object, nullptr);
+  // The scene clock (t2, t1, t0): the time is t0 x t1 + t2.
+  struct Case {
+    float t0, t1, t2, u, v;
+  } cases[] = {
+      {3.0f, 1.0f, 1.0f, 0.0f, 0.0f},  // frac(frac(0.75) + 0.25), frac(frac(1.5) + 0.5)
+      {1.0f, 1.0f, 1.0f, 0.5f, 0.0f},
+      // Fifty hours and a bit: 181,234.5 s x 0.25 = 45,308.625.
+      {50.0f, 3600.0f, 1234.5f, 0.625f, 0.25f},
+  };
+  for (const Case& c : cases) {
+    const float clock[4] = {c.t2, c.t1, c.t0, 0.0f};
+    SetCachedVec4(object, SHADER_vTimer, clock);
+    s->CommitChanges();  // the material's first routing must not take the textures
+    EXPECT_EQ(s->stageTextures[4], reinterpret_cast<uintptr_t>(&surface));
+    EXPECT_EQ(s->stageTextures[5], reinterpret_cast<uintptr_t>(&normal));
+    EXPECT_EQ(test::BlockFloatAt(s->ownBlock, 15, 0), 2.0f);
+    EXPECT_EQ(test::BlockFloatAt(s->ownBlock, 15, 1), 3.0f);
+    EXPECT_FLOAT_EQ(test::BlockFloatAt(s->ownBlock, 15, 2), c.u) << c.t0;
+    EXPECT_FLOAT_EQ(test::BlockFloatAt(s->ownBlock, 15, 3), c.v) << c.t0;
+  }
   s->Release();
+}
+
+TEST_F(FogWaterBlurShadersTest, HeightFogHoldsItsTexturesUntilReplacedOrDestroyed) {
+  MakeDevice();  // for the textures; the shader draws nothing
+  auto* s = Make<CHeightFogShader>();
+  ASSERT_NE(s, nullptr);
+  CDX9Texture* depth = device_->CreateTexture(4, 4, 1);
+  CDX9Texture* other = device_->CreateTexture(4, 4, 1);
+  ASSERT_NE(depth, nullptr);
+  ASSERT_NE(other, nullptr);
+  ASSERT_TRUE(s->ValidateMaterial());
+  s->SetFogTexture(0, depth, 2);
+  s->SetFogTexture(1, other, 16);  // not sampled
+  // The owner drops its texture between the set-up and the draw.
+  EXPECT_EQ(depth->Release(), 1);
+  s->CommitChanges();
+  EXPECT_EQ(s->stageTextures[2], reinterpret_cast<uintptr_t>(&depth->slot));
+  s->SetFogTexture(0, nullptr, 2);  // the last reference goes
+  s->CommitChanges();
+  EXPECT_EQ(s->stageTextures[2], 0u);
+  s->Release();  // releases the texture it still held
+  EXPECT_EQ(other->Release(), 0);
 }
 
 }  // namespace fog_water_blur_shaders_test

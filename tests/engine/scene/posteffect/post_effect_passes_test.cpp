@@ -150,6 +150,14 @@ TEST_F(PostEffectPassesTest, ClearOnceClearsInTheFirstFrameOnly) {
   for (uint8_t once : {1, 0}) {
     ASSERT_NE(Load(PassFile(0, 1, once)), nullptr);
     capture_.ClearCalls();
+    // A frame refused outside the scene clears nothing and keeps the clear
+    // for the first frame that draws.
+    device_->EndScene();
+    EXPECT_FALSE(shader_->BeginDescribedPass(functor_));
+    EXPECT_TRUE(shader_->EndPass());
+    EXPECT_TRUE(Calls("Clear").empty());
+    ASSERT_TRUE(device_->BeginScene(0, {}, 1.0f, 0));
+    capture_.ClearCalls();
     for (int frame = 0; frame < 3; ++frame) {
       ASSERT_TRUE(shader_->BeginDescribedPass(functor_));
       shader_->EndPass();

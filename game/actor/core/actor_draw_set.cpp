@@ -70,10 +70,12 @@ void RefreshActorShaderEntry(ActorDrawSet* set, ActorShaderEntry* entry) {
     void* white = set->whiteTexture != nullptr ? &set->whiteTexture->slot : nullptr;
     shader->SetResource(hxgl::kSamplerKindPatternMap, white, nullptr);
   }
+  if ((entry->flags & kActorEntryRim) != 0 && shader != nullptr) services.takeRendererRecordValue(shader, false);
 }
 
 void ResetActorDrawSet(ActorDrawSet* set) {
   if (set == nullptr) return;
+  const ActorServices& services = GetActorServices();
   for (ActorShaderEntry& entry : set->entries) {
     if ((entry.flags & kActorEntryDerived) != 0 || entry.shader == nullptr) continue;
     if ((entry.flags & (kActorEntryStageTexture | kActorEntryNoStageTexture)) != 0) {
@@ -82,6 +84,7 @@ void ResetActorDrawSet(ActorDrawSet* set) {
     if ((entry.flags & (kActorEntryPattern | kActorEntryWhiteTexture)) != 0) {
       entry.shader->SetResource(hxgl::kSamplerKindPatternMap, nullptr, nullptr);
     }
+    if ((entry.flags & kActorEntryRim) != 0) services.takeRendererRecordValue(entry.shader, true);
   }
   ReleaseAndClear(&set->clearTexture);
   ReleaseAndClear(&set->whiteTexture);

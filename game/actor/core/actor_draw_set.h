@@ -113,9 +113,11 @@ void SetUpActorDrawSet(ActorDrawSet* set);
 void SetUpActorDrawSetFromBytes(ActorDrawSet* set, const void* bytes, uint32_t size);
 // One entry's fixed bindings by its flags: none for a derived entry; the
 // stage set's texture (0x1), the stage set's pattern (0x2), the white
-// texture on the pattern stage (0x100; cleared without one).
+// texture on the pattern stage (0x100; cleared without one), the game
+// renderer's record value for a rim entry (0x4).
 void RefreshActorShaderEntry(ActorDrawSet* set, ActorShaderEntry* entry);
-// The draw set's step of the manager's reset: the bindings undone, the
+// The draw set's step of the manager's reset: the bindings undone (a rim
+// entry's renderer value back to 0), the
 // three textures released, every registered entry's slot released (last
 // to first), the entries emptied, the shader mode and the per-frame tables
 // back to their start values.

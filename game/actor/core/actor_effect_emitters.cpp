@@ -71,10 +71,8 @@ hxgl::S_VECTOR4 ChooseEmitterCentre(int32_t spawnType, int32_t count, int32_t si
     case 5:
       return PickSideBase(spawnType, side, origin, base);
     case 1:
-      *base = -1;
       return count <= 0 ? origin : hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 0.0f};
     default:
-      *base = -1;
       return hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 0.0f};
   }
 }
@@ -94,8 +92,11 @@ bool InitEffectEmitter(TimedEffectEmitter* emitter, const EffectEmitterStart& st
   emitter->direction = direction;
   emitter->sideMode = army.side == 0 ? 3 : 2;
   emitter->ownSide = army.side == 0 ? 1 : 0;
-  int32_t base = -1;
+  // Types that choose no base (1 and the unknown ones) keep the emitter's
+  // base index; only a base chosen now sizes the emitter.
+  int32_t base = emitter->baseIndex;
   const hxgl::S_VECTOR4 centre = ChooseEmitterCentre(start.spawnType, start.count, army.side, origin, &base);
+  const bool choosesBase = start.spawnType == 0 || (start.spawnType >= 2 && start.spawnType <= 5);
   emitter->baseIndex = base;
   emitter->centreX = centre.x;
   emitter->centreZ = centre.z;
@@ -113,7 +114,7 @@ bool InitEffectEmitter(TimedEffectEmitter* emitter, const EffectEmitterStart& st
   emitter->rate = 1.0f;
   emitter->halfSize = start.halfSize;
   ActorBasePlace place;
-  if (start.spawnType != -1 && base >= 0 && services.basePlace(base, &place)) {
+  if (choosesBase && base >= 0 && services.basePlace(base, &place)) {
     const int32_t node = place.routeNode >= 0 && place.routeNode < 128 ? place.routeNode : 0;
     const int32_t cells = services.routeNodeCellCount(node);
     if (cells > 0) {

@@ -31,8 +31,9 @@ struct EffectEmitterStart {
 // on the ground; the army's side gives the side mode (side 0: mode 3 and
 // own side 1; else mode 2 and own side 0). With a chosen base the rate is
 // its route node's cell count / 20 and the half size sqrt(cells) x 1,000;
-// without one (spawn type -1, no base found, a node without cells) rate 1
-// and the given half size. False, the emitter untouched, without the army's
+// without one (spawn type -1, 1 or unknown, no base found, a node without
+// cells) rate 1 and the given half size. Types 1 and the unknown ones keep
+// the emitter's base index. False, the emitter untouched, without the army's
 // record or with a negative interval (one that is not a number too).
 bool InitEffectEmitter(TimedEffectEmitter* emitter, const EffectEmitterStart& start);
 // The centre for a spawn type: -1 the origin; 1 the origin when count is 0
@@ -40,8 +41,8 @@ bool InitEffectEmitter(TimedEffectEmitter* emitter, const EffectEmitterStart& st
 // the routes; 3, 4, 5 one base of the side inside the battle world (3 with
 // base flag 0x200, 4 without, 5 any), picked with one draw of RandomInt(n)
 // over the n candidates; other types (0, 0, 0, 0). `base` gets the chosen
-// base, -1 when none was chosen (the centre is then the origin for the
-// searching types).
+// base; -1 when type -1 or a search found none (the centre is then the
+// origin); types 1 and the unknown ones leave it as it was.
 hxgl::S_VECTOR4 ChooseEmitterCentre(int32_t spawnType, int32_t count, int32_t side, const hxgl::S_VECTOR4& origin,
                                     int32_t* base);
 // Takes the first emitter whose remaining time is not positive and starts

@@ -557,6 +557,11 @@ struct ActorServices {
   // with the rim accessory.
   void (*setDeferredShaderVector)(hxgl::CShader* shader, const hxgl::S_VECTOR4& value) =
       [](hxgl::CShader*, const hxgl::S_VECTOR4&) {};
+  // A rim entry's shader (flag 0x4, a type-1 entry) takes the value the
+  // game renderer keeps in its process-wide record when the draw set binds
+  // its entries; with `clear` (the draw set's reset) the value it took
+  // becomes 0. Awaits that record of the game renderer: nothing.
+  void (*takeRendererRecordValue)(hxgl::CShader* shader, bool clear) = [](hxgl::CShader*, bool) {};
 
   // ---- stage
   // The stage's height answers (production: stage_heights.h; the defaults

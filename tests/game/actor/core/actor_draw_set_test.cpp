@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/gfx/dx9_texture.h"
@@ -21,6 +22,17 @@ namespace {
 
 hxgl::CDX9TexContext* g_drawSetStageContext = nullptr;
 
+// The renderer record values taken (false) and given back (true), by shader.
+struct RecordValueCall {
+  hxgl::CShader* shader;
+  bool clear;
+  bool operator==(const RecordValueCall&) const = default;
+};
+std::vector<RecordValueCall>& RecordValueCalls() {
+  static std::vector<RecordValueCall> calls;
+  return calls;
+}
+
 class ActorDrawSetTest : public hxgl::test::GfxDeviceTest {
  protected:
   void SetUp() override {
@@ -30,14 +42,19 @@ class ActorDrawSetTest : public hxgl::test::GfxDeviceTest {
       return hxgl::GetGraphicsDevice()->CreateTexContext(1, 1, 0);
     };
     services_->stageSetTextureContext = [] { return g_drawSetStageContext; };
+    RecordValueCalls().clear();
+    services_->takeRendererRecordValue = [](hxgl::CShader* shader, bool clear) {
+      RecordValueCalls().push_back({shader, clear});
+    };
     set_ = std::make_unique<ActorDrawSet>();
     // Shaders that record what is bound on them; not registered, so the
     // reset leaves them to the test.
-    for (int32_t k = 0; k < 4; ++k) set_->entries[k].shader = &shaders_[k];
+    for (int32_t k = 0; k < kShaders; ++k) set_->entries[k].shader = &shaders_[k];
     set_->entries[0].flags = kActorEntryWhiteTexture;
     set_->entries[1].flags = kActorEntryStageTexture;
-    set_->entries[2].flags = kActorEntryDerived | kActorEntryWhiteTexture;
+    set_->entries[2].flags = kActorEntryDerived | kActorEntryWhiteTexture | kActorEntryRim;
     set_->entries[3].flags = kActorEntryNoStageTexture;
+    set_->entries[4].flags = kActorEntryRim;
   }
   void TearDown() override {
     set_.reset();
@@ -56,7 +73,8 @@ class ActorDrawSetTest : public hxgl::test::GfxDeviceTest {
   }
 
   ScopedServices<&GetActorServices, &InstallActorServices> services_;
-  hxgl::test::TestShader shaders_[4];
+  static constexpr int32_t kShaders = 5;
+  hxgl::test::TestShader shaders_[kShaders];
   std::unique_ptr<ActorDrawSet> set_;
 };
 
@@ -79,8 +97,11 @@ TEST_F(ActorDrawSetTest, TexturesAndBindingsFollowTheEntryFlags) {
   EXPECT_EQ(shaders_[1].lastResource.b, stage);
   EXPECT_EQ(shaders_[2].lastResource.kind, 99u);  // derived: nothing
   EXPECT_EQ(shaders_[3].lastResource.kind, 99u);  // 0x80 binds nothing
+  // The rim entry takes the renderer's value; the derived one does not.
+  EXPECT_EQ(RecordValueCalls(), (std::vector<RecordValueCall>{{&shaders_[4], false}}));
 
   ResetActorDrawSet(set_.get());
+  EXPECT_EQ(RecordValueCalls(), (std::vector<RecordValueCall>{{&shaders_[4], false}, {&shaders_[4], true}}));
   EXPECT_EQ(shaders_[0].lastResource.kind, hxgl::kSamplerKindPatternMap);
   EXPECT_EQ(shaders_[0].lastResource.a, nullptr);
   EXPECT_EQ(shaders_[3].lastResource.kind, hxgl::kSamplerKindEnvMap);
@@ -99,6 +120,7 @@ TEST_F(ActorDrawSetTest, WithoutTheFileNothingIsMadeOrBound) {
   EXPECT_EQ(set_->whiteTexture, nullptr);
   EXPECT_EQ(set_->clearTexture, nullptr);
   for (const hxgl::test::TestShader& shader : shaders_) EXPECT_EQ(shader.lastResource.kind, 99u);
+  EXPECT_TRUE(RecordValueCalls().empty());
 }
 
 // What a new render block holds before anything is set up: every entry

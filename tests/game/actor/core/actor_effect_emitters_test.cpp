@@ -87,9 +87,10 @@ TEST_F(ActorEffectEmittersTest, RouteTypesTakeTheNearestBaseAndOthersTheirFixedP
     float centreX, centreW;
   } const cases[] = {
       {0, 0, 300.0f, 1, 1500.0f, 1.0f},  {2, 0, 300.0f, 1, 1500.0f, 1.0f},  {0, 0, 900.0f, -1, 900.0f, 1.0f},
-      {-1, 0, 300.0f, -1, 300.0f, 1.0f}, {1, 0, 300.0f, -1, 300.0f, 1.0f},  {1, 2, 300.0f, -1, 0.0f, 0.0f},
-      {9, 0, 300.0f, -1, 0.0f, 0.0f},
+      {-1, 0, 300.0f, -1, 300.0f, 1.0f}, {1, 0, 300.0f, 99, 300.0f, 1.0f},  {1, 2, 300.0f, 99, 0.0f, 0.0f},
+      {9, 0, 300.0f, 99, 0.0f, 0.0f},
   };
+  // Types 1 and the unknown ones choose no base: the caller's stays (99).
   for (const Case& c : cases) {
     int32_t base = 99;
     const hxgl::S_VECTOR4 origin{c.originX, 0.0f, 400.0f, 1.0f};
@@ -148,6 +149,34 @@ TEST_F(ActorEffectEmittersTest, StartFillsTheEmitterFromArmyBaseAndActor) {
   ASSERT_TRUE(StartEffectEmitter(Effects(), start));
   EXPECT_EQ(Effects()->emitters[2].linkedActor.actor, nullptr);
   EXPECT_EQ(Effects()->emitters[2].centreX, 100.0f);
+}
+
+TEST_F(ActorEffectEmittersTest, TypesChoosingNoBaseKeepTheEmittersBaseAndItsGivenSize) {
+  // Emitter 0 last ran around base 1 (16 cells); a restart with spawn type
+  // 1 or an unknown type keeps that base index, but the base no longer
+  // sizes it: rate 1 and the given half size.
+  for (const int32_t spawnType : {1, 9}) {
+    TimedEffectEmitter& e = Effects()->emitters[0];
+    ResetEffectEmitter(&e);
+    EffectEmitterStart start;
+    start.halfSize = 700.0f;
+    start.duration = 120.0f;
+    start.interval = 30.0f;
+    start.spawnType = 0;
+    start.army = 7;
+    ASSERT_TRUE(InitEffectEmitter(&e, start));
+    ASSERT_EQ(e.baseIndex, 1);
+    start.spawnType = spawnType;
+    start.count = 0;
+    ASSERT_TRUE(InitEffectEmitter(&e, start));
+    EXPECT_EQ(e.baseIndex, 1) << spawnType;
+    EXPECT_EQ(e.rate, 1.0f) << spawnType;
+    EXPECT_EQ(e.halfSize, 700.0f) << spawnType;
+    // Spawn type -1 and a search that finds nothing clear it.
+    start.spawnType = -1;
+    ASSERT_TRUE(InitEffectEmitter(&e, start));
+    EXPECT_EQ(e.baseIndex, -1) << spawnType;
+  }
 }
 
 TEST_F(ActorEffectEmittersTest, StratagemEntriesStartByTypeAndBonus) {

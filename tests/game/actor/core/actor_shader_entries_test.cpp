@@ -101,6 +101,20 @@ TEST_F(ActorShaderEntriesTest, APackBuildsEveryEntryAndRegistersIt) {
   for (int32_t s = 0; s < kShaderSlotCount; ++s) EXPECT_EQ(GetShaderSlotTable().GetShader(s), nullptr);
 }
 
+TEST_F(ActorShaderEntriesTest, WithoutTheDrawSetFileTheResetStillGivesBackEverySlot) {
+  Build(ShaderPackBytes({library_}, kActorShaderPackEntries));
+  SetUpActorDrawSetFromBytes(set_.get(), nullptr, 0);  // the file could not be read
+  EXPECT_EQ(set_->texture, nullptr);
+  EXPECT_EQ(set_->whiteTexture, nullptr);
+  EXPECT_EQ(set_->clearTexture, nullptr);
+  ResetActorDrawSet(set_.get());
+  for (int32_t k = 0; k < kActorShaderEntryCount; ++k) {
+    EXPECT_EQ(Entry(k).slotIndex, -1) << k;
+    EXPECT_EQ(Entry(k).shader, nullptr) << k;
+  }
+  for (int32_t s = 0; s < kShaderSlotCount; ++s) EXPECT_EQ(GetShaderSlotTable().GetShader(s), nullptr) << s;
+}
+
 TEST_F(ActorShaderEntriesTest, SceneFlagsTurnStageBindingsIntoTheWhiteTexture) {
   SetActorFlags(0x4);
   BeginActorFrame();

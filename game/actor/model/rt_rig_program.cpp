@@ -240,6 +240,63 @@ void RtRigEulerGain(int32_t count, const S_MATRIX44* p, const S_MATRIX44* q, con
   }
 }
 
+S_MATRIX44 RtRigSwing(const S_VECTOR4& from, const S_VECTOR4& to) {
+  S_MATRIX44 out;
+  const S_VECTOR4 none = {0.0f, 0.0f, 0.0f, 0.0f};
+  MatrixRotationAxis(&out, &none, 0.0f);
+  const float lf = std::sqrt(from.x * from.x + from.y * from.y + from.z * from.z);
+  const float lt = std::sqrt(to.x * to.x + to.y * to.y + to.z * to.z);
+  if (!(lf > kRigNearZero) || !(lt > kRigNearZero)) return out;
+  const S_VECTOR4 a = {from.x / lf, from.y / lf, from.z / lf, 0.0f};
+  const S_VECTOR4 b = {to.x / lt, to.y / lt, to.z / lt, 0.0f};
+  S_VECTOR4 axis;
+  hxgl::Vec3Cross(&axis, &a, &b);
+  if (!(hxgl::Vec3Length(&axis) > kRigNearZero)) return out;
+  float dot = a.x * b.x + a.y * b.y + a.z * b.z;
+  dot = dot > 1.0f ? 1.0f : (dot < -1.0f ? -1.0f : dot);
+  MatrixRotationAxis(&out, &axis, std::acos(dot));
+  return out;
+}
+
+void RtRigAimCorrection(const S_MATRIX44& bone, const S_MATRIX44& parent, const S_VECTOR4& origin,
+                        const S_VECTOR4& target, const S_VECTOR4& positiveGains, const S_VECTOR4& negativeGains,
+                        bool mirrored, S_MATRIX44* out) {
+  const S_VECTOR4 direction = {target.x - origin.x, target.y - origin.y, target.z - origin.z, 0.0f};
+  const S_MATRIX44 swing = RtRigSwing(RigRow(bone, 0), direction);
+  const S_MATRIX44 frame = RigUnitRows(parent, nullptr);
+  const S_MATRIX44 back = RigTransposed3x3(frame);
+  // The swing as the parent sees it: into the parent's frame and out.
+  const S_MATRIX44 relative = hxgl::MatrixProductOf(hxgl::MatrixProductOf(frame, swing), back);
+  S_VECTOR4 angles = {0.0f, 0.0f, 0.0f, 0.0f};
+  hxgl::MatrixToEuler(&angles, &relative);
+  const float sign = mirrored ? -1.0f : 1.0f;
+  auto gain = [&](float a, float positive, float negative) { return a * (sign * a >= 0.0f ? positive : negative); };
+  angles = {gain(angles.x, positiveGains.x, negativeGains.x), gain(angles.y, positiveGains.y, negativeGains.y),
+            gain(angles.z, positiveGains.z, negativeGains.z), 0.0f};
+  S_MATRIX44 scaled;
+  MakeEulerRotationMatrix(&scaled, &angles);
+  const S_MATRIX44 applied = hxgl::MatrixProductOf(hxgl::MatrixProductOf(back, scaled), frame);
+  S_MATRIX44 result = hxgl::MatrixProductOf(bone, applied);
+  SetRigRow(&result, 3, RigRow(bone, 3));
+  *out = result;
+}
+
+void RtRigSwingBlend(const S_VECTOR4& axisA, const S_VECTOR4& referenceA, const S_VECTOR4& axisB,
+                     const S_VECTOR4& referenceB, const S_VECTOR4& position, S_MATRIX44* out) {
+  S_VECTOR4 qa;
+  S_VECTOR4 qb;
+  const S_MATRIX44 a = RtRigSwing(axisA, referenceA);
+  const S_MATRIX44 b = RtRigSwing(axisB, referenceB);
+  hxgl::MatrixToQuat(&qa, &a);
+  hxgl::MatrixToQuat(&qb, &b);
+  const S_VECTOR4 mean = RigUnitQuat(
+      {0.5f * qa.x + 0.5f * qb.x, 0.5f * qa.y + 0.5f * qb.y, 0.5f * qa.z + 0.5f * qb.z, 0.5f * qa.w + 0.5f * qb.w});
+  S_MATRIX44 turn;
+  hxgl::QuatToMatrix(&turn, &mean);
+  SetRigRow(&turn, 3, {position.x, position.y, position.z, 1.0f});
+  *out = turn;
+}
+
 // -------------------------------------------------------------- write-back
 
 bool WriteBackRtRigBones(RtRigProgramKind kind, const S_MATRIX44* matrices, void* target, int32_t boneCount) {

@@ -90,6 +90,27 @@ void RtRigEulerGain(int32_t count, const hxgl::S_MATRIX44* p, const hxgl::S_MATR
                     const hxgl::S_MATRIX44* d, const hxgl::S_VECTOR4* gains, const hxgl::S_VECTOR4* offsetFactors,
                     hxgl::S_MATRIX44* saved, hxgl::S_MATRIX44* out);
 
+// The rotation that turns direction `from` onto `to` (both normalised
+// first): about their cross product by the arc cosine of their dot
+// product. The identity when either has no length or they are parallel.
+hxgl::S_MATRIX44 RtRigSwing(const hxgl::S_VECTOR4& from, const hxgl::S_VECTOR4& to);
+
+// The aim correction of one chain: the swing of the bone's x axis (row 0
+// of its model matrix) onto the direction from `origin` to `target`,
+// expressed in the parent's frame (the unit rows of `parent`), turned into
+// Euler angles, each angle scaled by positiveGains or negativeGains by its
+// sign (the sign reversed for the mirrored chain), rebuilt and applied to
+// the bone in model space; the bone keeps its position and row lengths.
+void RtRigAimCorrection(const hxgl::S_MATRIX44& bone, const hxgl::S_MATRIX44& parent, const hxgl::S_VECTOR4& origin,
+                        const hxgl::S_VECTOR4& target, const hxgl::S_VECTOR4& positiveGains,
+                        const hxgl::S_VECTOR4& negativeGains, bool mirrored, hxgl::S_MATRIX44* out);
+
+// The swing blend of one chain: the swings of axisA onto referenceA and
+// of axisB onto referenceB as quaternions, averaged with weights 0.5 and
+// normalised, placed at `position`.
+void RtRigSwingBlend(const hxgl::S_VECTOR4& axisA, const hxgl::S_VECTOR4& referenceA, const hxgl::S_VECTOR4& axisB,
+                     const hxgl::S_VECTOR4& referenceB, const hxgl::S_VECTOR4& position, hxgl::S_MATRIX44* out);
+
 // ------------------------------------------------------------ write-back ---
 
 // The rig bones' model matrices back into the target as local records:

@@ -252,4 +252,67 @@ TEST(RtRigSteps, EulerGainScalesTheCorrectionAndOffsetsByDegrees) {
                    turned, 1e-5f, "the turn itself");
 }
 
+TEST(RtRigSteps, SwingsTurnOneDirectionOntoAnother) {
+  const S_MATRIX44 swing = RtRigSwing({2, 0, 0, 0}, {0, 0, 5, 0});
+  S_VECTOR4 turned;
+  const S_VECTOR4 x = {1, 0, 0, 0};
+  hxgl::Vec3TransformNormal(&turned, &swing, &x);
+  EXPECT_NEAR(turned.z, 1.0f, 1e-5f);
+  EXPECT_NEAR(turned.x, 0.0f, 1e-5f);
+  const S_MATRIX44 identity = RigTranslation(0, 0, 0);
+  ExpectMatrixNear(RtRigSwing({1, 0, 0, 0}, {3, 0, 0, 0}), identity, 1e-6f, "parallel");
+  ExpectMatrixNear(RtRigSwing({0, 0, 0, 0}, {0, 1, 0, 0}), identity, 1e-6f, "no direction");
+
+  // Blending no swing with a quarter turn about Z gives an eighth turn,
+  // placed at the position.
+  S_MATRIX44 blend;
+  RtRigSwingBlend({1, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}, {4, 5, 6, 1}, &blend);
+  S_VECTOR4 half;
+  hxgl::Vec3TransformNormal(&half, &blend, &x);
+  EXPECT_NEAR(half.x, 0.70710678f, 1e-5f);
+  EXPECT_NEAR(half.y, 0.70710678f, 1e-5f);
+  EXPECT_FLOAT_EQ(blend.m[3][0], 4.0f);
+  EXPECT_FLOAT_EQ(blend.m[3][2], 6.0f);
+  EXPECT_FLOAT_EQ(blend.m[3][3], 1.0f);
+}
+
+TEST(RtRigSteps, AimCorrectionTurnsTheBoneByItsGainsChosenBySign) {
+  // A bone along +x at (1, 2, 3) under an unturned parent; the target lies
+  // along +y from the origin, a positive quarter turn about Z.
+  const S_MATRIX44 bone = RigTranslation(1, 2, 3);
+  const S_MATRIX44 parent = RigTranslation(0, 0, 0);
+  const S_VECTOR4 origin = {0, 0, 0, 1};
+  const S_VECTOR4 target = {0, 7, 0, 1};
+  const S_VECTOR4 full = {1, 1, 1, 0};
+  const S_VECTOR4 none = {0, 0, 0, 0};
+  struct Case {
+    S_VECTOR4 positive;
+    S_VECTOR4 negative;
+    bool mirrored;
+    float turn;  // about Z
+  };
+  const Case cases[] = {
+      {full, none, false, 1.5707964f},  // a positive deflection takes the positive gains
+      {none, full, false, 0.0f},
+      {full, none, true, 0.0f},         // mirrored: it counts as negative
+      {none, full, true, 1.5707964f},
+      {{0.5f, 0.5f, 0.5f, 0}, none, false, 0.78539819f},
+  };
+  for (const Case& c : cases) {
+    S_MATRIX44 out;
+    RtRigAimCorrection(bone, parent, origin, target, c.positive, c.negative, c.mirrored, &out);
+    EXPECT_NEAR(out.m[0][0], std::cos(c.turn), 1e-5f) << c.turn << " " << c.mirrored;
+    EXPECT_NEAR(out.m[0][1], std::sin(c.turn), 1e-5f) << c.turn << " " << c.mirrored;
+    EXPECT_FLOAT_EQ(out.m[3][0], 1.0f);
+    EXPECT_FLOAT_EQ(out.m[3][2], 3.0f);
+  }
+  // Under a parent turned a quarter about X the same world swing is a
+  // turn about the parent's own axis: the result still aims at the target.
+  S_MATRIX44 turnedParent;
+  hxgl::MatrixRotationX(&turnedParent, 1.5707964f);
+  S_MATRIX44 out;
+  RtRigAimCorrection(bone, turnedParent, origin, target, full, full, false, &out);
+  EXPECT_NEAR(out.m[0][1], 1.0f, 1e-5f);
+}
+
 }  // namespace

@@ -1,9 +1,15 @@
 #pragma once
-// CActFuncModelIkBase: the limb IK object of model templates whose actors
-// plant no limbs, and the interface CActFuncModelIk overrides. Every
+// CActFuncModelIkBase: the leg IK object of model templates whose actors
+// plant no feet, and the interface CActFuncModelIk overrides. Every
 // operation does nothing.
 
 #include <cstdint>
+
+#include "engine/core/math/matrix44.h"
+
+namespace hxgl {
+struct S_POSE_BUFFER;
+}  // namespace hxgl
 
 class CActModuleModelBase;
 
@@ -12,9 +18,16 @@ class CActFuncModelIkBase {
   CActFuncModelIkBase() = default;
   virtual ~CActFuncModelIkBase() = default;
 
-  // The limb IK of character id `a` over a skeleton of `boneCount` bones;
-  // `module` is the model module the solver's callbacks receive.
+  // The leg IK of character id `a` over a skeleton of `boneCount` bones;
+  // `module` is the model module the ground probe receives.
   virtual void Setup(int32_t /*a*/, int32_t /*boneCount*/, CActModuleModelBase* /*module*/) {}
   virtual void Release() {}
-  virtual void ApplyLimbIk() {}
+  // One frame of the feet on the ground: `skeleton` is the model's local
+  // pose (its node records), `placement` the model's world matrix, `mode`
+  // the placement mode and `force` a request to start the solver afresh.
+  // False when nothing was solved.
+  virtual bool Step(const hxgl::S_MATRIX44* /*placement*/, const hxgl::S_POSE_BUFFER* /*skeleton*/,
+                    int32_t /*mode*/, bool /*force*/) {
+    return false;
+  }
 };

@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <vector>
 
+#include "engine/core/math/matrix44.h"
+#include "engine/core/math/pose.h"
+#include "engine/scene/skeleton.h"
 #include "game/actor/core/actor_services.h"
+#include "tests/engine/physics/ik/ik_actor_leg_setup.h"
+#include "tests/engine/physics/ik/ik_skeleton_fixture.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -80,6 +87,153 @@ TEST_F(LegIkGroundProbeTest, PositionsThatAreNotNumbersFindNoGround) {
   EXPECT_FALSE(CActFuncModelIk::ProbeGround(nullptr, nullptr, &down_, 20.0f, &distance_, &target_, &normal_));
   gGround = nan;  // a stage answer that is not a number is no ground either
   EXPECT_FALSE(Probe({0.0f, 10.0f, 0.0f, 1.0f}, 20.0f));
+}
+
+// The leg IK object over the test humanoid (legs 3 5 7 25 and 4 6 8 26 in
+// centimetres), standing at the origin on ground the stage answers flat.
+float gLegGround = 0.0f;
+int32_t gLegProbes = 0;
+
+class LegIkStepTest : public hxgl::test::IkSkeletonTest {
+ protected:
+  void SetUp() override {
+    IkSkeletonTest::SetUp();
+    services_->groundHeightAt = [](const hxgl::S_VECTOR4*, hxgl::S_VECTOR4* normal, int32_t*) {
+      ++gLegProbes;
+      *normal = hxgl::S_VECTOR4{0.0f, 1.0f, 0.0f, 0.0f};
+      return gLegGround;
+    };
+    gLegGround = 0.0f;
+    gLegProbes = 0;
+    model_ = MakeModel(hxgl::test::IkActorLegsBones());
+    ASSERT_NE(model_, nullptr);
+    animated_ = model_->records;
+    const hxgl::S_VECTOR4 origin = {0.0f, 0.0f, 0.0f, 0.0f};
+    hxgl::MatrixTranslation(&placement_, &origin);
+  }
+  void TearDown() override {
+    ik_.Release();
+    IkSkeletonTest::TearDown();
+  }
+
+  int32_t Bones() const { return static_cast<int32_t>(model_->records.size()); }
+  bool Step(int32_t mode, bool force) {
+    model_->records = animated_;
+    return ik_.Step(&placement_, &model_->buffer, mode, force);
+  }
+  float ToeHeight() { return ik_.pose->GetWorldTransform(25)->translation.y; }
+
+  hxgl::test::IkTestModel* model_ = nullptr;
+  std::vector<hxgl::S_POSE_RECORD> animated_;
+  hxgl::S_MATRIX44 placement_ = {};
+  CActFuncModelIk ik_;
+  ScopedServices<&GetActorServices, &InstallActorServices> services_;
+};
+
+TEST_F(LegIkStepTest, SetupMakesThePoseAndWritesTheLegsAndTheSolver) {
+  int32_t owner = 0;
+  auto* module = reinterpret_cast<CActModuleModelBase*>(&owner);
+  ik_.Setup(2308, Bones(), module);
+  ASSERT_NE(ik_.pose, nullptr);
+  EXPECT_EQ(ik_.pose->GetBoneCount(), Bones());
+  EXPECT_FLOAT_EQ(ik_.blend, 1.0f);
+  const int32_t bones[2][4] = {{3, 5, 7, 25}, {4, 6, 8, 26}};
+  for (int32_t leg = 0; leg < 2; ++leg) {
+    const hxgl::FbIkLimbDesc& chain = ik_.legs.legs[leg];
+    for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(chain.bones[i], bones[leg][i]) << leg << " " << i;
+    EXPECT_FLOAT_EQ(chain.kneeHingeAxis.z, -1.0f);
+    EXPECT_FLOAT_EQ(chain.kneeLowerLimit, -2.3561945f);
+    EXPECT_FLOAT_EQ(chain.kneeUpperLimit, -0.23561947f);
+    EXPECT_EQ(chain.kneeFlag, 1);
+  }
+  const hxgl::FbIkFootPlacementSettings& s = ik_.solver;
+  EXPECT_EQ(s.mode, 0);
+  EXPECT_EQ(s.snap, 1) << "the first frame starts the solver";
+  EXPECT_FLOAT_EQ(s.referenceOffset, 0.0f);
+  EXPECT_FLOAT_EQ(s.nearWeight, 1.0f);
+  EXPECT_FLOAT_EQ(s.farWeight, 0.8f);
+  EXPECT_FLOAT_EQ(s.nearDistance, 13.0f);
+  EXPECT_FLOAT_EQ(s.farDistance, 26.0f);
+  for (float rate : {s.blendRate, s.risingRate, s.fallingRate, s.rate}) EXPECT_FLOAT_EQ(rate, 1.0f);
+  EXPECT_FLOAT_EQ(s.rayLength, 70.0f);
+  EXPECT_EQ(s.groundQuery, &CActFuncModelIk::ProbeGround);
+  EXPECT_EQ(s.userData, module);
+
+  // A second set-up (the model loaded again) replaces the pose.
+  ik_.Setup(2308, Bones(), module);
+  ASSERT_NE(ik_.pose, nullptr);
+  ik_.Release();
+  EXPECT_EQ(ik_.pose, nullptr);
+  EXPECT_EQ(ik_.scratch, nullptr);
+  EXPECT_FALSE(Step(0, false)) << "no pose after the release";
+}
+
+TEST_F(LegIkStepTest, StepsWithoutAPoseOrWithAShortSkeletonSolveNothing) {
+  ik_.Setup(2308, 0, nullptr);
+  EXPECT_EQ(ik_.pose, nullptr);
+  EXPECT_FALSE(Step(0, false));
+  ik_.Setup(2308, Bones() + 1, nullptr);  // more bones than the model has
+  EXPECT_FALSE(Step(0, false));
+  EXPECT_EQ(gLegProbes, 0);
+  ik_.Setup(2308, Bones(), nullptr);
+  EXPECT_FALSE(ik_.Step(nullptr, &model_->buffer, 0, false));
+  EXPECT_FALSE(ik_.Step(&placement_, nullptr, 0, false));
+  EXPECT_EQ(ik_.solver.snap, 1) << "the start is still pending";
+}
+
+TEST_F(LegIkStepTest, TheSolverStartsAgainOnlyWhenForcedOrTheModeChanges) {
+  ik_.Setup(2308, Bones(), nullptr);
+  // A start puts the chains' rest normal back; a frame without one leaves
+  // the mark below in place.
+  const hxgl::S_VECTOR4 mark = {0.0f, 0.0f, 1.0f, 0.0f};
+  struct Case {
+    int32_t mode;
+    bool force;
+    bool started;
+  };
+  const Case cases[] = {
+      {0, false, true},   // pending after Setup
+      {0, false, false},  // same mode
+      {2, false, true},   // a new mode
+      {2, false, false},
+      {2, true, true},    // forced
+      {2, false, false},
+      {0, false, true},
+  };
+  for (const Case& c : cases) {
+    ik_.state.legs[0].restNormal = mark;
+    ASSERT_TRUE(Step(c.mode, c.force)) << c.mode;
+    EXPECT_EQ(ik_.state.legs[0].restNormal.z == 0.0f, c.started) << c.mode << " " << c.force;
+    EXPECT_EQ(ik_.solver.mode, c.mode);
+    EXPECT_EQ(ik_.solver.snap, 0);
+  }
+  EXPECT_GT(gLegProbes, 0) << "the solver asks the ground probe for the feet";
+}
+
+TEST_F(LegIkStepTest, FeetFollowGroundWithinTheStepLimitAndKeepTheirPoseAboveIt) {
+  // The test legs bend their knees about X, the actor's about -Z: the
+  // solved feet only approach their goals, so the heights are compared.
+  ik_.Setup(2308, Bones(), nullptr);
+  gLegGround = 500.0f;  // beyond the step limit: neither foot gets a target
+  ASSERT_TRUE(Step(0, false));
+  for (size_t i = 0; i < animated_.size(); ++i) {
+    EXPECT_NEAR(model_->records[i].translation.y, animated_[i].translation.y, 1e-3f) << i;
+    EXPECT_NEAR(model_->records[i].rotation.x, animated_[i].rotation.x, 1e-4f) << i;
+  }
+  EXPECT_FLOAT_EQ(ik_.state.smoothedHeight[0], hxgl::kFbIkNoGroundHeight);
+  const float animatedToe = ToeHeight();
+
+  float toe[2] = {};
+  const float grounds[2] = {0.0f, 5.0f};
+  for (int32_t i = 0; i < 2; ++i) {
+    ik_.Setup(2308, Bones(), nullptr);  // each ground is taken unsmoothed
+    gLegGround = grounds[i];
+    ASSERT_TRUE(Step(0, false));
+    EXPECT_FLOAT_EQ(ik_.state.smoothedHeight[0], grounds[i]);
+    toe[i] = ToeHeight();
+  }
+  EXPECT_GT(toe[1] - toe[0], 2.0f) << "higher ground lifts the foot";
+  EXPECT_GT(std::fabs(toe[0] - animatedToe), 0.5f) << "a foot with ground is solved";
 }
 
 }  // namespace

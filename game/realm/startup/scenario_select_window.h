@@ -207,6 +207,9 @@ namespace DominyScenarioSelect {
 // Scenario `id` is in the content list when it is 78..127 and its content
 // item is registered.
 bool IsMatchCampaignScenarioForDLC(int32_t id, int32_t parameter);
+// Scenario `id` is in the edit scenario list when it is one of the edit
+// scenario slots 28..77.
+bool IsMatchCampaignScenarioForEdit(int32_t id, int32_t parameter);
 }  // namespace DominyScenarioSelect
 }  // namespace UiFilteringFunc
 
@@ -222,6 +225,11 @@ using DominyScenarioFiltering = CFilteringManagerTmpl<
     CFilterTmpl<&UiFilteringFunc::DominyScenarioSelect::IsMatchCampaignScenarioForDLC, 0, 0, 1>>;
 using DominyScenarioList = CListMVCTmpl<128, 10, CDominyScenarioSelectLine, CUiTabTmpl<int32_t>, CUiIndexTmpl<0>,
                                         CListLayout<30>, DominyScenarioFiltering, CSortingManagerTmpl<>>;
+// The same list over the edit scenario slots: only its filter differs.
+using DominyEditScenarioFiltering = CFilteringManagerTmpl<
+    CFilterTmpl<&UiFilteringFunc::DominyScenarioSelect::IsMatchCampaignScenarioForEdit, 0, 0, 1>>;
+using DominyEditScenarioList = CListMVCTmpl<128, 10, CDominyScenarioSelectLine, CUiTabTmpl<int32_t>, CUiIndexTmpl<0>,
+                                            CListLayout<30>, DominyEditScenarioFiltering, CSortingManagerTmpl<>>;
 
 // -------------------------------------------------- the edit scenario info
 

@@ -33,6 +33,7 @@
 #include "game/realm/strategy/land_info_c_window.h"
 #include "game/realm/strategy/land_map.h"
 #include "game/ui/dominy_window.h"
+#include "game/ui/list_item_ids.h"
 #include "game/ui/list_model/list_mvc.h"
 #include "game/ui/list_model/list_window.h"
 #include "game/ui/list_sort/filtering_manager_tmpl.h"
@@ -125,7 +126,7 @@ class CDominyEiyuuPositionSelectWin : public CDominyEiyuuChoiceWin {
 // their edit record; a marked line (a minion taken) carries a check mark.
 // Colour 5 on a disabled line, 0 under the cursor, 4 elsewhere; 11 for an
 // edit record that names a stock person.
-class CDominyEiyuuCharacterSelectLine : public CUiLineTmpl<int32_t> {
+class CDominyEiyuuCharacterSelectLine : public CUiLineTmpl<BUSHOU_ID> {
  public:
   void Draw() override;
 

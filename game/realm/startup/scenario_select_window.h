@@ -20,6 +20,7 @@
 #include "game/realm/startup/scenario_data.h"
 #include "game/realm/strategy/land_map.h"
 #include "game/ui/dominy_window.h"
+#include "game/ui/list_item_ids.h"
 #include "game/ui/list_model/list_mvc.h"
 #include "game/ui/list_model/list_window.h"
 #include "game/ui/list_sort/filtering_manager_tmpl.h"
@@ -213,7 +214,7 @@ bool IsMatchCampaignScenarioForEdit(int32_t id, int32_t parameter);
 }  // namespace DominyScenarioSelect
 }  // namespace UiFilteringFunc
 
-class CDominyScenarioSelectLine : public CUiLineTmpl<int32_t> {
+class CDominyScenarioSelectLine : public CUiLineTmpl<CAMPAIGNSCENARIO_ID> {
  public:
   void Draw() override;
 

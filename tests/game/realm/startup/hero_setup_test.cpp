@@ -198,7 +198,7 @@ TEST_F(HeroSetupTest, TheSmallWindowsDrawTheirRows) {
   // A hero line with a taken minion carries the check mark.
   CDominyEiyuuCharacterSelectLine line;
   line.active = true;
-  line.item = 3;
+  line.item = static_cast<BUSHOU_ID>(3);
   Reset2DDrawList();
   line.Draw();
   EXPECT_EQ(Get2DDrawListCount(), 1);
@@ -228,7 +228,7 @@ TEST_F(HeroSetupTest, ATakenEditOfficerWhoCopiesAnotherIsDimmed) {
     GetEditOfficerEntry(GetEditOfficerTable(), 0)->reference = c.reference;
     CDominyEiyuuCharacterSelectLine line;
     line.active = true;
-    line.item = c.officer;
+    line.item = static_cast<BUSHOU_ID>(c.officer);
     line.marked = c.marked;
     EXPECT_EQ(nameAlpha(&line), c.alpha) << c.officer << " " << c.reference << " " << c.marked;
   }
@@ -236,7 +236,7 @@ TEST_F(HeroSetupTest, ATakenEditOfficerWhoCopiesAnotherIsDimmed) {
   GetEditOfficerEntry(GetEditOfficerTable(), 0)->reference = 3;
   CDominyEiyuuCharacterSelectLine line;
   line.active = true;
-  line.item = 850;
+  line.item = static_cast<BUSHOU_ID>(850);
   line.marked = true;
   EXPECT_EQ(nameAlpha(&line), 128);
   line.marked = false;
@@ -279,7 +279,7 @@ TEST_F(HeroSetupTest, HeroLinesTakeTheirColourFromTheLineState) {
     SCOPED_TRACE(testing::Message() << "cursor " << c.cursor << " disabled " << c.disabled);
     CDominyEiyuuCharacterSelectLine line;
     line.active = true;
-    line.item = 850;
+    line.item = static_cast<BUSHOU_ID>(850);
     line.cursor = c.cursor;
     line.disabled = c.disabled;
     Reset2DDrawList();

@@ -44,13 +44,13 @@ struct StoredMapColours {
 }  // namespace
 
 const PrimColor& GetInfluenceColour(int32_t colourNumber) {
-  static const StoredMapColours<kInfluenceColourCount> InfluenceColourTable(kInfluenceColourValues);
-  return InfluenceColourTable.At(colourNumber);
+  static const StoredMapColours<kInfluenceColourCount> table(kInfluenceColourValues);
+  return table.At(colourNumber);
 }
 
 const PrimColor& GetBattleMapColour(int32_t entry) {
-  static const StoredMapColours<kBattleMapColourCount> BattleMapColourTable(kBattleMapColourValues);
+  static const StoredMapColours<kBattleMapColourCount> table(kBattleMapColourValues);
   // The text colour block stands for the UI's start-up: before it (and
   // after its release at shutdown) markers draw black.
-  return GetUiServices().textColours() != nullptr ? BattleMapColourTable.At(entry) : BattleMapColourTable.fallback;
+  return GetUiServices().textColours() != nullptr ? table.At(entry) : table.fallback;
 }

@@ -104,7 +104,7 @@ bool TakeDemoEntryLoadRequest(DemoSceneEntry* entry);
 
 // ---------------------------------------------- key window and channels ---
 
-// Track angles are curve values in degrees, turned with hxgl::kDegToRad.
+// Degrees to radians as the tracks convert them.
 // Track distances are curve values times this.
 inline constexpr float kDemoDistanceScale = 100.0f;
 

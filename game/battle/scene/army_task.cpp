@@ -9,6 +9,7 @@
 #include "game/battle/scene/battle_task_ops.h"
 #include "game/battle/scene/unit_defeat.h"
 #include "game/battle/sim/base_strength.h"
+#include "game/battle/sim/battle_distances.h"
 #include "game/battle/stratagem/stratagem_choice.h"
 #include "game/data/state/battle_setup.h"
 
@@ -140,6 +141,44 @@ void ReleaseArmyGroups(BattleDataBlock* block, int32_t army) {
     if (!IsGroup(groups[i]) || HoldsOnlyReserve(block->groups[groups[i]])) continue;
     ReleaseAssignedUnits(*block, groups[i], kBattleUnits);
     RunTaskOp(Ops().reevaluateGroup, groups[i]);
+  }
+}
+
+// The player whose army the engaged army's runtime targets, when that army
+// stands within 2,000 units, faces within 30 degrees of this army's
+// heading and has this army within 60 degrees of its facing: the first
+// ally near both that may engage it makes this army wait to attack with
+// it.
+void SeekJointAttack(BattleDataBlock* block, int32_t army) {
+  constexpr float kJointReach = 2000.0f;
+  constexpr float kJointFacing = 0.5235988f;
+  constexpr float kJointBearing = 1.0471976f;
+  constexpr int32_t kMostJointWait = 60;
+  constexpr int32_t kMostAllies = kBattleArmies;
+  const BattleTaskOps& ops = Ops();
+  const BattleArmyRecord& record = block->armies[army];
+  const int32_t target = TaskOpValueOr<int32_t>(kBattleNoArmy, ops.runtimeTarget, army);
+  const BattlePlayerBlock* players = GetCurrentBattlePlayerBlock();
+  if (!IsArmy(target) || players == nullptr) return;
+  bool faced = false;
+  for (int32_t p = 0; p < std::clamp(players->playerCount, 0, kBattlePlayerCount) && !faced; ++p) {
+    if (players->players[p].army != target) continue;
+    const BattleArmyRecord& player = block->armies[target];
+    if (GroundDistance(player.position, record.position) > kJointReach) continue;
+    if (AngleDifference(player.angle, record.angle) > kJointFacing) continue;
+    const float bearing = std::atan2(record.position[0] - player.position[0], record.position[2] - player.position[2]);
+    faced = AngleDifference(player.angle, bearing) <= kJointBearing;
+  }
+  if (!faced || ops.gatherAllies == nullptr) return;
+  int32_t allies[kMostAllies];
+  const int32_t count = std::clamp(ops.gatherAllies(army, target, allies, kMostAllies), 0, kMostAllies);
+  for (int32_t i = 0; i < count; ++i) {
+    if (!IsArmy(allies[i]) || allies[i] == army) continue;
+    const BattleArmyRecord& ally = block->armies[allies[i]];
+    if ((ally.flagsB & kArmyExcluded) != 0 || !HasOfficerRow(ally) || ally.gradeShown < 2) continue;
+    if (!TaskOpHolds(ops.canEngage, allies[i], target)) continue;
+    RunTaskOp(ops.setJointWait, army, std::min(TaskOpValueOr<int32_t>(0, ops.jointWaitLimit, army), kMostJointWait));
+    return;
   }
 }
 
@@ -460,8 +499,8 @@ void EngagePlayers(BattleDataBlock* block, int32_t army) {
   // attack on a player who faces it.
   if (TaskOpValueOr<int32_t>(0, ops.runtimeState, army) == 3 &&
       (TaskOpValueOr<uint32_t>(0, ops.runtimeFlags, army) & kRuntimeJoinable) != 0 &&
-      TaskOpValueOr<int32_t>(0, ops.jointWait, army) == 0) {
-    RunTaskOp(ops.jointWaitStep, army);
+      TaskOpValueOr<int32_t>(0, ops.jointWait, army) == 0 && TaskOpHolds(ops.groupTest, army)) {
+    SeekJointAttack(block, army);
   }
 }
 

@@ -81,8 +81,16 @@ struct BattleTaskOps {
   int32_t (*pendingCall)(int32_t army) = nullptr;
   int32_t (*jointWait)(int32_t army) = nullptr;
   void (*setCallSecond)(int32_t army, int32_t second) = nullptr;
-  // The joint-wait search of engaged armies (the runtime's state-3 rule).
-  void (*jointWaitStep)(int32_t army) = nullptr;
+  // The joint attack of an engaged army (EngagePlayers): the army's group
+  // test, its runtime's target army (null: 250 none), the allied armies
+  // within 4,000 units of it and 2,000 of the player's army (written to
+  // `out`, at most `most`; their count), its wait limit and the joint
+  // wait it is given.
+  bool (*groupTest)(int32_t army) = nullptr;
+  int32_t (*runtimeTarget)(int32_t army) = nullptr;
+  int32_t (*gatherAllies)(int32_t army, int32_t playerArmy, int32_t* out, int32_t most) = nullptr;
+  int32_t (*jointWaitLimit)(int32_t army) = nullptr;
+  void (*setJointWait)(int32_t army, int32_t wait) = nullptr;
   // The active group's leader unit lives; its scaled strength value.
   bool (*leaderAlive)(int32_t army) = nullptr;
   float (*activeGroupValue)(int32_t army) = nullptr;

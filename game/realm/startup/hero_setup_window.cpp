@@ -17,6 +17,7 @@
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/tables/text_tables.h"
+#include "game/modes/edit/edit_bushou_file_windows.h"
 #include "game/modes/edit/model_viewer_context.h"
 #include "game/realm/edit_officer_sync.h"
 #include "game/realm/realm_accessors.h"
@@ -45,13 +46,13 @@ constexpr int32_t kRulerPosition = 1;
 constexpr int32_t kFreePosition = 9;
 constexpr int32_t kColourCurrent = 0;
 constexpr int32_t kColourOther = 2;
-constexpr int32_t kColourDisabled = 4;
 constexpr int32_t kNoneText = 23;
 constexpr int32_t kSlotCaptionRow = 288;
 constexpr int32_t kSlotHelpEmpty = 17;
 constexpr int32_t kSlotHelpFilled = 34;
 constexpr float kSlotPitch = 38.0f;
 constexpr uint8_t kMarkedCopyAlpha = 128;
+constexpr float kHeroNameFitWidth = 144.0f;
 constexpr uint8_t kOpaque = 255;
 constexpr int32_t kMarkRecord = 2;
 constexpr int32_t kAffirmative = 2;
@@ -114,7 +115,9 @@ void CDominyEiyuuCharacterSelectLine::Draw() {
   }
   // A taken edit officer who copies another is dimmed beside his mark.
   name_.alpha = marked && name.copies ? kMarkedCopyAlpha : kOpaque;
-  WriteStartupText(&name_, x + 47.0f, y + 14.0f, name.text, 0.0f, CharacterLineColour(false, cursor, name.copies));
+  // A disabled line takes the colour the officer lists give a marked one.
+  WriteStartupText(&name_, x + 47.0f, y + 14.0f, name.text, 0.0f, CharacterLineColour(disabled, cursor, name.copies),
+                   kHeroNameFitWidth);
 }
 
 void CDominyEiyuuCharacterSelectListWin::Mark(int32_t officer, bool on) {
@@ -576,7 +579,8 @@ void CUiLineEiyuuEditArmyFileSel::Draw() {
   if (IsEditArmyInUse(item)) {
     (void)GetRealmArmyName(GetEditOfficerTable(), item, text_, static_cast<int32_t>(sizeof(text_)));
   }
-  WriteStartupText(&name_, x + 24.0f, y + 14.0f, text_, 0.0f, cursor ? kColourCurrent : kColourDisabled);
+  icon_.SetHidden(true);
+  WriteStartupText(&name_, x + 24.0f, y + 14.0f, text_, 0.0f, FileWindowLineColour(cursor, disabled));
 }
 
 void CDominyEiyuuEditArmySelectWindow::SetUp() {

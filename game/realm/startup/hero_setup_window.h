@@ -33,6 +33,7 @@
 #include "game/realm/strategy/land_info_c_window.h"
 #include "game/realm/strategy/land_map.h"
 #include "game/ui/dominy_window.h"
+#include "game/ui/list_item_ids.h"
 #include "game/ui/list_model/list_mvc.h"
 #include "game/ui/list_model/list_window.h"
 #include "game/ui/list_sort/filtering_manager_tmpl.h"
@@ -121,15 +122,17 @@ class CDominyEiyuuPositionSelectWin : public CDominyEiyuuChoiceWin {
 
 // ----------------------------------------------------------- the hero officer list
 
-// The name of the officer, edit officers 850..1699 by their edit record;
-// a marked line (a minion taken) carries a check mark.
-class CDominyEiyuuCharacterSelectLine : public CUiLineTmpl<int32_t> {
+// The name of the officer fitted to 144 units, edit officers 850..1699 by
+// their edit record; a marked line (a minion taken) carries a check mark.
+// Colour 5 on a disabled line, 0 under the cursor, 4 elsewhere; 11 for an
+// edit record that names a stock person.
+class CDominyEiyuuCharacterSelectLine : public CUiLineTmpl<BUSHOU_ID> {
  public:
   void Draw() override;
 
  private:
-  CPrimFont name_;
   CPrimSprt mark_;
+  CPrimFont name_;
 };
 
 using DominyEiyuuCharacterFiltering = CFilteringManagerTmpl<
@@ -300,11 +303,14 @@ class CDominyEiyuuLandSelWin : public CStartupCtrlWindow {
 // ------------------------------------------------------------------ the edit armies
 
 // The army's name (army 0..39); the empty text for an army not in use.
+// Colour 5 on a disabled line, 0 under the cursor, 4 elsewhere. The icon
+// stays hidden: the realm's army records carry no protection mark.
 class CUiLineEiyuuEditArmyFileSel : public CUiLineTmpl<int32_t> {
  public:
   void Draw() override;
 
  private:
+  CPrimSprt icon_;
   CPrimFont name_;
   char text_[16] = {};
 };

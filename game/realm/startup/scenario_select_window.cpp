@@ -323,6 +323,10 @@ bool IsMatchCampaignScenarioForDLC(int32_t id, int32_t) {
   return GetDlcRegistry().IsItemRegistered(static_cast<uint32_t>(kFirstDlcScenarioItem + id - kFirstDlcScenario));
 }
 
+bool IsMatchCampaignScenarioForEdit(int32_t id, int32_t) {
+  return id >= kFirstEditScenarioSlot && id <= kLastEditScenarioSlot;
+}
+
 }  // namespace DominyScenarioSelect
 }  // namespace UiFilteringFunc
 

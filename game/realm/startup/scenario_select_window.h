@@ -20,6 +20,7 @@
 #include "game/realm/startup/scenario_data.h"
 #include "game/realm/strategy/land_map.h"
 #include "game/ui/dominy_window.h"
+#include "game/ui/list_item_ids.h"
 #include "game/ui/list_model/list_mvc.h"
 #include "game/ui/list_model/list_window.h"
 #include "game/ui/list_sort/filtering_manager_tmpl.h"
@@ -207,10 +208,13 @@ namespace DominyScenarioSelect {
 // Scenario `id` is in the content list when it is 78..127 and its content
 // item is registered.
 bool IsMatchCampaignScenarioForDLC(int32_t id, int32_t parameter);
+// Scenario `id` is in the edit scenario list when it is one of the edit
+// scenario slots 28..77.
+bool IsMatchCampaignScenarioForEdit(int32_t id, int32_t parameter);
 }  // namespace DominyScenarioSelect
 }  // namespace UiFilteringFunc
 
-class CDominyScenarioSelectLine : public CUiLineTmpl<int32_t> {
+class CDominyScenarioSelectLine : public CUiLineTmpl<CAMPAIGNSCENARIO_ID> {
  public:
   void Draw() override;
 
@@ -222,6 +226,11 @@ using DominyScenarioFiltering = CFilteringManagerTmpl<
     CFilterTmpl<&UiFilteringFunc::DominyScenarioSelect::IsMatchCampaignScenarioForDLC, 0, 0, 1>>;
 using DominyScenarioList = CListMVCTmpl<128, 10, CDominyScenarioSelectLine, CUiTabTmpl<int32_t>, CUiIndexTmpl<0>,
                                         CListLayout<30>, DominyScenarioFiltering, CSortingManagerTmpl<>>;
+// The same list over the edit scenario slots: only its filter differs.
+using DominyEditScenarioFiltering = CFilteringManagerTmpl<
+    CFilterTmpl<&UiFilteringFunc::DominyScenarioSelect::IsMatchCampaignScenarioForEdit, 0, 0, 1>>;
+using DominyEditScenarioList = CListMVCTmpl<128, 10, CDominyScenarioSelectLine, CUiTabTmpl<int32_t>, CUiIndexTmpl<0>,
+                                            CListLayout<30>, DominyEditScenarioFiltering, CSortingManagerTmpl<>>;
 
 // -------------------------------------------------- the edit scenario info
 

@@ -14,14 +14,15 @@ constexpr int32_t kTextShadowColour = 14;
 
 }  // namespace
 
-void WriteStartupText(CPrimFont* font, float x, float y, const char* text, float wrapWidth, int32_t colour) {
+void WriteStartupText(CPrimFont* font, float x, float y, const char* text, float wrapWidth, int32_t colour,
+                      float fitWidth) {
   TextLayoutContext context{};
   SetTextStyle(&context, TextPoint{x, y}, TextPoint{kStartupGlyph, kStartupGlyph}, colour, 0, kTextShadowColour);
   if (wrapWidth > 0.0f) {
     context.widthLimit = wrapWidth;
     context.wrap = 1;
   }
-  font->SetString(&context, text != nullptr ? text : "", false, 0.0f);
+  font->SetString(&context, text != nullptr ? text : "", false, fitWidth);
   font->SetHidden(false);
   PushDrawEntry(font, font + 1, kLayer);
 }

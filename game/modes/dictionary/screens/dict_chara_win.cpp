@@ -119,7 +119,7 @@ bool CDictCharaWin::Input() {
       PlayUiSe3();
       busy = 1;
       FillDictRelatedWindow(related, entry->linkBlock);
-      SetWindowCallback(related, this, &OnDictCharaRelativeClosed);
+      SetWindowCallback(related, this, &CDictCharaWin::OnDictRelativeClosed);
       related->OpenClose(true, true);
       detail.hidden = 1;
       list.Freeze();
@@ -134,7 +134,7 @@ bool CDictCharaWin::Input() {
   return false;
 }
 
-void OnDictCharaRelativeClosed(void* target) {
+void CDictCharaWin::OnDictRelativeClosed(void* target) {
   auto* window = static_cast<CDictCharaWin*>(target);
   if (window == nullptr) return;
   window->busy = 0;

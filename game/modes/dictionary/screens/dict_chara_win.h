@@ -63,12 +63,12 @@ class CDictCharaWin : public CDictBaseWindow {
   // both rows at all, the focus; closing deactivates both.
   void OpenClose(bool open, bool immediate) override;
 
+  // The related-entries window's back callback (owner: the window): not
+  // busy, the panel shown, the list's cursor active and its input back.
+  static void OnDictRelativeClosed(void* window);
+
   CDictCharaDetailWin detail;
   CDictDictCharaListWindow list;
   // The help text last set (-1 none yet).
   int32_t message = -1;
 };
-
-// The related-entries window's back callback (owner: the character
-// window): not busy, the panel shown, the list's input back.
-void OnDictCharaRelativeClosed(void* window);

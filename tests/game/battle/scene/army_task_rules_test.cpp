@@ -42,6 +42,11 @@ struct FakeWorld {
   int32_t retreatLimit = 1000;
   int32_t entryStrength = 9000;
   bool groupHasRoom = true;
+  uint32_t runtimeFlags = 0;
+  bool groupTest = true;
+  int32_t runtimeTarget = kBattleNoArmy;
+  std::vector<int32_t> allies;
+  int32_t jointWaitLimit = 90;
   std::vector<std::string> log;
 };
 FakeWorld* world = nullptr;
@@ -95,6 +100,18 @@ BattleTaskOps FakeOps() {
   ops.entryStrength = [](int32_t) { return world->entryStrength; };
   ops.setRetreatTime = [](int32_t, int32_t s) { world->retreatTime = s; };
   ops.groupHasRoom = [](int32_t) { return world->groupHasRoom; };
+  ops.runtimeFlags = [](int32_t) { return world->runtimeFlags; };
+  ops.groupTest = [](int32_t) { return world->groupTest; };
+  ops.runtimeTarget = [](int32_t) { return world->runtimeTarget; };
+  ops.gatherAllies = [](int32_t, int32_t, int32_t* out, int32_t most) {
+    int32_t n = 0;
+    for (const int32_t ally : world->allies) {
+      if (n < most) out[n++] = ally;
+    }
+    return n;
+  };
+  ops.jointWaitLimit = [](int32_t) { return world->jointWaitLimit; };
+  ops.setJointWait = [](int32_t a, int32_t w) { Note("joint wait " + std::to_string(a) + " " + std::to_string(w)); };
   ops.regroup = [](int32_t g, int32_t last) {
     Note("regroup " + std::to_string(g) + " " + std::to_string(last));
     return 0;
@@ -280,6 +297,78 @@ TEST_F(ArmyTaskRulesTest, ArmiesMeetApproachOrCallOnThePlayers) {
   world_.canEngage = true;
   EngagePlayers(data_.get(), kArmy);
   EXPECT_EQ(Army().flags, 0u);
+}
+
+// An engaged army that has met the players (state 3, joinable) waits for
+// an ally when the player its runtime targets stands close, faces its way
+// and has it in front; the ally must be able to engage that player.
+TEST_F(ArmyTaskRulesTest, AnEngagedArmyWaitsForAnAllyAgainstAPlayerWhoFacesIt) {
+  constexpr int32_t kPlayerArmy = 40;
+  constexpr int32_t kAlly = 7;
+  struct Case {
+    const char* name;
+    float playerX, playerZ, playerAngle;
+    int32_t target;
+    bool groupTest;
+    int32_t allyGrade;
+    uint32_t allyFlagsB;
+    bool canEngage;
+    int32_t limit;
+    std::vector<std::string> log;
+  };
+  const Case cases[] = {
+      {"joins the ally", 0.0f, -1000.0f, 0.0f, kPlayerArmy, true, 2, 0, true, 90, {"joint wait 5 60"}},
+      {"a shorter wait limit", 0.0f, -1000.0f, 0.0f, kPlayerArmy, true, 2, 0, true, 20, {"joint wait 5 20"}},
+      {"the player slightly aside", 300.0f, -1900.0f, 0.3f, kPlayerArmy, true, 2, 0, true, 90, {"joint wait 5 60"}},
+      {"the player too far", 0.0f, -2100.0f, 0.0f, kPlayerArmy, true, 2, 0, true, 90, {}},
+      {"the player faces across", 0.0f, -1000.0f, 0.6f, kPlayerArmy, true, 2, 0, true, 90, {}},
+      {"the army beside the player", -1000.0f, 0.0f, 0.0f, kPlayerArmy, true, 2, 0, true, 90, {}},
+      {"another target", 0.0f, -1000.0f, 0.0f, 41, true, 2, 0, true, 90, {}},
+      {"the group test fails", 0.0f, -1000.0f, 0.0f, kPlayerArmy, false, 2, 0, true, 90, {}},
+      {"a low-grade ally", 0.0f, -1000.0f, 0.0f, kPlayerArmy, true, 1, 0, true, 90, {}},
+      {"an excluded ally", 0.0f, -1000.0f, 0.0f, kPlayerArmy, true, 2, kArmyExcluded, true, 90, {}},
+      {"an ally that may not engage", 0.0f, -1000.0f, 0.0f, kPlayerArmy, true, 2, 0, false, 90, {}},
+  };
+  for (const Case& c : cases) {
+    world_.log.clear();
+    data_->sides[0].relationMask = 0x2u;
+    Army().flags = kArmyFlagMetPlayer;
+    Army().position[0] = Army().position[2] = 0.0f;
+    Army().angle = 0.0f;
+    AddPlayer(0, 1, kPlayerArmy, c.playerX);
+    data_->armies[kPlayerArmy].position[2] = c.playerZ;
+    data_->armies[kPlayerArmy].angle = c.playerAngle;
+    BattleArmyRecord& ally = data_->armies[kAlly];
+    ally.side = 0;
+    ally.masterRow = ally.officer = 301;
+    ally.gradeShown = c.allyGrade;
+    ally.flagsB = c.allyFlagsB;
+    world_.allies = {kArmy, kBattleNoArmy, kAlly};
+    world_.runtimeState = 3;
+    world_.runtimeFlags = 0x2000;
+    world_.runtimeTarget = c.target;
+    world_.groupTest = c.groupTest;
+    world_.canEngage = c.canEngage;
+    world_.jointWaitLimit = c.limit;
+    EngagePlayers(data_.get(), kArmy);
+    EXPECT_EQ(world_.log, c.log) << c.name;
+  }
+  // Not joinable, or not in state 3: no search at all.
+  world_.log.clear();
+  world_.canEngage = true;
+  world_.groupTest = true;
+  world_.runtimeTarget = kPlayerArmy;
+  data_->armies[kPlayerArmy].position[0] = 0.0f;
+  data_->armies[kPlayerArmy].position[2] = -1000.0f;
+  data_->armies[kPlayerArmy].angle = 0.0f;
+  data_->armies[kAlly].gradeShown = 2;
+  data_->armies[kAlly].flagsB = 0;
+  world_.runtimeFlags = 0;
+  EngagePlayers(data_.get(), kArmy);
+  world_.runtimeFlags = 0x2000;
+  world_.runtimeState = 2;
+  EngagePlayers(data_.get(), kArmy);
+  EXPECT_TRUE(world_.log.empty());
 }
 
 TEST_F(ArmyTaskRulesTest, TheEntryGathersPenaltyUntilItsRetreatStarts) {

@@ -17,6 +17,7 @@
 #include "game/data/state/battle_request.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/edit_army_record.h"
+#include "game/data/state/edit_officer_record.h"
 #include "game/data/state/edit_officer_table.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/officer_record.h"
@@ -27,9 +28,11 @@
 #include "game/realm/startup/realm_start_flags.h"
 #include "game/realm/startup/start_record.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/font_system.h"
 #include "game/ui/prim_font.h"
 #include "game/ui/resource_slots.h"
 #include "game/ui/shared_ui_records.h"
+#include "game/ui/text_arena.h"
 #include "game/ui/texture_slots.h"
 #include "game/ui/ui_services.h"
 #include "game/ui/window_open_record.h"
@@ -195,7 +198,7 @@ TEST_F(HeroSetupTest, TheSmallWindowsDrawTheirRows) {
   // A hero line with a taken minion carries the check mark.
   CDominyEiyuuCharacterSelectLine line;
   line.active = true;
-  line.item = 3;
+  line.item = static_cast<BUSHOU_ID>(3);
   Reset2DDrawList();
   line.Draw();
   EXPECT_EQ(Get2DDrawListCount(), 1);
@@ -225,7 +228,7 @@ TEST_F(HeroSetupTest, ATakenEditOfficerWhoCopiesAnotherIsDimmed) {
     GetEditOfficerEntry(GetEditOfficerTable(), 0)->reference = c.reference;
     CDominyEiyuuCharacterSelectLine line;
     line.active = true;
-    line.item = c.officer;
+    line.item = static_cast<BUSHOU_ID>(c.officer);
     line.marked = c.marked;
     EXPECT_EQ(nameAlpha(&line), c.alpha) << c.officer << " " << c.reference << " " << c.marked;
   }
@@ -233,12 +236,65 @@ TEST_F(HeroSetupTest, ATakenEditOfficerWhoCopiesAnotherIsDimmed) {
   GetEditOfficerEntry(GetEditOfficerTable(), 0)->reference = 3;
   CDominyEiyuuCharacterSelectLine line;
   line.active = true;
-  line.item = 850;
+  line.item = static_cast<BUSHOU_ID>(850);
   line.marked = true;
   EXPECT_EQ(nameAlpha(&line), 128);
   line.marked = false;
   EXPECT_EQ(nameAlpha(&line), 255);
   GetEditOfficerEntry(GetEditOfficerTable(), 0)->reference = -1;
+  Reset2DDrawList();
+}
+
+// Both hero-mode lists colour a disabled line 5, the cursor line 0 and any
+// other 4 (an edit officer who copies a stock person keeps his 11, see the
+// character select tests).
+TEST_F(HeroSetupTest, HeroLinesTakeTheirColourFromTheLineState) {
+  ScopedServices<&GetUiServices, &InstallUiServices> ui;
+  ui->textColours = []() -> const uint32_t* {
+    static uint32_t table[kTextStyleColours] = {};
+    for (int32_t i = 0; i < kTextStyleColours; ++i) table[i] = 0xFF000000u | static_cast<uint32_t>(10 * i + 5);
+    return table;
+  };
+  ASSERT_TRUE(CreateTextArena());
+  GetEditOfficerEntry(GetEditOfficerTable(), 0)->reference = -1;
+  ASSERT_TRUE(SetEditOfficerName(GetEditOfficerEntry(GetEditOfficerTable(), 0), "A"));
+  realm_world::MakeRealmArmy(0, {-1});
+  ASSERT_TRUE(SetRealmArmyName(GetEditOfficerTable(), 0, "A"));
+  // The red byte of the first glyph of the last queued text.
+  const auto lastTextRed = []() -> int {
+    const DrawEntry2D* entry = Get2DDrawEntry(Get2DDrawListCount() - 1);
+    const CPrimFont* font = entry != nullptr ? static_cast<const CPrimFont*>(entry->first) : nullptr;
+    return font != nullptr && font->count > 0 ? int{font->quads[0].colour.r} : -1;
+  };
+  const auto styleRed = [](int32_t colour) {
+    CPrimFont expected;
+    LayFontText(&expected, 0.0f, 0.0f, 22.0f, colour, TEXT_ALIGN_LEFT, "A");
+    return expected.count > 0 ? int{expected.quads[0].colour.r} : -2;
+  };
+  struct Case {
+    bool cursor, disabled;
+    int32_t colour;
+  } const cases[] = {{false, false, 4}, {true, false, 0}, {false, true, 5}, {true, true, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "cursor " << c.cursor << " disabled " << c.disabled);
+    CDominyEiyuuCharacterSelectLine line;
+    line.active = true;
+    line.item = static_cast<BUSHOU_ID>(850);
+    line.cursor = c.cursor;
+    line.disabled = c.disabled;
+    Reset2DDrawList();
+    line.Draw();
+    EXPECT_EQ(lastTextRed(), styleRed(c.colour)) << "officer line";
+    CUiLineEiyuuEditArmyFileSel army;
+    army.active = true;
+    army.item = 0;
+    army.cursor = c.cursor;
+    army.disabled = c.disabled;
+    Reset2DDrawList();
+    army.Draw();
+    EXPECT_EQ(lastTextRed(), styleRed(c.colour)) << "army line";
+  }
+  ReleaseTextArena();
   Reset2DDrawList();
 }
 

@@ -113,6 +113,24 @@ TEST_F(ScenarioSelectTest, TheContentListHoldsTheRegisteredScenariosOnly) {
   }
 }
 
+// The edit scenario list holds the fifty edit slots whatever the content
+// registry says, and nothing either side of them.
+TEST_F(ScenarioSelectTest, TheEditListHoldsTheEditScenarioSlots) {
+  Register(78);
+  CListWindow<DominyEditScenarioList, int32_t> list;
+  list.SetUp();
+  list.RebuildList();
+  const CUiListBase* data = list.Data();
+  ASSERT_NE(data, nullptr);
+  const std::vector<int32_t> listed(data->sequence, data->sequence + data->count);
+  std::vector<int32_t> slots;
+  for (int32_t id = kFirstEditScenarioSlot; id <= kLastEditScenarioSlot; ++id) slots.push_back(id);
+  EXPECT_EQ(listed, slots);
+  for (const int32_t id : {-1, 0, 5, 27, 78, 127, 128}) {
+    EXPECT_FALSE(UiFilteringFunc::DominyScenarioSelect::IsMatchCampaignScenarioForEdit(id, 0)) << id;
+  }
+}
+
 TEST_F(ScenarioSelectTest, TheWheelTurnsOnlyOnceStillAndWrapsAtBothEnds) {
   OpenOn(0);
   EXPECT_TRUE(window_->wheel.IsTurnOver()) << "it opens still";

@@ -1,6 +1,9 @@
 #include "engine/gfx/hxgl_ut_draw_utility.h"
 
+#include <cmath>
+
 #include "engine/core/math/matrix44.h"
+#include "engine/core/math/shape_records.h"
 #include "engine/gfx/figure.h"
 #include "engine/gfx/hxgl_ut_draw_records.h"
 #include "engine/gfx/shader.h"
@@ -40,6 +43,22 @@ bool DrawBox(const hxgl::S_VECTOR4 corners[2], hxgl::CShader* shader) {
   const float centre[3] = {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f};
   const float scale[3] = {(b.x - a.x) * 0.5f, (b.y - a.y) * 0.5f, (b.z - a.z) * 0.5f};
   return DrawScaledFigure(DRAW_UTILITY_Box, scale, centre, shader);
+}
+
+bool DrawBoxOf(const hxgl::S_ORIENTED_BOX* box, hxgl::CShader* shader) {
+  if (box == nullptr) return false;
+  const hxgl::S_VECTOR4* axes[3] = {&box->axis_x, &box->axis_y, &box->axis_z};
+  const float half[3] = {box->half_extents.x, box->half_extents.y, box->half_extents.z};
+  float reach[3] = {0.0f, 0.0f, 0.0f};
+  for (int k = 0; k < 3; ++k) {
+    reach[0] += std::fabs(axes[k]->x) * half[k];
+    reach[1] += std::fabs(axes[k]->y) * half[k];
+    reach[2] += std::fabs(axes[k]->z) * half[k];
+  }
+  const hxgl::S_VECTOR4 corners[2] = {
+      {box->centre.x - reach[0], box->centre.y - reach[1], box->centre.z - reach[2], 1.0f},
+      {box->centre.x + reach[0], box->centre.y + reach[1], box->centre.z + reach[2], 1.0f}};
+  return DrawBox(corners, shader);
 }
 
 bool DrawSphere(const hxgl::S_VECTOR4* sphere, hxgl::CShader* shader) {

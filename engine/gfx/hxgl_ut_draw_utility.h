@@ -9,6 +9,7 @@
 
 namespace hxgl {
 class CShader;
+struct S_ORIENTED_BOX;
 }
 
 namespace HxglUT {
@@ -17,6 +18,10 @@ namespace HxglUT {
 // their midpoint and scaled by half their difference, no rotation. False,
 // drawing nothing, without a utility, a shader or a state manager.
 bool DrawBox(const hxgl::S_VECTOR4 corners[2], hxgl::CShader* shader);
+// The axis-aligned box that bounds an oriented box (its centre, plus and
+// minus the half extents along each axis, every axis taken at its full
+// reach), drawn as DrawBox draws it.
+bool DrawBoxOf(const hxgl::S_ORIENTED_BOX* box, hxgl::CShader* shader);
 // The unit sphere at (x, y, z) of `sphere` scaled by its w (the radius).
 bool DrawSphere(const hxgl::S_VECTOR4* sphere, hxgl::CShader* shader);
 

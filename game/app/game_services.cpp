@@ -72,11 +72,13 @@
 #include "game/effect/effect_services.h"
 #include "game/effect/stage_effect_manager.h"
 #include "game/render/deferred/deferred_lighting_mgr.h"
+#include "game/render/deferred/height_fog_shader_ex.h"
 #include "game/render/deferred/ocean_area_texture.h"
 #include "game/render/light/light_manager.h"
 #include "game/render/light/light_services.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/render/deferred/render_utilities.h"
+#include "game/render/deferred/sky_and_clouds.h"
 #include "game/render/posteffect/hdr_params.h"
 #include "game/render/posteffect/post_effect_manager.h"
 #include "game/render/view/view_module_arms_operate.h"
@@ -877,6 +879,9 @@ void InstallGameServices(GameSystem* system) {
     if (values == nullptr) return;
     SetOceanAreaTexture(ocean, context, index, values[0], values[1], values[2], values[3]);
   };
+  g_stage.createHeightFogShader = [](const void* bytes, uint32_t size) { return CreateHeightFogShader(bytes, size); };
+  g_stage.computeSunRotation = &ComputeSunRotation;
+  g_stage.placeCloudPlane = &PlaceCloudPlane;
   // The gimmick set's gimmicks are the gimmick library's: the stage steps,
   // restarts and releases them through it; the saved gimmick states wait
   // for the battle save that keeps their block.

@@ -258,9 +258,9 @@ struct StageServices {
   hxgl::CDX9TexContext* (*createFilteredTexContext)(const void* bytes, uint32_t size) =
       [](const void*, uint32_t) -> hxgl::CDX9TexContext* { return nullptr; };
   // The game's height-fog shader (CHeightFogShaderEx) from an "LHSQ"
-  // library blob, reference count 1; null for another blob. Awaits the
-  // game rendering's sky and fog shaders. Default: none, so a stage has
-  // no height fog.
+  // library blob, reference count 1; null for another blob. The shell
+  // installs the game rendering's (height_fog_shader_ex.h). Default:
+  // none, so a stage has no height fog.
   hxgl::CShader* (*createHeightFogShader)(const void* bytes, uint32_t size) =
       [](const void*, uint32_t) -> hxgl::CShader* { return nullptr; };
   // One height-fog pass's values and the deferred depth target set on
@@ -268,8 +268,9 @@ struct StageServices {
   // as its texture). The same owner. Default: nothing set.
   void (*setHeightFogValues)(hxgl::CShader* shader, const StageHeightFogValues& values, hxgl::CDX9Texture* depth) =
       [](hxgl::CShader*, const StageHeightFogValues&, hxgl::CDX9Texture*) {};
-  // The sky's rotation for angles a, b, c (ComputeSunRotation): a tilt,
-  // an hour of the day and a fraction of a turn. The same owner.
+  // The sky's rotation for angles a, b, c (ComputeSunRotation,
+  // sky_and_clouds.h): a tilt, an hour of the day and a fraction of a
+  // turn. The shell installs it.
   // Default: the matrix left as it is.
   void (*computeSunRotation)(hxgl::S_MATRIX44* out, float a, float b, float c) =
       [](hxgl::S_MATRIX44*, float, float, float) {};

@@ -75,6 +75,12 @@ class CCloudPlane : public CSafeResource {
   CDX9IndexStream* GetIndices() const { return indices_; }
   CDX9TexContext* GetTextures() const { return textures_; }
   const CloudPlaneParams& GetParams() const { return params_; }
+  // Moves the grid (its corner at x, z) without rebuilding it: the stage
+  // keeps the clouds centred on the camera.
+  void SetGridOrigin(float x, float z) {
+    params_.offsetX = x;
+    params_.offsetY = z;
+  }
 
   // Set by the stage.
   float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};

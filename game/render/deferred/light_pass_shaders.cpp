@@ -19,6 +19,7 @@
 #include "engine/gfx/shader_file.h"
 #include "engine/gfx/shader_register_block.h"
 #include "engine/gfx/shader_state_manager.h"
+#include "game/render/deferred/camera_shader_terms.h"
 #include "game/render/deferred/deferred_lighting_mgr.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/frame/shader_from_bytes.h"
@@ -28,8 +29,6 @@ namespace {
 // ----------------------------------------------------------------- 1. shared ---
 
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-// The device's depth scale: the engine's depth range is 0..1 as it stands.
-constexpr float kDepthScale = 1.0f;
 
 void DropSlot(LightShaderTextureSlot* slot) {
   if (slot->texture != nullptr) slot->texture->Release();
@@ -92,40 +91,6 @@ void RouteSlots(hxgl::CShader* shader, const LightShaderTextureSlot* slots, uint
       shader->stageTextures[slots[k].sampler] = reinterpret_cast<uintptr_t>(slots[k].record);
     }
   }
-}
-
-const hxgl::S_SHADER_SCENE_CAMERA* SceneCamera(const hxgl::CShader* shader) {
-  const hxgl::S_SHADER_SCENE* scene = shader->manager != nullptr ? shader->manager->Scene() : nullptr;
-  return scene != nullptr ? scene->camera : nullptr;
-}
-
-// The camera's view matrix, its inverse and its projection (what the view
-// leaves of the view-projection).
-struct CameraMatrices {
-  hxgl::S_MATRIX44 view, viewInverse, projection;
-};
-CameraMatrices MatricesOf(const hxgl::S_SHADER_SCENE_CAMERA& camera) {
-  CameraMatrices m;
-  hxgl::S_MATRIX44 viewProjection;
-  std::memcpy(&m.view, camera.worldToView, 64);
-  std::memcpy(&viewProjection, camera.worldToProjection, 64);
-  hxgl::MatrixInverseAffine(&m.view, &m.viewInverse);
-  hxgl::MultiplyMatrix(&m.projection.m[0][0], &m.viewInverse.m[0][0], &viewProjection.m[0][0]);
-  return m;
-}
-
-// A matrix parameter bound to its buffer: copied and marked only when it
-// differs.
-void SetMatrixParam(hxgl::ShaderRegisterBlock* block, int32_t i, float* buffer, const float* value) {
-  if (hxgl::IsEqualMatrix(buffer, value)) return;
-  std::memcpy(buffer, value, 64);
-  hxgl::MarkRegisterRangeDirty(block, i, 0, 1);
-}
-
-// Half-tangents: x = aspect x tan(fov / 2), y = tan(fov / 2).
-void HalfTangents(const hxgl::S_MATRIX44& projection, float* x, float* y) {
-  *x = hxgl::FiniteDiv(1.0f, projection.m[0][0]);
-  *y = hxgl::FiniteDiv(1.0f, projection.m[1][1]);
 }
 
 }  // namespace
@@ -243,15 +208,15 @@ void CLightPassShader::BindSamplers(hxgl::S_SHADER_SAMPLER_TABLE* table) {
 }
 
 bool CLightPassShader::CopyCameraProjection() {
-  const hxgl::S_SHADER_SCENE_CAMERA* camera = SceneCamera(this);
+  const hxgl::S_SHADER_SCENE_CAMERA* camera = ShaderSceneCamera(this);
   if (camera == nullptr) return false;
-  const CameraMatrices m = MatricesOf(*camera);
+  const ShaderCameraMatrices m = ShaderCameraMatricesOf(*camera);
   std::memcpy(projection, &m.projection, 64);
   return true;
 }
 
 bool CLightPassShader::SetWorldView(const float world[16]) {
-  const hxgl::S_SHADER_SCENE_CAMERA* camera = SceneCamera(this);
+  const hxgl::S_SHADER_SCENE_CAMERA* camera = ShaderSceneCamera(this);
   if (camera == nullptr || world == nullptr) return false;
   hxgl::S_MATRIX44 w, view, product;
   std::memcpy(&w, world, 64);
@@ -267,28 +232,29 @@ void CLightPassShader::CommitChanges() {
   PrepareDraw();
   RouteSlots(this, slots, kLightPassTextureSlots);
   if (lightKind == 2) {
-    SetMatrixParam(ownBlock, kWorldView, blocks[0], worldView);
-    SetMatrixParam(ownBlock, kProjection, blocks[1], projection);
+    SetShaderMatrixParam(ownBlock, kWorldView, blocks[0], worldView);
+    SetShaderMatrixParam(ownBlock, kProjection, blocks[1], projection);
   }
   float rect[4];
   if (GetDeferredTargetUVRect(rect, true)) hxgl::SetCachedVec4(ownBlock, kTargetRect, rect);
-  if (const hxgl::S_SHADER_SCENE_CAMERA* camera = SceneCamera(this)) {
-    const CameraMatrices m = MatricesOf(*camera);
-    SetMatrixParam(ownBlock, kViewToWorld, blocks[2], &m.viewInverse.m[0][0]);
+  if (const hxgl::S_SHADER_SCENE_CAMERA* camera = ShaderSceneCamera(this)) {
+    const ShaderCameraMatrices m = ShaderCameraMatricesOf(*camera);
+    SetShaderMatrixParam(ownBlock, kViewToWorld, blocks[2], &m.viewInverse.m[0][0]);
     if (lightKind == 1) {
       float x, y;
-      HalfTangents(m.projection, &x, &y);
+      ShaderHalfTangents(m.projection, &x, &y);
       hxgl::SetShaderRegFloat2(ownBlock, kProjInfo, x, y);
     }
     const float n = camera->nearDistance, f = camera->farDistance;
-    const float depth[4] = {hxgl::FiniteDiv(kDepthScale * f, n - f), hxgl::FiniteDiv(kDepthScale * n * f, f - n),
+    const float depth[4] = {hxgl::FiniteDiv(kDeviceDepthScale * f, n - f),
+                            hxgl::FiniteDiv(kDeviceDepthScale * n * f, f - n),
                             hxgl::FiniteDiv(1.0f, scale1 - scale0), hxgl::FiniteDiv(scale1, scale1 - scale0)};
     hxgl::SetCachedVec4(ownBlock, kDepthInfo, depth);
     if (flags[1] != 0) {
       hxgl::S_MATRIX44 stage, product;
       GetRenderFrameServices().stageLightProjection(&stage.m[0][0]);
       hxgl::MultiplyMatrix(&product.m[0][0], &m.viewInverse.m[0][0], &stage.m[0][0]);
-      SetMatrixParam(ownBlock, kStageProjection, blocks[3], &product.m[0][0]);
+      SetShaderMatrixParam(ownBlock, kStageProjection, blocks[3], &product.m[0][0]);
       const float u = hxgl::ClockPhase(hxgl::ReadShaderClock(this), 0.01f, 0.0f);
       hxgl::SetShaderRegFloat2(ownBlock, kStageScroll, u, u);
     }
@@ -376,14 +342,14 @@ void CRainShader::CommitChanges() {
     hxgl::SetShaderRegFloat2(ownBlock, kViewInfo, 0.5f / static_cast<float>(target->width),
                              0.5f / static_cast<float>(target->height));
   }
-  if (const hxgl::S_SHADER_SCENE_CAMERA* camera = SceneCamera(this)) {
-    const CameraMatrices m = MatricesOf(*camera);
+  if (const hxgl::S_SHADER_SCENE_CAMERA* camera = ShaderSceneCamera(this)) {
+    const ShaderCameraMatrices m = ShaderCameraMatricesOf(*camera);
     float x, y;
-    HalfTangents(m.projection, &x, &y);
+    ShaderHalfTangents(m.projection, &x, &y);
     const float n = camera->nearDistance, f = camera->farDistance;
     const float info[4] = {x, y, hxgl::FiniteDiv(f, n - f), hxgl::FiniteDiv(n * f, f - n)};
     hxgl::SetCachedVec4(ownBlock, kProjInfo, info);
-    SetMatrixParam(ownBlock, kViewToWorld, viewToWorld, &m.viewInverse.m[0][0]);
+    SetShaderMatrixParam(ownBlock, kViewToWorld, viewToWorld, &m.viewInverse.m[0][0]);
   }
   if (animated != nullptr && animated->GetSlotCount() != 0) {
     const hxgl::S_SHADER_CLOCK clock = hxgl::ReadShaderClock(this);

@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "engine/core/math/shape_records.h"
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/i_memory_allocator.h"
 #include "engine/gfx/dx9_hl_shader.h"
@@ -463,6 +464,15 @@ TEST_F(FigureTest, DrawUtilityScalesItsUnitShapesAndReleasesEverything) {
     for (int i = 0; i < 12; ++i) EXPECT_EQ(shader.rows[i], boxRows[i]) << i;
     ASSERT_EQ(Calls("DrawPrimitive").size(), 1u);
     EXPECT_EQ(Calls("DrawPrimitive")[0].rfind("DrawPrimitive 4 0 12", 0), 0u) << Calls("DrawPrimitive")[0];
+
+    // An oriented box turned 90 degrees about z is bounded by its half
+    // extents swapped between x and y.
+    const S_ORIENTED_BOX turned{{1, 2, 4, 0}, {0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}, {2, 1, 2, 0}};
+    EXPECT_TRUE(HxglUT::DrawBoxOf(&turned, &shader));
+    EXPECT_EQ(shader.commits, 2);
+    const float turnedRows[12] = {1, 0, 0, 1, 0, 2, 0, 2, 0, 0, 2, 4};
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(shader.rows[i], turnedRows[i]) << i;
+    EXPECT_FALSE(HxglUT::DrawBoxOf(nullptr, &shader));
 
     EXPECT_TRUE(HxglUT::DrawSphere(&sphere, &shader));
     const float sphereRows[12] = {0.5f, 0, 0, 1, 0, 0.5f, 0, 2, 0, 0, 0.5f, 3};

@@ -84,6 +84,7 @@
 #include "game/stage/stage_settings.h"
 #include "game/stage/stage_object_set.h"
 #include "game/stage/stage_root.h"
+#include "game/render/deferred/sky_and_clouds.h"
 #include "game/render/frame/shadow_caster_list.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/stage/stage_material_shading.h"
@@ -842,11 +843,14 @@ TEST(GameServices, TheStageReachesItsGimmicksAndTheGimmicksReachTheShell) {
   EXPECT_FALSE(stage.loadStageModel(0));
   EXPECT_EQ(stage.restoreSavedGimmicks, stageDefaults.restoreSavedGimmicks) << "waits for the battle save's block";
   // The stage's textures pass through the texture-quality filter; the
-  // game rendering's sky and fog pieces are not built yet.
+  // sky's turn, the clouds' placement and the height fog are the game
+  // rendering's.
   EXPECT_NE(stage.createFilteredTexContext, stageDefaults.createFilteredTexContext);
   EXPECT_EQ(stage.createFilteredTexContext(nullptr, 0), nullptr);
-  EXPECT_EQ(stage.createHeightFogShader, stageDefaults.createHeightFogShader) << "waits for the game's height fog";
-  EXPECT_EQ(stage.placeCloudPlane, stageDefaults.placeCloudPlane) << "waits for the game's cloud placement";
+  EXPECT_NE(stage.createHeightFogShader, stageDefaults.createHeightFogShader) << "the game's height fog";
+  EXPECT_EQ(stage.createHeightFogShader(nullptr, 0), nullptr);
+  EXPECT_EQ(stage.placeCloudPlane, &PlaceCloudPlane);
+  EXPECT_EQ(stage.computeSunRotation, &ComputeSunRotation);
   // The stage objects' draws take their shader values from the stage, and
   // the shadow coordinators build the stage casters' nodes there.
   const RenderFrameServices& frame = GetRenderFrameServices();

@@ -378,6 +378,57 @@ TEST_F(SceneFrameSubmissionTest, WithAStageEachViewTakesItsEnvironmentsLightPara
   EXPECT_EQ(GetFrameLightBlock(w)->lightParams[0].planeValues[3], 0.0f);
 }
 
+// An event scene's override set goes over view 1's whole; its
+// environment mode 6 or 7 puts its colour into the light-map colour 1
+// (the fourth value kept), another mode leaves the colour to the rules.
+TEST_F(SceneFrameSubmissionTest, AnEventScenesOverrideAndColourGoOverTheStagesSet) {
+  static LightParamSet overrideSet;
+  LightParamSet::Init(&overrideSet);
+  overrideSet.ambient[0] = 0.75f;
+  overrideSet.planeValues[3] = 42.0f;
+  overrideSet.lightMapColours[7] = 0.5f;
+  auto settings = std::make_unique<StageSettings>();
+  for (StageViewEnvironment& view : settings->views) {
+    LightParamSet::Init(&view.baseSet);
+    view.baseSet.ambient[0] = 0.25f;
+  }
+  renderFrame_->eventLightParamOverride = [](uint32_t view) -> const LightParamSet* {
+    return view == 1 ? &overrideSet : nullptr;
+  };
+  InstallPreviewStageSettings(settings.get());
+  struct Case {
+    int32_t mode;
+    float colour1Red;
+  };
+  for (const Case c : {Case{6, 0.6f}, Case{7, 0.6f}, Case{5, 0.0f}, Case{-1, 0.0f}}) {
+    SCOPED_TRACE(c.mode);
+    static int32_t mode;
+    mode = c.mode;
+    renderFrame_->eventEnvironmentMode = [](float colour[3]) {
+      colour[0] = 0.6f;
+      colour[1] = 0.7f;
+      colour[2] = 0.8f;
+      return mode;
+    };
+    ResetFrameLightBlocks();
+    const uint32_t w = Open();
+    SubmitSceneFrameFor(scene_.get());
+    const FrameLightBlock* block = GetFrameLightBlock(w);
+    EXPECT_EQ(block->lightParams[0].ambient[0], 0.25f) << "view 0 keeps the stage's set";
+    EXPECT_EQ(block->lightParams[1].ambient[0], 0.75f);
+    EXPECT_EQ(block->lightParams[1].planeValues[3], 42.0f);
+    for (uint32_t view = 0; view < 2; ++view) {
+      EXPECT_EQ(block->lightParams[view].lightMapColours[4], c.colour1Red) << view;
+      EXPECT_EQ(block->lightParams[view].lightMapColours[7], 1.0f) << "no shared battle effect object";
+    }
+    if (c.colour1Red != 0.0f) {
+      EXPECT_EQ(block->lightParams[1].lightMapColours[6], 0.8f);
+    }
+    if (queue_->TryAcquirePicture()) queue_->ReleasePicture();
+  }
+  InstallPreviewStageSettings(nullptr);
+}
+
 TEST_F(SceneFrameSubmissionTest, TheNoArgumentFormSubmitsTheCurrentScreen) {
   const uint32_t w = Open();
   scene_->extraPassRequest = 1;

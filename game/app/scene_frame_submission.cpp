@@ -6,10 +6,44 @@
 #include "game/app/game_system.h"
 #include "game/app/scene_render_systems.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/effect/battle_fx_shared.h"
 #include "game/render/frame/frame_submission.h"
+#include "game/render/frame/render_frame_services.h"
 #include "game/render/frame/render_queue.h"
 #include "game/render/light/light_manager.h"
 #include "game/stage/stage_lighting.h"
+#include "game/stage/stage_root.h"
+#include "game/stage/stage_settings.h"
+
+namespace {
+
+// With a stage set, each copied view's light parameter set is the one the
+// stage environment made for that view this step: the drawer's stage
+// hand-over (sun, light-map colours, planes, sky, water, post effects)
+// reads block R's copy, not the live record the next step rewrites. An
+// event scene may put its own set over a view's and its colour into the
+// light-map colour 1. Without a stage only the cameras and the fixed first
+// values go over.
+void CopyViewsToFrameBlock(RenderQueue* queue, const FrameCameraSlots& slots) {
+  const StageSettings* stage = GetCurStageSetSlot4();
+  if (stage == nullptr) {
+    CopyCamerasToFrameBlock(queue->GetWriteIndex(), queue, slots);
+    return;
+  }
+  FrameLightParamSources sources;
+  for (uint32_t view = 0; view < kRenderQueueViews && view < static_cast<uint32_t>(kStageViewCount); ++view) {
+    sources.stageSets[view] = &stage->views[view].baseSet;
+  }
+  const RenderFrameServices& services = GetRenderFrameServices();
+  for (uint32_t view = 0; view < kRenderQueueViews; ++view) {
+    sources.overrides[view] = services.eventLightParamOverride(view);
+  }
+  sources.eventEnvironmentMode = services.eventEnvironmentMode(sources.eventColour);
+  sources.battleFxExists = GetBattleFxShared() != nullptr;
+  CopyFrameStateToFrameBlock(queue->GetWriteIndex(), queue, slots, sources);
+}
+
+}  // namespace
 
 void SubmitSceneFrame() {
   SubmitSceneFrameFor(GetGameSystem()->currentFrame.load(std::memory_order_acquire));
@@ -45,5 +79,6 @@ void SubmitSceneFrameFor(CFrame* screen) {
   screen->extraPassRequest = 0;
   // The cameras and the 2D copies are taken before the block is published:
   // once it is, the drawer may take it at any time.
-  PublishFrameBlockWithCameras(queue, haveSlots ? &slots : nullptr, true, clear);
+  if (haveSlots) CopyViewsToFrameBlock(queue, slots);
+  PublishFrameBlockWithCameras(queue, nullptr, true, clear);
 }

@@ -27,8 +27,12 @@ void SubmitSceneFrame();
 // light set the stage-set selector picks for block W, or the default one),
 // the draw manager's SubmitViewDisplayLists (SceneDrawMgrOf, when one exists), the view
 // record (count + 1, the slot's viewport truncated, depths 0 to 1). Then
-// CopyCamerasToFrameBlock (W), CommitFrameCommands, the clear record (the
-// game-mode state's two flag words and the one-shot byte) and the publish.
+// the cameras into block W: with a stage set (GetCurStageSetSlot4)
+// CopyFrameStateToFrameBlock, each view's light parameter set taken from
+// the stage's view environment and the light-map colour 1 black while no
+// shared battle effect object exists; without one CopyCamerasToFrameBlock.
+// Then CommitFrameCommands, the clear record (the game-mode state's two
+// flag words and the one-shot byte) and the publish.
 //
 // Nothing at all without a render queue or while no block is open: the
 // block before may already be published or drawn, and the screen's byte

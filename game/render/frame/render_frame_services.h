@@ -14,6 +14,7 @@ namespace hxgl {
 class CShader;
 }  // namespace hxgl
 class CSceneCoordinatorTemplate;
+struct LightParamSet;
 struct PrimDrawRecord;
 struct ShadowSubmission;
 struct ShadowSubmissionBlock;
@@ -105,6 +106,21 @@ struct RenderFrameServices {
   // Default: nothing set.
   void (*applyStageClothShaderValues)(const PrimDrawRecord* record, hxgl::CShader* shader) =
       [](const PrimDrawRecord*, hxgl::CShader*) {};
+
+  // ---- what an event scene gives a frame's capture of the light
+  // parameter sets (the scene's fill step, CopyFrameStateToFrameBlock)
+  // The set view v takes instead of the stage's, copied whole; null for
+  // none (an event scene supplies one only in its environment modes 6 and
+  // 7 with its condition met). Awaits the event scenes' light-parameter
+  // override. Default: none.
+  const LightParamSet* (*eventLightParamOverride)(uint32_t view) = [](uint32_t) -> const LightParamSet* {
+    return nullptr;
+  };
+  // The event scene's environment mode word, with its three colour values
+  // in `colour`; -1 without an event scene. Modes 6 and 7 put the colour
+  // into the light-map colour 1. Awaits the event scenes' environment
+  // mode. Default: -1.
+  int32_t (*eventEnvironmentMode)(float colour[3]) = [](float*) { return int32_t{-1}; };
 
   // The deferred depth pass's hand-over: the stage's depth objects of a
   // view drawn into the pushed depth target with the render context

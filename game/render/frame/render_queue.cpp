@@ -250,6 +250,11 @@ void RenderQueue::ReleaseAll() {
     lock_ = nullptr;
   }
   for (uint8_t& busy : busy_) busy = 0;
+  // With every block free no frame is open and no picture held: a frame
+  // left open would make the next begin answer true without opening a
+  // block, and the stepping side would fill a block the drawer may take.
+  frameOpen_ = 0;
+  pictureReady_ = 0;
   ResetDrawItems();
   for (uint32_t b = 0; b < kRenderQueueBlocks; ++b) DropOverlay(b);
   for (auto& view : displayLists_) {

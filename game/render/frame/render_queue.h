@@ -173,7 +173,8 @@ class RenderQueue {
   void AllocBuffers();
   void FreeBuffers();
   // Releases everything but the draw items' slots, resets the draw items
-  // and the block records, and sets W = R = P = 2.
+  // and the block records, and sets W = R = P = 2 with no frame open and
+  // no picture held.
   void ReleaseAll();
   // One effect display list per view, kind k and block, from the frame
   // allocator: item capacity counts[k], 4,096 buckets for kind 0 and 256

@@ -24,6 +24,8 @@
 #include "game/render/light/light_manager.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/stage/stage_lighting.h"
+#include "game/stage/stage_root.h"
+#include "game/stage/stage_settings.h"
 #include "tests/engine/core/memory/system_fixture.h"
 #include "tests/game/app/frame_world.h"
 #include "tests/game/app/quiet_stage.h"
@@ -329,6 +331,102 @@ TEST_F(SceneFrameSubmissionTest, TheLightManagersViewRecordsGoWithTheRenderManag
   }
   DestroyLightManager();
   DestroyRenderMgr();
+}
+
+// With a stage set each copied view takes the light parameter set of its
+// view environment (the drawer's stage hand-over reads block R's copy);
+// without the shared battle effect object the light-map colour 1 is black.
+// Without a stage only the fixed first values go over.
+TEST_F(SceneFrameSubmissionTest, WithAStageEachViewTakesItsEnvironmentsLightParameterSet) {
+  auto settings = std::make_unique<StageSettings>();
+  for (uint32_t view = 0; view < 2; ++view) {
+    LightParamSet& set = settings->views[view].baseSet;
+    LightParamSet::Init(&set);
+    const float v = static_cast<float>(view + 1);
+    for (int k = 0; k < 4; ++k) set.ambient[k] = 0.1f * v;
+    for (int k = 0; k < 8; ++k) set.lightMapColours[k] = 0.2f * v;
+    set.planeValues[3] = 7.0f * v;
+    set.snowCover[7] = 0.5f * v;
+    set.indexA = static_cast<int32_t>(view);
+  }
+  ASSERT_EQ(GetStageRoot(), nullptr) << "the preview settings answer slot 4";
+  InstallPreviewStageSettings(settings.get());
+  uint32_t w = Open();
+  SubmitSceneFrameFor(scene_.get());
+  InstallPreviewStageSettings(nullptr);
+  const FrameLightBlock* block = GetFrameLightBlock(w);
+  for (uint32_t view = 0; view < 2; ++view) {
+    SCOPED_TRACE(view);
+    const LightParamSet& copied = block->lightParams[view];
+    const LightParamSet& source = settings->views[view].baseSet;
+    EXPECT_EQ(copied.ambient[0], source.ambient[0]) << "not the fixed (2, 2, 2, 0)";
+    EXPECT_EQ(copied.ambient[3], source.ambient[3]);
+    EXPECT_EQ(copied.planeValues[3], source.planeValues[3]);
+    EXPECT_EQ(copied.snowCover[7], source.snowCover[7]);
+    EXPECT_EQ(copied.indexA, source.indexA);
+    EXPECT_EQ(copied.lightMapColours[0], source.lightMapColours[0]) << "colour 0 kept";
+    EXPECT_EQ(copied.lightMapColours[4], 0.0f);
+    EXPECT_EQ(copied.lightMapColours[6], 0.0f);
+    EXPECT_EQ(copied.lightMapColours[7], 1.0f);
+  }
+  EXPECT_EQ(queue_->GetCamera(w, 1).params.eye.x, 200.0f) << "the cameras still go over";
+
+  ResetFrameLightBlocks();
+  w = Open();
+  SubmitSceneFrameFor(scene_.get());
+  EXPECT_EQ(GetFrameLightBlock(w)->lightParams[0].ambient[0], 2.0f);
+  EXPECT_EQ(GetFrameLightBlock(w)->lightParams[0].planeValues[3], 0.0f);
+}
+
+// An event scene's override set goes over view 1's whole; its
+// environment mode 6 or 7 puts its colour into the light-map colour 1
+// (the fourth value kept), another mode leaves the colour to the rules.
+TEST_F(SceneFrameSubmissionTest, AnEventScenesOverrideAndColourGoOverTheStagesSet) {
+  static LightParamSet overrideSet;
+  LightParamSet::Init(&overrideSet);
+  overrideSet.ambient[0] = 0.75f;
+  overrideSet.planeValues[3] = 42.0f;
+  overrideSet.lightMapColours[7] = 0.5f;
+  auto settings = std::make_unique<StageSettings>();
+  for (StageViewEnvironment& view : settings->views) {
+    LightParamSet::Init(&view.baseSet);
+    view.baseSet.ambient[0] = 0.25f;
+  }
+  renderFrame_->eventLightParamOverride = [](uint32_t view) -> const LightParamSet* {
+    return view == 1 ? &overrideSet : nullptr;
+  };
+  InstallPreviewStageSettings(settings.get());
+  struct Case {
+    int32_t mode;
+    float colour1Red;
+  };
+  for (const Case c : {Case{6, 0.6f}, Case{7, 0.6f}, Case{5, 0.0f}, Case{-1, 0.0f}}) {
+    SCOPED_TRACE(c.mode);
+    static int32_t mode;
+    mode = c.mode;
+    renderFrame_->eventEnvironmentMode = [](float colour[3]) {
+      colour[0] = 0.6f;
+      colour[1] = 0.7f;
+      colour[2] = 0.8f;
+      return mode;
+    };
+    ResetFrameLightBlocks();
+    const uint32_t w = Open();
+    SubmitSceneFrameFor(scene_.get());
+    const FrameLightBlock* block = GetFrameLightBlock(w);
+    EXPECT_EQ(block->lightParams[0].ambient[0], 0.25f) << "view 0 keeps the stage's set";
+    EXPECT_EQ(block->lightParams[1].ambient[0], 0.75f);
+    EXPECT_EQ(block->lightParams[1].planeValues[3], 42.0f);
+    for (uint32_t view = 0; view < 2; ++view) {
+      EXPECT_EQ(block->lightParams[view].lightMapColours[4], c.colour1Red) << view;
+      EXPECT_EQ(block->lightParams[view].lightMapColours[7], 1.0f) << "no shared battle effect object";
+    }
+    if (c.colour1Red != 0.0f) {
+      EXPECT_EQ(block->lightParams[1].lightMapColours[6], 0.8f);
+    }
+    if (queue_->TryAcquirePicture()) queue_->ReleasePicture();
+  }
+  InstallPreviewStageSettings(nullptr);
 }
 
 TEST_F(SceneFrameSubmissionTest, TheNoArgumentFormSubmitsTheCurrentScreen) {

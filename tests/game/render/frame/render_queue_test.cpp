@@ -110,6 +110,29 @@ TEST_F(RenderQueueIndexTest, APollWhileHoldingAPictureKeepsIt) {
   });
 }
 
+// A release while a frame is open and a picture held frees every block:
+// the next begin opens block 0 as a new queue's first does, instead of
+// answering true for a block it never opened.
+TEST_F(RenderQueueIndexTest, AReleaseEndsTheOpenFrameAndTheHeldPicture) {
+  ASSERT_TRUE(queue_.BeginFrameBuffer());
+  queue_.EndFrameBuffer();
+  ASSERT_TRUE(queue_.TryAcquirePicture());
+  ASSERT_TRUE(queue_.BeginFrameBuffer());
+  queue_.ReleaseAll();
+  RenderQueueIndices x = queue_.GetIndices();
+  EXPECT_EQ(x.frameOpen, 0);
+  EXPECT_EQ(x.pictureReady, 0);
+  EXPECT_EQ(x.write, 2u);
+  EXPECT_EQ(x.read, 2u);
+  EXPECT_EQ(x.latest, 2u);
+  EXPECT_FALSE(queue_.TryAcquirePicture()) << "nothing published since";
+  ASSERT_TRUE(queue_.BeginFrameBuffer());
+  x = queue_.GetIndices();
+  EXPECT_EQ(x.write, 0u);
+  EXPECT_EQ(x.busy[0], 1);
+  EXPECT_EQ(x.frameOpen, 1);
+}
+
 TEST_F(RenderQueueIndexTest, ResyncThenBeginAlwaysOpensTheNextBlock) {
   for (uint32_t frames = 0; frames < 6; ++frames) {
     RenderQueue q;

@@ -5,9 +5,8 @@
 // primitives, in member order; the font starts as every text primitive
 // does (kind 4, scale mode 2, depth preset 3, alpha 255).
 //
-// Only the members are here so far: the lines' drawing (position icon,
-// name, the release list's check mark) and the list windows that hold
-// them come with the realm's battle result screens.
+// Their drawing and the list windows that hold them are the battle result
+// windows' (battle_result_windows.h).
 //
 // Threads: the thread that steps the result screen.
 
@@ -16,16 +15,19 @@
 #include "game/ui/prim_sprt.h"
 #include "game/ui/ui_line_tmpl.h"
 
-// One officer that can be recruited.
+// One officer that can be recruited: the position icon and the name.
 class CUiLineRecruitAllyBushou : public CUiLineTmpl<BUSHOU_ID> {
  public:
+  void Draw() override;
   CPrimSprt positionIcon;
   CPrimFont name;
 };
 
-// One allied officer that can be released.
+// One allied officer that can be released: the check mark (marked or
+// not), the position icon and the name, greyed when he may not go.
 class CUiLineFireAllyBushouSelect : public CUiLineTmpl<BUSHOU_ID> {
  public:
+  void Draw() override;
   CPrimSprt checkMark;
   CPrimSprt positionIcon;
   CPrimFont name;

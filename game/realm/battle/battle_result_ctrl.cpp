@@ -114,26 +114,16 @@ void ShowCaptive(CDominyBattleResultCtrl* ctrl) {
   ctrl->captiveInfo.officer = captive;
 }
 
-void RebuildDismissList(CDominyBattleResultCtrl* ctrl) {
-  ctrl->dismissList.Clear();
-  for (int32_t k = 0; k <= kLastOfficer; ++k) {
-    if (IsFireAllyBushou(k) && !IsDisableFireBushou(k)) ctrl->dismissList.Append(k);
-  }
-}
-
-void RebuildRecruitList(CDominyBattleResultCtrl* ctrl) {
-  ctrl->recruitList.Clear();
-  for (int32_t k = 0; k <= kLastOfficer; ++k) {
-    if (IsRecruitAllyBushou(k)) ctrl->recruitList.Append(k);
-  }
-}
+// The dismiss list starts without marks; the recruit list's own rebuild
+// does nothing, so it is built here.
+void RebuildDismissList(CDominyBattleResultCtrl* ctrl) { ctrl->dismissList.Rebuild(); }
+void RebuildRecruitList(CDominyBattleResultCtrl* ctrl) { ctrl->recruitList.RebuildList(); }
 
 // After the last captive: the recruited ones either fit the influence (the
 // recruit list) or push it past 60 (the dismiss list); none recruited
 // goes straight to the settlement.
 void AfterLastCaptive(CDominyBattleResultCtrl* ctrl) {
-  int32_t recruited = 0;
-  for (int32_t k = 0; k <= kLastOfficer; ++k) recruited += GetBattleFate(k) == kBattleFateRecruitable ? 1 : 0;
+  const int32_t recruited = CountRecruitableOfficers();
   if (recruited == 0) {
     ctrl->requestedState = kBattleResultSettle;
     return;
@@ -294,6 +284,22 @@ bool IsFireAllyBushou(int32_t officer) {
 }
 
 bool IsRecruitAllyBushou(int32_t officer) { return GetBattleFate(officer) == kBattleFateRecruitable; }
+
+namespace UiFilteringFunc {
+bool IsFireAllyBushou(int32_t officer, int32_t) { return ::IsFireAllyBushou(officer); }
+bool IsRecruitAllyBushou(int32_t officer, int32_t) { return ::IsRecruitAllyBushou(officer); }
+}  // namespace UiFilteringFunc
+
+int32_t CountRecruitableOfficers() {
+  int32_t recruited = 0;
+  for (int32_t k = 0; k <= kLastOfficer; ++k) recruited += IsRecruitAllyBushou(k) ? 1 : 0;
+  return recruited;
+}
+
+int32_t CountOfficersAfterDismissal() {
+  const int32_t officers = std::max(CountInfluenceOfficers(GetPlayerOfficerValue()), 0);
+  return officers + CountRecruitableOfficers() - FireMarkCount;
+}
 
 // --------------------------------------------------------------------- the class ---
 
@@ -662,12 +668,7 @@ void DismissInput(void* object, int32_t code) {
   if (ctrl == nullptr) return;
   const UiServices& ui = GetUiServices();
   if (code == kCodeDecide) {
-    int32_t kept = std::max(CountInfluenceOfficers(GetPlayerOfficerValue()), 0);
-    for (int32_t k = 0; k <= kLastOfficer; ++k) {
-      if (GetBattleFate(k) == kBattleFateRecruitable) ++kept;
-      if (ctrl->dismissList.IsMarked(k)) --kept;
-    }
-    if (kept > kInfluenceOfficerLimit) {
+    if (CountOfficersAfterDismissal() > kInfluenceOfficerLimit) {
       ui.openFrameNotice(GetSystemText(kTextTooMany), 0);
       return;
     }

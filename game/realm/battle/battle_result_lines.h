@@ -134,15 +134,19 @@ class CBattleResultAllyInfoLine : public CUiLineTmpl<uint32_t> {
 // ------------------------------------------------ the officer list headings ---
 
 // The release and recruit lists' headings: one entry, which keeps its
-// construction values and shows no text, then a framed caption and a
-// count read-out that the result screen lays out.
+// construction values and shows no text, then a framed caption (system
+// text row 2250) and a count read-out, laid out by the battle result
+// windows (battle_result_windows.h): the release list's "kept / 60", the
+// recruit list's recruitable officers.
 class CUiFireAllyBushouListIndex : public CUiIndexTmpl<1> {
  public:
+  void BeforeDraw() override;
   FramedTextPrim caption;
   CPrimFont count;
 };
 class CUiRecruitAllyBushouListIndex : public CUiIndexTmpl<1> {
  public:
+  void BeforeDraw() override;
   FramedTextPrim caption;
   CPrimFont count;
 };

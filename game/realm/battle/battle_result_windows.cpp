@@ -460,36 +460,120 @@ bool CDominyBattleResultArrestShoguuSelWindow::OnDown(bool fresh) {
   return true;
 }
 
-void CDominyBattleResultOfficerList::Clear() {
-  count = 0;
-  cursor = 0;
-  for (uint8_t& mark : marked) mark = 0;
+// ------------------------------------------------ the dismiss and recruit lists ---
+
+int32_t FireMarkCount = 0;
+
+namespace {
+
+constexpr int32_t kOfficerListHeadRow = 2250;
+constexpr int32_t kOfficerListSeparatorRow = 237;
+constexpr int32_t kOfficerListPositionIcon = 6;  // mark sheet, + position 0..9
+constexpr int32_t kOfficerListPositions = 10;
+constexpr int32_t kOfficerListCheckOff = 1;
+constexpr int32_t kOfficerListCheckOn = 2;
+constexpr int32_t kOfficerListColour = 0;
+constexpr int32_t kOfficerListGreyed = 4;
+constexpr int32_t kOfficerListLayer = 0;
+constexpr float kOfficerListGlyph = 24.0f;
+constexpr Point2D kOfficerListHeadSize{288.0f, 34.0f};
+
+bool IsListOfficer(int32_t officer) { return officer >= 0 && officer < kBattleResultListItems; }
+
+// The position icon of the officer at `at`; hidden without a position.
+void PlaceOfficerPositionIcon(CPrimSprt* icon, int32_t officer, Point2D at) {
+  const int32_t position = GetOfficerPosition(officer);
+  if (position >= 0 && position < kOfficerListPositions) {
+    SetSheetSprite(icon, WINDOW_SHEET_MARK, kOfficerListPositionIcon + position, at, 1.0f);
+  } else {
+    icon->SetHidden(true);
+  }
 }
 
-void CDominyBattleResultOfficerList::Append(int32_t officer) {
-  if (officer < 0 || officer >= kBattleResultListItems || count >= kBattleResultListItems) return;
-  items[count++] = officer;
+const char* OfficerListName(int32_t officer) {
+  const char* text = GetOfficerNameAlt(officer);
+  return text != nullptr ? text : "";
 }
 
-bool CDominyBattleResultOfficerList::IsMarked(int32_t officer) const {
-  return officer >= 0 && officer < kBattleResultListItems && marked[officer] != 0;
+// The framed head text and `number` of a list header at (x, y).
+void LayOfficerListHead(FramedTextPrim* caption, CPrimFont* count, float x, float y, const char* number) {
+  SetupSheetSprite152(&caption->frame, Point2D{x, y}, kOfficerListHeadSize);
+  (void)LayOutWindowText(&caption->text, Point2D{x + 20.0f, y + 6.0f}, kOfficerListGlyph, kOfficerListGreyed, TEXT_ALIGN_LEFT,
+                         GetSystemText(kOfficerListHeadRow));
+  (void)LayOutWindowText(count, Point2D{x + 268.0f, y + 6.0f}, kOfficerListGlyph, kOfficerListColour,
+                         TEXT_ALIGN_RIGHT, number);
+  if (!Is2DDrawListFull()) PushDrawEntry(&caption->frame, count + 1, kOfficerListLayer);
 }
 
-void CDominyBattleResultOfficerList::ToggleMark(int32_t officer) {
-  if (officer >= 0 && officer < kBattleResultListItems) marked[officer] = marked[officer] != 0 ? 0 : 1;
+}  // namespace
+
+void CUiLineFireAllyBushouSelect::Draw() {
+  const int32_t officer = static_cast<int32_t>(item);
+  if (!IsListOfficer(officer)) return;
+  const int32_t colour = disabled ? kOfficerListGreyed : kOfficerListColour;
+  SetSheetSprite(&checkMark, WINDOW_SHEET_COMMON, marked ? kOfficerListCheckOn : kOfficerListCheckOff,
+                 Point2D{x + 11.0f, y + 14.0f}, 1.0f);
+  PlaceOfficerPositionIcon(&positionIcon, officer, Point2D{x + 47.0f, y + 6.0f});
+  (void)LayOutWindowText(&name, Point2D{x + 130.0f, y + 14.0f}, kOfficerListGlyph, colour, TEXT_ALIGN_LEFT,
+                         OfficerListName(officer));
+  if (!Is2DDrawListFull()) PushDrawEntry(&checkMark, &name + 1, kOfficerListLayer);
 }
 
-bool CDominyBattleResultOfficerList::Move(int32_t step) {
-  if (count <= 0) return false;
-  cursor = (cursor + step + count) % count;
-  return true;
+void CUiLineRecruitAllyBushou::Draw() {
+  const int32_t officer = static_cast<int32_t>(item);
+  if (!IsListOfficer(officer)) return;
+  PlaceOfficerPositionIcon(&positionIcon, officer, Point2D{x + 37.0f, y + 6.0f});
+  (void)LayOutWindowText(&name, Point2D{x + 120.0f, y + 14.0f}, kOfficerListGlyph, kOfficerListColour,
+                         TEXT_ALIGN_LEFT, OfficerListName(officer));
+  if (!Is2DDrawListFull()) PushDrawEntry(&positionIcon, &name + 1, kOfficerListLayer);
+}
+
+void CUiFireAllyBushouListIndex::BeforeDraw() {
+  char number[64];
+  FormatText(number, sizeof number, "%w%s%w", CountOfficersAfterDismissal(), GetSystemText(kOfficerListSeparatorRow),
+             kInfluenceOfficerLimit);
+  LayOfficerListHead(&caption, &count, x, y, number);
+}
+
+void CUiRecruitAllyBushouListIndex::BeforeDraw() {
+  char number[32];
+  FormatText(number, sizeof number, "%w", CountRecruitableOfficers());
+  LayOfficerListHead(&caption, &count, x, y, number);
+}
+
+void CUiFireAllyBushouListWin::Rebuild() {
+  if (CUiListBase* data = Data()) {
+    for (int32_t k = 0; k < kBattleResultListItems; ++k) SetListBit(*data, data->markedBits, k, false);
+  }
+  FireMarkCount = 0;
+  RebuildList();
+}
+
+bool CUiFireAllyBushouListWin::IsPadBit23Refused(bool) {
+  const CUiListBase* data = Data();
+  const int32_t officer = GetCurrentItem();
+  return data != nullptr && IsListOfficer(officer) && TestListBit(*data, data->disabledBits, officer);
 }
 
 bool CUiFireAllyBushouListWin::OnPadBit23(bool) {
   const int32_t officer = GetCurrentItem();
-  if (officer < 0) return false;
+  if (!IsListOfficer(officer)) return false;
   ToggleMark(officer);
   return true;
+}
+
+bool CUiFireAllyBushouListWin::IsMarked(int32_t officer) const {
+  const CUiListBase* data = Data();
+  return data != nullptr && IsListOfficer(officer) && TestListBit(*data, data->markedBits, officer);
+}
+
+void CUiFireAllyBushouListWin::ToggleMark(int32_t officer) {
+  CUiListBase* data = Data();
+  if (data == nullptr || !IsListOfficer(officer)) return;
+  SetListBit(*data, data->markedBits, officer, !TestListBit(*data, data->markedBits, officer));
+  int32_t marks = 0;
+  for (int32_t k = 0; k < kBattleResultListItems; ++k) marks += TestListBit(*data, data->markedBits, k) ? 1 : 0;
+  FireMarkCount = marks;
 }
 
 // ----------------------------------------------------------------- drawing ---

@@ -16,9 +16,11 @@
 
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/slot_setting_hook.h"
+#include "game/realm/battle/ally_bushou_lines.h"
 #include "game/realm/battle/battle_result_lines.h"
 #include "game/realm/battle/dominy_bushou_info.h"
 #include "game/realm/battle/weapon_grade_stars.h"
+#include "game/realm/realm_list_predicates.h"
 #include "game/ui/choice_box.h"
 #include "game/ui/dominy_window.h"
 #include "game/ui/framed_text_prim.h"
@@ -27,7 +29,10 @@
 #include "game/ui/list_sort/filtering_manager_tmpl.h"
 #include "game/ui/list_sort/sorting_manager_tmpl.h"
 #include "game/ui/prim_font.h"
+#include "game/ui/prim_sprt.h"
 #include "game/ui/prim_stretch9.h"
+#include "game/ui/ui_index_tmpl.h"
+#include "game/ui/ui_line_tmpl.h"
 #include "game/ui/ui_tab_tmpl.h"
 
 inline constexpr int32_t kBattleResultBootyIds = 20;
@@ -427,30 +432,6 @@ class CDominyBattleResultArrestShoguuSelWindow : public CDominyWindowBase {
   ChoiceBoxPrims box;
 };
 
-// A list of officers with a cursor and marks, for the allies' list and
-// the dismiss and recruit lists: decide reports 1, the cursor keys 13 and
-// 14 (after moving, round the ends), cancel 2 where the list allows it.
-inline constexpr int32_t kBattleResultListItems = 2103;
-class CDominyBattleResultOfficerList : public CDominyWindowBase {
- public:
-  bool OnDecide() override { return true; }
-  bool OnUp(bool) override { return Move(-1); }
-  bool OnDown(bool) override { return Move(1); }
-  // The item under the cursor, -1 on an empty list.
-  int32_t GetCurrentItem() const { return cursor >= 0 && cursor < count ? items[cursor] : -1; }
-  void Clear();
-  void Append(int32_t officer);
-  bool IsMarked(int32_t officer) const;
-  void ToggleMark(int32_t officer);
-
-  int32_t items[kBattleResultListItems] = {};
-  uint8_t marked[kBattleResultListItems] = {};
-  int32_t count = 0;
-  int32_t cursor = 0;
-
- private:
-  bool Move(int32_t step);
-};
 // The allies' results list: the side-0 slots holding an officer, eight
 // lines at a time, rebuilt when shown; decide only, never cancel.
 inline constexpr int32_t kAllyInfoListLines = 8;
@@ -463,10 +444,63 @@ class CUiBattleResultAllyInfoListWin : public CListWindow<CAllyInfoList, uint32_
   void OnActivate() override { RebuildList(); }
   bool OnCancel() override { return false; }
 };
-// The officers the player may dismiss; button 23 marks the one under the
-// cursor.
-class CUiFireAllyBushouListWin : public CDominyBattleResultOfficerList {
+// ------------------------------------------------ the dismiss and recruit lists ---
+
+// The officers marked in the dismiss list, recounted over all 2,103 items
+// after every change of a mark.
+extern int32_t FireMarkCount;
+inline constexpr int32_t kBattleResultListItems = 2103;
+inline constexpr int32_t kBattleResultListLines = 10;
+
+namespace UiFilteringFunc {
+// The dismiss list's items: an ally of the player or an officer the battle
+// left recruitable (battle fate 5). An officer who is both appears once.
+bool IsFireAllyBushou(int32_t officer, int32_t parameter);
+// The recruit list's items: battle fate 5.
+bool IsRecruitAllyBushou(int32_t officer, int32_t parameter);
+}  // namespace UiFilteringFunc
+
+// The officers of battle fate 5.
+int32_t CountRecruitableOfficers();
+// What the influence would hold once the battle's recruits join and the
+// marked officers go: its officers (those of influence -1 when the
+// player's officer has no person) + the recruitable - FireMarkCount.
+int32_t CountOfficersAfterDismissal();
+
+using CFireAllyBushouFiltering =
+    CFilteringManagerTmpl<CFilterTmpl<&UiFilteringFunc::IsFireAllyBushou, 0, 0, 1>>;
+using CRecruitAllyBushouFiltering =
+    CFilteringManagerTmpl<CFilterTmpl<&UiFilteringFunc::IsRecruitAllyBushou, 0, 0, 1>>;
+using CBattleResultOfficerSorting = CSortingManagerTmpl<CUiSortTmpl<&CUiSortFunc::BushouPosition, 0>>;
+using CFireAllyBushouList =
+    CListMVCTmpl<kBattleResultListItems, kBattleResultListLines, CUiLineFireAllyBushouSelect, CUiTabTmpl<int32_t>,
+                 CUiFireAllyBushouListIndex, CListLayout<33>, CFireAllyBushouFiltering, CBattleResultOfficerSorting,
+                 &IsDisableFireBushou>;
+using CRecruitAllyBushouList =
+    CListMVCTmpl<kBattleResultListItems, kBattleResultListLines, CUiLineRecruitAllyBushou, CUiTabTmpl<int32_t>,
+                 CUiRecruitAllyBushouListIndex, CListLayout<33>, CRecruitAllyBushouFiltering,
+                 CBattleResultOfficerSorting>;
+
+// The officers the player may dismiss, in position order. Button 23 marks
+// the officer under the cursor, or takes the mark back; an officer who may
+// not be dismissed (a greyed line) refuses it. Decide is never refused:
+// the owner checks the count.
+class CUiFireAllyBushouListWin : public CListWindow<CFireAllyBushouList, int32_t> {
  public:
+  // Every mark and FireMarkCount cleared, then the list rebuilt.
+  void Rebuild() override;
+  bool IsDecideRefused() override { return false; }
+  bool IsPadBit23Refused(bool) override;
   bool OnPadBit23(bool) override;
+  bool OnCancel() override { return false; }
+  bool IsMarked(int32_t officer) const;
+  // The mark of officer 0..2102 turned over, then FireMarkCount recounted.
+  void ToggleMark(int32_t officer);
 };
-class CUiRecruitAllyBushouListWin : public CDominyBattleResultOfficerList {};
+// The officers the battle made recruitable, in position order. The list
+// is built by its owner once; its own rebuild does nothing.
+class CUiRecruitAllyBushouListWin : public CListWindow<CRecruitAllyBushouList, int32_t> {
+ public:
+  void Rebuild() override {}
+  bool OnCancel() override { return false; }
+};

@@ -10,14 +10,18 @@
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/strategy_event_record.h"
 #include "game/data/state/stratagem_record.h"
+#include "game/data/state/weapon_record.h"
 #include "game/data/tables/text_tables.h"
 #include "game/realm/land_request_assignment.h"
 #include "game/realm/land_requests.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_land_lists.h"
 #include "game/realm/realm_record_routines.h"
+#include "game/realm/battle/battle_result_lines.h"
+#include "game/realm/battle/weapon_grade_stars.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/font_system.h"
+#include "game/ui/sheet_gauge.h"
 #include "game/ui/ui_services.h"
 #include "game/ui/window_sheet.h"
 
@@ -91,6 +95,10 @@ constexpr int32_t kStratagemIconBase = 68;
 constexpr int32_t kStratagemIconCodes = 8;
 constexpr float kItemIconScale = 0.73f;
 constexpr float kItemIconY = 201.0f;
+constexpr float kWeaponTypeIconScale = 0.75f;
+constexpr float kWeaponStyleIconSize = 20.0f;
+// The flag bit that gives a weapon's rank stars their special look.
+constexpr int32_t kWeaponSpecialFlagBit = 3;
 
 // Info labels and icons.
 constexpr int32_t kTitleRowBase = 2954;
@@ -232,7 +240,17 @@ RequestInfoContent GetRequestInfoContent(int32_t id) {
   const int32_t reward = fields.rewardId;
   const bool tableId = reward >= 0 && reward < kTableEntries;
   switch (fields.rewardKind) {
-    case kRewardWeapon: content.rewardName = GetWeaponName(reward); break;
+    case kRewardWeapon: {
+      const WeaponRecord* record = GetResultWeapon(reward);
+      if (record != nullptr) {
+        content.weaponType = record->type >= 0 && record->type < kSheetGaugeCountLimit ? record->type : -1;
+        content.weaponStyle = GetStyleFromBits(record);
+        content.weaponRank = record->grade >= 0 && record->grade < kWeaponGradePips ? record->grade : -1;
+        content.weaponSpecial = TestWeaponRecordFlag(record, kWeaponSpecialFlagBit);
+      }
+      content.rewardName = GetWeaponName(reward);
+      break;
+    }
     case kRewardStratagem: {
       const StratagemRecord* record = tableId ? GetStratagemRecord(GetStratagemTable(), reward) : nullptr;
       const int32_t code = record != nullptr ? record->bytes[2] : -1;
@@ -280,6 +298,20 @@ void CDominyRequestInfoWindow::DrawContents() {
     LayNumber(&p->amounts[k], x + 141.0f + column, y + 170.0f, kColourLine, content.amounts[k]);
   }
   p->rewardIcon.SetHidden(true);
+  p->weaponStyleIcon.SetHidden(true);
+  for (CPrimSprt& star : p->weaponStars) star.SetHidden(true);
+  DrawSheetGauge(Point2D{x + 113.0f, y + 205.0f}, p->weaponTypeIcon, WINDOW_SHEET_COMMON, content.weaponType, -1,
+                 kWeaponTypeIconScale, 0);
+  if (content.weaponStyle >= 0) {
+    DrawAffinityIcon(content.weaponStyle, Point2D{x + 135.0f, y + 211.0f}, WINDOW_SHEET_COMMON, &p->weaponStyleIcon);
+    p->weaponStyleIcon.x1 = p->weaponStyleIcon.x0 + kWeaponStyleIconSize;
+    p->weaponStyleIcon.y1 = p->weaponStyleIcon.y0 + kWeaponStyleIconSize;
+  }
+  if (content.weaponRank >= 0) {
+    const float starsX = x + 113.0f + 6.0f + 6.0f * static_cast<float>(content.weaponRank) - 48.0f;
+    DrawStarRow(p->weaponStars, content.weaponSpecial, Point2D{starsX, y + 194.0f}, WINDOW_SHEET_COMMON,
+                content.weaponRank);
+  }
   if (content.rewardIcon >= 0) {
     SetSheetSprite(&p->rewardIcon, WINDOW_SHEET_COMMON, content.rewardIcon, Point2D{x + 113.0f, y + content.rewardIconY},
                    content.rewardIconScale);

@@ -107,6 +107,10 @@ struct RequestInfoPrims {
   CPrimSprt resourceIcons[3];
   CPrimFont amounts[3];
   CPrimSprt rewardIcon;
+  // A weapon reward's type icon set, style icon and rank stars.
+  CPrimSprt weaponTypeIcon[3];
+  CPrimSprt weaponStyleIcon;
+  CPrimSprt weaponStars[8];
   CPrimFont rewardName;
   CPrimSprt signIcon;
 };
@@ -125,6 +129,13 @@ struct RequestInfoContent {
   int32_t rewardIcon = -1;
   float rewardIconScale = 1.0f;
   float rewardIconY = 203.0f;
+  // A weapon reward: its type (-1 when 125 or above), its style 0..2 and
+  // its rank (-1 when 8 or above) with the special look of flag bit 3;
+  // all -1 for another reward.
+  int32_t weaponType = -1;
+  int32_t weaponStyle = -1;
+  int32_t weaponRank = -1;
+  bool weaponSpecial = false;
   const char* rewardName = "";
   // Sheet entry of the sign icon, -1 none.
   int32_t signIcon = -1;

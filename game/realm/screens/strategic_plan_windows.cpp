@@ -31,6 +31,10 @@ constexpr int32_t kFirstDescriptionRow = 3056;
 constexpr int32_t kPartialPlanRow = 2227;
 constexpr float kListGlyph = 24.0f;
 constexpr float kSummaryGlyph = 22.0f;
+constexpr float kDescriptionLineSpacing = 6.0f;
+// The frame's width less its two insets.
+constexpr float kDescriptionWidth = 516.0f - 32.0f;
+constexpr int32_t kDescriptionShadowColour = 14;
 
 // Sprites of the common sheet.
 constexpr int32_t kLeftArrowSprite = 10;
@@ -156,8 +160,16 @@ CDominyStrategicPlanInfoWindow::~CDominyStrategicPlanInfoWindow() {
 void CDominyStrategicPlanInfoWindow::DrawContents() {
   SetupSheetSprite141(&frame, Point2D{x, y}, Point2D{516.0f, 110.0f});
   if (IsCategory(shownRow)) {
-    LayFontText(&text, x + 16.0f, y + 16.0f, kSummaryGlyph, 4, TEXT_ALIGN_LEFT,
-                GetSystemText(kFirstDescriptionRow + shownRow));
+    // Several lines inside the frame, 6 apart, with the text's own colour
+    // escapes.
+    TextLayoutContext context{};
+    SetTextStyle(&context, TextPoint{x + 16.0f, y + 16.0f}, TextPoint{kSummaryGlyph, kSummaryGlyph}, 4, 0,
+                 kDescriptionShadowColour);
+    context.lineSpacing = kDescriptionLineSpacing;
+    context.widthLimit = kDescriptionWidth;
+    context.wrap = 1;
+    text.SetString(&context, GetSystemText(kFirstDescriptionRow + shownRow), false, 0.0f);
+    text.SetHidden(false);
   } else {
     text.SetHidden(true);
   }

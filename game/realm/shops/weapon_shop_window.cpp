@@ -12,6 +12,7 @@
 #include "game/modes/shop/trade_text.h"
 #include "game/realm/realm_accessors.h"
 #include "game/data/state/weapon_record.h"
+#include "game/realm/battle/battle_result_lines.h"
 #include "game/realm/battle/weapon_grade_stars.h"
 #include "game/realm/shops/goods_buy_windows.h"
 #include "game/ui/draw_list_2d.h"
@@ -51,6 +52,11 @@ constexpr int32_t kPulseTicks = 60;
 constexpr float kSkillIconX = 470.0f;
 constexpr float kSkillIconY = 6.0f;
 constexpr float kColumnX[3] = {77.0f, 300.0f, 461.0f};
+// The rank icon before the name; the grade label in the second column.
+constexpr Point2D kRankIconAt{24.0f, 26.0f};
+constexpr float kGradeX = 300.0f;
+constexpr float kPreviewRankIconX = 30.0f;
+constexpr float kPreviewGradeX = 300.0f;
 // Persons below this get the favourite-type mark on the list's tab.
 constexpr int32_t kMarkedPersons = 100;
 
@@ -88,12 +94,17 @@ bool HasShopWeaponOfType(const CUiListBase* list) { return IsWeaponTypeOffered(G
 void CShopWeaponListLine::Draw() {
   if (item < 0 || item >= kShopWeapons) return;
   const int32_t colour = cursor ? 0 : 4;
+  const WeaponRecord* record = GetResultWeapon(item);
+  DrawWeaponRankIcon(&rankIcon, Point2D{x + kRankIconAt.x, y + kRankIconAt.y}, WINDOW_SHEET_COMMON, record);
+  PushDrawEntry(&rankIcon, &rankIcon + 1, kDrawLayerAll);
   QueueFontText(&name, x + kNameX, y + kTextY, kGlyph, colour, TEXT_ALIGN_LEFT, GetWeaponName(item), 0.0f);
   PlaceTradeNumber(&price, x + kPriceX, y + kTextY, kGlyph, disabled ? kDisabledPriceColour : colour,
                    GetPlayerWeaponPrice(item));
   DrawSkillCountIcon(CountShopWeaponSkills(item), Point2D{x + kSkillIconX, y + kSkillIconY}, WINDOW_SHEET_COMMON,
                      &skillCount);
   PushDrawEntry(&skillCount, &skillCount + 1, kDrawLayerAll);
+  DrawWeaponGradeLabel(&grade, Point2D{x + kGradeX, y + kTextY}, record);
+  PushDrawEntry(&grade, &grade + 1, kDrawLayerAll);
   if (cursor) {
     DrawPulsingSprite(WINDOW_SHEET_COMMON, &marker, Point2D{x, y}, ticks % kPulseTicks);
     PushDrawEntry(&marker, &marker + 1, kDrawLayerAll);
@@ -130,10 +141,19 @@ void CShopWeaponLineWindow::DrawContents() {
                   GetSystemText(kWeaponShopColumnTexts[i]), 0.0f);
   }
   for (int32_t row = 0; row < kShopPreviewWeapons; ++row) {
-    if (ids[row] < 0 || ids[row] >= kShopWeapons) continue;
+    if (ids[row] < 0 || ids[row] >= kShopWeapons) {
+      rankIcons[row].SetHidden(true);
+      continue;
+    }
     const float rowY = y + kPreviewFirstRow + kPreviewRowPitch * static_cast<float>(row);
+    const WeaponRecord* record = GetResultWeapon(ids[row]);
+    DrawWeaponRankIcon(&rankIcons[row], Point2D{x + kPreviewRankIconX, rowY + kRankIconAt.y - kTextY},
+                       WINDOW_SHEET_COMMON, record);
+    PushDrawEntry(&rankIcons[row], &rankIcons[row] + 1, kDrawLayerAll);
     QueueFontText(&names[row], x + kPreviewNameX, rowY, kGlyph, 4, TEXT_ALIGN_LEFT, GetWeaponName(ids[row]), 0.0f);
     PlaceTradeNumber(&prices[row], x + kPreviewPriceX, rowY, kGlyph, 4, GetPlayerWeaponPrice(ids[row]));
+    DrawWeaponGradeLabel(&grades[row], Point2D{x + kPreviewGradeX, rowY}, record);
+    PushDrawEntry(&grades[row], &grades[row] + 1, kDrawLayerAll);
   }
 }
 

@@ -58,14 +58,16 @@ inline constexpr int32_t kWeaponShopSkippedCategory = 2;
 // ------------------------------------------------------------------ the lists
 class CShopWeaponListLine : public CUiLineTmpl<int32_t> {
  public:
-  // The name, the price for the player ("%d", colour 10 on a disabled
-  // line), the skill-count icon (1..6 skills) and, on the cursor line, the
-  // pulsing marker.
+  // The rank icon (ranks 0..5), the name, the price for the player ("%d",
+  // colour 10 on a disabled line), the skill-count icon (1..6 skills), the
+  // grade label and, on the cursor line, the pulsing marker.
   void Draw() override;
 
+  CPrimSprt rankIcon;
   CPrimFont name;
   CPrimFont price;
   CPrimSprt skillCount;
+  CPrimFont grade;
   CPrimSprt marker;
 };
 
@@ -123,13 +125,16 @@ class CShopWeaponLineWindow : public CDominyWindowBase {
   void SetUp() override {}
   void OnUpdate() override {}
   // The column titles (rows 182, 257 and 184) and, for each id 0..4,943,
-  // the name and the price for the player; empty entries hidden.
+  // the rank icon, the name, the price for the player and the grade label;
+  // empty entries hidden.
   void DrawContents() override;
 
   int32_t ids[kShopPreviewWeapons];
   CPrimFont titles[3];
+  CPrimSprt rankIcons[kShopPreviewWeapons];
   CPrimFont names[kShopPreviewWeapons];
   CPrimFont prices[kShopPreviewWeapons];
+  CPrimFont grades[kShopPreviewWeapons];
 };
 
 // --------------------------------------------------------- the purchase window

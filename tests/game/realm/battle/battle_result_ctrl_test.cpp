@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -423,7 +424,8 @@ TEST_F(BattleResultTest, RecruitedCaptivesOpenTheDismissOrTheRecruitList) {
       EXPECT_EQ(ctrl_.requestedState, kBattleResultSettle);
     } else {
       Expect(kBattleResultRecruit, &ctrl_.recruitList);
-      EXPECT_EQ(ctrl_.recruitList.count, 3);
+      ASSERT_NE(ctrl_.recruitList.Data(), nullptr);
+      EXPECT_EQ(ctrl_.recruitList.Data()->count, 3);
       ctrl_.recruitList.OnDown(true);
       OnRecruitListInput(&ctrl_, 14);
       EXPECT_EQ(ctrl_.listNotice.officer, 31);
@@ -443,6 +445,62 @@ TEST_F(BattleResultTest, TheDismissListHoldsTheAlliesAndTheRecruitableCaptives) 
   EXPECT_FALSE(IsFireAllyBushou(43));
   EXPECT_FALSE(IsFireAllyBushou(2103));
   EXPECT_EQ(GetBattleFate(2103), kBattleFateNone);
+}
+
+// The dismiss list holds the allies and the recruitable officers once
+// each, in position order; the player's own officer is greyed and refuses
+// the mark. FireMarkCount follows the marks, and a rebuild clears them.
+TEST_F(BattleResultTest, TheDismissListOrdersGreysAndCountsItsMarks) {
+  for (int32_t k = 0; k < kBattleFateOfficers; ++k) SetBattleFate(k, kBattleFateNone);
+  Serve(40, 3);
+  SetOfficerPosition(40, 6);
+  Serve(42, 3);
+  SetOfficerPosition(42, 2);
+  SetBattleFate(42, kBattleFateRecruitable);  // an ally and recruitable
+  Serve(43, 9);
+  SetOfficerPosition(43, 5);
+  SetBattleFate(43, kBattleFateRecruitable);
+  CUiFireAllyBushouListWin& list = ctrl_.dismissList;
+  list.Rebuild();
+  const CUiListBase* data = list.Data();
+  ASSERT_NE(data, nullptr);
+  const std::vector<int32_t> items(data->sequence, data->sequence + data->count);
+  for (int32_t officer : {5, 40, 42, 43}) {
+    EXPECT_EQ(std::count(items.begin(), items.end(), officer), 1) << officer;
+  }
+  // Positions 1, 2, 5 and 6 in that order.
+  auto at = [&items](int32_t officer) { return std::find(items.begin(), items.end(), officer) - items.begin(); };
+  EXPECT_LT(at(5), at(42));
+  EXPECT_LT(at(42), at(43));
+  EXPECT_LT(at(43), at(40));
+  EXPECT_TRUE(TestListBit(*data, data->disabledBits, 5)) << "the player's own officer";
+  ASSERT_EQ(list.GetCurrentItem(), 5) << "the ruler leads the list";
+  EXPECT_TRUE(list.IsPadBit23Refused(true));
+  EXPECT_FALSE(list.IsDecideRefused()) << "the owner checks the count";
+
+  list.ToggleMark(43);
+  list.ToggleMark(40);
+  EXPECT_EQ(FireMarkCount, 2);
+  list.ToggleMark(40);
+  list.ToggleMark(40);
+  EXPECT_EQ(FireMarkCount, 2) << "twice on one officer changes nothing";
+  EXPECT_TRUE(list.IsMarked(40));
+  const int32_t kept = CountOfficersAfterDismissal();
+  list.ToggleMark(40);
+  EXPECT_EQ(CountOfficersAfterDismissal(), kept + 1);
+  list.Rebuild();
+  EXPECT_EQ(FireMarkCount, 0);
+  EXPECT_FALSE(list.IsMarked(43));
+
+  // The recruit list's own rebuild leaves it as its owner built it.
+  CUiRecruitAllyBushouListWin& recruits = ctrl_.recruitList;
+  recruits.RebuildList();
+  ASSERT_NE(recruits.Data(), nullptr);
+  EXPECT_EQ(recruits.Data()->count, 2);
+  SetBattleFate(43, kBattleFateNone);
+  recruits.Rebuild();
+  EXPECT_EQ(recruits.Data()->count, 2);
+  EXPECT_EQ(CountRecruitableOfficers(), 1);
 }
 
 TEST_F(BattleResultTest, OnlyARecruitableFateIsRecruitedWhateverTheSide) {

@@ -21,6 +21,7 @@
 #include "game/data/state/realm_table2_record.h"
 #include "game/data/state/strategy_event_record.h"
 #include "game/data/state/stratagem_record.h"
+#include "game/data/state/weapon_record.h"
 #include "game/realm/commands/dominy_cmd_elem_request.h"
 #include "game/realm/land_requests.h"
 #include "game/realm/realm_list_predicates.h"
@@ -444,6 +445,58 @@ TEST_F(RequestStep, LineAndInformationAreQueuedAsOneEntryAndNothingWithoutAReque
     EXPECT_EQ(Get2DDrawListCount(), c.queued ? 1 : 0) << c.id;
     EXPECT_EQ(!line.prims.positionIcon.IsHidden(), c.iconShown) << c.id;
   }
+  DestroyDrawList();
+}
+
+// A weapon reward shows its type icon, its style icon and its rank stars
+// beside the name; another reward hides all three.
+TEST_F(RequestStep, AWeaponRewardShowsItsTypeStyleAndRank) {
+  ASSERT_TRUE(Create2DDrawList());
+  ASSERT_NE(GetWeaponTable(), nullptr);
+  Define(7, Definition{.sign = 0});
+  WeaponRecord* weapon = GetWeaponRecord(GetWeaponTable(), 30);
+  weapon->type = 7;
+  weapon->grade = 3;
+  weapon->flags = 0x02 | 0x08;  // style 1, special stars
+  Place({6, 2, 7, -1, 0, 30});
+  const RequestInfoContent content = GetRequestInfoContent(50);
+  EXPECT_EQ(content.weaponType, 7);
+  EXPECT_EQ(content.weaponStyle, 1);
+  EXPECT_EQ(content.weaponRank, 3);
+  EXPECT_TRUE(content.weaponSpecial);
+  EXPECT_EQ(content.rewardIcon, -1);
+
+  CDominyRequestInfoWindow info;
+  info.x = 10.0f;
+  info.y = 20.0f;
+  info.request = 50;
+  info.DrawContents();
+  EXPECT_FALSE(info.prims.weaponStyleIcon.IsHidden());
+  EXPECT_FLOAT_EQ(info.prims.weaponStyleIcon.x0, 10.0f + 135.0f);
+  EXPECT_FLOAT_EQ(info.prims.weaponStyleIcon.y0, 20.0f + 211.0f);
+  EXPECT_FLOAT_EQ(info.prims.weaponStyleIcon.x1 - info.prims.weaponStyleIcon.x0, 20.0f);
+  int32_t stars = 0;
+  for (const CPrimSprt& star : info.prims.weaponStars) stars += star.IsHidden() ? 0 : 1;
+  EXPECT_EQ(stars, 4) << "rank 3 shows four stars";
+  EXPECT_TRUE(info.prims.rewardIcon.IsHidden());
+
+  // Type 125 and above and rank 8 and above show nothing of theirs.
+  weapon->type = 125;
+  weapon->grade = 8;
+  const RequestInfoContent odd = GetRequestInfoContent(50);
+  EXPECT_EQ(odd.weaponType, -1);
+  EXPECT_EQ(odd.weaponRank, -1);
+  info.DrawContents();
+  for (const CPrimSprt& icon : info.prims.weaponTypeIcon) EXPECT_TRUE(icon.IsHidden());
+  for (const CPrimSprt& star : info.prims.weaponStars) EXPECT_TRUE(star.IsHidden());
+
+  // A stratagem reward hides the weapon's icons.
+  Place({6, 2, 7, -1, 1, 12});
+  const RequestInfoContent stratagem = GetRequestInfoContent(50);
+  EXPECT_EQ(stratagem.weaponType, -1);
+  EXPECT_EQ(stratagem.weaponStyle, -1);
+  info.DrawContents();
+  EXPECT_TRUE(info.prims.weaponStyleIcon.IsHidden());
   DestroyDrawList();
 }
 

@@ -8,11 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/shops/goods_buy_windows.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/text_arena.h"
 #include "tests/game/realm/shops/shop_world.h"
 
 namespace shop_world::weapon_shop_window_test {
@@ -286,6 +289,42 @@ TEST_F(WeaponShop, CancelLeavesTheWeaponListThenTheShop) {
   Window().OnWeaponTypeInput(kCancel);
   EXPECT_EQ(closes_, 1);
   EXPECT_FALSE(shop_.IsOpen());
+}
+
+// The preview and the weapon lines show each weapon's rank icon (ranks
+// 0..5 only) and its grade label beside the name and the price.
+TEST_F(WeaponShop, LinesAndPreviewShowTheRankIconAndTheGradeLabel) {
+  ASSERT_TRUE(CreateTextArena());
+  ASSERT_TRUE(Create2DDrawList());
+  OpenShop();
+  CShopWeaponLineWindow& preview = Window().preview;
+  ASSERT_EQ(Preview()[0], 100);
+  ASSERT_EQ(Preview()[1], 101);
+  // Drawn from the records as they are now.
+  GetWeaponRecord(GetWeaponTable(), 100)->grade = 2;
+  GetWeaponRecord(GetWeaponTable(), 101)->grade = 6;
+  GetWeaponRecord(GetWeaponTable(), 101)->flags = 0x02;
+  for (CPrimSprt& icon : preview.rankIcons) icon.SetHidden(false);
+  preview.DrawContents();
+  EXPECT_FALSE(preview.rankIcons[0].IsHidden()) << "rank 2";
+  EXPECT_TRUE(preview.rankIcons[1].IsHidden()) << "rank 6 has no icon";
+  EXPECT_TRUE(preview.rankIcons[2].IsHidden()) << "an empty entry";
+  ASSERT_NE(preview.grades[0].string, nullptr);
+  EXPECT_EQ(std::string(preview.grades[0].string), Row(20));
+  ASSERT_NE(preview.grades[1].string, nullptr);
+  EXPECT_EQ(std::string(preview.grades[1].string), Row(21)) << "flag bit 1";
+
+  CShopWeaponListLine line;
+  line.item = 100;
+  line.Draw();
+  EXPECT_FALSE(line.rankIcon.IsHidden());
+  ASSERT_NE(line.grade.string, nullptr);
+  EXPECT_EQ(std::string(line.grade.string), Row(20));
+  line.item = 101;
+  line.Draw();
+  EXPECT_TRUE(line.rankIcon.IsHidden());
+  EXPECT_EQ(std::string(line.grade.string), Row(21));
+  ReleaseTextArena();
 }
 
 }  // namespace shop_world::weapon_shop_window_test

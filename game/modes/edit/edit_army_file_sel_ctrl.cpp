@@ -67,6 +67,8 @@ void SetArmyFilesHelp(int32_t id) { GetUiServices().setCurrentMessageOwner(id, f
 
 }  // namespace
 
+CEditArmyFileSelCtrl::CEditArmyFileSelCtrl() = default;
+
 CEditArmyFileSelCtrl::~CEditArmyFileSelCtrl() {
   AbandonExchange(&state.exchange);
   GetUiServices().dropFrameMessageCallbacks(this);

@@ -47,7 +47,8 @@ class CUiEditArmyFileSelListWin : public CEditArmyFileSelListWin {
 
 class CEditArmyFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {
  public:
-  CEditArmyFileSelCtrl() = default;
+  // Out of line: the windows it holds are built in this unit only.
+  CEditArmyFileSelCtrl();
   CEditArmyFileSelCtrl(const CEditArmyFileSelCtrl&) = delete;
   CEditArmyFileSelCtrl& operator=(const CEditArmyFileSelCtrl&) = delete;
   // A running exchange abandoned; the answers still addressed to the

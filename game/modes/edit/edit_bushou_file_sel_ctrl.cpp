@@ -160,6 +160,8 @@ void CEditBushouFileSelCtrl::SetUp() {
   MarkUsedEditCharacters();
 }
 
+CEditBushouFileSelCtrl::CEditBushouFileSelCtrl() = default;
+
 CEditBushouFileSelCtrl::~CEditBushouFileSelCtrl() { AbandonExchange(&exchange); }
 
 void CEditBushouFileSelCtrl::TearDown() {

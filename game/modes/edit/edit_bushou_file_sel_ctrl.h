@@ -50,6 +50,8 @@ enum EDIT_FILE_QUESTION_ID : int32_t {
 
 class CEditBushouFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {
  public:
+  // Out of line: the windows it holds are built in this unit only.
+  CEditBushouFileSelCtrl();
   // Slot 14: the words reset (ResetEditBushouFileSel), the list, the sheet
   // and the command window registered and set up, the list in front and
   // listened to. The editor is registered while it is open.

@@ -37,6 +37,15 @@ const char* DesignTextOf(const EditDesignText& text) {
 
 // ===================================================== set-up and frames
 
+// The three lists' controllers are built and destroyed here only: inline,
+// their list windows were compiled again in every unit that makes them.
+CEditSoldierFileSelCtrl::CEditSoldierFileSelCtrl() = default;
+CEditSoldierFileSelCtrl::~CEditSoldierFileSelCtrl() = default;
+CEditHorseFileSelCtrl::CEditHorseFileSelCtrl() = default;
+CEditHorseFileSelCtrl::~CEditHorseFileSelCtrl() = default;
+CEditFlagFileSelCtrl::CEditFlagFileSelCtrl() = default;
+CEditFlagFileSelCtrl::~CEditFlagFileSelCtrl() = default;
+
 CEditDesignFileSelCtrl::~CEditDesignFileSelCtrl() { GetUiServices().dropFrameMessageCallbacks(this); }
 
 void CEditDesignFileSelCtrl::SetUp() {

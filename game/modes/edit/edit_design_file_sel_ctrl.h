@@ -154,6 +154,8 @@ class CEditDesignFileSelCtrlTmpl : public CEditDesignFileSelCtrl {
 
 class CEditSoldierFileSelCtrl : public CEditDesignFileSelCtrlTmpl<CEditSoldierFileListWin, EDIT_KIND_SOLDIER> {
  public:
+  CEditSoldierFileSelCtrl();
+  ~CEditSoldierFileSelCtrl() override;
   CCtrlWindow* Designer() override { return &designer; }
 
   CEditSoldierMenuCtrl designer;
@@ -161,6 +163,8 @@ class CEditSoldierFileSelCtrl : public CEditDesignFileSelCtrlTmpl<CEditSoldierFi
 
 class CEditHorseFileSelCtrl : public CEditDesignFileSelCtrlTmpl<CEditHorseFileListWin, EDIT_KIND_HORSE> {
  public:
+  CEditHorseFileSelCtrl();
+  ~CEditHorseFileSelCtrl() override;
   CCtrlWindow* Designer() override { return &designer; }
 
   CEditHorseMenuCtrl designer;
@@ -168,6 +172,8 @@ class CEditHorseFileSelCtrl : public CEditDesignFileSelCtrlTmpl<CEditHorseFileLi
 
 class CEditFlagFileSelCtrl : public CEditDesignFileSelCtrlTmpl<CEditFlagFileListWin, EDIT_KIND_FLAG> {
  public:
+  CEditFlagFileSelCtrl();
+  ~CEditFlagFileSelCtrl() override;
   CCtrlWindow* Designer() override { return &designer; }
 
   CEditFlagCreateCtrl designer;

@@ -14,6 +14,9 @@ void SetMenuHelp(int32_t id) { GetUiServices().setCurrentMessageOwner(id, false)
 
 }  // namespace
 
+CEditMenuCtrl::CEditMenuCtrl() = default;
+CEditMenuCtrl::~CEditMenuCtrl() = default;
+
 void CEditMenuCtrl::Open(int32_t open, int32_t, int32_t) {
   menu.SetFocusWindow(open != 0);
   menu.SetCursorLook(open != 0);

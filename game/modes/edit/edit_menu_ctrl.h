@@ -28,6 +28,12 @@ inline constexpr float kEditMenuY = 123.0f;
 
 class CEditMenuCtrl : public CCtrlWindow {
  public:
+  // Out of line, with the lists' own: the six lists hold some sixty list
+  // windows, and built inline they made every unit that makes the menu
+  // compile all of them again.
+  CEditMenuCtrl();
+  ~CEditMenuCtrl() override;
+
   // Slot 9. Open: the menu focused and active, guide 127 and help 17.
   // Close: the menu unfocused and inactive, the guide closing, no help.
   void Open(int32_t open, int32_t, int32_t) override;

@@ -116,6 +116,8 @@ void CEditScenarioFileSelCtrl::SetUp() {
   SetInputChild(&commands);
 }
 
+CEditScenarioFileSelCtrl::CEditScenarioFileSelCtrl() = default;
+
 CEditScenarioFileSelCtrl::~CEditScenarioFileSelCtrl() { AbandonExchange(&sel.exchange); }
 
 void CEditScenarioFileSelCtrl::TearDown() {

@@ -65,6 +65,8 @@ class CEditSnrFileCommandSelectWin : public CDominyWindowBase {
 // (`downloads`) reports its events to OnScenarioDownloadListEvent.
 class CEditScenarioFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {
  public:
+  // Out of line: the windows it holds are built in this unit only.
+  CEditScenarioFileSelCtrl();
   // Slot 14: the command window, the initial settings and the tag window
   // (both hidden) registered;
   // the commands in front and listened to. The editor is registered while

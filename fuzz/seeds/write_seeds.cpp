@@ -1988,7 +1988,7 @@ Seeds ArmyFileSeeds() {
     return bytes;
   };
   Seeds seeds;
-  EditArmyPackage package;
+  EditArmyPackage package{};
   InitEditArmyPackage(&package);
   SetEditArmyInUse(&package.army, true);
   SetEditArmyName(&package.army, "Seed");

@@ -59,6 +59,7 @@ constexpr int32_t kArmyFilesGuidance = 156;
 constexpr int32_t kArmyFilesUploadLine = 3379;
 constexpr int32_t kArmyFilesDownloadListLine = 3378;
 constexpr int32_t kArmyFilesAnswerDeclined = 3;
+constexpr int32_t kArmyFilesUploadCameraPreset = 1;
 
 // The guidance on the army files is shown on their first opening only.
 bool g_armyFilesGuidanceShown = false;
@@ -285,12 +286,18 @@ void CEditArmyFileSelCtrl::Apply(const EditArmyFileOutcome& out) {
       commands.Activate(kTransitionOpenAtOnce);
       SetInputChild(&commands);
       break;
-    case ARMY_FILE_ACTION_OPEN_UPLOAD_TAGS:
+    case ARMY_FILE_ACTION_OPEN_UPLOAD_TAGS: {
       ListBehind();
+      // The leader stays on show behind the tag window, in the viewer's
+      // upload framing.
+      ModelViewerContext* viewer = GetModelViewerContext();
+      viewer->cameraPreset = kArmyFilesUploadCameraPreset;
+      viewer->cameraFlags = 0;
       UpdateModelDisplay(GetModelDispMgr());
       SetInputChild(&uploadTags);
       uploadTags.Open(1, 0, 0);
       break;
+    }
     case ARMY_FILE_ACTION_OPEN_DOWNLOAD_TAGS:
       ListBehind();
       UpdateModelDisplay(GetModelDispMgr());

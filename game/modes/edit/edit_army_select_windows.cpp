@@ -23,6 +23,7 @@
 // ================================================================ the lines
 
 int32_t CUiLineEditArmyDesignFileSel::LabelColour() const {
+  if (!disabled && GetEditDesignLineLook(picks, kind, item).highlight) return kFileWindowPickedColour;
   return FileWindowLineColour(cursor, disabled);
 }
 

@@ -37,9 +37,11 @@ inline constexpr int32_t kArmyDesignPreviewRest = 15;
 // A design file line: the mark (kFileLineMarkRecord at (+16, +14)) of a
 // used slot that carries its mark, hidden otherwise; the design file's
 // label (GetEditDesignFileLabel) left-aligned at (+48, +14), colour 5 on a
-// disabled line, else 0 on the cursor line and 4 elsewhere. Both are
-// queued as one range, the mark first. A slot outside the kind's table
-// draws nothing.
+// disabled line, kFileWindowPickedColour while the slot is the first pick
+// of a copy or swap of `picks` (the design file list's words; null for
+// the army editor's selectors), else 0 on the cursor line and 4
+// elsewhere. Both are queued as one range, the mark first. A slot outside
+// the kind's table draws nothing.
 class CUiLineEditArmyDesignFileSel : public CUiLineTmpl<int32_t> {
  public:
   explicit CUiLineEditArmyDesignFileSel(int32_t kind_) : kind(kind_) {}
@@ -48,6 +50,7 @@ class CUiLineEditArmyDesignFileSel : public CUiLineTmpl<int32_t> {
   int32_t LabelColour() const;
 
   int32_t kind;
+  const EditDesignFileSel* picks = nullptr;
   // The mark and the label are one range: they stay adjacent.
   CPrimSprt marker;
   CPrimFont font;

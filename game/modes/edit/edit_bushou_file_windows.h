@@ -21,6 +21,8 @@
 inline constexpr int32_t kFileWindowChosenColour = 0;
 inline constexpr int32_t kFileWindowOtherColour = 4;
 inline constexpr int32_t kFileWindowDisabledColour = 5;
+// A design file list's line that is the first pick of a copy or swap.
+inline constexpr int32_t kFileWindowPickedColour = 11;
 inline constexpr int32_t kFileWindowBlinkTicks = 60;
 // The mark a file line shows beside a marked file (common sheet record).
 inline constexpr int32_t kFileLineMarkRecord = 3;

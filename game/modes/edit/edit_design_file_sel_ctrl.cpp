@@ -177,9 +177,9 @@ void CEditDesignFileSelCtrl::SetDesignHelp(int32_t line) { GetUiServices().setCu
 
 void CEditDesignFileSelCtrl::EnterDesignScreen() {
   ShowScreenMessage(kDesignFilesMessage, kDesignFilesMessageResource);
-  ModelViewerContext* viewer = GetModelViewerContext();
-  viewer->cameraPreset = kDesignFilesCameraPreset;
-  viewer->cameraFlags = kDesignFilesCameraFlags;
+  // The display takes the framing too, with the gallery view's angles put
+  // back, so a designer's last turn of the model does not carry over.
+  SetViewerCamera(GetModelViewerContext(), kDesignFilesCameraPreset, kDesignFilesCameraFlags);
 }
 
 void CEditDesignFileSelCtrl::LeaveDesignScreen() {

@@ -33,7 +33,8 @@
 // One design list: every slot of the kind, used or not. Delete (event 3)
 // and mark (event 4) are offered only on a used slot, the command window
 // (event 11) only while browsing (OffersEditDesignFileEvent of `sel`, none
-// without it). The controller plays the decide sounds itself.
+// without it); the lines show the first pick of `sel` (BindRules). The
+// controller plays the decide sounds itself.
 template <class TList>
 class CEditDesignFileListWin : public CListWindow<TList, int32_t> {
  public:
@@ -46,6 +47,10 @@ class CEditDesignFileListWin : public CListWindow<TList, int32_t> {
   bool OnPadBit3() override { return Offers(11); }
   void GetDecideSound(int32_t* sound) override { *sound = -1; }
   void GetPadBit3Sound(int32_t* sound) override { *sound = -1; }
+  void BindRules(const EditDesignFileSel* rules) {
+    sel = rules;
+    for (auto& line : this->listObject.lines) line.picks = rules;
+  }
 
   const EditDesignFileSel* sel = nullptr;
 
@@ -147,7 +152,7 @@ class CEditDesignFileSelCtrlTmpl : public CEditDesignFileSelCtrl {
   int32_t ListItem() override { return list.GetCurrentItem(); }
   CUiListBase* ListData() override { return list.Data(); }
   void RebuildDesignList() override { list.RebuildList(); }
-  void BindListToRules() override { list.sel = &sel; }
+  void BindListToRules() override { list.BindRules(&sel); }
 
   ListWin list;
 };

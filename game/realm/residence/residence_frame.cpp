@@ -295,7 +295,7 @@ void CDominyResidenceFrame::LoadStepA() {
   (void)TestAppBusyState();
   CStatusCtrlWindow& status = strategy.statusCtrl;
   (void)status.variousSetting.LoadLightPresets();
-  (void)LoadProtectorCameraTargets(&status.armourSelect.entrance.targets);
+  (void)LoadProtectorCameraTargets(&status.variousSetting.armourSelect.entrance.targets);
 }
 
 void CDominyResidenceFrame::SceneStart() {

@@ -405,27 +405,37 @@ void CSelectProtectorEntrance::OnUpdate() {
   if (busy != 0 || IsClosing()) return;
   const PadStateBlock* pads = GetPadStateBlock();
   const uint32_t held = pads != nullptr ? pads->pads[0].held : 0;
-  // A value stepped on a button goes into the work officer; its preview
-  // waits until the side keys that stepped it come up, so that holding a
-  // key runs through the sets without loading each.
-  if (buttons.locked == 0) {
-    for (int32_t b = 0; b < kProtectorEntranceCompletion; ++b) {
-      if (!ApplyEditItem(&items[b], false)) continue;
-      (void)DescribeEditItem(&items[b], kProtectorFirstItemCode + b);
-      waitMask = held;
-      respawnPending = 1;
+  // A change noted on an earlier frame waits until the side keys that
+  // stepped it come up (or the completion button has the focus), so that
+  // holding a key runs through the sets without loading each.
+  if (respawnPending != 0) {
+    const bool released = ((waitMask & kPadLeft) != 0 && (held & kPadLeft) == 0) ||
+                          ((waitMask & kPadRight) != 0 && (held & kPadRight) == 0);
+    if (released || focused == kProtectorEntranceCompletion) {
+      if (control != nullptr) control->RespawnPreview();
+      waitMask = 0;
       waitCounter = 0;
+      respawnPending = 0;
+      busy = 1;
     }
   }
-  if (respawnPending == 0) return;
-  const bool released = ((waitMask & kPadLeft) != 0 && (held & kPadLeft) == 0) ||
-                        ((waitMask & kPadRight) != 0 && (held & kPadRight) == 0);
-  if (!released && focused != kProtectorEntranceCompletion) return;
-  if (control != nullptr) control->RespawnPreview();
-  waitMask = 0;
-  waitCounter = 0;
-  respawnPending = 0;
-  busy = 1;
+  // The values stepped on the buttons go into the work officer, the next
+  // one after a commit. A column whose part changed leaves its colour for
+  // a later frame: the part's own colour choices may differ.
+  if (buttons.locked != 0) return;
+  for (int32_t column = 0; column < kArmourPartCount; ++column) {
+    int32_t changed = -1;
+    for (const int32_t b : {2 * column, 2 * column + 1}) {
+      if (!ApplyEditItem(&items[b], false)) continue;
+      changed = b;
+      break;
+    }
+    if (changed < 0) continue;
+    (void)DescribeEditItem(&items[changed], kProtectorFirstItemCode + changed);
+    waitMask = held;
+    respawnPending = 1;
+    waitCounter = 0;
+  }
 }
 
 void CSelectProtectorEntrance::DrawContents() {

@@ -50,6 +50,7 @@ void CStatusCtrlWindow::Open(int32_t open, int32_t, int32_t) {
 void CStatusCtrlWindow::SetUp() {
   menu = &infoMenu;
   infoMenu.SetUp();
+  CSelectProtectorWin& armourSelect = variousSetting.armourSelect;
   armourSelect.SetUp();
   variousSetting.armour = &armourSelect;
   variousSetting.armourStart = {&armourSelect,

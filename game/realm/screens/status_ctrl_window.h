@@ -68,8 +68,6 @@ class CStatusCtrlWindow : public CCtrlWindow {
   CDominyInfoAllianceWindow allianceInfo;
   CDominyVariousSettingWindow variousSetting;
   CDominyInfoSystemWindow systemInfo;
-  // Row 1 of the various-settings window, opened through it.
-  CSelectProtectorWin armourSelect;
 
   // The command menu; nothing of it is touched while null. SetUp makes it
   // the control's own menu, whose cursor then gives the chosen item.

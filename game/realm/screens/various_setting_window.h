@@ -17,6 +17,7 @@
 #include "game/realm/screens/select_bgm_window.h"
 #include "game/realm/screens/select_castle_window.h"
 #include "game/realm/screens/select_look_windows.h"
+#include "game/realm/screens/select_protector_win.h"
 #include "game/ui/list_model/list_mvc.h"
 #include "game/ui/list_model/list_window.h"
 #include "game/ui/list_sort/filtering_manager_tmpl.h"
@@ -94,8 +95,10 @@ class CDominyVariousSettingWindow : public CCtrlWindow {
   CSelectHorseWindow horse;
   CSelectSoldierWindow soldier;
   CSelectBGMWindow music;
-  // The armour control and its start (prepare and open), set by its
-  // owner before SetUp; without a control row 1 only closes the menu.
+  // Row 1's control. Its owner hands it to the menu (`armour`) with its
+  // start (prepare and open) before SetUp; without a control row 1 only
+  // closes the menu.
+  CSelectProtectorWin armourSelect;
   CUIWindow* armour = nullptr;
   WindowHandler armourStart;
   // Releases what the armour control loaded; called on tear-down.

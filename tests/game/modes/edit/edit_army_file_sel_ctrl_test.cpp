@@ -203,6 +203,8 @@ TEST_F(EditArmyFileSelCtrlTest, UploadAndDownloadGoThroughTheirTagControllers) {
   ctrl_.OnListEvent(kArmyFileEventDecide);
   EXPECT_EQ(ctrl_.inputChild, &ctrl_.uploadTags);
   EXPECT_EQ(ctrl_.help.textId, 3380);
+  EXPECT_EQ(GetModelViewerContext()->cameraPreset, 1) << "the upload's framing";
+  EXPECT_EQ(GetModelViewerContext()->cameraFlags, 0);
   ctrl_.uploadTags.decided = 0;
   CallWindowCallback(&ctrl_.uploadTags);
   EXPECT_EQ(ctrl_.inputChild, &ctrl_.list) << "cancelled tags give the list back";

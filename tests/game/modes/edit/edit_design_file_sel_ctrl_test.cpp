@@ -15,6 +15,7 @@
 #include "game/app/save_requests.h"
 #include "game/data/appearance/counted_id_table.h"
 #include "game/data/save/save_request.h"
+#include "game/modes/edit/edit_bushou_file_windows.h"
 #include "game/modes/edit/edit_work_blocks.h"
 #include "game/modes/edit/edit_work_records.h"
 #include "game/modes/edit/model_viewer_context.h"
@@ -244,6 +245,42 @@ TEST_F(EditDesignFileSelCtrlTest, CopyThroughTheCommandsThenLeavingSaves) {
   GetSaveRequest()->outcome = SAVE_OUTCOME_SUCCEEDED;
   for (int32_t frame = 0; frame < 4 && ended_ == 0; ++frame) ctrl.OnUpdate();
   EXPECT_EQ(ended_, 1);
+  ctrl.TearDown();
+}
+
+// While a copy or swap waits for its second slot the list's line of the
+// first pick stands out; back in browse mode it reads as any other line.
+TEST_F(EditDesignFileSelCtrlTest, TheFirstPickIsDrawnInThePickedColour) {
+  Use(EDIT_KIND_SOLDIER, 2);
+  Use(EDIT_KIND_SOLDIER, 3);
+  CEditSoldierFileSelCtrl ctrl;
+  Start(&ctrl);
+  for (const auto& line : ctrl.list.listObject.lines) ASSERT_EQ(line.picks, &ctrl.sel);
+  CUiLineEditSoldierFileSel line;
+  line.picks = &ctrl.sel;
+  const auto colourOf = [&line](int32_t slot, bool cursor) {
+    line.item = slot;
+    line.cursor = cursor;
+    return line.LabelColour();
+  };
+  ctrl.OnListEvent(11);
+  ctrl.commands.cursor = 1;  // swap
+  ASSERT_TRUE(ctrl.commands.OnDecide());
+  EXPECT_EQ(colourOf(2, false), 4) << "no pick yet";
+  MoveTo(&ctrl, 2);
+  ctrl.OnListEvent(1);
+  ASSERT_EQ(ctrl.sel.firstPick, 2);
+  EXPECT_EQ(colourOf(2, false), kFileWindowPickedColour);
+  EXPECT_EQ(colourOf(2, true), kFileWindowPickedColour);
+  EXPECT_EQ(colourOf(3, true), 0);
+  EXPECT_EQ(colourOf(3, false), 4);
+  line.disabled = true;
+  EXPECT_EQ(colourOf(2, false), 5) << "a disabled line stays disabled";
+  line.disabled = false;
+  ctrl.OnListEvent(2);
+  EXPECT_EQ(colourOf(2, false), 4) << "cancelled: no pick";
+  line.picks = nullptr;
+  EXPECT_EQ(colourOf(2, false), 4) << "the army editor's selectors have no picks";
   ctrl.TearDown();
 }
 

@@ -1595,7 +1595,7 @@ TEST_F(ResidenceAppearanceTablesTest, TheFirstLoadStepFillsThePresetsAndTheCamer
     if (!c.lights) {
       EXPECT_TRUE(Filled(presets[0], 0) && Filled(presets[2], 0));
     }
-    const ProtectorCameraTargets& targets = status.armourSelect.entrance.targets;
+    const ProtectorCameraTargets& targets = status.variousSetting.armourSelect.entrance.targets;
     if (c.targets) {
       EXPECT_TRUE(Filled(GetProtectorItemSlot(&targets, 0, 0), 101));
       EXPECT_TRUE(Filled(GetProtectorItemSlot(&targets, 1, 14), 130));

@@ -773,6 +773,36 @@ TEST_F(SelectProtectorWinTest, TheButtonsStepTheWorkOfficerAndThePreviewWaitsFor
   EXPECT_EQ(GetArmourPartColour(Data(kOwnSlot), 0), 3);
 }
 
+// One column takes one value a frame, the part before its colour; the
+// other columns are each visited on the same frame.
+TEST_F(SelectProtectorWinTest, AColumnWhosePartChangedTakesItsColourOnTheNextFrame) {
+  Data(kOwnSlot)->appearanceBytes[51 - 46] = 3;  // part 0's colour
+  Data(kOwnSlot)->appearanceBytes[52 - 46] = 2;  // part 1's colour
+  ASSERT_TRUE(win_.Start());
+  win_.entrance.Update();
+  for (int32_t tick = 0; tick < 20 && win_.entrance.busy != 0; ++tick) RunWithPad0Pressed(win_.entrance, 0);
+  ASSERT_EQ(win_.entrance.busy, 0);
+  PadStateBlock* pads = GetPadStateBlock();
+  win_.entrance.focused = 0;
+  pads->pads[0].held = kPadRight;
+  RunWithPad0Pressed(win_.entrance, kPadRight);
+  const int32_t slot = win_.workSlot;
+  win_.entrance.items[1].number = 5;  // part 0's colour, same column
+  win_.entrance.items[3].number = 6;  // part 1's colour, next column
+  win_.entrance.Update();
+  EXPECT_NE(Part(slot, 0), 10) << "the part is taken";
+  EXPECT_EQ(GetArmourPartColour(Data(slot), 0), 3) << "its colour waits a frame";
+  EXPECT_EQ(GetArmourPartColour(Data(slot), 1), 6) << "another column is visited all the same";
+  EXPECT_EQ(win_.entrance.respawnPending, 1);
+  win_.entrance.Update();
+  EXPECT_EQ(GetArmourPartColour(Data(slot), 0), 5);
+  EXPECT_EQ(win_.workSlot, slot) << "still held: nothing committed";
+  pads->pads[0].held = 0;
+  win_.entrance.Update();
+  EXPECT_EQ(win_.workSlot, slot + 1) << "the key came up: one commit";
+  EXPECT_EQ(GetArmourPartColour(Data(win_.workSlot), 0), 5);
+}
+
 // While a preview is built the entrance frames it whole once the gallery
 // The residence has no editor running, so no edit selection record: the
 // control makes one for its buttons, and leaves it selecting nothing once

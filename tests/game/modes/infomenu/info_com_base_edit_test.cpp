@@ -8,6 +8,9 @@
 
 #include <cstdint>
 
+#include "engine/core/pad_state_block.h"
+#include "game/battle/hud/battle_map_window.h"
+#include "game/battle/hud/hud_object_table.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/script/battle_tables.h"
 #include "game/data/state/battle_request.h"
@@ -17,6 +20,7 @@
 #include "game/realm/player_purse.h"
 #include "game/realm/realm_accessors.h"
 #include "tests/support/scoped_battle_data.h"
+#include "tests/support/scoped_hud_parts.h"
 #include "tests/support/scoped_program_heap.h"
 
 namespace {
@@ -55,7 +59,7 @@ class InfoComBaseEditTest : public ::testing::Test {
     ReleaseGameState();
   }
 
-  ScopedProgramHeap heap_{32u << 20};
+  ScopedProgramHeap heap_{48u << 20};
   ScopedBattleData data_;
   CInfoComBaseEdit command_;
   int32_t returns_ = 0;
@@ -121,6 +125,93 @@ TEST_F(InfoComBaseEditTest, AfterABuyTheCursorStaysOnTheBoughtBase) {
   EXPECT_EQ(data_->bases[chosen].level, chosen == kEditBase ? 2 : 1);
   EXPECT_EQ(command_.list.GetCurrentItem(), chosen);
   EXPECT_EQ(command_.explain.base, chosen);
+}
+
+}  // namespace
+
+namespace {
+
+// The scene's battle map follows the command: up in the situation layout
+// on opening, the power-up layout while the power-up window is open, back
+// to the situation layout after it, and down in the battle's own layout
+// on closing; a map that was already up when the command opened is left
+// up. The pause button takes it down at once.
+TEST_F(InfoComBaseEditTest, TheBattleMapFollowsTheCommandAndItsPowerUpWindow) {
+  command_.Open(0, 1, 0);
+  ScopedHudParts parts;
+  ASSERT_TRUE(parts.ok());
+  CInfoMap* map = GetHudObjectTable()->infoMap;
+  ASSERT_NE(map, nullptr);
+  ASSERT_EQ(map->state, kWindowIdle);
+  command_.SetUp();
+  command_.Open(1, 1, 0);
+  EXPECT_EQ(command_.mapAlreadyShown, 0);
+  EXPECT_EQ(map->state, kWindowOpening);
+  EXPECT_EQ(map->layout, kInfoMapLayoutSituation);
+  map->state = kWindowOpen;
+
+  CInfoComBaseEdit::OnBaseListEvent(&command_, 1);
+  ASSERT_TRUE(command_.control.list.IsShown());
+  EXPECT_EQ(map->layout, kInfoMapLayoutPurpose);
+  EXPECT_EQ(map->state, kWindowOpen);
+  CBaseEditCtrlWindow::OnPowerUpListEvent(&command_.control, 2);
+  EXPECT_EQ(map->layout, kInfoMapLayoutSituation);
+
+  command_.Open(0, 0, 0);
+  EXPECT_EQ(map->state, kWindowClosing);
+  EXPECT_EQ(map->layout, kInfoMapLayoutBattle);
+
+  // Opened over a map another page has up: it stays, also on closing.
+  command_.Open(0, 1, 0);
+  command_.SetUp();
+  map->state = kWindowOpen;
+  map->counter = 5;
+  command_.Open(1, 1, 0);
+  EXPECT_EQ(command_.mapAlreadyShown, 1);
+  CInfoComBaseEdit::OnBaseListEvent(&command_, 1);
+  EXPECT_EQ(map->counter, 5);
+  CBaseEditCtrlWindow::OnPowerUpListEvent(&command_.control, 2);
+  command_.Open(0, 0, 0);
+  EXPECT_EQ(map->state, kWindowOpen);
+
+  // The pause button leaves the menu: the map goes at once.
+  command_.Open(0, 1, 0);
+  command_.SetUp();
+  command_.Open(1, 1, 0);
+  map->state = kWindowOpen;
+  const bool ownPads = GetPadStateBlock() == nullptr;
+  PadStateBlock* pads = CreatePadStateBlock();
+  ASSERT_NE(pads, nullptr);
+  pads->pads[0].pressed = 0x8;
+  command_.padWords[0] = 0;
+  EXPECT_TRUE(command_.Input());
+  pads->pads[0].pressed = 0;
+  if (ownPads) DestroyPadStateBlock();
+  EXPECT_EQ(map->state, kWindowClosed);
+  EXPECT_EQ(command_.closeAll, 1);
+  EXPECT_EQ(returns_, 1);
+}
+
+// The detail window marks its base on the battle map and lays out the
+// battle information's base panel with the current garrison.
+TEST_F(InfoComBaseEditTest, TheDetailMarksItsBaseAndShowsTheCurrentGarrison) {
+  ScopedHudParts parts;
+  ASSERT_TRUE(parts.ok());
+  CInfoMap* map = GetHudObjectTable()->infoMap;
+  ASSERT_NE(map, nullptr);
+  data_->bases[kEditBase].strength = 321;
+  data_->bases[kEditBase].strengthMax = 400;
+  command_.explain.base = kEditBase;
+  map->history.markerShown[4] = 1;
+  command_.explain.DrawContents();
+  ASSERT_EQ(map->history.markerShown[0], 1);
+  EXPECT_EQ(map->history.markerShown[4], 0) << "the other marks are cleared";
+  EXPECT_FLOAT_EQ(map->history.markers.slots[0].position[0], 1000.0f);
+  EXPECT_FALSE(command_.explain.texts[6].IsHidden()) << "the garrison figure";
+  command_.explain.base = kNoSelectedBase;
+  command_.explain.DrawContents();
+  EXPECT_EQ(map->history.markerShown[0], 0);
+  EXPECT_TRUE(command_.explain.texts[0].IsHidden());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_layout_loading.h"
 #include "game/battle/scene/battle_reduced_step.h"
+#include "game/data/state/game_progress_data.h"
 #include "game/data/tables/text_tables.h"
 #include "game/modes/infomenu/battle_purpose_win.h"
 #include "game/modes/infomenu/info_menu_state.h"
@@ -20,6 +21,7 @@
 #include "game/ui/font_system.h"
 #include "game/ui/list_data_base.h"
 #include "game/ui/pad_event.h"
+#include "game/ui/ui_services.h"
 #include "game/ui/ui_state.h"
 #include "game/ui/window_sheet.h"
 
@@ -42,6 +44,9 @@ constexpr int32_t kBaseEditGuide = 244;
 constexpr int32_t kOwnerPreparation = 8;
 constexpr int32_t kOwnerBattle = 31;
 constexpr int32_t kOwnerPowerUps = 17;
+// The help entry of the command's first visit; a demo battle shows none.
+constexpr int32_t kBaseEditHelpEntry = 107;
+constexpr uint32_t kModeDemoBattle = 0x2u;
 
 // Texts.
 constexpr int32_t kBaseKindNames = 22734;  // main rows 22734..22739 by base kind
@@ -409,6 +414,10 @@ bool CInfoComBaseEdit::Input() {
 
 void CInfoComBaseEdit::Open(int32_t open, int32_t immediate, int32_t) {
   if (open != 0) {
+    if (!TestProgressFlag256(SelectProgressCopy(GetGameProgressData(), false), kBaseEditHelpEntry) &&
+        !TestGameModeFlags(kModeDemoBattle, 0)) {
+      GetUiServices().requestHelpEntry(kBaseEditHelpEntry);
+    }
     mapAlreadyShown = IsInfoMenuBattleMapShown() ? 1 : 0;
     if (menuState != kSubMenuClosed) return;
     timer = 0;

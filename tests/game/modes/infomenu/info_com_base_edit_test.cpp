@@ -7,21 +7,26 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/pad_state_block.h"
 #include "game/battle/hud/battle_map_window.h"
 #include "game/battle/hud/hud_object_table.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/game_mode_state.h"
 #include "game/battle/script/battle_tables.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/counter_block.h"
+#include "game/data/state/game_progress_data.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/officer_record.h"
 #include "game/realm/player_purse.h"
 #include "game/realm/realm_accessors.h"
+#include "game/ui/ui_services.h"
 #include "tests/support/scoped_battle_data.h"
 #include "tests/support/scoped_hud_parts.h"
 #include "tests/support/scoped_program_heap.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -212,6 +217,40 @@ TEST_F(InfoComBaseEditTest, TheDetailMarksItsBaseAndShowsTheCurrentGarrison) {
   command_.explain.DrawContents();
   EXPECT_EQ(map->history.markerShown[0], 0);
   EXPECT_TRUE(command_.explain.texts[0].IsHidden());
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<int32_t> g_baseEditHelpRequests;
+
+// The command's help entry is asked for on opening until the player has
+// seen it, and never in a demo battle.
+TEST_F(InfoComBaseEditTest, OpeningAsksForTheHelpEntryUntilItWasSeen) {
+  ScopedServices<&GetUiServices, &InstallUiServices> ui;
+  ui->requestHelpEntry = [](int32_t entry) {
+    g_baseEditHelpRequests.push_back(entry);
+    return true;
+  };
+  g_baseEditHelpRequests.clear();
+  command_.Open(0, 1, 0);
+  command_.Open(1, 1, 0);
+  EXPECT_EQ(g_baseEditHelpRequests, std::vector<int32_t>{107});
+
+  GetGameModeState()->flagsA.store(0x2u);
+  command_.Open(0, 1, 0);
+  command_.Open(1, 1, 0);
+  GetGameModeState()->flagsA.store(0);
+  EXPECT_EQ(g_baseEditHelpRequests.size(), 1u) << "a demo battle shows no help";
+
+  GameProgressCopy* progress = SelectProgressCopy(GetGameProgressData(), false);
+  ASSERT_NE(progress, nullptr);
+  SetProgressFlag(progress, PROGRESS_SET_TUTORIAL, 107);
+  command_.Open(0, 1, 0);
+  command_.Open(1, 1, 0);
+  EXPECT_EQ(g_baseEditHelpRequests.size(), 1u) << "a seen entry is not shown again";
+  SetProgressFlag(progress, PROGRESS_SET_TUTORIAL, 107, false);
 }
 
 }  // namespace

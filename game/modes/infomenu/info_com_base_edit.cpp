@@ -257,6 +257,7 @@ void CBaseEditCtrlWindow::Open(int32_t open, int32_t, int32_t) {
     list.Deactivate(kTransitionCloseAtOnce);
     explain.Deactivate(kTransitionCloseAtOnce);
     SetInputChild(nullptr);
+    ReleaseCurFrameMessage(false);
     return;
   }
   CUiListBase* data = list.Data();

@@ -150,7 +150,8 @@ class CBaseEditCtrlWindow : public CCtrlWindow {
  public:
   // Slot 9: opening clears the list's cursor and rebuilds it for the
   // selected base, activates the list and the detail and recounts side
-  // 0's converted bases; closing deactivates both.
+  // 0's converted bases; closing deactivates both and gives the frame's
+  // message window up.
   void Open(int32_t open, int32_t immediate, int32_t notify) override;
   // Slot 14: the children set up and added; slot 15 forgets them.
   void SetUp() override;

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "engine/core/pad_state_block.h"
+#include "game/app/frame.h"
+#include "game/app/game_system.h"
 #include "game/battle/hud/battle_map_window.h"
 #include "game/battle/hud/hud_object_table.h"
 #include "game/battle/mode/battle_data_block.h"
@@ -251,6 +253,35 @@ TEST_F(InfoComBaseEditTest, OpeningAsksForTheHelpEntryUntilItWasSeen) {
   command_.Open(1, 1, 0);
   EXPECT_EQ(g_baseEditHelpRequests.size(), 1u) << "a seen entry is not shown again";
   SetProgressFlag(progress, PROGRESS_SET_TUTORIAL, 107, false);
+}
+
+}  // namespace
+
+namespace {
+
+class BaseEditScreen : public CFrame {
+ public:
+  void Update() override {}
+  void PrepareDraw() override {}
+  bool IsDone() override { return false; }
+  void Draw() override {}
+};
+
+// The power-up window holds the frame's message window while it is open
+// and gives it up when it closes; the base list then takes it again.
+TEST_F(InfoComBaseEditTest, ThePowerUpWindowTakesTheFrameMessageAndGivesItUp) {
+  BaseEditScreen screen;
+  GetGameSystem()->currentFrame.store(&screen);
+  CInfoComBaseEdit::OnBaseListEvent(&command_, 1);
+  ASSERT_TRUE(command_.control.list.IsShown());
+  EXPECT_EQ(GetCurFrameMessageOwner(), 17);
+  EXPECT_TRUE(IsCurFrameMessageOwned());
+  command_.control.Open(0, 0, 0);
+  EXPECT_FALSE(IsCurFrameMessageOwned());
+  CInfoComBaseEdit::OnPowerUpWindowEvent(&command_);
+  EXPECT_EQ(GetCurFrameMessageOwner(), 17);
+  EXPECT_TRUE(IsCurFrameMessageOwned());
+  GetGameSystem()->currentFrame.store(nullptr);
 }
 
 }  // namespace

@@ -218,6 +218,11 @@ struct UiServices {
   // pad. False while there is no record. Production: the realm event
   // player's (InstallDemoSystem).
   bool (*demoRequestIdle)() = []() { return false; };
+  // Asks the help window to show the pages of help entry `entry` over the
+  // running screen; false when nothing opens. Production: not installed
+  // until the help window exists (the pages of a screen's first visit are
+  // then not shown).
+  bool (*requestHelpEntry)(int32_t entry) = [](int32_t) { return false; };
 };
 
 // The set in place: the installed one, else the defaults.

@@ -5,18 +5,23 @@
 #include "engine/core/format_text.h"
 #include "engine/core/pad_state_block.h"
 #include "game/app/frame.h"
+#include "game/battle/hud/battle_map_window.h"
+#include "game/battle/hud/hud_object_table.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_hud_support.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_layout_loading.h"
 #include "game/battle/scene/battle_reduced_step.h"
+#include "game/data/state/game_progress_data.h"
 #include "game/data/tables/text_tables.h"
 #include "game/modes/infomenu/battle_purpose_win.h"
+#include "game/modes/infomenu/info_menu_state.h"
 #include "game/modes/infomenu/info_menu_win.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/font_system.h"
 #include "game/ui/list_data_base.h"
 #include "game/ui/pad_event.h"
+#include "game/ui/ui_services.h"
 #include "game/ui/ui_state.h"
 #include "game/ui/window_sheet.h"
 
@@ -39,6 +44,9 @@ constexpr int32_t kBaseEditGuide = 244;
 constexpr int32_t kOwnerPreparation = 8;
 constexpr int32_t kOwnerBattle = 31;
 constexpr int32_t kOwnerPowerUps = 17;
+// The help entry of the command's first visit; a demo battle shows none.
+constexpr int32_t kBaseEditHelpEntry = 107;
+constexpr uint32_t kModeDemoBattle = 0x2u;
 
 // Texts.
 constexpr int32_t kBaseKindNames = 22734;  // main rows 22734..22739 by base kind
@@ -51,8 +59,6 @@ constexpr int32_t kFundsLabel = 943;
 constexpr int32_t kNothingToOffer = 1374;
 constexpr int32_t kFundsShort = 2304;
 constexpr int32_t kNotPossible = 1385;
-constexpr int32_t kOwnerLabel = 520;
-constexpr int32_t kGarrisonLabel = 521;
 constexpr int32_t kBaseKinds = 6;
 
 constexpr int32_t kBodyColour = 1;
@@ -170,20 +176,9 @@ void CBaseEditExplainWin::DrawContents() {
   for (CPrimFont& text : texts) text.SetHidden(true);
   SetupSheetSprite141(&frame, {x, y}, {width, height});
   Queue(&frame);
-  // The base's mark on the battle map joins here with the battle map
-  // window.
+  MarkBaseOnInfoMenuBattleMap(base, blink);
   const BattleBaseRecord* record = base >= 0 && base < kBattleBases ? GetBaseRecord(base) : nullptr;
-  if (record == nullptr) return;
-  char garrison[32];
-  FormatText(garrison, sizeof(garrison), "%w", record->strength);
-  char level[16];
-  FormatText(level, sizeof(level), "%d", record->level + 1);
-  SetText(&texts[0], BaseKindName(record->state), x + 16.0f, y + 16.0f, 22.0f, kBodyColour, 144.0f);
-  SetText(&texts[1], GetSystemText(kOwnerLabel), x + 174.0f, y + 16.0f, 22.0f, kLabelColour, 52.0f);
-  SetText(&texts[2], GetBaseNameText(record->kind), x + 226.0f, y + 16.0f, 22.0f, kBodyColour, 274.0f);
-  SetText(&texts[3], GetSystemText(kGarrisonLabel), x + 16.0f, y + 44.0f, 22.0f, kLabelColour, 52.0f);
-  SetText(&texts[4], garrison, x + 68.0f, y + 44.0f, 22.0f, kBodyColour, 100.0f);
-  SetText(&texts[5], level, x + 226.0f, y + 44.0f, 22.0f, kBodyColour, 100.0f);
+  if (record == nullptr || !DrawBaseDetailPanel(texts, {x, y}, base, record->strength)) return;
   for (CPrimFont& text : texts) Queue(&text);
 }
 
@@ -262,6 +257,7 @@ void CBaseEditCtrlWindow::Open(int32_t open, int32_t, int32_t) {
     list.Deactivate(kTransitionCloseAtOnce);
     explain.Deactivate(kTransitionCloseAtOnce);
     SetInputChild(nullptr);
+    ReleaseCurFrameMessage(false);
     return;
   }
   CUiListBase* data = list.Data();
@@ -325,6 +321,7 @@ void CInfoComBaseEdit::SetUp() {
     explain.next = &control;
     control.next = nullptr;
   }
+  mapAlreadyShown = 0;
 }
 
 void CInfoComBaseEdit::ShowCurrentBase() {
@@ -349,8 +346,8 @@ void CInfoComBaseEdit::OnBaseListEvent(void* object, int32_t code) {
       command->list.Deactivate(kTransitionCloseAtOnce);
       command->control.Open(1, 0, 0);
       command->menuState = 4;
-      // The battle map's power-up layout joins here with the battle map
-      // window.
+      UpdateArmyTargetRange(GetHudObjectTable(), kInfoMapLayoutPurpose);
+      if (command->mapAlreadyShown == 0) ShowBattleMap(GetInfoMenuBattleMap(), false);
       break;
     }
     case kEventCancel:
@@ -366,6 +363,7 @@ void CInfoComBaseEdit::OnPowerUpWindowEvent(void* object) {
   CInfoComBaseEdit* command = static_cast<CInfoComBaseEdit*>(object);
   if (command == nullptr) return;
   command->control.Open(0, 0, 0);
+  UpdateArmyTargetRange(GetHudObjectTable(), kInfoMapLayoutSituation);
   command->list.Activate(1);
   // A conversion can move the base in the list's order; the cursor stays
   // on the base just edited rather than going back to the top.
@@ -398,6 +396,13 @@ bool CInfoComBaseEdit::Input() {
   if (pads == nullptr) return false;
   const uint32_t pressed = GetEntryPressed(pads, padWords[0]);
   if (menuState == 4) return control.Input();
+  // Leaving the whole menu resumes the battle: the map goes at once, with
+  // no leave of its own over the running battle.
+  const bool leaving =
+      (pressed & GetButtonMaskB(pads)) == 0 && (pressed & kInfoMenuLeaveButton) != 0 && !InPreparation();
+  if (leaving) {
+    if (CInfoMap* map = GetInfoMenuBattleMap()) map->state = kWindowClosed;
+  }
   if (RunCancelOrLeave(pads, pressed)) return true;
   if ((pressed & kPurposeButton) != 0 && TestGameModeFlags(kModePurposes, 0)) {
     // The battle map's purpose layout joins here with the battle map
@@ -410,6 +415,11 @@ bool CInfoComBaseEdit::Input() {
 
 void CInfoComBaseEdit::Open(int32_t open, int32_t immediate, int32_t) {
   if (open != 0) {
+    if (!TestProgressFlag256(SelectProgressCopy(GetGameProgressData(), false), kBaseEditHelpEntry) &&
+        !TestGameModeFlags(kModeDemoBattle, 0)) {
+      GetUiServices().requestHelpEntry(kBaseEditHelpEntry);
+    }
+    mapAlreadyShown = IsInfoMenuBattleMapShown() ? 1 : 0;
     if (menuState != kSubMenuClosed) return;
     timer = 0;
     closeAll = 0;
@@ -417,6 +427,8 @@ void CInfoComBaseEdit::Open(int32_t open, int32_t immediate, int32_t) {
     const CInfoMenuWin* menu = GetInfoMenuWin();
     SetScreenGuide(kBaseEditGuide, 0, menu != nullptr && menu->twoPads != 0 ? padWords[1] : -1);
     SetCurFrameMessageOwner(InPreparation() ? kOwnerPreparation : kOwnerBattle, false);
+    UpdateArmyTargetRange(GetHudObjectTable(), kInfoMapLayoutSituation);
+    if (mapAlreadyShown == 0) ShowBattleMap(GetInfoMenuBattleMap(), false);
     funds.Activate(1);
     explain.Activate(1);
     const int32_t controlling = padWords[1];
@@ -436,6 +448,8 @@ void CInfoComBaseEdit::Open(int32_t open, int32_t immediate, int32_t) {
   list.Deactivate(kind);
   funds.Deactivate(kind);
   explain.Deactivate(kind);
+  if (mapAlreadyShown == 0) HideBattleMap(GetInfoMenuBattleMap(), false);
+  UpdateArmyTargetRange(GetHudObjectTable(), kInfoMapLayoutBattle);
 }
 
 void SetBaseEditPad(CInfoComBaseEdit* command, int32_t pad) {

@@ -15,6 +15,7 @@
 #include "game/battle/scene/battle_list_predicates.h"
 #include "game/modes/infomenu/base_power_up.h"
 #include "game/modes/infomenu/im_sub_menu.h"
+#include "game/modes/infomenu/info_com_battle.h"
 #include "game/ui/dominy_window.h"
 #include "game/ui/list_model/list_mvc.h"
 #include "game/ui/list_model/list_window.h"
@@ -103,14 +104,15 @@ class CBaseEditExplainWin : public CDominyWindowBase {
   void SetUp() override;
   // Slot 18: the blink counter runs by the frame's ticks.
   void OnUpdate() override;
-  // Slot 19: the base's kind, its name under the owner label, its current
-  // garrison and its level plus one.
+  // Slot 19: the base marked on the scene's battle map, pulsing by the
+  // blink counter, and the battle information's base detail panel with the
+  // base's current garrison.
   void DrawContents() override;
 
   int32_t base = kNoSelectedBase;
   int32_t blink = 0;
   CPrimStretch9 frame;
-  static constexpr int32_t kTexts = 6;
+  static constexpr int32_t kTexts = kBattleDetailPanelTexts;
   CPrimFont texts[kTexts];
 };
 
@@ -148,7 +150,8 @@ class CBaseEditCtrlWindow : public CCtrlWindow {
  public:
   // Slot 9: opening clears the list's cursor and rebuilds it for the
   // selected base, activates the list and the detail and recounts side
-  // 0's converted bases; closing deactivates both.
+  // 0's converted bases; closing deactivates both and gives the frame's
+  // message window up.
   void Open(int32_t open, int32_t immediate, int32_t notify) override;
   // Slot 14: the children set up and added; slot 15 forgets them.
   void SetUp() override;
@@ -194,6 +197,9 @@ class CInfoComBaseEdit : public CIMSubMenu {
   int32_t currentBase = kNoSelectedBase;
   // Leaves the power-up window out of the chain.
   uint8_t withoutPowerUps = 0;
+  // Set on opening when the scene's battle map was already up or moving:
+  // the command then neither shows it nor takes it down.
+  uint8_t mapAlreadyShown = 0;
 };
 
 // Both pad words of the command become `pad`; nothing for a null command.

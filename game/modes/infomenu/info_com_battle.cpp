@@ -352,15 +352,11 @@ void CBattleInfoExplainWin::OnUpdate() { blink += GetStepTicks(); }
 void CBattleInfoExplainWin::MarkOnBattleMap() const {
   CInfoMap* map = GetInfoMenuBattleMap();
   if (map == nullptr) return;
-  ClearBattleMapMarkers(map);
   if (tab == kBattleInfoTabBases) {
-    const BattleBaseRecord* base = item >= 0 && item < kNoBase ? GetBaseRecord(item) : nullptr;
-    if (base == nullptr) return;
-    const HistoryMarker mark{kExplainMarkKind, kBattleNoArmy, base->position[0], base->position[2],
-                             static_cast<uint8_t>(base->owner)};
-    ShowHistoryMarker(mark, map, 0, blink);
+    MarkBaseOnInfoMenuBattleMap(item, blink);
     return;
   }
+  ClearBattleMapMarkers(map);
   // An army out of the fight has no place on the map to show.
   const BattleArmyRecord* army = item >= 0 && item < kBattleNoArmy ? SidedArmy(item) : nullptr;
   if (army == nullptr || IsOutOfAction(*army) || (army->flags & kArmyWithdrawn) != 0) return;
@@ -435,6 +431,17 @@ void CBattleConditionInfoWin::DrawContents() {
 CInfoMap* GetInfoMenuBattleMap() {
   HudObjectTable* scene = GetHudObjectTable();
   return scene != nullptr ? scene->infoMap : nullptr;
+}
+
+void MarkBaseOnInfoMenuBattleMap(int32_t base, int32_t blink) {
+  CInfoMap* map = GetInfoMenuBattleMap();
+  if (map == nullptr) return;
+  ClearBattleMapMarkers(map);
+  const BattleBaseRecord* record = base >= 0 && base < kNoBase ? GetBaseRecord(base) : nullptr;
+  if (record == nullptr) return;
+  const HistoryMarker mark{kExplainMarkKind, kBattleNoArmy, record->position[0], record->position[2],
+                           static_cast<uint8_t>(record->owner)};
+  ShowHistoryMarker(mark, map, 0, blink);
 }
 
 bool IsInfoMenuBattleMapShown() {

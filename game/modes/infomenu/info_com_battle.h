@@ -194,6 +194,10 @@ class CBattleConditionInfoWin : public CDominyWindowBase {
 // The scene's battle map under the info menu and its pages (ShowBattleMap,
 // HideBattleMap); null without the scene's table or its map window.
 CInfoMap* GetInfoMenuBattleMap();
+// Every mark of the scene's battle map cleared, then base `base` (0..19)
+// marked where it stands, pulsing at frame `blink`; another base marks
+// nothing. Nothing without the map.
+void MarkBaseOnInfoMenuBattleMap(int32_t base, int32_t blink);
 // Whether the map is up or on its way (its state neither closed nor idle):
 // a page opened then leaves the map as it finds it.
 bool IsInfoMenuBattleMapShown();

@@ -557,6 +557,7 @@ std::vector<ServiceMember> ServiceMembers(const GameSystem& system) {
       {"ui.modelViewer", Differs(ui.modelViewer, uiNone.modelViewer), "the designers' model viewer"},
       {"ui.sceneCastOfficer", Differs(ui.sceneCastOfficer, uiNone.sceneCastOfficer), "the event scenes"},
       {"ui.officerPosition", Differs(ui.officerPosition, uiNone.officerPosition), nullptr},
+      {"ui.requestHelpEntry", Differs(ui.requestHelpEntry, uiNone.requestHelpEntry), "the help window"},
       {"gameMode.battleResult", Differs(gameMode.battleResult, gameModeNone.battleResult), "the battle scene"},
       {"gameMode.collisionHitGroupAt", Differs(gameMode.collisionHitGroupAt, gameModeNone.collisionHitGroupAt),
        nullptr},

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "engine/core/memory/program_heap.h"
-#include "engine/gfx/dx9_graphics_device.h"
+#include "game/app/display_modes.h"
 #include "game/app/frame_runner.h"
 #include "game/app/game_settings.h"
 #include "game/app/game_system.h"
@@ -29,15 +29,13 @@ void ReleaseInterface(T** p) {
   *p = nullptr;
 }
 
-// The screen the movie fills: the device's back buffer, else the 2D
-// screen of 1280 x 720.
+// The rectangle the movie fills: the configured screen's width and its
+// render height, the game picture's own size. Not the back buffer's: a
+// resolution whose picture is shorter than the screen (1280 x 1024 draws
+// 720 lines) would stretch the movie over the letterbox bands.
 void ScreenSize(int64_t* width, int64_t* height) {
-  *width = 1280;
-  *height = 720;
-  if (hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice()) {
-    *width = device->GetDisplayMode().width;
-    *height = device->GetDisplayMode().height;
-  }
+  *width = GetScreenWidth();
+  *height = GetRenderHeight();
 }
 
 // 100 ns units per second.

@@ -103,7 +103,7 @@ void CMovieWindow::Update() {
           state = MOVIE_WINDOW_PAUSED;
         } else if (skippable != 0) {
           // The step makes the skip sound sound at once.
-          PlaySe(5, nullptr, 0, 1.0f, 0.0f, 0.0f);
+          PlaySe(kMovieSkipSound, nullptr, 0, 1.0f, 0.0f, 0.0f);
           StepSoundDevice();
           CloseMovie();
           state = MOVIE_WINDOW_ENDED;

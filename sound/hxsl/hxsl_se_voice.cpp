@@ -12,7 +12,6 @@ namespace hxsl {
 namespace {
 
 constexpr float kQuarterPi = 0.78539816f;
-constexpr float kHalfPi = 1.57079633f;
 constexpr float kMaxRatio = 4.0f;
 
 uint32_t NextRandom(uint32_t* state) {
@@ -198,15 +197,7 @@ void SeVoiceOutput::Place(uint32_t operationSet) {
   float row[8] = {};
   pf::audio::CVoice* bus = route.sends[0].voice;
   if (speaker != 0) {
-    const uint32_t* at = std::find(std::begin(kSpeakerBits), std::end(kSpeakerBits), speaker);
-    if (at == std::end(kSpeakerBits)) return;
-    row[at - kSpeakerBits] = speaker == 0x8 ? lowFrequencyLevel : 1.0f;
-    switch (speaker) {
-      case 0x1: case 0x10: case 0x200: reverbLeft = 1.0f, reverbRight = 0.0f; break;
-      case 0x2: case 0x20: case 0x400: reverbLeft = 0.0f, reverbRight = 1.0f; break;
-      case 0x4: reverbLeft = 0.70710677f, reverbRight = 0.70710677f; break;
-      default: reverbLeft = 0.0f, reverbRight = 0.0f; break;
-    }
+    if (!PlaceOnSpeaker(speaker, lowFrequencyLevel, row, &reverbLeft, &reverbRight)) return;
     if (bus != nullptr) inUse->SetOutputMatrix(bus, 1, 8, row, operationSet);
     ApplyReverbSend(operationSet);
     return;
@@ -228,49 +219,8 @@ pf::HResult SeVoiceOutput::ApplyReverbSend(uint32_t operationSet) {
 
 pf::HResult SeVoiceOutput::SetPan(float x, float y, float s, uint32_t operationSet) {
   if (inUse == nullptr || speaker != 0) return 1;
-  const float a = (x + 1.0f) * kQuarterPi;
-  const float left = std::cos(a);
-  const float right = std::sin(a);
-  reverbLeft = left;
-  reverbRight = right;
-  const float b = (y + 1.0f) * kQuarterPi;
-  const float front = std::cos(b);
-  const float back = std::sin(b);
-  float fl = 0.0f;
-  float fr = 0.0f;
-  float fc = 0.0f;
-  if (s <= 0.0f) {
-    fl = front * left;
-    fr = front * right;
-  } else {
-    const float cs = std::cos(s * kHalfPi);
-    const float ss = std::sin(s * kHalfPi);
-    if (x > 0.0f) {
-      const float cx = std::cos(x * kHalfPi);
-      const float sx = std::sin(x * kHalfPi);
-      if (s >= 1.0f) {
-        fr = sx * front;
-        fc = cx * front;
-      } else {
-        fl = front * left * cs;
-        fr = front * std::sqrt((ss * sx) * (ss * sx) + (cs * right) * (cs * right));
-        fc = front * cx * ss;
-      }
-    } else {
-      const float t = (x + 1.0f) * kHalfPi;
-      const float ct = std::cos(t);
-      const float st = std::sin(t);
-      if (s >= 1.0f) {
-        fl = ct * front;
-        fc = st * front;
-      } else {
-        fl = front * std::sqrt((ss * ct) * (ss * ct) + (cs * left) * (cs * left));
-        fr = front * right * cs;
-        fc = front * st * ss;
-      }
-    }
-  }
-  const float row[8] = {fl, fr, fc, lowFrequencyLevel, 0.0f, 0.0f, back * left, back * right};
+  float row[8];
+  PanOnBus(x, y, s, lowFrequencyLevel, row, &reverbLeft, &reverbRight);
   pf::audio::CVoice* bus = route.sends[0].voice;
   if (bus != nullptr) {
     const pf::HResult hr = inUse->SetOutputMatrix(bus, 1, 8, row, operationSet);

@@ -59,9 +59,6 @@ uint32_t SeRandomOffset(uint32_t* state, uint32_t range, uint32_t base);
 // 0..n.
 uint32_t SeRandomScaled(uint32_t* state, uint32_t n);
 
-// The eight speaker bits in bus order.
-inline constexpr uint32_t kSpeakerBits[8] = {0x1, 0x2, 0x4, 0x8, 0x10, 0x20, 0x200, 0x400};
-
 class SeVoiceOutput {
  public:
   // Makes the voice ready for a new wave: reuses the reserved voice for a

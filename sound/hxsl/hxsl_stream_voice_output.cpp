@@ -19,29 +19,6 @@ enum Speaker : uint32_t { FL = 0, FR = 1, FC = 2, LFE = 3, BL = 4, BR = 5, SL = 
 // Caller order to internal order for SetSpeakerMix.
 constexpr uint32_t kCallerSpeaker[kBusSpeakers] = {0, 1, 2, 3, 6, 7, 4, 5};
 
-int32_t SpeakerOfBit(uint32_t bit) {
-  switch (bit) {
-    case 0x1:
-      return FL;
-    case 0x2:
-      return FR;
-    case 0x4:
-      return FC;
-    case 0x8:
-      return LFE;
-    case 0x10:
-      return BL;
-    case 0x20:
-      return BR;
-    case 0x200:
-      return SL;
-    case 0x400:
-      return SR;
-    default:
-      return -1;
-  }
-}
-
 // The mask a stream in Ogg Vorbis channel order is placed with. Not the
 // readers' default mask (DefaultChannelMask): two and four channels have none
 // here, so such a stream drops the layout flag and keeps its own mask.
@@ -250,18 +227,10 @@ void StreamVoiceOutput::ApplyMatrices() {
       SetPan(pan);
       return;
     }
-    const int32_t speaker = SpeakerOfBit(channelMask);
-    if (speaker < 0) return;
-    float row[kBusSpeakers] = {};
-    row[speaker] = speaker == LFE ? lowFrequencyLevel : 1.0f;
+    float row[kBusSpeakers];
     float left = 0.0f;
     float right = 0.0f;
-    switch (channelMask) {
-      case 0x1: case 0x10: case 0x200: left = 1.0f; break;
-      case 0x2: case 0x20: case 0x400: right = 1.0f; break;
-      case 0x4: left = right = kHalfRoot; break;
-      default: break;
-    }
+    if (!PlaceOnSpeaker(channelMask, lowFrequencyLevel, row, &left, &right)) return;
     sendMatrix[0] = left;
     sendMatrix[1] = right;
     SetRow(row);
@@ -325,27 +294,11 @@ pf::HResult StreamVoiceOutput::SetPan(float x) {
 
 pf::HResult StreamVoiceOutput::SetPan2D(float x, float y, bool centre) {
   if (voice == nullptr || channels != 1 || channelMask != 0) return pf::S_FALSE;
-  const float a = (x + 1.0f) * kPi / 4.0f;
-  const float left = std::cos(a);
-  const float right = std::sin(a);
-  const float b = (y + 1.0f) * kPi / 4.0f;
-  const float front = std::cos(b);
-  const float back = std::sin(b);
-  float row[kBusSpeakers] = {};
-  if (!centre) {
-    row[FL] = front * left;
-    row[FR] = front * right;
-  } else if (x > 0.0f) {
-    row[FR] = std::sin(x * kPi / 2.0f) * front;
-    row[FC] = std::cos(x * kPi / 2.0f) * front;
-  } else {
-    const float t = (x + 1.0f) * kPi / 2.0f;
-    row[FL] = std::cos(t) * front;
-    row[FC] = std::sin(t) * front;
-  }
-  row[LFE] = lowFrequencyLevel;
-  row[SL] = back * left;
-  row[SR] = back * right;
+  // The sound effects' law at no spread, or at full spread onto the centre.
+  float row[kBusSpeakers];
+  float left = 0.0f;
+  float right = 0.0f;
+  PanOnBus(x, y, centre ? 1.0f : 0.0f, lowFrequencyLevel, row, &left, &right);
   sendMatrix[0] = left;
   sendMatrix[1] = right;
   const pf::HResult result = SetRow(row);

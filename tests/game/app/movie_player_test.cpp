@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/gfx/dx9_texture.h"
+#include "game/app/display_modes.h"
 #include "game/app/game_settings.h"
 #include "game/app/video_texture_renderer.h"
 #include "game/data/state/game_progress_data.h"
@@ -75,7 +76,9 @@ TEST_F(MoviePlayerTest, MoviePlaysIntoTheTextureToItsEnd) {
   MoviePlayer* player = slot.player;
   EXPECT_EQ(player->state, MOVIE_STATE_BUILT);
   EXPECT_EQ(player->framesPerSecond, kMovieFramesPerSecond);
-  EXPECT_EQ(player->width, 640);  // the device's back buffer
+  // The configured screen's width and render height, not the back buffer's.
+  EXPECT_EQ(player->width, GetScreenWidth());
+  EXPECT_EQ(player->height, GetRenderHeight());
   EXPECT_FLOAT_EQ(player->aspect, 7.0f / 3.0f);
   int32_t volume = 0;
   ASSERT_EQ(player->graph->GetVolume(&volume), pf::S_OK);
@@ -117,6 +120,35 @@ TEST_F(MoviePlayerTest, MoviePlaysIntoTheTextureToItsEnd) {
 }
 
 // A looping movie is rewound at its end and keeps running.
+
+// A resolution whose game picture is shorter than its screen (1280 x 1024
+// draws 720 lines): the movie fills the picture, not the letterbox bands.
+TEST_F(MoviePlayerTest, AnOpenedMovieFillsTheRenderHeightOfALetterboxedScreen) {
+  MakeDevice();
+  pf::testkit::TestMovieSpec spec;
+  spec.width = 4;
+  spec.height = 2;
+  spec.frameCount = 1;
+  WriteMovie("H00001.bin", spec);
+  const int32_t configured = GetGameSettings().resolution.load();
+  struct Case {
+    int32_t type;
+    int64_t width, height;
+  } cases[] = {{6, 1280, 720}, {3, 1280, 720}, {8, 1600, 900}, {0, 640, 360}};
+  for (const Case& c : cases) {
+    GetGameSettings().resolution.store(c.type);
+    MovieSlot& slot = GetMovieSlot();
+    CreateMoviePlayer(slot);
+    ASSERT_NE(slot.player, nullptr);
+    OpenMovie(slot, 1);
+    ASSERT_EQ(slot.opened, 1) << c.type;
+    EXPECT_EQ(slot.player->width, c.width) << c.type;
+    EXPECT_EQ(slot.player->height, c.height) << c.type;
+    EXPECT_FLOAT_EQ(slot.player->aspect, 2.0f) << "the video's own, type " << c.type;
+    DestroyMoviePlayer(slot);
+  }
+  GetGameSettings().resolution.store(configured);
+}
 TEST_F(MoviePlayerTest, LoopingMovieRunsAgain) {
   MakeDevice();
   pf::testkit::TestMovieSpec spec;

@@ -200,6 +200,54 @@ TEST_F(StreamVoiceTest, MonoStreamsSitOnASpeakerOrFollowThePanLaw) {
   EXPECT_EQ(detector, 1.0f);
 }
 
+// The mono stream's placements share the sound effects' speaker table and
+// pan law: a speaker bit, the plain 2D pan (no spread) and the centre 2D pan
+// (full spread onto the centre speaker), each read back from the bus and
+// the reverb voice.
+TEST_F(StreamVoiceTest, MonoStreamsTakeTheSoundEffectsPlacementAndPanLaw) {
+  StartCore();
+  ASSERT_NE(core_->reverb.voiceA, nullptr);
+  const hxsl::StreamFormat format = Pcm(1);
+  const float h = 0.70710677f;
+  const float c8 = 0.92387953f;  // cos(pi/8)
+  const float s8 = 0.38268343f;  // sin(pi/8)
+  struct Case {
+    uint32_t speakerBit;  // 0: panned
+    float x, y;
+    bool centre;
+    float row[8];         // FL FR FC LFE BL BR SL SR
+    float left, right;    // towards the reverb, before its level
+  };
+  const Case cases[] = {
+      {0x400, 0, 0, false, {0, 0, 0, 0, 0, 0, 0, 1}, 0, 1},
+      {0x10, 0, 0, false, {0, 0, 0, 0, 1, 0, 0, 0}, 1, 0},
+      {0x8, 0, 0, false, {0, 0, 0, 1, 0, 0, 0, 0}, 0, 0},
+      {0x4, 0, 0, false, {0, 0, 1, 0, 0, 0, 0, 0}, h, h},
+      {0, 0.0f, -1.0f, false, {h, h, 0, 1, 0, 0, 0, 0}, h, h},
+      {0, 0.5f, -1.0f, true, {0, h, h, 1, 0, 0, 0, 0}, s8, c8},
+      {0, -0.5f, 0.0f, true, {0.5f, 0, 0.5f, 1, 0, 0, h * c8, h * s8}, c8, s8},
+      {0, 1.0f, 1.0f, false, {0, 0, 0, 1, 0, 0, 0, 1}, 0, 1},
+  };
+  for (const Case& c : cases) {
+    hxsl::StreamVoiceOutput output;
+    ASSERT_EQ(output.Create(core_, &format, c.speakerBit, false, 1, 0, false, nullptr), pf::S_OK);
+    output.reverbLevel = 0.5f;
+    if (c.speakerBit == 0) {
+      ASSERT_EQ(output.SetPan2D(c.x, c.y, c.centre), pf::S_OK) << c.x << " " << c.y;
+    } else {
+      output.ApplyMatrices();
+      EXPECT_EQ(output.SetPan2D(c.x, c.y, c.centre), pf::S_FALSE) << "placed on a speaker: no pan";
+    }
+    float row[8] = {};
+    output.Voice()->GetOutputMatrix(core_->mainBus, 1, 8, row);
+    for (int i = 0; i < 8; ++i) EXPECT_NEAR(row[i], c.row[i], 1e-6f) << c.speakerBit << " " << c.x << " @" << i;
+    float reverb[2] = {};
+    output.Voice()->GetOutputMatrix(core_->reverb.voiceA, 1, 2, reverb);
+    EXPECT_NEAR(reverb[0], 0.5f * c.left, 1e-6f) << c.speakerBit << " " << c.x;
+    EXPECT_NEAR(reverb[1], 0.5f * c.right, 1e-6f) << c.speakerBit << " " << c.x;
+  }
+}
+
 TEST_F(StreamVoiceTest, TheMainRouteWithoutAMainBusHasNoOutputAndNoDetector) {
   StartCore();
   ASSERT_NE(core_->mainBus, nullptr);

@@ -90,18 +90,16 @@ void SetEffectRandomSeed(uint32_t seed) { EffectRandomSeed.store(seed, std::memo
 
 // --------------------------------------------------------------- tables ---
 
-// The builders draw from a private copy of the shared state and hand the
-// end state back: a draw on another thread during a build cannot change
-// the table, which stays the same in every run.
-void BuildNoiseTable() {
-  uint32_t seed = GetEffectRandomSeed();
+// The builders step a seed word of their own: had they forced the shared
+// seed to 0 and drawn from it, a draw on another thread in between would
+// shift every entry, and the noise would differ from run to run.
+uint32_t BuildNoiseTable(uint32_t seed) {
   for (float& value : NoiseTable.values) value = LocalRandom01(&seed);
-  SetEffectRandomSeed(seed);
   NoiseTable.built.store(true, std::memory_order_release);
+  return seed;
 }
 
-void BuildVectorNoiseTable() {
-  uint32_t seed = GetEffectRandomSeed();
+uint32_t BuildVectorNoiseTable(uint32_t seed) {
   S_VECTOR4 sum{0.0f, 0.0f, 0.0f, 0.0f};
   for (S_VECTOR4& entry : VectorNoiseTable.values) {
     const float r = CubeRoot(LocalRandom01(&seed));
@@ -125,24 +123,22 @@ void BuildVectorNoiseTable() {
     entry.z -= mean.z;
     entry.w -= mean.w;
   }
-  SetEffectRandomSeed(seed);
   VectorNoiseTable.built.store(true, std::memory_order_release);
+  return seed;
 }
 
 void EnsureNoiseTable() {
   if (NoiseTable.built.load(std::memory_order_acquire)) return;
   std::lock_guard<std::mutex> guard(g_tableBuildLock);
   if (NoiseTable.built.load(std::memory_order_acquire)) return;
-  SetEffectRandomSeed(0);
-  BuildNoiseTable();
+  SetEffectRandomSeed(BuildNoiseTable(0));
 }
 
 void EnsureVectorNoiseTable() {
   if (VectorNoiseTable.built.load(std::memory_order_acquire)) return;
   std::lock_guard<std::mutex> guard(g_tableBuildLock);
   if (VectorNoiseTable.built.load(std::memory_order_acquire)) return;
-  SetEffectRandomSeed(0);
-  BuildVectorNoiseTable();
+  SetEffectRandomSeed(BuildVectorNoiseTable(0));
 }
 
 const float* GetNoiseTable() { return NoiseTable.values.data(); }

@@ -32,7 +32,8 @@ uint32_t EffectRandomRaw16();
 float EffectRandomSigned();
 // The same step and formula on a seed word the caller owns.
 float LocalRandom01(uint32_t* seed);
-// The shared generator's state; tests and the table builders set it.
+// The shared generator's state; tests set it, and building a table leaves it
+// where the build's own draws end.
 uint32_t GetEffectRandomSeed();
 void SetEffectRandomSeed(uint32_t seed);
 
@@ -40,15 +41,18 @@ void SetEffectRandomSeed(uint32_t seed);
 
 inline constexpr uint32_t kNoiseTableSize = 256;
 
-// Builds the table on first use (seed 0, then BuildNoiseTable); later
-// calls only check the published flag.
+// Builds the table on first use (BuildNoiseTable from 0, the shared
+// generator then left where those draws end); later calls only check the
+// published flag.
 void EnsureNoiseTable();
 void EnsureVectorNoiseTable();
-// Fill the table from the shared generator's current state and publish it.
+// Fill the table from a generator of its own started at `seed`, publish it
+// and return that generator's end state. The shared generator is neither
+// read nor stepped, so draws on other threads cannot change the table.
 // 256 draws for the scalar table; three per entry for the vector table,
 // whose entries are then centred on their mean.
-void BuildNoiseTable();
-void BuildVectorNoiseTable();
+uint32_t BuildNoiseTable(uint32_t seed);
+uint32_t BuildVectorNoiseTable(uint32_t seed);
 
 // Read-only views; meaningful once the matching Ensure... has run.
 const float* GetNoiseTable();

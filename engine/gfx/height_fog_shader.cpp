@@ -38,6 +38,13 @@ void CHeightFogShader::SetFogTexture(uint32_t i, CDX9Texture* texture, uint32_t 
   samplers[i] = sampler;
 }
 
+void CHeightFogShader::BindFogTextures() {
+  for (int i = 0; i < 2; ++i) {
+    if (samplers[i] >= 16) continue;
+    stageTextures[samplers[i]] = reinterpret_cast<uintptr_t>(textures[i] != nullptr ? &textures[i]->slot : nullptr);
+  }
+}
+
 void CHeightFogShader::Destroy() {
   HoldTexture(&textures[0], nullptr);
   HoldTexture(&textures[1], nullptr);
@@ -72,10 +79,7 @@ void CHeightFogShader::CommitChanges() {
   // textures are not routed over.
   if ((stateFlags & SHADER_FLAG_VARIANT_REQUESTED) != 0) ResolveTechnique();
   PrepareDraw();
-  for (int i = 0; i < 2; ++i) {
-    if (samplers[i] >= 16) continue;
-    stageTextures[samplers[i]] = reinterpret_cast<uintptr_t>(textures[i] != nullptr ? &textures[i]->slot : nullptr);
-  }
+  BindFogTextures();
   const S_SHADER_SCENE* scene = manager != nullptr ? manager->Scene() : nullptr;
   const S_SHADER_SCENE_CAMERA* camera = scene != nullptr ? scene->camera : nullptr;
   if (camera != nullptr) {

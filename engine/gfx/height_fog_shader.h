@@ -31,6 +31,9 @@ class CHeightFogShader : public CShader {
   // the depth target it samples may be dropped by its owner between the
   // set-up and the draw. Null clears the texture.
   void SetFogTexture(uint32_t i, CDX9Texture* texture, uint32_t sampler);
+  // Puts the two fog textures' slots into their sampler entries (an absent
+  // texture as null; a sampler of 16 or above is skipped).
+  void BindFogTextures();
 
   // --- fields, in order ---
   CDX9Texture* textures[2] = {};  // referenced

@@ -43,9 +43,7 @@ uint32_t CHeightFogShaderEx::Begin() {
   if ((stateFlags & hxgl::SHADER_FLAG_VARIANT_REQUESTED) != 0) ResolveTechnique();
   UpdatePassTable();
   PrepareDraw();
-  for (int i = 0; i < 2; ++i) {
-    if (samplers[i] < 16) stageTextures[samplers[i]] = reinterpret_cast<uintptr_t>(textures[i]);
-  }
+  BindFogTextures();
   if (camera != nullptr) {
     // The fog distance as a depth: none of the view is fogged when the
     // near plane lies past it, all of it when it lies past the far plane.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -54,6 +55,42 @@ TEST(EffectRandomTest, EnsureFromManyThreadsNeverShowsAPartialTable) {
   }
   for (std::thread& thread : threads) thread.join();
   for (int t = 0; t < 8; ++t) EXPECT_EQ(mismatches[t], 0) << t;
+}
+
+// The build steps a generator of its own from the seed it is given: the
+// shared seed's value, and draws from it on another thread meanwhile, leave
+// the tables as they are in every run.
+TEST(EffectRandomTest, TablesIgnoreTheSharedGenerator) {
+  const std::vector<float> expected = RandomTestExpectedScalarTable();
+  uint32_t end = 0;
+  for (uint32_t i = 0; i < kNoiseTableSize; ++i) LocalRandom01(&end);
+  SetEffectRandomSeed(12345u);
+  EXPECT_EQ(BuildNoiseTable(0), end);
+  EXPECT_EQ(GetEffectRandomSeed(), 12345u);
+  const float* table = GetNoiseTable();
+  for (uint32_t i = 0; i < kNoiseTableSize; ++i) ASSERT_EQ(table[i], expected[i]) << i;
+
+  SetEffectRandomSeed(12345u);
+  const uint32_t vectorEnd = BuildVectorNoiseTable(0);
+  EXPECT_EQ(GetEffectRandomSeed(), 12345u);
+  const std::vector<S_VECTOR4> vectors(GetVectorNoiseTable(), GetVectorNoiseTable() + kNoiseTableSize);
+
+  std::atomic<bool> stop{false};
+  std::thread drawer([&] {
+    while (!stop.load(std::memory_order_relaxed)) EffectRandom01();
+  });
+  int changed = 0;
+  for (int round = 0; round < 200; ++round) {
+    changed += BuildNoiseTable(0) != end;
+    changed += BuildVectorNoiseTable(0) != vectorEnd;
+    for (uint32_t i = 0; i < kNoiseTableSize; ++i) {
+      changed += table[i] != expected[i];
+      changed += GetVectorNoiseTable()[i].x != vectors[i].x || GetVectorNoiseTable()[i].z != vectors[i].z;
+    }
+  }
+  stop.store(true, std::memory_order_relaxed);
+  drawer.join();
+  EXPECT_EQ(changed, 0);
 }
 
 TEST(EffectRandomTest, ScalarNoise) {

@@ -10,6 +10,7 @@
 
 #include "engine/core/math/matrix44.h"
 #include "engine/gfx/accessory_support.h"
+#include "engine/gfx/dx9_texture.h"
 #include "engine/gfx/shader_register_block.h"
 #include "engine/gfx/shader_state_manager.h"
 #include "engine/scene/nature/cloud_plane.h"
@@ -169,6 +170,25 @@ TEST_F(SkyAndFogTest, TheFogsScreenAndProjectionTermsAreTheDeferredRenderersAndS
   EXPECT_FLOAT_EQ(hxgl::test::BlockFloatAt(s->ownBlock, CHeightFogShaderEx::kFogScale, 1), -0.5f);
   s->End();
   s->Release();
+}
+
+// The fog's Begin routes the textures' slots, as the engine fog's commit
+// does, not the texture objects that hold them.
+TEST_F(SkyAndFogTest, TheFogsBeginBindsItsTexturesSlots) {
+  CHeightFogShaderEx* s = MakeFog();
+  ASSERT_NE(s, nullptr);
+  ASSERT_TRUE(s->ValidateMaterial());
+  hxgl::CDX9Texture* depth = device_->CreateTexture(4, 4, 1);
+  ASSERT_NE(depth, nullptr);
+  s->SetFogTexture(0, depth, 3);
+  s->SetFogTexture(1, nullptr, 5);
+  s->stageTextures[5] = 1;  // stale: an absent texture binds null
+  s->Begin();
+  EXPECT_EQ(s->stageTextures[3], reinterpret_cast<uintptr_t>(&depth->slot));
+  EXPECT_EQ(s->stageTextures[5], 0u);
+  s->End();
+  s->Release();
+  EXPECT_EQ(depth->Release(), 0);
 }
 
 TEST_F(SkyAndFogTest, TheBuildersRefuseWhatIsNotAShaderLibrary) {

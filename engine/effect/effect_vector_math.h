@@ -17,9 +17,6 @@ namespace hxgl {
 inline constexpr S_MATRIX44 kEffectIdentity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 inline S_MATRIX44 IdentityMatrix() { return kEffectIdentity; }
 
-inline S_VECTOR4 MatrixRow(const S_MATRIX44& m, uint32_t i) { return {m.m[i][0], m.m[i][1], m.m[i][2], m.m[i][3]}; }
-inline void SetMatrixRow(S_MATRIX44* m, uint32_t i, const S_VECTOR4& v) { std::memcpy(m->m[i], &v, sizeof v); }
-
 inline float Dot3(const S_VECTOR4& a, const S_VECTOR4& b) { return Vec3Dot(&a, &b); }
 inline float Length3(const S_VECTOR4& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 // x, y, z of a x b; w 0.

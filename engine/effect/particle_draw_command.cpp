@@ -47,13 +47,6 @@ void StoreMatrixAt(void* command, uint32_t offset, const S_MATRIX44& m) {
 uint32_t AlphaOf(uint32_t colour) { return colour >> kAlphaShift; }
 uint32_t WithAlpha(uint32_t colour, uint32_t alpha) { return (colour & 0x00FFFFFFu) | alpha << kAlphaShift; }
 
-S_VECTOR4 RowOf(const S_MATRIX44& m, int r) { return {m.m[r][0], m.m[r][1], m.m[r][2], m.m[r][3]}; }
-void SetRow(S_MATRIX44* m, int r, const S_VECTOR4& v) {
-  m->m[r][0] = v.x;
-  m->m[r][1] = v.y;
-  m->m[r][2] = v.z;
-  m->m[r][3] = v.w;
-}
 S_VECTOR4 Add(const S_VECTOR4& a, const S_VECTOR4& b) { return {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w}; }
 S_VECTOR4 Scale(const S_VECTOR4& v, float s) { return {v.x * s, v.y * s, v.z * s, v.w * s}; }
 S_VECTOR4 Cross(const S_VECTOR4& a, const S_VECTOR4& b) {
@@ -132,7 +125,7 @@ bool BuildBillboard(EffectRenderContext* context, void* raw) {
   TakeCommandFields(context, command);
   EffectVertexB quad[4];
   const S_VECTOR4 centre{command->Position[0], command->Position[1], command->Position[2], command->Position[3]};
-  QuadCorners(quad, centre, RowOf(context->BillboardMatrix, 0), RowOf(context->BillboardMatrix, 1),
+  QuadCorners(quad, centre, MatrixRow(context->BillboardMatrix, 0), MatrixRow(context->BillboardMatrix, 1),
               command->Width * 0.5f, command->Height * 0.5f, command->TexRect);
   const ParticleDrawCommand head = WriterHead(command);
   context->vertexWriterRow->WriteBillboard(context, quad, &head);
@@ -146,8 +139,8 @@ bool BuildRotatedBillboard(EffectRenderContext* context, void* raw) {
   TakeCommandFields(context, command);
   float s, c;
   SinCos(command->Angle, &s, &c);
-  const S_VECTOR4 r = RowOf(context->BillboardMatrix, 0);
-  const S_VECTOR4 u = RowOf(context->BillboardMatrix, 1);
+  const S_VECTOR4 r = MatrixRow(context->BillboardMatrix, 0);
+  const S_VECTOR4 u = MatrixRow(context->BillboardMatrix, 1);
   EffectVertexB quad[4];
   const S_VECTOR4 centre{command->Position[0], command->Position[1], command->Position[2], command->Position[3]};
   QuadCorners(quad, centre, Add(Scale(r, c), Scale(u, s)), Add(Scale(u, c), Scale(r, -s)), command->Width * 0.5f,
@@ -170,23 +163,23 @@ bool DrawMatrix(const EffectRenderContext* context, const void* command, S_MATRI
       return true;
     case kDrawFlagFaceCamera: {
       // Turned about its second axis to face the camera.
-      const S_VECTOR4 x = RowOf(m, 0);
-      const S_VECTOR4 y = RowOf(m, 1);
-      const S_VECTOR4 z = RowOf(m, 2);
-      const S_VECTOR4 position = RowOf(m, 3);
-      const S_VECTOR4 eye = RowOf(context->BillboardMatrix, 3);
+      const S_VECTOR4 x = MatrixRow(m, 0);
+      const S_VECTOR4 y = MatrixRow(m, 1);
+      const S_VECTOR4 z = MatrixRow(m, 2);
+      const S_VECTOR4 position = MatrixRow(m, 3);
+      const S_VECTOR4 eye = MatrixRow(context->BillboardMatrix, 3);
       const S_VECTOR4 d{eye.x - position.x, eye.y - position.y, eye.z - position.z, 0.0f};
       const S_VECTOR4 side = Cross(y, d);
       const S_VECTOR4 first =
           side.x * side.x + side.y * side.y + side.z * side.z < kFaceCameraMinSquare ? x : Rescaled(side, Length3(x));
       *out = m;
-      SetRow(out, 0, first);
-      SetRow(out, 2, Rescaled(Cross(first, y), Length3(z)));
+      SetMatrixRow(out, 0, first);
+      SetMatrixRow(out, 2, Rescaled(Cross(first, y), Length3(z)));
       return true;
     }
     case kDrawFlagMatrixModes:
       MatrixMultiply3x3(out, &context->BillboardMatrix, &m);
-      SetRow(out, 3, RowOf(m, 3));
+      SetMatrixRow(out, 3, MatrixRow(m, 3));
       return true;
     default:
       return false;
@@ -200,7 +193,7 @@ bool BuildOrientedQuad(EffectRenderContext* context, void* raw) {
   if (!ReserveQuad(context)) return false;
   TakeCommandFields(context, command);
   EffectVertexB quad[4];
-  QuadCorners(quad, RowOf(m, 3), RowOf(m, 0), RowOf(m, 1), command->Width * 0.5f, command->Height * 0.5f,
+  QuadCorners(quad, MatrixRow(m, 3), MatrixRow(m, 0), MatrixRow(m, 1), command->Width * 0.5f, command->Height * 0.5f,
               command->TexRect);
   const ParticleDrawCommand head = WriterHead(command);
   context->vertexWriterRow->WriteOrientedQuad(context, quad, &head, &m);

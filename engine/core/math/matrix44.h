@@ -28,6 +28,15 @@ namespace hxgl {
 struct alignas(16) S_MATRIX44 {
   float m[4][4];
 };
+
+// Row i of m as a vector, and row i of m set from v.
+inline S_VECTOR4 MatrixRow(const S_MATRIX44& m, uint32_t i) { return {m.m[i][0], m.m[i][1], m.m[i][2], m.m[i][3]}; }
+inline void SetMatrixRow(S_MATRIX44* m, uint32_t i, const S_VECTOR4& v) {
+  m->m[i][0] = v.x;
+  m->m[i][1] = v.y;
+  m->m[i][2] = v.z;
+  m->m[i][3] = v.w;
+}
 static_assert(sizeof(S_MATRIX44) == 64);
 static_assert(alignof(S_MATRIX44) == 16);
 

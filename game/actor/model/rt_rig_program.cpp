@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/math/matrix44.h"
 #include "engine/core/math/matrix_product.h"
 #include "engine/core/math/quaternion.h"
 
@@ -69,13 +70,6 @@ S_VECTOR4 RigUnitQuat(const S_VECTOR4& q) {
   return {q.x / length, q.y / length, q.z / length, q.w / length};
 }
 
-S_VECTOR4 RigRow(const S_MATRIX44& m, int32_t k) { return {m.m[k][0], m.m[k][1], m.m[k][2], m.m[k][3]}; }
-void SetRigRow(S_MATRIX44* m, int32_t k, const S_VECTOR4& v) {
-  m->m[k][0] = v.x;
-  m->m[k][1] = v.y;
-  m->m[k][2] = v.z;
-  m->m[k][3] = v.w;
-}
 float RigRowLength(const S_MATRIX44& m, int32_t k) {
   return std::sqrt(m.m[k][0] * m.m[k][0] + m.m[k][1] * m.m[k][1] + m.m[k][2] * m.m[k][2]);
 }
@@ -123,7 +117,7 @@ S_MATRIX44 RigModelMatrix(const S_MATRIX44& turn, const S_VECTOR4& scale, const 
     for (int32_t j = 0; j < 3; ++j) out.m[k][j] *= s;
     out.m[k][3] = 0.0f;
   }
-  SetRigRow(&out, 3, {position.x, position.y, position.z, 1.0f});
+  hxgl::SetMatrixRow(&out, 3, {position.x, position.y, position.z, 1.0f});
   return out;
 }
 
@@ -148,7 +142,7 @@ void BuildRigBone(const void* target, int32_t bone, RtRigPose* pose) {
     pose->scale[bone] = {r.scale.x * ps.x, r.scale.y * ps.y, r.scale.z * ps.z, 1.0f};
     const S_VECTOR4 offset =
         RigTurn({r.translation.x * ps.x, r.translation.y * ps.y, r.translation.z * ps.z, 0.0f}, pt);
-    const S_VECTOR4 base = RigRow(pose->model[parent], 3);
+    const S_VECTOR4 base = hxgl::MatrixRow(pose->model[parent], 3);
     pose->model[bone] =
         RigModelMatrix(pose->turn[bone], pose->scale[bone], {base.x + offset.x, base.y + offset.y, base.z + offset.z, 1.0f});
   }
@@ -184,7 +178,7 @@ void RtRigDecompose(const S_MATRIX44* in, int32_t count, S_VECTOR4* scale, S_VEC
     hxgl::MatrixToQuat(&q, &unit);
     scale[i] = lengths;
     rotation[i] = RigUnitQuat(q);
-    const S_VECTOR4 t = RigRow(in[i], 3);
+    const S_VECTOR4 t = hxgl::MatrixRow(in[i], 3);
     translation[i] = {t.x, t.y, t.z, 0.0f};
   }
 }
@@ -262,7 +256,7 @@ void RtRigAimCorrection(const S_MATRIX44& bone, const S_MATRIX44& parent, const 
                         const S_VECTOR4& target, const S_VECTOR4& positiveGains, const S_VECTOR4& negativeGains,
                         bool mirrored, S_MATRIX44* out) {
   const S_VECTOR4 direction = {target.x - origin.x, target.y - origin.y, target.z - origin.z, 0.0f};
-  const S_MATRIX44 swing = RtRigSwing(RigRow(bone, 0), direction);
+  const S_MATRIX44 swing = RtRigSwing(hxgl::MatrixRow(bone, 0), direction);
   const S_MATRIX44 frame = RigUnitRows(parent, nullptr);
   const S_MATRIX44 back = RigTransposed3x3(frame);
   // The swing as the parent sees it: into the parent's frame and out.
@@ -277,7 +271,7 @@ void RtRigAimCorrection(const S_MATRIX44& bone, const S_MATRIX44& parent, const 
   MakeEulerRotationMatrix(&scaled, &angles);
   const S_MATRIX44 applied = hxgl::MatrixProductOf(hxgl::MatrixProductOf(back, scaled), frame);
   S_MATRIX44 result = hxgl::MatrixProductOf(bone, applied);
-  SetRigRow(&result, 3, RigRow(bone, 3));
+  hxgl::SetMatrixRow(&result, 3, hxgl::MatrixRow(bone, 3));
   *out = result;
 }
 
@@ -293,7 +287,7 @@ void RtRigSwingBlend(const S_VECTOR4& axisA, const S_VECTOR4& referenceA, const 
       {0.5f * qa.x + 0.5f * qb.x, 0.5f * qa.y + 0.5f * qb.y, 0.5f * qa.z + 0.5f * qb.z, 0.5f * qa.w + 0.5f * qb.w});
   S_MATRIX44 turn;
   hxgl::QuatToMatrix(&turn, &mean);
-  SetRigRow(&turn, 3, {position.x, position.y, position.z, 1.0f});
+  hxgl::SetMatrixRow(&turn, 3, {position.x, position.y, position.z, 1.0f});
   *out = turn;
 }
 
@@ -316,7 +310,7 @@ bool WriteBackRtRigBones(RtRigProgramKind kind, const S_MATRIX44* matrices, void
     const int32_t parent = RigParentOf(r, bone);
     S_VECTOR4 lengths;
     const S_MATRIX44 world = RigUnitRows(m, &lengths);
-    const S_VECTOR4 position = RigRow(m, 3);
+    const S_VECTOR4 position = hxgl::MatrixRow(m, 3);
     S_MATRIX44 local = world;
     S_VECTOR4 scale = lengths;
     S_VECTOR4 translation = {position.x, position.y, position.z, 0.0f};
@@ -324,7 +318,7 @@ bool WriteBackRtRigBones(RtRigProgramKind kind, const S_MATRIX44* matrices, void
       BuildRigBone(target, parent, &pose);
       const S_MATRIX44 back = RigTransposed3x3(pose.turn[parent]);
       const S_VECTOR4& ps = pose.scale[parent];
-      const S_VECTOR4 base = RigRow(pose.model[parent], 3);
+      const S_VECTOR4 base = hxgl::MatrixRow(pose.model[parent], 3);
       local = hxgl::MatrixProductOf(world, back);
       // A parent scale without length cannot be divided out: the part it
       // carries is kept as the bone's own.

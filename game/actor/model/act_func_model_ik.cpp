@@ -41,10 +41,11 @@ uint32_t LegIkScratchBytes(int32_t n) {
 
 hxgl::FbIkLimbDesc LegChainDesc(const int32_t (&bones)[4]) {
   hxgl::FbIkLimbDesc desc = {};
-  // No reference axis: the foot turns along the shortest arc from the up
-  // direction its sole faces unturned onto the ground normal.
-  desc.referenceAxis = {0.0f, 0.0f, 0.0f, 0.0f};
-  desc.turnAxis = {0.0f, 0.0f, 0.0f, 0.0f};
+  // The foot turns only about the foot bone's Z axis: its X axis is the
+  // reference that is swung, within that plane, from the sole's unturned
+  // up direction onto the ground normal.
+  desc.referenceAxis = {1.0f, 0.0f, 0.0f, 0.0f};
+  desc.turnAxis = {0.0f, 0.0f, 1.0f, 0.0f};
   desc.restNormal = {0.0f, 1.0f, 0.0f, 0.0f};
   desc.kneeHingeAxis = {-0.0f, -0.0f, -1.0f, -0.0f};
   desc.kneeLowerLimit = kLegIkKneeLower;

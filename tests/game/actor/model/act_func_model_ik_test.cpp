@@ -141,6 +141,15 @@ TEST_F(LegIkStepTest, SetupMakesThePoseAndWritesTheLegsAndTheSolver) {
   for (int32_t leg = 0; leg < 2; ++leg) {
     const hxgl::FbIkLimbDesc& chain = ik_.legs.legs[leg];
     for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(chain.bones[i], bones[leg][i]) << leg << " " << i;
+    // A hinged foot turn: the foot bone's X swung about its Z, from the
+    // sole's unturned up direction.
+    const float axes[3][3] = {{chain.referenceAxis.x, chain.referenceAxis.y, chain.referenceAxis.z},
+                              {chain.turnAxis.x, chain.turnAxis.y, chain.turnAxis.z},
+                              {chain.restNormal.x, chain.restNormal.y, chain.restNormal.z}};
+    const float expected[3][3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f}};
+    for (int32_t a = 0; a < 3; ++a) {
+      for (int32_t k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(axes[a][k], expected[a][k]) << leg << " axis " << a;
+    }
     EXPECT_FLOAT_EQ(chain.kneeHingeAxis.z, -1.0f);
     EXPECT_FLOAT_EQ(chain.kneeLowerLimit, -2.3561945f);
     EXPECT_FLOAT_EQ(chain.kneeUpperLimit, -0.23561947f);

@@ -140,6 +140,9 @@ bool CActFuncModelIk::Step(const hxgl::S_MATRIX44* placement, const hxgl::S_POSE
   const uint8_t lastMode = static_cast<uint8_t>(mode);
   const bool changed = force || lastMode != solver.mode || solver.snap != 0;
   solver.mode = lastMode;
+  // A restart of any cause takes this frame's ground unsmoothed: the
+  // heights smoothed so far belong to the motion before it.
+  if (changed) solver.snap = 1;
   if (changed && !hxgl::FbIkFootPlacementInit(&state, pose, &legs)) {
     // The start stays pending: the next frame tries again.
     solver.snap = 1;

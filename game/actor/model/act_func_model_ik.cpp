@@ -41,10 +41,11 @@ uint32_t LegIkScratchBytes(int32_t n) {
 
 hxgl::FbIkLimbDesc LegChainDesc(const int32_t (&bones)[4]) {
   hxgl::FbIkLimbDesc desc = {};
-  // No reference axis: the foot turns along the shortest arc from the up
-  // direction its sole faces unturned onto the ground normal.
-  desc.referenceAxis = {0.0f, 0.0f, 0.0f, 0.0f};
-  desc.turnAxis = {0.0f, 0.0f, 0.0f, 0.0f};
+  // The foot turns only about the foot bone's Z axis: its X axis is the
+  // reference that is swung, within that plane, from the sole's unturned
+  // up direction onto the ground normal.
+  desc.referenceAxis = {1.0f, 0.0f, 0.0f, 0.0f};
+  desc.turnAxis = {0.0f, 0.0f, 1.0f, 0.0f};
   desc.restNormal = {0.0f, 1.0f, 0.0f, 0.0f};
   desc.kneeHingeAxis = {-0.0f, -0.0f, -1.0f, -0.0f};
   desc.kneeLowerLimit = kLegIkKneeLower;
@@ -139,6 +140,9 @@ bool CActFuncModelIk::Step(const hxgl::S_MATRIX44* placement, const hxgl::S_POSE
   const uint8_t lastMode = static_cast<uint8_t>(mode);
   const bool changed = force || lastMode != solver.mode || solver.snap != 0;
   solver.mode = lastMode;
+  // A restart of any cause takes this frame's ground unsmoothed: the
+  // heights smoothed so far belong to the motion before it.
+  if (changed) solver.snap = 1;
   if (changed && !hxgl::FbIkFootPlacementInit(&state, pose, &legs)) {
     // The start stays pending: the next frame tries again.
     solver.snap = 1;

@@ -119,8 +119,6 @@ TEST_F(MoviePlayerTest, MoviePlaysIntoTheTextureToItsEnd) {
   EXPECT_EQ(slot.released, 1);
 }
 
-// A looping movie is rewound at its end and keeps running.
-
 // A resolution whose game picture is shorter than its screen (1280 x 1024
 // draws 720 lines): the movie fills the picture, not the letterbox bands.
 TEST_F(MoviePlayerTest, AnOpenedMovieFillsTheRenderHeightOfALetterboxedScreen) {
@@ -149,6 +147,8 @@ TEST_F(MoviePlayerTest, AnOpenedMovieFillsTheRenderHeightOfALetterboxedScreen) {
   }
   GetGameSettings().resolution.store(configured);
 }
+
+// A looping movie is rewound at its end and keeps running.
 TEST_F(MoviePlayerTest, LoopingMovieRunsAgain) {
   MakeDevice();
   pf::testkit::TestMovieSpec spec;

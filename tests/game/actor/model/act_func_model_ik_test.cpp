@@ -93,6 +93,10 @@ TEST_F(LegIkGroundProbeTest, PositionsThatAreNotNumbersFindNoGround) {
 // centimetres), standing at the origin on ground the stage answers flat.
 float gLegGround = 0.0f;
 int32_t gLegProbes = 0;
+// The IK object under test and its solver's snap byte as the ground probe
+// last saw it (-1 before any probe).
+const CActFuncModelIk* gLegIk = nullptr;
+int32_t gLegSnapSeen = -1;
 
 class LegIkStepTest : public hxgl::test::IkSkeletonTest {
  protected:
@@ -100,11 +104,14 @@ class LegIkStepTest : public hxgl::test::IkSkeletonTest {
     IkSkeletonTest::SetUp();
     services_->groundHeightAt = [](const hxgl::S_VECTOR4*, hxgl::S_VECTOR4* normal, int32_t*) {
       ++gLegProbes;
+      if (gLegIk != nullptr) gLegSnapSeen = gLegIk->solver.snap;
       *normal = hxgl::S_VECTOR4{0.0f, 1.0f, 0.0f, 0.0f};
       return gLegGround;
     };
     gLegGround = 0.0f;
     gLegProbes = 0;
+    gLegIk = &ik_;
+    gLegSnapSeen = -1;
     model_ = MakeModel(hxgl::test::IkActorLegsBones());
     ASSERT_NE(model_, nullptr);
     animated_ = model_->records;
@@ -112,6 +119,7 @@ class LegIkStepTest : public hxgl::test::IkSkeletonTest {
     hxgl::MatrixTranslation(&placement_, &origin);
   }
   void TearDown() override {
+    gLegIk = nullptr;
     ik_.Release();
     IkSkeletonTest::TearDown();
   }
@@ -141,6 +149,15 @@ TEST_F(LegIkStepTest, SetupMakesThePoseAndWritesTheLegsAndTheSolver) {
   for (int32_t leg = 0; leg < 2; ++leg) {
     const hxgl::FbIkLimbDesc& chain = ik_.legs.legs[leg];
     for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(chain.bones[i], bones[leg][i]) << leg << " " << i;
+    // A hinged foot turn: the foot bone's X swung about its Z, from the
+    // sole's unturned up direction.
+    const float axes[3][3] = {{chain.referenceAxis.x, chain.referenceAxis.y, chain.referenceAxis.z},
+                              {chain.turnAxis.x, chain.turnAxis.y, chain.turnAxis.z},
+                              {chain.restNormal.x, chain.restNormal.y, chain.restNormal.z}};
+    const float expected[3][3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f}};
+    for (int32_t a = 0; a < 3; ++a) {
+      for (int32_t k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(axes[a][k], expected[a][k]) << leg << " axis " << a;
+    }
     EXPECT_FLOAT_EQ(chain.kneeHingeAxis.z, -1.0f);
     EXPECT_FLOAT_EQ(chain.kneeLowerLimit, -2.3561945f);
     EXPECT_FLOAT_EQ(chain.kneeUpperLimit, -0.23561947f);
@@ -202,8 +219,12 @@ TEST_F(LegIkStepTest, TheSolverStartsAgainOnlyWhenForcedOrTheModeChanges) {
   };
   for (const Case& c : cases) {
     ik_.state.legs[0].restNormal = mark;
+    gLegSnapSeen = -1;
     ASSERT_TRUE(Step(c.mode, c.force)) << c.mode;
     EXPECT_EQ(ik_.state.legs[0].restNormal.z == 0.0f, c.started) << c.mode << " " << c.force;
+    // A start's frame takes the measured ground unsmoothed, whatever made
+    // it start; any other frame smooths.
+    EXPECT_EQ(gLegSnapSeen, c.started ? 1 : 0) << c.mode << " " << c.force;
     EXPECT_EQ(ik_.solver.mode, c.mode);
     EXPECT_EQ(ik_.solver.snap, 0);
   }

@@ -166,6 +166,14 @@ int32_t RetreatNodeOf(const BattleBaseRecord& base) {
   return (entry->code & kRetreatEntryNone) != 0 ? kBattleNoRouteNode : entry->code;
 }
 
+// The group AI's engage test of group `group`; false for no group.
+bool CanGroupOfArmyEngage(int32_t group) {
+  GroupAiRecord* record = GetGroupAiRecord(group);
+  if (record == nullptr) return false;
+  GroupAiContext context{record, RouteState()};
+  return CanGroupAiEngage(context);
+}
+
 uint32_t SimTick() {
   const BattleSimBlock* block = GetBattleSimBlock();
   return block != nullptr ? block->tick : 0;
@@ -314,9 +322,11 @@ bool IsAllyArmyNear(const ArmyAiRecord& record, int32_t army) {
   if (other == nullptr || !AreAreasLinked(record.node, other->node)) return false;
   if (!IsActive(*other) || IsHostileTo(record, *other)) return false;
   if (HorizontalDistance(record.position, other->position) > kAllyNearDistance) return false;
-  // The group AI's engage test of that group joins here.
+  // An ally counts only while its group on the field could take up a fight.
   const BattleArmyRecord* battleArmy = GetArmyRecord(army);
-  return battleArmy != nullptr && GetArmyCurrentGroup(*battleArmy) < kBattleNoGroup;
+  if (battleArmy == nullptr) return false;
+  const int32_t current = GetArmyCurrentGroup(*battleArmy);
+  return current < kBattleNoGroup && CanGroupOfArmyEngage(current);
 }
 
 bool CanEngageArmy(const ArmyAiRecord& record, int32_t army) {
@@ -326,10 +336,7 @@ bool CanEngageArmy(const ArmyAiRecord& record, int32_t army) {
   if (!CanTargetArmy(other, record)) return false;
   if (HorizontalDistance(record.position, other->position) > kAllyNearDistance) return false;
   const BattleArmyRecord* battleArmy = GetArmyRecord(army);
-  GroupAiRecord* group = battleArmy != nullptr ? GetGroupAiRecord(GetArmyActiveGroupId(*battleArmy)) : nullptr;
-  if (group == nullptr) return false;
-  GroupAiContext context{group, RouteState()};
-  return CanGroupAiEngage(context);
+  return battleArmy != nullptr && CanGroupOfArmyEngage(GetArmyActiveGroupId(*battleArmy));
 }
 
 bool IsPlayersFriend(const ArmyAiRecord& record) {

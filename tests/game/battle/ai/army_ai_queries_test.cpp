@@ -146,6 +146,12 @@ class ArmyAiQueriesTest : public ::testing::Test {
     ai->flags |= kArmyAiActive;
     ai->node = static_cast<uint8_t>(node);
     ai->position = hxgl::S_VECTOR4{record.position[0], 0.0f, record.position[2], 1.0f};
+    // The group's AI stands with its army, free to take up a fight.
+    GroupAiRecord& groupAi = Sim()->groups[army];
+    groupAi.flags |= kGroupAiActive;
+    groupAi.army = ai;
+    groupAi.node = static_cast<uint8_t>(node);
+    groupAi.position = ai->position;
     return ai;
   }
   void Player(int32_t index, int32_t army, int32_t side) {
@@ -394,26 +400,32 @@ TEST_F(ArmyAiQueriesTest, AnAllyIsNearOnAJoinedNodeWithinTwoThousand) {
     float offset;
     bool active;
     bool hasGroup;
+    int32_t order;
     bool near;
   };
   const Case cases[] = {
-      {"on the next node", 0, 2, 0.0f, true, true, true},
-      {"on the same node", 0, 1, 500.0f, true, true, true},
-      {"two nodes on", 0, 3, -1000.0f, true, true, false},
-      {"beyond 2000", 0, 2, 1500.0f, true, true, false},
-      {"hostile", 1, 2, 0.0f, true, true, false},
-      {"inactive", 0, 2, 0.0f, false, true, false},
-      {"without a group on the field", 0, 2, 0.0f, true, false, false},
+      {"on the next node", 0, 2, 0.0f, true, true, 0, true},
+      {"on the same node", 0, 1, 500.0f, true, true, 0, true},
+      {"two nodes on", 0, 3, -1000.0f, true, true, 0, false},
+      {"beyond 2000", 0, 2, 1500.0f, true, true, 0, false},
+      {"hostile", 1, 2, 0.0f, true, true, 0, false},
+      {"inactive", 0, 2, 0.0f, false, true, 0, false},
+      {"without a group on the field", 0, 2, 0.0f, true, false, 0, false},
+      {"its group kept out of fights by a retreat", 0, 2, 0.0f, true, true, 9, false},
   };
   for (const Case& c : cases) {
     const ArmyAiRecord& record = *Army(10, 0, 1);
     ArmyAiRecord* other = Army(20, c.side, c.node, c.offset);
     if (!c.active) other->flags = 0;
+    other->order = c.order;
     data_->armies[20].groupPosition = c.hasGroup ? 0 : 1;
     EXPECT_EQ(IsAllyArmyNear(record, 20), c.near) << c.name;
   }
   EXPECT_FALSE(IsAllyArmyNear(*Army(10, 0, 1), 10)) << "itself";
   EXPECT_FALSE(IsAllyArmyNear(*Army(10, 0, 1), 250)) << "no army";
+  Army(20, 0, 2);
+  Sim()->groups[20].flags = 0;
+  EXPECT_FALSE(IsAllyArmyNear(*Army(10, 0, 1), 20)) << "its group's AI record inactive";
 }
 
 TEST_F(ArmyAiQueriesTest, AnEnemyIsEngagedOnAJoinedNodeWithinTwoThousandWhenItsGroupMayFight) {

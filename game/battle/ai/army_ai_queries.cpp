@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/shared_random.h"
+#include "game/battle/ai/army_ai_goals.h"
 #include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/ai/group_ai_targets.h"
 #include "game/battle/ai/vision_map_set.h"
@@ -148,14 +149,10 @@ int32_t NextHop(int32_t from, int32_t to, int32_t table) {
   return NextAreaToward(GetBattleDataBlock(), RouteState(), from, to, table, false);
 }
 
-// Whether a map slot record names the base (the base stands on the map's
-// slot, as gates and towers do).
-bool HasMapSlot(int32_t base) {
-  for (int32_t slot = 0; slot < kBattleMapSlots; ++slot) {
-    const BattleMapSlotRecord* record = GetMapSlotRecord(slot);
-    if (record != nullptr && record->base == base) return true;
-  }
-  return false;
+// Whether the base holds a map slot (a gate or a tower): its first
+// entrance names one of the 64 slots.
+bool HasMapSlot(const BattleBaseRecord& base) {
+  return base.entrances[0] >= 0 && base.entrances[0] < kBattleMapSlots;
 }
 
 // The node of the base's retreat slot (0..23 of the retreat-node table);
@@ -574,7 +571,7 @@ int32_t GetBaseApproachNode(int32_t army, const BaseAiRecord* base) {
   const BattleRouteNodeRecord* from = NodeRecord(record->node);
   if (ReadSecondRouteTableEntry(block, state, target, from, true) == kRouteUnreachable) return 0;
   const int32_t otherSide = SideOf(*record) == 0 ? 1 : 0;
-  if (HasMapSlot(base->base) && baseRecord->owner == otherSide &&
+  if (HasMapSlot(*baseRecord) && baseRecord->owner == otherSide &&
       RouteCrossesOpenLink(block, state, record->node, target, kRouteTableB)) {
     return 0;
   }
@@ -675,14 +672,13 @@ void SetArmyPolicyAtBase(ArmyAiRecord* record, int32_t policy, int32_t base) {
 void SetArmyPolicyAtPoint(int32_t policy, int32_t node, ArmyAiRecord* record, const hxgl::S_VECTOR4& point) {
   if (record == nullptr) return;
   ClearPolicy(record, policy, kBattleNoBase);
-  // The free-point search near the requested point joins here; until then
-  // the point and node are stored as given, as when that search fails.
-  record->policyGoal = hxgl::S_VECTOR4{point.x, point.y, point.z, 1.0f};
-  record->policyGoalNode = static_cast<uint8_t>(IsNode(node) ? node : kBattleNoRouteNode);
-  const BattleRouteNodeRecord* goal = IsNode(node) ? GetRouteNodeRecord(node) : nullptr;
+  // The policy goal is a place to stand: w 1 whatever the caller's point.
+  SetArmyPolicyGoal(hxgl::S_VECTOR4{point.x, point.y, point.z, 1.0f}, record, node);
+  const int32_t stored = record->policyGoalNode;
+  const BattleRouteNodeRecord* goal = IsNode(stored) ? GetRouteNodeRecord(stored) : nullptr;
   if (goal == nullptr || goal->area >= kSpecialSlots) return;
   // A special node (a gate's or a stage object's) is no place to stand.
-  const int32_t ordinary = NearestOrdinaryNode(node);
+  const int32_t ordinary = NearestOrdinaryNode(stored);
   const BattleRouteNodeRecord* replacement = GetRouteNodeRecord(ordinary);
   if (replacement == nullptr) return;
   record->policyGoalNode = static_cast<uint8_t>(ordinary);

@@ -782,11 +782,15 @@ TEST_F(ArmyAiQueriesTest, ABaseIsApproachedUnlessNoRouteOrAClosedPassageLeadsToA
   EXPECT_EQ(GetBaseApproachNode(250, &Sim()->bases[1]), 0);
   EXPECT_EQ(GetBaseApproachNode(10, nullptr), 0);
   // A closed passage on the way: base 1 without a map slot is still
-  // approached; with one (a gate) not.
+  // approached; with one (a gate, named by its first entrance) not. A map
+  // slot record that names the base is not the base's own slot.
   LinkOf(3, 4)[2] = 1;
   RebuildRouteTables(data_.get(), &g_queryRoutes);
   EXPECT_EQ(GetBaseApproachNode(10, &Sim()->bases[1]), 5);
   data_->mapSlots[9].base = 1;
+  data_->bases[1].entrances[0] = kBaseNoEntrance;
+  EXPECT_EQ(GetBaseApproachNode(10, &Sim()->bases[1]), 5) << "no entrance of its own";
+  data_->bases[1].entrances[0] = 9;
   EXPECT_EQ(GetBaseApproachNode(10, &Sim()->bases[1]), 0);
   // Side 1's own army goes to its gate all the same.
   Army(11, 1, 1);
@@ -856,6 +860,25 @@ TEST_F(ArmyAiQueriesTest, PolicySettersClearTheTargetAndReplaceASpecialNode) {
   EXPECT_EQ(record->policyGoalNode, 5);
   EXPECT_FLOAT_EQ(record->policyGoal.x, 14100.0f);
   EXPECT_FLOAT_EQ(record->policyGoal.w, 1.0f);
+  // The goal goes through the free-point search like the other goals; an
+  // army that goes straight keeps the point asked for.
+  simServices_->findFreePointFrom = [](const hxgl::S_VECTOR4& at, int32_t node, hxgl::S_VECTOR4* out,
+                                       int32_t* outNode) {
+    if (node != 5) return false;
+    *out = hxgl::S_VECTOR4{at.x + 300.0f, at.y, at.z, 0.0f};
+    *outNode = 6;
+    return true;
+  };
+  SetArmyPolicyAtPoint(2, 5, record, goal);
+  EXPECT_EQ(record->policyGoalNode, 6);
+  EXPECT_FLOAT_EQ(record->policyGoal.x, 14400.0f);
+  EXPECT_FLOAT_EQ(record->policyGoal.w, 1.0f);
+  data_->armies[10].flagsB |= 0x2u;
+  SetArmyPolicyAtPoint(2, 5, record, goal);
+  EXPECT_EQ(record->policyGoalNode, 5);
+  EXPECT_FLOAT_EQ(record->policyGoal.x, 14100.0f);
+  data_->armies[10].flagsB &= ~0x2u;
+  simServices_->findFreePointFrom = [](const hxgl::S_VECTOR4&, int32_t, hxgl::S_VECTOR4*, int32_t*) { return false; };
   // Node 5 holds special slot 2, node 4 is unusable: node 6 is the
   // nearest ordinary node by route.
   data_->routeNodes[5].area = 2;

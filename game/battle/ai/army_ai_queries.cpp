@@ -6,6 +6,7 @@
 #include "game/battle/ai/army_ai_goals.h"
 #include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/ai/group_ai_targets.h"
+#include "game/battle/ai/group_results_movement.h"
 #include "game/battle/ai/vision_map_set.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_grid_queries.h"
@@ -216,9 +217,9 @@ float ArmyStrengthRatio(const ArmyAiRecord& record) {
   if (index >= kBattleNoGroup) index = 0;
   const BattleGroupRecord* group = GetGroupRecord(index);
   if (group == nullptr) return 0.0f;
-  // A group led by a unit (its leading unit below 150) is as strong as
-  // that unit.
-  const BattleUnitRecord* leader = GetUnitRecord(group->unit);
+  // A group led by a unit (bit 0 of both member masks, its leading unit
+  // below 150) is as strong as that unit.
+  const BattleUnitRecord* leader = IsGroupLedByUnit(index) ? GetUnitRecord(group->unit) : nullptr;
   if (leader != nullptr) {
     return leader->maximumStrength > 0.0f ? leader->strength / leader->maximumStrength : 0.0f;
   }

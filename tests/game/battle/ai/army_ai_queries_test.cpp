@@ -247,6 +247,7 @@ TEST_F(ArmyAiQueriesTest, StrengthComesFromTheLeadingUnitOrTheGroupsValue) {
   struct Case {
     const char* name;
     bool led;
+    uint32_t leaderMasks;  // bit 0 of the member and alive masks
     float strength;
     int32_t value;
     int32_t groups;
@@ -255,11 +256,13 @@ TEST_F(ArmyAiQueriesTest, StrengthComesFromTheLeadingUnitOrTheGroupsValue) {
     bool back;
   };
   const Case cases[] = {
-      {"exactly 0.6 with two groups in play", true, 60.0f, 0, 2, 0, 0.6f, true},
-      {"just below 0.6", false, 0.0f, 599, 2, 0, 0.599f, false},
-      {"one group of one in play", false, 0.0f, 1000, 1, 0, 1.0f, true},
-      {"one of three in play", false, 0.0f, 1000, 3, 2, 1.0f, false},
-      {"two of three in play", false, 0.0f, 800, 3, 1, 0.8f, true},
+      {"exactly 0.6 with two groups in play", true, 0x3, 60.0f, 0, 2, 0, 0.6f, true},
+      {"just below 0.6", false, 0x3, 0.0f, 599, 2, 0, 0.599f, false},
+      {"one group of one in play", false, 0, 0.0f, 1000, 1, 0, 1.0f, true},
+      {"one of three in play", false, 0, 0.0f, 1000, 3, 2, 1.0f, false},
+      {"two of three in play", false, 0, 0.0f, 800, 3, 1, 0.8f, true},
+      {"only the member mask has bit 0: the group's value", true, 0x1, 30.0f, 700, 2, 0, 0.7f, true},
+      {"only the alive mask has bit 0", true, 0x2, 30.0f, 700, 2, 0, 0.7f, true},
   };
   for (const Case& c : cases) {
     const ArmyAiRecord& record = *Army(10, 0, 1);
@@ -274,6 +277,8 @@ TEST_F(ArmyAiQueriesTest, StrengthComesFromTheLeadingUnitOrTheGroupsValue) {
     current.leaderFactor = c.value;
     current.flags = 0;
     current.unit = c.led ? 20 : kBattleNoUnit;
+    current.occupiedMask = c.leaderMasks & 0x1u;
+    current.boundMask = (c.leaderMasks >> 1) & 0x1u;
     data_->units[20].strength = c.strength;
     data_->units[20].maximumStrength = 100.0f;
     EXPECT_FLOAT_EQ(ArmyStrengthRatio(record), c.ratio) << c.name;

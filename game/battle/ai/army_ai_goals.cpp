@@ -72,6 +72,11 @@ void SetArmyOrderGoal(const hxgl::S_VECTOR4& point, ArmyAiRecord* record, int32_
   StoreGoal(*record, point, node, &record->orderGoal, &record->orderGoalNode);
 }
 
+void SetArmyPolicyGoal(const hxgl::S_VECTOR4& point, ArmyAiRecord* record, int32_t node) {
+  if (record == nullptr) return;
+  StoreGoal(*record, point, node, &record->policyGoal, &record->policyGoalNode);
+}
+
 bool GetArmyBaseGoal(int32_t base, hxgl::S_VECTOR4* point, int32_t* node) {
   *point = kSimOrigin;
   *node = kSimNoNode;

@@ -27,6 +27,7 @@ float WrapArmyHeading(float heading);
 void SetArmyMoveGoal(const hxgl::S_VECTOR4& point, ArmyAiRecord* record, int32_t node, float heading);
 void SetArmyStateGoal(const hxgl::S_VECTOR4& point, ArmyAiRecord* record, int32_t node);
 void SetArmyOrderGoal(const hxgl::S_VECTOR4& point, ArmyAiRecord* record, int32_t node);
+void SetArmyPolicyGoal(const hxgl::S_VECTOR4& point, ArmyAiRecord* record, int32_t node);
 
 // The goal of base `base`: the battle base record's position (w 1.0) with
 // the base AI record's node; (0, 0, 0, 1.0) and node 128 when the base AI

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "engine/core/shared_random.h"
+#include "game/battle/ai/army_ai_goals.h"
 #include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/ai/group_ai_targets.h"
+#include "game/battle/ai/group_results_movement.h"
 #include "game/battle/ai/vision_map_set.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_grid_queries.h"
@@ -148,14 +150,10 @@ int32_t NextHop(int32_t from, int32_t to, int32_t table) {
   return NextAreaToward(GetBattleDataBlock(), RouteState(), from, to, table, false);
 }
 
-// Whether a map slot record names the base (the base stands on the map's
-// slot, as gates and towers do).
-bool HasMapSlot(int32_t base) {
-  for (int32_t slot = 0; slot < kBattleMapSlots; ++slot) {
-    const BattleMapSlotRecord* record = GetMapSlotRecord(slot);
-    if (record != nullptr && record->base == base) return true;
-  }
-  return false;
+// Whether the base holds a map slot (a gate or a tower): its first
+// entrance names one of the 64 slots.
+bool HasMapSlot(const BattleBaseRecord& base) {
+  return base.entrances[0] >= 0 && base.entrances[0] < kBattleMapSlots;
 }
 
 // The node of the base's retreat slot (0..23 of the retreat-node table);
@@ -164,6 +162,14 @@ int32_t RetreatNodeOf(const BattleBaseRecord& base) {
   const BattleAreaEntry* entry = GetRetreatNodeEntry(base.area);
   if (entry == nullptr) return kBattleNoRouteNode;
   return (entry->code & kRetreatEntryNone) != 0 ? kBattleNoRouteNode : entry->code;
+}
+
+// The group AI's engage test of group `group`; false for no group.
+bool CanGroupOfArmyEngage(int32_t group) {
+  GroupAiRecord* record = GetGroupAiRecord(group);
+  if (record == nullptr) return false;
+  GroupAiContext context{record, RouteState()};
+  return CanGroupAiEngage(context);
 }
 
 uint32_t SimTick() {
@@ -211,9 +217,9 @@ float ArmyStrengthRatio(const ArmyAiRecord& record) {
   if (index >= kBattleNoGroup) index = 0;
   const BattleGroupRecord* group = GetGroupRecord(index);
   if (group == nullptr) return 0.0f;
-  // A group led by a unit (its leading unit below 150) is as strong as
-  // that unit.
-  const BattleUnitRecord* leader = GetUnitRecord(group->unit);
+  // A group led by a unit (bit 0 of both member masks, its leading unit
+  // below 150) is as strong as that unit.
+  const BattleUnitRecord* leader = IsGroupLedByUnit(index) ? GetUnitRecord(group->unit) : nullptr;
   if (leader != nullptr) {
     return leader->maximumStrength > 0.0f ? leader->strength / leader->maximumStrength : 0.0f;
   }
@@ -314,9 +320,11 @@ bool IsAllyArmyNear(const ArmyAiRecord& record, int32_t army) {
   if (other == nullptr || !AreAreasLinked(record.node, other->node)) return false;
   if (!IsActive(*other) || IsHostileTo(record, *other)) return false;
   if (HorizontalDistance(record.position, other->position) > kAllyNearDistance) return false;
-  // The group AI's engage test of that group joins here.
+  // An ally counts only while its group on the field could take up a fight.
   const BattleArmyRecord* battleArmy = GetArmyRecord(army);
-  return battleArmy != nullptr && GetArmyCurrentGroup(*battleArmy) < kBattleNoGroup;
+  if (battleArmy == nullptr) return false;
+  const int32_t current = GetArmyCurrentGroup(*battleArmy);
+  return current < kBattleNoGroup && CanGroupOfArmyEngage(current);
 }
 
 bool CanEngageArmy(const ArmyAiRecord& record, int32_t army) {
@@ -326,10 +334,7 @@ bool CanEngageArmy(const ArmyAiRecord& record, int32_t army) {
   if (!CanTargetArmy(other, record)) return false;
   if (HorizontalDistance(record.position, other->position) > kAllyNearDistance) return false;
   const BattleArmyRecord* battleArmy = GetArmyRecord(army);
-  GroupAiRecord* group = battleArmy != nullptr ? GetGroupAiRecord(GetArmyActiveGroupId(*battleArmy)) : nullptr;
-  if (group == nullptr) return false;
-  GroupAiContext context{group, RouteState()};
-  return CanGroupAiEngage(context);
+  return battleArmy != nullptr && CanGroupOfArmyEngage(GetArmyActiveGroupId(*battleArmy));
 }
 
 bool IsPlayersFriend(const ArmyAiRecord& record) {
@@ -567,7 +572,7 @@ int32_t GetBaseApproachNode(int32_t army, const BaseAiRecord* base) {
   const BattleRouteNodeRecord* from = NodeRecord(record->node);
   if (ReadSecondRouteTableEntry(block, state, target, from, true) == kRouteUnreachable) return 0;
   const int32_t otherSide = SideOf(*record) == 0 ? 1 : 0;
-  if (HasMapSlot(base->base) && baseRecord->owner == otherSide &&
+  if (HasMapSlot(*baseRecord) && baseRecord->owner == otherSide &&
       RouteCrossesOpenLink(block, state, record->node, target, kRouteTableB)) {
     return 0;
   }
@@ -668,14 +673,13 @@ void SetArmyPolicyAtBase(ArmyAiRecord* record, int32_t policy, int32_t base) {
 void SetArmyPolicyAtPoint(int32_t policy, int32_t node, ArmyAiRecord* record, const hxgl::S_VECTOR4& point) {
   if (record == nullptr) return;
   ClearPolicy(record, policy, kBattleNoBase);
-  // The free-point search near the requested point joins here; until then
-  // the point and node are stored as given, as when that search fails.
-  record->policyGoal = hxgl::S_VECTOR4{point.x, point.y, point.z, 1.0f};
-  record->policyGoalNode = static_cast<uint8_t>(IsNode(node) ? node : kBattleNoRouteNode);
-  const BattleRouteNodeRecord* goal = IsNode(node) ? GetRouteNodeRecord(node) : nullptr;
+  // The policy goal is a place to stand: w 1 whatever the caller's point.
+  SetArmyPolicyGoal(hxgl::S_VECTOR4{point.x, point.y, point.z, 1.0f}, record, node);
+  const int32_t stored = record->policyGoalNode;
+  const BattleRouteNodeRecord* goal = IsNode(stored) ? GetRouteNodeRecord(stored) : nullptr;
   if (goal == nullptr || goal->area >= kSpecialSlots) return;
   // A special node (a gate's or a stage object's) is no place to stand.
-  const int32_t ordinary = NearestOrdinaryNode(node);
+  const int32_t ordinary = NearestOrdinaryNode(stored);
   const BattleRouteNodeRecord* replacement = GetRouteNodeRecord(ordinary);
   if (replacement == nullptr) return;
   record->policyGoalNode = static_cast<uint8_t>(ordinary);

@@ -72,7 +72,8 @@ bool MayBreakOff(const ArmyAiRecord& record);
 // Whether the army breaks off now to go for a player (see the source).
 bool BreakOffRoll(const ArmyAiRecord& record);
 // Army `army` is an ally near `record`: joined nodes, active and not
-// hostile, within 2000 and with a group on the field.
+// hostile, within 2000, and its current group on the field (below 600)
+// passing the group AI's engage test (CanGroupAiEngage).
 bool IsAllyArmyNear(const ArmyAiRecord& record, int32_t army);
 // `record`'s army may engage army `army`: `record` active and not that
 // army, the two on joined nodes, that army a valid enemy (CanTargetArmy),

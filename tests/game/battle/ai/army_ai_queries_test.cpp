@@ -146,6 +146,12 @@ class ArmyAiQueriesTest : public ::testing::Test {
     ai->flags |= kArmyAiActive;
     ai->node = static_cast<uint8_t>(node);
     ai->position = hxgl::S_VECTOR4{record.position[0], 0.0f, record.position[2], 1.0f};
+    // The group's AI stands with its army, free to take up a fight.
+    GroupAiRecord& groupAi = Sim()->groups[army];
+    groupAi.flags |= kGroupAiActive;
+    groupAi.army = ai;
+    groupAi.node = static_cast<uint8_t>(node);
+    groupAi.position = ai->position;
     return ai;
   }
   void Player(int32_t index, int32_t army, int32_t side) {
@@ -241,6 +247,7 @@ TEST_F(ArmyAiQueriesTest, StrengthComesFromTheLeadingUnitOrTheGroupsValue) {
   struct Case {
     const char* name;
     bool led;
+    uint32_t leaderMasks;  // bit 0 of the member and alive masks
     float strength;
     int32_t value;
     int32_t groups;
@@ -249,11 +256,13 @@ TEST_F(ArmyAiQueriesTest, StrengthComesFromTheLeadingUnitOrTheGroupsValue) {
     bool back;
   };
   const Case cases[] = {
-      {"exactly 0.6 with two groups in play", true, 60.0f, 0, 2, 0, 0.6f, true},
-      {"just below 0.6", false, 0.0f, 599, 2, 0, 0.599f, false},
-      {"one group of one in play", false, 0.0f, 1000, 1, 0, 1.0f, true},
-      {"one of three in play", false, 0.0f, 1000, 3, 2, 1.0f, false},
-      {"two of three in play", false, 0.0f, 800, 3, 1, 0.8f, true},
+      {"exactly 0.6 with two groups in play", true, 0x3, 60.0f, 0, 2, 0, 0.6f, true},
+      {"just below 0.6", false, 0x3, 0.0f, 599, 2, 0, 0.599f, false},
+      {"one group of one in play", false, 0, 0.0f, 1000, 1, 0, 1.0f, true},
+      {"one of three in play", false, 0, 0.0f, 1000, 3, 2, 1.0f, false},
+      {"two of three in play", false, 0, 0.0f, 800, 3, 1, 0.8f, true},
+      {"only the member mask has bit 0: the group's value", true, 0x1, 30.0f, 700, 2, 0, 0.7f, true},
+      {"only the alive mask has bit 0", true, 0x2, 30.0f, 700, 2, 0, 0.7f, true},
   };
   for (const Case& c : cases) {
     const ArmyAiRecord& record = *Army(10, 0, 1);
@@ -268,6 +277,8 @@ TEST_F(ArmyAiQueriesTest, StrengthComesFromTheLeadingUnitOrTheGroupsValue) {
     current.leaderFactor = c.value;
     current.flags = 0;
     current.unit = c.led ? 20 : kBattleNoUnit;
+    current.occupiedMask = c.leaderMasks & 0x1u;
+    current.boundMask = (c.leaderMasks >> 1) & 0x1u;
     data_->units[20].strength = c.strength;
     data_->units[20].maximumStrength = 100.0f;
     EXPECT_FLOAT_EQ(ArmyStrengthRatio(record), c.ratio) << c.name;
@@ -394,26 +405,32 @@ TEST_F(ArmyAiQueriesTest, AnAllyIsNearOnAJoinedNodeWithinTwoThousand) {
     float offset;
     bool active;
     bool hasGroup;
+    int32_t order;
     bool near;
   };
   const Case cases[] = {
-      {"on the next node", 0, 2, 0.0f, true, true, true},
-      {"on the same node", 0, 1, 500.0f, true, true, true},
-      {"two nodes on", 0, 3, -1000.0f, true, true, false},
-      {"beyond 2000", 0, 2, 1500.0f, true, true, false},
-      {"hostile", 1, 2, 0.0f, true, true, false},
-      {"inactive", 0, 2, 0.0f, false, true, false},
-      {"without a group on the field", 0, 2, 0.0f, true, false, false},
+      {"on the next node", 0, 2, 0.0f, true, true, 0, true},
+      {"on the same node", 0, 1, 500.0f, true, true, 0, true},
+      {"two nodes on", 0, 3, -1000.0f, true, true, 0, false},
+      {"beyond 2000", 0, 2, 1500.0f, true, true, 0, false},
+      {"hostile", 1, 2, 0.0f, true, true, 0, false},
+      {"inactive", 0, 2, 0.0f, false, true, 0, false},
+      {"without a group on the field", 0, 2, 0.0f, true, false, 0, false},
+      {"its group kept out of fights by a retreat", 0, 2, 0.0f, true, true, 9, false},
   };
   for (const Case& c : cases) {
     const ArmyAiRecord& record = *Army(10, 0, 1);
     ArmyAiRecord* other = Army(20, c.side, c.node, c.offset);
     if (!c.active) other->flags = 0;
+    other->order = c.order;
     data_->armies[20].groupPosition = c.hasGroup ? 0 : 1;
     EXPECT_EQ(IsAllyArmyNear(record, 20), c.near) << c.name;
   }
   EXPECT_FALSE(IsAllyArmyNear(*Army(10, 0, 1), 10)) << "itself";
   EXPECT_FALSE(IsAllyArmyNear(*Army(10, 0, 1), 250)) << "no army";
+  Army(20, 0, 2);
+  Sim()->groups[20].flags = 0;
+  EXPECT_FALSE(IsAllyArmyNear(*Army(10, 0, 1), 20)) << "its group's AI record inactive";
 }
 
 TEST_F(ArmyAiQueriesTest, AnEnemyIsEngagedOnAJoinedNodeWithinTwoThousandWhenItsGroupMayFight) {
@@ -770,11 +787,15 @@ TEST_F(ArmyAiQueriesTest, ABaseIsApproachedUnlessNoRouteOrAClosedPassageLeadsToA
   EXPECT_EQ(GetBaseApproachNode(250, &Sim()->bases[1]), 0);
   EXPECT_EQ(GetBaseApproachNode(10, nullptr), 0);
   // A closed passage on the way: base 1 without a map slot is still
-  // approached; with one (a gate) not.
+  // approached; with one (a gate, named by its first entrance) not. A map
+  // slot record that names the base is not the base's own slot.
   LinkOf(3, 4)[2] = 1;
   RebuildRouteTables(data_.get(), &g_queryRoutes);
   EXPECT_EQ(GetBaseApproachNode(10, &Sim()->bases[1]), 5);
   data_->mapSlots[9].base = 1;
+  data_->bases[1].entrances[0] = kBaseNoEntrance;
+  EXPECT_EQ(GetBaseApproachNode(10, &Sim()->bases[1]), 5) << "no entrance of its own";
+  data_->bases[1].entrances[0] = 9;
   EXPECT_EQ(GetBaseApproachNode(10, &Sim()->bases[1]), 0);
   // Side 1's own army goes to its gate all the same.
   Army(11, 1, 1);
@@ -844,6 +865,25 @@ TEST_F(ArmyAiQueriesTest, PolicySettersClearTheTargetAndReplaceASpecialNode) {
   EXPECT_EQ(record->policyGoalNode, 5);
   EXPECT_FLOAT_EQ(record->policyGoal.x, 14100.0f);
   EXPECT_FLOAT_EQ(record->policyGoal.w, 1.0f);
+  // The goal goes through the free-point search like the other goals; an
+  // army that goes straight keeps the point asked for.
+  simServices_->findFreePointFrom = [](const hxgl::S_VECTOR4& at, int32_t node, hxgl::S_VECTOR4* out,
+                                       int32_t* outNode) {
+    if (node != 5) return false;
+    *out = hxgl::S_VECTOR4{at.x + 300.0f, at.y, at.z, 0.0f};
+    *outNode = 6;
+    return true;
+  };
+  SetArmyPolicyAtPoint(2, 5, record, goal);
+  EXPECT_EQ(record->policyGoalNode, 6);
+  EXPECT_FLOAT_EQ(record->policyGoal.x, 14400.0f);
+  EXPECT_FLOAT_EQ(record->policyGoal.w, 1.0f);
+  data_->armies[10].flagsB |= 0x2u;
+  SetArmyPolicyAtPoint(2, 5, record, goal);
+  EXPECT_EQ(record->policyGoalNode, 5);
+  EXPECT_FLOAT_EQ(record->policyGoal.x, 14100.0f);
+  data_->armies[10].flagsB &= ~0x2u;
+  simServices_->findFreePointFrom = [](const hxgl::S_VECTOR4&, int32_t, hxgl::S_VECTOR4*, int32_t*) { return false; };
   // Node 5 holds special slot 2, node 4 is unusable: node 6 is the
   // nearest ordinary node by route.
   data_->routeNodes[5].area = 2;

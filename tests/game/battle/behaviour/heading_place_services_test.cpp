@@ -257,4 +257,34 @@ TEST_F(HeadingPlaceTest, HeightReachMargins) {
   }
 }
 
+// The mount hold needs an active elite unit that is mounted and riding an
+// actor of the mount range; a unit that rides nothing never holds.
+TEST_F(HeadingPlaceTest, AMountHoldNeedsAnEliteRiderOnAMount) {
+  constexpr int32_t kRidingEvent = 16;
+  struct Case {
+    const char* name;
+    bool active;
+    bool elite;
+    bool mounted;
+    bool riding;
+  };
+  const Case cases[] = {
+      {"not mounted", true, true, false, true},
+      {"mounted but not riding", true, true, true, false},
+      {"not elite", true, false, true, true},
+      {"inactive", false, true, true, true},
+      {"riding no actor at all", true, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    unit_->flags = c.active ? (unit_->flags | kUnitRuntimeActive) : (unit_->flags & ~kUnitRuntimeActive);
+    unit_->flags2 = c.elite ? kUnitElite : 0u;
+    Action(kUnit).events = 0;
+    if (c.mounted) Accept(kUnit, kActorEventMounted);
+    if (c.riding) Accept(kUnit, kRidingEvent);
+    EXPECT_FALSE(IsMountHoldWanted(unit_));
+  }
+  EXPECT_FALSE(IsMountHoldWanted(nullptr));
+}
+
 }  // namespace

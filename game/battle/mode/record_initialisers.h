@@ -6,7 +6,7 @@
 //
 // Sections: the records and their defaults, the builders.
 //
-// Defaults kept elsewhere: a battle unit record's are SetupBattleUnitRecord's
+// Defaults kept elsewhere: a battle unit record's are InitUnitRecord's
 // (battle_data_block.h), the music's fade parameters are BgmPlayParams'
 // member defaults (sound/managers/bgm_manager.h), and the unit category
 // table's load with its fixed rows is ParseAiParameters

@@ -162,6 +162,10 @@ bool TestOfficerBit(const BattleDataBlock* block, int32_t set, int32_t row) {
   return (block->officerBits[set][row / 32] & (1u << (row % 32))) != 0;
 }
 
+void SetMapFlag(BattleDataBlock* block, int32_t n, bool on) { SetOfficerBit(block, kMapFlagBitSet, n, on); }
+
+bool TestMapFlag(const BattleDataBlock* block, int32_t n) { return TestOfficerBit(block, kMapFlagBitSet, n); }
+
 // ------------------------------------------------------------ extra armies
 
 int32_t GetExtraArmyValue(const TargetWorkRecordA* table, int32_t army) {

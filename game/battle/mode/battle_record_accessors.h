@@ -122,6 +122,10 @@ uint32_t* GetOfficerBitWord(BattleDataBlock* block, int32_t set, int32_t row);
 void SetOfficerBit(BattleDataBlock* block, int32_t set, int32_t row, bool on);
 // Whether row `row`'s bit of set `set` is set; false outside.
 bool TestOfficerBit(const BattleDataBlock* block, int32_t set, int32_t row);
+// The map flags are the fourth set: bit `n` set or cleared, and tested.
+inline constexpr int32_t kMapFlagBitSet = 3;
+void SetMapFlag(BattleDataBlock* block, int32_t n, bool on);
+bool TestMapFlag(const BattleDataBlock* block, int32_t n);
 
 // ------------------------------------------------------------ extra armies
 // Armies 242..249 each have a target work record (InitTargetWorkRecordA)

@@ -407,6 +407,14 @@ TEST(OfficerBitSetTest, EachSetKeepsItsOwnRowsAndRefusesOutsiders) {
   }
   SetOfficerBit(block, 1, 2359, false);
   EXPECT_FALSE(TestOfficerBit(block, 1, 2359));
+  SetMapFlag(block, 40, true);
+  EXPECT_TRUE(TestMapFlag(block, 40));
+  EXPECT_TRUE(TestOfficerBit(block, kMapFlagBitSet, 40)) << "the map flags are the fourth set";
+  EXPECT_FALSE(TestOfficerBit(block, 2, 40));
+  SetMapFlag(block, -8, true);
+  EXPECT_FALSE(TestMapFlag(block, -8)) << "a negative bit number is refused";
+  SetMapFlag(block, 40, false);
+  EXPECT_FALSE(TestMapFlag(block, 40));
 }
 
 // The unit reads by index: the previous strength (0.0 outside the table)

@@ -12,6 +12,7 @@
 #include "game/battle/event/flow_commands.h"
 #include "game/battle/event/presentation_commands.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/battle_record_accessors.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/army_side_change.h"
 #include "game/battle/sim/battle_sim_block.h"
@@ -138,13 +139,6 @@ int32_t OfficerBitSetOfCommand(int32_t kind) {
     case 360: return 1;
     default: return 3;
   }
-}
-
-// The word of officer bit set `set` holding row `officer`'s bit.
-uint32_t* OfficerBitWord(int32_t set, int32_t officer) {
-  BattleDataBlock* data = GetBattleDataBlock();
-  if (data == nullptr || set < 0 || set >= kOfficerBitSets || officer < 0 || officer >= kOfficerBitRows) return nullptr;
-  return &data->officerBits[set][officer / 32];
 }
 
 // A node or zone change: the route tables are built again (which empties
@@ -323,9 +317,7 @@ void EventCmdSetSkipDynamic(BattleEventSystem* system, int32_t, const uint8_t* r
 namespace {
 
 void SetRowFlag(int32_t kind, const uint8_t* r) {
-  if (uint32_t* word = OfficerBitWord(OfficerBitSetOfCommand(kind), Operand(r, 1))) {
-    SetBits(word, 1u << (Operand(r, 1) % 32), OnOperand(r, 2));
-  }
+  SetOfficerBit(GetBattleDataBlock(), OfficerBitSetOfCommand(kind), Operand(r, 1), OnOperand(r, 2));
 }
 
 }  // namespace
@@ -476,14 +468,9 @@ BattleArmyRecord* GetEventFieldArmy(int32_t army) {
   return record != nullptr && (record->side == 0 || record->side == 1) ? record : nullptr;
 }
 
-bool TestEventOfficerBit(int32_t set, int32_t officer) {
-  const uint32_t* word = OfficerBitWord(set, officer);
-  return word != nullptr && (*word & (1u << (officer % 32))) != 0;
-}
+bool TestEventOfficerBit(int32_t set, int32_t officer) { return TestOfficerBit(GetBattleDataBlock(), set, officer); }
 
-void SetEventOfficerBit(int32_t set, int32_t officer, bool on) {
-  if (uint32_t* word = OfficerBitWord(set, officer)) SetBits(word, 1u << (officer % 32), on);
-}
+void SetEventOfficerBit(int32_t set, int32_t officer, bool on) { SetOfficerBit(GetBattleDataBlock(), set, officer, on); }
 
 int32_t ResolveEventCommandArmy(int32_t army, int32_t playerSlot) {
   if (army == kPlayerSlotArmy) return GetBattleEventServices().playerArmy(playerSlot);

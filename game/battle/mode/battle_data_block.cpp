@@ -180,7 +180,8 @@ void SetupBattleArmyRecord(int32_t index, BattleArmyRecord* army) {
 
 void SetupBattleGroupRecord(BattleGroupRecord* group, int32_t index) { ResetGroupRecord(group, index); }
 
-void SetupBattleUnitRecord(BattleUnitRecord* unit, int32_t index) {
+void InitUnitRecord(BattleUnitRecord* unit, int32_t index) {
+  if (unit == nullptr) return;
   if (index != kBattleNoUnit) unit->index = index;
   unit->side = kBattleNoSide;
   unit->group = kBattleNoGroup;

@@ -1200,8 +1200,14 @@ BattleDataBlock* ConstructBattleData(BattleDataBlock* block);
 void SetupBattleSideRecord(BattleSideRecord* side, int32_t index);
 void SetupBattleArmyRecord(int32_t index, BattleArmyRecord* army);
 void SetupBattleGroupRecord(BattleGroupRecord* group, int32_t index);
-// A unit's index given as 150 (none) leaves the record's index as it is.
-void SetupBattleUnitRecord(BattleUnitRecord* unit, int32_t index);
+// The unit record's defaults: its actor index `unit` (150, none, leaves
+// the index as it is), no side or group, group slot 30, every strength and
+// float 0, the ids -1, no flags; the extra words of this form (the master
+// row -1, colour none, counted in its group, no items, formation none).
+// The value after the group slot (`unwritten`) keeps what it holds.
+void InitUnitRecord(BattleUnitRecord* record, int32_t unit);
+// The per-battle set-up of a unit is its initialiser.
+inline void SetupBattleUnitRecord(BattleUnitRecord* unit, int32_t index) { InitUnitRecord(unit, index); }
 void ResetBattleTallies(BattleTallies* tallies);
 void ResetRouteZoneLists(BattleDataBlock* block);
 void ResetSideSetupEntries(BattleDataBlock* block);

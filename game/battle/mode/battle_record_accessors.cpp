@@ -108,6 +108,10 @@ void SetUnitPreviousStrengthClamped(BattleUnitRecord* unit, float value) {
   if (unit != nullptr) unit->previousStrength = ClampUnitStrengthValue(value, unit->maximumStrength);
 }
 
+void SetUnitMaximumStrength(BattleUnitRecord* unit, float value) {
+  if (unit != nullptr) unit->maximumStrength = value >= 1.0f ? value : 1.0f;
+}
+
 float GetUnitPreviousStrength(int32_t unit) {
   const BattleUnitRecord* record = GetUnitRecord(unit);
   return record != nullptr ? record->previousStrength : 0.0f;
@@ -138,6 +142,29 @@ bool IncrementTallyOfCurrent(BattleTallies* tallies) {
   ++tallies->counters[index];
   return true;
 }
+
+// ----------------------------------------------------------- officer bits
+
+uint32_t* GetOfficerBitWord(BattleDataBlock* block, int32_t set, int32_t row) {
+  if (block == nullptr || set < 0 || set >= kOfficerBitSets || row < 0 || row >= kOfficerBitRows) return nullptr;
+  return &block->officerBits[set][row / 32];
+}
+
+void SetOfficerBit(BattleDataBlock* block, int32_t set, int32_t row, bool on) {
+  uint32_t* word = GetOfficerBitWord(block, set, row);
+  if (word == nullptr) return;
+  const uint32_t bit = 1u << (row % 32);
+  *word = on ? *word | bit : *word & ~bit;
+}
+
+bool TestOfficerBit(const BattleDataBlock* block, int32_t set, int32_t row) {
+  if (block == nullptr || set < 0 || set >= kOfficerBitSets || row < 0 || row >= kOfficerBitRows) return false;
+  return (block->officerBits[set][row / 32] & (1u << (row % 32))) != 0;
+}
+
+void SetMapFlag(BattleDataBlock* block, int32_t n, bool on) { SetOfficerBit(block, kMapFlagBitSet, n, on); }
+
+bool TestMapFlag(const BattleDataBlock* block, int32_t n) { return TestOfficerBit(block, kMapFlagBitSet, n); }
 
 // ------------------------------------------------------------ extra armies
 

@@ -6,7 +6,7 @@
 // that keep a field within the values its readers expect.
 //
 // Sections: sides, armies, units (with their strength rule), tallies,
-// extra armies, base references.
+// officer bits, extra armies, base references.
 //
 // Every operation takes the record it acts on; a null record or an index
 // out of range gives the stated none value and writes nothing. They hold
@@ -88,6 +88,10 @@ float AddUnitStrengthClamped(BattleUnitRecord* unit, float amount);
 // under the same rule; nothing for no unit.
 void SetUnitStrengthClamped(BattleUnitRecord* unit, float value);
 void SetUnitPreviousStrengthClamped(BattleUnitRecord* unit, float value);
+// Stores `value` as the unit's maximum strength, raising anything below
+// 1.0 (a value that is not a number too) to 1.0, so the strength rule
+// always has a whole man to reach; nothing for no unit.
+void SetUnitMaximumStrength(BattleUnitRecord* unit, float value);
 // The previous strength of unit `unit`; 0.0 for an index outside 0..149 or
 // without a battle.
 float GetUnitPreviousStrength(int32_t unit);
@@ -108,6 +112,20 @@ inline constexpr int32_t kBattleTallyMost = 999;
 // the cap; false (nothing changed) for an index word outside 0..28, a
 // counter at the cap or no tallies.
 bool IncrementTallyOfCurrent(BattleTallies* tallies);
+
+// ----------------------------------------------------------- officer bits
+// The word of the map record's officer bit set `set` (0..3) that holds
+// character row `row`'s bit (0..2359); null for a set or row outside or no
+// block, so a bad operand is never written.
+uint32_t* GetOfficerBitWord(BattleDataBlock* block, int32_t set, int32_t row);
+// Sets or clears row `row`'s bit of set `set`; nothing outside.
+void SetOfficerBit(BattleDataBlock* block, int32_t set, int32_t row, bool on);
+// Whether row `row`'s bit of set `set` is set; false outside.
+bool TestOfficerBit(const BattleDataBlock* block, int32_t set, int32_t row);
+// The map flags are the fourth set: bit `n` set or cleared, and tested.
+inline constexpr int32_t kMapFlagBitSet = 3;
+void SetMapFlag(BattleDataBlock* block, int32_t n, bool on);
+bool TestMapFlag(const BattleDataBlock* block, int32_t n);
 
 // ------------------------------------------------------------ extra armies
 // Armies 242..249 each have a target work record (InitTargetWorkRecordA)

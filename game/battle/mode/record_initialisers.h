@@ -6,10 +6,11 @@
 //
 // Sections: the records and their defaults, the builders.
 //
-// Defaults kept elsewhere: a battle unit record's are SetupBattleUnitRecord's
-// (battle_data_block.h), the music's fade parameters are BgmPlayParams'
-// member defaults (sound/managers/bgm_manager.h), and the unit category
-// table's load with its fixed rows is ParseAiParameters
+// Defaults kept elsewhere: a battle unit record's are InitUnitRecord's
+// (battle_data_block.h), the music's fade parameters are
+// InitSoundFadeParams' (sound/managers/bgm_manager.h), and the unit
+// category table's loads with their fixed rows are ParseAiParameters and
+// the edit mode's LoadEditSlotBlock, beside SetEditSlot
 // (game/battle/sim/ai_parameters.h); the escort records of the simulation
 // block carry the group slot entries (battle_sim_block.h).
 

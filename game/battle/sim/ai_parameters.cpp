@@ -10,8 +10,8 @@ namespace {
 
 constexpr int32_t kAiParameterTables = 3;
 constexpr uint32_t kContainerKindCountOffsetSize = 0;
-// Category 31's reaction rows keep only two switched-on bytes; category 9
-// gets fixed ranges.
+// Category 31's reaction rows (every edit category's, in the edit mode's
+// load) keep only two switched-on bytes; category 9 gets fixed ranges.
 constexpr int32_t kQuietCategory = 31;
 constexpr int32_t kQuietOnBytes[2] = {4, 6};
 constexpr int32_t kFixedCategory = 9;
@@ -30,6 +30,23 @@ bool CopyTable(const LinkDataContainer& container, const uint8_t* data, uint32_t
   return true;
 }
 
+// Categories first..last keep only the switched-on bytes in their reaction
+// rows.
+void QuietCategories(UnitCategoryTable* table, int32_t first, int32_t last) {
+  for (int32_t category = first; category <= last; ++category) {
+    for (int32_t band = 0; band < kReactionBands; ++band) {
+      ReactionRow& row = table->reactions[category * kReactionBands + band];
+      row = ReactionRow{};
+      for (int32_t byte : kQuietOnBytes) row.bytes[byte] = 1;
+    }
+  }
+}
+
+void FixCategoryNine(UnitCategoryTable* table) {
+  table->categories[kFixedCategory].words[UNIT_CATEGORY_WORD0] = kFixedCategoryWord0;
+  table->categories[kFixedCategory].words[UNIT_CATEGORY_ENGAGE_RANGE] = kFixedCategoryEngageRange;
+}
+
 }  // namespace
 
 bool ParseAiParameters(const uint8_t* data, uint32_t size, UnitCategoryTable* table) {
@@ -45,15 +62,19 @@ bool ParseAiParameters(const uint8_t* data, uint32_t size, UnitCategoryTable* ta
       !CopyTable(container, data, 2, parsed.extra, sizeof parsed.extra)) {
     return false;
   }
-  for (int32_t band = 0; band < kReactionBands; ++band) {
-    ReactionRow& row = parsed.reactions[kQuietCategory * kReactionBands + band];
-    row = ReactionRow{};
-    for (int32_t byte : kQuietOnBytes) row.bytes[byte] = 1;
-  }
-  parsed.categories[kFixedCategory].words[UNIT_CATEGORY_WORD0] = kFixedCategoryWord0;
-  parsed.categories[kFixedCategory].words[UNIT_CATEGORY_ENGAGE_RANGE] = kFixedCategoryEngageRange;
+  QuietCategories(&parsed, kQuietCategory, kQuietCategory);
+  FixCategoryNine(&parsed);
   *table = parsed;
   return true;
+}
+
+void LoadEditSlotBlock(const uint8_t* a, UnitCategoryTable* record, const uint8_t* b, const uint8_t* c) {
+  if (a == nullptr || record == nullptr || b == nullptr || c == nullptr) return;
+  std::memcpy(record->categories, a, sizeof record->categories);
+  std::memcpy(record->reactions, b, sizeof record->reactions);
+  std::memcpy(record->extra, c, sizeof record->extra);
+  QuietCategories(record, kFirstEditCategory, kLastEditCategory);
+  FixCategoryNine(record);
 }
 
 void SetEditSlot(int32_t i, const uint8_t row[8], UnitCategoryTable* table, const uint8_t reactions[64]) {

@@ -69,6 +69,13 @@ inline constexpr int32_t kLastEditCategory = 49;
 // and its four reaction rows the 64 bytes of `reactions`; any other i
 // changes nothing. A null source leaves its part as it is.
 void SetEditSlot(int32_t i, const uint8_t row[8], UnitCategoryTable* table, const uint8_t reactions[64]);
+// The edit mode's load of the whole table from three blocks it holds: `a`
+// gives the 400 bytes of category rows, `b` the 3,200 bytes of reaction
+// rows and `c` the 2,000 bytes of the third table. Then every edit
+// category's (31..49) four reaction rows are cleared but for bytes 4 and
+// 6, which become 1, and category 9's word 0 and engage range become 9999
+// and 2000. Nothing when a block or the table is null.
+void LoadEditSlotBlock(const uint8_t* a, UnitCategoryTable* record, const uint8_t* b, const uint8_t* c);
 // A category's engage range, never below 600; 600 for a category outside
 // 0..49.
 uint16_t GetEngageRange(const UnitCategoryTable& table, int32_t category);

@@ -140,14 +140,21 @@ TEST(UnitRecordSetupTest, AnIndexOfNoneKeepsTheRecordsIndex) {
     unit.group = 7;
     unit.strength = 3.0f;
     unit.flags = 0x10;
-    SetupBattleUnitRecord(&unit, c.given);
+    unit.unwritten = 2;
+    unit.ids[2] = 5;
+    unit.maximumStrength = 9.0f;
+    InitUnitRecord(&unit, c.given);
     EXPECT_EQ(unit.index, c.want) << c.given;
+    EXPECT_EQ(unit.unwritten, 2) << "the value after the group slot is kept";
+    EXPECT_EQ(unit.ids[2], -1) << "the type is none";
+    EXPECT_EQ(unit.maximumStrength, 0.0f);
     EXPECT_EQ(unit.side, kBattleNoSide);
     EXPECT_EQ(unit.group, kBattleNoGroup);
     EXPECT_EQ(unit.word30, 30);
     EXPECT_EQ(unit.strength, 0.0f);
     EXPECT_EQ(unit.flags, 0);
   }
+  InitUnitRecord(nullptr, 3);
 }
 
 TEST(UnitRecordSetupTest, ANewBlockStartsEveryUnitAtNone) {

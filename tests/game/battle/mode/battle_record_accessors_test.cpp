@@ -356,6 +356,67 @@ TEST(UnitStrengthClampTest, SettersOfCurrentAndPreviousShareTheRule) {
   SetUnitPreviousStrengthClamped(nullptr, 3.0f);
 }
 
+// The maximum never falls below one man, so the strength rule (which
+// drops anything under 1) can still reach it.
+TEST(UnitStrengthTest, TheMaximumIsAtLeastOne) {
+  struct Case {
+    float given;
+    float want;
+  } cases[] = {{40.0f, 40.0f}, {1.0f, 1.0f}, {0.5f, 1.0f}, {0.0f, 1.0f}, {-3.0f, 1.0f},
+               {std::numeric_limits<float>::quiet_NaN(), 1.0f}};
+  for (const Case& c : cases) {
+    BattleUnitRecord unit{};
+    SetUnitMaximumStrength(&unit, c.given);
+    EXPECT_FLOAT_EQ(unit.maximumStrength, c.want) << c.given;
+  }
+  SetUnitMaximumStrength(nullptr, 3.0f);
+}
+
+// The four officer bit sets: one bit per character row, every set its
+// own; a set or row outside reads false and writes nothing.
+TEST(OfficerBitSetTest, EachSetKeepsItsOwnRowsAndRefusesOutsiders) {
+  EXPECT_FALSE(TestOfficerBit(nullptr, 0, 0));
+  SetOfficerBit(nullptr, 0, 0, true);
+  EXPECT_EQ(GetOfficerBitWord(nullptr, 0, 0), nullptr);
+  ScopedBattleData battle;
+  BattleDataBlock* block = GetBattleDataBlock();
+  for (auto& set : block->officerBits) {
+    for (uint32_t& word : set) word = 0;
+  }
+  SetOfficerBit(block, 1, 0, true);
+  SetOfficerBit(block, 1, 2359, true);
+  SetOfficerBit(block, 3, 33, true);
+  EXPECT_TRUE(TestOfficerBit(block, 1, 0));
+  EXPECT_TRUE(TestOfficerBit(block, 1, 2359));
+  EXPECT_FALSE(TestOfficerBit(block, 0, 0)) << "another set";
+  EXPECT_FALSE(TestOfficerBit(block, 1, 1));
+  EXPECT_EQ(block->officerBits[3][1], 2u) << "row 33 is bit 1 of word 1";
+  EXPECT_EQ(GetOfficerBitWord(block, 3, 33), &block->officerBits[3][1]);
+  struct Outside {
+    int32_t set;
+    int32_t row;
+  } outsiders[] = {{-1, 0}, {4, 0}, {0, -1}, {0, 2360}};
+  for (const auto& [set, row] : outsiders) {
+    SetOfficerBit(block, set, row, true);
+    EXPECT_FALSE(TestOfficerBit(block, set, row)) << set << " " << row;
+    EXPECT_EQ(GetOfficerBitWord(block, set, row), nullptr) << set << " " << row;
+  }
+  for (int32_t set = 0; set < kOfficerBitSets; ++set) {
+    uint32_t lastWord = block->officerBits[set][kOfficerBitWords - 1];
+    EXPECT_EQ(lastWord & ~(1u << (2359 % 32)), 0u) << "no write past row 2359 in set " << set;
+  }
+  SetOfficerBit(block, 1, 2359, false);
+  EXPECT_FALSE(TestOfficerBit(block, 1, 2359));
+  SetMapFlag(block, 40, true);
+  EXPECT_TRUE(TestMapFlag(block, 40));
+  EXPECT_TRUE(TestOfficerBit(block, kMapFlagBitSet, 40)) << "the map flags are the fourth set";
+  EXPECT_FALSE(TestOfficerBit(block, 2, 40));
+  SetMapFlag(block, -8, true);
+  EXPECT_FALSE(TestMapFlag(block, -8)) << "a negative bit number is refused";
+  SetMapFlag(block, 40, false);
+  EXPECT_FALSE(TestMapFlag(block, 40));
+}
+
 // The unit reads by index: the previous strength (0.0 outside the table)
 // and the side factor, which is its side's first speed factor only for a
 // unit on side 0 or 1.

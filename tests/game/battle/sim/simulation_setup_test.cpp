@@ -83,6 +83,40 @@ TEST(AiParameterParseTest, EditSlotsOnlyTakeTheEditCategories) {
   EXPECT_EQ(table.reactions[31 * 4 - 1].bytes[15], 0xEE) << "the category before stays";
 }
 
+// The edit mode's load copies the three blocks whole, then quiets every
+// edit category (not just category 31) and fixes category 9; a missing
+// block leaves the table as it was.
+TEST(AiParameterParseTest, EditSlotBlockLoadQuietsEveryEditCategory) {
+  static UnitCategoryTable table;
+  static uint8_t rows[sizeof table.categories];
+  static uint8_t reactions[sizeof table.reactions];
+  static uint8_t extra[sizeof table.extra];
+  std::memset(rows, 0x21, sizeof rows);
+  std::memset(reactions, 0x42, sizeof reactions);
+  std::memset(extra, 0x63, sizeof extra);
+  std::memset(&table, 0xEE, sizeof table);
+  LoadEditSlotBlock(rows, &table, nullptr, extra);
+  LoadEditSlotBlock(nullptr, &table, reactions, extra);
+  EXPECT_EQ(table.categories[0].words[0], 0xEEEE) << "a missing block loads nothing";
+
+  LoadEditSlotBlock(rows, &table, reactions, extra);
+  EXPECT_EQ(table.categories[0].words[0], 0x2121);
+  EXPECT_EQ(table.categories[9].words[UNIT_CATEGORY_WORD0], 9999);
+  EXPECT_EQ(table.categories[9].words[UNIT_CATEGORY_ENGAGE_RANGE], 2000);
+  EXPECT_EQ(table.categories[9].words[UNIT_CATEGORY_HOLD_RANGE], 0x2121);
+  EXPECT_EQ(table.extra[0], 0x63);
+  EXPECT_EQ(table.extra[sizeof table.extra - 1], 0x63);
+  EXPECT_EQ(table.reactions[30 * 4 + 3].bytes[15], 0x42) << "category 30 is no edit category";
+  for (const int32_t category : {31, 40, 49}) {
+    for (int32_t band = 0; band < kReactionBands; ++band) {
+      const ReactionRow& row = table.reactions[category * kReactionBands + band];
+      for (int32_t byte = 0; byte < kReactionRowBytes; ++byte) {
+        EXPECT_EQ(row.bytes[byte], byte == 4 || byte == 6 ? 1 : 0) << category << " " << band << " " << byte;
+      }
+    }
+  }
+}
+
 TEST(AiParameterParseTest, ShortAndLongSubFilesArePaddedAndCut) {
   datawriters::AiParameterFileWriter file = SampleParameters();
   file.extra.assign(3000, 0x11);

@@ -2,7 +2,8 @@
 // by the first view only and popped; each light's stencil test; only the
 // first directional light writing alpha; region lights without a region;
 // the rain overlay by ambient kind; the states put back, also with lights
-// and with a full target stack. And the volumes worked out for the lights
+// and with a full target stack; the forced option record keeping the
+// technique. And the volumes worked out for the lights
 // and the draws through the render manager's render context.
 
 #include "game/render/deferred/deferred_light_pass.h"
@@ -249,6 +250,62 @@ TEST_F(LightPassTest, EachLightChoosesTheLightPassTechniqueAndOptionWords) {
   }
   EXPECT_FLOAT_EQ(shader->intensity, 1.0f);  // the point light's flag set 1.0; the spot kept it
   device_->EndScene();
+}
+
+// The shader's forced option record keeps the technique that is current:
+// its word 2 for point lights, its word 3 for the box, sphere and spot
+// lights; the full-screen light always looks its technique up.
+TEST_F(LightPassTest, TheForcedOptionRecordKeepsTheCurrentTechnique) {
+  datawriters::LhsqLibrary light;
+  light.groups[0] = {LightPassTechnique(1, 0, 0), LightPassTechnique(2, 0, 6), LightPassTechnique(3, 0, 8),
+                     LightPassTechnique(1, 0, 5), LightPassTechnique(1, 0, 9)};
+  light.variantSize = 20;
+  light.variants = {datawriters::LhsqWords({0, 0, 0, 0, 0}, 20)};
+  std::vector<std::vector<uint8_t>> files(kDeferredShaderCount, datawriters::BuildLhsq({}));
+  files[kDeferredLightPassShader] = datawriters::BuildLhsq(light);
+  const std::vector<uint8_t> file = datawriters::BuildShaderPack(files);
+  ASSERT_TRUE(manager_->LoadShadersFromFile(file.data(), static_cast<uint32_t>(file.size())));
+  CLightPassShader* shader = manager_->GetLightPassShader();
+  ASSERT_NE(shader, nullptr);
+  const hxgl::S_BOX_BOUNDS region{{0.0f, 0.0f, 0.0f, 1.0f}, {2.0f, 2.0f, 2.0f, 1.0f}, nullptr};
+  SetFrameRegionBox(&block_->directional.regionBox[0], &region);
+  struct Case {
+    const char* what;
+    uint32_t forcedWord;  // the record's word set to 1 (0: none)
+    int32_t lightKind;    // a directional region kind, or -1 point, -2 spot
+    uint32_t technique;   // selected after the screen light (key 0) and this light
+  };
+  const Case cases[] = {
+      {"point, free", 0, -1, 1},        {"point, word 2", 2, -1, 0},   {"point, word 3", 3, -1, 1},
+      {"spot, free", 0, -2, 2},         {"spot, word 3", 3, -2, 0},    {"spot, word 2", 2, -2, 2},
+      {"box, word 3", 3, DIRECTIONAL_REGION_BOX, 0},                   {"box, free", 0, DIRECTIONAL_REGION_BOX, 3},
+      {"sphere, word 3", 3, DIRECTIONAL_REGION_SPHERE, 0},             {"screen, word 3", 3, DIRECTIONAL_REGION_SCREEN, 4},
+  };
+  ASSERT_TRUE(device_->BeginScene(0, {}, 1.0f, 0));
+  for (const Case& c : cases) {
+    block_->directional.count[0] = block_->point.count[0] = block_->spot.count[0] = 0;
+    // The screen light first makes technique 0 the current one.
+    AddDirectional(0, DIRECTIONAL_REGION_SCREEN, hxgl::COMPARE_ALWAYS);
+    block_->directional.key[0][0] = 0;
+    block_->directional.shadow[0][0] = 0;
+    if (c.lightKind == -1) {
+      block_->point.count[0] = 1;
+      block_->point.key[0][0] = 6;
+    } else if (c.lightKind == -2) {
+      block_->spot.count[0] = 1;
+      block_->spot.key[0][0] = 8;
+    } else {
+      AddDirectional(0, c.lightKind, hxgl::COMPARE_ALWAYS);
+      block_->directional.key[0][1] = c.lightKind == DIRECTIONAL_REGION_SCREEN ? 9 : 5;
+      block_->directional.shadow[0][1] = 0;
+    }
+    for (uint32_t& word : shader->group2) word = 0;
+    if (c.forcedWord != 0) shader->group2[c.forcedWord] = 1;
+    manager_->DrawLights(0);
+    EXPECT_EQ(shader->optionIndices[0], c.technique) << c.what;
+  }
+  device_->EndScene();
+  SetFrameRegionBox(&block_->directional.regionBox[0], nullptr);
 }
 
 // A spot light as the light manager adds it reaches the spot technique of

@@ -985,6 +985,57 @@ TEST_F(ViewKindsTest, GalleryKind5FramesTheEditModelAndAMountFromFurtherRound) {
   EXPECT_NEAR(cameraA_.params.target.z, at.z, 1e-3f);
 }
 
+// The framing height: kinds 5 and 13 before the model-display record,
+// then nothing while an entry of kind 2, 3 or 4 shows, then the slot
+// player's anchor (kind 4) or actor 0's own framing (kind 12).
+TEST_F(ViewKindsTest, GalleryFocusHeightAsksInItsOrder) {
+  static int32_t shown = 5;
+  static int32_t mode = 0;
+  static float placement = 0.0f;
+  view_->modelDisplayKind = [] { return shown; };
+  view_->modelDisplayMode = [] { return mode; };
+  view_->leadActorPlacementHeight = [] { return placement; };
+  view_->actorAnchorPoint = [](int32_t) { return hxgl::S_VECTOR4{0.0f, 77.0f, 0.0f, 1.0f}; };
+  view_->actorHeightScale = [](int32_t) { return 0.5f; };
+  struct Case {
+    const char* what;
+    int32_t kind;
+    bool lead;          // actor 0 present, standing 50 up
+    bool answersFive;   // actor 0 answers action code 5
+    int32_t shown, mode;
+    float height;
+  };
+  const Case cases[] = {
+      {"edit model: anchor less placement", 5, true, false, 3, 0, 30.0f},
+      {"edit model absent", 5, false, false, 5, 0, 0.0f},
+      {"dictionary", 13, false, false, 3, 0, 140.0f},
+      {"gallery, an entry shown", 4, false, false, 3, 0, 0.0f},
+      {"gallery, entry kind 2", 4, false, false, 2, 0, 0.0f},
+      {"gallery, the player's anchor", 4, false, false, 5, 0, 77.0f},
+      {"kind 12, an entry shown", 12, true, false, 4, 0, 0.0f},
+      {"kind 12, scaled framing", 12, true, false, 5, 0, 50.0f + 0.4f * 140.0f},
+      {"kind 12, answering, mode 0", 12, true, true, 5, 0, 140.0f},
+      {"kind 12, answering, no node 11", 12, true, true, 5, 2, 140.0f},
+  };
+  for (const Case& c : cases) {
+    for (auto& actor : actors_) {
+      if (manager_->actors[actor->status.index] == actor.get()) manager_->actors[actor->status.index] = nullptr;
+    }
+    if (c.lead) {
+      ScriptedActor* lead = Put(0, 20);
+      lead->position.Position.y = 50.0f;
+      lead->action.accepted = c.answersFive ? uint64_t{1} << 5 : 0;
+    }
+    shown = c.shown;
+    mode = c.mode;
+    placement = 20.0f;
+    Enter(c.kind);
+    const CViewModuleGallery* gallery = Active<CViewModuleGallery>();
+    ASSERT_NE(gallery, nullptr) << c.what;
+    EXPECT_NEAR(gallery->GetGalleryFocusHeight(), c.height, 1e-3f) << c.what;
+  }
+}
+
 TEST_F(ViewKindsTest, GalleryRelativeTurnsStopPastFiveDegrees) {
   Enter(12);
   ViewTargetParams next;

@@ -42,7 +42,8 @@ inline constexpr int32_t kScrambleColourLine = 0;
 
 // The officer lists' position icon at `at`: mark sheet entry 6 + the
 // officer's position 0..9, hidden for any other position. The battle
-// result's recruit and dismiss lines share it.
+// officer selection's slots and the battle result's recruit and dismiss
+// lines share it.
 void PlaceOfficerPositionIcon(CPrimSprt* icon, int32_t officer, Point2D at);
 
 // One officer: position icon (mark sheet entries 6..15), name, his own

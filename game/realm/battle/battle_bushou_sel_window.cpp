@@ -6,6 +6,7 @@
 #include "game/app/frame.h"
 #include "game/data/tables/text_tables.h"
 #include "game/realm/battle/battle_window_layout.h"
+#include "game/realm/battle/scramble_ally_bushou_list.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/window_sheet.h"
 #include "game/data/state/officer_record.h"
@@ -33,8 +34,6 @@ constexpr int32_t kSelSeparatorText = 237;
 constexpr int32_t kSelColourCursor = 0;
 constexpr int32_t kSelColourText = 4;
 constexpr int32_t kSelColourIncomplete = 5;
-constexpr int32_t kSelIconFirst = 6;
-constexpr int32_t kSelPositions = 10;
 constexpr float kSelGlyph = 24.0f;
 constexpr float kSelRowPitch = 38.0f;
 constexpr float kSelRowsTop = 52.0f;
@@ -132,13 +131,7 @@ void CDominyBattleBushouSelWindow::DrawContents() {
       amount.SetHidden(true);
       continue;
     }
-    const int32_t position = GetOfficerPosition(officer);
-    if (position >= 0 && position < kSelPositions) {
-      SetSheetSprite(&p.positionIcons[i], WINDOW_SHEET_MARK, kSelIconFirst + position,
-                     Point2D{x + kSelIconAt.x, rowY + kSelIconAt.y}, 1.0f);
-    } else {
-      p.positionIcons[i].SetHidden(true);
-    }
+    PlaceOfficerPositionIcon(&p.positionIcons[i], officer, Point2D{x + kSelIconAt.x, rowY + kSelIconAt.y});
     (void)LayOutWindowText(&name, Point2D{x + kSelNameAt.x, rowY + kSelNameAt.y}, kSelGlyph, colour,
                            TEXT_ALIGN_LEFT, GetOfficerNameAlt(officer));
     const char* separator = GetSystemText(kSelSeparatorText);

@@ -16,6 +16,7 @@
 #include "game/realm/battle/battle_result_ctrl.h"
 #include "game/realm/battle/battle_result_lines.h"
 #include "game/realm/battle/battle_window_layout.h"
+#include "game/realm/battle/scramble_ally_bushou_list.h"
 #include "game/realm/battle/war_council_stratagem_select.h"
 #include "game/realm/land_request_assignment.h"
 #include "game/realm/land_requests.h"
@@ -468,8 +469,6 @@ namespace {
 
 constexpr int32_t kOfficerListHeadRow = 2250;
 constexpr int32_t kOfficerListSeparatorRow = 237;
-constexpr int32_t kOfficerListPositionIcon = 6;  // mark sheet, + position 0..9
-constexpr int32_t kOfficerListPositions = 10;
 constexpr int32_t kOfficerListCheckOff = 1;
 constexpr int32_t kOfficerListCheckOn = 2;
 constexpr int32_t kOfficerListColour = 0;
@@ -479,16 +478,6 @@ constexpr float kOfficerListGlyph = 24.0f;
 constexpr Point2D kOfficerListHeadSize{288.0f, 34.0f};
 
 bool IsListOfficer(int32_t officer) { return officer >= 0 && officer < kBattleResultListItems; }
-
-// The position icon of the officer at `at`; hidden without a position.
-void PlaceOfficerPositionIcon(CPrimSprt* icon, int32_t officer, Point2D at) {
-  const int32_t position = GetOfficerPosition(officer);
-  if (position >= 0 && position < kOfficerListPositions) {
-    SetSheetSprite(icon, WINDOW_SHEET_MARK, kOfficerListPositionIcon + position, at, 1.0f);
-  } else {
-    icon->SetHidden(true);
-  }
-}
 
 const char* OfficerListName(int32_t officer) {
   const char* text = GetOfficerNameAlt(officer);

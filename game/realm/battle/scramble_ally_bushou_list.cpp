@@ -45,6 +45,15 @@ bool OfficerHoldsSlot(int32_t officer) {
 
 }  // namespace
 
+void PlaceOfficerPositionIcon(CPrimSprt* icon, int32_t officer, Point2D at) {
+  const int32_t position = GetOfficerPosition(officer);
+  if (position >= 0 && position < kCandidatePositions) {
+    SetSheetSprite(icon, WINDOW_SHEET_MARK, kCandidateIconFirst + position, at, 1.0f);
+  } else {
+    icon->SetHidden(true);
+  }
+}
+
 // ------------------------------------------------------------- the line ---
 
 void CUiLineScrambleAllyBushouSelect::Update() {
@@ -69,12 +78,7 @@ void CUiLineScrambleAllyBushouSelect::Draw() {
   const int32_t officer = static_cast<int32_t>(item);
   if (!IsOfficer(officer)) return;
   auto at = [this](Point2D offset) { return Point2D{x + offset.x, y + offset.y}; };
-  const int32_t position = GetOfficerPosition(officer);
-  if (position >= 0 && position < kCandidatePositions) {
-    SetSheetSprite(&positionIcon, WINDOW_SHEET_MARK, kCandidateIconFirst + position, at(kIconAt), 1.0f);
-  } else {
-    positionIcon.SetHidden(true);
-  }
+  PlaceOfficerPositionIcon(&positionIcon, officer, at(kIconAt));
   char number[16];
   (void)LayOutWindowText(&name, at(kNameAt), kCandidateGlyph, colour, TEXT_ALIGN_LEFT, nameText);
   FormatText(number, sizeof number, "%d", strengthScore);

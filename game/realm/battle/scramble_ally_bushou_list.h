@@ -16,6 +16,7 @@
 
 #include "game/realm/realm_command_routines.h"
 #include "game/realm/realm_list_predicates.h"
+#include "game/ui/emit_2d.h"
 #include "game/ui/list_item_ids.h"
 #include "game/ui/list_model/list_mvc.h"
 #include "game/ui/list_model/list_window.h"
@@ -38,6 +39,12 @@ inline constexpr int32_t kScrambleSlotAlive = 3;
 inline constexpr int32_t kScrambleColourInSlot = 11;
 inline constexpr int32_t kScrambleColourDisabled = 4;
 inline constexpr int32_t kScrambleColourLine = 0;
+
+// The officer lists' position icon at `at`: mark sheet entry 6 + the
+// officer's position 0..9, hidden for any other position. The battle
+// officer selection's slots and the battle result's recruit and dismiss
+// lines share it.
+void PlaceOfficerPositionIcon(CPrimSprt* icon, int32_t officer, Point2D at);
 
 // One officer: position icon (mark sheet entries 6..15), name, his own
 // troops, the separator caption and his maximum troops.

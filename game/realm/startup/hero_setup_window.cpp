@@ -576,11 +576,21 @@ bool IsEditArmyInUse(int32_t army) {
 void CUiLineEiyuuEditArmyFileSel::Draw() {
   if (!active) return;
   text_[0] = '\0';
-  if (IsEditArmyInUse(item)) {
+  const bool used = IsEditArmyInUse(item);
+  if (used) {
     (void)GetRealmArmyName(GetEditOfficerTable(), item, text_, static_cast<int32_t>(sizeof(text_)));
   }
-  icon_.SetHidden(true);
-  WriteStartupText(&name_, x + 24.0f, y + 14.0f, text_, 0.0f, FileWindowLineColour(cursor, disabled));
+  // The realm copy's flag byte is the edit army's: bit 1 is the protection
+  // the edit mode's army files mark, drawn as they draw it.
+  const RealmArmyRecord* record = GetRealmArmy(static_cast<const EditOfficerTable*>(GetEditOfficerTable()), item);
+  if (used && TestRealmArmyFlag(record, 1)) {
+    SetSheetSprite(&icon_, WINDOW_SHEET_COMMON, kFileLineMarkRecord, {x + 16.0f, y + 14.0f}, 1.0f);
+    icon_.SetHidden(false);
+    PushDrawEntry(&icon_, &icon_ + 1, 0);
+  } else {
+    icon_.SetHidden(true);
+  }
+  WriteStartupText(&name_, x + 48.0f, y + 14.0f, text_, 0.0f, FileWindowLineColour(cursor, disabled));
 }
 
 void CDominyEiyuuEditArmySelectWindow::SetUp() {

@@ -303,8 +303,10 @@ class CDominyEiyuuLandSelWin : public CStartupCtrlWindow {
 // ------------------------------------------------------------------ the edit armies
 
 // The army's name (army 0..39); the empty text for an army not in use.
-// Colour 5 on a disabled line, 0 under the cursor, 4 elsewhere. The icon
-// stays hidden: the realm's army records carry no protection mark.
+// Colour 5 on a disabled line, 0 under the cursor, 4 elsewhere. An army in
+// use that the edit mode protected (flag bits 0 and 1) shows the edit
+// files' protection mark before the name, laid out as the edit mode's
+// army file lines are (mark at +16, name at +48).
 class CUiLineEiyuuEditArmyFileSel : public CUiLineTmpl<int32_t> {
  public:
   void Draw() override;

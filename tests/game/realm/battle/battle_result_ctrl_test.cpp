@@ -19,6 +19,7 @@
 #include "game/data/state/influence_record.h"
 #include "game/realm/battle/battle_result_frame.h"
 #include "game/realm/battle/battle_result_info_ctrl.h"
+#include "game/realm/battle/scramble_ally_bushou_list.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_services.h"
 #include "game/ui/draw_list_2d.h"
@@ -501,6 +502,44 @@ TEST_F(BattleResultTest, TheDismissListOrdersGreysAndCountsItsMarks) {
   recruits.Rebuild();
   EXPECT_EQ(recruits.Data()->count, 2);
   EXPECT_EQ(CountRecruitableOfficers(), 1);
+}
+
+// The dismiss and recruit lines and the battle candidate line show the
+// same position icon: one for a position 0..9, none for any other. Each
+// line is queued as one range, the dismiss line's from its check mark.
+TEST_F(BattleResultTest, TheOfficerListLinesShareThePositionIcon) {
+  ASSERT_TRUE(CreateDrawList());
+  Serve(40, 3);
+  struct Case {
+    int32_t position;
+    bool shown;
+  } const cases[] = {{0, true}, {9, true}, {-1, false}, {10, false}};
+  for (const Case& c : cases) {
+    SetOfficerPosition(40, c.position);
+    CUiLineFireAllyBushouSelect dismiss;
+    CUiLineRecruitAllyBushou recruit;
+    CUiLineScrambleAllyBushouSelect candidate;
+    dismiss.item = recruit.item = candidate.item = static_cast<BUSHOU_ID>(40);
+    for (CPrimSprt* icon : {&dismiss.positionIcon, &recruit.positionIcon, &candidate.positionIcon}) {
+      icon->SetHidden(c.shown);
+    }
+    Reset2DDrawList();
+    dismiss.Draw();
+    recruit.Draw();
+    candidate.Update();
+    candidate.Draw();
+    EXPECT_EQ(!dismiss.positionIcon.IsHidden(), c.shown) << c.position;
+    EXPECT_EQ(!recruit.positionIcon.IsHidden(), c.shown) << c.position;
+    EXPECT_EQ(!candidate.positionIcon.IsHidden(), c.shown) << c.position;
+    if (c.shown) {
+      EXPECT_EQ(dismiss.positionIcon.x0, candidate.positionIcon.x0 + 10.0f) << "the check mark goes first";
+      EXPECT_EQ(recruit.positionIcon.x0, candidate.positionIcon.x0);
+    }
+    ASSERT_EQ(Get2DDrawListCount(), 3);
+    EXPECT_EQ(Get2DDrawEntry(0)->first, &dismiss.checkMark);
+    EXPECT_EQ(Get2DDrawEntry(1)->first, &recruit.positionIcon);
+  }
+  Reset2DDrawList();
 }
 
 TEST_F(BattleResultTest, OnlyARecruitableFateIsRecruitedWhateverTheSide) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 
 #include <memory>
 #include <vector>
@@ -295,6 +296,39 @@ TEST_F(HeroSetupTest, HeroLinesTakeTheirColourFromTheLineState) {
     EXPECT_EQ(lastTextRed(), styleRed(c.colour)) << "army line";
   }
   ReleaseTextArena();
+  Reset2DDrawList();
+}
+
+// An edit army line carries the protection mark of an army in use that its
+// owner protected (flag bits 0 and 1), queued before the name; any other
+// line queues the name alone.
+TEST_F(HeroSetupTest, AnArmyLineMarksAProtectedArmyInUse) {
+  realm_world::MakeRealmArmy(0, {-1});
+  RealmArmyRecord* army = GetRealmArmy(GetEditOfficerTable(), 0);
+  ASSERT_NE(army, nullptr);
+  struct Case {
+    uint8_t flags;
+    int32_t entries;
+  } const cases[] = {{0x3, 2}, {0x1, 1}, {0x2, 1}, {0x0, 1}};
+  for (const Case& c : cases) {
+    army->flags = c.flags;
+    CUiLineEiyuuEditArmyFileSel line;
+    line.active = true;
+    line.item = 0;
+    Reset2DDrawList();
+    line.Draw();
+    ASSERT_EQ(Get2DDrawListCount(), c.entries) << int{c.flags};
+    const DrawEntry2D* first = Get2DDrawEntry(0);
+    ASSERT_NE(first, nullptr);
+    const DrawEntry2D* last = Get2DDrawEntry(c.entries - 1);
+    ASSERT_NE(last, nullptr);
+    if (c.entries == 2) {
+      EXPECT_EQ(static_cast<const char*>(first->end) - static_cast<const char*>(first->first),
+                static_cast<std::ptrdiff_t>(sizeof(CPrimSprt)))
+          << "the mark alone, before the name";
+    }
+  }
+  army->flags = 1;
   Reset2DDrawList();
 }
 

@@ -9,6 +9,7 @@
 #include "game/actor/core/act_module_action_base.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_services.h"
+#include "game/battle/ai/army_ai_queries.h"
 #include "game/battle/behaviour/attack_choice.h"
 #include "game/battle/behaviour/behaviour_kinds.h"
 #include "game/battle/behaviour/grid_point_queries.h"
@@ -31,7 +32,6 @@ namespace {
 constexpr uint32_t kPadHoldRequest = 0x10000020u;
 constexpr uint32_t kPadHoldBit = 0x10000000u;
 constexpr int32_t kGuardModel = 192;
-constexpr int32_t kLastGarrisonArmyIndex = 181;
 constexpr float kQuarterPi = hxgl::kPi / 4.0f;
 
 float Wrap(float angle) { return WrapAngleOnce(angle); }
@@ -172,10 +172,14 @@ bool IsTargetReachable(const UnitRuntimeRecord* target, const UnitRuntimeRecord*
   if (h >= 500.0f && d <= 500.0f) return false;
   const GroupAiRecord* group = unit->group;
   const ArmyAiRecord* army = group != nullptr ? group->army : nullptr;
-  if ((unit->flags2 & kUnitGarrisonBound) != 0 && army != nullptr &&
-      (army->army < kFirstGarrisonArmy || army->army > kLastGarrisonArmyIndex)) {
-    // Outside the garrison armies both base areas read as none.
-    if (target->destinationArea != kSimNoNode) return false;
+  if ((unit->flags2 & kUnitGarrisonBound) != 0) {
+    // A garrison's unit strikes only at targets inside its own base (its
+    // retreat node or the base's node); outside the garrison armies both
+    // read as none, so only a target without an area passes.
+    int32_t retreat = kSimNoNode;
+    int32_t own = kSimNoNode;
+    if (army != nullptr) GetBaseOfGarrisonArmy(army->army, &retreat, &own);
+    if (target->destinationArea != retreat && target->destinationArea != own) return false;
   }
   if (army == nullptr) return true;
   switch (army->state) {

@@ -130,6 +130,38 @@ TEST_F(TargetServicesTest, ReachRefusesATargetHighAboveAndByArmyState) {
   EXPECT_TRUE(IsTargetReachable(target_, unit_));
 }
 
+TEST_F(TargetServicesTest, AGarrisonBoundUnitReachesOnlyTargetsInsideItsBase) {
+  // Army 3 is base 0's garrison: retreat node 4 (slot 3), its own node 2.
+  data_->bases[0].area = 3;
+  data_->areas[3].code = 4;
+  data_->bases[0].routeNode = 2;
+  unit_->flags2 |= kUnitGarrisonBound;
+  struct Case {
+    const char* name;
+    int32_t army;
+    int32_t targetArea;
+    bool reachable;
+  };
+  const Case cases[] = {
+      {"the garrison, a target at the retreat node", 142, 4, true},
+      {"the garrison, a target on the base's node", 142, 2, true},
+      {"the garrison, a target outside the base", 142, 5, false},
+      {"the other side's garrison of the same base", 162, 4, true},
+      {"a regular army, a target with an area", 10, 4, false},
+      {"a regular army, a target without an area", 10, 128, true},
+  };
+  for (const Case& c : cases) {
+    block_->armies[3].army = c.army;
+    target_->destinationArea = static_cast<uint8_t>(c.targetArea);
+    EXPECT_EQ(IsTargetReachable(target_, unit_), c.reachable) << c.name;
+  }
+  // Without the bit the base does not matter.
+  unit_->flags2 = 0;
+  block_->armies[3].army = 142;
+  target_->destinationArea = 5;
+  EXPECT_TRUE(IsTargetReachable(target_, unit_));
+}
+
 TEST_F(TargetServicesTest, WeaponReachByWeaponType) {
   struct Case {
     int8_t type;

@@ -127,6 +127,28 @@ TEST(ResourceIdMaps, ItemGuideAndPictureIdsWithoutContent) {
   EXPECT_EQ(GetPictureFileId(*dlc, -5), 26341);
 }
 
+// Additional-content pictures show only for registered items, each range
+// asking its own item; an unregistered neighbour keeps the fallback.
+TEST(ResourceIdMaps, RegisteredContentGivesItsOwnPictures) {
+  auto dlc = std::make_unique<DlcRegistry>();
+  for (uint32_t item : {1910u, 2425u, 6609u, 6618u, 6473u, 6482u, 1512u, 1611u, 4649u, 4684u}) {
+    dlc->RegisterDlcItem(0, item, nullptr, 0, DlcView{});
+  }
+  struct Case {
+    int32_t (*map)(const DlcRegistry&, int32_t);
+    int32_t n, want;
+  };
+  const Case cases[] = {
+      {&GetItemResourceId, 930, 36405},  {&GetItemResourceId, 1445, 36920}, {&GetItemResourceId, 931, 26674},
+      {&GetGuideResourceId, 451, 73806}, {&GetGuideResourceId, 461, 73816}, {&GetGuideResourceId, 470, 73825},
+      {&GetGuideResourceId, 471, 73826}, {&GetGuideResourceId, 480, 73835}, {&GetGuideResourceId, 452, 25890},
+      {&GetGuideResourceId, 462, 25890}, {&GetGuideResourceId, 472, 25890}, {&GetPictureFileId, 52, 37505},
+      {&GetPictureFileId, 151, 37604},   {&GetPictureFileId, 53, 26341},    {&GetPictureFileId, 165, 50394},
+      {&GetPictureFileId, 200, 50429},   {&GetPictureFileId, 166, 26341},   {&GetPictureFileId, 46, 26388},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.map(*dlc, c.n), c.want) << c.n;
+}
+
 TEST(ResourceIdMaps, RangedAndGroupedIds) {
   EXPECT_EQ(GetRangedResourceId(kResourceRangeB, 99), 29807);
   EXPECT_EQ(GetRangedResourceId(kResourceRangeB, 100), 29708);

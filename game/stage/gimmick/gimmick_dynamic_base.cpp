@@ -1,6 +1,7 @@
 #include "game/stage/gimmick/gimmick_dynamic_base.h"
 
 #include "engine/core/math/quaternion.h"
+#include "engine/core/memory/allocator_objects.h"
 #include "game/stage/gimmick/gimmick_break.h"
 #include "game/stage/gimmick/gimmick_entry_motion.h"
 #include "game/stage/gimmick/gimmick_hits.h"
@@ -38,6 +39,24 @@ void IGimmickDynamicBase::Attach(StageObjectRecord* newOwner) {
   part0 = GetGimmickPart(this, 0);
 }
 
+void IGimmickDynamicBase::Reset() {
+  if (ownedGroup != nullptr && groupAllocator != nullptr) {
+    // The group's gimmick lives in the gimmick set's table, which destroys
+    // it when the set is released; its destructor only resets, so the
+    // reset alone leaves it as the destructor would without ending its
+    // lifetime under the table's feet.
+    CGimmickBasic* carried = ownedGroup->gimmick;
+    if (carried != nullptr && carried != this) carried->Reset();
+    DeleteOnAllocator(groupAllocator, &ownedGroup);
+  }
+  ownedGroup = nullptr;
+  groupAllocator = nullptr;
+  objectNumber = 0;
+  modelHandle = -1;
+  part0 = nullptr;
+  CGimmickBasic::Reset();
+}
+
 void IGimmickDynamicBase::Update(float dt) {
   if (owner == nullptr) return;
   CGimmickBasic* carried = owner->gimmick;
@@ -54,6 +73,16 @@ void CGimmickDynamicBase::Attach(StageObjectRecord* newOwner) {
   SetState(kIdle);
   timerDefaults[0] = kTimerDefault;
   timerDefaults[1] = kTimerDefault;
+}
+
+void CGimmickDynamicBase::Reset() {
+  timerDefaults[0] = kTimerDefault;
+  timerDefaults[1] = kTimerDefault;
+  visible = 0;
+  filterValue = 0;
+  lossReported = 0;
+  slotValue = -1;
+  IGimmickDynamicBase::Reset();
 }
 
 void CGimmickDynamicBase::StopPlainPartEffects() {

@@ -1,5 +1,7 @@
 #include "game/stage/gimmick/gimmick_dynamic_base.h"
 
+#include <cmath>
+
 #include "engine/core/math/quaternion.h"
 #include "engine/core/memory/allocator_objects.h"
 #include "game/stage/gimmick/gimmick_break.h"
@@ -205,10 +207,14 @@ bool CGimmickDynamicBase::GetSaveState(GimmickSaveRecord* out) {
 bool CGimmickDynamicBase::RestoreState(const GimmickSaveRecord* record) {
   if (record == nullptr) return false;
   const int32_t saved = record->words[0];
-  if (saved < kIdle || saved > kDisabled || !ApplyGimmickDurabilityRecord(this, record)) return false;
-  // The position words are kept for the save's readers; the battle places
-  // its objects anew.
-  return SetState(saved);
+  if (saved < kIdle || saved > kDisabled) return false;
+  if (!std::isfinite(record->GetFloat(2)) || !std::isfinite(record->GetFloat(3))) return false;
+  // The state first: raising a base repairs it, which would otherwise put
+  // a damaged base back at full durability. The position words are kept
+  // for the save's readers; the battle places its objects anew.
+  const bool entered = SetState(saved);
+  ApplyGimmickDurabilityRecord(this, record);
+  return entered;
 }
 
 // --- placement ---

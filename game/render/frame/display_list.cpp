@@ -507,3 +507,22 @@ void FillDisplayList(FrameArena* arena, const CSceneCoordinatorTemplate* coordin
   }
   list->records[i] = recordCopy;
 }
+
+// ------------------------------------------------------------ primitive counts
+
+void CDisplayListMgr::AddModelPrimCounts(SPrimCounts* list, const PrimSetNode* part) {
+  if (list == nullptr || part == nullptr) return;
+  ++list->drawCount;
+  if (part->meshes == nullptr) return;
+  if (part->drawMode != kPrimDrawSplit && part->drawMode != kPrimDrawTranslucent &&
+      part->drawMode != kPrimDrawOpaque) {
+    return;
+  }
+  for (uint32_t i = 0; i < part->meshCount; ++i) {
+    const bool translucent = part->drawMode == kPrimDrawTranslucent ||
+                             (part->drawMode == kPrimDrawSplit && i >= part->opaqueCount);
+    const int32_t slot = PrimShaderSlot(part->shaderBase, part->meshes[i]);
+    if (slot >= 0) ++list->counters[(translucent ? kPrimCountSecondBank : 0u) + static_cast<uint32_t>(slot)];
+    ++list->counters[translucent ? kPrimCountTranslucentTotal : kPrimCountOpaqueTotal];
+  }
+}

@@ -155,6 +155,34 @@ struct PrimSetNode {
   uint32_t ownerValue = 0;
 };
 
+// ------------------------------------------------------ primitive counts
+
+// The counts a display list is sized from before it is filled: one counter
+// per shader slot for opaque sets (first bank) and one per slot for
+// translucent sets (second bank), then the two banks' totals, and the
+// number of models counted.
+inline constexpr uint32_t kPrimCountSecondBank = kPrimShaderSlots;
+inline constexpr uint32_t kPrimCountOpaqueTotal = 2 * kPrimShaderSlots;
+inline constexpr uint32_t kPrimCountTranslucentTotal = kPrimCountOpaqueTotal + 1;
+inline constexpr uint32_t kPrimCountCells = kPrimCountTranslucentTotal + 1;
+
+class CDisplayListMgr {
+ public:
+  struct SPrimCounts {
+    uint32_t drawCount = 0;
+    uint32_t counters[kPrimCountCells] = {};
+  };
+  // One model part counted into the list: the draw count grows by one,
+  // and each of the part's mesh sets adds one to the counter of its shader
+  // slot (the part's shader base + the set's material) in the bank its
+  // draw mode puts it in (split: the first opaqueCount sets opaque, the
+  // rest translucent; translucent: all in the second bank; opaque: all in
+  // the first) and one to that bank's total. Another draw mode counts no
+  // set. A set whose slot lies outside the 256 slots adds to its bank's
+  // total only: the sort refuses such a node, so no slot is sized for it.
+  static void AddModelPrimCounts(SPrimCounts* list, const PrimSetNode* part);
+};
+
 // A word stack owned by the caller; nodes are taken from its top and the
 // caller gives them back once the coordinators taking them are sorted.
 struct DrawScratchStack {

@@ -1,6 +1,9 @@
 #include "game/stage/gimmick/gimmick_dynamic_base.h"
 
+#include <cmath>
+
 #include "engine/core/math/quaternion.h"
+#include "engine/core/memory/allocator_objects.h"
 #include "game/stage/gimmick/gimmick_break.h"
 #include "game/stage/gimmick/gimmick_entry_motion.h"
 #include "game/stage/gimmick/gimmick_hits.h"
@@ -38,6 +41,24 @@ void IGimmickDynamicBase::Attach(StageObjectRecord* newOwner) {
   part0 = GetGimmickPart(this, 0);
 }
 
+void IGimmickDynamicBase::Reset() {
+  if (ownedGroup != nullptr && groupAllocator != nullptr) {
+    // The group's gimmick lives in the gimmick set's table, which destroys
+    // it when the set is released; its destructor only resets, so the
+    // reset alone leaves it as the destructor would without ending its
+    // lifetime under the table's feet.
+    CGimmickBasic* carried = ownedGroup->gimmick;
+    if (carried != nullptr && carried != this) carried->Reset();
+    DeleteOnAllocator(groupAllocator, &ownedGroup);
+  }
+  ownedGroup = nullptr;
+  groupAllocator = nullptr;
+  objectNumber = 0;
+  modelHandle = -1;
+  part0 = nullptr;
+  CGimmickBasic::Reset();
+}
+
 void IGimmickDynamicBase::Update(float dt) {
   if (owner == nullptr) return;
   CGimmickBasic* carried = owner->gimmick;
@@ -54,6 +75,16 @@ void CGimmickDynamicBase::Attach(StageObjectRecord* newOwner) {
   SetState(kIdle);
   timerDefaults[0] = kTimerDefault;
   timerDefaults[1] = kTimerDefault;
+}
+
+void CGimmickDynamicBase::Reset() {
+  timerDefaults[0] = kTimerDefault;
+  timerDefaults[1] = kTimerDefault;
+  visible = 0;
+  filterValue = 0;
+  lossReported = 0;
+  slotValue = -1;
+  IGimmickDynamicBase::Reset();
 }
 
 void CGimmickDynamicBase::StopPlainPartEffects() {
@@ -176,10 +207,14 @@ bool CGimmickDynamicBase::GetSaveState(GimmickSaveRecord* out) {
 bool CGimmickDynamicBase::RestoreState(const GimmickSaveRecord* record) {
   if (record == nullptr) return false;
   const int32_t saved = record->words[0];
-  if (saved < kIdle || saved > kDisabled || !ApplyGimmickDurabilityRecord(this, record)) return false;
-  // The position words are kept for the save's readers; the battle places
-  // its objects anew.
-  return SetState(saved);
+  if (saved < kIdle || saved > kDisabled) return false;
+  if (!std::isfinite(record->GetFloat(2)) || !std::isfinite(record->GetFloat(3))) return false;
+  // The state first: raising a base repairs it, which would otherwise put
+  // a damaged base back at full durability. The position words are kept
+  // for the save's readers; the battle places its objects anew.
+  const bool entered = SetState(saved);
+  ApplyGimmickDurabilityRecord(this, record);
+  return entered;
 }
 
 // --- placement ---

@@ -8,6 +8,10 @@
 
 #include "game/stage/gimmick/gimmick_basic.h"
 
+namespace hxgl {
+class IMemoryAllocator;
+}  // namespace hxgl
+
 class IGimmickDynamicBase : public CGimmickBasic {
  public:
   // Durability, state none, object number 0, every part in its collision
@@ -15,7 +19,16 @@ class IGimmickDynamicBase : public CGimmickBasic {
   void Attach(StageObjectRecord* owner) override;
   // Runs the effect gimmick the owner carries (kinds 8 and 9), if any.
   void Update(float dt) override;
+  // A group the base was given at run time (ownedGroup, made on
+  // groupAllocator) is taken down first: its gimmick, when it has one
+  // other than this base, back to the constructed values, the group's
+  // block given back to its allocator. Then both pointers are cleared and
+  // the common reset runs. A group without its allocator is not ours to
+  // free and is only forgotten.
+  void Reset() override;
 
+  StageObjectGroup* ownedGroup = nullptr;
+  hxgl::IMemoryAllocator* groupAllocator = nullptr;
   int32_t objectNumber = 0;  // the battle object id
   // The attached model object's handle (-1 none).
   int32_t modelHandle = -1;
@@ -38,6 +51,8 @@ class CGimmickDynamicBase : public IGimmickDynamicBase {
   static constexpr GimmickKind kKindBattleObject = 56;
 
   void Attach(StageObjectRecord* owner) override;
+  // Its own values back to the constructed ones, then the shared reset.
+  void Reset() override;
   bool GetSaveState(GimmickSaveRecord* out) override;
   bool RestoreState(const GimmickSaveRecord* record) override;
   void Update(float dt) override;

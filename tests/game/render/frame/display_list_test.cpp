@@ -444,4 +444,62 @@ TEST(DisplayListInit, FailedAllocationLeavesNoBlock) {
   EXPECT_FALSE(list.IsOpen());
 }
 
+// A model's mesh sets counted by shader slot into the bank of their draw
+// mode, with the banks' totals at 512 and 513.
+TEST(DisplayListPrimCounts, EachDrawModeCountsIntoItsBank) {
+  PrimMesh meshes[3];
+  meshes[0].materialIndex = 0;
+  meshes[1].materialIndex = 2;
+  meshes[2].materialIndex = 2;
+  struct Case {
+    uint16_t mode;
+    uint32_t opaqueAtBase, opaqueAtBase2, translucentAtBase2, opaqueTotal, translucentTotal;
+  };
+  const Case cases[] = {
+      {kPrimDrawSplit, 1, 1, 1, 2, 1},       // first two opaque, the third translucent
+      {kPrimDrawTranslucent, 0, 0, 2, 0, 3},  // every set in the second bank
+      {kPrimDrawOpaque, 1, 2, 0, 3, 0},       // every set in the first bank
+      {7, 0, 0, 0, 0, 0},                     // another mode counts no set
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    CDisplayListMgr::SPrimCounts counts;
+    PrimSetNode part;
+    part.meshes = meshes;
+    part.meshCount = 3;
+    part.opaqueCount = 2;
+    part.drawMode = c.mode;
+    part.shaderBase = 10;
+    CDisplayListMgr::AddModelPrimCounts(&counts, &part);
+    EXPECT_EQ(counts.drawCount, 1u);
+    EXPECT_EQ(counts.counters[10], c.opaqueAtBase);
+    EXPECT_EQ(counts.counters[12], c.opaqueAtBase2);
+    EXPECT_EQ(counts.counters[kPrimCountSecondBank + 12], c.translucentAtBase2);
+    EXPECT_EQ(counts.counters[kPrimCountOpaqueTotal], c.opaqueTotal);
+    EXPECT_EQ(counts.counters[kPrimCountTranslucentTotal], c.translucentTotal);
+    EXPECT_EQ(kPrimCountOpaqueTotal, 512u);
+    EXPECT_EQ(kPrimCountTranslucentTotal, 513u);
+  }
+}
+
+TEST(DisplayListPrimCounts, ASlotPastTheTableCountsOnlyInTheTotal) {
+  PrimMesh mesh;
+  mesh.materialIndex = 5;
+  PrimSetNode part;
+  part.meshes = &mesh;
+  part.meshCount = 1;
+  part.opaqueCount = 1;
+  part.shaderBase = 253;  // 258: past the 256 slots, never into the second bank
+  CDisplayListMgr::SPrimCounts counts;
+  CDisplayListMgr::AddModelPrimCounts(&counts, &part);
+  CDisplayListMgr::AddModelPrimCounts(&counts, nullptr);
+  CDisplayListMgr::AddModelPrimCounts(nullptr, &part);
+  EXPECT_EQ(counts.drawCount, 1u);
+  EXPECT_EQ(counts.counters[kPrimCountOpaqueTotal], 1u);
+  EXPECT_EQ(counts.counters[kPrimCountSecondBank + 2], 0u);
+  uint32_t slotsCounted = 0;
+  for (uint32_t i = 0; i < kPrimCountOpaqueTotal; ++i) slotsCounted += counts.counters[i];
+  EXPECT_EQ(slotsCounted, 0u);
+}
+
 }  // namespace

@@ -504,6 +504,31 @@ TEST_F(GimmickBreakableTest, DynamicObjectTakesHitsOnlyEveryThirdStep) {
   EXPECT_FALSE(base.RestoreState(&record)) << "a record of no state is refused";
 }
 
+// A saved base comes back with its state and durability where it was
+// placed since: the saved position is for the save's readers only.
+TEST_F(GimmickBreakableTest, DynamicObjectRestoresStateAndDurabilityButNotPosition) {
+  CGimmickDynamicBase base;
+  AttachAs(&base, CGimmickDynamicBase::kKindBattleObject);
+  ASSERT_TRUE(base.SetState(CGimmickDynamicBase::kStanding));
+  base.durability = 7.0f;
+  base.maximumDurability = 30.0f;
+  owner_.position = S_VECTOR4{10, 0, 20, 1};
+  GimmickSaveRecord record;
+  ASSERT_TRUE(base.GetSaveState(&record));
+  EXPECT_EQ(record.words[0], CGimmickDynamicBase::kStanding);
+
+  CGimmickDynamicBase restored;
+  AttachAs(&restored, CGimmickDynamicBase::kKindBattleObject);
+  const S_VECTOR4 moved{500, 0, 900, 1};
+  MoveDynamicBase(&moved, &restored);
+  ASSERT_TRUE(restored.RestoreState(&record));
+  EXPECT_EQ(restored.state, CGimmickDynamicBase::kStanding);
+  EXPECT_FLOAT_EQ(restored.durability, 7.0f);
+  EXPECT_FLOAT_EQ(restored.maximumDurability, 30.0f);
+  EXPECT_FLOAT_EQ(owner_.position.x, 500.0f);
+  EXPECT_FLOAT_EQ(owner_.position.z, 900.0f);
+}
+
 TEST_F(GimmickBreakableTest, DynamicObjectTellsEachLossOnce) {
   partDefinitions_[1].debrisFlags = 1;
   CGimmickDynamicBase base;

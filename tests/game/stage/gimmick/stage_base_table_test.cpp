@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/memory/allocator_objects.h"
 #include "game/stage/gimmick/gimmick_base_flag.h"
 #include "game/stage/gimmick/gimmick_basic.h"
 #include "game/stage/gimmick/gimmick_creator.h"
@@ -444,6 +445,52 @@ TEST_F(StageBaseObjectsTest, TheSlotValueIsThatOfTheFirstPoleBaseWithTheKey) {
   EXPECT_EQ(GetBaseSlotValue(table, 21), -1);
   table->poles[4].base = static_cast<CGimmickDynamicBase*>(set_->table[8]);
   EXPECT_EQ(GetBaseSlotValue(nullptr, 21), -1);
+}
+
+// A base given an object group of its own at run time hands the group
+// back on its reset and leaves the group's effect gimmick reset; one
+// without the allocator only forgets the group.
+TEST(DynamicBaseResetTest, OwnedGroupIsGivenBackAndItsGimmickReset) {
+  TestAllocator allocator;
+  CGimmickBasic carried;
+  carried.state = 3;
+  carried.kind = kGimmickKindEffectWaiting;
+  CGimmickDynamicBase base;
+  base.ownedGroup = NewOnAllocator<StageObjectGroup>(&allocator, kGameWorkTag);
+  ASSERT_NE(base.ownedGroup, nullptr);
+  base.ownedGroup->gimmick = &carried;
+  base.groupAllocator = &allocator;
+  base.slotValue = 7;
+  base.timerDefaults[1] = 0.5f;
+  base.kind = CGimmickDynamicBase::kKindBattleObject;
+  ASSERT_EQ(allocator.LiveBlocks(), 1);
+
+  base.Reset();
+  EXPECT_EQ(allocator.LiveBlocks(), 0);
+  EXPECT_EQ(base.ownedGroup, nullptr);
+  EXPECT_EQ(base.groupAllocator, nullptr);
+  EXPECT_EQ(carried.state, kGimmickStateNone);
+  EXPECT_EQ(carried.kind, kGimmickKindNone);
+  EXPECT_EQ(base.kind, kGimmickKindNone);
+  EXPECT_EQ(base.slotValue, -1);
+  EXPECT_EQ(base.timerDefaults[1], CGimmickDynamicBase::kTimerDefault);
+
+  // A group whose gimmick is the base itself: the base is not reset twice
+  // through it, and a group without allocator is not freed.
+  StageObjectGroup own;
+  own.gimmick = &base;
+  base.ownedGroup = &own;
+  base.Reset();
+  EXPECT_EQ(base.ownedGroup, nullptr);
+  EXPECT_EQ(own.gimmick, &base);
+
+  // The flag's reset is the same shared reset.
+  CGimmickBaseFlag flag;
+  flag.ownedGroup = NewOnAllocator<StageObjectGroup>(&allocator, kGameWorkTag);
+  flag.groupAllocator = &allocator;
+  flag.Reset();
+  EXPECT_EQ(allocator.LiveBlocks(), 0);
+  EXPECT_EQ(flag.ownedGroup, nullptr);
 }
 
 }  // namespace

@@ -222,6 +222,14 @@ struct BattleSceneServices {
   // (master data); absent: no officer has a value, so every side rolls
   // with disposition 1.
   int32_t (*officerDispositionFlags)(int32_t officer) = nullptr;
+  // The battle-wide task of the battle rules, scheduled once in the task
+  // schedule after the sides' set-up in battles of kind 0..11. Awaits the
+  // battle rules; absent: no battle-wide task is scheduled.
+  void (*battleRulesTask)(uint32_t value) = nullptr;
+  // Base `base`'s object on the influence maps brought up to its owner and
+  // connection, for every base after the connections are refreshed.
+  // Awaits the influence maps; absent: no object is refreshed.
+  void (*refreshBaseMapObject)(int32_t base) = nullptr;
   // The battle mode record's side byte (0 or 1: the battle is fought from
   // that side), -1 without a record. The key-base rules of a base changing
   // hands read it. Awaits the battle scene record; absent: no record, so a

@@ -13,6 +13,7 @@
 #include "game/battle/scene/army_task.h"
 #include "game/battle/scene/base_garrison.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/battle_task_schedule.h"
 #include "game/battle/scene/side_task.h"
 #include "game/battle/sim/army_deployment.h"
@@ -238,8 +239,11 @@ void SetupSides(BattleDataBlock* block) {
     side.relationMask = mask;
     ScheduleBattleTask(block, SideTask, static_cast<uint32_t>(s));
   }
-  // In battles below kind 12 the battle-wide task is scheduled once here;
-  // the battle rules that run it are not built.
+  // Kinds 12 and above run without the battle rules' periodic task.
+  constexpr int32_t kFirstKindWithoutRules = 12;
+  const int32_t kind = GetBattleSetupKind();
+  const auto rulesTask = GetBattleSceneServices().battleRulesTask;
+  if (rulesTask != nullptr && kind >= 0 && kind < kFirstKindWithoutRules) ScheduleBattleTask(block, rulesTask, 0);
 }
 
 namespace {
@@ -336,8 +340,9 @@ void RefreshBaseConnections(BattleDataBlock* block) {
     if (base.owner >= 0 && base.owner <= kBattleNoSide) UpdateBaseConnection(block, b);
   }
   for (BattleSideRecord& side : block->sides) side.turnFlag = 0;
-  // The bases' objects on the influence maps are refreshed here; the
-  // influence maps are not built.
+  if (const auto refresh = GetBattleSceneServices().refreshBaseMapObject) {
+    for (int32_t b = 0; b < kBattleBases; ++b) refresh(b);
+  }
 }
 
 void AssignCellsToBases(BattleDataBlock* block, const BaseKindRow* kinds) {

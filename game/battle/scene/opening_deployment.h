@@ -19,9 +19,10 @@
 // Not built, for their owners, so they do not run: the bases' guard
 // soldiers (the simulation's guard deployment: DeployBaseGarrisons takes
 // none) and the bases' own defending armies (DeployGarrisonAtBase) whose
-// group counts by level come with the base kind table; in
-// RefreshBaseConnections the bases' objects on the influence maps; the
-// battle-wide task after SetupSides (the battle rules). The battle
+// group counts by level come with the base kind table. The bases' objects
+// on the influence maps (RefreshBaseConnections) and the battle-wide task
+// after SetupSides come through BattleSceneServices and wait there for the
+// influence maps and the battle rules. The battle
 // constants of the base share are the block's baseShareConstants, which
 // the battle files' load does not fill yet (0).
 

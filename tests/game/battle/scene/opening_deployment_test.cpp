@@ -14,6 +14,7 @@
 #include "game/battle/scene/army_task.h"
 #include "game/battle/scene/base_garrison.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/battle_task_schedule.h"
 #include "game/battle/scene/side_task.h"
 #include "game/battle/scene/route_preparation.h"
@@ -26,6 +27,7 @@
 #include "tests/support/battle_route_map.h"
 #include "tests/support/scoped_battle_data.h"
 #include "tests/support/scoped_program_heap.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -148,6 +150,23 @@ TEST_F(BaseOwnerTest, RefreshedConnectionsFollowTheOwnersAndClearTheTurnFlags) {
   for (int32_t b = 0; b < 7; ++b) EXPECT_EQ(data_->bases[b].connected, connected[b]) << "base " << b;
   EXPECT_EQ(data_->sides[0].turnFlag, 0);
   EXPECT_EQ(data_->sides[1].turnFlag, 0);
+}
+
+std::vector<int32_t>& RefreshedBaseObjects() {
+  static std::vector<int32_t> bases;
+  return bases;
+}
+void RecordRefreshedBaseObject(int32_t base) { RefreshedBaseObjects().push_back(base); }
+
+// Every base's map object follows the refresh, valid or not, once each.
+TEST_F(BaseOwnerTest, RefreshedConnectionsRefreshEveryBasesMapObject) {
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> services;
+  services->refreshBaseMapObject = &RecordRefreshedBaseObject;
+  RefreshedBaseObjects().clear();
+  RefreshBaseConnections(data_.get());
+  std::vector<int32_t> expected;
+  for (int32_t b = 0; b < kBattleBases; ++b) expected.push_back(b);
+  EXPECT_EQ(RefreshedBaseObjects(), expected);
 }
 
 // ------------------------------------------------------------------ cells
@@ -518,6 +537,44 @@ TEST(SideSetupTest, TheLeadArmyIsTheSidesFirstOrderEntry) {
     EXPECT_EQ(data->sides[1].keyArmies[0], c.lead);
     EXPECT_EQ(data->sides[1].keyArmies[1], c.commander == -1 ? 43 : kBattleNoArmy);
   }
+}
+
+void OpeningRulesTaskForTest(uint32_t) {}
+
+// The battle rules' task follows the sides' set-up once, in kinds 0..11
+// only, whether or not a side has a row.
+TEST(SideSetupTest, BattlesBelowKindTwelveScheduleTheBattleRulesTaskOnce) {
+  UseDeploymentTestHeap();
+  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> services;
+  services->battleRulesTask = &OpeningRulesTaskForTest;
+  BattleTaskSchedule* schedule = GetBattleTaskSchedule();
+  struct Case {
+    int32_t kind;
+    int32_t commander;
+    bool scheduled;
+  };
+  const Case cases[] = {{0, -1, true}, {3, 2, true}, {11, -1, true}, {12, 2, false}, {13, -1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    GetBattleSetup()->params.battleType = c.kind;
+    ResetBattleTaskSchedule(schedule);
+    ScopedBattleData data;
+    data->sideOrder.sideRows[0][0] = c.commander;
+    SetupSides(data.get());
+    int32_t rules = 0;
+    for (int32_t i = 0; i < schedule->count; ++i) {
+      if (schedule->entries[i].function == &OpeningRulesTaskForTest) {
+        ++rules;
+        EXPECT_EQ(i, schedule->count - 1) << "after the side tasks";
+        EXPECT_EQ(schedule->entries[i].value, 0u);
+      }
+    }
+    EXPECT_EQ(rules, c.scheduled ? 1 : 0);
+    EXPECT_EQ(schedule->count, (c.commander != -1 ? 1 : 0) + rules);
+  }
+  ResetBattleTaskSchedule(schedule);
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
 }
 
 // ---------------------------------------------------------- the marked army

@@ -1074,6 +1074,14 @@ struct ActorServices {
   // 0..467 of the game state; -1 without one. Awaits the game data's
   // extra-part table.
   int32_t (*extraPartWeapon)(int32_t part) = [](int32_t) -> int32_t { return -1; };
+  // The weapon id and weapon type id stored in the edit officer record
+  // that character `chara` stands for while the actor system flags hold
+  // 0x8 (the edit data's officers in play); false, nothing written, for a
+  // character without one and by default. Awaits the edit data's officer
+  // records.
+  bool (*editOfficerWeapon)(int32_t chara, int32_t* weapon, int32_t* weaponType) = [](int32_t, int32_t*, int32_t*) {
+    return false;
+  };
 
   // ---- the battle snapshot's actor part
   // The number of players of the battle (0..2); the battle scene installs

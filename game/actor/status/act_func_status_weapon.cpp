@@ -1,5 +1,6 @@
 #include "game/actor/status/act_func_status_weapon.h"
 
+#include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/status/act_func_status_weapon_actor.h"
 #include "game/actor/status/act_func_status_weapon_multi.h"
@@ -48,6 +49,21 @@ bool WeaponPowerSum(int32_t weapon, const ActorBattlePlayerRecord& player, int32
   return true;
 }
 
+// While the edit data's officers are in play (actor system flag 0x8) a
+// character's weapon is the one its edit officer record holds. False,
+// nothing written, outside that mode or for a character without a record:
+// the character record answers then.
+bool EditOfficerWeaponOf(int32_t chara, int32_t* weapon, int32_t* weaponType) {
+  constexpr uint32_t kSystemFlagEditData = 0x8;
+  if ((GetActorSystemGlobals().frameFlags.load(std::memory_order_relaxed) & kSystemFlagEditData) == 0) return false;
+  int32_t editWeapon = -1;
+  int32_t editType = -1;
+  if (!GetActorServices().editOfficerWeapon(chara, &editWeapon, &editType)) return false;
+  *weapon = IsWeaponId(editWeapon) ? editWeapon : -1;
+  *weaponType = editType >= 0 && editType < kWeaponTypeCount ? editType : -1;
+  return true;
+}
+
 }  // namespace
 
 // ------------------------------------------------- the character's weapon
@@ -61,10 +77,17 @@ int32_t CActFuncStatusWeapon::ActionSlotWeapon(int32_t index, int32_t chara) {
 
 int32_t CActFuncStatusWeapon::GetWeaponId(int32_t index, int32_t chara) {
   const int32_t slotWeapon = ActionSlotWeapon(index, chara);
-  return slotWeapon >= 0 ? slotWeapon : GetCharaWeaponId(chara);
+  if (slotWeapon >= 0) return slotWeapon;
+  int32_t weapon = -1;
+  int32_t type = -1;
+  return EditOfficerWeaponOf(chara, &weapon, &type) ? weapon : GetCharaWeaponId(chara);
 }
 
-int32_t CActFuncStatusWeapon::GetWeaponTypeId(int32_t, int32_t chara) { return GetCharaWeaponTypeId(chara); }
+int32_t CActFuncStatusWeapon::GetWeaponTypeId(int32_t, int32_t chara) {
+  int32_t weapon = -1;
+  int32_t type = -1;
+  return EditOfficerWeaponOf(chara, &weapon, &type) ? type : GetCharaWeaponTypeId(chara);
+}
 
 // --------------------------------------------------- the two-form soldier
 

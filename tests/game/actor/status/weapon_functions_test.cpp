@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_services.h"
 #include "game/actor/status/act_func_status_sukumi_self.h"
 #include "game/actor/status/act_func_status_sukumi_weapon.h"
 #include "game/actor/status/act_func_status_weapon_actor.h"
@@ -226,6 +228,51 @@ TEST_F(WeaponFunctionsTest, CharacterWeaponsAreRangeChecked) {
   EquipPlayer(-1, 100, 1);
   EXPECT_EQ(actor.GetWeaponId(0, 2308), 100);
   EXPECT_EQ(actor.GetWeaponTypeId(0, 2308), 3);
+}
+
+TEST_F(WeaponFunctionsTest, EditDataOfficersFightWithTheirEditRecordsWeapon) {
+  struct EditWeapon {
+    int32_t chara;
+    int32_t weapon;
+    int32_t type;
+  };
+  static const EditWeapon kEdit[] = {{60, 812, 17}, {61, 4944, 125}};
+  services_->editOfficerWeapon = [](int32_t chara, int32_t* weapon, int32_t* type) {
+    for (const EditWeapon& e : kEdit) {
+      if (e.chara != chara) continue;
+      *weapon = e.weapon;
+      *type = e.type;
+      return true;
+    }
+    return false;
+  };
+  for (int32_t chara : {60, 61, 62}) {
+    Row(chara)->weapon = 300;
+    Row(chara)->weaponType = 9;
+  }
+  CActFuncStatusWeapon weapon;
+  CActFuncStatusWeaponMultiZako soldier;
+  // Outside the edit data the character record answers.
+  EXPECT_EQ(weapon.GetWeaponId(0, 60), 300);
+  EXPECT_EQ(weapon.GetWeaponTypeId(0, 60), 9);
+
+  struct Case {
+    int32_t chara;
+    int32_t weapon;
+    int32_t type;
+  } cases[] = {
+      {60, 812, 17},  // the edit officer's own weapon
+      {61, -1, -1},   // an edit record naming no weapon is range checked
+      {62, 300, 9},   // a character without an edit record keeps its row's
+  };
+  const uint32_t saved = GetActorSystemGlobals().frameFlags.load();
+  GetActorSystemGlobals().frameFlags = saved | 0x8;
+  for (const Case& c : cases) {
+    EXPECT_EQ(weapon.GetWeaponId(0, c.chara), c.weapon) << c.chara;
+    EXPECT_EQ(weapon.GetWeaponTypeId(0, c.chara), c.type) << c.chara;
+    EXPECT_EQ(soldier.GetWeaponTypeId(0, c.chara), c.type) << c.chara;
+  }
+  GetActorSystemGlobals().frameFlags = saved;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "engine/core/math/math_constants.h"
 #include "engine/core/shared_random.h"
 #include "game/battle/ai/battle_ai_services.h"
+#include "game/battle/mode/battle_record_accessors.h"
 #include "game/battle/mode/battle_values.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/mode/officer_master_rows.h"
@@ -641,7 +642,7 @@ void BuildOfficerRowBits(BattleDataBlock* block) {
   if (ops.officerRowEligible == nullptr) return;
   std::fill(std::begin(block->officerBits[0]), std::end(block->officerBits[0]), 0u);
   for (int32_t row = 0; row <= kMostOfficerRow; ++row) {
-    if (ops.officerRowEligible(row)) block->officerBits[0][row / 32] |= 1u << (row % 32);
+    if (ops.officerRowEligible(row)) SetOfficerBit(block, 0, row, true);
   }
 }
 

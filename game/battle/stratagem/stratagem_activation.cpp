@@ -15,6 +15,7 @@
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_grid_queries.h"
 #include "game/battle/mode/battle_map_views.h"
+#include "game/battle/mode/battle_record_accessors.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/sim/army_act_check.h"
 #include "game/battle/sim/army_ai_record.h"
@@ -372,8 +373,7 @@ void PostGatheringEndMessage(int32_t caster, int32_t stratagem) {
   MessageWords words;
   if (living && ArmyHasOfficer(*army)) {
     const int32_t row = army->masterRow;
-    const bool hidden = (block->officerBits[0][row / 32] & (1u << (row % 32))) != 0;
-    if (!hidden) words.OfficerBlock(3, camp, row);
+    if (!TestOfficerBit(block, 0, row)) words.OfficerBlock(3, camp, row);
   }
   if (living) words.NameTag(caster);
   int32_t text = 0;

@@ -383,6 +383,17 @@ TEST_F(OutcomeTest, TypeSevenWonPutsTheAttackerAtTheHeadOfTheBeatenLands) {
   EXPECT_EQ(Influence(kA)->resources.counter1, 22);
 }
 
+TEST_F(OutcomeTest, TypeSevenWonWithoutTheExecutionFlagReleasesTheBeatenCommander) {
+  // Parameter 130 would execute him every time; without the set-up's
+  // execution flag no chance is taken.
+  Fight(7, 1, 5, 20, 11);
+  SetSetupParamThreeByte(setup_, 0, 0);
+  ApplyType7Outcome();
+  EXPECT_EQ(Rec(20)->live.state, 1);
+  EXPECT_EQ(GetOfficerInfluence(20), -1);
+  EXPECT_EQ(GetOfficerPosition(20), kOfficerPositionFree);
+}
+
 TEST_F(OutcomeTest, TypeEightWonMakesRoomAmongFiveLords) {
   // Lord 11 of A joins D, whose five lord slots are taken: the lord with
   // the most lands gives way; among equal holdings the most merit B, then

@@ -113,6 +113,46 @@ TEST_F(EventBattleTest, AtMostFiveOfficersFollowALandAndNeverPastSixty) {
   }
 }
 
+TEST_F(EventBattleTest, TheNamedOfficerLeavesPlayOnlyWithTheExecutionSetting) {
+  // Each rule won through the dispatch, once with the setting and once
+  // without; `officer` is the one its rule may remove from play.
+  struct Case {
+    int32_t id;
+    int32_t officer;
+    void (*scenario)();
+  };
+  const Case cases[] = {
+      {10, 37, [] { Rule(kE, 37, 9); }},
+      {12, 35, [] { Rule(kE, 35, 15); }},
+      {14, 36,
+       [] {
+         Officer(4, kA, 6, 0, 10);
+         Rule(kE, 36, 1);
+       }},
+      {30, 55,
+       [] {
+         Officer(2, kA, 6, 0, 10);
+         Rule(kE, 55, 20);
+       }},
+      {120, 510,
+       [] {
+         Rule(kE, 785, 11);
+         Officer(28, -1, 9, 3, -1);
+         Officer(510, kD, 6, 5, 20);
+       }},
+  };
+  for (const Case& c : cases) {
+    for (const bool execution : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "id " << c.id << (execution ? " with" : " without") << " executions");
+      Reset();
+      c.scenario();
+      GetRealmCalendarBlock()->flagWord = execution ? 1 : 0;
+      EXPECT_NE(ApplyEventBattleOutcome(c.id, true, lands_, &count_), kEventBattleNoRow);
+      EXPECT_EQ(Rec(c.officer)->live.state, execution ? 2 : 1);
+    }
+  }
+}
+
 TEST_F(EventBattleTest, ALandWithoutForeignNeighboursEndsTheSharing) {
   Rule(kE, 35, 15);
   EXPECT_EQ(EventBattleOfficer35(true, lands_, &count_), 3170);

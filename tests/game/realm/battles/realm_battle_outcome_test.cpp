@@ -311,6 +311,50 @@ TEST_F(OutcomeTest, TypeSixWonMakesTheCommanderARulerOfTheBeatenLands) {
   EXPECT_EQ(Influence(founded)->resources.counter2, 9);
 }
 
+TEST_F(OutcomeTest, TypeSixLostScattersSideZeroAndTheBeatenKeepTheirGrudge) {
+  // Officer 11 of A leads side 0 with 12 and 13 against D and loses. As the
+  // player with his companion 12 in play he leads 12 off as a band; as
+  // anyone else he is only released. 13 is released either way.
+  struct Case {
+    const char* name;
+    bool playerCommander;
+  };
+  for (const Case& c : {Case{"the player's rise fails", true}, Case{"another officer's rise fails", false}}) {
+    SCOPED_TRACE(c.name);
+    Rebuild();
+    Officer(13, kA, 6, 0, 10);
+    SetPlayerOfficer(c.playerCommander ? 11 : 30);  // 30: no officer of the realm
+    SetSecondOfficer(c.playerCommander ? 12 : -1);
+    Rec(11)->live.counterA = 70;
+    Rec(11)->live.counterB = 80;
+    Fight(6, 1, 5, 11, 20);
+    Slot(0, 1, 12);
+    Slot(0, 2, 13);
+    GetRealmBattleContext()->sides[1].officers[1] = 22;
+    GetRealmBattleContext()->sides[1].statuses[1] = kBattleStatusFell;
+    ApplyType6Outcome();
+    const int32_t band = GetOfficerInfluence(11);
+    if (c.playerCommander) {
+      ASSERT_TRUE(IsRealmInfluence(band));
+      EXPECT_NE(band, kA);
+      EXPECT_EQ(GetOfficerPosition(11), kOfficerPositionBandLeader);
+      EXPECT_EQ(GetOfficerInfluence(12), band);
+      EXPECT_EQ(GetOfficerPosition(12), kOfficerPositionBandMember);
+    } else {
+      EXPECT_EQ(band, -1);
+      EXPECT_EQ(GetOfficerInfluence(12), -1);
+    }
+    EXPECT_EQ(Rec(11)->live.counterA, 0u);
+    EXPECT_EQ(Rec(11)->live.counterB, 0u);
+    EXPECT_EQ(GetOfficerInfluence(13), -1);
+    EXPECT_EQ(GetOfficerInfluence(10), kA);
+    // Realm parameter 213 (3) on the friendship of D's officers in play;
+    // the officer who fell leaves play last.
+    for (const int32_t officer : {20, 21, 23}) EXPECT_EQ(Rec(officer)->live.rank, 8) << officer;
+    EXPECT_EQ(Rec(22)->live.state, 2);
+  }
+}
+
 TEST_F(OutcomeTest, TypeSevenLostDestroysTheAttackingInfluence) {
   // Type 7: the player's side defends; A's officer 11 attacks from side 1.
   Fight(7, 0, 5, 20, 11);
@@ -337,6 +381,17 @@ TEST_F(OutcomeTest, TypeSevenWonPutsTheAttackerAtTheHeadOfTheBeatenLands) {
   EXPECT_EQ(GetOfficerInfluence(22), -1);
   EXPECT_EQ(Rec(20)->live.state, 2);
   EXPECT_EQ(Influence(kA)->resources.counter1, 22);
+}
+
+TEST_F(OutcomeTest, TypeSevenWonWithoutTheExecutionFlagReleasesTheBeatenCommander) {
+  // Parameter 130 would execute him every time; without the set-up's
+  // execution flag no chance is taken.
+  Fight(7, 1, 5, 20, 11);
+  SetSetupParamThreeByte(setup_, 0, 0);
+  ApplyType7Outcome();
+  EXPECT_EQ(Rec(20)->live.state, 1);
+  EXPECT_EQ(GetOfficerInfluence(20), -1);
+  EXPECT_EQ(GetOfficerPosition(20), kOfficerPositionFree);
 }
 
 TEST_F(OutcomeTest, TypeEightWonMakesRoomAmongFiveLords) {

@@ -86,19 +86,20 @@ void PayCommandCost(const CDominyCmdBase* command) {
   const WorkRecord220* row = GetCommandDefinition(command->commandId);
   if (row == nullptr) return;
   const CommandDefinitionFields def = ReadCommandDefinition(row);
+  // Without a purse nothing is taken, but the tally still names the cost
+  // the command carries, as the result screens read it.
   CounterBlock* purse = GetPlayerPurse();
-  if (purse == nullptr) return;
   const int32_t* paid = nullptr;
   if (def.costMode == 1 || def.costMode == 2) {
     // A cost step outside 0..2 names no result: nothing of it is paid.
     if (def.costElement >= 0 && def.costElement < kCommandSteps) {
       paid = command->elementResults[def.costElement].amounts;
-      SubtractTriple(purse, paid);
+      if (purse != nullptr) SubtractTriple(purse, paid);
     }
   }
   if (def.costMode == 0 || def.costMode == 2) {
     paid = def.cost;
-    SubtractTriple(purse, paid);
+    if (purse != nullptr) SubtractTriple(purse, paid);
   }
   // The tally keeps the triple paid last.
   if (paid != nullptr) RecordCommandCost(paid);

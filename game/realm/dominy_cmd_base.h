@@ -114,7 +114,9 @@ void ResolveCommand(CDominyCmdBase* command);
 
 // The cost step: the player's purse pays by the row's cost mode (0 the
 // row's cost, 1 the amounts of the cost step's result, 2 both, the step's
-// first; other modes nothing). Nothing without the row or the purse.
+// first; other modes nothing), and the tally records the triple used
+// last. Nothing without the row; without the purse nothing is taken, but
+// the cost is still recorded.
 void PayCommandCost(const CDominyCmdBase* command);
 
 // The success effects, in the order ResolveCommand runs them

@@ -26,6 +26,7 @@
 #include "game/realm/command_selection_rules.h"
 #include "game/realm/command_tally.h"
 #include "game/realm/dominy_cmd_base.h"
+#include "game/realm/player_purse.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_services.h"
 #include "game/realm/realm_turn_commands.h"
@@ -327,6 +328,20 @@ TEST_F(CommandFramework, TheTallyKeepsWhatTheLastCommandChanged) {
   EXPECT_EQ(change->costPart.counter2, -30);
   EXPECT_EQ(change->total.counter0, -5);
   EXPECT_EQ(change->total.counter2, -23);
+  // Without a purse nothing is taken, but the tally still names the cost.
+  CDominyCmdTurnStart purseless;
+  purseless.commandId = 42;
+  purseless.elementResults[0].amounts[0] = 1;
+  // An officer without a person or an influence: the player has no purse.
+  SetPlayerOfficer(1999);
+  ASSERT_EQ(GetPlayerPurse(), nullptr);
+  PayCommandCost(&purseless);
+  EXPECT_EQ(change->costPart.counter0, -10);
+  EXPECT_EQ(change->costPart.counter1, -20);
+  EXPECT_EQ(change->costPart.counter2, -30);
+  SetPlayerOfficer(kPlayer);
+  EXPECT_EQ(Purse()->counter0, 989) << "the purse was not touched";
+
   const int32_t huge[3] = {INT32_MIN, 1000000, 3};
   RecordCommandCost(huge);
   EXPECT_EQ(change->costPart.counter0, -10) << "an amount beyond the range keeps its entry";

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/shared_random.h"
+#include "game/app/game_system.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/work_record220.h"
@@ -23,6 +24,8 @@
 #include "game/realm/commands/shop_commands.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_turn_commands.h"
+#include "game/ui/shared_ui_records.h"
+#include "tests/game/app/idle_frame.h"
 #include "tests/game/realm/commands/random_draw.h"
 #include "tests/game/realm/realm_world.h"
 
@@ -399,6 +402,38 @@ TEST(CommandStepProtocol, EventsReachTheStepAndTheSelectionInOrder) {
   step.HandleStepEvent(kStepEventDecide);
   EXPECT_EQ(std::vector<std::string>(step.calls.begin(), step.calls.end()),
             (std::vector<std::string>{"store", "decided"}));
+}
+
+// The screen guide offers the panel button only while a step has two or
+// more panels; kinds outside 0..7 count as none.
+TEST_F(CommandSelection, TheGuideOffersThePanelButtonOnlyWithTwoPanels) {
+  ASSERT_TRUE(CreateScreenGuide());
+  IdleFrame screen;
+  GetGameSystem()->currentFrame.store(&screen);
+  struct Case {
+    int32_t kinds[kStepPanels];
+    int32_t count;
+    int32_t entry;
+  };
+  const Case cases[] = {
+      {{-1, 8, 99}, 0, kStepGuideSinglePanel},
+      {{2, -1, 8}, 1, kStepGuideSinglePanel},
+      {{2, 3, -1}, 2, kStepGuidePanels},
+      {{0, 7, 5}, 3, kStepGuidePanels},
+  };
+  for (const Case& c : cases) {
+    ProtocolStep step;
+    for (int32_t p = 0; p < kStepPanels; ++p) step.panelKinds[p] = c.kinds[p];
+    GetScreenGuide()->entry = -1;
+    step.CountPanels();
+    EXPECT_EQ(step.panelCount, c.count) << c.kinds[0] << " " << c.kinds[1] << " " << c.kinds[2];
+    EXPECT_EQ(GetScreenGuide()->entry, c.entry) << c.kinds[0] << " " << c.kinds[1] << " " << c.kinds[2];
+    // Without a panel the button shows nothing.
+    step.HandleStepEvent(kStepEventPanelButton);
+    EXPECT_EQ(step.calls.empty(), c.count <= 1);
+  }
+  GetGameSystem()->currentFrame.store(nullptr);
+  DestroyScreenGuide();
 }
 
 TEST_F(CommandSelection, StepOptionsAreTheBitsOfTheStepsDescriptor) {

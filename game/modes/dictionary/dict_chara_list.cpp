@@ -61,9 +61,11 @@ void CUiLineDictChara::Update() {
   // The plain copy is one buffer for every caller: each line keeps its own.
   CopyDictTextPlain(known ? GetDictEntryNamePlain() : "", name, sizeof name);
   markedChara = known ? GetDictCharaMark(index) : 0;
+  hasEntry = known;
 }
 
 void CUiLineDictChara::Draw() {
+  if (!hasEntry) return;
   // The mark of a character the user's officers use wins over the cursor.
   const int32_t colour = markedChara != 0 ? kMarkedColour : cursor ? kCursorColour : kLineColour;
   QueueFontText(&font, x + kNameX, y + kNameY, kNameGlyph, colour, TEXT_ALIGN_CENTRE, name, kNameWidth);

@@ -31,26 +31,27 @@ inline constexpr int32_t kDictCharaInitialSlot = 1;
 // --------------------------------------------------------- the tabs and the line ---
 
 // Titles: category 0..6 system text rows 319, 2..6, 71; initial -1 row 70,
-// 0..26 rows 73..99; the empty text for other values.
+// 0..26 rows 73..99; the empty text for other values. Both tabs are built
+// with the simple tab's 222 width and take 252 with the title of a known
+// value; another value leaves title and width as they were.
 const char* GetDictCategoryTabTitle(int32_t category);
 const char* GetDictInitialTabTitle(int32_t initial);
 
 class CUiSimpleDictCategoryTab : public CUiSimpleTabTmpl<DICT_CHARA_CATEGORY_ID> {
  public:
-  CUiSimpleDictCategoryTab() { width = kDictCharaTabWidth; }
   void Update() override;
 };
 
 class CUiSimpleInitialNameTab : public CUiSimpleTabTmpl<INITIAL_ID> {
  public:
-  CUiSimpleInitialNameTab() { width = kDictCharaTabWidth; }
   void Update() override;
 };
 
 // Character entry `item` made current; its plain name (kept per line: the
 // plain copy is one static buffer) centred on (x + 119, y + 14) in 24 x 24
 // glyphs, 100 wide; colour 11 for a marked character, else 0 on the
-// cursor line and 4 elsewhere.
+// cursor line and 4 elsewhere. An id outside 0..814, or one without its
+// entry, draws nothing.
 class CUiLineDictChara : public CUiSimpleLineTmpl<DICT_CHARA_ID> {
  public:
   void Update() override;
@@ -58,6 +59,7 @@ class CUiLineDictChara : public CUiSimpleLineTmpl<DICT_CHARA_ID> {
 
   char name[32] = {};
   uint8_t markedChara = 0;
+  bool hasEntry = false;
 };
 
 // ------------------------------------------------------------ the list windows ---

@@ -43,8 +43,9 @@ constexpr int32_t kTextColour = 4;
 constexpr int32_t kTextShadowColour = 14;
 constexpr int32_t kLayer = 0;
 
-// The name row of the event battles without a number.
-constexpr int32_t kEventUnnumberedNameRow = 14906;
+// The name row of the event battles without a number: the row just before
+// the numbered names (14651 + number), as if the number were -1.
+constexpr int32_t kEventUnnumberedNameRow = 14650;
 constexpr int32_t kLastStage = 179;
 constexpr int32_t kListDecide = 1;
 constexpr int32_t kListCancel = 2;
@@ -103,7 +104,6 @@ bool IsFreeRequestBattle(int32_t id, int32_t) {
 
 const char* GetFreeEventLineText(int32_t id) {
   const int32_t number = GetEventBattleNumber(id);
-  // Row 14906 itself, not the stage name of 255, which is additional content.
   return number >= 0 ? GetStageName(number, true) : GetMainText(kEventUnnumberedNameRow);
 }
 

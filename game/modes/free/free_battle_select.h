@@ -78,7 +78,7 @@ bool IsFreeRequestBattle(int32_t id, int32_t parameter);
 
 // An event battle line's text: the stage name (second form) of the
 // battle's number, so the additional-content name for 120..255 (the empty
-// text without it) and main text row 14651 + number below; row 14906 for
+// text without it) and main text row 14651 + number below; row 14650 for
 // the ids without a number.
 const char* GetFreeEventLineText(int32_t id);
 

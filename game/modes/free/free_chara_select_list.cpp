@@ -19,8 +19,8 @@ constexpr int32_t kTypeTitleRow = 8;
 constexpr int32_t kMainTitleRow = 71;
 constexpr float kMarkX = 15.0f;
 constexpr float kMarkY = 14.0f;
-// The mark sheet's check mark.
-constexpr int32_t kMarkRecord = 2;
+// The check mark of the common sheet, the one the edit file lines use.
+constexpr int32_t kMarkRecord = 3;
 
 bool IsCreatedOfficer(int32_t person) { return person >= kFreeCreatedFirst && person <= kFreeCreatedLast; }
 
@@ -107,9 +107,11 @@ void CFreeCharacterSelectLine::Draw() {
   // An id without an officer record draws nothing, mark included.
   if (!active || !HasOfficer()) return;
   if (markShown) {
-    SetSheetSprite(&mark, WINDOW_SHEET_MARK, kMarkRecord, {x + kMarkX, y + kMarkY}, 1.0f);
+    SetSheetSprite(&mark, WINDOW_SHEET_COMMON, kMarkRecord, {x + kMarkX, y + kMarkY}, 1.0f);
     mark.SetHidden(false);
     PushDrawEntry(&mark, &mark + 1, 0);
+  } else {
+    mark.SetHidden(true);
   }
   CFreeEventCharacterSelectLine::Draw();
 }

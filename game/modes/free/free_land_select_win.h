@@ -28,7 +28,10 @@
 
 inline constexpr int32_t kFreeLandItems = 180;
 inline constexpr int32_t kFreeLandLines = 10;
-// The land request battle 71 is not fought on (filter parameter 1).
+// The land request battle 71 is not fought on (filter parameter 1). The
+// parameter is not locked: the category keys step it between 0 and 1 as
+// on every list whose first filter is open, and FilterLandList sets it
+// again for the next scenario.
 inline constexpr int32_t kFreeLandLeftOut = 16;
 inline constexpr int32_t kFreeLandLeavingScenario = 71;
 // The additional-content stages the list may offer, and their content
@@ -72,7 +75,7 @@ class CUiLineFreeBattleLand : public CUiSimpleLineTmpl<STAGE_ID> {
 using CUiFreeBattleLandList =
     CListMVCTmpl<kFreeLandItems, kFreeLandLines, CUiLineFreeBattleLand, CUiTabTmpl<int>, CUiIndexTmpl<0>,
                  CListLayout<0>,
-                 CFilteringManagerTmpl<CFilterTmpl<&UiFilteringFunc::Free::IsFreeLandSelect, 0, 1, 1>>,
+                 CFilteringManagerTmpl<CFilterTmpl<&UiFilteringFunc::Free::IsFreeLandSelect, 0, 1, 0>>,
                  CSortingManagerTmpl<>>;
 using CUiFreeBattleLandListWin = CListWindow<CUiFreeBattleLandList, STAGE_ID>;
 

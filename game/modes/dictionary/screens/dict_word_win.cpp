@@ -19,8 +19,8 @@ namespace {
 constexpr float kWarNameX = 187.0f;
 constexpr float kWarNameY = 14.0f;
 constexpr float kWarNameGlyph = 24.0f;
-constexpr int32_t kLineEnabledColour = 0;
-constexpr int32_t kLineDisabledColour = 4;
+constexpr int32_t kLineCursorColour = 0;
+constexpr int32_t kLineOtherColour = 4;
 // Show kinds of the list window (its cursor look): opening, opening at
 // once, closing, closing at once; sent back while the related entries are
 // open and brought forward again.
@@ -119,20 +119,28 @@ void RelatedClosed(void* target) {
 
 // ---------------------------------------------------------------- the lines ---
 
+// An id past the table leaves the line as it was: it never reaches an
+// entry, so the cursor of the table stays where the last line left it.
 void CUiLineDictWord::Update() {
-  text = EntryName(DICT_SECTION_WORD, static_cast<int32_t>(item));
+  const int32_t index = static_cast<int32_t>(item);
+  if (index < 0 || index >= kDictWordEntryCount) return;
+  text = EntryName(DICT_SECTION_WORD, index);
   width = kDictEntryLineWidth;
   fitWidth = 0.0f;
 }
 
 void CUiLineDictWar::Update() {
-  text = EntryName(DICT_SECTION_WAR, static_cast<int32_t>(item));
+  const int32_t index = static_cast<int32_t>(item);
+  if (index < 0 || index >= kDictWarEntryCount) return;
+  text = EntryName(DICT_SECTION_WAR, index);
   width = kDictEntryLineWidth;
   fitWidth = 0.0f;
 }
 
+// The colour follows the cursor as on every simple line; the line's own
+// colour member is not read.
 void CUiLineDictWar::Draw() {
-  QueueFontText(&font, x + kWarNameX, y + kWarNameY, kWarNameGlyph, disabled ? kLineDisabledColour : kLineEnabledColour,
+  QueueFontText(&font, x + kWarNameX, y + kWarNameY, kWarNameGlyph, cursor ? kLineCursorColour : kLineOtherColour,
                 TEXT_ALIGN_CENTRE, text != nullptr ? text : "", 0.0f);
 }
 

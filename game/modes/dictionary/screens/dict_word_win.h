@@ -34,14 +34,15 @@ inline constexpr int32_t kDictWarGuide = 195;
 
 // ---------------------------------------------------------------- the lines ---
 
-// Word entry `item` made current; its name is the line's text.
+// Word entry `item` made current; its name is the line's text. Both lines
+// leave themselves as they were for an id outside 0..54.
 class CUiLineDictWord : public CUiSimpleLineTmpl<DICT_WORD_ID> {
  public:
   void Update() override;
 };
 
 // War entry `item` made current; its name drawn centred on (x + 187,
-// y + 14) in 24 x 24 glyphs, colour 0, or 4 on a disabled line.
+// y + 14) in 24 x 24 glyphs, colour 0 on the cursor line and 4 elsewhere.
 class CUiLineDictWar : public CUiSimpleLineTmpl<DICT_WAR_ID> {
  public:
   void Update() override;

@@ -207,7 +207,9 @@ TEST_F(FreeBattleTextTest, EventLinesAndExplanationsAreTheStageTextsOfTheirNumbe
   } cases[] = {
       {12, "M14652", "M15252"},  // number 1
       {30, "M14726", "M15326"},  // number 75
-      {11, "M14906", ""},        // no number: the row kept for it, no explanation
+      {11, "M14650", ""},        // no number: the row before the numbered ones, no explanation
+      {13, "M14650", ""},
+      {29, "M14650", ""},
       {130, "name", "explain"},
       {131, "", ""},             // its content texts are missing
   };

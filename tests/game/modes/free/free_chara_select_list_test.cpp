@@ -7,14 +7,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_singletons.h"
+#include "game/data/state/link_tex_set.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/state_services.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/sprite_sheet.h"
+#include "game/ui/window_sheet.h"
+#include "tests/game/ui/queued_range.h"
 #include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 
@@ -214,6 +219,44 @@ TEST_F(FreeCharaListTest, ALineWithoutAnOfficerRecordQueuesNothing) {
   orphan.Draw();
   EXPECT_EQ(Get2DDrawListCount(), 0) << "no officer table";
   ASSERT_TRUE(AllocateOfficerTable());
+  DestroyDrawList();
+}
+
+// Common sheet record e at texture x = 10 e, so the mark's entry shows in
+// its texture origin; the mark sheet holds nothing.
+TEST_F(FreeCharaListTest, ThePlacedMarkIsTheCommonSheetsCheckBesideTheName) {
+  ASSERT_TRUE(Create2DDrawList());
+  ASSERT_TRUE(CreateLinkTexSet11());
+  LinkTexSet* set = GetLinkTexSet(LINK_TEX_SET_11);
+  for (int32_t e = 0; e < kWindowSheetRecords; ++e) {
+    const SpriteSheetRecord r{0, 0, static_cast<uint16_t>(10 * e), 0, 16, 16, 1024, 1024};
+    std::memcpy(set->dataA + e * sizeof(SpriteSheetRecord), &r, sizeof r);
+  }
+  SetSlotOfficer(GetBattleSetup(), 1, 7, 5);
+  struct Case {
+    int32_t item;
+    bool marked;
+  } cases[] = {{5, true}, {6, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    Reset2DDrawList();
+    CFreeCharacterSelectLine line;
+    line.item = static_cast<BUSHOU_ID>(c.item);
+    line.active = true;
+    line.x = 100.0f;
+    line.y = 40.0f;
+    line.Update();
+    line.Draw();
+    EXPECT_EQ(line.mark.IsHidden(), !c.marked);
+    EXPECT_EQ(IsRangeQueued(&line.mark, &line.mark + 1), c.marked);
+    EXPECT_TRUE(IsRangeQueued(&line.nameFont, &line.nameFont + 1));
+    if (c.marked) {
+      EXPECT_FLOAT_EQ(line.mark.u0, 30.0f / 1024.0f) << "record 3";
+      EXPECT_FLOAT_EQ(line.mark.x0, 115.0f);
+      EXPECT_FLOAT_EQ(line.mark.y0, 54.0f);
+    }
+  }
+  ReleaseLinkTexSet11();
   DestroyDrawList();
 }
 

@@ -86,6 +86,16 @@ TEST_F(FreeLandWindowTest, RequestBattle71NeverOffersLand16) {
   EXPECT_EQ(Listed(&window_), RealmLands(-1));
 }
 
+// The land filter is an open one: the category keys step its parameter
+// over 0..1 like any first filter that is not locked.
+TEST_F(FreeLandWindowTest, TheCategoryKeysStepTheLandFilter) {
+  EXPECT_TRUE(window_.landList.OnNextCategory(false));
+  EXPECT_EQ(Listed(&window_), RealmLands(kFreeLandLeftOut));
+  EXPECT_FALSE(window_.landList.OnNextCategory(false)) << "1 is the last value";
+  EXPECT_TRUE(window_.landList.OnPrevCategory(false));
+  EXPECT_EQ(Listed(&window_), RealmLands(-1));
+}
+
 TEST_F(FreeLandWindowTest, FilteringKeepsTheCursorOnItsLand) {
   PutCursorOn(20);
   FilterLandList(&window_, kFreeLandLeavingScenario);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "game/modes/dictionary/dictionary_data.h"
@@ -153,6 +154,7 @@ TEST_F(DictCharaWinTest, LinesShowThePlainNameAndTheMark) {
   line.item = static_cast<DICT_CHARA_ID>(5000);
   line.Update();
   EXPECT_STREQ(line.name, "");
+  EXPECT_FALSE(line.hasEntry);
   EXPECT_STREQ(GetDictCategoryTabTitle(7), "");
   EXPECT_STREQ(GetDictInitialTabTitle(27), "");
 }
@@ -190,6 +192,52 @@ TEST_F(DictCharaWinTest, LineColourFollowsTheCursorAndTheMarkWins) {
   }
   ReleaseTextArena();
   DestroyDrawList();
+}
+
+// Only an entry of the table is drawn: an id outside 0..814 queues nothing,
+// not even an empty name.
+TEST_F(DictCharaWinTest, ALineOutsideTheTableQueuesNothing) {
+  ASSERT_TRUE(Create2DDrawList());
+  ASSERT_TRUE(CreateTextArena());
+  struct Case {
+    int32_t item;
+    bool drawn;
+  } cases[] = {{0, true}, {814, true}, {815, false}, {-1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    Reset2DDrawList();
+    CUiLineDictChara line;
+    line.item = static_cast<DICT_CHARA_ID>(c.item);
+    line.Update();
+    line.Draw();
+    EXPECT_EQ(Get2DDrawListCount() > 0, c.drawn);
+  }
+  ReleaseTextArena();
+  DestroyDrawList();
+}
+
+// Both rows start as plain simple tabs, 222 wide, the category row with
+// bright arrows and the initial row with dim ones, until a known value
+// gives them their title and 252.
+TEST_F(DictCharaWinTest, TheTabRowsStartAsSimpleTabs) {
+  auto list = std::make_unique<CDictCharaList>();
+  EXPECT_FLOAT_EQ(list->tab.upperTab.width, 222.0f);
+  EXPECT_FLOAT_EQ(list->tab.lowerTab.width, 222.0f);
+  EXPECT_TRUE(list->tab.upperTab.active);
+  EXPECT_FALSE(list->tab.lowerTab.active);
+  list->filteringManager.f0.parameter = 3;
+  list->filteringManager.f1.parameter = 26;
+  list->UpdateView();
+  EXPECT_EQ(static_cast<int32_t>(list->tab.upperTab.value), 3);
+  EXPECT_EQ(static_cast<int32_t>(list->tab.lowerTab.value), 26);
+  list->tab.Update();
+  EXPECT_FLOAT_EQ(list->tab.upperTab.width, 252.0f);
+  EXPECT_FLOAT_EQ(list->tab.lowerTab.width, 252.0f);
+  // The lines sit 35 below the initial row, which sits 32 below the
+  // category row.
+  EXPECT_FLOAT_EQ(list->listOffsetY, 67.0f);
+  EXPECT_FLOAT_EQ(list->tabOffsetY, 32.0f);
+  EXPECT_FLOAT_EQ(list->indexOffsetY, 0.0f);
 }
 
 TEST_F(DictCharaWinTest, TabsTakeTheirRowAndWidthAndKeepThemForOtherValues) {

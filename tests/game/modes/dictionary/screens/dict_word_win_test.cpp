@@ -16,9 +16,15 @@
 #include "game/modes/dictionary/dict_map.h"
 #include "game/modes/dictionary/dictionary_data.h"
 #include "game/modes/dictionary/screens/dict_menu_win.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/font_system.h"
+#include "game/ui/prim_font.h"
+#include "game/ui/text_arena.h"
+#include "game/ui/ui_services.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tests/game/modes/dictionary/screens/dict_picture_holder.h"
 #include "tests/game/modes/dictionary/screens/dict_window_world.h"
+#include "tests/support/scoped_services.h"
 #include "tools/data_writers/dictionary_data_writer.h"
 #include "tools/data_writers/xl_table_writer.h"
 
@@ -201,9 +207,55 @@ TEST_F(DictWordWinTest, LinesShowTheirEntrysName) {
   war.item = static_cast<DICT_WAR_ID>(0);
   war.Update();
   EXPECT_STREQ(war.text, "first war");
-  war.item = static_cast<DICT_WAR_ID>(-1);
-  war.Update();
-  EXPECT_STREQ(war.text, "");
+  // An id past the table leaves the line as it was.
+  for (int32_t id : {-1, 55}) {
+    war.item = static_cast<DICT_WAR_ID>(id);
+    war.Update();
+    EXPECT_STREQ(war.text, "first war") << id;
+    word.item = static_cast<DICT_WORD_ID>(id);
+    word.Update();
+    EXPECT_STREQ(word.text, "last word") << id;
+  }
+}
+
+// The war line draws its own text: centred on x + 187 like the word line,
+// in the cursor's colour (0 on it, 4 elsewhere) whatever its disabled
+// state.
+TEST_F(DictWordWinTest, TheWarLineColourFollowsTheCursor) {
+  DictionaryDataWriter writer;
+  writer.Entry(DICT_SECTION_WAR, 3).name = "ABCD";
+  Load(writer);
+  ScopedServices<&GetUiServices, &InstallUiServices> ui;
+  ui->textColours = []() -> const uint32_t* {
+    static uint32_t table[kTextStyleColours] = {};
+    for (int32_t i = 0; i < kTextStyleColours; ++i) table[i] = 0xFF000000u | static_cast<uint32_t>(10 * i + 5);
+    return table;
+  };
+  ASSERT_TRUE(Create2DDrawList());
+  ASSERT_TRUE(CreateTextArena());
+  struct Case {
+    bool cursor, disabled;
+    int32_t colour;
+  } cases[] = {{true, false, 0}, {false, false, 4}, {true, true, 0}, {false, true, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.colour);
+    CUiLineDictWar war;
+    war.item = static_cast<DICT_WAR_ID>(3);
+    war.Update();
+    war.x = 100.0f;
+    war.y = 50.0f;
+    war.cursor = c.cursor;
+    war.disabled = c.disabled;
+    war.Draw();
+    CPrimFont expected;
+    LayFontText(&expected, 287.0f, 64.0f, 24.0f, c.colour, TEXT_ALIGN_CENTRE, "ABCD");
+    ASSERT_GT(war.font.count, 0);
+    ASSERT_EQ(war.font.count, expected.count);
+    EXPECT_FLOAT_EQ(war.font.quads[0].x0, expected.quads[0].x0);
+    EXPECT_EQ(war.font.quads[0].colour.r, expected.quads[0].colour.r);
+  }
+  ReleaseTextArena();
+  DestroyDrawList();
 }
 
 // ------------------------------------------------------- the related button ---

@@ -38,6 +38,8 @@ void CloseIfOpen(CGallerySubMenuWin* window) {
 // ------------------------------------------------------------- the officer list ---
 
 void CUiGalleryLineBushou::Update() {
+  // A line past the officers keeps what it showed; it has no item to show.
+  if (!IsOfficer(static_cast<int32_t>(item))) return;
   name = GetOfficerName(GetOfficerRecord(GetOfficerTable(), static_cast<int32_t>(item)));
   second = "";
 }

@@ -117,6 +117,26 @@ TEST(GalleryOfficerListTest, TheKingdomTabSpansTheListFromTheFirstRefresh) {
   EXPECT_FLOAT_EQ(list->tab.width, 252.0f);
 }
 
+// An officer line names its officer and empties its second text; a line
+// past the officers keeps what it showed.
+TEST_F(GalleryCharaWinTest, AnOfficerLineOutsideTheOfficersKeepsItsTexts) {
+  auto line = std::make_unique<CUiGalleryLineBushou>();
+  line->name = "Kept";
+  line->second = "Second";
+  for (const int32_t outside : {-1, kLastOfficer + 1}) {
+    line->item = static_cast<BUSHOU_ID>(outside);
+    line->Update();
+    EXPECT_STREQ(line->name, "Kept") << outside;
+    EXPECT_STREQ(line->second, "Second") << outside;
+  }
+  line->item = static_cast<BUSHOU_ID>(3);
+  line->Update();
+  ASSERT_NE(line->name, nullptr);
+  EXPECT_STRNE(line->name, "Kept");
+  ASSERT_NE(line->second, nullptr);
+  EXPECT_STREQ(line->second, "");
+}
+
 TEST_F(GalleryCharaWinTest, TheGalleryIsTheMenusFirstItem) {
   EXPECT_EQ(frame_->mainWin.SubScreen(kGalleryItemCharacters), &chara());
   EXPECT_EQ(GetGalleryCharaName(), &chara().namePlate);

@@ -218,7 +218,9 @@ bool ApplyRecommendedSet(int32_t officer) {
 }
 
 void CUiSimpleLineBushou::Update() {
-  text = IsOfficer(item) ? GetOfficerName(GetOfficerRecord(GetOfficerTable(), item)) : "";
+  // A line past the officers keeps what it showed; it has no item to show.
+  if (!IsOfficer(item)) return;
+  text = GetOfficerName(GetOfficerRecord(GetOfficerTable(), item));
   fitWidth = 0.0f;
 }
 

@@ -187,8 +187,8 @@ class CUiRanbuAwakeListWin : public CUiRanbuListWin<RanbuAwakeFiltering> {};
 bool ApplyRecommendedSet(int32_t officer);
 
 // The line of a named officer: a simple line whose text is the name of
-// officer `item` (0..2,102; the empty text for any other id), laid out
-// without a fit width.
+// officer `item` (0..2,102; any other id leaves the line as it was), laid
+// out without a fit width.
 class CUiSimpleLineBushou : public CUiSimpleLineTmpl<int32_t> {
  public:
   void Update() override;

@@ -121,10 +121,7 @@ bool GetReceptBushouLineTexts(int32_t i, bool picked, ReceptBushouLineTexts* out
   // The link is a 16-bit row number: "none" (-1) reads as 65535.
   const auto character = static_cast<uint16_t>(record->reference);
   if (character < kCharacterCount) {
-    const int32_t person =
-        GetCharacterField(GetCharacterRecord(static_cast<const CharacterTable*>(GetCharacterTable()), character),
-                          CHARACTER_PERSON);
-    out->text = GetPersonName(person);
+    out->text = GetMasterCharacterPersonName(character);
     out->dimmed = picked;
   } else if (used) {
     CopyEditText(record->name, kEditNameBytes, out->name, sizeof(out->name));

@@ -213,6 +213,11 @@ bool GetExchangeLineTexts(int32_t kind, const EditExchangeMachine* machine, int3
       i >= std::min(machine->entryCount, kExchangeListEntries)) {
     return false;
   }
+  // The manager's entries are read afresh on every draw: once it has set up
+  // another request, or holds fewer entries than the list was offered, the
+  // lines past them show nothing rather than another board's entries.
+  const CRankingManager::DownloadParams& download = ranking->GetDownload();
+  if (i >= download.requestedCount || i >= std::min(ranking->GetDownloadedCount(), kExchangeListEntries)) return false;
   const int32_t* details = ranking->GetEntryDetails(i);
   const auto* bytes = reinterpret_cast<const uint8_t*>(details);
   std::snprintf(out->id, sizeof out->id, "%08x", static_cast<uint32_t>(ranking->GetEntry(i).user & 0xFFFFFFFFu));

@@ -164,8 +164,9 @@ struct ExchangeLineTexts {
   int32_t tagLabels[kExchangeTagRowsMax];
 };
 // False, `out` untouched, for a line that is no listed entry (i outside
-// 0..min(entries received, 100) - 1), a null machine, or without the
-// leaderboard manager.
+// 0..min(entries received, 100) - 1), one the leaderboard manager no
+// longer holds (i at or past its requested or its downloaded count), a
+// null machine, or without the leaderboard manager.
 bool GetExchangeLineTexts(int32_t kind, const EditExchangeMachine* machine, int32_t i, ExchangeLineTexts* out);
 // The system text of column c of a kind's list header (officer 351, 419,
 // 593, 577, 578; army 351, 419, 578; scenario 351, 131, 103, 578); -1

@@ -20,8 +20,6 @@ constexpr float kNameGlyph = 24.0f;
 constexpr float kSecondX = 178.0f;
 constexpr float kSecondY = 24.0f;
 constexpr float kSecondGlyph = 14.0f;
-constexpr int32_t kCursorColour = 0;
-constexpr int32_t kLineColour = 4;
 
 uint32_t PressedButtons() {
   const PadStateBlock* pads = GetPadStateBlock();
@@ -38,18 +36,16 @@ void CloseIfOpen(CGallerySubMenuWin* window) {
 // ------------------------------------------------------------- the officer list ---
 
 void CUiGalleryLineBushou::Update() {
-  name = GetOfficerName(GetOfficerRecord(GetOfficerTable(), static_cast<int32_t>(item)));
+  // A line past the officers keeps what it showed; it has no item to show.
+  if (!IsOfficer(static_cast<int32_t>(item))) return;
+  text = GetOfficerName(GetOfficerRecord(GetOfficerTable(), static_cast<int32_t>(item)));
+  fitWidth = 0.0f;
   second = "";
 }
 
-int32_t CUiGalleryLineBushou::Colour() const {
-  if (colour != -1) return colour;
-  return cursor ? kCursorColour : kLineColour;
-}
-
 void CUiGalleryLineBushou::Draw() {
-  const int32_t lineColour = Colour();
-  QueueFontText(&nameFont, x + kNameX, y + kNameY, kNameGlyph, lineColour, TEXT_ALIGN_CENTRE, name, 0.0f);
+  const int32_t lineColour = TextColour();
+  QueueFontText(&font, x + kNameX, y + kNameY, kNameGlyph, lineColour, TEXT_ALIGN_CENTRE, text, 0.0f);
   QueueFontText(&secondFont, x + kSecondX, y + kSecondY, kSecondGlyph, lineColour, TEXT_ALIGN_CENTRE, second, 0.0f);
 }
 

@@ -23,20 +23,19 @@
 inline constexpr int32_t kGalleryOfficerLines = 10;
 inline constexpr int32_t kGalleryOfficerLayout = 45;
 
-// One officer: his name (glyph 24) at (x + 131, y + 14) and the second
-// text (glyph 14, empty) at (x + 178, y + 24), in the line's colour, or 0
-// on the cursor line and 4 elsewhere when it has none.
-class CUiGalleryLineBushou : public CUiLineTmpl<BUSHOU_ID> {
+// One officer: a simple line whose text is his name (glyph 24) at
+// (x + 131, y + 14), then the second text (glyph 14, always empty) at
+// (x + 178, y + 24), both in the line's colour, or 0 on the cursor line and
+// 4 elsewhere when it has none. An id past the officers leaves the texts
+// as they were.
+class CUiGalleryLineBushou : public CUiSimpleLineTmpl<BUSHOU_ID> {
  public:
   void Update() override;
   void Draw() override;
-  int32_t Colour() const;
 
-  CPrimFont nameFont;
-  CPrimFont secondFont;
-  const char* name = "";
+  // Not set until the first update; the font is in its initial state.
   const char* second = "";
-  int32_t colour = -1;
+  CPrimFont secondFont;
 };
 
 using CGalleryOfficerFiltering = CFilteringManagerTmpl<CFilterTmpl<&UiFilteringFunc::Bushou::IsMatchKingdom, 0, 4, 0>>;

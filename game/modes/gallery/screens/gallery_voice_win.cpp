@@ -27,8 +27,11 @@ bool IsValidMessageId(int32_t id) { return id >= 0 && id <= kGalleryMessageIdLas
 
 bool IsDecidePressed() { return IsMaskAPressed(GetPadStateBlock()); }
 
-void DrawVoiceTitle(CPrimFont* font, float x, float y, bool cursor, int32_t row) {
-  QueueFontText(font, x + 163.0f, y + 14.0f, 24.0f, cursor ? 0 : 4, TEXT_ALIGN_CENTRE, GetSystemText(row), 0.0f);
+constexpr float kPoliticIndexBarWidth = 326.0f;
+
+void DrawVoiceTitle(CPrimFont* font, float x, float y, bool cursor, const char* title) {
+  QueueFontText(font, x + 163.0f, y + 14.0f, 24.0f, cursor ? 0 : 4, TEXT_ALIGN_CENTRE, title != nullptr ? title : "",
+                0.0f);
 }
 
 void LoadCharacterBank() {
@@ -40,29 +43,39 @@ void LoadCharacterBank() {
 
 // ----------------------------------------------------------------- the lists
 
-void CUiPoliticVoiceListLine::Draw() {
-  if (item < 0 || item >= kGalleryPoliticVoiceCount) return;
-  DrawVoiceTitle(&title, x, y, cursor, kGalleryPoliticFirstLine + item);
+void CUiPoliticVoiceListLine::Update() {
+  text = GetSystemText(kGalleryPoliticFirstLine + item);
+  fitWidth = 0.0f;
 }
 
-void CUiBattleVoiceListLine::Draw() {
-  if (item < 0 || item >= kGalleryBattleVoiceCount) return;
-  DrawVoiceTitle(&title, x, y, cursor, kGalleryBattleFirstLine + item);
+void CUiPoliticVoiceListLine::Draw() { DrawVoiceTitle(&font, x, y, cursor, text); }
+
+void CUiBattleVoiceListLine::Update() {
+  text = GetSystemText(kGalleryBattleFirstLine + item);
+  fitWidth = 0.0f;
 }
 
-void CUiBattleVoiceListTab::Draw() {
-  if (value < 0 || value >= kGalleryVoiceTabs) return;
-  QueueFontText(&label, x + 163.0f, y + 6.0f, 24.0f, 1, TEXT_ALIGN_CENTRE,
-                GetSystemText(kGalleryBattleTabLabelRow + value), 264.0f);
+void CUiBattleVoiceListLine::Draw() { DrawVoiceTitle(&font, x, y, cursor, text); }
+
+void CUiBattleVoiceListTab::Update() {
+  title = value >= 0 && value < kGalleryVoiceTabs ? GetSystemText(kGalleryBattleTabLabelRow + value) : "";
 }
 
 void CUiPoliticVoiceListIndex::SetUp() {
-  ListIndexEntry& entry = entryStore[0];
-  entry.x = 163.0f;
-  entry.y = 6.0f;
-  entry.width = 264.0f;
-  entry.alignment = TEXT_ALIGN_CENTRE;
-  entry.text = GetSystemText(kGalleryBattleTabLabelRow + 1);
+  ListIndexEntry& bar = entryStore[0];
+  bar.framed = true;
+  bar.x = 0.0f;
+  bar.y = 0.0f;
+  bar.text = "";
+  bar.width = kPoliticIndexBarWidth;
+  bar.glyphSize = {kPoliticIndexBarWidth, kSimpleTabHeight};
+  ListIndexEntry& caption = entryStore[1];
+  caption.x = 163.0f;
+  caption.y = 6.0f;
+  caption.width = 264.0f;
+  caption.alignment = TEXT_ALIGN_CENTRE;
+  // The battle list's second group shares its label with this caption.
+  caption.text = GetSystemText(kGalleryBattleTabLabelRow + 1);
 }
 
 // ------------------------------------------------------------ the play window

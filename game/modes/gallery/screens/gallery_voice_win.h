@@ -35,26 +35,32 @@ inline constexpr int32_t kGalleryVoiceKindBattle = 1;
 
 // ----------------------------------------------------------------- the lists ---
 
-// A line's title (system row of the line) with the mark in colour 0 on the
-// cursor line and 4 elsewhere.
-class CUiPoliticVoiceListLine : public CUiLineTmpl<int32_t> {
+// A voice line: its update takes the line's title (system row 1,633 +
+// item for a politic voice, 1,541 + item for a battle voice) into the
+// simple line's text; its draw centres that text on x + 163, in colour 0
+// on the cursor line and 4 elsewhere (the line's own colour is not read).
+class CUiPoliticVoiceListLine : public CUiSimpleLineTmpl<int32_t> {
  public:
+  void Update() override;
   void Draw() override;
-  CPrimFont title;
 };
-class CUiBattleVoiceListLine : public CUiLineTmpl<int32_t> {
+class CUiBattleVoiceListLine : public CUiSimpleLineTmpl<int32_t> {
  public:
+  void Update() override;
   void Draw() override;
-  CPrimFont title;
 };
-// The battle list's tab: the group's label (system row 1,536 + tab).
-class CUiBattleVoiceListTab : public CUiTabTmpl<int32_t> {
+// The battle list's framed tab: titled by the group's label (system row
+// 1,536 + value for the groups 0..4, the empty text otherwise). It spans
+// the list: built 222 wide, 316 from the first refresh on.
+class CUiBattleVoiceListTab : public CUiSimpleTabTmpl<int32_t> {
  public:
-  void Draw() override;
-  CPrimFont label;
+  static constexpr bool kSpansList = true;
+  void Update() override;
 };
-// The politic list's header: system row 1,537.
-class CUiPoliticVoiceListIndex : public CUiIndexTmpl<1> {
+// The politic list's header, filled once when the list is built: a bar 326
+// wide at the index position, and over it system row 1,537 centred on 163
+// and fitted into 264.
+class CUiPoliticVoiceListIndex : public CUiIndexTmpl<2> {
  public:
   void SetUp() override;
 };

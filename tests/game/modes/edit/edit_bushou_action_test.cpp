@@ -529,11 +529,12 @@ TEST_F(EditBushouActionTest, ARecommendedSetLineShowsItsOfficersNameAsASimpleLin
   EXPECT_FLOAT_EQ(line.font.quads[0].x0, plain.font.quads[0].x0) << "centred in the 222-wide cell";
   EXPECT_FLOAT_EQ(line.font.quads[0].y0, plain.font.quads[0].y0);
 
+  // An id past the officers leaves the line as it was.
   for (const int32_t other : {-1, kLastOfficer + 1}) {
     line.item = other;
     line.Update();
     ASSERT_NE(line.text, nullptr);
-    EXPECT_STREQ(line.text, "") << other;
+    EXPECT_STREQ(line.text, "Chosen") << other;
   }
 }
 

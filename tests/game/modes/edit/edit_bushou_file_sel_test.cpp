@@ -23,6 +23,7 @@
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/text_arena.h"
 #include "tests/game/app/edit_work_fixture.h"
+#include "tests/game/data/tables/text_table_fixture.h"
 #include "tests/game/ui/queued_range.h"
 #include "tests/support/scoped_text_arena.h"
 #include "tests/support/shown_text.h"
@@ -656,6 +657,45 @@ TEST(EditBushouLoadSelPrims, DrawShowsTheEntriesAndInitHidesThemAgain) {
   InitSelectGridPrims(&window);
   for (const CPrimFont& label : window.labels) EXPECT_TRUE(label.IsHidden());
   InitSelectGridPrims(nullptr);
+}
+
+// A copied master character's name goes through its person; a person
+// field outside the persons (a damaged or received record) names person
+// -1, never the row that the bad number would reach.
+class MasterPersonNameTest : public TextTableFixture {
+ protected:
+  void SetUp() override {
+    TextTableFixture::SetUp();
+    LoadNumberedTextTables({4, 4, 4, 4, 4, 4000, 4, 4, 4});
+    ASSERT_TRUE(AllocateCharacterTable());
+  }
+  void TearDown() override {
+    ReleaseCharacterTable();
+    TextTableFixture::TearDown();
+  }
+};
+
+TEST_F(MasterPersonNameTest, APersonOutsideThePersonsNamesPersonMinusOne) {
+  CharacterRecord* character = GetCharacterRecord(GetCharacterTable(), 5);
+  ASSERT_NE(character, nullptr);
+  const std::string none = GetPersonName(-1);
+  ASSERT_NE(none, std::string(GetPersonName(3000))) << "the tables tell the two apart";
+  SetCharacterField(character, CHARACTER_PERSON, 77);
+  EXPECT_EQ(std::string(GetMasterCharacterPersonName(5)), std::string(GetPersonName(77)));
+  for (const int16_t bad : {int16_t{2270}, int16_t{3000}, int16_t{-7}}) {
+    character->person = bad;
+    EXPECT_EQ(std::string(GetMasterCharacterPersonName(5)), none) << bad;
+  }
+  EXPECT_EQ(std::string(GetMasterCharacterPersonName(2360)), none);
+  EXPECT_EQ(std::string(GetMasterCharacterPersonName(-1)), none);
+
+  // The officer file line's copied name takes the same way.
+  EditOfficerData record{};
+  record.flags = 0x1;
+  record.reference = 5;
+  char name[kEditNameBytes + 3];
+  character->person = 3000;
+  EXPECT_EQ(std::string(GetScenarioOfficerLineLook(&record, false, false, true, name, sizeof name).text), none);
 }
 
 }  // namespace

@@ -574,6 +574,19 @@ TEST_F(EditExchangeTest, AnOfficerDownloadLineShowsItsTagsAtTheirColumns) {
   Reset2DDrawList();
   line.Draw();
   EXPECT_EQ(Get2DDrawListCount(), 0) << "no entry there";
+
+  // The manager set up for another request of fewer entries: the line of
+  // an entry past its requested count shows nothing, the earlier ones stay.
+  CRankingManager* ranking = GetRankingManager();
+  const CRankingManager::DownloadParams before = ranking->GetDownload();
+  ranking->SetDownloadBoard(before.boardIndex, entry, 0);
+  EXPECT_FALSE(GetExchangeLineTexts(EDIT_EXCHANGE_OFFICER, &machine_, entry, &texts));
+  line.item = entry;
+  Reset2DDrawList();
+  line.Draw();
+  EXPECT_EQ(Get2DDrawListCount(), 0) << "past the requested count";
+  ranking->SetDownloadBoard(before.boardIndex, before.requestedCount, before.firstRank);
+  EXPECT_TRUE(GetExchangeLineTexts(EDIT_EXCHANGE_OFFICER, &machine_, entry, &texts));
 }
 
 TEST_F(EditExchangeTest, AFetchedOfficerThatFailsACheckIsRefusedAndTheSlotKept) {

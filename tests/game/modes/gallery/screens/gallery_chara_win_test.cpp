@@ -18,7 +18,10 @@
 #include "game/modes/edit/model_viewer_context.h"
 #include "game/modes/gallery/screens/gallery_frame.h"
 #include "game/ui/list_data_base.h"
+#include "game/ui/draw_list_2d.h"
 #include "tests/game/modes/gallery/screens/gallery_world.h"
+#include "tests/game/ui/queued_range.h"
+#include "tests/support/scoped_text_arena.h"
 
 namespace gallery_chara_win_test {
 
@@ -115,6 +118,47 @@ TEST(GalleryOfficerListTest, TheKingdomTabSpansTheListFromTheFirstRefresh) {
   EXPECT_EQ(list->tab.value, 3);
   list->tab.Update();
   EXPECT_FLOAT_EQ(list->tab.width, 252.0f);
+}
+
+// An officer line names its officer and empties its second text; a line
+// past the officers keeps what it showed. Its draw honours the line's own
+// colour and queues the second text, empty as it is, after the name.
+TEST_F(GalleryCharaWinTest, AnOfficerLineKeepsItsTextsOutsideTheOfficersAndQueuesBoth) {
+  auto line = std::make_unique<CUiGalleryLineBushou>();
+  line->text = "Kept";
+  line->second = "Second";
+  for (const int32_t outside : {-1, kLastOfficer + 1}) {
+    line->item = static_cast<BUSHOU_ID>(outside);
+    line->Update();
+    EXPECT_STREQ(line->text, "Kept") << outside;
+    EXPECT_STREQ(line->second, "Second") << outside;
+  }
+  line->item = static_cast<BUSHOU_ID>(3);
+  line->fitWidth = 30.0f;
+  line->Update();
+  ASSERT_NE(line->text, nullptr);
+  EXPECT_STRNE(line->text, "Kept");
+  EXPECT_FLOAT_EQ(line->fitWidth, 0.0f);
+  ASSERT_NE(line->second, nullptr);
+  EXPECT_STREQ(line->second, "");
+
+  const struct {
+    int32_t colour;
+    bool cursor;
+    int32_t shown;
+  } colours[] = {{-1, true, 0}, {-1, false, 4}, {11, true, 11}, {11, false, 11}};
+  for (const auto& c : colours) {
+    line->colour = c.colour;
+    line->cursor = c.cursor;
+    EXPECT_EQ(line->TextColour(), c.shown) << c.colour << " " << c.cursor;
+  }
+  ScopedTextArena arena;
+  ASSERT_TRUE(arena.ok());
+  Reset2DDrawList();
+  line->Draw();
+  EXPECT_TRUE(IsRangeQueued(&line->font, &line->font + 1));
+  EXPECT_TRUE(IsRangeQueued(&line->secondFont, &line->secondFont + 1)) << "queued though empty";
+  EXPECT_FALSE(line->secondFont.IsHidden());
 }
 
 TEST_F(GalleryCharaWinTest, TheGalleryIsTheMenusFirstItem) {

@@ -13,7 +13,9 @@
 #include "game/realm/realm_record_routines.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/font_system.h"
+#include "game/ui/prim.h"
 #include "game/ui/widget_frames.h"
+#include "game/ui/widget_marks.h"
 #include "game/ui/window_sheet.h"
 
 namespace {
@@ -21,6 +23,7 @@ namespace {
 constexpr int32_t kHealFirstPositionIcon = 6;
 constexpr int32_t kHealLastPosition = 9;
 constexpr int32_t kHealLevelMark = 5;
+// The swaying marker between the columns: the right-pointing tall arrow.
 constexpr int32_t kHealArrowMark = 3;
 constexpr int32_t kHealColourLabel = 2;
 constexpr int32_t kHealLayer = 0;
@@ -92,7 +95,7 @@ void HealSprite(CPrimSprt* sprite, int32_t sheet, int32_t entry, float x, float 
 
 // ---------------------------------------------------------------- the panel
 
-CDominyBushouHealInfo::~CDominyBushouHealInfo() = default;
+CDominyBushouHealInfo::~CDominyBushouHealInfo() { ResetPrimRange(&prims_.frame, sizeof prims_); }
 
 void CDominyBushouHealInfo::DrawContents() {
   const BushouHealValues v = GetBushouHealValues(officer, change);
@@ -117,7 +120,9 @@ void CDominyBushouHealInfo::DrawContents() {
   }
   PlaceOfficerPanelText(&p->experienceLabel, ox + 404.0f, oy + 27.0f, 20.0f, kHealColourLabel,
                         GetSystemText(kBushouExperienceLabelRow), TEXT_ALIGN_LEFT, 40.0f);
-  HealSprite(&p->arrow, WINDOW_SHEET_MARK, kHealArrowMark, ox + 280.0f, oy + 163.0f);
+  // The panel keeps no counter of its own, so the marker stands at rest,
+  // centred between the columns.
+  SetupBouncingMark(&p->arrow, kHealArrowMark, Point2D{ox + 280.0f, oy + 163.0f}, 0);
 
   HealSprite(&p->plate, WINDOW_SHEET_COMMON, v.plate, ox + 260.0f, oy + 22.0f);
   HealSprite(&p->gender, WINDOW_SHEET_COMMON, v.genderIcon, ox + 297.0f, oy + 29.0f);

@@ -93,6 +93,9 @@ class CDominyBushouHealInfo : public CDominyWindowBase {
     Gauge gauges[2][kHealInfoAbilities];
   };
 
+  // What the last DrawContents laid out.
+  const Prims& GetPrims() const { return prims_; }
+
   int32_t officer = -1;
   int32_t change = 0;
 

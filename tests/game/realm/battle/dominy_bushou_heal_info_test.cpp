@@ -15,6 +15,7 @@
 #include "game/data/state/officer_stat_scaling.h"
 #include "game/realm/realm_accessors.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/prim.h"
 #include "tests/game/realm/realm_param_world.h"
 #include "tests/support/flushed_2d_entries.h"
 
@@ -117,6 +118,25 @@ TEST_F(BushouHealInfoTest, WithoutAnOfficerNothingIsDrawnNotEvenTheFrame) {
   EXPECT_EQ(panel.change, 400) << "stored as given";
   panel.DrawContents();
   EXPECT_EQ(CountFlushed2DEntries(), 1) << "the whole panel as one range";
+  DestroyDrawList();
+}
+
+// The marker between the columns is the swaying right-pointing arrow
+// (32 x 104) centred at (280, 163) of the panel, at rest: a sheet sprite
+// laid from its corner would sit beside the gap, off the columns' middle.
+TEST_F(BushouHealInfoTest, TheMarkerBetweenTheColumnsIsCentredOnItsPoint) {
+  CDominyBushouHealInfo panel;
+  PlaceDominyWindow(&panel, 100.0f, 50.0f);
+  panel.SetOfficerAndChange(kOfficer, 20);
+  ASSERT_TRUE(Create2DDrawList());
+  panel.DrawContents();
+  const CPrimSprt& arrow = panel.GetPrims().arrow;
+  EXPECT_FALSE(arrow.IsHidden());
+  EXPECT_NE(arrow.header & kPrimCentred, 0u);
+  EXPECT_FLOAT_EQ((arrow.x0 + arrow.x1) / 2.0f, 380.0f);
+  EXPECT_FLOAT_EQ((arrow.y0 + arrow.y1) / 2.0f, 213.0f);
+  EXPECT_FLOAT_EQ(arrow.x1 - arrow.x0, 32.0f);
+  EXPECT_FLOAT_EQ(arrow.y1 - arrow.y0, 104.0f);
   DestroyDrawList();
 }
 

@@ -6,7 +6,10 @@
 #include <cstring>
 
 #include "engine/core/math/math_constants.h"
+#include "game/actor/core/act_data.h"
+#include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_factory.h"
+#include "game/actor/core/actor_model_step.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/resource/chara_rsc_loader.h"
 #include "game/actor/resource/chara_rsc_requests.h"
@@ -632,6 +635,28 @@ void UpdateGroupReach(RealmEventRecord* record) {
       if (entry.source.group == group && entry.reach < nearest) nearest = entry.reach;
     }
     record->groupReach[group] = nearest;
+  }
+}
+
+void UpdateCastVisibility(RealmEventRecord* record) {
+  if (record == nullptr || record->cast == nullptr) return;
+  IDemoEntryHost* host = GetDemoEntryHost();
+  for (int32_t i = 0; i < record->castCount; ++i) {
+    EventCastEntry& entry = record->cast[i];
+    BindEventCastEntry(&entry, host);
+    CActDataBase* actor = IsDemoActor(entry.head.actorIndex) ? ActorAt(entry.head.actorIndex) : nullptr;
+    CActModuleStatusBase* status = actor != nullptr ? actor->GetStatus() : nullptr;
+    const hxgl::S_VECTOR4* position = status != nullptr ? GetActorPosition(entry.head.actorIndex) : nullptr;
+    if (position == nullptr) continue;
+    const float half = status->GetBodyHeight() * 0.5f;
+    hxgl::S_VECTOR4 centre = *position;
+    centre.y += half;
+    if (!IsActorCulledForView(0, &centre, half)) {
+      entry.unseen = 0;
+      continue;
+    }
+    entry.unseen = 1;
+    entry.head.rotation.y = static_cast<float>(entry.source.facing) * hxgl::kDegToRad;
   }
 }
 

@@ -108,6 +108,12 @@ void UpdateCastEntries(RealmEventRecord* record);
 // The smallest reach value of each group 0..9 (the largest float when the
 // group is empty).
 void UpdateGroupReach(RealmEventRecord* record);
+// Whether each member's actor can be seen this frame (its body sphere in
+// camera view 0, as the actors' own culling judges it): the unseen byte
+// cleared when it can, set when not, and then the facing put back to the
+// source's so a member turned while out of sight stands as placed. A
+// member without an actor is left as it is.
+void UpdateCastVisibility(RealmEventRecord* record);
 
 // ------------------------------------------------------------ lookups
 // The member with cast id `id` (70: the chosen substitute slot's member);

@@ -365,6 +365,7 @@ void UpdateEventCast(RealmEventRecord* record) {
   UpdateCastEntries(record);
   UpdateGroupReach(record);
   UpdateCastWalks(record);
+  UpdateCastVisibility(record);
   TickPendingEventTalk(record);
   UpdateMoveQueue(record, ticks);
   TickPendingEventCamera(record);

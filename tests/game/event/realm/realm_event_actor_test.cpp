@@ -139,4 +139,52 @@ TEST_F(RealmEventActorTest, CameraAnchorsAllowForTheMembersBodyHeight) {
   EXPECT_FLOAT_EQ(pending.startTarget.y, 50.0f - 75.0f + 20.0f);
   EXPECT_FLOAT_EQ(pending.endEye.x, 70.0f) << "member 2's model is not drawn: its node is its position";
   DestroyActorRscSet();
+  // The tables live on the program heap the next test starts afresh.
+  ReleaseGameState();
+}
+
+// The stage hides whatever stands past x = 100; the centres it was asked
+// about are kept to show where the body sphere sits.
+static std::vector<hxgl::S_VECTOR4>& AskedCastCentres() {
+  static std::vector<hxgl::S_VECTOR4> centres;
+  return centres;
+}
+
+TEST_F(RealmEventActorTest, MembersOutOfSightAreUnseenAndStandAsPlaced) {
+  AskedCastCentres().clear();
+  services_->stageOcclusionTest = [](const hxgl::S_VECTOR4* centre, int32_t view, float radius) {
+    EXPECT_EQ(view, 0);
+    EXPECT_FLOAT_EQ(radius, 5.0f) << "half the body height";
+    AskedCastCentres().push_back(*centre);
+    return centre->x > 100.0f;
+  };
+  ActorSystemGlobals& globals = GetActorSystemGlobals();
+  globals.viewActive[0] = 1;
+  actor_[1]->position.Position = hxgl::S_VECTOR4{500.0f, 20.0f, 0.0f, 1.0f};
+  for (int32_t i = 0; i < 2; ++i) {
+    record()->cast[i].unseen = 1 - i;
+    record()->cast[i].source.facing = 90;
+    record()->cast[i].head.rotation.y = 0.25f;
+  }
+
+  UpdateCastVisibility(record());
+  EXPECT_EQ(record()->cast[0].unseen, 0);
+  EXPECT_FLOAT_EQ(record()->cast[0].head.rotation.y, 0.25f) << "a member in sight keeps its facing";
+  EXPECT_EQ(record()->cast[1].unseen, 1);
+  EXPECT_NEAR(record()->cast[1].head.rotation.y, 3.14159265f / 2.0f, 1e-5f) << "back to the source's degrees";
+  ASSERT_EQ(AskedCastCentres().size(), 2u);
+  EXPECT_FLOAT_EQ(AskedCastCentres()[1].y, 25.0f) << "the position raised by half the body height";
+
+  // Without camera view 0 nobody can be seen.
+  globals.viewActive[0] = 0;
+  UpdateCastVisibility(record());
+  EXPECT_EQ(record()->cast[0].unseen, 1);
+  EXPECT_NEAR(record()->cast[0].head.rotation.y, 3.14159265f / 2.0f, 1e-5f);
+
+  // A member whose actor is gone is left alone.
+  record()->cast[0].unseen = 0;
+  manager_->actors[300] = nullptr;
+  UpdateCastVisibility(record());
+  EXPECT_EQ(record()->cast[0].unseen, 0);
+  manager_->actors[300] = actor_[0];
 }

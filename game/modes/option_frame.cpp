@@ -6,8 +6,11 @@
 #include "game/app/front_end_resources.h"
 #include "game/app/input_maps.h"
 #include "game/app/save_requests.h"
+#include "game/battle/mode/game_mode_state.h"
 #include "game/data/archive/back_readers.h"
 #include "game/modes/shop/trade_rules.h"
+#include "engine/gfx/dx9_tex_context.h"
+#include "game/ui/draw_list_2d.h"
 #include "game/ui/pad_event.h"
 #include "game/ui/shared_ui_records.h"
 #include "sound/managers/bgm_manager.h"
@@ -53,6 +56,9 @@ bool StepSubWindow(int32_t* subState, CUIWindow* window, int32_t guide, CUIWindo
       *subState = kOptionSubClosing;
       return false;
     case kOptionSubClosing:
+      // A save the window started has ended with its request: soft reset
+      // is allowed again.
+      if (PadStateBlock* pads = GetPadStateBlock()) pads->saveBusy = 0;
       if (menu != nullptr) menu->SetFocusWindow(true);
       *subState = kOptionSubMenu;
       return true;
@@ -122,6 +128,7 @@ void COptionBGWin::SetUp() {
   acceptBushou.Reset();
   controllerSelect.SetUp();
   shop.SetUp();
+  graphics.Reset();
   pointsCopy = GetSpecialPoints();
   changed = 0;
   subState = kOptionSubMenu;
@@ -153,8 +160,9 @@ CUIWindow* COptionBGWin::WindowOfItem(int32_t item) {
     case 2: return &sound;
     case 3: return &acceptBushou;
     case 5: return &shop;
-    // The system data's menu and the graphics window come with their own
-    // screens.
+    case 6: return &graphics;
+    // The system data's window (item 4) steps its own save and load
+    // requests; see the file comment.
     default: return nullptr;
   }
 }
@@ -186,10 +194,19 @@ bool COptionBGWin::Input() {
   return true;
 }
 
+COptionBGWin::~COptionBGWin() { hxgl::HoldTexContext(&backgroundTexture, nullptr); }
+
+void COptionBGWin::Draw() {
+  PushDrawEntry(&backgroundTiles[0], &backgroundTiles[kTiledBackgroundTiles], kDrawLayerAll);
+}
+
 // ---------------------------------------------------------------- the frame ---
 
 void COptionFrame::OnEnter() {
   ResetMessageState(true);
+  InitGameModeStateRecord(GetGameModeState());
+  SetListElementPool(listElements, kOptionListElements);
+  LoadMenuBackground(background.backgroundTiles, &background.backgroundTexture, kOptionBackgroundFile);
   RequestBackRead(0, &LoadOptionResources, nullptr, kFrontEndReadPriority);
   state = 0;
   background.owner = this;
@@ -197,7 +214,11 @@ void COptionFrame::OnEnter() {
 
 void COptionFrame::OnLeave() {
   ReleaseOptionResources();
+  SetListElementPool(nullptr, 0);
+  hxgl::HoldTexContext(&background.backgroundTexture, nullptr);
+  SetTiledBackground(background.backgroundTiles, nullptr);
   background.SetFocusWindow(false);
+  DetachWindow(&background);
   background.topMenu.SetFocusWindow(false);
   background.owner = nullptr;
 }
@@ -226,6 +247,7 @@ void COptionFrame::Update() {
       SetFadeIn(kOptionFadeSeconds);
       background.SetUp();
       background.Open(1, 0, 0);
+      AttachWindow(&background);
       StopBgm(500);
       state = 2;
       break;

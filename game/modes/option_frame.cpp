@@ -13,6 +13,7 @@
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/pad_event.h"
 #include "game/ui/shared_ui_records.h"
+#include "game/ui/ui_services.h"
 #include "sound/managers/bgm_manager.h"
 
 namespace {
@@ -25,6 +26,8 @@ constexpr uint32_t kOptionPadDown = 0x40;
 // record's busy sign shows instead of the indicator).
 constexpr int32_t kSystemDataRequest = 0;
 constexpr int32_t kSystemDataSlot = 0;
+// The help pages shown once the special-point shop has closed.
+constexpr int32_t kShopClosedHelpEntry = 26105;
 
 void MenuEvent(void* target, int32_t event) { static_cast<COptionBGWin*>(target)->OnMenuEvent(event); }
 
@@ -190,7 +193,13 @@ bool COptionBGWin::Input() {
     return true;
   }
   if (chosen == &controllerSelect && subState == kOptionSubOpening) controllerSelect.SetUp();
+  const bool wasRunning = subState == kOptionSubRunning;
   if (StepSubWindow(&subState, chosen, kOptionGuide, &topMenu)) topMenu.Activate(kTransitionFadeIn);
+  // The help window keeps one entry at a time: it refuses this one while
+  // another shows.
+  if (wasRunning && subState == kOptionSubClosing && chosen == &shop) {
+    GetUiServices().requestHelpEntry(kShopClosedHelpEntry);
+  }
   return true;
 }
 

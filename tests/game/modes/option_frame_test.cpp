@@ -236,4 +236,27 @@ TEST_F(OptionFrameTest, ReturningFromAWindowAllowsSoftResetAgain) {
   DestroyPadStateBlock();
 }
 
+TEST_F(OptionFrameTest, TheShopsClosingAsksForItsHelpPagesOnce) {
+  static std::vector<int32_t> asked;
+  asked.clear();
+  ui_->requestHelpEntry = [](int32_t entry) {
+    asked.push_back(entry);
+    return true;
+  };
+  COptionBGWin background;
+  background.SetUp();
+  background.topMenu.m_cursor[0] = 5;
+  background.OnMenuEvent(1);
+  background.Input();
+  ASSERT_EQ(background.subState, kOptionSubRunning);
+  background.Input();
+  EXPECT_TRUE(asked.empty()) << "nothing while the shop runs";
+  background.shop.closed = 1;
+  background.Input();
+  EXPECT_EQ(background.subState, kOptionSubClosing);
+  background.Input();
+  EXPECT_EQ(background.subState, kOptionSubMenu);
+  EXPECT_EQ(asked, (std::vector<int32_t>{26105}));
+}
+
 }  // namespace

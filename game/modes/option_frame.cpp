@@ -6,10 +6,14 @@
 #include "game/app/front_end_resources.h"
 #include "game/app/input_maps.h"
 #include "game/app/save_requests.h"
+#include "game/battle/mode/game_mode_state.h"
 #include "game/data/archive/back_readers.h"
 #include "game/modes/shop/trade_rules.h"
+#include "engine/gfx/dx9_tex_context.h"
+#include "game/ui/draw_list_2d.h"
 #include "game/ui/pad_event.h"
 #include "game/ui/shared_ui_records.h"
+#include "game/ui/ui_services.h"
 #include "sound/managers/bgm_manager.h"
 
 namespace {
@@ -22,6 +26,8 @@ constexpr uint32_t kOptionPadDown = 0x40;
 // record's busy sign shows instead of the indicator).
 constexpr int32_t kSystemDataRequest = 0;
 constexpr int32_t kSystemDataSlot = 0;
+// The help pages shown once the special-point shop has closed.
+constexpr int32_t kShopClosedHelpEntry = 26105;
 
 void MenuEvent(void* target, int32_t event) { static_cast<COptionBGWin*>(target)->OnMenuEvent(event); }
 
@@ -53,6 +59,9 @@ bool StepSubWindow(int32_t* subState, CUIWindow* window, int32_t guide, CUIWindo
       *subState = kOptionSubClosing;
       return false;
     case kOptionSubClosing:
+      // A save the window started has ended with its request: soft reset
+      // is allowed again.
+      if (PadStateBlock* pads = GetPadStateBlock()) pads->saveBusy = 0;
       if (menu != nullptr) menu->SetFocusWindow(true);
       *subState = kOptionSubMenu;
       return true;
@@ -122,6 +131,7 @@ void COptionBGWin::SetUp() {
   acceptBushou.Reset();
   controllerSelect.SetUp();
   shop.SetUp();
+  graphics.Reset();
   pointsCopy = GetSpecialPoints();
   changed = 0;
   subState = kOptionSubMenu;
@@ -153,8 +163,9 @@ CUIWindow* COptionBGWin::WindowOfItem(int32_t item) {
     case 2: return &sound;
     case 3: return &acceptBushou;
     case 5: return &shop;
-    // The system data's menu and the graphics window come with their own
-    // screens.
+    case 6: return &graphics;
+    // The system data's window (item 4) steps its own save and load
+    // requests; see the file comment.
     default: return nullptr;
   }
 }
@@ -182,14 +193,29 @@ bool COptionBGWin::Input() {
     return true;
   }
   if (chosen == &controllerSelect && subState == kOptionSubOpening) controllerSelect.SetUp();
+  const bool wasRunning = subState == kOptionSubRunning;
   if (StepSubWindow(&subState, chosen, kOptionGuide, &topMenu)) topMenu.Activate(kTransitionFadeIn);
+  // The help window keeps one entry at a time: it refuses this one while
+  // another shows.
+  if (wasRunning && subState == kOptionSubClosing && chosen == &shop) {
+    GetUiServices().requestHelpEntry(kShopClosedHelpEntry);
+  }
   return true;
+}
+
+COptionBGWin::~COptionBGWin() { hxgl::HoldTexContext(&backgroundTexture, nullptr); }
+
+void COptionBGWin::Draw() {
+  PushDrawEntry(&backgroundTiles[0], &backgroundTiles[kTiledBackgroundTiles], kDrawLayerAll);
 }
 
 // ---------------------------------------------------------------- the frame ---
 
 void COptionFrame::OnEnter() {
   ResetMessageState(true);
+  InitGameModeStateRecord(GetGameModeState());
+  SetListElementPool(listElements, kOptionListElements);
+  LoadMenuBackground(background.backgroundTiles, &background.backgroundTexture, kOptionBackgroundFile);
   RequestBackRead(0, &LoadOptionResources, nullptr, kFrontEndReadPriority);
   state = 0;
   background.owner = this;
@@ -197,7 +223,11 @@ void COptionFrame::OnEnter() {
 
 void COptionFrame::OnLeave() {
   ReleaseOptionResources();
+  SetListElementPool(nullptr, 0);
+  hxgl::HoldTexContext(&background.backgroundTexture, nullptr);
+  SetTiledBackground(background.backgroundTiles, nullptr);
   background.SetFocusWindow(false);
+  DetachWindow(&background);
   background.topMenu.SetFocusWindow(false);
   background.owner = nullptr;
 }
@@ -226,6 +256,7 @@ void COptionFrame::Update() {
       SetFadeIn(kOptionFadeSeconds);
       background.SetUp();
       background.Open(1, 0, 0);
+      AttachWindow(&background);
       StopBgm(500);
       state = 2;
       break;

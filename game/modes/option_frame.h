@@ -4,8 +4,9 @@
 // the controller selection COptionControllerSelectWin.
 //
 // Top menu items: 0 display, 1 controller selection, 2 sound, 3 officer
-// acceptance, 4 system data, 5 special-point shop, 6 graphics. An item
-// whose window this program does not have yet is refused.
+// acceptance, 4 system data, 5 special-point shop, 6 graphics. The system
+// data's window runs its own request cycle rather than the sub-window
+// cycle, so its item is refused until that cycle joins the menu.
 //
 // Frame states: 0 loading, 1 opening, 2 fading in, 3 interactive, 4 saving,
 // 5 waiting for the save, 6 fading out, 7 done (result 2, back to the main
@@ -19,6 +20,7 @@
 #include <cstdint>
 
 #include "game/app/frame.h"
+#include "game/app/win_ui_graphic_setting.h"
 #include "game/data/state/system_option_record.h"
 #include "game/modes/option_save_load_select_win.h"
 #include "game/modes/settings/accept_bushou_setting.h"
@@ -27,6 +29,13 @@
 #include "game/modes/settings/sound_setting.h"
 #include "game/modes/shop/privikege_point_window.h"
 #include "game/ui/command_menus.h"
+#include "game/ui/list_element.h"
+#include "game/ui/prim_sprt.h"
+#include "game/ui/tiled_background.h"
+
+namespace hxgl {
+class CDX9TexContext;
+}  // namespace hxgl
 
 // ------------------------------------------------------- the save decision ---
 
@@ -47,6 +56,10 @@ inline constexpr int32_t kOptionMessageOwner = 17;
 inline constexpr int32_t kOptionGuide = 215;
 inline constexpr int32_t kOptionControllerGuide = 211;
 inline constexpr float kOptionFadeSeconds = 0.25f;
+// The list elements the option lists draw from while the screen runs.
+inline constexpr uint32_t kOptionListElements = 5500;
+// The options screen's background picture.
+inline constexpr int32_t kOptionBackgroundFile = 26391;
 
 // Sub-window cycle states of the background window and of the controller
 // selection.
@@ -82,6 +95,10 @@ class COptionFrame;
 
 class COptionBGWin : public CUIWindow {
  public:
+  COptionBGWin() = default;
+  ~COptionBGWin() override;
+  COptionBGWin(const COptionBGWin&) = delete;
+  COptionBGWin& operator=(const COptionBGWin&) = delete;
   // Slot 13: the option block copied, the settings windows set up, the
   // changed byte cleared, sub-window state 0.
   void SetUp();
@@ -91,6 +108,8 @@ class COptionBGWin : public CUIWindow {
   void Open(int32_t show, int32_t instant, int32_t notify) override;
   // Slot 6: the top menu or the sub-window cycle.
   bool Input() override;
+  // Slot 2: the background picture's 15 tiles.
+  void Draw() override;
   // The top menu's reports.
   void OnMenuEvent(int32_t event);
   // The window item `item` opens; null for an item without one here.
@@ -111,6 +130,11 @@ class COptionBGWin : public CUIWindow {
   CAcceptBushouSetting acceptBushou;
   COptionSaveLoadSelectWin systemData;
   COptPrivikegePointWindow shop;
+  CWINUIGraphicSetting graphics;
+  // The background picture (archive file 26391), laid over the 15 tiles
+  // from OnEnter to OnLeave.
+  CPrimSprt backgroundTiles[kTiledBackgroundTiles];
+  hxgl::CDX9TexContext* backgroundTexture = nullptr;
   // The special points at set-up: a purchase makes leaving save (a free
   // one is seen through the shop's own count).
   int32_t pointsCopy = 0;
@@ -120,6 +144,8 @@ class COptionBGWin : public CUIWindow {
 
 class COptionFrame : public CFrame {
  public:
+  // The message state, the game-mode state record, the list-element pool,
+  // the background picture and the resource job.
   void OnEnter() override;
   void OnLeave() override;
   void Update() override;
@@ -133,4 +159,5 @@ class COptionFrame : public CFrame {
 
   int32_t state = 0;
   COptionBGWin background;
+  CListElement listElements[kOptionListElements];
 };

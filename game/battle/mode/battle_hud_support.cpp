@@ -273,6 +273,22 @@ bool BuildHistoryMessage(const BattleMessageLogEntry* entry, char* out, int32_t 
   return true;
 }
 
+bool GetMissionText(int32_t mission, char* out, int32_t size) {
+  if (out == nullptr || size <= 0) return false;
+  out[0] = '\0';
+  constexpr int32_t kLastMissionKey = 31;
+  const BattleDataBlock* block = GetBattleDataBlock();
+  if (block == nullptr || mission < 0 || mission >= kBattleMissions) return false;
+  const int32_t key = block->map.missions[mission].kind;
+  if (key < 0 || key > kLastMissionKey) return false;
+  if (!GetGameModeServices().composeMissionText(mission, out, size)) {
+    out[0] = '\0';
+    return false;
+  }
+  out[size - 1] = '\0';
+  return true;
+}
+
 bool GetHistoryMessage(char* out, int32_t size, const BattleMessageLog* history, int32_t age) {
   if (out != nullptr && size > 0) out[0] = '\0';
   if (history == nullptr) return false;

@@ -234,6 +234,12 @@ bool BuildHistoryMessage(const BattleMessageLogEntry* entry, char* out, int32_t 
 // without a log.
 bool GetHistoryMessage(char* out, int32_t size, const BattleMessageLog* history, int32_t age);
 
+// The text of the battle's mission `mission` into `out` (`size` bytes),
+// composed by the mission templates (GameModeServices::composeMissionText).
+// False, with `out` empty, for an index outside 0..3, no battle data, an
+// entry whose kind is above 31 or negative, or when nothing composes it.
+bool GetMissionText(int32_t mission, char* out, int32_t size);
+
 // A history entry as a page lists it: its time (ticks), its text, and
 // the route points and markers that show it on the battle map. Route
 // points end at the first with `used` clear; markers at the first of kind

@@ -31,6 +31,13 @@ struct GameModeServices {
   // script's message tables and tag expansion: no history text.
   bool (*expandLoggedMessage)(const BattleMessageLogEntry& entry, char* out, int32_t size) =
       [](const BattleMessageLogEntry&, char*, int32_t) { return false; };
+  // Composes the text of mission entry `mission` (0..3 of the map record)
+  // from its template and its up to six parameter texts into `out`, at most
+  // `size` bytes with the terminator; false when nothing was written.
+  // Awaits the battle's mission templates: no mission text.
+  bool (*composeMissionText)(int32_t mission, char* out, int32_t size) = [](int32_t, char*, int32_t) {
+    return false;
+  };
   // Loads map image set `n` (0..299) into the battle maps' view record and
   // answers the set now current (0 for the sets that fall back to set 0),
   // -1 when nothing changed; run on background reader 0

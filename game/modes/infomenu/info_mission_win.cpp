@@ -9,6 +9,7 @@
 #include "engine/core/pad_state_block.h"
 #include "game/app/frame.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/battle_hud_support.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/tables/text_tables.h"
 #include "game/modes/infomenu/info_menu_state.h"
@@ -45,6 +46,8 @@ constexpr uint32_t kBonusLateTicks = 7200;
 constexpr int32_t kBonusTextRow = 20575;
 
 constexpr int32_t kMissionGuide = 0;
+// Room for a composed mission text.
+constexpr int32_t kMissionTextBytes = 256;
 
 // Layout (panel-relative pixels).
 constexpr float kFrameInset = 32.0f;
@@ -345,10 +348,11 @@ void CMissionInfoDetail::Prepare() {
     char time[32];
     FormatTextWithTexts(time, sizeof(time), GetSystemText(kTimeFormatText), parts, 3);
     SetText(&row.time, time, x + 44.0f, rowY + 82.0f, {16.0f, 22.0f}, colour, 128.0f);
-    // The mission texts are composed by the battle's message templates,
-    // which join here with their owner: until then the row's text is
-    // empty.
-    SetRowText(&row.text, "", x + 186.0f, rowY, colour);
+    // A mission without a text (or without its templates) shows an empty
+    // row text; the time and icon still show.
+    char text[kMissionTextBytes];
+    GetMissionText(slot, text, kMissionTextBytes);
+    SetRowText(&row.text, text, x + 186.0f, rowY, colour);
     DrawMissionStatusIcon(&row.icon, status, x + 474.0f, rowY + kIconY);
   }
 }

@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "game/data/state/game_progress_data.h"
 #include "game/app/input_maps.h"
 #include "game/app/save_requests.h"
+#include "engine/core/pad_state_block.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/ui/list_element.h"
 #include "game/data/state/system_option_record.h"
 #include "game/ui/ui_services.h"
 #include "tests/support/scoped_program_heap.h"
@@ -92,7 +96,7 @@ TEST_F(OptionFrameTest, DecideOpensTheChosenPadsSettingsOnlyWhileThatPadIsThere)
   }
 }
 
-TEST_F(OptionFrameTest, TheTopMenuOpensTheItemsWindowAndRefusesOneItHasNot) {
+TEST_F(OptionFrameTest, TheTopMenuOpensTheItemsWindowAndRefusesTheSystemDataItem) {
   COptionBGWin background;
   background.SetUp();
   struct Case {
@@ -105,7 +109,7 @@ TEST_F(OptionFrameTest, TheTopMenuOpensTheItemsWindowAndRefusesOneItHasNot) {
                         {3, &background.acceptBushou},
                         {4, nullptr},
                         {5, &background.shop},
-                        {6, nullptr}};
+                        {6, &background.graphics}};
   for (const Case& c : cases) {
     background.subState = kOptionSubMenu;
     background.chosen = nullptr;
@@ -198,6 +202,61 @@ TEST_F(OptionFrameTest, AChangedBlockSavesTheSystemDataOnceAndStillFadesOut) {
   EXPECT_EQ(frame.state, 7);
   EXPECT_EQ(frame.resultCode.load(), 2);
   EXPECT_EQ(record->requestKind, 7) << "one save only";
+}
+
+TEST_F(OptionFrameTest, EnteringResetsTheGameModeRecordAndLendsTheListPool) {
+  SetGameFlags(0x1000, 0);
+  GetGameModeState()->situation.store(3);
+  auto frame = std::make_unique<COptionFrame>();
+  frame->OnEnter();
+  EXPECT_FALSE(TestGameModeFlags(0x1000, 0)) << "the realm's flags do not reach the options";
+  EXPECT_EQ(GetGameModeState()->situation.load(), -1);
+  // The option lists take their elements from the screen's own pool.
+  CListElement* first = AllocateListElements(1);
+  EXPECT_GE(first, &frame->listElements[0]);
+  EXPECT_LT(first, &frame->listElements[kOptionListElements]);
+  frame->OnLeave();
+  EXPECT_EQ(AllocateListElements(1), nullptr) << "no pool is left lent after leaving";
+}
+
+TEST_F(OptionFrameTest, ReturningFromAWindowAllowsSoftResetAgain) {
+  ASSERT_NE(CreatePadStateBlock(), nullptr);
+  COptionBGWin background;
+  background.SetUp();
+  background.topMenu.m_cursor[0] = 2;
+  background.OnMenuEvent(1);
+  background.Input();
+  ASSERT_EQ(background.subState, kOptionSubRunning);
+  // A save started from the window blocked soft reset meanwhile.
+  GetPadStateBlock()->saveBusy = 1;
+  background.subState = kOptionSubClosing;
+  background.Input();
+  EXPECT_EQ(background.subState, kOptionSubMenu);
+  EXPECT_EQ(GetPadStateBlock()->saveBusy, 0);
+  DestroyPadStateBlock();
+}
+
+TEST_F(OptionFrameTest, TheShopsClosingAsksForItsHelpPagesOnce) {
+  static std::vector<int32_t> asked;
+  asked.clear();
+  ui_->requestHelpEntry = [](int32_t entry) {
+    asked.push_back(entry);
+    return true;
+  };
+  COptionBGWin background;
+  background.SetUp();
+  background.topMenu.m_cursor[0] = 5;
+  background.OnMenuEvent(1);
+  background.Input();
+  ASSERT_EQ(background.subState, kOptionSubRunning);
+  background.Input();
+  EXPECT_TRUE(asked.empty()) << "nothing while the shop runs";
+  background.shop.closed = 1;
+  background.Input();
+  EXPECT_EQ(background.subState, kOptionSubClosing);
+  background.Input();
+  EXPECT_EQ(background.subState, kOptionSubMenu);
+  EXPECT_EQ(asked, (std::vector<int32_t>{26105}));
 }
 
 }  // namespace

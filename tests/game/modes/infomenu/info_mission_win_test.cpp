@@ -8,15 +8,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "engine/core/pad_state_block.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/battle_hud_support.h"
+#include "game/battle/mode/game_mode_services.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/modes/infomenu/info_menu_state.h"
 #include "game/ui/window.h"
 #include "tests/support/scoped_battle_data.h"
 #include "tests/support/scoped_program_heap.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -144,6 +148,101 @@ TEST(MissionPanel, NoBattleDataListsNothing) {
   panel.CollectActiveMissions();
   EXPECT_EQ(panel.count, 0);
   SetBattleDataBlock(data.get());
+}
+
+// The mission templates stand in: each text names the entry it was asked
+// for, and the asked entries are remembered in order.
+struct MissionTextAsks {
+  int32_t asked[8] = {};
+  int32_t count = 0;
+  bool compose = true;
+};
+MissionTextAsks* gMissionTextAsks = nullptr;
+
+bool ComposeMissionTextForTest(int32_t mission, char* out, int32_t size) {
+  MissionTextAsks* asks = gMissionTextAsks;
+  if (asks == nullptr) return false;
+  if (asks->count < 8) asks->asked[asks->count++] = mission;
+  if (!asks->compose) {
+    // A composer that fails may leave half a text behind.
+    if (size > 1) out[0] = 'x';
+    return false;
+  }
+  std::snprintf(out, static_cast<size_t>(size), "mission %d", static_cast<int>(mission));
+  return true;
+}
+
+class MissionTextTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    services_->composeMissionText = &ComposeMissionTextForTest;
+    gMissionTextAsks = &asks_;
+  }
+  void TearDown() override { gMissionTextAsks = nullptr; }
+
+  ScopedServices<&GetGameModeServices, &InstallGameModeServices> services_;
+  ScopedBattleData data_;
+  MissionTextAsks asks_;
+};
+
+TEST_F(MissionTextTest, ComposedOnlyForAValidEntry) {
+  struct Case {
+    int32_t mission;
+    int32_t kind;
+    bool compose;
+    bool expected;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, 0, true, true, "mission 0"},   {3, 31, true, true, "mission 3"}, {1, 32, true, false, ""},
+      {2, -1, true, false, ""},          {4, 0, true, false, ""},          {-1, 0, true, false, ""},
+      {1, 5, false, false, ""},
+  };
+  for (const Case& c : cases) {
+    for (BattleMissionEntry& entry : data_->map.missions) entry.kind = c.kind;
+    asks_.compose = c.compose;
+    char text[32] = "stale";
+    EXPECT_EQ(GetMissionText(c.mission, text, sizeof text), c.expected) << "mission " << c.mission;
+    EXPECT_STREQ(text, c.text) << "mission " << c.mission << " kind " << c.kind;
+  }
+}
+
+TEST_F(MissionTextTest, ALongTextEndsInsideItsRoom) {
+  data_->map.missions[0].kind = 1;
+  char text[6];
+  ASSERT_TRUE(GetMissionText(0, text, sizeof text));
+  EXPECT_STREQ(text, "missi");
+  EXPECT_FALSE(GetMissionText(0, nullptr, 8));
+  EXPECT_FALSE(GetMissionText(0, text, 0));
+}
+
+TEST_F(MissionTextTest, NoBattleDataGivesNoText) {
+  data_->map.missions[0].kind = 1;
+  SetBattleDataBlock(nullptr);
+  char text[16] = "stale";
+  EXPECT_FALSE(GetMissionText(0, text, sizeof text));
+  EXPECT_STREQ(text, "");
+  EXPECT_EQ(asks_.count, 0);
+  SetBattleDataBlock(data_.get());
+}
+
+TEST_F(MissionTextTest, ThePanelAsksForEachShownMissionInTimeOrder) {
+  // Entry 2 runs out first, then entry 0; entry 1 is hidden and not shown.
+  const int32_t limits[4] = {90, 10, 30, 0};
+  const int32_t states[4] = {0, 0, 0, -1};
+  for (int32_t i = 0; i < 4; ++i) {
+    data_->map.missions[i].kind = i == 3 ? -1 : 3;
+    data_->map.missions[i].state = states[i];
+    data_->map.missions[i].timeLimit = limits[i];
+  }
+  data_->map.missions[1].kind = 40;
+  CMissionInfoDetail panel;
+  panel.OpenPanel(1, 1);
+  ASSERT_EQ(panel.count, 2);
+  panel.Prepare();
+  ASSERT_EQ(asks_.count, 2);
+  EXPECT_EQ(asks_.asked[0], 2);
+  EXPECT_EQ(asks_.asked[1], 0);
 }
 
 TEST(MemberBonus, LateBonusEndsAfterTwoMinutes) {

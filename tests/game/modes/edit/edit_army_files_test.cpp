@@ -41,6 +41,7 @@
 #include "tests/support/scoped_services.h"
 #include "tests/support/scoped_text_arena.h"
 #include "tests/support/shown_text.h"
+#include "tests/support/stepped_text_colours.h"
 
 namespace {
 
@@ -628,11 +629,7 @@ TEST_F(EditArmyFilesTest, FileLinesShowTheMarkBesideTheName) {
 // cursor line and 4 elsewhere.
 TEST_F(EditArmyFilesTest, ArmyLineColoursFollowTheDisabledFlagFirst) {
   ScopedServices<&GetUiServices, &InstallUiServices> ui;
-  ui->textColours = []() -> const uint32_t* {
-    static uint32_t table[kTextStyleColours] = {};
-    for (int32_t i = 0; i < kTextStyleColours; ++i) table[i] = 0xFF000000u | static_cast<uint32_t>(10 * i + 5);
-    return table;
-  };
+  ui->textColours = &SteppedTextColours;
   MakeArmy(0, "Alpha", 1, 2);
   ScopedTextArena arena;
   ASSERT_TRUE(arena.ok());

@@ -37,6 +37,7 @@
 #include "tests/game/ui/queued_range.h"
 #include "tests/game/realm/realm_world.h"
 #include "tests/support/scoped_services.h"
+#include "tests/support/stepped_text_colours.h"
 
 namespace edit_scenario_union_ctrl_test {
 
@@ -564,11 +565,7 @@ TEST_F(EditScenarioUnionCtrl, TheScenarioOfficerLineSharesTheSelectableLinesColo
   SetEditOfficerInUse(&own, true);
   own.reference = -1;
   std::strcpy(own.name, "Own");
-  ui_->textColours = []() -> const uint32_t* {
-    static uint32_t table[kTextStyleColours] = {};
-    for (int32_t i = 0; i < kTextStyleColours; ++i) table[i] = 0xFF000000u | static_cast<uint32_t>(10 * i + 5);
-    return table;
-  };
+  ui_->textColours = &SteppedTextColours;
   ASSERT_TRUE(Create2DDrawList());
   ASSERT_TRUE(CreateTextArena());
   struct Case {

@@ -16,6 +16,7 @@
 #include "tests/game/ui/queued_range.h"
 #include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
+#include "tests/support/stepped_text_colours.h"
 
 namespace {
 
@@ -25,11 +26,7 @@ class FreeBattleLineTest : public ::testing::Test {
     ASSERT_TRUE(heap_.ok());
     ASSERT_TRUE(Create2DDrawList());
     ASSERT_TRUE(CreateTextArena());
-    ui_->textColours = []() -> const uint32_t* {
-      static uint32_t table[kTextStyleColours] = {};
-      for (int32_t i = 0; i < kTextStyleColours; ++i) table[i] = 0xFF000000u | static_cast<uint32_t>(10 * i + 5);
-      return table;
-    };
+    ui_->textColours = &SteppedTextColours;
   }
   void TearDown() override {
     ReleaseTextArena();

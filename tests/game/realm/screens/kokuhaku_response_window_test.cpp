@@ -20,6 +20,7 @@
 #include "tests/game/app/idle_frame.h"
 #include "tests/game/realm/screens/command_draw_world.h"
 #include "tests/support/scoped_services.h"
+#include "tests/support/stepped_text_colours.h"
 
 namespace command_world::kokuhaku_window_test {
 
@@ -174,11 +175,7 @@ TEST_F(KokuhakuWindow, TheLineDrawsNameAndPositionAsOneRange) {
 // The name is grey on a refused line whatever the cursor, else the
 // cursor line's colour or the others'.
 TEST_F(KokuhakuWindow, TheLinesNameColourFollowsItsState) {
-  ui_->textColours = []() -> const uint32_t* {
-    static uint32_t table[kTextStyleColours] = {};
-    for (int32_t i = 0; i < kTextStyleColours; ++i) table[i] = 0xFF000000u | static_cast<uint32_t>(10 * i + 5);
-    return table;
-  };
+  ui_->textColours = &SteppedTextColours;
   struct Case {
     bool disabled;
     bool cursor;

@@ -42,6 +42,7 @@
 #include "tests/game/realm/realm_world.h"
 #include "tests/game/realm/startup/startup_window_fixture.h"
 #include "tests/support/scoped_services.h"
+#include "tests/support/stepped_text_colours.h"
 
 namespace {
 namespace hero_setup {
@@ -251,11 +252,7 @@ TEST_F(HeroSetupTest, ATakenEditOfficerWhoCopiesAnotherIsDimmed) {
 // character select tests).
 TEST_F(HeroSetupTest, HeroLinesTakeTheirColourFromTheLineState) {
   ScopedServices<&GetUiServices, &InstallUiServices> ui;
-  ui->textColours = []() -> const uint32_t* {
-    static uint32_t table[kTextStyleColours] = {};
-    for (int32_t i = 0; i < kTextStyleColours; ++i) table[i] = 0xFF000000u | static_cast<uint32_t>(10 * i + 5);
-    return table;
-  };
+  ui->textColours = &SteppedTextColours;
   ASSERT_TRUE(CreateTextArena());
   GetEditOfficerEntry(GetEditOfficerTable(), 0)->reference = -1;
   ASSERT_TRUE(SetEditOfficerName(GetEditOfficerEntry(GetEditOfficerTable(), 0), "A"));

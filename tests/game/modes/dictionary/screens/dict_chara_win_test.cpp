@@ -21,6 +21,7 @@
 #include "game/ui/ui_services.h"
 #include "tests/game/modes/dictionary/screens/dict_window_world.h"
 #include "tests/support/scoped_services.h"
+#include "tests/support/stepped_text_colours.h"
 #include "tools/data_writers/dictionary_data_writer.h"
 
 namespace {
@@ -162,11 +163,7 @@ TEST_F(DictCharaWinTest, LinesShowThePlainNameAndTheMark) {
 // The line's colour is the cursor's (0 on it, 4 elsewhere), whatever the
 // line's disabled state; a marked character is 11 even on the cursor.
 TEST_F(DictCharaWinTest, LineColourFollowsTheCursorAndTheMarkWins) {
-  ui_->textColours = []() -> const uint32_t* {
-    static uint32_t table[kTextStyleColours] = {};
-    for (int32_t i = 0; i < kTextStyleColours; ++i) table[i] = 0xFF000000u | static_cast<uint32_t>(10 * i + 5);
-    return table;
-  };
+  ui_->textColours = &SteppedTextColours;
   ASSERT_TRUE(Create2DDrawList());
   ASSERT_TRUE(CreateTextArena());
   struct Case {

@@ -25,6 +25,7 @@
 #include "tests/game/modes/dictionary/screens/dict_picture_holder.h"
 #include "tests/game/modes/dictionary/screens/dict_window_world.h"
 #include "tests/support/scoped_services.h"
+#include "tests/support/stepped_text_colours.h"
 #include "tools/data_writers/dictionary_data_writer.h"
 #include "tools/data_writers/xl_table_writer.h"
 
@@ -226,11 +227,7 @@ TEST_F(DictWordWinTest, TheWarLineColourFollowsTheCursor) {
   writer.Entry(DICT_SECTION_WAR, 3).name = "ABCD";
   Load(writer);
   ScopedServices<&GetUiServices, &InstallUiServices> ui;
-  ui->textColours = []() -> const uint32_t* {
-    static uint32_t table[kTextStyleColours] = {};
-    for (int32_t i = 0; i < kTextStyleColours; ++i) table[i] = 0xFF000000u | static_cast<uint32_t>(10 * i + 5);
-    return table;
-  };
+  ui->textColours = &SteppedTextColours;
   ASSERT_TRUE(Create2DDrawList());
   ASSERT_TRUE(CreateTextArena());
   struct Case {

@@ -25,6 +25,7 @@
 #include "tests/game/modes/gallery/screens/gallery_world.h"
 #include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
+#include "tests/support/stepped_text_colours.h"
 
 namespace {
 
@@ -437,11 +438,7 @@ TEST(GalleryModelLineTest, TheNameIsCentredAndAMotionPastTheTableKeepsItsText) {
   ScopedProgramHeap heap{16u << 20};
   ASSERT_TRUE(heap.ok());
   ScopedServices<&GetUiServices, &InstallUiServices> ui;
-  ui->textColours = []() -> const uint32_t* {
-    static uint32_t table[kTextStyleColours] = {};
-    for (int32_t i = 0; i < kTextStyleColours; ++i) table[i] = 0xFF000000u | static_cast<uint32_t>(10 * i + 5);
-    return table;
-  };
+  ui->textColours = &SteppedTextColours;
   ASSERT_TRUE(Create2DDrawList());
   ASSERT_TRUE(CreateTextArena());
   {

@@ -684,7 +684,7 @@ void InstallGameServices(GameSystem* system) {
   g_sound.isItemRegistered = &IsServedDlcItemRegistered;
   g_sound.optionVolume = &GetSettingsVolume;
   g_sound.gameModeFlags = &TestGameModeFlags;
-  g_sound.dlcFilePath = [](int32_t id, char* path) { return GetDlcRegistry().FormatPath(id, path); };
+  g_sound.dlcFilePath = DlcFilePath;
   g_sound.setDlcProgress = [](float value) { GetDlcRegistry().SetProgress(value); };
   g_sound.markBgmHeard = [](int32_t n) { MarkBgmHeard(GetGameProgressData(), n); };
   // The battle sound's view of the game-mode state, the main object, the

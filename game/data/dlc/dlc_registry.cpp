@@ -273,11 +273,13 @@ void WalkBundles(Visit&& visit) {
 
 }  // namespace
 
-void CheckBundles() {
-  DlcRegistry& registry = GetDlcRegistry();
-  registry.ResetPackBytes();
-  WalkBundles([&](const uint8_t* bundle, uint32_t size, uint8_t pack) { registry.RegisterBundle(bundle, size, pack); });
+void RegisterAdditionalContent(DlcRegistry* registry) {
+  if (registry == nullptr) return;
+  registry->ResetPackBytes();
+  WalkBundles([&](const uint8_t* bundle, uint32_t size, uint8_t pack) { registry->RegisterBundle(bundle, size, pack); });
 }
+
+void RegisterAdditionalContentDefault() { RegisterAdditionalContent(&GetDlcRegistry()); }
 
 bool IsDlcRegistryReady() { return IsCheckBundleIdle() && GetDlcRegistry().GetProgress() >= 1.0f; }
 
@@ -292,7 +294,7 @@ void ApplyDlcToGameState() {
 }
 
 void CheckBundleWork() {
-  CheckBundles();
+  RegisterAdditionalContentDefault();
   // The sound managers take up what the registered items brought: the
   // newest sound bank and the voice packs.
   if (CSEManager* se = GetSeManager()) SelectSoundBank(se, 6, 0, kSeBankNewestDlc);
@@ -332,6 +334,8 @@ ILinkDataRedirect* GetDlcRedirect() {
 }
 
 bool IsServedDlcItemRegistered(uint32_t item) { return Serving() && GetDlcRegistry().IsItemRegistered(item); }
+
+bool DlcFilePath(int32_t id, char* path) { return GetDlcRegistry().FormatPath(id, path); }
 
 DlcRegistry& GetDlcRegistry() {
   static DlcRegistry registry;

@@ -139,10 +139,15 @@ bool StartDlcRegistry();
 // sound-effect manager and the voice-pack tables into the voice manager;
 // then progress 1.0.
 void CheckBundleWork();
-// RegisterAdditionalContent. Reads the archive bundles 30,603..30,605 (stopping at the first that
-// cannot be read or is larger than the work buffer) and every pack bundle
-// "./RES/<n>T.bin" below 1 MiB, registering each.
-void CheckBundles();
+// The registration pass over `registry`: every pack byte back to 0xFF,
+// then the archive bundles 30,603..30,605 registered with pack byte 0
+// (stopping at the first that cannot be read or is larger than the 1 MiB
+// work buffer), then every pack bundle "./RES/<5 digits>T.bin" of 1 to
+// 1,048,575 bytes with pack byte 1. Nothing without a registry.
+void RegisterAdditionalContent(DlcRegistry* registry);
+// RegisterAdditionalContent over the process's registry; what the
+// "CheckBundle" worker runs.
+void RegisterAdditionalContentDefault();
 bool IsCheckBundleIdle();
 // Whether the start-up's bundle check has run to its end (and nothing runs
 // it now), so the registered items are all known.
@@ -161,3 +166,7 @@ void ShutdownDlcRegistry();
 // nothing is redirected and no item is registered.
 ILinkDataRedirect* GetDlcRedirect();
 bool IsServedDlcItemRegistered(uint32_t item);
+// The file path of content id `id` (30,607..75,606) by the process's
+// registry's pack byte (DlcRegistry::FormatPath) into `path`
+// (kDlcPathChars bytes); false for an id outside the range.
+bool DlcFilePath(int32_t id, char* path);

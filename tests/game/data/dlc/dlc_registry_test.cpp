@@ -346,6 +346,9 @@ TEST_F(DlcRegistryTest, PathsFollowThePackByte) {
       {kFirstDlcFileId, true, "./data/_lang_specific/tw/dlc/data/00000.bin"},
       {kFirstDlcFileId + 12345, true, "./RES/D12345T.bin"},
       {kFirstDlcFileId + 7, true, "./data/dlc/data/00007.bin"},
+      // The number in the name is the content index, not the id.
+      {31000, true, "./data/dlc/data/00393.bin"},
+      {kFirstDlcFileId + kDlcFileIdCount - 1, true, "./data/dlc/data/44999.bin"},
       {kFirstDlcFileId - 1, false, ""},
       {kFirstDlcFileId + 45000, false, ""},
   };
@@ -356,6 +359,35 @@ TEST_F(DlcRegistryTest, PathsFollowThePackByte) {
       EXPECT_STREQ(path, c.path);
     }
   }
+}
+
+// The process's path rule follows the process's registry: id 30,707
+// registered from a pack file is that pack's file.
+TEST_F(DlcRegistryTest, TheProcesssPathRuleFollowsItsRegistry) {
+  InitDlcRegistry();
+  DlcRegistry& registry = GetDlcRegistry();
+  ASSERT_TRUE(registry.AllocatePackBytes());
+  const Bytes bundle = DlcBundleWriter().AddItem(3, {100}).Build();
+  registry.RegisterBundle(bundle.data(), static_cast<uint32_t>(bundle.size()), kDlcPackFile);
+  char path[kDlcPathChars] = {};
+  EXPECT_TRUE(DlcFilePath(30707, path));
+  EXPECT_STREQ(path, "./RES/D00100T.bin");
+  EXPECT_FALSE(DlcFilePath(kFirstDlcFileId - 1, path));
+  registry.FreePackBytes();
+  InitDlcRegistry();
+}
+
+// Each pass starts from a cleared location table: a content file whose
+// bundle is gone is no longer taken from its old folder.
+TEST_F(DlcRegistryTest, ARegistrationPassClearsTheLocationTableFirst) {
+  ASSERT_TRUE(WriteArchive(datawriters::LinkDataArchiveWriter()));
+  ASSERT_TRUE(InitFileSystem());
+  const Bytes bundle = DlcBundleWriter().AddItem(5, {30}).Build();
+  Register(bundle, kDlcPackFile);
+  ASSERT_EQ(registry_->GetRawPackByte(30), kDlcPackFile);
+  RegisterAdditionalContent(registry_.get());
+  EXPECT_EQ(registry_->GetRawPackByte(30), kDlcPackNone);
+  RegisterAdditionalContent(nullptr);
 }
 
 // The whole start-up: archive bundles, a pack bundle in "RES", and reads

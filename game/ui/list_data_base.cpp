@@ -44,7 +44,7 @@ namespace UiListBase {
 
 void Init(CUiListBase* list, int32_t capacity, int32_t lineCount, int32_t* itemTable, int32_t* sequence,
           int32_t* lineIds, uint32_t* markedBits, uint32_t* hiddenBits, uint32_t* disabledBits,
-          uint32_t* forcedBits) {
+          uint32_t* forcedBits) noexcept {
   if (list == nullptr) return;
   list->itemTable = itemTable;
   list->sequence = sequence;

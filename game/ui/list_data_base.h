@@ -90,7 +90,7 @@ namespace UiListBase {
 // allowed.
 void Init(CUiListBase* list, int32_t capacity, int32_t lineCount, int32_t* itemTable, int32_t* sequence,
           int32_t* lineIds, uint32_t* markedBits, uint32_t* hiddenBits, uint32_t* disabledBits,
-          uint32_t* forcedBits);
+          uint32_t* forcedBits) noexcept;
 
 // Whether a scroll animation runs (state set, stage below 4).
 bool IsScrolling(const CUiListBase& list);

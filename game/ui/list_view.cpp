@@ -51,6 +51,13 @@ Point2D LineOrigin(const CListViewBase& view, int32_t i, float pixelOffset) {
 
 // ---------------------------------------------------------------- the view ---
 
+CUiLineBase::~CUiLineBase() = default;
+CUiTabBase::~CUiTabBase() = default;
+CUiIndexBase::~CUiIndexBase() = default;
+
+CListViewBase::CListViewBase() noexcept = default;
+CListViewBase::~CListViewBase() = default;
+
 void CListViewBase::Init(CUiListBase* listData, int32_t lineCount, CUiIndexBase* indexObject, CUiTabBase* tabObject,
                          CUiLineBase* firstLine, CPrimVSTrans2D* pushTransforms, CPrimVSTrans2D* popTransforms,
                          CPrimStretch9* frames, void* extraPointer) {

@@ -43,7 +43,9 @@ inline constexpr float kListCursorDepth = -10.45f;
 class CUiLineBase {
  public:
   CUiLineBase() = default;
-  virtual ~CUiLineBase() = default;
+  // Out of line, as the tab's and the index's: the virtual table is then
+  // compiled once, not in every unit that builds a list.
+  virtual ~CUiLineBase();
   CUiLineBase(const CUiLineBase&) = delete;
   CUiLineBase& operator=(const CUiLineBase&) = delete;
 
@@ -71,7 +73,7 @@ class CUiLineBase {
 class CUiTabBase {
  public:
   CUiTabBase() = default;
-  virtual ~CUiTabBase() = default;
+  virtual ~CUiTabBase();
   CUiTabBase(const CUiTabBase&) = delete;
   CUiTabBase& operator=(const CUiTabBase&) = delete;
 
@@ -105,7 +107,7 @@ struct ListIndexEntry {
 class CUiIndexBase {
  public:
   CUiIndexBase() = default;
-  virtual ~CUiIndexBase() = default;
+  virtual ~CUiIndexBase();
   CUiIndexBase(const CUiIndexBase&) = delete;
   CUiIndexBase& operator=(const CUiIndexBase&) = delete;
 
@@ -131,8 +133,10 @@ void DrawListIndex(CUiIndexBase* index);
 
 class CListViewBase {
  public:
-  CListViewBase() = default;
-  virtual ~CListViewBase() = default;
+  // Out of line: inline, every list window's unit compiled the view's
+  // primitives and its virtual table again.
+  CListViewBase() noexcept;
+  virtual ~CListViewBase();
   CListViewBase(const CListViewBase&) = delete;
   CListViewBase& operator=(const CListViewBase&) = delete;
 

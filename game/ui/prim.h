@@ -123,7 +123,7 @@ class CPrim : public IOverlayPrim {
   PrimHeader header = kPrimConstructedBits;
 
  protected:
-  explicit CPrim(uint32_t kind) : header(kPrimConstructedBits | (kind & kPrimKindMask)) {}
+  explicit CPrim(uint32_t kind) noexcept : header(kPrimConstructedBits | (kind & kPrimKindMask)) {}
   CPrim(const CPrim&) = default;
   CPrim& operator=(const CPrim&) = default;
 

@@ -105,7 +105,7 @@ void CopyStringToArena(CPrimFont* font, const char* text) {
 
 // --------------------------------------------------------------- laying out ---
 
-CPrimFont::CPrimFont() : CPrim(PRIM_FONT) { header = WithScaleMode(header, 2); }
+CPrimFont::CPrimFont() noexcept : CPrim(PRIM_FONT) { header = WithScaleMode(header, 2); }
 
 void CPrimFont::Reset() {
   quads = nullptr;

@@ -16,7 +16,7 @@ class CPrimFont : public CPrim {
  public:
   // Kind 4 with scale mode 2 (depth preset 3): no quads, no string, depth
   // 0, alpha 255.
-  CPrimFont();
+  CPrimFont() noexcept;
 
   IOverlayPrim* Draw(hxgl::CDX9GraphicsDevice* device, IOverlaySource* list) override;
   IOverlayPrim* Next() override { return this + 1; }

@@ -12,7 +12,7 @@ constexpr uint32_t kStencilInside = 255;
 
 }  // namespace
 
-CPrimScissor::CPrimScissor() : CPrim(PRIM_SCISSOR) { header = WithScaleMode(header, 2); }
+CPrimScissor::CPrimScissor() noexcept : CPrim(PRIM_SCISSOR) { header = WithScaleMode(header, 2); }
 
 IOverlayPrim* CPrimScissor::Draw(hxgl::CDX9GraphicsDevice* device, IOverlaySource* list) {
   if (IsHidden() || device == nullptr) return Next();

@@ -13,7 +13,7 @@
 class CPrimScissor : public CPrim {
  public:
   // Kind 8, scale mode 2, disabled.
-  CPrimScissor();
+  CPrimScissor() noexcept;
 
   IOverlayPrim* Draw(hxgl::CDX9GraphicsDevice* device, IOverlaySource* list) override;
   IOverlayPrim* Next() override { return this + 1; }

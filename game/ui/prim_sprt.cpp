@@ -3,7 +3,7 @@
 #include "game/ui/emit_2d.h"
 #include "game/ui/prim_outline.h"
 
-CPrimSprt::CPrimSprt() : CPrim(PRIM_SPRITE), colour(ToLinearColor(255, 255, 255, 255)) {}
+CPrimSprt::CPrimSprt() noexcept : CPrim(PRIM_SPRITE), colour(ToLinearColor(255, 255, 255, 255)) {}
 
 CPrimSprt* CPrimSprt::ConstructWrap(void* storage) {
   return storage != nullptr ? new (storage) CPrimSprt() : nullptr;

@@ -17,7 +17,7 @@ class CPrimSprt : public CPrim {
  public:
   // Kind 0, header 0x20300000: no texture, the whole texture, white,
   // shadow colour 0, an empty rectangle at depth 0.
-  CPrimSprt();
+  CPrimSprt() noexcept;
 
   IOverlayPrim* Draw(hxgl::CDX9GraphicsDevice* device, IOverlaySource* list) override;
   IOverlayPrim* Next() override { return this + 1; }

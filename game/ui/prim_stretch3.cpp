@@ -4,7 +4,7 @@
 
 #include "game/ui/prim_gradient.h"
 
-CPrimStretch3::CPrimStretch3() : CPrim(PRIM_STRETCH3), colour(ToLinearColor(255, 255, 255, 255)) {
+CPrimStretch3::CPrimStretch3() noexcept : CPrim(PRIM_STRETCH3), colour(ToLinearColor(255, 255, 255, 255)) {
   header = WithScaleMode(header, 2);
 }
 

@@ -25,7 +25,7 @@ class CPrimStretch3 : public CPrim {
 
   // Kind 5, scale mode 2: no texture, the whole texture, white, an empty
   // vertical bar at depth 0 without a gradient.
-  CPrimStretch3();
+  CPrimStretch3() noexcept;
 
   IOverlayPrim* Draw(hxgl::CDX9GraphicsDevice* device, IOverlaySource* list) override;
   IOverlayPrim* Next() override { return this + 1; }

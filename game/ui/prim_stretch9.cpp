@@ -17,7 +17,7 @@ void NineEdges(float origin, float length, float first, float last, float out[4]
 
 }  // namespace
 
-CPrimStretch9::CPrimStretch9() : CPrim(PRIM_STRETCH9), colour(ToLinearColor(255, 255, 255, 255)) {
+CPrimStretch9::CPrimStretch9() noexcept : CPrim(PRIM_STRETCH9), colour(ToLinearColor(255, 255, 255, 255)) {
   header = WithScaleMode(header, 2);
 }
 

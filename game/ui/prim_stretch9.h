@@ -30,7 +30,7 @@ class CPrimStretch9 : public CPrim {
 
   // Kind 6, scale mode 2: no texture, texture origin (0, 0), white, an
   // empty frame at depth 0 without a gradient.
-  CPrimStretch9();
+  CPrimStretch9() noexcept;
 
   IOverlayPrim* Draw(hxgl::CDX9GraphicsDevice* device, IOverlaySource* list) override;
   IOverlayPrim* Next() override { return this + 1; }

@@ -13,7 +13,7 @@ float Towards(float from, float to, float f) { return to >= from ? from + f * (t
 
 }  // namespace
 
-CPrimVSTrans2D::CPrimVSTrans2D() : CPrim(PRIM_TRANSFORM) {}
+CPrimVSTrans2D::CPrimVSTrans2D() noexcept : CPrim(PRIM_TRANSFORM) {}
 
 void CPrimVSTrans2D::Reset() {
   const PrimHeader kept = header;

@@ -15,7 +15,7 @@ struct Transform3DParams;
 class CPrimVSTrans2D : public CPrim {
  public:
   // Kind 7, header 0x20300007, disabled, the transform defaults (Reset).
-  CPrimVSTrans2D();
+  CPrimVSTrans2D() noexcept;
 
   // Nothing while hidden. Enabled: pushes a 2D entry (fade, scale,
   // offset), or with the 3D flag a perspective one; disabled: pops one.

@@ -413,6 +413,9 @@ int32_t CEditBushouActionCtrl::ListCursorItem(int32_t id) const {
   return data != nullptr ? GetListCursorItem(data) : -1;
 }
 
+CEditBushouActionCtrl::CEditBushouActionCtrl() = default;
+CEditBushouActionCtrl::~CEditBushouActionCtrl() = default;
+
 void CEditBushouActionCtrl::SetUp() {
   if (!IsChild(&window)) AddChild(&window);
   if (!IsChild(&infoWindow)) AddChild(&infoWindow);

@@ -263,7 +263,10 @@ class CEditBushouActionWin : public CEditPageWin {
 
 class CEditBushouActionCtrl : public CCtrlWindow {
  public:
-  CEditBushouActionCtrl() = default;
+  // Out of line: its list windows are built and destroyed in this unit
+  // only.
+  CEditBushouActionCtrl();
+  ~CEditBushouActionCtrl() override;
 
   // The window, the information window at (97, 462), the six lists and
   // the recommended sets as children with their listeners; the lists at

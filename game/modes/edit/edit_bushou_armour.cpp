@@ -230,6 +230,9 @@ int32_t CEditBushouProtectorEntrance::TakeNotedKind() {
 
 // ====================================================== the page controller
 
+CEditBushouProtectorCtrl::CEditBushouProtectorCtrl() = default;
+CEditBushouProtectorCtrl::~CEditBushouProtectorCtrl() = default;
+
 void CEditBushouProtectorCtrl::SetUp() {
   if (!IsChild(&entrance)) AddChild(&entrance);
   if (!IsChild(&list)) AddChild(&list);

@@ -196,7 +196,10 @@ class CEditBushouProtectorEntrance : public CEditPageWin {
 
 class CEditBushouProtectorCtrl : public CCtrlWindow {
  public:
-  CEditBushouProtectorCtrl() = default;
+  // Out of line: its list windows are built and destroyed in this unit
+  // only.
+  CEditBushouProtectorCtrl();
+  ~CEditBushouProtectorCtrl() override;
 
   // The entrance and the set list as children with their listeners, both
   // set up; the list at (82, 104) with size (744, 632).

@@ -201,6 +201,9 @@ int32_t CEditBushouBodyWin::FocusedId() const { return buttons.focused != nullpt
 
 // ====================================================== the page controller
 
+CEditBushouBodyCtrl::CEditBushouBodyCtrl() = default;
+CEditBushouBodyCtrl::~CEditBushouBodyCtrl() = default;
+
 void CEditBushouBodyCtrl::SetUp() {
   if (!IsChild(&window)) AddChild(&window);
   if (!IsChild(&shapeList)) AddChild(&shapeList);

@@ -131,7 +131,10 @@ class CEditBushouBodyWin : public CDominyWindowBase {
 
 class CEditBushouBodyCtrl : public CCtrlWindow {
  public:
-  CEditBushouBodyCtrl() = default;
+  // Out of line: its list windows are built and destroyed in this unit
+  // only.
+  CEditBushouBodyCtrl();
+  ~CEditBushouBodyCtrl() override;
 
   // The window and the shape list as children with their listeners, both
   // set up; the list at the shared list position (97, 136).

@@ -851,6 +851,9 @@ CEditBushouGenderFaceCtrl::FaceList CEditBushouGenderFaceCtrl::List(int32_t list
   }
 }
 
+CEditBushouGenderFaceCtrl::CEditBushouGenderFaceCtrl() = default;
+CEditBushouGenderFaceCtrl::~CEditBushouGenderFaceCtrl() = default;
+
 void CEditBushouGenderFaceCtrl::SetUp() {
   if (!IsChild(&overview)) AddChild(&overview);
   if (!IsChild(&templateList)) AddChild(&templateList);

@@ -491,6 +491,10 @@ int32_t GetFaceButtonGuide(int32_t button);
 // both ending the page through the owner callback.
 class CEditBushouGenderFaceCtrl : public CCtrlWindow {
  public:
+  // Out of line: its list windows are built and destroyed in this unit
+  // only.
+  CEditBushouGenderFaceCtrl();
+  ~CEditBushouGenderFaceCtrl() override;
   void SetUp() override;
   void TearDown() override;
   // The open page's reload wait, then a pending list preview: once the

@@ -97,6 +97,9 @@ void CUiSimpleTabEditBushouFileSel::Update() {
 
 // ================================================================= the list
 
+CEditBushouFileListWin::CEditBushouFileListWin() = default;
+CEditBushouFileListWin::~CEditBushouFileListWin() = default;
+
 void CEditBushouFileListWin::SetUp() {
   CListWindow::SetUp();
   RebuildList();
@@ -141,6 +144,9 @@ void CUiLineReceptBushouFileSel::Draw() {
   SetupEditOfficerLinePrims(prims, x, y, record, cursor, disabled, true, name_, sizeof name_);
   if (record != nullptr && !Is2DDrawListFull()) PushDrawEntry(&marker, &secondMarker + 1, 0);
 }
+
+CReceptBushouFileListWin::CReceptBushouFileListWin() = default;
+CReceptBushouFileListWin::~CReceptBushouFileListWin() = default;
 
 void CReceptBushouFileListWin::SetUp() {
   CListWindow::SetUp();

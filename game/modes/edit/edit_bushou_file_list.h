@@ -103,6 +103,10 @@ using EditBushouFileSelList =
 
 class CEditBushouFileListWin : public CListWindow<EditBushouFileSelList, int32_t> {
  public:
+  // Out of line: the list is built and destroyed in this unit only, not
+  // again in every unit of the screens that hold one.
+  CEditBushouFileListWin();
+  ~CEditBushouFileListWin() override;
   // The base's binding, then the list built.
   void SetUp() override;
   // The two extra buttons (delete, mark), start (the commands) and the
@@ -162,6 +166,9 @@ using ReceptBushouFileSelList =
 
 class CReceptBushouFileListWin : public CListWindow<ReceptBushouFileSelList, int32_t> {
  public:
+  // Out of line, as the officer file list's.
+  CReceptBushouFileListWin();
+  ~CReceptBushouFileListWin() override;
   // The base's binding, then the list built.
   void SetUp() override;
 };

@@ -91,6 +91,9 @@ void RandomLookCommitted() {
 
 // ========================================================== the controller
 
+CEditBushouMenuCtrl::CEditBushouMenuCtrl() = default;
+CEditBushouMenuCtrl::~CEditBushouMenuCtrl() = default;
+
 void CEditBushouMenuCtrl::SetUp() {
   // The entries run in this order each frame: the menu, the pages, then
   // the sheet and the presets over them.

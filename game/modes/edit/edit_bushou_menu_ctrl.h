@@ -55,7 +55,10 @@ inline constexpr int32_t kEditBushouAnswerNo = 3;
 // the edited officer beside the menu and hides while a page is open.
 class CEditBushouMenuCtrl : public CCtrlWindow {
  public:
-  CEditBushouMenuCtrl() = default;
+  // Out of line, as its pages': the pages and their list windows are
+  // built in their own units, not again in every unit that makes the menu.
+  CEditBushouMenuCtrl();
+  ~CEditBushouMenuCtrl() override;
 
   // The menu (layer 1), the pages (layer 0) as children, set up, placed
   // and listened to; the preset timer -1.

@@ -222,6 +222,9 @@ void CEditBushouAbilityWin::WriteBack() {
 
 // ====================================================== the page controller
 
+CEditBushouAbilityCtrl::CEditBushouAbilityCtrl() = default;
+CEditBushouAbilityCtrl::~CEditBushouAbilityCtrl() = default;
+
 void CEditBushouAbilityCtrl::SetUp() {
   if (!IsChild(&window)) AddChild(&window);
   if (!IsChild(&infoWindow)) AddChild(&infoWindow);
@@ -430,6 +433,9 @@ void CEditBushouVoiceWin::WriteBack() {
   (void)ApplyEditItem(&voiceItem, true);
   ApplyEditSliderItem(&pitchValue);
 }
+
+CEditBushouVoiceCtrl::CEditBushouVoiceCtrl() = default;
+CEditBushouVoiceCtrl::~CEditBushouVoiceCtrl() = default;
 
 void CEditBushouVoiceCtrl::SetUp() {
   if (!IsChild(&window)) AddChild(&window);

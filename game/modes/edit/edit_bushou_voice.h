@@ -161,7 +161,10 @@ enum EDIT_ABILITY_LIST_ID : int32_t {
 
 class CEditBushouAbilityCtrl : public CCtrlWindow {
  public:
-  CEditBushouAbilityCtrl() = default;
+  // Out of line: its list windows are built and destroyed in this unit
+  // only.
+  CEditBushouAbilityCtrl();
+  ~CEditBushouAbilityCtrl() override;
 
   // The window, its information window and both lists as children with
   // their listeners; the window at (97, 108), the information window at
@@ -240,7 +243,10 @@ class CEditBushouVoiceWin : public CEditPageWin {
 
 class CEditBushouVoiceCtrl : public CCtrlWindow {
  public:
-  CEditBushouVoiceCtrl() = default;
+  // Out of line: its list windows are built and destroyed in this unit
+  // only.
+  CEditBushouVoiceCtrl();
+  ~CEditBushouVoiceCtrl() override;
 
   // The window and the voice list as children with their listeners; the
   // window at (97, 108), the list at (97, 136); no list open, sample 0.

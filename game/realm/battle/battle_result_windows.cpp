@@ -325,6 +325,9 @@ void OnBootyListInput(void* target, int32_t code) {
 
 }  // namespace
 
+CUiBootyListWin::CUiBootyListWin() = default;
+CUiBootyListWin::~CUiBootyListWin() = default;
+
 void CDominyBattleResultBootyWindow::Update() {
   CDominyWindowBase::Update();
   list.Update();

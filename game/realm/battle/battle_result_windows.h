@@ -286,7 +286,13 @@ using CBootyListFiltering =
     CFilteringManagerTmpl<CFilterTmpl<&UiFilteringFunc::BattleResultBooty::IsMatch, 0, 0, 1>>;
 using CBootyList = CListMVCTmpl<kBattleResultWeapons, kBootyListLines, CUiBootyListLine, CUiTabTmpl<int32_t>,
                                 CUiBootyListIndex, CListLayout<28>, CBootyListFiltering, CSortingManagerTmpl<>>;
-class CUiBootyListWin : public CListWindow<CBootyList, WEAPON_ID> {};
+class CUiBootyListWin : public CListWindow<CBootyList, WEAPON_ID> {
+ public:
+  // Out of line: the list is built in this unit only, not again in every
+  // screen's unit that holds the window.
+  CUiBootyListWin();
+  ~CUiBootyListWin() override;
+};
 
 // Where the booty list stands on the result screen.
 inline constexpr float kBootyListX = 455.0f;

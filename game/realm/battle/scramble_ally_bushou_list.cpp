@@ -104,6 +104,9 @@ void CUiScrambleAllyBushouListIndex::BeforeDraw() {
 
 // ------------------------------------------------------------- the list ---
 
+CScrambleAllyBushouListWindow::CScrambleAllyBushouListWindow() = default;
+CScrambleAllyBushouListWindow::~CScrambleAllyBushouListWindow() = default;
+
 bool CScrambleAllyBushouListWindow::OnDecide() {
   // Only the bit: a rebuild here would move the cursor off the officer
   // the listener is about to read as the choice.

@@ -91,6 +91,9 @@ using CScrambleAllyBushouListMVC =
 
 class CScrambleAllyBushouListWindow : public CListWindow<CScrambleAllyBushouListMVC> {
  public:
+  // Out of line: the list is built in this unit only.
+  CScrambleAllyBushouListWindow();
+  ~CScrambleAllyBushouListWindow() override;
   // Decide marks the current officer hidden (the selection puts him into
   // a slot); he stays current, and leaves the list at the next rebuild.
   bool OnDecide() override;

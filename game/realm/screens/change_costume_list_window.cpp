@@ -105,6 +105,9 @@ int32_t CUiDominyChangeCostumeListWindow::StoredCostume() const {
   return costumeAtSetUp;
 }
 
+CUiDominyChangeCostumeListWindow::CUiDominyChangeCostumeListWindow() = default;
+CUiDominyChangeCostumeListWindow::~CUiDominyChangeCostumeListWindow() = default;
+
 void CUiDominyChangeCostumeListWindow::SetUp() {
   CListWindow::SetUp();
   SetCostumeListSubject(officer);

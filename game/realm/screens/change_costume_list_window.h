@@ -99,6 +99,10 @@ class CChangeCostumeListMVC
 
 class CUiDominyChangeCostumeListWindow : public CListWindow<CChangeCostumeListMVC> {
  public:
+  // Out of line: the list is built in this unit only, not again in each
+  // mode's unit that holds the window.
+  CUiDominyChangeCostumeListWindow();
+  ~CUiDominyChangeCostumeListWindow() override;
   // Slot 14: the list bound, the binding words into the model, the list
   // rebuilt; the officer's costume to go back to on cancel noted; light
   // preset record 0 read (kept as it was when the file cannot be read or

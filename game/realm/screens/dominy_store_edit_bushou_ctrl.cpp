@@ -18,6 +18,9 @@ void SetStoreMessageOwner() { GetUiServices().setCurrentMessageOwner(kFileOwnerS
 
 }  // namespace
 
+CDominyStoreEditBushouCtrl::CDominyStoreEditBushouCtrl() = default;
+CDominyStoreEditBushouCtrl::~CDominyStoreEditBushouCtrl() = default;
+
 void CDominyStoreEditBushouCtrl::SetUp() {
   ResetEditBushouFileSel(&sel);
   storeSlot = -1;

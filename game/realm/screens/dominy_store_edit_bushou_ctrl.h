@@ -25,6 +25,10 @@ inline constexpr float kStoreHelpY = 599.0f;
 
 class CDominyStoreEditBushouCtrl : public CCtrlWindow {
  public:
+  // Out of line: the game-clear screen that holds one would otherwise
+  // build its list window and officer sheet in each of its units.
+  CDominyStoreEditBushouCtrl();
+  ~CDominyStoreEditBushouCtrl() override;
   // Slot 14: the words reset; only the list (in front), the sheet and the
   // help entered and set up, placed, the list's events to
   // OnStoreListEvent.

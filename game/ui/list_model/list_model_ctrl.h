@@ -39,7 +39,7 @@ class CListModelCtrlTmpl : public CListModelCtrlBase {
   static constexpr int32_t kCapacity = N;
   static constexpr int32_t kLineCount = M;
 
-  CListModelCtrlTmpl() {
+  CListModelCtrlTmpl() noexcept {
     list = &listData;
     filtering = &filteringManager;
     sorting = &sortingManager;

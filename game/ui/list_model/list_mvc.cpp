@@ -1,5 +1,7 @@
 #include "game/ui/list_model/list_mvc.h"
 
+#include <algorithm>
+
 namespace {
 
 struct LayoutRow {
@@ -82,4 +84,51 @@ ListLayoutValues GetListLayout(int32_t k) {
     if (row.k == k) return row.values;
   }
   return ListLayoutValues{};
+}
+
+// ------------------------------------------------------------- the viewer ---
+
+void SetUpListViewer(CListViewBase& view, CListModelCtrlBase* model, int32_t lineCount, int32_t layoutNumber,
+                     CUiIndexBase* index, CUiTabBase* tab, CUiLineBase* firstLine, CPrimVSTrans2D* pushTransforms,
+                     CPrimVSTrans2D* popTransforms, CPrimStretch9* frames) noexcept {
+  view.Init(model != nullptr ? model->list : nullptr, lineCount, index, tab, firstLine, pushTransforms, popTransforms,
+            frames, nullptr);
+  const ListLayoutValues layout = AlignListViewer(view, layoutNumber);
+  view.listOffsetX = layout.linesX;
+  view.unusedGeometry = 0.0f;
+  view.linePitch = layout.linePitch;
+  view.lineWidth = layout.lineWidth;
+  view.scrollBarExtra = layout.lineHeight;
+  view.tabOffsetX = layout.tabX;
+  view.indexOffsetX = layout.indexX;
+  if (index != nullptr) index->SetUp();
+}
+
+int32_t GetListViewerLineId(const CListModelCtrlBase* model, int32_t i) {
+  const CUiListBase* data = model != nullptr ? model->list : nullptr;
+  if (data == nullptr || data->lineIds == nullptr || i >= data->lineIdCount) return -1;
+  return data->lineIds[i];
+}
+
+bool GetListViewerTabParameters(const CListModelCtrlBase* model, bool twoRows, int32_t* first, int32_t* second) {
+  const CFilteringManagerBase* manager = model != nullptr ? model->filtering : nullptr;
+  if (manager == nullptr || manager->filters[0] == nullptr) return false;
+  if (twoRows) {
+    if (manager->filters[1] == nullptr) return false;
+    *first = manager->filters[0]->parameter;
+    *second = manager->filters[1]->parameter;
+    return true;
+  }
+  if (manager->filterCount == 0) return false;
+  *first = manager->filters[0]->parameter;
+  return true;
+}
+
+ListLayoutValues AlignListViewer(CListViewBase& view, int32_t layoutNumber) {
+  const ListLayoutValues layout = GetListLayout(layoutNumber);
+  const float shift = -std::min(layout.tabY, layout.indexY);
+  view.listOffsetY = layout.linesY + shift;
+  view.tabOffsetY = layout.tabY + shift;
+  view.indexOffsetY = layout.indexY + shift;
+  return layout;
 }

@@ -10,7 +10,6 @@
 // Threads: the thread that steps the screen; nothing is locked and
 // nothing is allocated.
 
-#include <algorithm>
 #include <cstdint>
 #include <type_traits>
 
@@ -70,6 +69,29 @@ concept ListTabSpansList = requires(Tab& tab) {
 // How much narrower than the lines a spanning tab is.
 inline constexpr float kListSpanningTabInset = 10.0f;
 
+// The viewer's work that its line, tab and index classes do not change,
+// compiled once here rather than again in every list window's unit.
+
+// Builds the view over `model`'s list (none for a null model): Init with
+// the viewer's `lineCount` visible lines and its objects, then layout
+// `layoutNumber`'s line origin, pitch and width and the tab's and the
+// index's offsets, aligned to the view's top edge, then the index's set-up.
+// The line objects are chained already.
+void SetUpListViewer(CListViewBase& view, CListModelCtrlBase* model, int32_t lineCount, int32_t layoutNumber,
+                     CUiIndexBase* index, CUiTabBase* tab, CUiLineBase* firstLine, CPrimVSTrans2D* pushTransforms,
+                     CPrimVSTrans2D* popTransforms, CPrimStretch9* frames) noexcept;
+// The visible id of line object `i`: -1 without a model, list or line ids,
+// and for an i past the list's line ids.
+int32_t GetListViewerLineId(const CListModelCtrlBase* model, int32_t i);
+// The filter parameters a tab shows: with `twoRows`, the first and the
+// second slot's while both exist; else the first slot's (into `first`)
+// while slots are configured. False, nothing written, otherwise.
+bool GetListViewerTabParameters(const CListModelCtrlBase* model, bool twoRows, int32_t* first, int32_t* second);
+// The upper of the tab and the index kept at the view's top edge: the
+// vertical offsets of the lines, the tab and the index from layout
+// `layoutNumber`, which is returned.
+ListLayoutValues AlignListViewer(CListViewBase& view, int32_t layoutNumber);
+
 template <class Model, class Line, int32_t M, class Tab, class Index, class Layout>
 class CListViewerTmpl : public CListViewBase {
   static_assert(std::is_base_of_v<CUiLineBase, Line>, "a line class");
@@ -81,20 +103,10 @@ class CListViewerTmpl : public CListViewBase {
   static constexpr int32_t kLineObjects = M + 1;
 
   // `model` is built already: the viewer takes its list data.
-  explicit CListViewerTmpl(CListModelCtrlBase* model_) : model(model_) {
-    Init(model_ != nullptr ? model_->list : nullptr, M, &index, &tab, &lines[0], linePushStore, linePopStore,
-         frameStore, nullptr);
+  explicit CListViewerTmpl(CListModelCtrlBase* model_) noexcept : model(model_) {
     for (int32_t i = 0; i + 1 < kLineObjects; ++i) lines[i].next = &lines[i + 1];
-    const ListLayoutValues layout = GetListLayout(Layout::kNumber);
-    listOffsetX = layout.linesX;
-    unusedGeometry = 0.0f;
-    linePitch = layout.linePitch;
-    lineWidth = layout.lineWidth;
-    scrollBarExtra = layout.lineHeight;
-    tabOffsetX = layout.tabX;
-    indexOffsetX = layout.indexX;
-    Align(layout);
-    index.SetUp();
+    SetUpListViewer(*this, model_, M, Layout::kNumber, &index, &tab, &lines[0], linePushStore, linePopStore,
+                    frameStore);
   }
   ~CListViewerTmpl() override = default;
 
@@ -105,26 +117,25 @@ class CListViewerTmpl : public CListViewBase {
   // tab is made 10 narrower than the lines; the upper of the tab and the
   // index is kept at the view's top edge.
   void UpdateView() override {
-    const CUiListBase* data = model != nullptr ? model->list : nullptr;
     for (int32_t i = 0; i < kLineObjects; ++i) {
-      const int32_t id = (data != nullptr && data->lineIds != nullptr && i < data->lineIdCount) ? data->lineIds[i] : -1;
+      const int32_t id = GetListViewerLineId(model, i);
       lines[i].active = id >= 0;
       if constexpr (ListLineCarriesItem<Line>) lines[i].item = static_cast<decltype(lines[i].item)>(id);
     }
-    const CFilteringManagerBase* manager = model != nullptr ? model->filtering : nullptr;
     if constexpr (ListTabHasTwoRows<Tab>) {
-      if (manager != nullptr && manager->filters[0] != nullptr && manager->filters[1] != nullptr) {
-        tab.upperTab.value = static_cast<decltype(tab.upperTab.value)>(manager->filters[0]->parameter);
-        tab.lowerTab.value = static_cast<decltype(tab.lowerTab.value)>(manager->filters[1]->parameter);
+      int32_t upper = 0, lower = 0;
+      if (GetListViewerTabParameters(model, true, &upper, &lower)) {
+        tab.upperTab.value = static_cast<decltype(tab.upperTab.value)>(upper);
+        tab.lowerTab.value = static_cast<decltype(tab.lowerTab.value)>(lower);
       }
     } else if constexpr (ListTabCarriesValue<Tab>) {
-      if (manager != nullptr && manager->filterCount != 0 && manager->filters[0] != nullptr) {
-        tab.value = static_cast<decltype(tab.value)>(manager->filters[0]->parameter);
+      int32_t value = 0, unused = 0;
+      if (GetListViewerTabParameters(model, false, &value, &unused)) {
+        tab.value = static_cast<decltype(tab.value)>(value);
       }
     }
-    const ListLayoutValues layout = GetListLayout(Layout::kNumber);
+    const ListLayoutValues layout = AlignListViewer(*this, Layout::kNumber);
     if constexpr (ListTabSpansList<Tab>) tab.width = layout.lineWidth - kListSpanningTabInset;
-    Align(layout);
   }
 
   Line lines[kLineObjects];
@@ -134,14 +145,6 @@ class CListViewerTmpl : public CListViewBase {
   CPrimVSTrans2D linePushStore[kLineObjects];
   CPrimVSTrans2D linePopStore[kLineObjects];
   CPrimStretch9 frameStore[kLineObjects * 3];
-
- private:
-  void Align(const ListLayoutValues& layout) {
-    const float shift = -std::min(layout.tabY, layout.indexY);
-    listOffsetY = layout.linesY + shift;
-    tabOffsetY = layout.tabY + shift;
-    indexOffsetY = layout.indexY + shift;
-  }
 };
 
 // -------------------------------------------------------- the composition ---
@@ -157,7 +160,7 @@ class CListMVCTmpl : public CListModelCtrlTmpl<N, M, Filtering, Sorting, Disable
   using Model = CListModelCtrlTmpl<N, M, Filtering, Sorting, Disabled>;
   using Viewer = CListViewerTmpl<Model, Line, M, Tab, Index, Layout>;
 
-  CListMVCTmpl() : Model(), Viewer(static_cast<Model*>(this)) {}
+  CListMVCTmpl() noexcept : Model(), Viewer(static_cast<Model*>(this)) {}
   ~CListMVCTmpl() override = default;
 
   // The view a list window feeds and draws.

@@ -22,7 +22,7 @@ class CUiListTmpl : public CUiListBase {
  public:
   static constexpr int32_t kBitWords = (N + 31) / 32;
 
-  CUiListTmpl() {
+  CUiListTmpl() noexcept {
     UiListBase::Init(this, N, M, itemStore, sequenceStore, lineIdStore, markedStore, hiddenStore, disabledStore,
                      forcedStore);
     for (int32_t i = 0; i < N; ++i) {

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
-CFilter::CFilter(FilterPredicate predicate_, int32_t a, int32_t b, bool fixedSlot)
+CFilter::CFilter(FilterPredicate predicate_, int32_t a, int32_t b, bool fixedSlot) noexcept
     : predicate(predicate_), parameter(a), minimum(a), maximum(b), fixed(fixedSlot) {}
+
+CFilter::~CFilter() = default;
 
 bool CFilter::Passes(int32_t item) const {
   if (predicate == nullptr) return false;
@@ -15,6 +17,8 @@ bool CFilter::Passes(int32_t item) const {
 void CFilter::SetParameter(int32_t value) {
   parameter = std::min(std::max(value, minimum), maximum);
 }
+
+CFilteringManagerBase::~CFilteringManagerBase() = default;
 
 bool CFilteringManagerBase::Test(int32_t item) const {
   // A count past the slot array is a broken configuration; only the slots
@@ -34,4 +38,15 @@ void CFilteringManagerBase::SetFilterParam(int32_t slot, int32_t value) {
 CFilter* CFilteringManagerBase::GetFilter(int32_t slot) const {
   if (slot < 0 || slot >= kFilterSlotCount) return nullptr;
   return filters[slot];
+}
+
+void CFilteringManagerBase::BindSlots(CFilter* const (&slots)[kFilterSlotCount]) noexcept {
+  bool configured = true;
+  for (int32_t i = 0; i < kFilterSlotCount; ++i) {
+    filters[i] = slots[i];
+    configured = configured && slots[i]->predicate != nullptr;
+    if (!configured) continue;
+    slots[i]->enabled = true;
+    ++filterCount;
+  }
 }

@@ -31,8 +31,9 @@ class CFilter {
   // `fixedSlot` keeps the category keys off the parameter. The slot starts
   // disabled, not inverted, with nothing skipped: the manager that owns it
   // enables its configured slots.
-  CFilter(FilterPredicate predicate, int32_t a, int32_t b, bool fixedSlot);
-  virtual ~CFilter() = default;
+  CFilter(FilterPredicate predicate, int32_t a, int32_t b, bool fixedSlot) noexcept;
+  // Out of line, as the manager's: the virtual table is compiled once.
+  virtual ~CFilter();
 
   // The predicate's answer, as a byte, that drops an item: 0 normally, 1
   // inverts the slot (items the predicate accepts are dropped).
@@ -57,7 +58,7 @@ class CFilter {
 class CFilteringManagerBase {
  public:
   CFilteringManagerBase() = default;
-  virtual ~CFilteringManagerBase() = default;
+  virtual ~CFilteringManagerBase();
 
   // Whether `item` passes every configured slot: with no configured slot
   // every item passes; otherwise slots 0 .. filterCount - 1 in order, the
@@ -79,4 +80,12 @@ class CFilteringManagerBase {
   CFilter* filters[kFilterSlotCount] = {};
   // Configured slots; only filters[0 .. filterCount - 1] are tested.
   uint8_t filterCount = 0;
+
+ protected:
+  // Points the slot array at `slots`, a configuration's own. Every slot
+  // with a predicate counts as configured and starts enabled, its
+  // parameter at its minimum. Counting stops at the first empty slot:
+  // only the leading slots are tested, so a configured slot behind an
+  // empty one could never be reached anyway.
+  void BindSlots(CFilter* const (&slots)[kFilterSlotCount]) noexcept;
 };

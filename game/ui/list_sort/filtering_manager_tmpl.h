@@ -17,7 +17,7 @@
 template <FilterPredicate Predicate, int32_t First, int32_t Maximum, int32_t Fixed>
 class CFilterTmpl : public CFilter {
  public:
-  CFilterTmpl() : CFilter(Predicate, First, Maximum, Fixed != 0) {}
+  CFilterTmpl() noexcept : CFilter(Predicate, First, Maximum, Fixed != 0) {}
 };
 
 // The slot that fills a configuration: no predicate, range 0..0, fixed.
@@ -39,21 +39,10 @@ class CFilteringManagerTmpl : public CFilteringManagerBase {
                 "every slot is a filter");
 
  public:
-  // Every slot with a predicate counts as configured and starts enabled,
-  // its parameter at its minimum. Counting stops at the first empty slot:
-  // only the leading slots are tested, so a configured slot behind an
-  // empty one could never be reached anyway.
-  CFilteringManagerTmpl() {
+  CFilteringManagerTmpl() noexcept {
     CFilter* const slots[kFilterSlotCount] = {&f0, &f1, &f2,  &f3,  &f4,  &f5,  &f6,  &f7,
                                               &f8, &f9, &f10, &f11, &f12, &f13, &f14, &f15};
-    bool configured = true;
-    for (int32_t i = 0; i < kFilterSlotCount; ++i) {
-      filters[i] = slots[i];
-      configured = configured && slots[i]->predicate != nullptr;
-      if (!configured) continue;
-      slots[i]->enabled = true;
-      ++filterCount;
-    }
+    BindSlots(slots);
   }
   ~CFilteringManagerTmpl() override = default;
   // The base points into the object.

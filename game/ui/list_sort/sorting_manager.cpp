@@ -17,6 +17,21 @@ void MergeSortItems(uint32_t first, uint32_t last, int32_t* ids, SortComparator 
   list_sort_detail::MergeRuns(first, last, ids, g_sortWork, compare, descending);
 }
 
+CUiSort::~CUiSort() = default;
+
+CSortingManagerBase::~CSortingManagerBase() = default;
+
+void CSortingManagerBase::BindKeys(CUiSort* const (&all)[kSortKeyCount]) noexcept {
+  bool configured = true;
+  for (int32_t i = 0; i < kSortKeyCount; ++i) {
+    keys[i] = all[i];
+    configured = configured && all[i]->compare != nullptr;
+    if (!configured) continue;
+    all[i]->enabled = true;
+    ++keyCount;
+  }
+}
+
 void CSortingManagerBase::Sort(int32_t* ids, uint32_t n) const {
   if (ids == nullptr || n < 2) return;
   const int32_t count = std::min<int32_t>(keyCount, kSortKeyCount);

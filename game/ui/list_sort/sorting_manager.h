@@ -25,8 +25,9 @@ class CUiSort {
  public:
   CUiSort() = default;
   // Starts disabled: the manager that owns the key enables it.
-  CUiSort(SortComparator compare_, bool descending_) : compare(compare_), descending(descending_) {}
-  virtual ~CUiSort() = default;
+  CUiSort(SortComparator compare_, bool descending_) noexcept : compare(compare_), descending(descending_) {}
+  // Out of line, as the manager's: the virtual table is compiled once.
+  virtual ~CUiSort();
 
   SortComparator compare = nullptr;
   bool descending = false;
@@ -36,7 +37,7 @@ class CUiSort {
 class CSortingManagerBase {
  public:
   CSortingManagerBase() = default;
-  virtual ~CSortingManagerBase() = default;
+  virtual ~CSortingManagerBase();
 
   // Sorts ids[0 .. n - 1] in place with each enabled key of keys[0 ..
   // keyCount - 1] in turn. Nothing happens (and no comparator is asked)
@@ -46,6 +47,12 @@ class CSortingManagerBase {
 
   CUiSort* keys[kSortKeyCount] = {};
   uint8_t keyCount = 0;
+
+ protected:
+  // Points the key array at `all`, a configuration's own. Every leading
+  // key with a comparator counts as configured and starts enabled; the
+  // first empty key ends the configured ones.
+  void BindKeys(CUiSort* const (&all)[kSortKeyCount]) noexcept;
 };
 
 // Sorts ids[first .. last] (inclusive) in place: a top-down merge sort that

@@ -14,7 +14,7 @@
 template <SortComparator Compare, int32_t Descending>
 class CUiSortTmpl : public CUiSort {
  public:
-  CUiSortTmpl() : CUiSort(Compare, Descending != 0) {}
+  CUiSortTmpl() noexcept : CUiSort(Compare, Descending != 0) {}
 };
 
 // The key that fills a configuration: no comparator.
@@ -30,18 +30,9 @@ class CSortingManagerTmpl : public CSortingManagerBase {
                 "every key is a sort key");
 
  public:
-  // Every leading key with a comparator counts as configured and starts
-  // enabled; the first empty key ends the configured ones.
-  CSortingManagerTmpl() {
+  CSortingManagerTmpl() noexcept {
     CUiSort* const all[kSortKeyCount] = {&k0, &k1, &k2, &k3, &k4, &k5, &k6, &k7};
-    bool configured = true;
-    for (int32_t i = 0; i < kSortKeyCount; ++i) {
-      keys[i] = all[i];
-      configured = configured && all[i]->compare != nullptr;
-      if (!configured) continue;
-      all[i]->enabled = true;
-      ++keyCount;
-    }
+    BindKeys(all);
   }
   ~CSortingManagerTmpl() override = default;
   CSortingManagerTmpl(const CSortingManagerTmpl&) = delete;

@@ -202,6 +202,11 @@ class RecordingBehavior : public CActModuleBehaviorBase {
   bool mustLeaveClimb = false;
   int32_t mountTarget = -1;
   int32_t nearGimmickIndex = -1;
+  uint32_t GetStateWord() override { return stateWord; }
+  const hxgl::S_VECTOR4* GetGoalPoint() override { return hasGoal ? &goal : nullptr; }
+  uint32_t stateWord = 0;
+  bool hasGoal = false;
+  hxgl::S_VECTOR4 goal{0.0f, 0.0f, 0.0f, 1.0f};
 };
 
 class RecordingMotion : public CActModuleMotionBase {
@@ -231,6 +236,13 @@ class AnswerStatus : public CActModuleStatusBase {
   // The rider link a test sets in place of the ride pair's record.
   CActDataBase* GetRider() const override { return rider; }
   CActDataBase* rider = nullptr;
+  // The clone's phase word, the summon's formation word and partner.
+  int32_t GetPhaseWord() override { return phaseWord; }
+  int32_t GetFormationWord() override { return formationWord; }
+  CActDataBase* GetPartner() const override { return partner; }
+  int32_t phaseWord = -1;
+  int32_t formationWord = -1;
+  CActDataBase* partner = nullptr;
   bool IsHoldTimeAOver() override {
     ++holdQueries;
     return holdTimeOver;

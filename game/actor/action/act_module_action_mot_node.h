@@ -362,6 +362,7 @@ class CActModuleActionMotNode : public CActModuleActionMotNodeCommon {
   bool IsModelPointHigh();
   bool IsLinkedActorBusy();
   bool IsTargetWithin1000();
+  bool IsOwnerAtGoal();
   // The player slot 0 or 1 of a player's actor whose index is its player
   // unit's actor; -1 otherwise. `unit` gets the unit when given.
   int32_t PlayerUnitSlot(ActorPlayerUnit* unit) const;

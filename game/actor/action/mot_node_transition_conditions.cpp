@@ -108,10 +108,14 @@ bool CActModuleActionMotNode::TestCondition(int32_t code) {
   }
   if (code >= 174 && code <= 183) return selector == code - 174;
   if (code >= 144 && code <= 173) {
-    // levelB while A.hi 0x400000 holds; otherwise the summons' formation
-    // word, which their status modules do not carry yet: no formation.
+    // levelB while A.hi 0x400000 holds; otherwise a summoned soldier's
+    // formation word.
     if (Any(ahi, 0x400000)) return static_cast<int8_t>(intakeWord[2]) == code - 144;
-    return false;
+    return InRange(kind, 87, 89) && status->GetFormationWord() == code - 144;
+  }
+  if ((code >= 86 && code <= 95) || (code >= 190 && code <= 192)) {
+    const int32_t phase = code <= 95 ? code - 86 : code - 180;
+    return InRange(kind, 67, 86) && status->GetPhaseWord() == phase;
   }
   for (int32_t i = 0; i < 16; ++i) {
     if (kRequestKindCodes[i] == code) return requestKind == i + 1;
@@ -251,6 +255,8 @@ bool CActModuleActionMotNode::TestCondition(int32_t code) {
       return collision != nullptr && Any(collision->flags, 0x100);
     }
     case 193: return IsTargetWithin1000();
+    case 112: return IsOwnerAtGoal();
+    case 113: return behavior != nullptr && Any(behavior->GetStateWord(), 0x10);
 
     // Actor kinds and linked actors.
     case 140: return InRange(kind, 87, 89);
@@ -263,6 +269,13 @@ bool CActModuleActionMotNode::TestCondition(int32_t code) {
              GetActorServices().isUnitObjectClear(status->index);
     case 111: return IsMountKind(kind) ? IsMountBurstReached(status) : Any(ahi, 0x800);
     case 27: return IsLinkedActorBusy();
+    case 185: {
+      // The partner answers the player-character test (code 33) itself.
+      if (!InRange(kind, 87, 89)) return false;
+      CActDataBase* partner = status->GetPartner();
+      auto* other = partner != nullptr ? dynamic_cast<CActModuleActionMotNodeCommon*>(partner->GetAction()) : nullptr;
+      return other != nullptr && other->TestCondition(33);
+    }
     case 186: case 187: case 188: case 189: {
       CActAddStateBase* state = FindAddState(this, 29);
       return state != nullptr && state->GetValueInt() == code - 186;
@@ -297,10 +310,7 @@ bool CActModuleActionMotNode::TestCondition(int32_t code) {
       return record->lookWords[code == 103 ? 1 : 2] < 468;
     }
 
-    // The codes the vocabulary keeps and never answers, and those whose
-    // record the actor kinds' status and behaviour modules do not carry yet:
-    // the behaviour's state word and goal point (112, 113), the clones'
-    // phase word (86-95, 190-192) and the summons' partner link (185).
+    // The codes the vocabulary keeps and never answers.
     default: return false;
   }
 }
@@ -351,6 +361,20 @@ bool CActModuleActionMotNode::IsLinkedActorBusy() {
   const bool b = status->CheckRanbuStock();
   if (!TestActionState(15)) return b;
   return b && (actionFlags & (uint64_t{0x4000} << 32)) != 0 && !status->IsAwake();
+}
+
+bool CActModuleActionMotNode::IsOwnerAtGoal() {
+  constexpr int32_t kFormationState = 21;
+  constexpr float kGoalReach = 200.0f;
+  if (behavior == nullptr || behavior->status == nullptr) return false;
+  CActDataBase* owner = behavior->status->owner;
+  const hxgl::S_VECTOR4* goal = behavior->GetGoalPoint();
+  if (owner == nullptr || goal == nullptr || owner->GetAction() == nullptr || owner->GetPosition() == nullptr) {
+    return false;
+  }
+  if (!owner->GetAction()->TestActionState(kFormationState)) return false;
+  const hxgl::S_VECTOR4& at = owner->GetPosition()->Position;
+  return HorizontalDistance(at.x, at.z, goal->x, goal->z) < kGoalReach;
 }
 
 bool CActModuleActionMotNode::IsTargetWithin1000() {

@@ -24,6 +24,9 @@ class CActModuleBehaviorVehicleFunnel : public CActModuleBehaviorBase {
   ~CActModuleBehaviorVehicleFunnel() override;
   void Reset() override { followedPlayer = -1; }  // 2
   void Think() override;
+  // Its state bits are the follow flags; its goal the formation point.
+  uint32_t GetStateWord() override { return followFlags; }
+  const hxgl::S_VECTOR4* GetGoalPoint() override { return &formationPoint; }
 
   // 0x1 moving horizontally, 0x2 moving vertically, 0x8 formation point
   // taken, 0x10 the followed player answers event 21.

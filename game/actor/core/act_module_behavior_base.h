@@ -58,6 +58,11 @@ class CActModuleBehaviorBase {
   // and 11 the left and right wheel; 0 for any other number and for
   // behaviours that turn nothing.
   virtual float GetTurnValue(int32_t) { return 0.0f; }
+  // The behaviour's state bits and the point it steers for, which the node
+  // data's conditions test (bit 0x10; the goal's x and z). Behaviours that
+  // keep neither answer 0 and none.
+  virtual uint32_t GetStateWord() { return 0; }
+  virtual const hxgl::S_VECTOR4* GetGoalPoint() { return nullptr; }
 
   CActModuleStatusBase* status = nullptr;  // wired by the spawn
 };

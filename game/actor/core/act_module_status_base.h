@@ -196,6 +196,14 @@ class CActModuleStatusBase {
   // operator), recorded by the ride pair while it lasts. Kinds nobody rides
   // answer none; an answer is never an actor that has left play.
   virtual CActDataBase* GetRider() const { return nullptr; }
+  // What the node data's transition conditions read of the copies and the
+  // summoned: a clone's phase word (kinds 67..86), a summoned soldier's
+  // formation word and the partner it is linked to (kinds 87..89). Kinds
+  // that keep none, and the clone and summon statuses until they keep
+  // theirs, answer -1 and none.
+  virtual int32_t GetPhaseWord() { return -1; }
+  virtual int32_t GetFormationWord() { return -1; }
+  virtual CActDataBase* GetPartner() const { return nullptr; }
   // The route node the actor stands on (the unit modules' grid value);
   // -1 for kinds that keep none.
   virtual int32_t GetGridValue() { return -1; }

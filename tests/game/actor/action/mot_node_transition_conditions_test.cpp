@@ -180,6 +180,17 @@ const ConditionCase kConditionCases[] = {
      },
      true},
     {"LevelBNeedsItsFlag", 150, 0, {}, [](ActionTestActor* a) { a->action.intakeWord[2] = 6; }, false},
+    {"SummonFormationSix", 150, 88, {}, [](ActionTestActor* a) { a->status.formationWord = 6; }, true},
+    {"SummonFormationSixIsNotSeven", 151, 87, {}, [](ActionTestActor* a) { a->status.formationWord = 6; }, false},
+    {"FormationOnAnOfficer", 150, 0, {}, [](ActionTestActor* a) { a->status.formationWord = 6; }, false},
+    {"LevelBWinsOverTheFormation", 150, 89, {},
+     [](ActionTestActor* a) {
+       a->action.actionFlags = uint64_t{0x400000} << 32;
+       a->action.intakeWord[2] = 2;
+       a->status.formationWord = 6;
+     },
+     false},
+    {"SummonWithoutFormation", 144, 88, {}, Nothing, false},
 
     // Heights.
     {"FallingSpeed", 15, 0, {}, [](ActionTestActor* a) { a->position.VerticalSpeed = -1.0f; }, true},
@@ -254,6 +265,8 @@ const ConditionCase kConditionCases[] = {
      true},
     {"ControlByteOneNeedsAPlayer", 194, 0, {}, [](ActionTestActor*) { g_conditionWorld.controlByte = 1; }, false},
     {"CollisionFlag100", 195, 0, {}, [](ActionTestActor* a) { a->collision.flags = 0x100; }, true},
+    {"BehaviourStateBit10", 113, 48, {}, [](ActionTestActor* a) { a->behaviour.stateWord = 0x10; }, true},
+    {"BehaviourStateOtherBits", 113, 48, {}, [](ActionTestActor* a) { a->behaviour.stateWord = ~0x10u; }, false},
     {"NoTarget", 193, 0, {}, Nothing, false},
 
     // Actor kinds.
@@ -299,6 +312,15 @@ const ConditionCase kConditionCases[] = {
        g_conditionWorld.clearObjectActor = a->status.index;
      },
      false},
+    {"ClonePhaseZero", 86, 67, {}, [](ActionTestActor* a) { a->status.phaseWord = 0; }, true},
+    {"ClonePhaseThree", 89, 72, {}, [](ActionTestActor* a) { a->status.phaseWord = 3; }, true},
+    {"ClonePhaseThreeIsNotFour", 90, 72, {}, [](ActionTestActor* a) { a->status.phaseWord = 3; }, false},
+    {"ClonePhaseTen", 190, 80, {}, [](ActionTestActor* a) { a->status.phaseWord = 10; }, true},
+    {"ClonePhaseTwelve", 192, 86, {}, [](ActionTestActor* a) { a->status.phaseWord = 12; }, true},
+    {"ClonePhaseNineIsNotCode190", 190, 86, {}, [](ActionTestActor* a) { a->status.phaseWord = 9; }, false},
+    {"CloneWithoutPhase", 86, 67, {}, Nothing, false},
+    {"PhaseOnAnOfficer", 86, 0, {}, [](ActionTestActor* a) { a->status.phaseWord = 0; }, false},
+    {"PhaseOnASummon", 86, 87, {}, [](ActionTestActor* a) { a->status.phaseWord = 0; }, false},
     {"Code111OtherKindsReadTheirBit", 111, 0, {},
      [](ActionTestActor* a) { a->action.actionFlags = uint64_t{0x800} << 32; }, true},
 
@@ -460,6 +482,48 @@ TEST_F(TransitionConditionTest, TargetWithin1000ReadsTheRushTargetAndTheSideRela
   EXPECT_FALSE(Test(actor, 193)) << "a related side is never a target";
   g_conditionWorld.relation = 0;
   EXPECT_TRUE(Test(actor, 193));
+}
+
+TEST_F(TransitionConditionTest, OwnerAtGoalNeedsItsFormationStateAndTheGoalWithin200) {
+  // The owner answers the formation state in a node of that bit.
+  ActionTestActor* vehicle = Rig(48, 160, NodeFlags(0, 0x100));
+  ASSERT_NE(vehicle, nullptr);
+  vehicle->behaviour.status = &vehicle->status;
+  vehicle->position.Position = hxgl::S_VECTOR4{1000.0f, 900.0f, 1000.0f, 1.0f};
+  EXPECT_FALSE(Test(vehicle, 112)) << "a behaviour without a goal";
+  vehicle->behaviour.hasGoal = true;
+  // 120 across and 160 deep: 200 away, however high the goal lies.
+  vehicle->behaviour.goal = hxgl::S_VECTOR4{1120.0f, -500.0f, 1160.0f, 1.0f};
+  EXPECT_FALSE(Test(vehicle, 112)) << "200 is not within 200";
+  vehicle->behaviour.goal.z = 1159.0f;
+  EXPECT_TRUE(Test(vehicle, 112));
+
+  ActionTestActor* idle = Rig(48, 161);
+  ASSERT_NE(idle, nullptr);
+  idle->behaviour.status = &idle->status;
+  idle->behaviour.hasGoal = true;
+  idle->behaviour.goal = idle->position.Position;
+  EXPECT_FALSE(Test(idle, 112)) << "at the goal but not in the formation state";
+  idle->behaviour.status = nullptr;
+  EXPECT_FALSE(Test(idle, 112)) << "a behaviour without its owner link";
+}
+
+TEST_F(TransitionConditionTest, SummonsAskTheirPartnerTheCharacterTest) {
+  ActionTestActor* partner = Rig(0, 50);
+  ActionTestActor* summon = Rig(88, 1260);
+  ActionTestActor* officer = Rig(0, 51);
+  ASSERT_NE(partner, nullptr);
+  ASSERT_NE(summon, nullptr);
+  ASSERT_NE(officer, nullptr);
+  EXPECT_FALSE(Test(summon, 185)) << "no partner";
+  summon->status.partner = partner;
+  EXPECT_FALSE(Test(summon, 185)) << "the partner fails code 33";
+  ASSERT_FALSE(partner->action.asked.empty());
+  EXPECT_EQ(partner->action.asked.back(), 33);
+  partner->action.trueCodes = {33};
+  EXPECT_TRUE(Test(summon, 185));
+  officer->status.partner = partner;
+  EXPECT_FALSE(Test(officer, 185)) << "only the summoned soldiers ask";
 }
 
 TEST_F(TransitionConditionTest, LandingBandOfTheClonesLandsAtOnce) {

@@ -424,6 +424,11 @@ TEST_F(ArmsThinkTest, TheVehicleFollowsItsPlayerWithHysteresis) {
   EXPECT_FLOAT_EQ(follow.formationPoint.z, 1500.0f);
   EXPECT_FLOAT_EQ(follow.formationPoint.y, 150.0f);
   EXPECT_FLOAT_EQ(vehicle->position.Position.y, 286.0f);
+  // The node data's conditions read the flags as the state word and the
+  // formation point as the goal.
+  CActModuleBehaviorBase& asBehaviour = follow;
+  EXPECT_EQ(asBehaviour.GetStateWord(), follow.followFlags);
+  EXPECT_EQ(asBehaviour.GetGoalPoint(), &follow.formationPoint);
   player->position.Position.x = 5000.0f;  // taken once: the point stays
   follow.Think();
   EXPECT_FLOAT_EQ(follow.formationPoint.x, 0.0f);

@@ -3,9 +3,14 @@
 // Sections: the ring, the preview, the start window, the controller, the
 // frame.
 
+#include "engine/core/system_message_answer.h"
+#include "game/app/edit_table.h"
 #include "game/app/front_end_resources.h"
 #include "game/app/gameflow.h"
 #include "game/data/archive/back_readers.h"
+#include "game/data/save/save_manager.h"
+#include "game/data/tables/text_tables.h"
+#include "game/realm/edit_officer_sync.h"
 #include "game/ui/sheet_sprites.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/texture_pack.h"
@@ -18,6 +23,26 @@ constexpr int32_t kEventDecide = 1;
 constexpr int32_t kEventCancel = 2;
 constexpr int32_t kEventUp = 13;
 constexpr int32_t kEventDown = 14;
+
+// The continue's read: the save manager's confirm-then-read operation,
+// as the realm's own start window loads; the start window's cursor is the
+// save type (1 the realm saves, 2 the quick save).
+constexpr int32_t kContinueReadOperation = 3;
+constexpr int32_t kStartNewGame = 0;
+// The platform message shown after a continue while a save slot is held.
+constexpr int32_t kContinueHeldSlotMessage = 12;
+
+// The shared fade's busy sign: dimmed while the continue reads, all three
+// words cleared when it fails.
+void SetContinueBusySign(bool on) {
+  ScreenFade* fade = GetScreenFade();
+  if (fade == nullptr) return;
+  fade->busySignKind = on ? kDimmed : kDimNone;
+  if (!on) {
+    fade->busyCounterA = 0;
+    fade->busyCounterB = 0;
+  }
+}
 
 // Settled offsets and tilts of the ring's positions 0..8, then the entry
 // (9) and exit (10) places a turn brings items in from and sends them to.
@@ -204,6 +229,7 @@ void CMainMenuCtrl::SetUp(CMainMenuFrame* frame) {
   startWindow.eventTarget = this;
   startWindow.eventHandler = &StartEvent;
   waitingForLoad = 0;
+  loadType = -1;
 }
 
 void CMainMenuCtrl::Open(bool opening) {
@@ -232,6 +258,36 @@ void CMainMenuCtrl::Update() {
   cmdWindow.Update();
   startWindow.Update();
   footWindow.Update();
+  StepContinueLoad();
+}
+
+void CMainMenuCtrl::StepContinueLoad() {
+  if (waitingForLoad == 0 || SaveData::IsBusy()) return;
+  waitingForLoad = 0;
+  // Only the continue's own read counts: another operation that was
+  // running when it was asked for kept it from starting, and its flags
+  // say nothing about the chosen save.
+  const SaveManager* manager = GetSaveManager();
+  const bool loaded = manager != nullptr && loadType >= 0 && manager->kind == kContinueReadOperation &&
+                      manager->type == loadType && SaveData::GetFlag();
+  loadType = -1;
+  if (!loaded) {
+    SetContinueBusySign(false);
+    startWindow.Activate(kTransitionFadeIn);
+    startWindow.SetFocusWindow(true);
+    return;
+  }
+  if (SaveData::HasActiveSlot()) {
+    (void)OpenSystemMessageOnce(GetPlatformMessageText(kContinueHeldSlotMessage), GetSystemMessageAnswer(), 0);
+  }
+  GetFrontEndState().continueFromSave = 1;
+  // The edit mode sees the created officers as the loaded realm has them.
+  if (EditTable* edit = GetEditTable()) {
+    (void)SyncEditOfficersToRealm(edit->block.officers, kEditWorkOfficerCount,
+                                  &edit->block.current[EDIT_CURRENT_EXTRA]);
+  }
+  decidedItem = kMainMenuRealmItem;
+  if (owner != nullptr) owner->OnDecision(kMainMenuRealmItem);
 }
 
 void CMainMenuCtrl::Draw() {
@@ -278,14 +334,24 @@ void CMainMenuCtrl::OnStartEvent(int32_t event) {
     return;
   }
   if (event != kEventDecide) return;
-  if (startWindow.cursor == 0) {
+  if (startWindow.cursor == kStartNewGame) {
     GetFrontEndState().continueFromSave = 0;
+    // A load finished earlier must not make the new realm look loaded.
+    if (SaveManager* manager = GetSaveManager()) manager->done = false;
     if (owner != nullptr) owner->OnDecision(kMainMenuRealmItem);
     return;
   }
-  // Continuing needs the save manager's load of the chosen kind; until it
-  // is started from here the choice is refused as a failed load is: the
-  // start window stays and the player chooses again.
+  if (waitingForLoad != 0) return;
+  startWindow.Deactivate(kTransitionFadeOut);
+  startWindow.SetFocusWindow(false);
+  loadType = -1;
+  SaveManager* manager = GetSaveManager();
+  if (manager != nullptr && !SaveData::ReadBusy(manager)) {
+    loadType = startWindow.cursor;
+    SaveData::BeginOperation(manager, kContinueReadOperation, loadType, 0);
+  }
+  SetContinueBusySign(true);
+  waitingForLoad = 1;
 }
 
 // ---------------------------------------------------------------- the frame ---

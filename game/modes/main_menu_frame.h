@@ -132,8 +132,14 @@ class CMainMenuCtrl {
   // Closing: all three deactivated.
   void Open(bool opening);
   void TearDown();
-  // Per frame while the frame runs it.
+  // Per frame while the frame runs it: the windows, then the end of a
+  // continue's load (StepContinueLoad).
   void Update();
+  // Once the save manager is idle after a continue: a failed load (or none
+  // started) brings the start window back; a good one marks the realm as
+  // continued, hands the loaded created officers to the edit data and
+  // reports the realm item.
+  void StepContinueLoad();
   void Draw();
 
   // The ring's reports (event codes of the window base).
@@ -145,9 +151,12 @@ class CMainMenuCtrl {
   CMainMenuDmyStartSelWindow startWindow;
   CMainMenuTSSWindow footWindow;
   int32_t decidedItem = kMainMenuCancelItem;
-  // Set while a continue waits for its load; no load can start until the
-  // save manager loads by kind, so it stays 0.
+  // Set while a continue waits for its load.
   uint8_t waitingForLoad = 0;
+  // The save type the continue reads (1 the realm saves, 2 the quick save),
+  // -1 when no read could be started (no manager, or it was busy): the
+  // wait then ends as a failed load.
+  int32_t loadType = -1;
   CMainMenuFrame* owner = nullptr;
 };
 

@@ -9,9 +9,14 @@
 
 #include <vector>
 
+#include "engine/core/engine_core_services.h"
 #include "engine/core/frame_timer.h"
 #include "engine/core/pad_state_block.h"
+#include "engine/core/system_message_answer.h"
 #include "game/app/gameflow.h"
+#include "game/data/save/save_manager.h"
+#include "game/data/save/save_request_layer.h"
+#include "game/ui/shared_ui_records.h"
 #include "platform/testkit/sandbox.h"
 #include "game/ui/ui_services.h"
 #include "tests/game/app/frame_world.h"
@@ -305,6 +310,160 @@ TEST_F(MainMenuFrameTest, CancellingTheStartWindowGivesTheRingItsFocusAndPulseBa
   menu.UpdateStep();
   EXPECT_NE(menu.ctrl.cmdWindow.blink, 0);  // the pulse runs again
   EXPECT_EQ(menu.resultCode.load(), 0);
+  menu.OnLeave();
+}
+
+// A layer that never ends its request: the manager stays busy until the
+// test ends the operation by hand.
+class MainMenuEndlessSaveLayer : public ISaveRequestLayer {
+ public:
+  void Start(PlatformSaveRequest*) override {}
+  bool IsDone(PlatformSaveRequest*) override { return false; }
+  void Reset(PlatformSaveRequest*) override {}
+};
+
+// The running operation ended by hand with `loaded` as its done flag.
+void EndMainMenuLoad(SaveManager* manager, bool loaded) {
+  manager->busy = false;
+  manager->handover = SAVE_HANDOVER_NONE;
+  manager->layer = nullptr;
+  manager->done = loaded;
+}
+
+class MainMenuContinueTest : public MainMenuFrameTest {
+ protected:
+  void SetUp() override {
+    MainMenuFrameTest::SetUp();
+    engine_->openSystemMessage = [](const char*) {
+      ++shownMessages_;
+      return 0;
+    };
+    shownMessages_ = 0;
+    ClearSystemMessageAnswer();
+  }
+  void TearDown() override {
+    DestroySaveManager();
+    ClearSystemMessageAnswer();
+    MainMenuFrameTest::TearDown();
+  }
+  // The realm item decided and the start window's continue line chosen.
+  static void ChooseContinue(CMainMenuFrame* menu, int32_t cursor) {
+    menu->ctrl.OnRingEvent(1);
+    ASSERT_EQ(menu->focusWindow, &menu->ctrl.startWindow);
+    menu->ctrl.startWindow.cursor = cursor;
+    menu->ctrl.OnStartEvent(1);
+  }
+  // The start window came back with the focus, the busy sign cleared and
+  // the menu still running.
+  static void ExpectStartWindowBack(CMainMenuFrame* menu) {
+    EXPECT_EQ(menu->ctrl.waitingForLoad, 0);
+    EXPECT_EQ(menu->focusWindow, &menu->ctrl.startWindow);
+    EXPECT_EQ(GetScreenFade()->busySignKind, kDimNone);
+    EXPECT_EQ(GetScreenFade()->busyCounterA, 0);
+    EXPECT_EQ(menu->resultCode.load(), 0);
+    EXPECT_EQ(GetFrontEndState().continueFromSave, 0);
+  }
+
+  ScopedServices<&GetEngineCoreServices, &InstallEngineCoreServices> engine_;
+  static inline int32_t shownMessages_ = 0;
+};
+
+TEST_F(MainMenuContinueTest, WithoutASaveManagerTheStartWindowComesBack) {
+  CMainMenuFrame menu;
+  Enter(&menu);
+  ASSERT_EQ(GetSaveManager(), nullptr);
+  ChooseContinue(&menu, 1);
+  EXPECT_EQ(menu.ctrl.waitingForLoad, 1);
+  EXPECT_NE(menu.focusWindow, &menu.ctrl.startWindow);
+  EXPECT_EQ(GetScreenFade()->busySignKind, kDimmed);
+  GetScreenFade()->busyCounterA = 4;
+  menu.UpdateStep();
+  ExpectStartWindowBack(&menu);
+  menu.OnLeave();
+}
+
+// Each continue line reads its own save type; only that read ending well
+// continues the realm. A read that fails, or another operation that kept
+// it from starting, brings the start window back; a second decide while
+// the read runs is ignored.
+TEST_F(MainMenuContinueTest, OnlyTheChosenSavesGoodReadContinuesTheRealm) {
+  ASSERT_TRUE(CreateSaveManager());
+  SaveManager* manager = GetSaveManager();
+  MainMenuEndlessSaveLayer layer;
+  struct Case {
+    const char* what;
+    int32_t cursor;
+    bool busyBefore;  // another operation runs when the line is chosen
+    bool loaded;
+    bool heldSlot;
+  };
+  const Case cases[] = {
+      {"realm saves, good read", 1, false, true, false},
+      {"quick save, good read with a held slot", 2, false, true, true},
+      {"realm saves, failed read", 1, false, false, false},
+      {"another operation ran instead", 2, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GetFrontEndState() = FrontEndState{};
+    shownMessages_ = 0;
+    ClearSystemMessageAnswer();
+    manager->slotInUse[0].store(c.heldSlot);
+    manager->kind = -1;
+    manager->type = 0;
+    if (c.busyBefore) {
+      manager->busy = true;
+      manager->kind = 1;
+      manager->handover = SAVE_HANDOVER_PLATFORM;
+      manager->layer = &layer;
+    }
+    CMainMenuFrame menu;
+    Enter(&menu);
+    ChooseContinue(&menu, c.cursor);
+    ASSERT_EQ(menu.ctrl.waitingForLoad, 1);
+    if (!c.busyBefore) {
+      EXPECT_EQ(manager->kind, 3);
+      EXPECT_EQ(manager->type, c.cursor);
+    } else {
+      EXPECT_EQ(manager->kind, 1) << "a busy manager starts nothing";
+    }
+    // While the manager works the menu waits, and a second decide starts
+    // nothing.
+    manager->busy = true;
+    manager->handover = SAVE_HANDOVER_PLATFORM;
+    manager->layer = &layer;
+    menu.ctrl.OnStartEvent(1);
+    menu.UpdateStep();
+    EXPECT_EQ(menu.ctrl.waitingForLoad, 1);
+    EXPECT_EQ(menu.resultCode.load(), 0);
+    EndMainMenuLoad(manager, c.loaded);
+    menu.UpdateStep();
+    if (c.loaded && !c.busyBefore) {
+      EXPECT_EQ(RunOut(&menu), 1);
+      EXPECT_EQ(menu.selection[0], 0);
+      EXPECT_EQ(GetFrontEndState().continueFromSave, 1);
+      EXPECT_EQ(shownMessages_, c.heldSlot ? 1 : 0);
+    } else {
+      ExpectStartWindowBack(&menu);
+      EXPECT_EQ(shownMessages_, 0);
+    }
+    menu.OnLeave();
+  }
+  manager->slotInUse[0].store(false);
+}
+
+// A new game after a load that ended well must not start as a loaded one.
+TEST_F(MainMenuContinueTest, ANewGameClearsTheLoadedMark) {
+  ASSERT_TRUE(CreateSaveManager());
+  GetSaveManager()->done = true;
+  GetFrontEndState().continueFromSave = 1;
+  CMainMenuFrame menu;
+  Enter(&menu);
+  ChooseContinue(&menu, 0);
+  EXPECT_EQ(RunOut(&menu), 1);
+  EXPECT_FALSE(SaveData::GetFlag());
+  EXPECT_EQ(GetFrontEndState().continueFromSave, 0);
+  EXPECT_EQ(menu.ctrl.waitingForLoad, 0);
   menu.OnLeave();
 }
 

@@ -11,6 +11,8 @@
 #include "game/data/save/save_manager.h"
 #include "game/data/tables/text_tables.h"
 #include "game/realm/edit_officer_sync.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/font_system.h"
 #include "game/ui/sheet_sprites.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/texture_pack.h"
@@ -55,6 +57,22 @@ constexpr float kImageX = 570.0f, kImageY = 74.0f;
 constexpr float kStartX = 512.0f, kStartY = 288.0f;
 constexpr float kFootX = 416.0f, kFootY = 670.0f;
 constexpr float kPanelRestScale[4] = {0.6f, 0.8f, 1.0f, 0.0f};
+
+constexpr float kMainMenuDegreesToRadians = 3.14159265358979f / 180.0f;
+constexpr float kStartLineInsetX = 24.0f;
+constexpr float kStartLineInsetY = 20.0f;
+
+float TurnFraction(int32_t step) {
+  const int32_t clamped = step < 0 ? 0 : (step > kMainMenuTurnTicks ? kMainMenuTurnTicks : step);
+  return static_cast<float>(clamped) / static_cast<float>(kMainMenuTurnTicks);
+}
+
+// The ring's place hidden whole: transform, pictures and pop.
+void HideRingSlot(MainMenuRingSlot* slot) {
+  slot->transform.SetHidden(true);
+  HideSprites(&slot->underlay, 3);
+  slot->pop.SetHidden(true);
+}
 
 void RingEvent(void* target, int32_t event) { static_cast<CMainMenuCtrl*>(target)->OnRingEvent(event); }
 void StartEvent(void* target, int32_t event) { static_cast<CMainMenuCtrl*>(target)->OnStartEvent(event); }
@@ -152,6 +170,68 @@ float CMainMenuCmdWindow::CurrentOffset(int32_t position) const {
   return from + (to - from) * t;
 }
 
+float CMainMenuCmdWindow::CurrentTilt(int32_t position) const {
+  const float to = PositionTilt(position);
+  if (direction == MAIN_MENU_AT_REST) return to;
+  const float from = PositionTilt(TurnSource(position, direction));
+  return from + (to - from) * TurnFraction(step);
+}
+
+float CMainMenuCmdWindow::GlintOffset() const {
+  if (direction != MAIN_MENU_AT_REST || active == 0) return -1.0f;
+  if (idleCycle < kMainMenuGlintFirstTick || idleCycle > kMainMenuGlintLastTick) return -1.0f;
+  return static_cast<float>(idleCycle - kMainMenuGlintFirstTick) * kMainMenuGlintPixelsPerTick;
+}
+
+void CMainMenuCmdWindow::LayoutRing(const SheetSpriteRecord* sheets) {
+  const Point2D origin{x, y};
+  const Point2D none{0.0f, 0.0f};
+  for (int32_t pass = 0; pass < 2; ++pass) {
+    for (int32_t position = 0; position < kMainMenuDrawPositions; ++position) {
+      MainMenuRingSlot& slot = slots[pass * kMainMenuDrawPositions + position];
+      slot.transform.Reset();
+      slot.pop.Reset();
+      const int32_t item = ItemAtPosition(position);
+      if (item < 0 || item >= kMainMenuItemCount) {
+        HideRingSlot(&slot);
+        continue;
+      }
+      // The place moves down the screen and tilts about its own axis.
+      slot.transform.enable = 1;
+      slot.transform.is3D = 1;
+      slot.transform.offsetY = CurrentOffset(position);
+      slot.transform.angleA = CurrentTilt(position) * kMainMenuDegreesToRadians;
+      slot.transform.SetHidden(false);
+      slot.pop.enable = 0;
+      slot.pop.is3D = 1;
+      slot.pop.SetHidden(false);
+
+      const bool front = pass == 0 && position == 0;
+      const int32_t variant =
+          pass == 1 ? MAIN_MENU_PICTURE_REDUCED : (front ? MAIN_MENU_PICTURE_FRONT : MAIN_MENU_PICTURE_OTHER);
+      SetSheetSprite(pass == 1 ? kMainMenuReducedUnderlayEntry : kMainMenuUnderlayEntry, &slot.underlay, origin,
+                     sheets, none);
+      SetSheetSpriteB(item * kMainMenuPictureVariants + variant, &slot.picture, origin, sheets, none);
+      const uint8_t alpha = pass == 1 ? kMainMenuReducedAlpha : static_cast<uint8_t>(front ? FrontAlpha() : 255);
+      slot.underlay.colour.a = alpha;
+      slot.picture.colour.a = alpha;
+      const float glint = front ? GlintOffset() : -1.0f;
+      if (glint >= 0.0f) {
+        SetSheetSprite(kMainMenuGlintEntry, &slot.glint, origin, sheets, Point2D{glint, 0.0f});
+      } else {
+        slot.glint.SetHidden(true);
+      }
+    }
+  }
+}
+
+void CMainMenuCmdWindow::DrawContents() {
+  LayoutRing(GetFrontSpriteSheets());
+  // The reduced copies first, so the pictures stand over them.
+  PushDrawEntry(&slots[kMainMenuDrawPositions], &slots[2 * kMainMenuDrawPositions], kDrawLayerAll);
+  PushDrawEntry(&slots[0], &slots[kMainMenuDrawPositions], kDrawLayerAll);
+}
+
 int32_t CMainMenuCmdWindow::FrontAlpha() const {
   if (direction != MAIN_MENU_AT_REST || active == 0) return 255;
   return PulseAlpha(blink, kMainMenuPulseFloor);
@@ -184,7 +264,59 @@ float CMainMenuImageWindow::PanelScale(int32_t panel) const {
   return from + (rest - from) * t;
 }
 
+float CMainMenuImageWindow::PanelSlide() const {
+  const float remaining = 1.0f - TurnFraction(step);
+  return (turnedBack != 0 ? -kMainMenuPanelSlide : kMainMenuPanelSlide) * remaining;
+}
+
+void CMainMenuImageWindow::LayoutPanels(const SheetSpriteRecord* sheets) {
+  for (int32_t panel = 0; panel < 4; ++panel) {
+    MainMenuPanel& p = panels[panel];
+    p.transform.Reset();
+    p.pop.Reset();
+    const int32_t item = items[panel];
+    const float scale = PanelScale(panel);
+    if (item < 0 || item > kMainMenuCancelItem || scale <= 0.0f) {
+      p.transform.SetHidden(true);
+      p.picture.SetHidden(true);
+      p.pop.SetHidden(true);
+      continue;
+    }
+    p.transform.enable = 1;
+    p.transform.scale = scale;
+    p.transform.offsetX = PanelSlide();
+    p.transform.SetHidden(false);
+    p.pop.enable = 0;
+    p.pop.SetHidden(false);
+    const int32_t entry = panel < 2 ? item + kMainMenuBackPanelEntryBase : item;
+    SetSheetSprite(entry, &p.picture, Point2D{x, y}, sheets, Point2D{0.0f, 0.0f});
+    p.picture.x1 = p.picture.x0 + kMainMenuPanelWidth;
+    p.picture.y1 = p.picture.y0 + kMainMenuPanelHeight;
+  }
+}
+
+void CMainMenuImageWindow::DrawContents() {
+  LayoutPanels(GetFrontSpriteSheets());
+  // The panels behind first: 3 and 0, then 1, then the front panel 2.
+  static constexpr int32_t kOrder[4] = {3, 0, 1, 2};
+  for (int32_t panel : kOrder) PushDrawEntry(&panels[panel], &panels[panel] + 1, kDrawLayerAll);
+}
+
 // --------------------------------------------------------- the start window ---
+
+void CMainMenuDmyStartSelWindow::LayoutLines() {
+  for (int32_t i = 0; i < kMainMenuStartLines; ++i) {
+    LayFontText(&lines[i], x + kStartLineInsetX,
+                y + kStartLineInsetY + kMainMenuStartLineHeight * static_cast<float>(i), kMainMenuStartGlyph,
+                LineColour(i), TEXT_ALIGN_LEFT,
+                GetSystemText(kMainMenuStartTexts[i]));
+  }
+}
+
+void CMainMenuDmyStartSelWindow::DrawContents() {
+  LayoutLines();
+  PushDrawEntry(&lines[0], &lines[kMainMenuStartLines], kDrawLayerAll);
+}
 
 void CMainMenuDmyStartSelWindow::OnUpdate() {
   if (IsCurFrameFocusWindow(this)) ticks += GetStepTicks();
@@ -367,6 +499,8 @@ void CMainMenuFrame::OnEnter() {
 
 void CMainMenuFrame::OnLeave() {
   ReleaseMainMenuResources();
+  // After the pack's pictures have gone: nothing draws from the record now.
+  ReleaseFrontSpriteSheets();
   StopBgm(500);
   ctrl.TearDown();
 }
@@ -381,6 +515,9 @@ void CMainMenuFrame::Update() {
   switch (state) {
     case 0:
       if (!IsMainMenuResourceReady(this)) break;
+      // The main-menu sprite record over the pack just read: the ring's and
+      // the panels' pictures.
+      (void)CreateFrontSpriteSheets();
       messageOwnerId = savedMessageOwner;
       SetFadeIn(kFadeSeconds);
       nextState = 1;

@@ -70,7 +70,9 @@ float TurnFraction(int32_t step) {
 // The ring's place hidden whole: transform, pictures and pop.
 void HideRingSlot(MainMenuRingSlot* slot) {
   slot->transform.SetHidden(true);
-  HideSprites(&slot->underlay, 3);
+  slot->underlay.SetHidden(true);
+  slot->picture.SetHidden(true);
+  slot->glint.SetHidden(true);
   slot->pop.SetHidden(true);
 }
 
@@ -490,7 +492,7 @@ void CMainMenuCtrl::OnStartEvent(int32_t event) {
 
 void CMainMenuFrame::OnEnter() {
   state = nextState = 0;
-  selection[0] = -1;
+  selection[0] = 0;
   ctrl.SetUp(this);
   RequestBackRead(0, &LoadMainMenuResources, nullptr, kFrontEndReadPriority);
   savedMessageOwner = messageOwnerId;

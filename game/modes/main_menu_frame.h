@@ -267,7 +267,8 @@ class CMainMenuFrame : public CFrame {
   int32_t state = -1;
   int32_t nextState = -1;
   CMainMenuCtrl ctrl;
-  // The decided item, then two words of the menu's own; -1 until decided.
+  // The decided item, then two words of the menu's own; -1 when built, 0 from
+  // entry until an item is decided.
   int32_t selection[3] = {-1, -1, -1};
   int32_t savedMessageOwner = -1;
 };

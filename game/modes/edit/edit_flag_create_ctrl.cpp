@@ -19,6 +19,9 @@ static_assert(EDIT_FLAG_ITEM_COMPLETION == kEditFlagValueItems && kEditFlagItemC
 namespace {
 
 constexpr int32_t kFlagSetPaletteKind = 72;
+// The banner's completion row has its own caption among the edit-data
+// texts; the other designers caption theirs with a system text.
+constexpr int32_t kFlagCompletionCaptionRow = 23;
 constexpr int32_t kFlagImportKeyEvent = 4;
 
 bool IsFlagMoveEvent(int32_t event) { return event >= EDIT_PAGE_UP && event <= EDIT_PAGE_RIGHT; }
@@ -48,6 +51,7 @@ void CEditFlagCreateWin::DescribeRow(int32_t item) {
 void CEditFlagCreateWin::Describe() {
   for (int32_t i = 0; i < kEditFlagValueItems; ++i) DescribeRow(i);
   DescribePageCompletion(&completionItem);
+  completionItem.label = GetEditDataText(kFlagCompletionCaptionRow);
   UpdateEmblemColourRow();
 }
 

@@ -7,11 +7,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
+#include "engine/core/engine_core_services.h"
 #include "engine/core/frame_timer.h"
 #include "engine/core/pad_state_block.h"
+#include "engine/core/system_message_answer.h"
 #include "game/app/gameflow.h"
+#include "game/data/save/save_manager.h"
+#include "game/data/save/save_request_layer.h"
+#include "game/ui/shared_ui_records.h"
+#include "game/ui/sheet_sprites.h"
+#include "game/ui/sprite_sheet.h"
 #include "platform/testkit/sandbox.h"
 #include "game/ui/ui_services.h"
 #include "tests/game/app/frame_world.h"
@@ -306,6 +314,367 @@ TEST_F(MainMenuFrameTest, CancellingTheStartWindowGivesTheRingItsFocusAndPulseBa
   EXPECT_NE(menu.ctrl.cmdWindow.blink, 0);  // the pulse runs again
   EXPECT_EQ(menu.resultCode.load(), 0);
   menu.OnLeave();
+}
+
+// A layer that never ends its request: the manager stays busy until the
+// test ends the operation by hand.
+class MainMenuEndlessSaveLayer : public ISaveRequestLayer {
+ public:
+  void Start(PlatformSaveRequest*) override {}
+  bool IsDone(PlatformSaveRequest*) override { return false; }
+  void Reset(PlatformSaveRequest*) override {}
+};
+
+// The running operation ended by hand with `loaded` as its done flag.
+void EndMainMenuLoad(SaveManager* manager, bool loaded) {
+  manager->busy = false;
+  manager->handover = SAVE_HANDOVER_NONE;
+  manager->layer = nullptr;
+  manager->done = loaded;
+}
+
+class MainMenuContinueTest : public MainMenuFrameTest {
+ protected:
+  void SetUp() override {
+    MainMenuFrameTest::SetUp();
+    engine_->openSystemMessage = [](const char*) {
+      ++shownMessages_;
+      return 0;
+    };
+    shownMessages_ = 0;
+    ClearSystemMessageAnswer();
+  }
+  void TearDown() override {
+    DestroySaveManager();
+    ClearSystemMessageAnswer();
+    MainMenuFrameTest::TearDown();
+  }
+  // The realm item decided and the start window's continue line chosen.
+  static void ChooseContinue(CMainMenuFrame* menu, int32_t cursor) {
+    menu->ctrl.OnRingEvent(1);
+    ASSERT_EQ(menu->focusWindow, &menu->ctrl.startWindow);
+    menu->ctrl.startWindow.cursor = cursor;
+    menu->ctrl.OnStartEvent(1);
+  }
+  // The start window came back with the focus, the busy sign cleared and
+  // the menu still running.
+  static void ExpectStartWindowBack(CMainMenuFrame* menu) {
+    EXPECT_EQ(menu->ctrl.waitingForLoad, 0);
+    EXPECT_EQ(menu->focusWindow, &menu->ctrl.startWindow);
+    EXPECT_EQ(GetScreenFade()->busySignKind, kDimNone);
+    EXPECT_EQ(GetScreenFade()->busyCounterA, 0);
+    EXPECT_EQ(menu->resultCode.load(), 0);
+    EXPECT_EQ(GetFrontEndState().continueFromSave, 0);
+  }
+
+  ScopedServices<&GetEngineCoreServices, &InstallEngineCoreServices> engine_;
+  static inline int32_t shownMessages_ = 0;
+};
+
+TEST_F(MainMenuContinueTest, WithoutASaveManagerTheStartWindowComesBack) {
+  CMainMenuFrame menu;
+  Enter(&menu);
+  ASSERT_EQ(GetSaveManager(), nullptr);
+  ChooseContinue(&menu, 1);
+  EXPECT_EQ(menu.ctrl.waitingForLoad, 1);
+  EXPECT_NE(menu.focusWindow, &menu.ctrl.startWindow);
+  EXPECT_EQ(GetScreenFade()->busySignKind, kDimmed);
+  GetScreenFade()->busyCounterA = 4;
+  menu.UpdateStep();
+  ExpectStartWindowBack(&menu);
+  menu.OnLeave();
+}
+
+// Each continue line reads its own save type; only that read ending well
+// continues the realm. A read that fails, or another operation that kept
+// it from starting, brings the start window back; a second decide while
+// the read runs is ignored.
+TEST_F(MainMenuContinueTest, OnlyTheChosenSavesGoodReadContinuesTheRealm) {
+  ASSERT_TRUE(CreateSaveManager());
+  SaveManager* manager = GetSaveManager();
+  MainMenuEndlessSaveLayer layer;
+  struct Case {
+    const char* what;
+    int32_t cursor;
+    bool busyBefore;  // another operation runs when the line is chosen
+    bool loaded;
+    bool heldSlot;
+  };
+  const Case cases[] = {
+      {"realm saves, good read", 1, false, true, false},
+      {"quick save, good read with a held slot", 2, false, true, true},
+      {"realm saves, failed read", 1, false, false, false},
+      {"another operation ran instead", 2, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GetFrontEndState() = FrontEndState{};
+    shownMessages_ = 0;
+    ClearSystemMessageAnswer();
+    manager->slotInUse[0].store(c.heldSlot);
+    manager->kind = -1;
+    manager->type = 0;
+    if (c.busyBefore) {
+      manager->busy = true;
+      manager->kind = 1;
+      manager->handover = SAVE_HANDOVER_PLATFORM;
+      manager->layer = &layer;
+    }
+    CMainMenuFrame menu;
+    Enter(&menu);
+    ChooseContinue(&menu, c.cursor);
+    ASSERT_EQ(menu.ctrl.waitingForLoad, 1);
+    if (!c.busyBefore) {
+      EXPECT_EQ(manager->kind, 3);
+      EXPECT_EQ(manager->type, c.cursor);
+    } else {
+      EXPECT_EQ(manager->kind, 1) << "a busy manager starts nothing";
+    }
+    // While the manager works the menu waits, and a second decide starts
+    // nothing.
+    manager->busy = true;
+    manager->handover = SAVE_HANDOVER_PLATFORM;
+    manager->layer = &layer;
+    menu.ctrl.OnStartEvent(1);
+    menu.UpdateStep();
+    EXPECT_EQ(menu.ctrl.waitingForLoad, 1);
+    EXPECT_EQ(menu.resultCode.load(), 0);
+    EndMainMenuLoad(manager, c.loaded);
+    menu.UpdateStep();
+    if (c.loaded && !c.busyBefore) {
+      EXPECT_EQ(RunOut(&menu), 1);
+      EXPECT_EQ(menu.selection[0], 0);
+      EXPECT_EQ(GetFrontEndState().continueFromSave, 1);
+      EXPECT_EQ(shownMessages_, c.heldSlot ? 1 : 0);
+    } else {
+      ExpectStartWindowBack(&menu);
+      EXPECT_EQ(shownMessages_, 0);
+    }
+    menu.OnLeave();
+  }
+  manager->slotInUse[0].store(false);
+}
+
+// A new game after a load that ended well must not start as a loaded one.
+TEST_F(MainMenuContinueTest, ANewGameClearsTheLoadedMark) {
+  ASSERT_TRUE(CreateSaveManager());
+  GetSaveManager()->done = true;
+  GetFrontEndState().continueFromSave = 1;
+  CMainMenuFrame menu;
+  Enter(&menu);
+  ChooseContinue(&menu, 0);
+  EXPECT_EQ(RunOut(&menu), 1);
+  EXPECT_FALSE(SaveData::GetFlag());
+  EXPECT_EQ(GetFrontEndState().continueFromSave, 0);
+  EXPECT_EQ(menu.ctrl.waitingForLoad, 0);
+  menu.OnLeave();
+}
+
+// A sprite record of the test's own: no textures, each entry told by where
+// it starts on its texture (100 + entry on the first sheet, 200 + entry on
+// the second), and exactly the entries the ring, the panels and the glint
+// ask for: 19 on the first sheet, 21 on the second.
+class MainMenuDrawTest : public MainMenuTest {
+ protected:
+  static constexpr int32_t kFirstEntries = kMainMenuReducedUnderlayEntry + 1;
+  static constexpr int32_t kSecondEntries = kMainMenuItemCount * kMainMenuPictureVariants;
+  void SetUp() override {
+    MainMenuTest::SetUp();
+    for (int32_t sheet = 0; sheet < 2; ++sheet) {
+      for (int32_t e = 0; e < 32; ++e) {
+        SpriteSheetRecord& entry = entries_[sheet][e];
+        entry.x = static_cast<uint16_t>((sheet == 0 ? 100 : 200) + e);
+        entry.width = 40;
+        entry.height = 10;
+        entry.textureWidth = 1024;
+        entry.textureHeight = 1024;
+      }
+      record_.sheets[sheet].entries = entries_[sheet];
+      record_.sheets[sheet].entryCount = sheet == 0 ? kFirstEntries : kSecondEntries;
+    }
+  }
+  // The entry a shown sprite was set from on `sheet`; -1 when hidden.
+  static int32_t EntryOf(const CPrimSprt& sprite, int32_t sheet) {
+    if (sprite.IsHidden()) return -1;
+    return static_cast<int32_t>(std::lround(sprite.u0 * 1024.0f)) - (sheet == 0 ? 100 : 200);
+  }
+
+  SpriteSheetRecord entries_[2][32] = {};
+  SheetSpriteRecord record_{};
+};
+
+// Each place shows its item's picture in its variant: the front place the
+// front picture at the pulse's alpha, the others their other picture, the
+// second pass the reduced ones at alpha 125; places past the wrap copies
+// are hidden.
+TEST_F(MainMenuDrawTest, TheRingPlacesShowTheirItemsPictures) {
+  CMainMenuCmdWindow ring;
+  ring.ResetContents(3);
+  ring.active = 1;
+  ring.OnActivate();
+  ring.blink = 50;
+  ring.LayoutRing(&record_);
+  for (int32_t pass = 0; pass < 2; ++pass) {
+    for (int32_t position = 0; position < kMainMenuDrawPositions; ++position) {
+      SCOPED_TRACE(pass * 100 + position);
+      const MainMenuRingSlot& slot = ring.slots[pass * kMainMenuDrawPositions + position];
+      const int32_t item = ring.ItemAtPosition(position);
+      if (item < 0) {
+        EXPECT_TRUE(slot.transform.IsHidden());
+        EXPECT_TRUE(slot.picture.IsHidden());
+        EXPECT_TRUE(slot.pop.IsHidden());
+        continue;
+      }
+      const int32_t variant = pass == 1 ? MAIN_MENU_PICTURE_REDUCED
+                                        : (position == 0 ? MAIN_MENU_PICTURE_FRONT : MAIN_MENU_PICTURE_OTHER);
+      EXPECT_EQ(EntryOf(slot.picture, 1), item * kMainMenuPictureVariants + variant);
+      EXPECT_EQ(EntryOf(slot.underlay, 0), pass == 1 ? kMainMenuReducedUnderlayEntry : kMainMenuUnderlayEntry);
+      EXPECT_FALSE(slot.transform.IsHidden());
+      EXPECT_EQ(slot.transform.enable, 1);
+      EXPECT_EQ(slot.pop.enable, 0);
+      EXPECT_FLOAT_EQ(slot.transform.offsetY, CMainMenuCmdWindow::PositionOffset(position));
+      EXPECT_EQ(slot.picture.colour.a, pass == 1 ? 125 : 255);
+      EXPECT_EQ(slot.underlay.colour.a, pass == 1 ? 125 : 255);
+    }
+  }
+  // A record short of an item's pictures hides them instead of showing
+  // another's.
+  record_.sheets[1].entryCount = kSecondEntries - 1;
+  ring.LayoutRing(&record_);
+  const int32_t lastItemPlace = 6 - 3;  // the ring from 3: item 6 at place 3
+  EXPECT_TRUE(ring.slots[kMainMenuDrawPositions + lastItemPlace].picture.IsHidden());
+  EXPECT_FALSE(ring.slots[lastItemPlace].picture.IsHidden());
+  record_.sheets[1].entryCount = kSecondEntries;
+  // Seven items and their two wrap copies fill all nine places.
+  EXPECT_EQ(ring.ItemAtPosition(7), 6);
+  EXPECT_EQ(ring.ItemAtPosition(8), 3);
+  // Away from the curve's peak the front picture is dimmer.
+  ring.blink = 0;
+  ring.LayoutRing(&record_);
+  EXPECT_EQ(ring.slots[0].picture.colour.a, kMainMenuPulseFloor);
+  EXPECT_EQ(ring.slots[1].picture.colour.a, 255);
+}
+
+// Half-way through a turn a place stands half-way between where its item
+// came from and where it goes, offset and tilt alike.
+TEST_F(MainMenuDrawTest, ATurningPlaceMovesAndTiltsFromItsSource) {
+  for (bool back : {true, false}) {
+    SCOPED_TRACE(back);
+    CMainMenuCmdWindow ring;
+    ring.ResetContents(0);
+    ring.active = 1;
+    ASSERT_TRUE(back ? ring.OnUp(true) : ring.OnDown(true));
+    ring.step = kMainMenuTurnTicks / 2;
+    ring.LayoutRing(&record_);
+    for (int32_t position = 0; position < kMainMenuDrawPositions; ++position) {
+      const int32_t from = CMainMenuCmdWindow::TurnSource(position, ring.direction);
+      const float offset =
+          (CMainMenuCmdWindow::PositionOffset(from) + CMainMenuCmdWindow::PositionOffset(position)) / 2.0f;
+      const float tilt = (CMainMenuCmdWindow::PositionTilt(from) + CMainMenuCmdWindow::PositionTilt(position)) / 2.0f;
+      EXPECT_FLOAT_EQ(ring.slots[position].transform.offsetY, offset) << position;
+      EXPECT_NEAR(ring.slots[position].transform.angleA, tilt * 3.14159265f / 180.0f, 1e-5f) << position;
+    }
+    // While turning the front picture does not pulse.
+    EXPECT_EQ(ring.slots[0].picture.colour.a, 255);
+  }
+}
+
+// The glint crosses the front picture during ticks 200..220 of the idle
+// cycle, 66.56 pixels a tick, only while the ring rests and is active.
+TEST_F(MainMenuDrawTest, TheGlintSweepsOnlyInItsTicks) {
+  struct Case {
+    int32_t idle;
+    uint8_t active;
+    bool turning;
+    float offset;  // negative: not shown
+  };
+  const Case cases[] = {{199, 1, false, -1.0f}, {200, 1, false, 0.0f},   {210, 1, false, 665.6f},
+                        {220, 1, false, 1331.2f}, {221, 1, false, -1.0f}, {210, 0, false, -1.0f},
+                        {210, 1, true, -1.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.idle);
+    CMainMenuCmdWindow ring;
+    ring.ResetContents(0);
+    ring.active = c.active;
+    if (c.turning) {
+      ASSERT_TRUE(ring.OnDown(true));
+    }
+    ring.idleCycle = c.idle;
+    if (c.offset < 0.0f) {
+      EXPECT_LT(ring.GlintOffset(), 0.0f);
+    } else {
+      EXPECT_NEAR(ring.GlintOffset(), c.offset, 1e-3f);
+    }
+    ring.LayoutRing(&record_);
+    for (int32_t slot = 1; slot < 2 * kMainMenuDrawPositions; ++slot) EXPECT_TRUE(ring.slots[slot].glint.IsHidden());
+    const CPrimSprt& glint = ring.slots[0].glint;
+    if (c.offset < 0.0f) {
+      EXPECT_TRUE(glint.IsHidden());
+    } else {
+      EXPECT_EQ(EntryOf(glint, 0), kMainMenuGlintEntry);
+      EXPECT_NEAR(glint.x0 - ring.slots[0].picture.x0, c.offset, 1e-3f);
+    }
+  }
+}
+
+// Panels 0 and 1 show the items behind (entry item + 7), 2 and 3 the front
+// ones (entry item), each 652 x 512 at the window; at rest panel 3 is
+// gone, and during a turn the panels slide the turn's way.
+TEST_F(MainMenuDrawTest, ThePreviewPanelsFollowTheRing) {
+  CMainMenuCmdWindow ring;
+  ring.ResetContents(2);
+  CMainMenuImageWindow image;
+  image.x = 570.0f;
+  image.y = 74.0f;
+  image.FollowRing(ring, false);
+  image.step = kMainMenuTurnTicks;
+  image.LayoutPanels(&record_);
+  const int32_t expected[4] = {4 + 7, 3 + 7, 2, -1};
+  for (int32_t panel = 0; panel < 4; ++panel) {
+    SCOPED_TRACE(panel);
+    const MainMenuPanel& p = image.panels[panel];
+    if (expected[panel] < 0) {
+      EXPECT_TRUE(p.picture.IsHidden());
+      EXPECT_TRUE(p.transform.IsHidden());
+      continue;
+    }
+    EXPECT_EQ(EntryOf(p.picture, 0), expected[panel]);
+    EXPECT_FLOAT_EQ(p.picture.x0, 570.0f);
+    EXPECT_FLOAT_EQ(p.picture.x1 - p.picture.x0, kMainMenuPanelWidth);
+    EXPECT_FLOAT_EQ(p.picture.y1 - p.picture.y0, kMainMenuPanelHeight);
+    EXPECT_FLOAT_EQ(p.transform.scale, image.PanelScale(panel));
+    EXPECT_FLOAT_EQ(p.transform.offsetX, 0.0f);
+  }
+  // A turn forward: panel 3 shrinks from full size and every panel slides.
+  image.FollowRing(ring, false);
+  image.step = kMainMenuTurnTicks / 2;
+  image.LayoutPanels(&record_);
+  EXPECT_FALSE(image.panels[3].picture.IsHidden());
+  EXPECT_FLOAT_EQ(image.panels[3].transform.scale, 0.5f);
+  EXPECT_FLOAT_EQ(image.panels[2].transform.offsetX, kMainMenuPanelSlide / 2.0f);
+  image.FollowRing(ring, true);
+  image.step = kMainMenuTurnTicks / 2;
+  image.LayoutPanels(&record_);
+  EXPECT_FLOAT_EQ(image.panels[2].transform.offsetX, -kMainMenuPanelSlide / 2.0f);
+  EXPECT_FLOAT_EQ(image.panels[0].transform.scale, 0.8f);
+  // Items past the cancel show nothing.
+  image.items[1] = 8;
+  image.LayoutPanels(&record_);
+  EXPECT_TRUE(image.panels[1].picture.IsHidden());
+}
+
+TEST_F(MainMenuDrawTest, TheStartWindowMarksTheCursorLine) {
+  CMainMenuDmyStartSelWindow start;
+  start.x = 512.0f;
+  start.y = 288.0f;
+  for (int32_t cursor = 0; cursor < kMainMenuStartLines; ++cursor) {
+    start.cursor = cursor;
+    start.LayoutLines();
+    for (int32_t line = 0; line < kMainMenuStartLines; ++line) {
+      EXPECT_FALSE(start.lines[line].IsHidden());
+      EXPECT_EQ(start.LineColour(line), line == cursor ? 0 : 4) << cursor << line;
+    }
+  }
 }
 
 }  // namespace

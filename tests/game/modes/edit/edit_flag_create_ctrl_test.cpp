@@ -72,6 +72,16 @@ TEST_F(FlagScreenTest, RowsStandOneUnderAnotherWithCompletionBelow) {
   }
 }
 
+// The banner's completion row is captioned with its own edit-data text,
+// not the system text the other designers use, and describes item 58.
+TEST_F(FlagScreenTest, CompletionIsCaptionedWithItsEditDataText) {
+  ctrl_.Open(1, 0, 0);
+  ASSERT_EQ(ctrl_.state.focus, EDIT_FLAG_FOCUS_WINDOW);
+  ASSERT_NE(ctrl_.window.completionItem.label, nullptr);
+  EXPECT_STREQ(ctrl_.window.completionItem.label, "R23");
+  EXPECT_EQ(ctrl_.window.completionItem.code, kEditCompletionItem);
+}
+
 // Every list of the designer, pick and import lists alike, stands at
 // (97, 136) and is 300 x 600.
 TEST_F(FlagScreenTest, ListsStandInOnePlaceAtOneSize) {

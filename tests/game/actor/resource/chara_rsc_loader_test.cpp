@@ -780,6 +780,32 @@ TEST_F(CharaRscLoaderTest, LoadPlayerNowPostsAPlayerLoadAndWaits) {
   EXPECT_EQ(World().walks.load(), 1);  // nothing in mode 7
 }
 
+// An event scene's players are its own: the player's load there leaves a
+// batch waiting in state 3 with its job still queued, so the job walks it
+// and the pass completes.
+TEST_F(CharaRscLoaderTest, AnEventScenesPlayerLoadLeavesTheQueuedJobToItsBatch) {
+  Start(kFlagEvent);
+  ASSERT_EQ(loader_->mode, 7);
+  CActVordaRscInfo* slot = Vorda(0, 5);
+  ASSERT_TRUE(PostCharaRscRequest(loader_, slot, CHARA_RSC_REQUEST_LOAD));
+  loader_->state = 3;
+  loader_->jobWanted = 1;
+  UpdateCharaRscLoaderJob(loader_);
+  ASSERT_TRUE(IsCharaRscJobQueued());
+  LoadPlayerCharaRscNow(0);
+  EXPECT_TRUE(IsCharaRscJobQueued());
+  EXPECT_EQ(loader_->jobArmed, 1);
+  EXPECT_EQ(loader_->state, 3);
+  EXPECT_TRUE(slot->TestState(kRscQueued));
+  EXPECT_EQ(World().walks.load(), 0);
+  RunCharaRscJob();
+  OnCharaRscJobDone(kBackReadDone, 0);
+  UpdateCharaRscLoader(loader_);
+  EXPECT_EQ(World().walks.load(), 1);
+  EXPECT_EQ(loader_->state, 0);
+  EXPECT_FALSE(slot->TestState(kRscQueued));
+}
+
 // The reload on reader 0 in state 3: the batch in flight is completed and
 // its job disarmed there; the actor's hold flags are the scene thread's, set
 // by the next frame's completion.

@@ -9,6 +9,7 @@
 #include <limits>
 #include <vector>
 
+#include "game/actor/core/actor_budgets.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/resource/chara_rsc_category.h"
@@ -517,6 +518,51 @@ TEST_F(CharaRscRequestTest, ASuppressedStepWaitsOnlyForTheNoWaitQuestion) {
   slot->ClearState(kRscQueued);
   EXPECT_FALSE(IsCharaRscReadyForId(loader_, 80, 0, -1));
   EXPECT_TRUE(IsCharaRscRequestReady(loader_, 80, 0));
+}
+
+// Beyond their budgets (B1 for the Vorda slots; B4, also against the
+// Vorda count, for the Common slots) every active slot must carry a watch
+// or talk mark; the needed bit is no mark.
+TEST_F(CharaRscRequestTest, SlotsBeyondTheBudgetsMustAllCarryAMark) {
+  ActorBudgets& budgets = GetActorBudgets();
+  const ActorBudgets saved = budgets;
+  for (int32_t id : {60, 61}) {
+    CharacterRecord* r = Row(id);
+    r->officer = static_cast<int16_t>(id);
+    r->kind = static_cast<int16_t>(550 + id);  // a look of its own: a slot each
+  }
+  CommonChara(300);
+  RequestCharaRsc(0, 60, loader_, 0, false, -1);
+  RequestCharaRsc(0, 61, loader_, 0, false, -1);
+  RequestCharaRsc(0, 300, loader_, 0, false, -1);
+  CharaRscDemand* vorda[] = {Slot(CHARA_RSC_GROUP_VORDA, 0)->GetDynamicState(),
+                             Slot(CHARA_RSC_GROUP_VORDA, 1)->GetDynamicState()};
+  CharaRscDemand* common = Slot(CHARA_RSC_GROUP_COMMON, 0)->GetDynamicState();
+  ASSERT_TRUE(Slot(CHARA_RSC_GROUP_VORDA, 1)->IsValid());
+  struct Case {
+    const char* what;
+    uint32_t b1, b4;
+    uint32_t vordaFlags[2];
+    uint32_t commonFlags;
+    bool demanded;
+  } cases[] = {
+      {"within both budgets", 2, 2, {0, 0}, 0, true},
+      {"Vorda beyond B1, unmarked", 1, 2, {1u << 1, 0}, 0, false},
+      {"Vorda beyond B1, all marked", 1, 2, {1u << 1, 1u << 4}, 0, true},
+      {"the needed bit is no mark", 1, 2, {1u << 1, kRscDemandNeeded}, 0, false},
+      {"the Vorda count beyond B4, Common unmarked", 1, 1, {1u << 2, 1u << 3}, 0, false},
+      {"the Vorda count beyond B4, Common marked", 1, 1, {1u << 2, 1u << 3}, 1u << 3, true},
+      {"Common unmarked within B4", 2, 2, {0, 0}, kRscDemandNeeded, true},
+  };
+  for (const Case& c : cases) {
+    budgets.B(1) = c.b1;
+    budgets.B(4) = c.b4;
+    for (int32_t i = 0; i < 2; ++i) vorda[i]->flags = c.vordaFlags[i];
+    common->flags = c.commonFlags;
+    EXPECT_EQ(AreActiveCharaSlotsDemanded(loader_), c.demanded) << c.what;
+  }
+  EXPECT_FALSE(AreActiveCharaSlotsDemanded(nullptr));
+  budgets = saved;
 }
 
 TEST_F(CharaRscRequestTest, NoLoaderIsNeverReady) {

@@ -25,6 +25,9 @@ class FakeStatus : public CActModuleStatusBase {
   // The rider link a test sets in place of the ride pair's record.
   CActDataBase* GetRider() const override { return rider; }
   CActDataBase* rider = nullptr;
+  // The character a test gives the actor (none by default).
+  int32_t GetCharaId() override { return charaId; }
+  int32_t charaId = -1;
   FakeStatus() { ActorLog().push_back("+Status"); }
   ~FakeStatus() override { ActorLog().push_back("~Status"); }
   void Setup() override { ActorLog().push_back("Status.Setup"); }

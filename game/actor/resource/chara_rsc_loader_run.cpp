@@ -749,6 +749,13 @@ bool CheckCharaRscPlayerWeapons(CharaRscLoader* loader) {
 void LoadPlayerCharaRscNow(int32_t player) {
   CharaRscLoader* loader = g_loader;
   if (loader == nullptr) return;
+  {
+    // Event scenes load their players themselves. Asked before the queued
+    // job is dropped: a batch waiting in state 3 for a job this call took
+    // away and did not complete would wait for ever.
+    LoaderLock hold(loader);
+    if (loader->mode == 7) return;
+  }
   // The queued job is dropped before the lock is taken: the readers' poll
   // holds a reader's lock while it calls the job's notify, which takes the
   // loader's lock. It cannot be running: this runs on reader 0 itself.

@@ -135,15 +135,6 @@ int32_t StoreHolder(CActRscInfoBase* slot, CharaRscHolder* holder) {
   return at;
 }
 
-// Frees a holder entry just taken for a request that found no slot.
-void DropUnlinkedHolder(CharaRscLoader* loader, CharaRscHolder* holder) {
-  if (holder == nullptr) return;
-  if (InRange(holder->charaId, 0, kCharaRscCharaCount - 1) && loader->holderCounts[holder->charaId] > 0) {
-    --loader->holderCounts[holder->charaId];
-  }
-  *holder = CharaRscHolder{};
-}
-
 CActRscInfoBase* RequestVorda(CharaRscLoader* loader, int32_t id) {
   CActRscInfoBase* found = FindCharaRscGroupSlot(loader, CHARA_RSC_GROUP_VORDA, id, 0);
   if (found == nullptr || found->IsValid()) return found;
@@ -402,7 +393,7 @@ int32_t RequestCharaRsc(int32_t army, int32_t id, CharaRscLoader* loader, int32_
   if (slot == nullptr) {
     // No slot took the request: the holder entry would stay in use with no
     // list naming it, and the table would fill with such entries.
-    DropUnlinkedHolder(loader, holder);
+    FreeCharaRscHolder(loader, holder);
     return 0;
   }
   return StoreHolder(slot, holder);

@@ -6,7 +6,9 @@
 
 #include <chrono>
 
+#include "game/actor/core/actor_removal.h"
 #include "game/actor/resource/act_stream_allocator.h"
+#include "game/actor/resource/chara_rsc_requests.h"
 #include "game/actor/resource/actor_rsc_set.h"
 #include "game/actor/resource/chara_rsc_sync_loads.h"
 #include "pf/os/error.h"
@@ -780,6 +782,32 @@ TEST_F(CharaRscLoaderTest, LoadPlayerNowPostsAPlayerLoadAndWaits) {
   EXPECT_EQ(World().walks.load(), 1);  // nothing in mode 7
 }
 
+// An event scene's players are its own: the player's load there leaves a
+// batch waiting in state 3 with its job still queued, so the job walks it
+// and the pass completes.
+TEST_F(CharaRscLoaderTest, AnEventScenesPlayerLoadLeavesTheQueuedJobToItsBatch) {
+  Start(kFlagEvent);
+  ASSERT_EQ(loader_->mode, 7);
+  CActVordaRscInfo* slot = Vorda(0, 5);
+  ASSERT_TRUE(PostCharaRscRequest(loader_, slot, CHARA_RSC_REQUEST_LOAD));
+  loader_->state = 3;
+  loader_->jobWanted = 1;
+  UpdateCharaRscLoaderJob(loader_);
+  ASSERT_TRUE(IsCharaRscJobQueued());
+  LoadPlayerCharaRscNow(0);
+  EXPECT_TRUE(IsCharaRscJobQueued());
+  EXPECT_EQ(loader_->jobArmed, 1);
+  EXPECT_EQ(loader_->state, 3);
+  EXPECT_TRUE(slot->TestState(kRscQueued));
+  EXPECT_EQ(World().walks.load(), 0);
+  RunCharaRscJob();
+  OnCharaRscJobDone(kBackReadDone, 0);
+  UpdateCharaRscLoader(loader_);
+  EXPECT_EQ(World().walks.load(), 1);
+  EXPECT_EQ(loader_->state, 0);
+  EXPECT_FALSE(slot->TestState(kRscQueued));
+}
+
 // The reload on reader 0 in state 3: the batch in flight is completed and
 // its job disarmed there; the actor's hold flags are the scene thread's, set
 // by the next frame's completion.
@@ -867,6 +895,48 @@ TEST_F(CharaRscLoaderTest, APlayerLoadOnReaderZeroWhileFramesStep) {
   EXPECT_GT(World().walks.load(), 300);  // its own walks and some passes'
   ASSERT_TRUE(FramesUntil(0));
   for (uint32_t i = 0; i < loader_->requestCount; ++i) EXPECT_EQ(loader_->requests[i].kind, -1) << i;
+}
+
+// --------------------------------------------------------- the lead actor ---
+
+// Actor 0 is marked as checked each time; a shown lead actor of character
+// 1701 whose resources are not ready asks for its refresh. The unit kinds
+// 49..66 ask the talk and watch question, the others the main one.
+TEST_F(CharaRscLoaderTest, TheLeadActorAsksForItsRefreshOnlyWhenNotReady) {
+  Start(0);
+  CheckLeadActorCharaRsc(manager_);  // no actor 0: nothing to check
+  EXPECT_EQ(HoldFlags(0), 0);
+  Row(1701)->officer = 10;  // a Vorda character
+  Row(1702)->officer = 11;
+  CActVordaRscInfo* slot = Vorda(0, 1701);
+  slot->SetState(RscStepDone(0) | RscStepDone(1));
+  loader_->mode = 1;  // no event cast: only the talk and watch question sees the slot
+  struct Case {
+    const char* what;
+    int32_t kind;
+    int32_t chara;
+    uint32_t statusFlags;
+    uint16_t hold;
+  } cases[] = {
+      {"a unit kind, ready for a talk", 49, 1701, 0, 0},
+      {"a unit kind at the end of the range", 66, 1701, 0, 0},
+      {"another kind, not ready in mode 1", 0, 1701, 0, kRscHoldReleaseStarted},
+      {"another character, not ready", 0, 1702, 0, 0},
+      {"hidden", 0, 1701, 0x10000, 0},
+  };
+  for (const Case& c : cases) {
+    CActDataBase* actor = PlaceTestActor(manager_, c.kind, 0);
+    ASSERT_NE(actor, nullptr) << c.what;
+    auto* status = static_cast<FakeStatus*>(actor->GetStatus());
+    status->charaId = c.chara;
+    status->SetFlags(c.statusFlags, 0);
+    manager_->holdFlags[0] = 0;
+    CheckLeadActorCharaRsc(manager_);
+    EXPECT_EQ(HoldFlags(0), c.hold) << c.what;
+    EXPECT_TRUE(TestStatusFlags(status, 0, 1u << 26)) << c.what;
+    DestroyActorAt(0);
+    ASSERT_EQ(manager_->actors[0], nullptr) << c.what;
+  }
 }
 
 // --------------------------------------------------------------- readiness ---

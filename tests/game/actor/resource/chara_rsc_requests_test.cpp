@@ -9,6 +9,7 @@
 #include <limits>
 #include <vector>
 
+#include "game/actor/core/actor_budgets.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/resource/chara_rsc_category.h"
@@ -131,6 +132,141 @@ TEST_F(CharaRscRequestTest, ZakoWeaponVariantFollowsTheCostumeOnlyForWeapon4941)
   // The same character and costume finds its slot again.
   RequestCharaRsc(0, 320, loader_, 8, false, -1);
   EXPECT_FALSE(Slot(CHARA_RSC_GROUP_ZAKO, 3)->IsValid());
+}
+
+// A random soldier shares a slot with a soldier of the same look only:
+// a designed soldier never with one that is not, and two designed soldiers
+// by their looks.
+TEST_F(CharaRscRequestTest, RandomSoldiersShareASlotByLookAndDesign) {
+  Row(402)->flags = 1u << 27;
+  Row(403)->flags = 1u << 27;
+  ASSERT_EQ(GetCharaRscCategory(402, 0), CHARA_RSC_RANDOM);
+  RequestCharaRsc(0, 402, loader_, 0, false, -1);
+  RequestCharaRsc(0, 403, loader_, 0, false, -1);  // same costume, motion and weapon
+  EXPECT_TRUE(Slot(CHARA_RSC_GROUP_RANDOM, 0)->IsValid());
+  EXPECT_FALSE(Slot(CHARA_RSC_GROUP_RANDOM, 1)->IsValid());
+  RequestCharaRsc(0, 403, loader_, 0, false, 3);  // a designed soldier
+  auto* designed = static_cast<CActRandomRscInfo*>(Slot(CHARA_RSC_GROUP_RANDOM, 1));
+  ASSERT_TRUE(designed->IsValid());
+  EXPECT_EQ(designed->GetEditSoldierIndex(), 3);
+  EXPECT_FALSE(designed->TestState(kRscAltModelPath));  // a designed soldier has no part rows
+  // Both groups are full now: a third look finds no slot and nothing changes.
+  RequestCharaRsc(0, 402, loader_, 1, false, -1);
+  EXPECT_EQ(Slot(CHARA_RSC_GROUP_RANDOM, 0)->GetCostume(), 0);
+  EXPECT_EQ(designed->GetCostume(), 0);
+  EXPECT_EQ(HoldersInUse(), 0);
+}
+
+// The mount comes with the rider when asked for: the character's own
+// animal (the players' from their battle records), never for the guards,
+// the arms and the animals themselves.
+TEST_F(CharaRscRequestTest, WithAnimalAssignsTheRidersAnimalByCategory) {
+  ASSERT_TRUE(AllocateAnimalTable());
+  GetAnimalRecord(GetAnimalTable(), 12)->kind = 110;
+  GetAnimalRecord(GetAnimalTable(), 12)->typeCode = -1;
+  static int32_t mount = 12;
+  ScopedServices<&GetActorServices, &InstallActorServices> actorServices;
+  actorServices->officerPortraitIndex = [](int32_t player) { return player == 1 ? mount : -1; };
+  struct Case {
+    const char* what;
+    int32_t id;
+    bool withAnimal;
+    int32_t playerMount;
+    bool assigned;
+    int32_t category;
+  } cases[] = {
+      {"an officer", 60, true, 12, true, CHARA_RSC_VORDA},
+      {"an officer, not asked", 60, false, 12, false, CHARA_RSC_VORDA},
+      {"an officer without an animal", 61, true, 12, false, CHARA_RSC_VORDA},
+      {"a soldier", 311, true, 12, true, CHARA_RSC_ZAKO},
+      {"a random soldier", 312, true, 12, true, CHARA_RSC_RANDOM},
+      {"arms", 310, true, 12, false, CHARA_RSC_ARMS},
+      {"a guard", 2300, true, 12, false, CHARA_RSC_GUARD},
+      {"player 1", 2309, true, 12, true, CHARA_RSC_PLAYER},
+      {"player 1 without a mount in the table", 2309, true, 280, false, CHARA_RSC_PLAYER},
+      {"player 0, whose record has no mount", 2308, true, 12, false, CHARA_RSC_PLAYER},
+  };
+  for (const Case& c : cases) {
+    FreeCharaRscGroups(loader_);
+    ASSERT_TRUE(AllocateCharaRscGroups(loader_));
+    ClearCharaRscHolders(loader_);
+    // Row() clears its record: each is written through one pointer.
+    for (int32_t id : {60, 61, 310, 311, 312, 2300, 2308}) Row(id)->animal = 12;
+    Row(2309);
+    GetCharacterRecord(GetCharacterTable(), 60)->officer = 60;
+    GetCharacterRecord(GetCharacterTable(), 61)->officer = 61;
+    GetCharacterRecord(GetCharacterTable(), 61)->animal = -3;
+    GetCharacterRecord(GetCharacterTable(), 310)->kind = 130;
+    GetCharacterRecord(GetCharacterTable(), 312)->flags = 1u << 27;
+    mount = c.playerMount;
+    EXPECT_EQ(GetCharaRscCategory(c.id, 0), c.category) << c.what;
+    RequestCharaRsc(0, c.id, loader_, 0, c.withAnimal, -1);
+    auto* animal = static_cast<CActAnimalRscInfo*>(Slot(CHARA_RSC_GROUP_ANIMAL, 0));
+    EXPECT_EQ(animal->IsValid(), c.assigned) << c.what;
+    if (c.assigned) {
+      EXPECT_EQ(animal->animalIndex, 12) << c.what;
+    }
+  }
+  ReleaseAnimalTable();
+}
+
+// An animal shown on side 1 is held like a character; one of the resident
+// animals (its looks on side 0 alone) has no holder and always loads.
+TEST_F(CharaRscRequestTest, AnimalRequestsHoldOrAlwaysLoad) {
+  CharacterRecord* held = CommonChara(360);
+  held->kind = 110;
+  PutTable(AppearanceRscTable, 110 * kAppearanceRowValues + 3, 7000);
+  held->typeCode = 200;
+  ASSERT_EQ(GetCharaRscCategory(360, 0), CHARA_RSC_ANIMAL);
+  EXPECT_EQ(RequestCharaRsc(4, 360, loader_, 0, false, -1), 0);
+  auto* slot = static_cast<CActAnimalRscInfo*>(Slot(CHARA_RSC_GROUP_ANIMAL, 0));
+  ASSERT_TRUE(slot->IsValid());
+  EXPECT_EQ(slot->appearanceRow, 110);
+  EXPECT_EQ(slot->motionType, 200);
+  EXPECT_EQ(Holders(CHARA_RSC_GROUP_ANIMAL, 0), 1);
+  // Motion type 200 with its looks on side 1 shows its motions there too.
+  EXPECT_TRUE(slot->HasAllState(RscStepSide(0) | RscStepSide(1)));
+  EXPECT_NE(slot->state.flags & (1u << 5), 0u);
+  EXPECT_EQ(slot->state.flags & kRscDemandAlways, 0u);
+
+  Row(361)->kind = 111;  // no pair on side 1
+  ASSERT_EQ(GetCharaRscCategory(361, 0), CHARA_RSC_PLAIN_ANIMAL);
+  RequestCharaRsc(4, 361, loader_, 0, false, -1);
+  CActRscInfoBase* resident = Slot(CHARA_RSC_GROUP_ANIMAL, 1);
+  ASSERT_TRUE(resident->IsValid());
+  EXPECT_EQ(Holders(CHARA_RSC_GROUP_ANIMAL, 1), 0);
+  EXPECT_NE(resident->GetDynamicState()->flags & kRscDemandAlways, 0u);
+  EXPECT_EQ(resident->GetDynamicState()->flags & (1u << 5), 0u);
+  EXPECT_EQ(HoldersInUse(), 1);
+}
+
+// A talk asks for its five partners in the talking character's variant;
+// a variant byte of 13 or more asks for them without a costume.
+TEST_F(CharaRscRequestTest, TalkPartnersComeInTheSpeakersVariant) {
+  FreeCharaRscGroups(loader_);
+  loader_->groupCounts[CHARA_RSC_GROUP_ZAKO] = 5;
+  ASSERT_TRUE(AllocateCharaRscGroups(loader_));
+  const int32_t partners[] = {2101, 2102, 2107, 2108, 2109};
+  struct Case {
+    int8_t variant;
+    int32_t costume;
+  } cases[] = {{3, 3}, {12, 12}, {13, -1}, {-1, -1}};
+  for (const Case& c : cases) {
+    for (uint32_t i = 0; i < 5; ++i) Slot(CHARA_RSC_GROUP_ZAKO, i)->Reset();
+    Row(90)->byte35 = c.variant;
+    auto* speaker = static_cast<CActCommonRscInfo*>(Slot(CHARA_RSC_GROUP_COMMON, 0));
+    speaker->charaId = 90;
+    // Each partner on a look of its own, so none shares a slot.
+    for (int32_t k = 0; k < 5; ++k) Row(partners[k])->kind = static_cast<int16_t>(600 + k);
+    RequestTalkPartnerRsc(speaker, loader_);
+    for (uint32_t i = 0; i < 5; ++i) {
+      CActRscInfoBase* slot = Slot(CHARA_RSC_GROUP_ZAKO, i);
+      ASSERT_TRUE(slot->IsValid()) << int{c.variant} << " " << i;
+      EXPECT_EQ(slot->GetCharaId(), partners[i]) << int{c.variant};
+      EXPECT_EQ(slot->GetCostume(), c.costume) << int{c.variant};
+    }
+  }
+  RequestTalkPartnerRsc(nullptr, loader_);  // no slot: nothing
 }
 
 TEST_F(CharaRscRequestTest, AFullHolderListKeepsTheTableEntryOnly) {
@@ -382,6 +518,51 @@ TEST_F(CharaRscRequestTest, ASuppressedStepWaitsOnlyForTheNoWaitQuestion) {
   slot->ClearState(kRscQueued);
   EXPECT_FALSE(IsCharaRscReadyForId(loader_, 80, 0, -1));
   EXPECT_TRUE(IsCharaRscRequestReady(loader_, 80, 0));
+}
+
+// Beyond their budgets (B1 for the Vorda slots; B4, also against the
+// Vorda count, for the Common slots) every active slot must carry a watch
+// or talk mark; the needed bit is no mark.
+TEST_F(CharaRscRequestTest, SlotsBeyondTheBudgetsMustAllCarryAMark) {
+  ActorBudgets& budgets = GetActorBudgets();
+  const ActorBudgets saved = budgets;
+  for (int32_t id : {60, 61}) {
+    CharacterRecord* r = Row(id);
+    r->officer = static_cast<int16_t>(id);
+    r->kind = static_cast<int16_t>(550 + id);  // a look of its own: a slot each
+  }
+  CommonChara(300);
+  RequestCharaRsc(0, 60, loader_, 0, false, -1);
+  RequestCharaRsc(0, 61, loader_, 0, false, -1);
+  RequestCharaRsc(0, 300, loader_, 0, false, -1);
+  CharaRscDemand* vorda[] = {Slot(CHARA_RSC_GROUP_VORDA, 0)->GetDynamicState(),
+                             Slot(CHARA_RSC_GROUP_VORDA, 1)->GetDynamicState()};
+  CharaRscDemand* common = Slot(CHARA_RSC_GROUP_COMMON, 0)->GetDynamicState();
+  ASSERT_TRUE(Slot(CHARA_RSC_GROUP_VORDA, 1)->IsValid());
+  struct Case {
+    const char* what;
+    uint32_t b1, b4;
+    uint32_t vordaFlags[2];
+    uint32_t commonFlags;
+    bool demanded;
+  } cases[] = {
+      {"within both budgets", 2, 2, {0, 0}, 0, true},
+      {"Vorda beyond B1, unmarked", 1, 2, {1u << 1, 0}, 0, false},
+      {"Vorda beyond B1, all marked", 1, 2, {1u << 1, 1u << 4}, 0, true},
+      {"the needed bit is no mark", 1, 2, {1u << 1, kRscDemandNeeded}, 0, false},
+      {"the Vorda count beyond B4, Common unmarked", 1, 1, {1u << 2, 1u << 3}, 0, false},
+      {"the Vorda count beyond B4, Common marked", 1, 1, {1u << 2, 1u << 3}, 1u << 3, true},
+      {"Common unmarked within B4", 2, 2, {0, 0}, kRscDemandNeeded, true},
+  };
+  for (const Case& c : cases) {
+    budgets.B(1) = c.b1;
+    budgets.B(4) = c.b4;
+    for (int32_t i = 0; i < 2; ++i) vorda[i]->flags = c.vordaFlags[i];
+    common->flags = c.commonFlags;
+    EXPECT_EQ(AreActiveCharaSlotsDemanded(loader_), c.demanded) << c.what;
+  }
+  EXPECT_FALSE(AreActiveCharaSlotsDemanded(nullptr));
+  budgets = saved;
 }
 
 TEST_F(CharaRscRequestTest, NoLoaderIsNeverReady) {

@@ -525,6 +525,31 @@ TEST_F(StoreWorld, OfflineTheStartupScreenEndsAtOnce) {
   EXPECT_EQ(updates, 4);
 }
 
+// Without a store client every call fails at once: each exchange ends in
+// step 4 with the error word -1 on the pass after it started.
+TEST_F(StoreWorld, OfflineEveryExchangeFailsInStepFour) {
+  ASSERT_TRUE(pf::store::Init());  // the configured offline store
+  ASSERT_TRUE(CreateStoreManagers());
+  CRankingManager* ranking = GetRankingManager();
+  ASSERT_NE(ranking, nullptr);
+  const EditArmyPackage army{};
+  for (const bool upload : {false, true}) {
+    ranking->SetErrorWord(0);
+    if (upload) {
+      ranking->PrepareArmyUpload(&army, 1);
+    } else {
+      ranking->SetOfficerBoard(2, 4, 4);
+      ranking->StartDownload();
+    }
+    PumpStoreCallbacks();
+    EXPECT_EQ(ranking->GetStep(), RANKING_STEP_FAILED) << upload;
+    PumpStoreCallbacks();
+    EXPECT_TRUE(ranking->IsIdle()) << upload;
+    EXPECT_EQ(ranking->GetErrorWord(), -1) << upload;
+    EXPECT_EQ(ranking->GetUploadCount(), 0) << upload;
+  }
+}
+
 // The wait cursor turns only while no platform message is up.
 TEST_F(StoreWorld, TheStartupScreensCursorWaitsBehindAPlatformMessage) {
   CStartupTrophyFrame frame;

@@ -81,6 +81,8 @@ EditHorseRecord* GetEditTableHorse(int32_t n) { return Element(&EditTableBlock::
 EditFlagRecord* GetEditTableFlag(int32_t n) { return Element(&EditTableBlock::flags, n); }
 EditArmyRecord* GetEditTableArmy(int32_t n) { return Element(&EditTableBlock::armies, n); }
 
+EditOfficerData* GetEditOfficerRecord(int32_t n) { return GetEditOfficerEntry(GetEditOfficerTable(), n); }
+
 // ============================================ work slots and current records
 
 EditOfficerRecord* GetEditWorkOfficer(int32_t slot) { return WorkElement(&EditWorkSlots::officers, slot); }
@@ -228,8 +230,9 @@ int32_t GetEditOfficerMappedId(int32_t n) {
   const EditOfficerData* data = OfficerData(n);
   if (data == nullptr) return -1;
   const int32_t v = static_cast<int8_t>(data->option121);
-  // -1 is "none"; the other negative bytes name nothing either.
-  if (v < 0) return -1;
+  // Only -1 means "none"; every other byte, negative ones too, maps by the
+  // same rule, so a stored byte reads back as the id it was written for.
+  if (v == -1) return -1;
   if (!IsEditOfficerBodyVariant(data)) return v < kMappedIdSplit ? v + 100 : v + 160;
   return v < kMappedIdSplit ? v + 160 : v + 167;
 }

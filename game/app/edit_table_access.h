@@ -27,6 +27,10 @@ EditSoldierRecord* GetEditTableSoldier(int32_t n);
 EditHorseRecord* GetEditTableHorse(int32_t n);
 EditFlagRecord* GetEditTableFlag(int32_t n);
 EditArmyRecord* GetEditTableArmy(int32_t n);
+// Entry n (0..1199) of the game data's edit officer table, the 128-byte
+// records the realm plays with (edit_officer_table.h), not of this table;
+// null above 1,199, below 0 or before the game data made it.
+EditOfficerData* GetEditOfficerRecord(int32_t n);
 
 // ============================================ work slots and current records
 
@@ -92,7 +96,7 @@ int32_t GetEditTableOfficerBodyStep(int32_t n, int32_t i);
 // 0; and min(L, 4) x 0.25. 0 without the officer.
 float GetEditOfficerLevelScale(int32_t n);
 float GetEditOfficerQuarterLevel(int32_t n);
-// The signed byte v at 121 mapped to an id: -1 for any v below 0; v + 100
+// The signed byte v at 121 mapped to an id: -1 for v = -1; v + 100
 // (v < 60) or v + 160 with the variant bit clear, v + 160 (v < 60) or
 // v + 167 with it set.
 int32_t GetEditOfficerMappedId(int32_t n);

@@ -17,7 +17,6 @@
 #include "game/render/manager/shadow_views.h"
 #include "pf/com.h"
 #include "pf/os/time.h"
-#include "pf/store.h"
 
 using pf::wnd::HInstance;
 using pf::wnd::HWnd;
@@ -238,8 +237,7 @@ void PumpMessages() {
   // The cross-fade keeps moving on every present, also while a loading
   // loop waits.
   AdvanceMenuBackgroundCycle(GetMenuBackgroundCycle());
-  pf::store::RunCallbacks();
-  if (CRankingManager* ranking = GetRankingManager()) ranking->Step();
+  PumpStoreCallbacks();
 }
 
 void FinishDeviceReset(CDeviceLostResolver* context) {

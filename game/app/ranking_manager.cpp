@@ -323,3 +323,8 @@ CRankingManager* CreateRankingManager() {
 CRankingManager* GetRankingManager() { return g_ranking.load(); }
 
 void DestroyRankingManager() { DeleteOnProgramHeap(g_ranking.exchange(nullptr)); }
+
+void PumpStoreCallbacks() {
+  pf::store::RunCallbacks();
+  if (CRankingManager* ranking = GetRankingManager()) ranking->Step();
+}

@@ -120,6 +120,9 @@ class CRankingManager {
   void StepDownload();
 
   int32_t slots_[kRankingSlots];
+  // The two store users an exchange was made for; no exchange fills them
+  // yet, the constructor clears them.
+  pf::store::UserId users_[2] = {};
   // Set by the pump and read by the stepping thread's automatic fetches.
   std::atomic<uint8_t> busy_{0};
   int32_t current_ = 0;
@@ -143,3 +146,6 @@ class CRankingManager {
 CRankingManager* CreateRankingManager();
 CRankingManager* GetRankingManager();
 void DestroyRankingManager();
+// The store's answers, then one step of the running exchange: the pair
+// every message-pump pass ends with.
+void PumpStoreCallbacks();

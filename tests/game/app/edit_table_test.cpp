@@ -24,6 +24,7 @@
 #include "game/app/game_system.h"
 #include "game/app/portrait_camera.h"
 #include "game/data/state/character_record.h"
+#include "game/data/state/edit_officer_table.h"
 #include "game/data/state/edit_screen_work_block.h"
 #include "game/data/state/edit_work_block_hook.h"
 #include "game/data/state/edit_work_officer_ops.h"
@@ -523,10 +524,17 @@ const AccessorCase kAccessorCases[] = {
        SetEditOfficerBodyVariant(&Officer(b, 3), true);
      },
      [] { return GetEditOfficerMappedId(3); }, 227},
-    {"MappedIdBelowNone", [](EditTableBlock& b) { Officer(b, 3).option121 = 0x80; },
-     [] { return GetEditOfficerMappedId(3); }, -1},
-    {"MappedIdJustBelowNone", [](EditTableBlock& b) { Officer(b, 3).option121 = 0xFE; },
-     [] { return GetEditOfficerMappedId(3); }, -1},
+    // Only 0xFF is "none": the other negative bytes map by the same rule.
+    {"MappedIdMinus128", [](EditTableBlock& b) { Officer(b, 3).option121 = 0x80; },
+     [] { return GetEditOfficerMappedId(3); }, -28},
+    {"MappedIdMinus128Variant",
+     [](EditTableBlock& b) {
+       Officer(b, 3).option121 = 0x80;
+       SetEditOfficerBodyVariant(&Officer(b, 3), true);
+     },
+     [] { return GetEditOfficerMappedId(3); }, 32},
+    {"MappedIdMinus2", [](EditTableBlock& b) { Officer(b, 3).option121 = 0xFE; },
+     [] { return GetEditOfficerMappedId(3); }, 98},
     {"LevelScaleOf4", [](EditTableBlock& b) { Officer(b, 8).bodySteps[26] = 4; },
      [] { return GetEditOfficerLevelScale(8); }, 0.0},
     {"LevelScaleOf10", [](EditTableBlock& b) { Officer(b, 8).bodySteps[26] = 10; },
@@ -808,6 +816,19 @@ TEST_F(EditTableTest, IndicesOutsideTheirPartsGiveNothing) {
   EXPECT_FALSE(IsEditRecordInUse(1200, EDIT_KIND_OFFICER));
   EXPECT_EQ(GetEditPaletteColor(10, 0), 0u);
   EXPECT_EQ(GetEditPaletteColor(0, -1), 0u);
+}
+
+// The game data's edit officers, not the table's: they are there without
+// the edit table and end at entry 1,199.
+TEST_F(EditTableTest, EditOfficerRecordsComeFromTheGameDatasTable) {
+  EXPECT_EQ(GetEditOfficerRecord(0), nullptr) << "before the game data made its table";
+  ASSERT_TRUE(AllocateEditOfficerTable());
+  EditOfficerTable* officers = GetEditOfficerTable();
+  EXPECT_EQ(GetEditOfficerRecord(0), &officers->officers[0]);
+  EXPECT_EQ(GetEditOfficerRecord(1199), &officers->officers[1199]);
+  EXPECT_EQ(GetEditOfficerRecord(1200), nullptr);
+  EXPECT_EQ(GetEditOfficerRecord(-1), nullptr);
+  ReleaseEditOfficerTable();
 }
 
 TEST_F(EditTableTest, CurrentRecordsAndCopiesReachTheirKinds) {

@@ -82,8 +82,7 @@ class StoreWorld : public ::testing::Test {
   // One frame: the tracker, then a message pass with the ranking step.
   void Frame() {
     UpdateAchievements();
-    pf::store::RunCallbacks();
-    if (CRankingManager* ranking = GetRankingManager()) ranking->Step();
+    PumpStoreCallbacks();
   }
   std::vector<std::string> CallsStartingWith(const std::string& prefix) const {
     std::vector<std::string> out;
@@ -271,6 +270,12 @@ TEST(RankingBoards, NamesAndIndices) {
   EXPECT_EQ(ScenarioBoardIndex(0, 0), 109);
 }
 
+// Copies a name into a 13-byte field: zero-filled, ended only when shorter.
+void SetName(char (&field)[kEditNameBytes], const char* name) {
+  std::memset(field, 0, sizeof(field));
+  std::memcpy(field, name, std::min(std::strlen(name), sizeof(field)));
+}
+
 class RankingTest : public StoreWorld {
  protected:
   void SetUp() override {
@@ -370,6 +375,111 @@ TEST_F(RankingTest, ADownloadReadsEntriesWithDetails) {
   EXPECT_EQ(ranking_->GetEntryDetails(1)[0], 3);
 }
 
+// Each item's details are read back by the exchange lists: the categories
+// first, then the item's own bytes; the words past them keep what the
+// pending record held before.
+TEST_F(RankingTest, UploadDetailsCarryTheCategoriesThenTheItem) {
+  uint8_t scenario[80];
+  for (int i = 0; i < 80; ++i) scenario[i] = static_cast<uint8_t>(0x40 + i);
+  ranking_->PrepareScenarioUpload(scenario, -3, 200);
+  for (int32_t i = 0; i < 4; ++i) {
+    const int32_t* details = ranking_->GetPending(i).details;
+    EXPECT_EQ(details[0], -3) << i;
+    EXPECT_EQ(details[1], -56) << "a sign-extended byte";
+    EXPECT_EQ(std::memcmp(reinterpret_cast<const uint8_t*>(details) + 8, scenario, 63), 0) << i;
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(details)[71], 0) << "the 64th byte is not taken";
+  }
+  ranking_ = new (ranking_) CRankingManager();
+
+  EditArmyPackage army{};
+  uint8_t* armyBytes = reinterpret_cast<uint8_t*>(&army);
+  for (int i = 0; i < 100; ++i) armyBytes[i] = static_cast<uint8_t>(i + 1);
+  ranking_->PrepareArmyUpload(&army, 3);
+  for (int32_t i = 0; i < 2; ++i) {
+    const int32_t* details = ranking_->GetPending(i).details;
+    EXPECT_EQ(details[0], 3);
+    EXPECT_EQ(std::memcmp(reinterpret_cast<const uint8_t*>(details) + 4, armyBytes + 24, 63), 0) << i;
+  }
+
+  // An officer after the army: its 148 bytes replace the army's, the
+  // words after them are the army upload's.
+  int32_t before[kRankingDetails];
+  std::memcpy(before, ranking_->GetPending(0).details, sizeof(before));
+  std::memset(before + 37, 0x5A, sizeof(int32_t) * (kRankingDetails - 37));
+  // The manager's own (non-const) record, reached through its reader: as
+  // if an earlier, longer upload had filled it.
+  std::memcpy(const_cast<int32_t*>(ranking_->GetPending(0).details), before, sizeof(before));
+  EditOfficerRecord record;
+  EditOfficer::InitWithParts(&record);
+  SetName(record.data.name, "Tester");
+  ranking_->PrepareOfficerUpload(&record.data, 1, 3, 2);
+  const int32_t* details = ranking_->GetPending(0).details;
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(details);
+  EXPECT_EQ(bytes[0], 1);
+  EXPECT_EQ(bytes[1], 3);
+  EXPECT_EQ(bytes[2], 2);
+  EXPECT_EQ(bytes[3], 0);
+  // The record reads back from its byte-swapped form.
+  EditOfficerData read{};
+  CArchive archive;
+  ASSERT_TRUE(archive.Open(const_cast<uint8_t*>(bytes) + 4, 128, ARCHIVE_MODE_READ_SWAPPED));
+  ASSERT_TRUE(SerializeEditOfficer(archive, &read));
+  EXPECT_STREQ(read.name, "Tester");
+  EXPECT_EQ(std::memcmp(&read, &record.data, sizeof(read)), 0);
+  for (int k = 132; k < 148; ++k) EXPECT_EQ(bytes[k], 0) << k;
+  for (int w = 37; w < kRankingDetails; ++w) EXPECT_EQ(details[w], before[w]) << w;
+  for (int32_t i = 1; i < 8; ++i) {
+    EXPECT_EQ(std::memcmp(ranking_->GetPending(i).details, details, 148), 0) << i;
+    EXPECT_EQ(ranking_->GetPending(i).score, ranking_->GetPending(0).score) << "one score per upload";
+  }
+}
+
+TEST_F(RankingTest, ADownloadAsksForRanksFirstToFirstPlusCountAndReadsAtMost100) {
+  for (int32_t user = 1; user <= 105; ++user) {
+    script_.SeedEntry("boads_TW_080", static_cast<pf::store::UserId>(user), user, std::vector<int32_t>(50, 0));
+  }
+  ranking_->SetDownloadBoard(80, 1, 7);
+  ranking_->StartDownload();
+  RunUntilIdle();
+  ASSERT_EQ(ranking_->GetStep(), RANKING_STEP_DONE);
+  std::vector<std::string> downloads = CallsStartingWith("DownloadLeaderboardEntries");
+  ASSERT_EQ(downloads.size(), 1u);
+  EXPECT_EQ(downloads[0].substr(downloads[0].size() - 6), " 0 7 8") << downloads[0];
+
+  // 100 asked of 105: ranks 0..100 reach the store, the table keeps 100.
+  ranking_->SetScenarioBoard(5, 4);
+  ranking_->StartDownload();
+  RunUntilIdle();
+  ASSERT_EQ(ranking_->GetStep(), RANKING_STEP_DONE);
+  downloads = CallsStartingWith("DownloadLeaderboardEntries");
+  ASSERT_EQ(downloads.size(), 2u);
+  EXPECT_EQ(downloads[1].substr(downloads[1].size() - 8), " 0 0 100") << downloads[1];
+  EXPECT_EQ(ranking_->GetDownloadedCount(), 100);
+  EXPECT_EQ(ranking_->GetDownload().requestedCount, 100);
+}
+
+TEST_F(RankingTest, TheDownloadStartedByteIsSetOnceAndCleared) {
+  EXPECT_FALSE(ranking_->IsDownloadStarted());
+  EXPECT_TRUE(ranking_->MarkDownloadStarted());
+  EXPECT_TRUE(ranking_->IsDownloadStarted());
+  EXPECT_TRUE(ranking_->MarkDownloadStarted()) << "already set: still true";
+  ranking_->ClearDownloadStarted();
+  EXPECT_FALSE(ranking_->IsDownloadStarted());
+}
+
+// The message pump's pair: the store's answers, then one ranking step.
+TEST_F(RankingTest, PumpingStoreCallbacksStepsTheExchange) {
+  ranking_->SetArmyBoard(4);
+  ranking_->StartDownload();
+  EXPECT_TRUE(CallsStartingWith("FindLeaderboard").empty());
+  PumpStoreCallbacks();
+  EXPECT_EQ(CallsStartingWith("FindLeaderboard"), (std::vector<std::string>{"FindLeaderboard boads_TW_075"}));
+  for (int i = 0; i < 20 && !ranking_->IsIdle(); ++i) PumpStoreCallbacks();
+  EXPECT_EQ(ranking_->GetStep(), RANKING_STEP_DONE);
+  DestroyStoreManagers();
+  PumpStoreCallbacks();  // no manager: only the store's answers
+}
+
 // ---------------------------------------------------------- user storage
 
 TEST_F(RankingTest, FilesAreNamedByDigitAndOneShareRunsAtATime) {
@@ -413,6 +523,31 @@ TEST_F(StoreWorld, OfflineTheStartupScreenEndsAtOnce) {
   }
   EXPECT_EQ(frame.resultCode.load(), kStartupTrophyReady);
   EXPECT_EQ(updates, 4);
+}
+
+// Without a store client every call fails at once: each exchange ends in
+// step 4 with the error word -1 on the pass after it started.
+TEST_F(StoreWorld, OfflineEveryExchangeFailsInStepFour) {
+  ASSERT_TRUE(pf::store::Init());  // the configured offline store
+  ASSERT_TRUE(CreateStoreManagers());
+  CRankingManager* ranking = GetRankingManager();
+  ASSERT_NE(ranking, nullptr);
+  const EditArmyPackage army{};
+  for (const bool upload : {false, true}) {
+    ranking->SetErrorWord(0);
+    if (upload) {
+      ranking->PrepareArmyUpload(&army, 1);
+    } else {
+      ranking->SetOfficerBoard(2, 4, 4);
+      ranking->StartDownload();
+    }
+    PumpStoreCallbacks();
+    EXPECT_EQ(ranking->GetStep(), RANKING_STEP_FAILED) << upload;
+    PumpStoreCallbacks();
+    EXPECT_TRUE(ranking->IsIdle()) << upload;
+    EXPECT_EQ(ranking->GetErrorWord(), -1) << upload;
+    EXPECT_EQ(ranking->GetUploadCount(), 0) << upload;
+  }
 }
 
 // The wait cursor turns only while no platform message is up.
@@ -491,12 +626,6 @@ TEST_F(StoreWorld, TheInitialBonusTableGivesNoBonus) {
 }
 
 // ------------------------------------------------------ automatic fetches
-
-// Copies a name into a 13-byte field: zero-filled, ended only when shorter.
-void SetName(char (&field)[kEditNameBytes], const char* name) {
-  std::memset(field, 0, sizeof(field));
-  std::memcpy(field, name, std::min(std::strlen(name), sizeof(field)));
-}
 
 // An officer's exchange file and board details as an upload makes them.
 struct OfficerExchange {

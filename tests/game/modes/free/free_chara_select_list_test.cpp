@@ -9,19 +9,29 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "game/data/state/battle_setup.h"
+#include "game/data/state/edit_officer_record.h"
+#include "game/data/state/edit_officer_table.h"
 #include "game/data/state/game_singletons.h"
 #include "game/data/state/link_tex_set.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/state_services.h"
+#include "game/data/tables/tables_services.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/font_system.h"
+#include "game/ui/prim_font.h"
+#include "game/ui/ui_services.h"
 #include "game/ui/sprite_sheet.h"
 #include "game/ui/window_sheet.h"
 #include "tests/game/ui/queued_range.h"
 #include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
+#include "tests/support/scoped_text_arena.h"
+#include "tests/support/shown_text.h"
+#include "tests/support/stepped_text_colours.h"
 
 namespace {
 
@@ -55,7 +65,7 @@ class FreeCharaListTest : public ::testing::Test {
     GetOfficerRecord(GetOfficerTable(), officer)->master.byteF = type;
   }
 
-  ScopedProgramHeap heap_{1u << 20};
+  ScopedProgramHeap heap_{8u << 20};
   ScopedServices<&GetStateServices, &InstallStateServices> services_;
 };
 
@@ -258,6 +268,69 @@ TEST_F(FreeCharaListTest, ThePlacedMarkIsTheCommonSheetsCheckBesideTheName) {
   }
   ReleaseLinkTexSet11();
   DestroyDrawList();
+}
+
+// Persons 1,020 and up name themselves through the created-officer names.
+// The test maps every officer to person 1,100 and names only him, so a
+// line that took the officer's name for a created officer would show his.
+const char* FreeLinePersonName(int32_t person) {
+  if (person != 1100) return nullptr;
+  // Eight double-byte glyphs: 192 wide at glyph size 24, past the 144 a
+  // line's name may take.
+  return "\xA4\x40\xA4\x41\xA4\x42\xA4\x43\xA4\x44\xA4\x45\xA4\x46\xA4\x47";
+}
+
+// The name starts at (x + 47, y + 14), 24 high, in colour 0 under the
+// cursor and 4 elsewhere, and a wider name is narrowed to 144. A created
+// officer 850..1699 is named by his created-officer entry; 1700 and up,
+// like the stock officers, by the officer's name.
+TEST_F(FreeCharaListTest, TheNameIsLaidOutInTheCursorsColourAndNarrowedToTheLine) {
+  ScopedServices<&GetTablesServices, &InstallTablesServices> tables;
+  tables->officerPerson = [](int32_t) { return 1100; };
+  tables->editOfficerName = &FreeLinePersonName;
+  ScopedServices<&GetUiServices, &InstallUiServices> ui;
+  ui->textColours = &SteppedTextColours;
+  // The officers a load would have placed.
+  for (int32_t officer : {12, 853, 1700}) GetOfficerRecord(GetOfficerTable(), officer)->index = officer;
+  ASSERT_TRUE(AllocateEditOfficerTable());
+  ASSERT_TRUE(SetEditOfficerName(GetEditOfficerEntry(GetEditOfficerTable(), 3), "Edo"));
+  ScopedTextArena arena;
+  ASSERT_TRUE(arena.ok());
+  const std::string longName = FreeLinePersonName(1100);
+  struct Case {
+    int32_t item;
+    bool cursor;
+    std::string name;
+    int32_t colour;
+  } cases[] = {{853, true, "Edo", 0}, {853, false, "Edo", 4}, {1700, false, longName, 4}, {12, true, longName, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    CFreeCharacterSelectLine line;
+    line.item = static_cast<BUSHOU_ID>(c.item);
+    line.active = true;
+    line.cursor = c.cursor;
+    line.x = 100.0f;
+    line.y = 40.0f;
+    line.Update();
+    Reset2DDrawList();
+    line.Draw();
+    EXPECT_EQ(ShownText(line.nameFont), c.name);
+    if (line.nameFont.count <= 0) {
+      ADD_FAILURE() << "no name laid out";
+      continue;
+    }
+    const GlyphQuad& first = line.nameFont.quads[0];
+    const GlyphQuad& last = line.nameFont.quads[line.nameFont.count - 1];
+    EXPECT_FLOAT_EQ(first.x0, 147.0f);
+    EXPECT_FLOAT_EQ(first.y0, 54.0f);
+    EXPECT_EQ(first.colour.r, SteppedTextColourOf(c.colour) & 0xFFu);
+    if (c.name == longName) {
+      EXPECT_NEAR(last.x1 - first.x0, 144.0f, 0.01f) << "narrowed to the line's name width";
+    } else {
+      EXPECT_LT(last.x1 - first.x0, 144.0f);
+    }
+  }
+  ReleaseEditOfficerTable();
 }
 
 TEST_F(FreeCharaListTest, TheRefreshWidensTheTabToTheListAndTheUpdateNarrowsIt) {

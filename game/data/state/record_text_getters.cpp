@@ -18,16 +18,20 @@ const char* GetOfficerNameByField(const GrowthRecord* record) {
   return GetOfficerNameAlt(GetGrowthOwnerOfficer(record));
 }
 
+const char* GetCharacterPersonName(int32_t character) {
+  int32_t person = -1;
+  if (character >= 0 && character < kCharacterCount) {
+    const CharacterRecord* record =
+        GetCharacterRecord(static_cast<const CharacterTable*>(GetCharacterTable()), character);
+    if (record != nullptr) person = record->person;
+  }
+  return GetPersonName(person >= 0 && person < kRootPersonCount ? person : -1);
+}
+
 const char* GetEditOfficerName(int32_t officer) {
   const EditOfficerData* data =
       GetEditOfficerEntry(static_cast<const EditOfficerTable*>(GetEditOfficerTable()), officer - kEditOfficerEntryPerson);
   if (data == nullptr) return "";
-  if (data->reference >= 0 && data->reference < kCharacterCount) {
-    const CharacterRecord* character =
-        GetCharacterRecord(static_cast<const CharacterTable*>(GetCharacterTable()), data->reference);
-    int32_t person = character != nullptr ? character->person : -1;
-    if (person >= kRootPersonCount) person = -1;
-    return GetPersonName(person);
-  }
+  if (data->reference >= 0 && data->reference < kCharacterCount) return GetCharacterPersonName(data->reference);
   return std::memchr(data->name, 0, kEditNameBytes) != nullptr ? data->name : "";
 }

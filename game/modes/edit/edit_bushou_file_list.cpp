@@ -9,6 +9,7 @@
 #include "game/data/state/character_record.h"
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/state/edit_officer_table.h"
+#include "game/data/state/record_text_getters.h"
 #include "game/data/tables/text_tables.h"
 #include "game/modes/edit/edit_bushou_file_windows.h"
 #include "game/modes/edit/edit_file_ops.h"
@@ -124,7 +125,7 @@ bool GetReceptBushouLineTexts(int32_t i, bool picked, ReceptBushouLineTexts* out
   // The link is a 16-bit row number: "none" (-1) reads as 65535.
   const auto character = static_cast<uint16_t>(record->reference);
   if (character < kCharacterCount) {
-    out->text = GetMasterCharacterPersonName(character);
+    out->text = GetCharacterPersonName(character);
     out->dimmed = picked;
   } else if (used) {
     CopyEditText(record->name, kEditNameBytes, out->name, sizeof(out->name));

@@ -10,6 +10,7 @@
 #include "game/data/state/game_progress_data.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/edit_officer_table.h"
+#include "game/data/state/record_text_getters.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/officer_start_values.h"
@@ -99,23 +100,13 @@ const char* GetScenarioSlotLineName(int32_t slot, char* out, int32_t outBytes) {
   return out;
 }
 
-const char* GetMasterCharacterPersonName(int32_t character) {
-  constexpr int32_t kLastPerson = 2269;
-  int32_t person = -1;
-  if (Within(character, 0, kCharacterCount - 1)) {
-    person = GetCharacterField(GetCharacterRecord(static_cast<const CharacterTable*>(GetCharacterTable()), character),
-                               CHARACTER_PERSON);
-  }
-  return GetPersonName(Within(person, 0, kLastPerson) ? person : -1);
-}
-
 ScenarioOfficerLineLook GetScenarioOfficerLineLook(const EditOfficerData* record, bool cursor, bool disabled, bool copy,
                                                    char* name, int32_t nameBytes) {
   ScenarioOfficerLineLook look{"", BaseLineColour(cursor, disabled), 255};
   if (name != nullptr && nameBytes > 0) name[0] = '\0';
   if (record == nullptr) return look;
   if (copy && Within(record->reference, 0, kCharacterCount - 1)) {
-    look.text = GetMasterCharacterPersonName(record->reference);
+    look.text = GetCharacterPersonName(record->reference);
     look.colour = kRecommendCopyColour;
     look.alpha = disabled ? kScenarioOfficerDimmedAlpha : 255;
   } else if (IsEditOfficerInUse(record)) {

@@ -74,11 +74,6 @@ class CUiSimpleTabEditScenarioBushouDel : public CUiSimpleTabEditBushouFileSel {
 // The own name of scenario slot `slot` (0..849), terminated within its
 // field; the empty text for a slot not in use.
 const char* GetScenarioSlotLineName(int32_t slot, char* out, int32_t outBytes);
-// The person name of master character `character` (0..2359): the name of
-// its person, or of person -1 when its person field is outside 0..2269 (a
-// damaged or received record), so a bad field never reads another table's
-// row. The name of person -1 for another `character` too.
-const char* GetMasterCharacterPersonName(int32_t character);
 // What a scenario officer line shows for `record` (null: nothing to show).
 // With `copy` set, a record copying master character c shows the person
 // name of c in colour 11, dimmed to alpha 128 on a disabled line; else a

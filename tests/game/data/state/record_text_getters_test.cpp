@@ -71,13 +71,14 @@ TEST_F(RecordTextGettersTest, ACreatedOfficerIsNamedByTheCharacterItCopiesOrByIt
   ASSERT_TRUE(AllocateEditOfficerTable());
   GetCharacterRecord(GetCharacterTable(), 7)->person = 40;
   GetCharacterRecord(GetCharacterTable(), 8)->person = 2300;  // past the persons
+  GetCharacterRecord(GetCharacterTable(), 9)->person = -7;    // a damaged record
   struct Case {
     int32_t officer;
     int16_t reference;
     const char* expected;
   };
   const Case cases[] = {
-      {850, -1, "OWN"},   {851, 7, "M552"},  {852, 8, "M511"},
+      {850, -1, "OWN"},   {851, 7, "M552"},  {852, 8, "M511"}, {854, 9, "M511"},
       {1699, 2360, "OWN"},  // no such character: its own name
   };
   for (const Case& c : cases) {

@@ -14,6 +14,7 @@
 #include "game/data/state/character_record.h"
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/state/edit_officer_table.h"
+#include "game/data/state/record_text_getters.h"
 #include "game/data/state/game_progress_data.h"
 #include "game/data/tables/text_tables.h"
 #include "game/modes/edit/edit_bushou_file_list.h"
@@ -681,13 +682,13 @@ TEST_F(MasterPersonNameTest, APersonOutsideThePersonsNamesPersonMinusOne) {
   const std::string none = GetPersonName(-1);
   ASSERT_NE(none, std::string(GetPersonName(3000))) << "the tables tell the two apart";
   SetCharacterField(character, CHARACTER_PERSON, 77);
-  EXPECT_EQ(std::string(GetMasterCharacterPersonName(5)), std::string(GetPersonName(77)));
+  EXPECT_EQ(std::string(GetCharacterPersonName(5)), std::string(GetPersonName(77)));
   for (const int16_t bad : {int16_t{2270}, int16_t{3000}, int16_t{-7}}) {
     character->person = bad;
-    EXPECT_EQ(std::string(GetMasterCharacterPersonName(5)), none) << bad;
+    EXPECT_EQ(std::string(GetCharacterPersonName(5)), none) << bad;
   }
-  EXPECT_EQ(std::string(GetMasterCharacterPersonName(2360)), none);
-  EXPECT_EQ(std::string(GetMasterCharacterPersonName(-1)), none);
+  EXPECT_EQ(std::string(GetCharacterPersonName(2360)), none);
+  EXPECT_EQ(std::string(GetCharacterPersonName(-1)), none);
 
   // The officer file line's copied name takes the same way.
   EditOfficerData record{};

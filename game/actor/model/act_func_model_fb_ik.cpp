@@ -120,15 +120,18 @@ void CActFuncModelFbIkPlayer::Release() {
   mode = -1;
 }
 
+int32_t CActFuncModelFbIkPlayer::SlotState() const { return record != nullptr ? record->mode : 0; }
+
 void CActFuncModelFbIkPlayer::ApplyWorldOverride(uint32_t partMask, hxgl::S_MATRIX44* world) {
-  if ((partMask & kFbIkMaskPlayerOverride) == 0 || slotState < 1 || slotState > 4) return;
+  const int32_t state = SlotState();
+  if ((partMask & kFbIkMaskPlayerOverride) == 0 || state < 1 || state > 4) return;
   keptTranslation = hxgl::S_VECTOR4{world->m[3][0], world->m[3][1], world->m[3][2], world->m[3][3]};
   *world = savedWorld;
 }
 
 void CActFuncModelFbIkPlayer::FilterPartMask(uint32_t* mask) {
   if (reach.state == FB_IK_EFFECTOR_FINISHED) *mask &= ~kFbIkMaskReach;
-  if (slotState == kSlotDone) *mask &= ~kFbIkMaskPlayerOverride;
+  if (SlotState() == kSlotDone) *mask &= ~kFbIkMaskPlayerOverride;
 }
 
 // ------------------------------------------------------------------- Inter
@@ -285,6 +288,13 @@ bool SolveRequests(CActFuncModelFbIkBase* ik, const FbIkRequestEntry* entries, f
   if (record->links == nullptr) return false;
   if (!RunIkWorker(allocator, record)) return false;
   return ik->poseA->CopyFrom(tree->pose);
+}
+
+bool ReparentBone(CActFuncModelFbIkBase* ik, hxgl::CPose* pose, int32_t bone, int32_t parent) {
+  if (pose == nullptr || !pose->ReparentUnder(bone, parent)) return false;
+  FbIkTreeRecord* record = ik->linkTree;
+  if (record != nullptr && record->tree != nullptr && record->tree->pose == pose) record->tree->ApplyJointLimits();
+  return true;
 }
 
 }  // namespace fbik
@@ -489,7 +499,6 @@ bool CActFuncModelFbIkPlayer::Solve(ActorSkeletonContext* /*context*/, const Mod
     record->counter = 0;
     record->resetByte = 1;
     record->difference = record->values[1] - record->values[0];
-    slotState = 0;
     look.countdown = 0.0f;
     return false;
   }

@@ -91,6 +91,9 @@ class CActFuncModelFbIkEffectors : public CActFuncModelFbIkBase {
     CopyFbIkGoal(g, offset, reach.subGoal);
   }
   int32_t GetFbIkEffectorValue() override { return reach.valueB; }
+  void ReparentBone(hxgl::CPose* pose, int32_t bone, int32_t parent) override {
+    fbik::ReparentBone(this, pose, bone, parent);
+  }
 
   // The look's target angles (set by the look-target computation).
   void SetLookTarget(float yaw, float pitch, float otherA, float otherB) {

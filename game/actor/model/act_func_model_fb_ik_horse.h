@@ -29,6 +29,9 @@ class CActFuncModelFbIkHorse : public CActFuncModelFbIkBase {
   // first and third negated; the world's translation row stays.
   void ApplyWorldOverride(uint32_t partMask, hxgl::S_MATRIX44* world) override;
   void SetFbIkControl(float x) override { control = x; }
+  void ReparentBone(hxgl::CPose* pose, int32_t bone, int32_t parent) override {
+    fbik::ReparentBone(this, pose, bone, parent);
+  }
 
   // Two horse poses (work, source) and a horse tree from the pool.
   void Setup(const ModelSavedPoseRef* ref, CActModelObjectBase* object, CActModuleModelBase* module, int32_t a,

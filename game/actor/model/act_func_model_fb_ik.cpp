@@ -22,6 +22,7 @@
 #include "engine/physics/ik/ik_scratch_region.h"
 #include "engine/scene/skeleton.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/fb_ik_pool.h"
 #include "game/actor/core/model_object_release_queue.h"
@@ -370,6 +371,35 @@ void ComputeLookTarget(const FbIkLookPoints& points, FbIkLookAim* aim) {
   aim->yaw = relative;
 }
 
+FB_IK_LOOK_RESOLVE_ID ResolveFbIkLookPoints(int32_t source, int32_t target, hxgl::CPose* pose, int32_t headBone,
+                                            FbIkLookPoints* out) {
+  if (!IsFbIkLookIndex(source)) return FBIK_LOOK_NONE;
+  const ActorServices& services = GetActorServices();
+  const bool sourceIsActor = source <= kFbIkLookLastActor;
+  if (sourceIsActor && ActorAtIndex(GetActorManager(), source) == nullptr) return FBIK_LOOK_EMPTY;
+  const hxgl::S_VECTOR4 from = sourceIsActor ? *GetActorPosition(source) : services.demoActorPosition(source);
+  out->facing = sourceIsActor ? GetActorDirection(source) : services.demoActorRotation(source).y;
+  out->source = from;
+  if (IsFbIkLookIndex(target)) {
+    if (target <= kFbIkLookLastActor) {
+      out->target = *GetActorPosition(target);
+      out->target.y += FbIkLookTargetRaise(services.lookAtHeadHeight());
+    } else {
+      out->target = services.demoActorPosition(target);
+    }
+    return FBIK_LOOK_RESOLVED;
+  }
+  // Looking at the camera: from the head, not the feet.
+  if (!services.cameraEye(0, &out->target)) return FBIK_LOOK_NONE;
+  const hxgl::S_BONE_TRANSFORM* head = pose != nullptr ? pose->GetWorldTransform(headBone) : nullptr;
+  if (head != nullptr) {
+    out->source.x += head->translation.x;
+    out->source.y += head->translation.y;
+    out->source.z += head->translation.z;
+  }
+  return FBIK_LOOK_RESOLVED;
+}
+
 namespace {
 
 constexpr float kSecondsPerTick = 1.0f / 60.0f;
@@ -437,6 +467,7 @@ bool CActFuncModelFbIkCommon::Solve(ActorSkeletonContext* /*context*/, const Mod
   const bool sourced = LoadPose(ref, world, &scratch, poseC, 9, 2);
   ReleaseFbIkScratch(pool);
   if (!sourced || (flags & kFbIkSolveLookCommon) == 0) return false;
+  ComputeLookTarget(poseC, headBone);
   if (!StepFbIkLookBlend(&look, FrameSeconds())) return false;
   if (!AimFbIkLook(&look, lookTarget[0], lookTarget[1], lookTarget[2], lookTarget[3])) return false;
   FbIkRequestEntry entries[kFbIkRequestsPerSolve];

@@ -724,6 +724,15 @@ bool FbIkHorseTurn(float target, float yaw, float* turn) {
   return true;
 }
 
+void StepFbIkSpring(FbIkSpringRecord* spring) {
+  const float error = spring->target - spring->current;
+  if (std::fabs(error) > hxgl::kSmallLength && std::fabs(spring->velocity) < hxgl::kSmallLength) {
+    spring->velocity = error;
+  }
+  spring->velocity += spring->stiffness * error - spring->damping * spring->velocity;
+  spring->current += spring->velocity * spring->step;
+}
+
 float FbIkHorseSizeFactor(const float* size) { return size != nullptr ? (*size - 1.0f) * 0.48f + 1.0f : 1.0f; }
 
 float FbIkYawOfWorld(const hxgl::S_MATRIX44& world) {

@@ -15,6 +15,21 @@ float FbIkHorseSizeFactor(const float* size);
 // The yaw of a world matrix (row vectors: its z row is the facing).
 float FbIkYawOfWorld(const hxgl::S_MATRIX44& world);
 
+// A damped spring that smooths one value of the horse's solve towards its
+// target, one step of `step` seconds a frame.
+struct FbIkSpringRecord {
+  float target = 0.0f;
+  float current = 0.0f;
+  float velocity = 0.0f;
+  float step = 0.016666668f;      // 1 / 60
+  float stiffness = 0.8f;
+  float damping = 0.17888544f;    // 0.2 x sqrt(0.8)
+};
+// One step: a spring at rest with its target away starts moving by the
+// whole error, then velocity += stiffness x error - damping x velocity and
+// current += velocity x step.
+void StepFbIkSpring(FbIkSpringRecord* spring);
+
 class CActFuncModelFbIkHorse : public CActFuncModelFbIkBase {
  public:
   static constexpr bool kControlServices = true;

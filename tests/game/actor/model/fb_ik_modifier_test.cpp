@@ -847,6 +847,31 @@ TEST(FbIkHorseTurnTest, TheTurnIsTheShortWayRoundAndTwoPiMeansNone) {
   EXPECT_NEAR(std::fabs(FbIkYawOfWorld(world)), 0.5f, 1e-5f);
 }
 
+TEST(FbIkHorseSpringTest, ASpringAtRestKicksOffByItsErrorThenDampsTowardsItsTarget) {
+  FbIkSpringRecord spring;
+  EXPECT_EQ(spring.step, 1.0f / 60.0f);
+  EXPECT_FLOAT_EQ(spring.damping, 0.2f * std::sqrt(0.8f));
+  StepFbIkSpring(&spring);
+  EXPECT_EQ(spring.current, 0.0f) << "no error: it stays at rest";
+  EXPECT_EQ(spring.velocity, 0.0f);
+
+  spring.target = 1.0f;
+  StepFbIkSpring(&spring);
+  // The kick: velocity = 1, then 1 + 0.8 x 1 - 0.17888544 x 1.
+  EXPECT_FLOAT_EQ(spring.velocity, 1.0f + 0.8f - 0.17888544f);
+  EXPECT_FLOAT_EQ(spring.current, spring.velocity / 60.0f);
+  const float moving = spring.velocity;
+  StepFbIkSpring(&spring);
+  const float error = 1.0f - moving / 60.0f;
+  EXPECT_FLOAT_EQ(spring.velocity, moving + 0.8f * error - 0.17888544f * moving) << "no second kick while moving";
+
+  // A step within the float step of its target never kicks.
+  FbIkSpringRecord near;
+  near.target = 1e-6f;
+  StepFbIkSpring(&near);
+  EXPECT_FLOAT_EQ(near.velocity, 0.8f * 1e-6f);
+}
+
 TEST_F(FbIkModifierTest, AHorseTurnsItsBodyOverItsHoovesAndGivesEverythingBackWhenNotHeld) {
   CActFuncModelFbIkHorse ik;
   ik.pool = pool_.get();

@@ -135,10 +135,13 @@ class CPose : public CResource {
   // One world rotation, q normalised; a q too short to have a direction
   // keeps the old rotation.
   void SetWorldRotation(int32_t k, const S_VECTOR4* q);
+  // Moves bone a under bone b by the rule of ImportAndReparent: a keeps its
+  // world transform and its local is re-derived against b when next read.
+  // False, with nothing changed, when b descends from a, is a itself or
+  // comes after it, or either is no bone.
+  bool ReparentUnder(int32_t a, int32_t b);
 
  private:
-  // Moves bone a under bone b by the rule of ImportAndReparent.
-  void ReparentUnder(int32_t a, int32_t b);
 
   explicit CPose(IMemoryAllocator* allocator) : allocator_(allocator) {}
   // World-dirty for every descendant of b: they follow b's new placement.

@@ -79,16 +79,17 @@ bool CPose::ExportModelNodes(const S_POSE_BUFFER* model) {
 
 // --- 3. Re-parenting ---
 
-void CPose::ReparentUnder(int32_t a, int32_t b) {
+bool CPose::ReparentUnder(int32_t a, int32_t b) {
   // Parents must stay in front of their children: a bone is never put
   // under itself, a later bone or one of its own descendants.
-  if (!IsBone(a) || !IsBone(b) || b >= a) return;
+  if (!IsBone(a) || !IsBone(b) || b >= a) return false;
   int32_t k = ParentOf(b);
   while (k > a) k = ParentOf(k);
-  if (k == a) return;
+  if (k == a) return false;
   UpdateWorldTransform(a);
   parent_[a] = b;
   localDirty_[a] = 1;
+  return true;
 }
 
 int32_t CPose::ImportAndReparent(IkScratchRegion* scratch, const S_POSE_BUFFER* model,

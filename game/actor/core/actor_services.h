@@ -1026,6 +1026,11 @@ struct ActorServices {
   // The eye of RenderMgr camera slot 0 or 1 (false without one) and the
   // split-view byte. Production: the render manager's camera slots.
   bool (*cameraEye)(int32_t slot, hxgl::S_VECTOR4* out) = [](int32_t, hxgl::S_VECTOR4*) { return false; };
+  // The game-state test on the global actor-state word that raises an
+  // actor a full-body IK look aims at to its head (150 above its position)
+  // instead of its body (20). Awaits the game state's actor-state word:
+  // false, the body.
+  bool (*lookAtHeadHeight)() = [] { return false; };
   // The point camera slot 0 or 1 looks at (false without one); with the eye
   // it gives the view's direction. Production: the render manager's camera
   // slots.

@@ -22,6 +22,7 @@
 #include "engine/physics/ik/ik_scratch_region.h"
 #include "engine/scene/skeleton.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/fb_ik_pool.h"
 #include "game/actor/core/model_object_release_queue.h"
@@ -120,15 +121,18 @@ void CActFuncModelFbIkPlayer::Release() {
   mode = -1;
 }
 
+int32_t CActFuncModelFbIkPlayer::SlotState() const { return record != nullptr ? record->mode : 0; }
+
 void CActFuncModelFbIkPlayer::ApplyWorldOverride(uint32_t partMask, hxgl::S_MATRIX44* world) {
-  if ((partMask & kFbIkMaskPlayerOverride) == 0 || slotState < 1 || slotState > 4) return;
+  const int32_t state = SlotState();
+  if ((partMask & kFbIkMaskPlayerOverride) == 0 || state < 1 || state > 4) return;
   keptTranslation = hxgl::S_VECTOR4{world->m[3][0], world->m[3][1], world->m[3][2], world->m[3][3]};
   *world = savedWorld;
 }
 
 void CActFuncModelFbIkPlayer::FilterPartMask(uint32_t* mask) {
   if (reach.state == FB_IK_EFFECTOR_FINISHED) *mask &= ~kFbIkMaskReach;
-  if (slotState == kSlotDone) *mask &= ~kFbIkMaskPlayerOverride;
+  if (SlotState() == kSlotDone) *mask &= ~kFbIkMaskPlayerOverride;
 }
 
 // ------------------------------------------------------------------- Inter
@@ -287,6 +291,13 @@ bool SolveRequests(CActFuncModelFbIkBase* ik, const FbIkRequestEntry* entries, f
   return ik->poseA->CopyFrom(tree->pose);
 }
 
+bool ReparentBone(CActFuncModelFbIkBase* ik, hxgl::CPose* pose, int32_t bone, int32_t parent) {
+  if (pose == nullptr || !pose->ReparentUnder(bone, parent)) return false;
+  FbIkTreeRecord* record = ik->linkTree;
+  if (record != nullptr && record->tree != nullptr && record->tree->pose == pose) record->tree->ApplyJointLimits();
+  return true;
+}
+
 }  // namespace fbik
 
 // ------------------------------------------------------------ look goal
@@ -360,6 +371,35 @@ void ComputeLookTarget(const FbIkLookPoints& points, FbIkLookAim* aim) {
   aim->yaw = relative;
 }
 
+FB_IK_LOOK_RESOLVE_ID ResolveFbIkLookPoints(int32_t source, int32_t target, hxgl::CPose* pose, int32_t headBone,
+                                            FbIkLookPoints* out) {
+  if (!IsFbIkLookIndex(source)) return FBIK_LOOK_NONE;
+  const ActorServices& services = GetActorServices();
+  const bool sourceIsActor = source <= kFbIkLookLastActor;
+  if (sourceIsActor && ActorAtIndex(GetActorManager(), source) == nullptr) return FBIK_LOOK_EMPTY;
+  const hxgl::S_VECTOR4 from = sourceIsActor ? *GetActorPosition(source) : services.demoActorPosition(source);
+  out->facing = sourceIsActor ? GetActorDirection(source) : services.demoActorRotation(source).y;
+  out->source = from;
+  if (IsFbIkLookIndex(target)) {
+    if (target <= kFbIkLookLastActor) {
+      out->target = *GetActorPosition(target);
+      out->target.y += FbIkLookTargetRaise(services.lookAtHeadHeight());
+    } else {
+      out->target = services.demoActorPosition(target);
+    }
+    return FBIK_LOOK_RESOLVED;
+  }
+  // Looking at the camera: from the head, not the feet.
+  if (!services.cameraEye(0, &out->target)) return FBIK_LOOK_NONE;
+  const hxgl::S_BONE_TRANSFORM* head = pose != nullptr ? pose->GetWorldTransform(headBone) : nullptr;
+  if (head != nullptr) {
+    out->source.x += head->translation.x;
+    out->source.y += head->translation.y;
+    out->source.z += head->translation.z;
+  }
+  return FBIK_LOOK_RESOLVED;
+}
+
 namespace {
 
 constexpr float kSecondsPerTick = 1.0f / 60.0f;
@@ -427,6 +467,7 @@ bool CActFuncModelFbIkCommon::Solve(ActorSkeletonContext* /*context*/, const Mod
   const bool sourced = LoadPose(ref, world, &scratch, poseC, 9, 2);
   ReleaseFbIkScratch(pool);
   if (!sourced || (flags & kFbIkSolveLookCommon) == 0) return false;
+  ComputeLookTarget(poseC, headBone);
   if (!StepFbIkLookBlend(&look, FrameSeconds())) return false;
   if (!AimFbIkLook(&look, lookTarget[0], lookTarget[1], lookTarget[2], lookTarget[3])) return false;
   FbIkRequestEntry entries[kFbIkRequestsPerSolve];
@@ -489,7 +530,6 @@ bool CActFuncModelFbIkPlayer::Solve(ActorSkeletonContext* /*context*/, const Mod
     record->counter = 0;
     record->resetByte = 1;
     record->difference = record->values[1] - record->values[0];
-    slotState = 0;
     look.countdown = 0.0f;
     return false;
   }
@@ -682,6 +722,15 @@ bool FbIkHorseTurn(float target, float yaw, float* turn) {
   else if (d <= -hxgl::kPi) d += hxgl::kTwoPi;
   *turn = d;
   return true;
+}
+
+void StepFbIkSpring(FbIkSpringRecord* spring) {
+  const float error = spring->target - spring->current;
+  if (std::fabs(error) > hxgl::kSmallLength && std::fabs(spring->velocity) < hxgl::kSmallLength) {
+    spring->velocity = error;
+  }
+  spring->velocity += spring->stiffness * error - spring->damping * spring->velocity;
+  spring->current += spring->velocity * spring->step;
 }
 
 float FbIkHorseSizeFactor(const float* size) { return size != nullptr ? (*size - 1.0f) * 0.48f + 1.0f : 1.0f; }

@@ -143,7 +143,8 @@ class CActFuncModelFbIkBase {
   virtual void SetFbIkParamA(const void*) {}
   virtual void SetFbIkParamB(const void*) {}
   virtual bool IsFbIkPlayerSlotIdle() { return false; }
-  virtual void ReparentBone(void* /*pose*/, int32_t /*bone*/, int32_t /*parent*/) {}
+  // Common, Player, Inter and Horse: fbik::ReparentBone.
+  virtual void ReparentBone(hxgl::CPose* /*pose*/, int32_t /*bone*/, int32_t /*parent*/) {}
   // Late acquisition of the pool objects Setup did not get (per frame,
   // through Hold).
   virtual void Acquire() {}
@@ -191,6 +192,12 @@ bool LoadBindPose(CActFuncModelFbIkBase* ik, CActModelObjectBase* object, int32_
 // tree's, the links are built and solved on the worker, the result goes to
 // the work pose. False when nothing was solved.
 bool SolveRequests(CActFuncModelFbIkBase* ik, const FbIkRequestEntry* entries, float weight);
+// `bone` of `pose` under `parent`, keeping its world transform, unless the
+// parent lies below the bone (or after it): the pose's re-parent rule. When
+// the object's tree works on that pose, the tree then projects its links
+// back into their limits, which also marks its mass data stale. True when
+// the bone moved.
+bool ReparentBone(CActFuncModelFbIkBase* ik, hxgl::CPose* pose, int32_t bone, int32_t parent);
 }  // namespace fbik
 
 // The effector services of Common and Player over their kind-8 and kind-9

@@ -34,5 +34,8 @@ class CActFuncModelFbIkCommon : public CActFuncModelFbIkEffectors<true> {
   void FilterPartMask(uint32_t* mask) override;
 
   float goalWeight = 0.0f;  // written by the solve
+  // The bone a look at the camera starts from (the head of the actors'
+  // skeletons).
+  int32_t headBone = 12;
   int32_t boneCount = 0;
 };

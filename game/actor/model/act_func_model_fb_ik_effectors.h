@@ -33,6 +33,12 @@ struct FbIkLookGoal {
   int32_t blendState = FB_IK_LOOK_IDLE;  // FB_IK_LOOK_BLEND_ID
   float countdown = 0.0f;
   uint8_t valid = 0;  // a target is set (the goal's validity test)
+  // Who looks and at what (IsFbIkLookIndex; a target of any other index is
+  // the camera), and the last turn's yaw relative to the source's heading,
+  // in (-pi, pi]. A source of no index leaves the look to SetLookTarget.
+  int32_t source = -1;
+  int32_t target = -1;
+  float yawWord = 0.0f;
 };
 
 // One frame of the look's blend by `seconds`; false when this frame solves
@@ -45,6 +51,7 @@ bool AimFbIkLook(FbIkLookGoal* look, float yaw, float pitch, float otherA, float
 
 // Look sources and targets are actors (0..149) or event-scene objects
 // (300..449); any other index names nothing.
+inline constexpr int32_t kFbIkLookLastActor = 149;
 inline constexpr bool IsFbIkLookIndex(int32_t index) {
   return (index >= 0 && index <= 149) || (index >= 300 && index <= 449);
 }
@@ -71,6 +78,20 @@ struct FbIkLookAim {
 // non-finite direction); the rotation by -pitch about the heading's x axis,
 // then turned by yaw - facing about the vertical, gives the angles.
 void ComputeLookTarget(const FbIkLookPoints& points, FbIkLookAim* aim);
+// The ends of a look by index: an actor's position and heading (its
+// Position module), an event-scene object's (the demo actor record's
+// position and the yaw of its rotation vector). An actor target is raised
+// by FbIkLookTargetRaise; without a target the camera's eye is looked at
+// from the source's position plus its head bone's translation in `pose`.
+// FBIK_LOOK_NONE when the source names nothing or no camera is there,
+// FBIK_LOOK_EMPTY when the source's actor slot is empty.
+enum FB_IK_LOOK_RESOLVE_ID : int32_t {
+  FBIK_LOOK_RESOLVED = 0,
+  FBIK_LOOK_NONE = 1,
+  FBIK_LOOK_EMPTY = 2,
+};
+FB_IK_LOOK_RESOLVE_ID ResolveFbIkLookPoints(int32_t source, int32_t target, hxgl::CPose* pose, int32_t headBone,
+                                            FbIkLookPoints* out);
 
 template <bool kStoreZw>
 class CActFuncModelFbIkEffectors : public CActFuncModelFbIkBase {
@@ -91,6 +112,9 @@ class CActFuncModelFbIkEffectors : public CActFuncModelFbIkBase {
     CopyFbIkGoal(g, offset, reach.subGoal);
   }
   int32_t GetFbIkEffectorValue() override { return reach.valueB; }
+  void ReparentBone(hxgl::CPose* pose, int32_t bone, int32_t parent) override {
+    fbik::ReparentBone(this, pose, bone, parent);
+  }
 
   // The look's target angles (set by the look-target computation).
   void SetLookTarget(float yaw, float pitch, float otherA, float otherB) {
@@ -101,6 +125,25 @@ class CActFuncModelFbIkEffectors : public CActFuncModelFbIkBase {
     look.valid = 1;
   }
   void ClearLookTarget() { look.valid = 0; }
+  // The look's angles from its source and target (ResolveFbIkLookPoints,
+  // then the turn towards the target) into the look target, its relative
+  // yaw into the goal; `pose` gives the head bone. A source whose actor
+  // slot is empty clears the angles; a source of no index or a missing
+  // camera changes nothing. True when the angles were computed.
+  bool ComputeLookTarget(hxgl::CPose* pose, int32_t headBone) {
+    FbIkLookPoints points;
+    const FB_IK_LOOK_RESOLVE_ID found = ResolveFbIkLookPoints(look.source, look.target, pose, headBone, &points);
+    if (found == FBIK_LOOK_EMPTY) {
+      for (float& angle : lookTarget) angle = 0.0f;
+      return false;
+    }
+    if (found != FBIK_LOOK_RESOLVED) return false;
+    FbIkLookAim aim;
+    ::ComputeLookTarget(points, &aim);
+    SetLookTarget(aim.angles.x, aim.angles.y, aim.angles.z, aim.angles.w);
+    look.yawWord = aim.yaw;
+    return true;
+  }
 
   FbIkEffectorRecord reach;
   FbIkGoalRecord goal;

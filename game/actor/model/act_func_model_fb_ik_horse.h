@@ -15,6 +15,21 @@ float FbIkHorseSizeFactor(const float* size);
 // The yaw of a world matrix (row vectors: its z row is the facing).
 float FbIkYawOfWorld(const hxgl::S_MATRIX44& world);
 
+// A damped spring that smooths one value of the horse's solve towards its
+// target, one step of `step` seconds a frame.
+struct FbIkSpringRecord {
+  float target = 0.0f;
+  float current = 0.0f;
+  float velocity = 0.0f;
+  float step = 0.016666668f;      // 1 / 60
+  float stiffness = 0.8f;
+  float damping = 0.17888544f;    // 0.2 x sqrt(0.8)
+};
+// One step: a spring at rest with its target away starts moving by the
+// whole error, then velocity += stiffness x error - damping x velocity and
+// current += velocity x step.
+void StepFbIkSpring(FbIkSpringRecord* spring);
+
 class CActFuncModelFbIkHorse : public CActFuncModelFbIkBase {
  public:
   static constexpr bool kControlServices = true;
@@ -29,6 +44,9 @@ class CActFuncModelFbIkHorse : public CActFuncModelFbIkBase {
   // first and third negated; the world's translation row stays.
   void ApplyWorldOverride(uint32_t partMask, hxgl::S_MATRIX44* world) override;
   void SetFbIkControl(float x) override { control = x; }
+  void ReparentBone(hxgl::CPose* pose, int32_t bone, int32_t parent) override {
+    fbik::ReparentBone(this, pose, bone, parent);
+  }
 
   // Two horse poses (work, source) and a horse tree from the pool.
   void Setup(const ModelSavedPoseRef* ref, CActModelObjectBase* object, CActModuleModelBase* module, int32_t a,

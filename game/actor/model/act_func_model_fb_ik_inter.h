@@ -52,6 +52,9 @@ class CActFuncModelFbIkInter : public CActFuncModelFbIkBase {
   void SetFbIkControl(float x) override;
   bool IsFbIkIdle() override { return blendState == 0; }
   bool IsFbIkBlending() override { return blendState == 2 || blendState == 3; }
+  void ReparentBone(hxgl::CPose* pose, int32_t bone, int32_t parent) override {
+    fbik::ReparentBone(this, pose, bone, parent);
+  }
 
   // As Common's: the body class's pool lends the poses and the tree; the
   // interaction starts over.

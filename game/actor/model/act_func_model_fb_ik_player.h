@@ -2,8 +2,8 @@
 // CActFuncModelFbIkPlayer: the full-body IK object of player characters.
 // Besides the effector records it keeps the world matrix its solver saved,
 // which replaces the model's while the player slot's IK runs (part-mask bit
-// 11), two parameter words and the player slot with its state (1 idle ..
-// 5 done, moved by the solver).
+// 11), two parameter words and the player slot, whose state word (1 idle
+// .. 5 done) lives in the slot's record, where the solver moves it.
 
 #include <cstdint>
 
@@ -40,10 +40,13 @@ class CActFuncModelFbIkPlayer : public CActFuncModelFbIkEffectors<false> {
   void FilterPartMask(uint32_t* mask) override;
   void SetFbIkParamA(const void* p) override { paramA = p; }
   void SetFbIkParamB(const void* p) override { paramB = p; }
-  bool IsFbIkPlayerSlotIdle() override { return slotState == kSlotIdle; }
+  bool IsFbIkPlayerSlotIdle() override { return SlotState() == kSlotIdle; }
 
   static constexpr int32_t kSlotIdle = 1;
   static constexpr int32_t kSlotDone = 5;
+  // The state word of the player's slot (the record's mode, moved by the
+  // solver and the action code); 0 without a record.
+  int32_t SlotState() const;
 
   hxgl::S_MATRIX44 savedWorld{};
   hxgl::S_VECTOR4 keptTranslation{};
@@ -51,6 +54,5 @@ class CActFuncModelFbIkPlayer : public CActFuncModelFbIkEffectors<false> {
   const void* paramB = nullptr;
   uint8_t block[28] = {};
   int32_t playerSlot = -1;
-  int32_t slotState = 0;
   FbIkPlayerRecord* record = nullptr;
 };

@@ -130,7 +130,7 @@ void CActFuncModelIk::Release() {
 
 // ---------------------------------------------------------------- step
 
-bool CActFuncModelIk::Step(const hxgl::S_MATRIX44* placement, const hxgl::S_POSE_BUFFER* skeleton, int32_t mode,
+bool CActFuncModelIk::ApplyLimbIk(const hxgl::S_MATRIX44* placement, const hxgl::S_POSE_BUFFER* skeleton, int32_t mode,
                            bool force) {
   if (pose == nullptr || scratch == nullptr || placement == nullptr) return false;
   hxgl::IkScratchRegion region;

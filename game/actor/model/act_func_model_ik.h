@@ -2,7 +2,7 @@
 // CActFuncModelIk: a function object that a model template inherits; it
 // plants the actor's feet on the ground. `Setup` makes the IK pose for the
 // skeleton and writes the two leg chains (hip, knee, ankle, toe: bones 3,
-// 5, 7, 25 and 4, 6, 8, 26) and the solver's parameters; every `Step`
+// 5, 7, 25 and 4, 6, 8, 26) and the solver's parameters; every `ApplyLimbIk`
 // loads the model's local pose into the IK pose, lets the engine's foot
 // placement solve both legs against the ground the probe finds, and writes
 // the pose back. The object owns one counted reference to the engine's IK
@@ -36,7 +36,7 @@ class CActFuncModelIk : public CActFuncModelIkBase {
   // A pose of `boneCount` bones (a model set up before loses its pose
   // first), the chain and solver parameters, and `module` as the ground
   // probe's user data. Without a pose (no room, a bone count below 1) every
-  // Step does nothing.
+  // ApplyLimbIk does nothing.
   void Setup(int32_t a, int32_t boneCount, CActModuleModelBase* module) override;
   // Lowers the IK set-up's count by one (it destroys itself at zero) and
   // forgets it, and lets the pose and its scratch go; nothing without them.
@@ -48,7 +48,7 @@ class CActFuncModelIk : public CActFuncModelIkBase {
   // pose back. False, with the skeleton as animated, without a pose, a
   // placement, or a skeleton with the pose's bones; or when the chains
   // cannot be started on this skeleton (they are started again next frame).
-  bool Step(const hxgl::S_MATRIX44* placement, const hxgl::S_POSE_BUFFER* skeleton, int32_t mode,
+  bool ApplyLimbIk(const hxgl::S_MATRIX44* placement, const hxgl::S_POSE_BUFFER* skeleton, int32_t mode,
             bool force) override;
 
   // The ground under the foot at `origin`, searched downwards from 100
@@ -69,7 +69,7 @@ class CActFuncModelIk : public CActFuncModelIkBase {
   // The two leg chains and the model's up and forward axes.
   hxgl::FbIkFootPlacementDesc legs = {};
   // The solver's parameters. Its mode byte is the last frame's mode and
-  // its snap byte the pending start (1 after Setup, 0 after a Step).
+  // its snap byte the pending start (1 after Setup, 0 after an ApplyLimbIk).
   hxgl::FbIkFootPlacementSettings solver = {};
   // The engine's limb-solver state, started from the pose and `legs`.
   hxgl::FbIkFootPlacementState state;

@@ -26,7 +26,7 @@ class CActFuncModelIkBase {
   // pose (its node records), `placement` the model's world matrix, `mode`
   // the placement mode and `force` a request to start the solver afresh.
   // False when nothing was solved.
-  virtual bool Step(const hxgl::S_MATRIX44* /*placement*/, const hxgl::S_POSE_BUFFER* /*skeleton*/,
+  virtual bool ApplyLimbIk(const hxgl::S_MATRIX44* /*placement*/, const hxgl::S_POSE_BUFFER* /*skeleton*/,
                     int32_t /*mode*/, bool /*force*/) {
     return false;
   }

@@ -210,6 +210,17 @@ TEST_F(IkPoseOperationsTest, ImportAndReparentMovesABoneUnderAnEarlierOneOnly) {
       ExpectPoseVecNear(moved->rotation, hand.rotation, 1e-5f, "kept world");
     }
   }
+  // The rule on its own tells whether it moved the bone.
+  for (const Case& c : cases) {
+    CPose* pose = Imported(model);
+    EXPECT_EQ(pose->ReparentUnder(c.a, c.b), c.newParent != -2) << c.a << " under " << c.b;
+    EXPECT_EQ(Parents(pose)[c.a], c.newParent != -2 ? c.newParent : parents[c.a]);
+  }
+  CPose* pose = Imported(model);
+  EXPECT_FALSE(pose->ReparentUnder(-1, 0));
+  EXPECT_FALSE(pose->ReparentUnder(19, -1));
+  EXPECT_FALSE(pose->ReparentUnder(static_cast<int32_t>(parents.size()), 0));
+  EXPECT_EQ(Parents(pose), parents);
 }
 
 TEST_F(IkPoseOperationsTest, SetParentIfEarlierExportsRelativeToTheNewParentOnly) {

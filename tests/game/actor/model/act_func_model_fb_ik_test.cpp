@@ -12,10 +12,12 @@
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/status_kind_sets.h"
 #include "engine/core/math/matrix44.h"
+#include "engine/core/math/pose.h"
 #include "game/actor/model/act_func_model_fb_ik_base.h"
 #include "game/actor/model/act_func_model_fb_ik_common.h"
 #include "game/actor/model/act_func_model_fb_ik_inter.h"
 #include "tests/support/scoped_services.h"
+#include "tests/support/test_allocator.h"
 
 namespace {
 
@@ -246,6 +248,102 @@ TEST(FbIkLookTargetTest, ADegenerateDirectionGivesNoTurn) {
     EXPECT_NEAR(aim.angles.y, 0.0f, 1e-6f);
     EXPECT_NEAR(aim.angles.z, 0.0f, 1e-6f);
   }
+}
+
+// Event-scene objects 300 and 301 stand apart on the ground; the camera
+// hangs above the origin.
+hxgl::S_VECTOR4 LookSceneObjectPosition(int32_t index) {
+  return index == 300 ? hxgl::S_VECTOR4{10, 0, 20, 1} : hxgl::S_VECTOR4{10, 0, 120, 1};
+}
+hxgl::S_VECTOR4 LookSceneObjectRotation(int32_t index) { return {0, index == 300 ? 0.5f : 0.0f, 0, 0}; }
+bool LookSceneCamera(int32_t slot, hxgl::S_VECTOR4* out) {
+  if (slot != 0) return false;
+  *out = {0, 500, 0, 1};
+  return true;
+}
+
+// A 13-bone pose whose head (bone 12) sits 160 above the root.
+hxgl::CPose* LookHeadPose(hxgl::IMemoryAllocator* allocator) {
+  hxgl::CPose* pose = hxgl::CPose::Create(allocator, 13);
+  if (pose == nullptr) return nullptr;
+  hxgl::S_BONE_TRANSFORM locals[13];
+  int32_t parents[13];
+  for (int32_t i = 0; i < 13; ++i) {
+    locals[i] = {{0, 0, 0, 0}, {0, 0, 0, 1}, {1, 1, 1, 1}};
+    parents[i] = i == 0 ? -1 : 0;
+  }
+  locals[12].translation = {0, 160, 0, 0};
+  pose->SetLocalTransforms(locals, parents);
+  return pose;
+}
+
+TEST(FbIkLookTargetTest, IndicesResolveToTheirScenePointsOrTheCamera) {
+  ScopedServices<&GetActorServices, &InstallActorServices> services;
+  services->demoActorPosition = &LookSceneObjectPosition;
+  services->demoActorRotation = &LookSceneObjectRotation;
+  services->cameraEye = &LookSceneCamera;
+  TestAllocator allocator;
+  hxgl::CPose* pose = LookHeadPose(&allocator);
+  ASSERT_NE(pose, nullptr);
+
+  FbIkLookPoints points;
+  ASSERT_EQ(ResolveFbIkLookPoints(300, 301, pose, 12, &points), FBIK_LOOK_RESOLVED);
+  EXPECT_EQ(points.source.z, 20.0f);
+  EXPECT_EQ(points.target.z, 120.0f);
+  EXPECT_EQ(points.target.y, 0.0f) << "an event object is looked at where it stands";
+  EXPECT_EQ(points.facing, 0.5f) << "the yaw of the object's rotation";
+
+  // No target: the camera, from the head.
+  ASSERT_EQ(ResolveFbIkLookPoints(300, -1, pose, 12, &points), FBIK_LOOK_RESOLVED);
+  EXPECT_EQ(points.target.y, 500.0f);
+  EXPECT_EQ(points.source.x, 10.0f);
+  EXPECT_EQ(points.source.y, 160.0f);
+  EXPECT_EQ(points.source.z, 20.0f);
+
+  // An actor target (slot 7, empty here: the zero point) is raised to its
+  // body, or to its head while the game state asks for it.
+  ASSERT_EQ(ResolveFbIkLookPoints(300, 7, pose, 12, &points), FBIK_LOOK_RESOLVED);
+  EXPECT_EQ(points.target.y, 20.0f);
+  services->lookAtHeadHeight = [] { return true; };
+  ASSERT_EQ(ResolveFbIkLookPoints(300, 7, pose, 12, &points), FBIK_LOOK_RESOLVED);
+  EXPECT_EQ(points.target.y, 150.0f);
+
+  for (int32_t source : {-1, 150, 299, 450}) {
+    EXPECT_EQ(ResolveFbIkLookPoints(source, 301, pose, 12, &points), FBIK_LOOK_NONE) << source;
+  }
+  EXPECT_EQ(ResolveFbIkLookPoints(5, 301, pose, 12, &points), FBIK_LOOK_EMPTY) << "no actor in the source's slot";
+  services->cameraEye = [](int32_t, hxgl::S_VECTOR4*) { return false; };
+  EXPECT_EQ(ResolveFbIkLookPoints(300, -1, pose, 12, &points), FBIK_LOOK_NONE) << "no camera to look at";
+  pose->Release();
+}
+
+TEST(FbIkLookTargetTest, CommonTakesTheTurnIntoItsLookTarget) {
+  ScopedServices<&GetActorServices, &InstallActorServices> services;
+  services->demoActorPosition = &LookSceneObjectPosition;
+  services->demoActorRotation = &LookSceneObjectRotation;
+  CActFuncModelFbIkCommon ik;
+  ik.SetLookTarget(0.7f, 0.1f, 0.0f, 0.0f);
+  ik.ClearLookTarget();
+  EXPECT_FALSE(ik.ComputeLookTarget(nullptr, 12)) << "no source: the look target stays";
+  EXPECT_EQ(ik.lookTarget[0], 0.7f);
+  EXPECT_EQ(ik.look.valid, 0);
+
+  ik.look.source = 300;
+  ik.look.target = 301;
+  ASSERT_TRUE(ik.ComputeLookTarget(nullptr, 12));
+  FbIkLookPoints points;
+  ASSERT_EQ(ResolveFbIkLookPoints(300, 301, nullptr, 12, &points), FBIK_LOOK_RESOLVED);
+  FbIkLookAim aim;
+  ComputeLookTarget(points, &aim);
+  EXPECT_EQ(ik.lookTarget[0], aim.angles.x) << "the turn's angles, as the rotate request takes them";
+  EXPECT_EQ(ik.lookTarget[1], aim.angles.y);
+  EXPECT_EQ(ik.lookTarget[2], aim.angles.z);
+  EXPECT_NEAR(ik.look.yawWord, -0.5f, 1e-5f) << "straight ahead less the heading";
+  EXPECT_EQ(ik.look.valid, 1);
+
+  ik.look.source = 5;  // an actor slot with no actor
+  EXPECT_FALSE(ik.ComputeLookTarget(nullptr, 12));
+  for (float angle : ik.lookTarget) EXPECT_EQ(angle, 0.0f);
 }
 
 }  // namespace

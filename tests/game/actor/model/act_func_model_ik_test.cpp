@@ -127,7 +127,7 @@ class LegIkStepTest : public hxgl::test::IkSkeletonTest {
   int32_t Bones() const { return static_cast<int32_t>(model_->records.size()); }
   bool Step(int32_t mode, bool force) {
     model_->records = animated_;
-    return ik_.Step(&placement_, &model_->buffer, mode, force);
+    return ik_.ApplyLimbIk(&placement_, &model_->buffer, mode, force);
   }
   float ToeHeight() { return ik_.pose->GetWorldTransform(25)->translation.y; }
 
@@ -193,8 +193,8 @@ TEST_F(LegIkStepTest, StepsWithoutAPoseOrWithAShortSkeletonSolveNothing) {
   EXPECT_FALSE(Step(0, false));
   EXPECT_EQ(gLegProbes, 0);
   ik_.Setup(2308, Bones(), nullptr);
-  EXPECT_FALSE(ik_.Step(nullptr, &model_->buffer, 0, false));
-  EXPECT_FALSE(ik_.Step(&placement_, nullptr, 0, false));
+  EXPECT_FALSE(ik_.ApplyLimbIk(nullptr, &model_->buffer, 0, false));
+  EXPECT_FALSE(ik_.ApplyLimbIk(&placement_, nullptr, 0, false));
   EXPECT_EQ(ik_.solver.snap, 1) << "the start is still pending";
 }
 

@@ -16,6 +16,7 @@
 #include "engine/core/memory/resource.h"
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_services.h"
+#include "game/actor/core/fb_ik_pool.h"
 #include "game/actor/model/act_func_model_adjust_add_motion.h"
 #include "game/actor/model/act_func_model_adjust_gr_female.h"
 #include "game/actor/model/act_func_model_event_adjust_reins.h"
@@ -394,8 +395,10 @@ TEST_F(ModelModifyTest, ReleaseAndShutdownGiveTheModifiersBack) {
 }
 
 TEST_F(ModelModifyTest, SharedServicesReachTheSameObjectThroughEitherInterface) {
+  FbIkPlayerRecord slot;
   PlayerModify player;
   Bind(&player);
+  player.record = &slot;
   player.partMask = kFbIkMaskReach;
   CActModuleModelBase* asModel = &player;
   CActFuncModelFbIkBase* asIk = &player;
@@ -405,8 +408,9 @@ TEST_F(ModelModifyTest, SharedServicesReachTheSameObjectThroughEitherInterface) 
   EXPECT_EQ(asModel->GetFbIkEffectorValue(), -2) << "truncated";
   EXPECT_EQ(asIk->GetFbIkEffectorValue(), -2);
   EXPECT_EQ(player.reach.state, FB_IK_EFFECTOR_FADING_IN);
-  player.slotState = CActFuncModelFbIkPlayer::kSlotIdle;
-  EXPECT_TRUE(asModel->IsFbIkPlayerSlotIdle());
+  EXPECT_FALSE(asModel->IsFbIkPlayerSlotIdle());
+  slot.mode = CActFuncModelFbIkPlayer::kSlotIdle;
+  EXPECT_TRUE(asModel->IsFbIkPlayerSlotIdle()) << "the slot's own state word";
   EXPECT_TRUE(asModel->IsFbIkIdle()) << "Player serves no blend: the model's answer stays";
   EXPECT_TRUE(asIk->IsFbIkIdle());
   int32_t marker = 0;
@@ -453,18 +457,20 @@ TEST_F(ModelModifyTest, SkeletonPostStepFiltersTheMaskAndOverridesTheWorld) {
   common.BeginSkeletonCommands(&context_, 0);
   EXPECT_EQ(common.partMask, kFbIkMaskLook | kFbIkMaskReach);
 
+  FbIkPlayerRecord slot;
   PlayerModify player;
   Bind(&player);
+  player.record = &slot;
   player.worldMatrix.m[3][0] = 40.0f;
   player.savedWorld = hxgl::test::TestTranslation(1.0f, 2.0f, 3.0f);
   player.partMask = kFbIkMaskPlayerOverride | kFbIkMaskReach;
   player.reach.state = FB_IK_EFFECTOR_FINISHED;
-  player.slotState = 5;
+  slot.mode = CActFuncModelFbIkPlayer::kSlotDone;
   player.BeginSkeletonCommands(&context_, 0);
   EXPECT_EQ(player.worldMatrix.m[3][0], 40.0f) << "a finished slot keeps the model's world";
   EXPECT_EQ(player.partMask, 0u) << "and loses bits 8 and 11";
   player.partMask = kFbIkMaskPlayerOverride;
-  player.slotState = 2;
+  slot.mode = 2;
   player.BeginSkeletonCommands(&context_, 0);
   EXPECT_EQ(player.worldMatrix.m[3][0], 1.0f) << "the solver's saved world";
   EXPECT_EQ(player.keptTranslation.x, 40.0f);

@@ -615,6 +615,27 @@ TEST_F(FbIkModifierTest, APlayerSolvesWithItsOwnTreeAndItsRecordsPoses) {
   ik.Solve(nullptr, &ref_, &second, nullptr, 0, 0, 0, kFbIkSolveKeepPlayerPose, false);
   EXPECT_EQ(ik.savedWorld.m[3][0], 7.0f);
 
+  // The post-step reads the same state word: the saved world replaces the
+  // model's while the slot runs (1..4), and bit 11 goes once it is done.
+  hxgl::S_MATRIX44 model = second;
+  uint32_t mask = kFbIkMaskPlayerOverride;
+  ik.ApplyWorldOverride(mask, &model);
+  ik.FilterPartMask(&mask);
+  EXPECT_EQ(model.m[3][0], 7.0f) << "a done slot keeps the model's world";
+  EXPECT_EQ(mask, 0u);
+  record->mode = 2;
+  ik.savedWorld = first;
+  mask = kFbIkMaskPlayerOverride;
+  ik.ApplyWorldOverride(mask, &model);
+  ik.FilterPartMask(&mask);
+  EXPECT_EQ(model.m[3][0], 1.0f);
+  EXPECT_EQ(ik.keptTranslation.x, 7.0f);
+  EXPECT_EQ(mask, kFbIkMaskPlayerOverride);
+  EXPECT_FALSE(ik.IsFbIkPlayerSlotIdle());
+  record->mode = CActFuncModelFbIkPlayer::kSlotIdle;
+  EXPECT_TRUE(ik.IsFbIkPlayerSlotIdle());
+  record->mode = 5;
+
   ik.look.pitchMax = 1.0f;
   ik.look.pitchMin = -1.0f;
   ik.look.blendWeight = 1.0f;
@@ -826,6 +847,31 @@ TEST(FbIkHorseTurnTest, TheTurnIsTheShortWayRoundAndTwoPiMeansNone) {
   EXPECT_NEAR(std::fabs(FbIkYawOfWorld(world)), 0.5f, 1e-5f);
 }
 
+TEST(FbIkHorseSpringTest, ASpringAtRestKicksOffByItsErrorThenDampsTowardsItsTarget) {
+  FbIkSpringRecord spring;
+  EXPECT_EQ(spring.step, 1.0f / 60.0f);
+  EXPECT_FLOAT_EQ(spring.damping, 0.2f * std::sqrt(0.8f));
+  StepFbIkSpring(&spring);
+  EXPECT_EQ(spring.current, 0.0f) << "no error: it stays at rest";
+  EXPECT_EQ(spring.velocity, 0.0f);
+
+  spring.target = 1.0f;
+  StepFbIkSpring(&spring);
+  // The kick: velocity = 1, then 1 + 0.8 x 1 - 0.17888544 x 1.
+  EXPECT_FLOAT_EQ(spring.velocity, 1.0f + 0.8f - 0.17888544f);
+  EXPECT_FLOAT_EQ(spring.current, spring.velocity / 60.0f);
+  const float moving = spring.velocity;
+  StepFbIkSpring(&spring);
+  const float error = 1.0f - moving / 60.0f;
+  EXPECT_FLOAT_EQ(spring.velocity, moving + 0.8f * error - 0.17888544f * moving) << "no second kick while moving";
+
+  // A step within the float step of its target never kicks.
+  FbIkSpringRecord near;
+  near.target = 1e-6f;
+  StepFbIkSpring(&near);
+  EXPECT_FLOAT_EQ(near.velocity, 0.8f * 1e-6f);
+}
+
 TEST_F(FbIkModifierTest, AHorseTurnsItsBodyOverItsHoovesAndGivesEverythingBackWhenNotHeld) {
   CActFuncModelFbIkHorse ik;
   ik.pool = pool_.get();
@@ -875,6 +921,62 @@ TEST_F(FbIkModifierTest, TwoHorsesTakeBothHorseTreesAndAThirdGetsNone) {
   EXPECT_FALSE(horses[2].IsFbIkReady());
   EXPECT_EQ(horses[2].poseA, nullptr);
   for (CActFuncModelFbIkHorse& h : horses) h.Release();
+}
+
+// -------------------------------------------------------- re-parenting
+
+TEST_F(FbIkModifierTest, ReparentBoneMovesABoneUnderAnEarlierOneAndRefreshesItsTree) {
+  CActFuncModelFbIkCommon ik;
+  ik.pool = pool_.get();
+  ik.Setup(&ref_, &object_, nullptr, 5, -1, BoneCount(), -1);
+  ASSERT_TRUE(ik.IsFbIkReady());
+  hxgl::CFbIkDynamicLinkTree* tree = ik.linkTree->tree;
+  ASSERT_NE(tree->pose, ik.poseA);
+
+  struct Case {
+    int32_t bone;
+    int32_t parent;
+    bool moves;
+  };
+  const Case cases[] = {
+      {19, 10, true},   // the hand under the chest, which precedes it
+      {19, 0, true},    // under the root
+      {10, 19, false},  // the chest under its own hand: a later bone
+      {12, 12, false},  // itself
+      {40, 2, false},   // no such bone
+      {12, -1, false},
+  };
+  for (hxgl::CPose* pose : {ik.poseA, tree->pose}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "bone " << c.bone << " under " << c.parent
+                                      << (pose == tree->pose ? " (tree)" : ""));
+      const int32_t* parents = pose->GetParentArray();
+      const int32_t before = pose->IsBone(c.bone) ? parents[c.bone] : -2;
+      const hxgl::S_VECTOR4 at = pose->IsBone(c.bone) ? WorldPosition(pose, c.bone) : hxgl::S_VECTOR4{};
+      tree->centerStale = 0;
+      ik.ReparentBone(pose, c.bone, c.parent);
+      if (!c.moves) {
+        if (pose->IsBone(c.bone)) {
+          EXPECT_EQ(parents[c.bone], before);
+        }
+        EXPECT_EQ(tree->centerStale, 0) << "nothing moved: the tree is left alone";
+        continue;
+      }
+      EXPECT_EQ(parents[c.bone], c.parent);
+      EXPECT_EQ(pose->GetLocalDirtyArray()[c.bone], 1) << "the local is re-derived under the new parent";
+      EXPECT_NEAR(Distance(WorldPosition(pose, c.bone), at), 0.0f, 1e-3f) << "the bone stays where it was";
+      EXPECT_EQ(tree->centerStale, pose == tree->pose ? 1 : 0) << "only the tree's own pose refreshes it";
+    }
+  }
+
+  // The base object has nothing to re-parent.
+  CActFuncModelFbIkBase none;
+  hxgl::CPose* pose = LoadedPose();
+  const int32_t parent = pose->GetParentArray()[19];
+  none.ReparentBone(pose, 19, 10);
+  EXPECT_EQ(pose->GetParentArray()[19], parent);
+  pose->Release();
+  ik.Release();
 }
 
 }  // namespace

@@ -89,6 +89,12 @@ class CPhysContactConstraint : public CPhysConstraint {
   uint32_t featureB;
 };
 
+// The two values a contact's rows are built from: the separation along the
+// normal (negative when the bodies overlap) and the approach speed along it
+// as the last row build measured them.
+inline float ContactValueA(const CPhysContactConstraint* contact) { return contact->separation; }
+inline float ContactValueB(const CPhysContactConstraint* contact) { return contact->normalSpeed; }
+
 // Rows shared by the constraint kinds, written at the solver's row cursor.
 //
 // For each of the `count` axes: J = (-axis, -(lever A x axis), axis,

@@ -9,6 +9,7 @@
 
 #include "engine/collision/collision_world.h"
 #include "engine/collision/pairs/geometry.h"
+#include "engine/collision/spin_lock_guard.h"
 #include "engine/core/math/quaternion.h"
 #include "tests/engine/collision/collision_fixture.h"
 
@@ -201,6 +202,40 @@ TEST_F(ObjectTest, WordsAndUserPointer) {
   EXPECT_EQ(object->GetUserPointer(), nullptr);
   object->SetUserPointer(&entity);
   EXPECT_EQ(object->GetUserPointer(), &entity);
+}
+
+TEST_F(ObjectTest, TheSpinLockGuardHoldsTheWordForItsScopeAndTheAccessorsLeaveItFree) {
+  pf::os::CSpinLock word;
+  {
+    hxgl::SpinLockGuard guard(&word);
+    EXPECT_EQ(*word.Word(), 1u);
+    EXPECT_FALSE(word.TryLock());
+    guard.Release();
+    EXPECT_EQ(*word.Word(), 0u);
+    guard.Release();  // a second release stores nothing
+    EXPECT_EQ(*word.Word(), 0u);
+    guard.Acquire(&word);
+    EXPECT_EQ(*word.Word(), 1u);
+  }
+  EXPECT_EQ(*word.Word(), 0u);
+
+  // Every guarded accessor gives the object's word back: a left-over hold
+  // would stall the world's next update of the object.
+  S_CE_OBJECT* object = Sphere(0, 0, 0, 1.0f);
+  const auto held = [object] { return *object->lock.Word(); };
+  (void)object->SetUserWord(7);
+  EXPECT_EQ(held(), 0u);
+  (void)object->GetUserWord();
+  EXPECT_EQ(held(), 0u);
+  (void)object->SetUserId(9);
+  (void)object->GetUserId();
+  EXPECT_EQ(held(), 0u);
+  (void)object->SetCategory(4);
+  (void)object->GetFlags();
+  (void)object->GetCategoryIndex();
+  EXPECT_EQ(held(), 0u);
+  (void)object->SetGroupBit(2);
+  EXPECT_EQ(held(), 0u);
 }
 
 TEST_F(ObjectTest, FourThreadsSeeOnlyWholeValues) {

@@ -175,6 +175,9 @@ TEST_F(PhysEntityTest, ForcesAccumulateWithTheirTorqueAboutTheCentreOfMass) {
   entity->SetSleeping(true);
   entity->AddForce(&force);
   ExpectVector(entity->motion->force, 0, 20, 0, 0);
+  entity->AddForceAtPoint(&force, &offCentre);  // neither the force nor its torque
+  ExpectVector(entity->motion->angularMomentum, 0, 0, 20, 0);
+  ExpectVector(entity->motion->force, 0, 20, 0, 0);
   CPhysEntity* fixed = Add(true);
   fixed->AddForce(&force);  // no motion state: nothing to change
   EXPECT_EQ(fixed->motion, nullptr);

@@ -132,6 +132,7 @@ TEST_F(LcpTest, RowFrictionBounceAndBias) {
   Load(&solver);
   EXPECT_FLOAT_EQ(Unscaled(solver.rows[0].biasedTarget, solver.rows[0]), -10.0f * resting);
   EXPECT_FLOAT_EQ(contact_->separation, -0.5f);
+  EXPECT_FLOAT_EQ(hxgl::ContactValueA(contact_), -0.5f);
   scene_->singlePassOption = 0;
   contact_->basisComputed = 0;
   Load(&solver);
@@ -183,6 +184,7 @@ TEST_F(LcpTest, BasisWeightsReuseAndWarmReset) {
     scene_->basisReuseOption = (flags & 4) ? 1 : 0;
     Load(&solver);
     EXPECT_EQ(contact_->normalSpeed, flags == 7 ? 0.0f : -0.2f) << flags;
+    EXPECT_EQ(hxgl::ContactValueB(contact_), flags == 7 ? 0.0f : -0.2f) << flags;
   }
   scene_->basisReuseOption = 1;
 

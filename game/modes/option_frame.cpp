@@ -1,5 +1,6 @@
 #include "game/modes/option_frame.h"
 
+#include <array>
 #include <cstring>
 
 #include "engine/core/pad_state_block.h"
@@ -31,17 +32,18 @@ constexpr int32_t kShopClosedHelpEntry = 26105;
 
 void MenuEvent(void* target, int32_t event) { static_cast<COptionBGWin*>(target)->OnMenuEvent(event); }
 
-// Opens `window` for the sub-window cycle: reset, prepared, focused, shown.
+// Opens `window` for the sub-window cycle: reset, prepared, shown. The
+// cycle hands it the pad (HandleInput); the screen's focus stays with the
+// background window, so the pad reaches every window once a step.
 void OpenSubWindow(CUIWindow* window) {
   window->Reset();
   window->OnWindowHook1();
-  window->SetFocusWindow(true);
   window->Open(1, 0, 1);
 }
 
 // The sub-window cycle shared by the background window and the controller
 // selection; true when it went back to its menu this step.
-bool StepSubWindow(int32_t* subState, CUIWindow* window, int32_t guide, CUIWindow* menu) {
+bool StepSubWindow(int32_t* subState, CUIWindow* window, int32_t guide) {
   switch (*subState) {
     case kOptionSubOpening:
       if (window == nullptr) {
@@ -62,7 +64,6 @@ bool StepSubWindow(int32_t* subState, CUIWindow* window, int32_t guide, CUIWindo
       // A save the window started has ended with its request: soft reset
       // is allowed again.
       if (PadStateBlock* pads = GetPadStateBlock()) pads->saveBusy = 0;
-      if (menu != nullptr) menu->SetFocusWindow(true);
       *subState = kOptionSubMenu;
       return true;
     default: return false;
@@ -110,7 +111,7 @@ int32_t COptionControllerSelectWin::StepMenu(uint32_t trigger, uint32_t repeat, 
 
 int32_t COptionControllerSelectWin::HandleInput() {
   if (state != kOptionSubMenu) {
-    StepSubWindow(&state, &controller, kOptionControllerGuide, this);
+    StepSubWindow(&state, &controller, kOptionControllerGuide);
     return 0;
   }
   const PadStateBlock* pads = GetPadStateBlock();
@@ -147,7 +148,6 @@ void COptionBGWin::Open(int32_t show, int32_t, int32_t) {
   if (show != 0) {
     topMenu.m_cursor[0] = rememberedCursor;
     topMenu.Activate(kTransitionFadeIn);
-    topMenu.SetFocusWindow(true);
     SetCurFrameMessageOwner(kOptionMessageOwner, false);
     UpdateScreenGuide(kOptionGuide, 0);
   } else {
@@ -194,13 +194,30 @@ bool COptionBGWin::Input() {
   }
   if (chosen == &controllerSelect && subState == kOptionSubOpening) controllerSelect.SetUp();
   const bool wasRunning = subState == kOptionSubRunning;
-  if (StepSubWindow(&subState, chosen, kOptionGuide, &topMenu)) topMenu.Activate(kTransitionFadeIn);
+  if (StepSubWindow(&subState, chosen, kOptionGuide)) topMenu.Activate(kTransitionFadeIn);
   // The help window keeps one entry at a time: it refuses this one while
   // another shows.
   if (wasRunning && subState == kOptionSubClosing && chosen == &shop) {
     GetUiServices().requestHelpEntry(kShopClosedHelpEntry);
   }
+  // A window the cycle runs may take the screen's focus for its own lists;
+  // the pad still comes through here, so it is taken back.
+  SetFocusWindow(true);
   return true;
+}
+
+void COptionBGWin::LinkHeldWindows() {
+  for (CWindow* window : HeldWindows()) AppendToChain(this, window);
+}
+
+void COptionBGWin::UnlinkHeldWindows() {
+  for (CWindow* window : HeldWindows()) RemoveFromChain(this, window);
+}
+
+std::array<CWindow*, 7> COptionBGWin::HeldWindows() {
+  // The system data's window steps its own requests and is not reached
+  // from the menu yet (see the file comment).
+  return {&topMenu, &display, &controllerSelect.controller, &sound, &acceptBushou, &shop, &graphics};
 }
 
 COptionBGWin::~COptionBGWin() { hxgl::HoldTexContext(&backgroundTexture, nullptr); }
@@ -227,6 +244,7 @@ void COptionFrame::OnLeave() {
   hxgl::HoldTexContext(&background.backgroundTexture, nullptr);
   SetTiledBackground(background.backgroundTiles, nullptr);
   background.SetFocusWindow(false);
+  background.UnlinkHeldWindows();
   DetachWindow(&background);
   background.topMenu.SetFocusWindow(false);
   background.owner = nullptr;
@@ -256,14 +274,17 @@ void COptionFrame::Update() {
       SetFadeIn(kOptionFadeSeconds);
       background.SetUp();
       background.Open(1, 0, 0);
+      background.SetFocusWindow(true);
       AttachWindow(&background);
+      background.LinkHeldWindows();
       StopBgm(500);
       state = 2;
       break;
     case 2:
       if (IsFadeDone()) state = 3;
       break;
-    case 3: background.Input(); break;
+    // The frame's step hands the pad to its focus window, the background.
+    case 3: break;
     case 4: {
       SaveRequest* record = GetSaveRequest();
       if (!StartSaveRequest(kSystemDataRequest, record, kSystemDataSlot, true)) break;

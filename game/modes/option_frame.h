@@ -17,6 +17,7 @@
 //
 // Threads: the thread that steps the screen.
 
+#include <array>
 #include <cstdint>
 
 #include "game/app/frame.h"
@@ -106,12 +107,18 @@ class COptionBGWin : public CUIWindow {
   // message owner 17 and shows guide 215; closing releases the message and
   // deactivates the menu.
   void Open(int32_t show, int32_t instant, int32_t notify) override;
-  // Slot 6: the top menu or the sub-window cycle.
+  // Slot 6, the focus window's step (the frame hands it the pad): the top
+  // menu or the sub-window cycle.
   bool Input() override;
   // Slot 2: the background picture's 15 tiles.
   void Draw() override;
   // The top menu's reports.
   void OnMenuEvent(int32_t event);
+  // The top menu and the windows it opens follow this window in its chain
+  // once it has joined the screen, so the screen steps and draws them.
+  void LinkHeldWindows();
+  void UnlinkHeldWindows();
+  std::array<CWindow*, 7> HeldWindows();
   // The window item `item` opens; null for an item without one here.
   CUIWindow* WindowOfItem(int32_t item);
   // Whether the option block differs from the copy taken at set-up.

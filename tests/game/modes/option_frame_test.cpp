@@ -260,3 +260,82 @@ TEST_F(OptionFrameTest, TheShopsClosingAsksForItsHelpPagesOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+CUIWindow** g_optionFocusSlot = nullptr;
+CUIWindow** FocusOfTheScreen() { return g_optionFocusSlot; }
+
+// A pad block and the screen's focus field (answered by FocusOfTheScreen)
+// for the screen's own steps; both given back however the test ends.
+class OptionScreenSteps {
+ public:
+  explicit OptionScreenSteps(CFrame* frame) : pads_(CreatePadStateBlock()) {
+    g_optionFocusSlot = &frame->focusWindow;
+  }
+  ~OptionScreenSteps() {
+    g_optionFocusSlot = nullptr;
+    DestroyPadStateBlock();
+  }
+  OptionScreenSteps(const OptionScreenSteps&) = delete;
+  OptionScreenSteps& operator=(const OptionScreenSteps&) = delete;
+  PadStateBlock* pads() const { return pads_; }
+
+ private:
+  PadStateBlock* pads_;
+};
+
+}  // namespace
+
+// The screen's own step hands the pad to its focus window: one press moves
+// the top menu's cursor one item, however the screen's state then runs.
+TEST_F(OptionFrameTest, OneStepOfTheScreenMovesTheTopMenuOnce) {
+  auto frame = std::make_unique<COptionFrame>();
+  OptionScreenSteps steps(frame.get());
+  ASSERT_NE(steps.pads(), nullptr);
+  ui_->currentFocusSlot = &FocusOfTheScreen;
+  frame->background.owner = frame.get();
+  frame->background.topMenu.instant = 1;
+  frame->state = 1;
+  frame->Update();
+  for (int32_t i = 0; i < 4 && frame->state != 3; ++i) frame->UpdateStep();
+  ASSERT_EQ(frame->state, 3);
+  const int32_t before = frame->background.topMenu.m_cursor[0];
+  g_optionSounds.clear();
+  steps.pads()->pads[0].pressed = kDown;
+  steps.pads()->pads[0].repeat = kDown;
+  frame->UpdateStep();
+  EXPECT_EQ(frame->background.topMenu.m_cursor[0], before + 1);
+  EXPECT_EQ(g_optionSounds, (std::vector<int32_t>{1}));
+}
+
+// Joining the screen brings the windows the background holds along: the
+// screen's step runs a window's opening to its end, and leaving lets go of
+// them.
+TEST_F(OptionFrameTest, TheScreenStepsTheWindowsItsBackgroundHolds) {
+  auto frame = std::make_unique<COptionFrame>();
+  OptionScreenSteps steps(frame.get());
+  ASSERT_NE(steps.pads(), nullptr);
+  ui_->currentFocusSlot = &FocusOfTheScreen;
+  frame->background.owner = frame.get();
+  frame->state = 1;
+  frame->Update();
+  ASSERT_TRUE(frame->FindWindow(&frame->background));
+  EXPECT_EQ(frame->focusWindow, &frame->background);
+  for (CWindow* held : frame->background.HeldWindows()) {
+    EXPECT_TRUE(IsInChain(&frame->background, held));
+  }
+  for (int32_t i = 0; i < 4 && frame->state != 3; ++i) frame->UpdateStep();
+  ASSERT_EQ(frame->state, 3);
+
+  frame->background.topMenu.m_cursor[0] = 2;
+  frame->background.OnMenuEvent(1);
+  for (int32_t i = 0; i < 40 && frame->background.sound.windowState != kSettingOpen; ++i) frame->UpdateStep();
+  EXPECT_EQ(frame->background.subState, kOptionSubRunning);
+  EXPECT_EQ(frame->background.sound.windowState, kSettingOpen);
+  EXPECT_EQ(frame->focusWindow, &frame->background) << "the pad still comes through the background";
+
+  frame->OnLeave();
+  EXPECT_FALSE(frame->FindWindow(&frame->background));
+  EXPECT_EQ(frame->background.next, nullptr);
+}

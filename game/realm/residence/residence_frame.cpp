@@ -589,6 +589,14 @@ void CDominyResidenceFrame::ApplySceneRequest(const ResidenceSceneRequest& reque
   }
 }
 
+bool CDominyResidenceFrame::IsTutorialBusy() { return IsSystemMessageBusy(); }
+
+bool CDominyResidenceFrame::QueueTutorials(const int32_t* tutorials, int32_t count) {
+  return QueueMessage(tutorials, count);
+}
+
+bool CDominyResidenceFrame::ShowTutorialNow(int32_t tutorial) { return ShowSystemMessageWithValue(tutorial, 0); }
+
 // -------------------------------------------------------------- the load jobs ---
 
 void ResidenceSetUpJob() {

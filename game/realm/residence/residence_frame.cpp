@@ -590,6 +590,8 @@ void CDominyResidenceFrame::ApplySceneRequest(const ResidenceSceneRequest& reque
   }
 }
 
+bool CDominyResidenceFrame::IsTutorialQueueEmpty() { return !IsSystemMessageBusy(); }
+
 bool CDominyResidenceFrame::IsTutorialBusy() { return IsSystemMessageBusy(); }
 
 // A due list the manager cannot hold whole would lose its last tutorials.

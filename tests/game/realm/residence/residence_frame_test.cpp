@@ -1027,6 +1027,7 @@ TEST_F(ResidenceFrameTest, TheTutorialTriggersQueueOnTheFramesTutorialManagerUnt
   EXPECT_EQ(bar->counter, 0);
 
   EXPECT_TRUE(frame->IsTutorialBusy());
+  EXPECT_FALSE(frame->IsTutorialQueueEmpty()) << "the turn end waits for it";
   EXPECT_FALSE(ShowTutorials(5));
   EXPECT_FALSE(ShowCommandTutorial(8));
   EXPECT_FALSE(ShowCategoryHint(5));
@@ -1037,6 +1038,7 @@ TEST_F(ResidenceFrameTest, TheTutorialTriggersQueueOnTheFramesTutorialManagerUnt
   manager->progressState = kSystemMessageDone;
   frame->FinishSystemMessage();
   EXPECT_FALSE(frame->IsTutorialBusy());
+  EXPECT_TRUE(frame->IsTutorialQueueEmpty());
   EXPECT_EQ(frame->overrideMessageId, -1);
   EXPECT_TRUE(ShowCategoryHint(5));
   EXPECT_EQ(frame->overrideMessageId, 67) << "the hint is shown at once";

@@ -438,25 +438,29 @@ void CFrame::ResetMessageState(bool all) {
   }
 }
 
-void CFrame::ShowSystemMessage(int32_t entry, int32_t) {
-  if (entry < 0 || entry > 255) return;
-  SystemMessageWindow* window = GetSystemMessageWindow();
-  if (window == nullptr) return;
-  overrideMessageId = window->Load(entry);
-  StartSystemMessage(window);
+bool CFrame::ShowSystemMessage(int32_t entry, int32_t) { return QueueMessage(&entry, 1); }
+
+bool CFrame::ShowSystemMessageWithValue(int32_t entry, int32_t value) {
+  if (!ShowSystemMessage(entry, 0)) return false;
+  GetSystemMessageWindow()->pendingValue = value;
+  return true;
 }
 
-void CFrame::ShowSystemMessageWithValue(int32_t entry, int32_t value) {
-  ShowSystemMessage(entry, 0);
-  if (SystemMessageWindow* window = GetSystemMessageWindow(); window != nullptr && entry >= 0 && entry <= 255) {
-    window->pendingValue = value;
+bool CFrame::QueueMessage(const int32_t* entries, int32_t count) {
+  SystemMessageWindow* window = GetSystemMessageWindow();
+  if (window == nullptr || !GetUiServices().showsTutorialPages() || window->SetPages(entries, count) == 0) {
+    return false;
   }
+  overrideMessageId = window->Load(window->pages[0]);
+  StartSystemMessage(window);
+  return true;
 }
 
 void CFrame::FinishSystemMessage() {
   if (SystemMessageWindow* window = GetSystemMessageWindow()) {
     window->StartClosing();
     window->progressState = kSystemMessageIdle;
+    window->pageCount = 0;
   }
   overrideMessageId = -1;
   if (owned != 0) {

@@ -132,8 +132,24 @@ class CFrame {
   int32_t GetMessageWaitState() const;
   bool IsMessageOpen() const;
   void ResetMessageState(bool all);
-  void ShowSystemMessage(int32_t entry, int32_t a);
-  void ShowSystemMessageWithValue(int32_t entry, int32_t value);
+  // --- the tutorial pages (the system message window is the manager)
+  // Entry 0..255 shown at once: it becomes the manager's one page and the
+  // screen's tutorial request, the manager's request runs with its
+  // counters cleared and the speaker panel names the system (opening, or
+  // kept shown; counter 0). False, nothing changed, for an entry outside
+  // 0..255, without the window or while nothing can draw its pages
+  // (UiServices::showsTutorialPages). The second form also stores `value`
+  // in the window.
+  bool ShowSystemMessage(int32_t entry, int32_t a);
+  bool ShowSystemMessageWithValue(int32_t entry, int32_t value);
+  // The same for a list: the entries 0..255 of `entries` (others skipped,
+  // at most kSystemMessagePages) become the manager's pages and the first
+  // the screen's tutorial request. False, nothing changed, when none is
+  // valid, the window does not exist or nothing can draw its pages.
+  bool QueueMessage(const int32_t* entries, int32_t count);
+  // The player has confirmed the pages: the window goes down, the pages
+  // and the tutorial request are cleared and the speaker panel goes back
+  // to the screen's owner.
   void FinishSystemMessage();
   void SetCloseCallback(void* object, Callback function);
   // The (object, function) pair run when the current message closes. A
@@ -168,6 +184,9 @@ class CFrame {
   uint8_t drawSuspended = 0;
   uint8_t owned = 0;
   int32_t messageOwnerId = -1;
+  // The tutorial request word: the entry (0..255) the system message
+  // window shows for this screen, -1 none. While it is set the speaker
+  // panel keeps naming the system when the screen's owner changes.
   int32_t overrideMessageId = -1;
   CUIWindow* focusWindow = nullptr;
   SaveIndicator saveIndicator;

@@ -471,6 +471,19 @@ int32_t SystemMessageWindow::Load(int32_t id) {
   return id;
 }
 
+int32_t SystemMessageWindow::SetPages(const int32_t* entries, int32_t count) {
+  if (entries == nullptr) return 0;
+  int32_t taken[kSystemMessagePages];
+  int32_t kept = 0;
+  for (int32_t i = 0; i < count && kept < kSystemMessagePages; ++i) {
+    if (entries[i] >= 0 && entries[i] <= 255) taken[kept++] = entries[i];
+  }
+  if (kept == 0) return 0;
+  for (int32_t i = 0; i < kSystemMessagePages; ++i) pages[i] = i < kept ? taken[i] : 0;
+  pageCount = kept;
+  return kept;
+}
+
 void SystemMessageWindow::Update(int32_t ticks) {
   if (StepUiOpenClose(&transitionState, &counter, ticks) && callback != nullptr) {
     Callback function = callback;
@@ -499,6 +512,11 @@ void SetSystemMessageCallback(void* object, SystemMessageWindow::Callback functi
 bool IsSystemMessageActive() {
   const SystemMessageWindow* window = GetSystemMessageWindow();
   return window != nullptr && window->transitionState != kUiHidden;
+}
+
+bool IsSystemMessageBusy() {
+  const SystemMessageWindow* window = GetSystemMessageWindow();
+  return window != nullptr && window->progressState != kSystemMessageIdle;
 }
 
 bool IsGlobalMessageActive() {

@@ -231,9 +231,17 @@ void DrawScreenGuide();
 
 // ------------------------------------------------ the system message window ---
 
+// The window is also the tutorial manager: the pages it holds are the
+// tutorial entries a screen queued (CFrame::QueueMessage), shown in order.
+// Its request word (progressState) is running while a shown page waits for
+// the player and done once he has confirmed it; the screen's step then
+// takes the window down (CFrame::FinishSystemMessage).
 inline constexpr int32_t kSystemMessageIdle = 0;
 inline constexpr int32_t kSystemMessageRunning = 2;
 inline constexpr int32_t kSystemMessageDone = 3;
+// As many pages as the longest list a trigger builds (the residence's due
+// list of 50).
+inline constexpr int32_t kSystemMessagePages = 50;
 
 struct SystemMessageWindow {
   using Callback = void (*)(void* object);
@@ -249,7 +257,14 @@ struct SystemMessageWindow {
   uint8_t flagB = 0;
   void* callbackObject = nullptr;
   Callback callback = nullptr;
+  // The queued entries (0..255): the first pageCount of them.
+  int32_t pages[kSystemMessagePages] = {};
+  int32_t pageCount = 0;
 
+  // The entries of `entries` that are 0..255, in order, become the pages
+  // (at most kSystemMessagePages); the rest is skipped. Returns how many
+  // were taken; with none the pages are left as they were.
+  int32_t SetPages(const int32_t* entries, int32_t count);
   // Loads entry 0..255 and opens the window; returns the entry loaded, -1
   // for an entry out of range.
   int32_t Load(int32_t id);
@@ -266,5 +281,8 @@ SystemMessageWindow* GetSystemMessageWindow();
 void SetSystemMessageCallback(void* object, SystemMessageWindow::Callback function);
 // The window is opening, shown or closing.
 bool IsSystemMessageActive();
+// The tutorial manager is busy: a shown entry waits for the player or has
+// been confirmed and not yet taken down. Nothing is queued meanwhile.
+bool IsSystemMessageBusy();
 // Either global message window is not hidden.
 bool IsGlobalMessageActive();

@@ -223,6 +223,14 @@ struct UiServices {
   // until the help window exists (the pages of a screen's first visit are
   // then not shown).
   bool (*requestHelpEntry)(int32_t entry) = [](int32_t) { return false; };
+  // Whether the window that draws the tutorial manager's pages (the
+  // system message window's) and takes the player's confirmation of them
+  // exists. Without it the manager takes no pages: a screen's queue
+  // changes nothing and reports false, so a trigger's tutorial stays
+  // unseen for its next occasion instead of holding the speaker panel and
+  // the manager for good. Production: not installed until that window is
+  // built.
+  bool (*showsTutorialPages)() = []() { return false; };
 };
 
 // The set in place: the installed one, else the defaults.

@@ -7,6 +7,8 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/data/archive/back_readers.h"
+#include "game/data/state/battle_setup.h"
+#include "game/data/state/game_progress_data.h"
 #include "game/data/state/state_services.h"
 #include "game/modes/infomenu/info_com_battle.h"
 #include "game/modes/infomenu/info_menu_state.h"
@@ -71,6 +73,26 @@ void ClearFrameFocus() {
   if (CUIWindow** slot = GetCurrentFrameFocusSlot()) *slot = nullptr;
 }
 
+// The tutorial pages of the battle the menu opens over, unless the battle
+// shows none (game-mode flag 2) or is played online: the ones the player
+// has not seen go to the running frame's tutorial manager.
+constexpr uint32_t kModeNoTutorialPages = 0x2;
+
+bool IsInfoMenuTutorialPageSeen(int32_t page) {
+  return IsTutorialEntryMarked(page, SelectProgressCopy(GetGameProgressData(), false));
+}
+
+void QueueInfoMenuTutorialPages() {
+  if (TestGameModeFlags(kModeNoTutorialPages | kModeOnline, 0)) return;
+  const BattleSetup* setup = GetBattleSetup();
+  CFrame* frame = CurrentFrame();
+  if (setup == nullptr || frame == nullptr) return;
+  int32_t pages[kInfoMenuTutorialPages];
+  const int32_t count = CollectInfoMenuTutorialPages(GetBattleType(setup), GetSetupParamByteA(setup),
+                                                     &IsInfoMenuTutorialPageSeen, pages);
+  if (count > 0) (void)frame->QueueMessage(pages, count);
+}
+
 bool IsReloadPending(BackReadJob job) {
   const uint32_t state = GetBackReadResult(0, job);
   return state == kBackReadQueued || state == kBackReadRunning;
@@ -122,8 +144,8 @@ bool AreInfoMenuReloadsDone() {
 
 void PresentInfoMenu(CInfoMenuWin* menu, bool open, bool immediate, bool guide, bool focus) {
   if (menu == nullptr) return;
-  // The guide's two-pad word and the unseen tutorial pages (queued on the
-  // frame) join the presentation with their windows.
+  // The guide's two-pad word joins the presentation with the guide's
+  // pad marks.
   if (open) {
     menu->open = 1;
     menu->currentCommand = nullptr;
@@ -133,6 +155,7 @@ void PresentInfoMenu(CInfoMenuWin* menu, bool open, bool immediate, bool guide, 
       ShowScreenGuideEntry(GetInfoMenuEntryId());
       SetCurFrameInfoMessage(false);
     }
+    QueueInfoMenuTutorialPages();
     if (focus) menu->SetFocusWindow(true);
     menu->closing = 0;
     menu->reloadB = 0;

@@ -32,6 +32,7 @@
 #include "game/event/scene/demo_release.h"
 #include "game/event/scene/demo_system.h"
 #include "game/event/scene/world_scene_frame.h"
+#include "game/realm/residence/tutorial_triggers.h"
 #include "game/realm/screens/select_castle_window.h"
 #include "game/realm/strategy/talk_event_choise_window.h"
 #include "game/render/frame/render_queue.h"
@@ -588,6 +589,19 @@ void CDominyResidenceFrame::ApplySceneRequest(const ResidenceSceneRequest& reque
     scene.places[i].pose = pose;
   }
 }
+
+bool CDominyResidenceFrame::IsTutorialQueueEmpty() { return !IsSystemMessageBusy(); }
+
+bool CDominyResidenceFrame::IsTutorialBusy() { return IsSystemMessageBusy(); }
+
+// A due list the manager cannot hold whole would lose its last tutorials.
+static_assert(kTutorialDueCapacity <= kSystemMessagePages);
+
+bool CDominyResidenceFrame::QueueTutorials(const int32_t* tutorials, int32_t count) {
+  return QueueMessage(tutorials, count);
+}
+
+bool CDominyResidenceFrame::ShowTutorialNow(int32_t tutorial) { return ShowSystemMessageWithValue(tutorial, 0); }
 
 // -------------------------------------------------------------- the load jobs ---
 

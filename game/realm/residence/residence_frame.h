@@ -201,7 +201,13 @@ class CDominyResidenceFrame : public CSceneMain, public IResidenceScene {
   void SetActiveStageSet(int32_t set, bool immediate) override;
   void StartFade(bool out, float seconds) override;
   void ApplySceneRequest(const ResidenceSceneRequest& request) override;
-  bool IsTutorialQueueEmpty() override { return true; }
+  // The realm's tutorials go to the frame's tutorial manager (the system
+  // message window): busy while a shown entry waits for the player, and
+  // its queue is empty once the player has confirmed what it showed.
+  bool IsTutorialQueueEmpty() override;
+  bool IsTutorialBusy() override;
+  bool QueueTutorials(const int32_t* tutorials, int32_t count) override;
+  bool ShowTutorialNow(int32_t tutorial) override;
 
   // The members, in the order the windows attach. The talk-event choice
   // window is not a member: it lives on the program heap while the windows

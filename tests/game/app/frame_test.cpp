@@ -20,10 +20,13 @@
 #include "sound/managers/se_manager.h"
 #include "sound/managers/voice_manager.h"
 #include "tests/game/app/frame_world.h"
+#include "tests/support/scoped_services.h"
 #include "tests/support/test_allocator.h"
 #include "tools/data_writers/se_bank_writer.h"
 
 namespace {
+
+using ScopedUiServicesForFrames = ScopedServices<&GetUiServices, &InstallUiServices>;
 
 class FrameTest : public ::testing::Test {
  protected:
@@ -407,6 +410,115 @@ TEST_F(FrameTest, TheStepFinishesAConfirmedHelpWindowOnce) {
   Steps(1);
   EXPECT_EQ(help->transitionState, kUiClosing);
   EXPECT_EQ(help->progressState, kSystemMessageIdle);
+}
+
+// Queuing tutorial entries: the valid ones (0..255) become the manager's
+// pages in order, the screen's tutorial request the first, the manager's
+// request runs with its counters cleared and the speaker panel names the
+// system (kept shown when it was, else opening; counter 0). A list without
+// a valid entry changes nothing.
+TEST_F(FrameTest, QueuedTutorialEntriesBecomeTheManagersPagesAndTheScreensRequest) {
+  ScopedUiServicesForFrames ui;
+  ui->showsTutorialPages = [] { return true; };
+  struct Case {
+    const char* what;
+    std::vector<int32_t> entries;
+    int32_t barState;
+    bool queued;
+    std::vector<int32_t> pages;
+    int32_t expectedBarState;
+  };
+  std::vector<int32_t> many(60);
+  for (int32_t i = 0; i < 60; ++i) many[static_cast<size_t>(i)] = i;
+  const std::vector<int32_t> first50(many.begin(), many.begin() + kSystemMessagePages);
+  const Case cases[] = {
+      {"one", {6}, kUiHidden, true, {6}, kUiOpening},
+      {"in order, the bar kept shown", {2, 10}, kUiShown, true, {2, 10}, kUiShown},
+      {"out of range skipped", {-1, 256, 70, 300, 0}, kUiClosing, true, {70, 0}, kUiOpening},
+      {"at most the manager's pages", many, kUiHidden, true, first50, kUiOpening},
+      {"none valid", {256, -4}, kUiClosing, false, {3}, kUiClosing},
+      {"empty", {}, kUiClosing, false, {3}, kUiClosing},
+  };
+  for (const Case& c : cases) {
+    SystemMessageWindow* manager = GetSystemMessageWindow();
+    GuideBar* bar = GetGuideBar();
+    *manager = SystemMessageWindow{};
+    manager->pages[0] = 3;
+    manager->pageCount = 1;
+    manager->count = 7;
+    manager->value = 8;
+    frame_.overrideMessageId = -1;
+    bar->state = c.barState;
+    bar->ownerId = 9;
+    bar->counter = 5;
+
+    EXPECT_EQ(frame_.QueueMessage(c.entries.data(), static_cast<int32_t>(c.entries.size())), c.queued) << c.what;
+
+    EXPECT_EQ(std::vector<int32_t>(manager->pages, manager->pages + manager->pageCount), c.pages) << c.what;
+    EXPECT_EQ(bar->state, c.expectedBarState) << c.what;
+    if (c.queued) {
+      EXPECT_EQ(frame_.overrideMessageId, c.pages[0]) << c.what;
+      EXPECT_EQ(manager->entry, c.pages[0]) << c.what;
+      EXPECT_EQ(manager->transitionState, kUiOpening) << c.what;
+      EXPECT_EQ(manager->progressState, kSystemMessageRunning) << c.what;
+      EXPECT_EQ(manager->count, 0) << c.what;
+      EXPECT_EQ(manager->value, 0) << c.what;
+      EXPECT_TRUE(IsSystemMessageBusy()) << c.what;
+      EXPECT_EQ(bar->ownerId, kSystemMessageSpeaker) << c.what;
+      EXPECT_EQ(bar->counter, 0) << c.what;
+    } else {
+      EXPECT_EQ(frame_.overrideMessageId, -1) << c.what;
+      EXPECT_EQ(manager->progressState, kSystemMessageIdle) << c.what;
+      EXPECT_EQ(manager->count, 7) << c.what;
+      EXPECT_FALSE(IsSystemMessageBusy()) << c.what;
+      EXPECT_EQ(bar->ownerId, 9) << c.what;
+    }
+  }
+  EXPECT_FALSE(frame_.QueueMessage(nullptr, 3));
+
+  // Nothing draws the pages: nothing is taken.
+  ui->showsTutorialPages = [] { return false; };
+  *GetSystemMessageWindow() = SystemMessageWindow{};
+  frame_.overrideMessageId = -1;
+  const int32_t one = 6;
+  EXPECT_FALSE(frame_.QueueMessage(&one, 1));
+  EXPECT_FALSE(frame_.ShowSystemMessageWithValue(6, 0));
+  EXPECT_FALSE(IsSystemMessageBusy());
+  EXPECT_EQ(GetSystemMessageWindow()->pageCount, 0);
+  EXPECT_EQ(frame_.overrideMessageId, -1);
+}
+
+// While a tutorial entry is the screen's request the speaker panel stays
+// with the system when the screen's help owner changes; the owner is kept
+// and comes back once the player has confirmed the pages, which also
+// empties the manager. One entry shown at once keeps its value.
+TEST_F(FrameTest, AQueuedTutorialHoldsTheSpeakerPanelUntilConfirmed) {
+  ScopedUiServicesForFrames ui;
+  ui->showsTutorialPages = [] { return true; };
+  GuideBar* bar = GetGuideBar();
+  SystemMessageWindow* manager = GetSystemMessageWindow();
+  const int32_t entries[] = {2, 10};
+  ASSERT_TRUE(frame_.QueueMessage(entries, 2));
+  frame_.SetMessageOwner(13, false);
+  EXPECT_EQ(frame_.messageOwnerId, 13);
+  EXPECT_EQ(bar->ownerId, kSystemMessageSpeaker);
+  manager->progressState = kSystemMessageDone;
+  Steps(1);
+  EXPECT_FALSE(IsSystemMessageBusy());
+  EXPECT_EQ(manager->pageCount, 0);
+  EXPECT_EQ(frame_.overrideMessageId, -1);
+  EXPECT_EQ(bar->ownerId, 13);
+  frame_.SetMessageOwner(14, false);
+  EXPECT_EQ(bar->ownerId, 14);
+
+  EXPECT_TRUE(frame_.ShowSystemMessageWithValue(67, 5));
+  EXPECT_EQ(manager->pendingValue, 5);
+  EXPECT_EQ(std::vector<int32_t>(manager->pages, manager->pages + manager->pageCount), std::vector<int32_t>{67});
+  EXPECT_EQ(frame_.overrideMessageId, 67);
+  manager->pendingValue = 0;
+  EXPECT_FALSE(frame_.ShowSystemMessageWithValue(256, 5));
+  EXPECT_EQ(manager->pendingValue, 0);
+  EXPECT_EQ(frame_.overrideMessageId, 67);
 }
 
 // Through the shell's services: a kind-1 info indicator takes the running

@@ -558,6 +558,8 @@ std::vector<ServiceMember> ServiceMembers(const GameSystem& system) {
       {"ui.sceneCastOfficer", Differs(ui.sceneCastOfficer, uiNone.sceneCastOfficer), "the event scenes"},
       {"ui.officerPosition", Differs(ui.officerPosition, uiNone.officerPosition), nullptr},
       {"ui.requestHelpEntry", Differs(ui.requestHelpEntry, uiNone.requestHelpEntry), "the help window"},
+      {"ui.showsTutorialPages", Differs(ui.showsTutorialPages, uiNone.showsTutorialPages),
+       "the tutorial pages' window"},
       {"gameMode.battleResult", Differs(gameMode.battleResult, gameModeNone.battleResult), "the battle scene"},
       {"gameMode.collisionHitGroupAt", Differs(gameMode.collisionHitGroupAt, gameModeNone.collisionHitGroupAt),
        nullptr},

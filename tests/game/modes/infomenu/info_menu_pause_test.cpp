@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "engine/core/memory/program_heap.h"
@@ -23,9 +24,16 @@
 #include "game/battle/scene/battle_phase.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/data/archive/back_readers.h"
+#include "game/data/state/battle_setup.h"
+#include "game/data/state/game_progress_data.h"
+#include "game/data/state/game_state_root.h"
+#include "game/data/state/tutorial_record.h"
+#include "game/ui/shared_ui_records.h"
+#include "game/ui/ui_services.h"
 #include "game/modes/infomenu/info_menu_state.h"
 #include "game/modes/infomenu/info_menu_win.h"
 #include "tests/engine/core/memory/system_fixture.h"
+#include "tests/game/app/frame_world.h"
 #include "game/data/state/state_services.h"
 #include "game/realm/realm_services.h"
 #include "sound/managers/bgm_manager.h"
@@ -441,6 +449,91 @@ TEST(InfoMenuTutorialPages, TheOpeningMenuListsTheUnseenPagesOfTheBattleKind) {
   // A player who has seen every page gets none.
   int32_t out[kInfoMenuTutorialPages];
   EXPECT_EQ(CollectInfoMenuTutorialPages(10, 0, [](int32_t) { return true; }, out), 0);
+}
+
+// Opening the menu queues the battle's unseen pages on the running frame's
+// tutorial manager: the frame's tutorial request takes the first page and
+// the manager's request runs. A battle without tutorial pages (game-mode
+// flag 2), an online one, no set-up or no frame queue nothing; seen pages
+// are left out.
+class InfoMenuTutorialQueueTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(heap_.ok());
+    ASSERT_TRUE(InitGameState());
+    world_ = std::make_unique<FrameWorld>(FrameWorld::Heap::kCallers);
+    ClearModeFlags();
+    menu_ = CreateInfoMenuWin();
+    ASSERT_NE(menu_, nullptr);
+    // Entry i of the table is page 100 + i's first page.
+    TutorialTable* table = GetTutorialTable();
+    ASSERT_NE(table, nullptr);
+    for (int32_t i = 0; i < 10; ++i) {
+      table->records[i].bytes[4] = static_cast<uint8_t>(100 + i);
+      table->records[i].bytes[5] = 0;
+    }
+    frame_ = std::make_unique<ScriptedFrame>();
+    world_->system->currentFrame.store(frame_.get());
+    ui_->showsTutorialPages = [] { return true; };
+  }
+  void TearDown() override {
+    world_->system->currentFrame.store(nullptr);
+    DeleteInfoMenuWin();
+    ClearModeFlags();
+    frame_.reset();
+    world_.reset();
+    ReleaseGameState();
+  }
+  // The frame's tutorial request and the manager's pages after one open
+  // and close of the menu over a battle of `kind`.
+  std::vector<int32_t> OpenOver(int32_t kind) {
+    SystemMessageWindow* manager = GetSystemMessageWindow();
+    manager->progressState = kSystemMessageIdle;
+    manager->pageCount = 0;
+    frame_->overrideMessageId = -1;
+    SetBattleType(GetBattleSetup(), static_cast<uint8_t>(kind));
+    PresentInfoMenu(menu_, true, true, false, false);
+    PresentInfoMenu(menu_, false, true, false, false);
+    return std::vector<int32_t>(manager->pages, manager->pages + manager->pageCount);
+  }
+
+  ScopedProgramHeap heap_{48u << 20};
+  ScopedServices<&GetUiServices, &InstallUiServices> ui_;
+  std::unique_ptr<FrameWorld> world_;
+  std::unique_ptr<ScriptedFrame> frame_;
+  CInfoMenuWin* menu_ = nullptr;
+};
+
+TEST_F(InfoMenuTutorialQueueTest, TheOpeningMenuQueuesTheUnseenPagesOnTheRunningFrame) {
+  SetSetupParamByteA(GetBattleSetup(), 1);
+  EXPECT_EQ(OpenOver(0), (std::vector<int32_t>{100, 101, 105}));
+  EXPECT_EQ(frame_->overrideMessageId, 100);
+  EXPECT_EQ(GetSystemMessageWindow()->progressState, kSystemMessageRunning);
+  EXPECT_EQ(GetGuideBar()->ownerId, kSystemMessageSpeaker);
+
+  // Page 100 seen (entry 0's bit): the list starts at 101.
+  SetProgressFlag(SelectProgressCopy(GetGameProgressData(), false), PROGRESS_SET_TUTORIAL, 0);
+  EXPECT_EQ(OpenOver(3), std::vector<int32_t>{102});
+  EXPECT_EQ(frame_->overrideMessageId, 102);
+
+  struct Case {
+    const char* what;
+    uint32_t flags;
+  } const quiet[] = {{"no tutorial pages", 0x2}, {"online", 0x800000}};
+  for (const Case& c : quiet) {
+    GetGameModeState()->flagsA.store(c.flags);
+    EXPECT_TRUE(OpenOver(3).empty()) << c.what;
+    EXPECT_EQ(frame_->overrideMessageId, -1) << c.what;
+    EXPECT_EQ(GetSystemMessageWindow()->progressState, kSystemMessageIdle) << c.what;
+  }
+  GetGameModeState()->flagsA.store(0);
+  EXPECT_TRUE(OpenOver(12).empty()) << "a battle kind without pages";
+  ui_->showsTutorialPages = [] { return false; };
+  EXPECT_TRUE(OpenOver(3).empty()) << "nothing draws the pages";
+  EXPECT_EQ(frame_->overrideMessageId, -1);
+  ui_->showsTutorialPages = [] { return true; };
+  world_->system->currentFrame.store(nullptr);
+  EXPECT_TRUE(OpenOver(3).empty()) << "no frame to queue on";
 }
 
 // The menu and the battle share the scene's map: it comes up with the

@@ -993,6 +993,72 @@ TEST_F(ResidenceFrameTest, TheResidencePhaseStepsTheControllerAndItsEndEndsTheFr
   DeleteOnProgramHeap(frame);
 }
 
+// The turn's tutorial triggers reach the residence frame's tutorial
+// manager: a queue makes the frame's tutorial request the first entry,
+// runs the manager's request with its counters cleared and gives the
+// speaker panel to the system. While the entry waits for the player every
+// trigger is refused and the entry stays; once confirmed, the frame's step
+// takes it down and the triggers queue again.
+TEST_F(ResidenceFrameTest, TheTutorialTriggersQueueOnTheFramesTutorialManagerUntilItIsBusy) {
+  ScopedServices<&GetUiServices, &InstallUiServices> ui;
+  ui->showsTutorialPages = [] { return true; };
+  ASSERT_TRUE(CreateResidenceTurnController());
+  CDominyResidenceFrame* frame = NewFrame();
+  GetResidenceTurnController()->windows.frame = frame;
+  SystemMessageWindow* manager = GetSystemMessageWindow();
+  GuideBar* bar = GetGuideBar();
+  ASSERT_NE(manager, nullptr);
+  ASSERT_NE(bar, nullptr);
+  manager->count = 7;
+  manager->value = 9;
+  bar->state = kUiShown;
+  bar->counter = 5;
+
+  EXPECT_FALSE(frame->IsTutorialBusy());
+  EXPECT_TRUE(ShowTutorials(3));
+  EXPECT_EQ(frame->overrideMessageId, 6);
+  EXPECT_EQ(manager->pageCount, 1);
+  EXPECT_EQ(manager->pages[0], 6);
+  EXPECT_EQ(manager->progressState, kSystemMessageRunning);
+  EXPECT_EQ(manager->count, 0);
+  EXPECT_EQ(manager->value, 0);
+  EXPECT_EQ(bar->ownerId, kSystemMessageSpeaker);
+  EXPECT_EQ(bar->state, kUiShown) << "a shown panel stays shown";
+  EXPECT_EQ(bar->counter, 0);
+
+  EXPECT_TRUE(frame->IsTutorialBusy());
+  EXPECT_FALSE(frame->IsTutorialQueueEmpty()) << "the turn end waits for it";
+  EXPECT_FALSE(ShowTutorials(5));
+  EXPECT_FALSE(ShowCommandTutorial(8));
+  EXPECT_FALSE(ShowCategoryHint(5));
+  EXPECT_EQ(frame->overrideMessageId, 6);
+  EXPECT_EQ(manager->pages[0], 6);
+
+  // Confirmed: the step takes it down.
+  manager->progressState = kSystemMessageDone;
+  frame->FinishSystemMessage();
+  EXPECT_FALSE(frame->IsTutorialBusy());
+  EXPECT_TRUE(frame->IsTutorialQueueEmpty());
+  EXPECT_EQ(frame->overrideMessageId, -1);
+  EXPECT_TRUE(ShowCategoryHint(5));
+  EXPECT_EQ(frame->overrideMessageId, 67) << "the hint is shown at once";
+  EXPECT_EQ(manager->pendingValue, 0);
+  manager->progressState = kSystemMessageIdle;
+  EXPECT_TRUE(ShowCommandTutorial(8));
+  EXPECT_EQ(frame->overrideMessageId, 60);
+  EXPECT_EQ(manager->pageCount, 1);
+
+  // Until a window draws the pages, a trigger shows nothing and says so.
+  manager->progressState = kSystemMessageIdle;
+  ui->showsTutorialPages = [] { return false; };
+  EXPECT_FALSE(ShowTutorials(5));
+  EXPECT_FALSE(frame->IsTutorialBusy());
+  EXPECT_EQ(frame->overrideMessageId, 60);
+
+  GetResidenceTurnController()->windows = ResidenceWindows{};
+  DeleteOnProgramHeap(frame);
+}
+
 // The residence's world step closes a wait cursor that is up or on its
 // way, giving the message owner back, unless a realm event waits for its
 // loader or after a scene switch and keeps it.

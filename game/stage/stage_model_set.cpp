@@ -403,6 +403,23 @@ void FinishStageModels(StageModelTable* table) {
   for (int32_t i = 0; table->models != nullptr && i < table->modelCount; ++i) services.finishStageModel(&table->models[i]);
 }
 
+bool BindStageModelMaterials(StageModelTable* table) {
+  if (table == nullptr) return false;
+  const StageServices& services = GetStageServices();
+  for (int32_t i = 0; table->models != nullptr && i < table->modelCount; ++i) {
+    hxgl::CModelData* model = table->models[i].modelData;
+    // A record still waiting for its model would be drawn with materials
+    // of nothing: the whole table counts as unfinished until it has one.
+    if (model == nullptr) {
+      table->finished = 0;
+      return false;
+    }
+    services.bindSceneMaterials(model);
+  }
+  table->finished = 1;
+  return true;
+}
+
 void AddStageModelSetToScene(StageModelSet* set) {
   if (set == nullptr) return;
   const StageServices& services = GetStageServices();

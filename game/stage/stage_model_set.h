@@ -186,6 +186,13 @@ void AddStageModelSetToScene(StageModelSet* set);
 // Outside preview and banner mode every model of the table finished
 // (StageServices::finishStageModel), else the single model.
 void FinishStageModels(StageModelTable* table);
+// Run as a stage model is finished: every model of the table has its
+// materials bound to the scene's material table
+// (StageServices::bindSceneMaterials), and the table is marked finished.
+// A model without engine model stops the binding: the table is marked not
+// finished and the answer is false. A table without models is finished
+// (true); a null table gives false.
+bool BindStageModelMaterials(StageModelTable* table);
 
 // -------------------------------------------------------------- the lookups ---
 // Outside preview and banner mode model n of the set's table, else the

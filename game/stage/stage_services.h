@@ -206,6 +206,13 @@ struct StageServices {
   // (FinishStageModelTextures). Awaits the stage support operations.
   // Default: nothing.
   void (*finishStageModel)(StageModel* model) = [](StageModel*) {};
+  // An engine model's two material lists resolved by id to slots 0..255 of
+  // the scene's material table (an unknown id registered through the
+  // table's callback and looked up again; still unknown: slot -1, the id
+  // reported), the first list's materials taking the model's parameter
+  // values. Awaits the frame render state's scene material table
+  // (game/render/). Default: nothing resolved.
+  void (*bindSceneMaterials)(hxgl::CModelData* model) = [](hxgl::CModelData*) {};
   // Hands an engine model of the model set's lists to the scene draw
   // manager. Awaits the scene draw manager's model registration.
   // Default: nothing is handed over.

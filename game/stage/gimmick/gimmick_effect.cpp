@@ -77,9 +77,10 @@ bool CGimmickEffect::ApplyRequest(int32_t request) {
 }
 
 bool CGimmickEffect::IsRequestReached(int32_t request) {
+  // Any code but 0 asks for the effect switched on, and a script may wait
+  // on any of them: switched on counts as running or waiting to be seen.
   if (request == 0) return state == kOff;
-  if (request == 1) return state == kRunning || state == kWaiting;
-  return false;
+  return state == kRunning || state == kWaiting;
 }
 
 bool CGimmickEffect::GetSaveState(GimmickSaveRecord* out) {

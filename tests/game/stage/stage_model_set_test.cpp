@@ -310,6 +310,41 @@ TEST_F(StageModelLookupTest, TheListsGoToTheSceneAndPreviewFinishesTheSingleMode
   EXPECT_EQ(g_sceneHandOver.finished, (std::vector<const StageModel*>{set_.table->single}));
 }
 
+std::vector<const hxgl::CModelData*> g_boundMaterials;
+
+// Each record's model has its materials bound in table order; a record
+// still without a model stops the binding and leaves the table unfinished
+// until the binding runs again with every model in place.
+TEST_F(StageModelLookupTest, MaterialsAreBoundOnlyOnceEveryRecordHasItsModel) {
+  ScopedServices<&GetStageServices, &InstallStageServices> stage;
+  g_boundMaterials.clear();
+  stage->bindSceneMaterials = [](hxgl::CModelData* m) { g_boundMaterials.push_back(m); };
+  const Bytes model = SampleModel();
+  ASSERT_TRUE(Load(datawriters::BuildStageModelLists({datawriters::BuildStageModelList({model, model})})));
+  StageModelTable* table = set_.table;
+  table->modelCount = 2;
+  table->models[0].modelData = set_.models[0].model;
+  table->finished = 1;
+  EXPECT_FALSE(BindStageModelMaterials(table)) << "record 1 has no model yet";
+  EXPECT_EQ(table->finished, 0);
+  EXPECT_EQ(g_boundMaterials, (std::vector<const hxgl::CModelData*>{set_.models[0].model}));
+
+  g_boundMaterials.clear();
+  table->models[1].modelData = set_.models[1].model;
+  EXPECT_TRUE(BindStageModelMaterials(table));
+  EXPECT_EQ(table->finished, 1);
+  EXPECT_EQ(g_boundMaterials, (std::vector<const hxgl::CModelData*>{set_.models[0].model, set_.models[1].model}));
+  // The records never took a reference: the set's entries own the models.
+  table->models[0].modelData = nullptr;
+  table->models[1].modelData = nullptr;
+
+  table->modelCount = 0;
+  table->finished = 0;
+  EXPECT_TRUE(BindStageModelMaterials(table)) << "a table without models is finished";
+  EXPECT_EQ(table->finished, 1);
+  EXPECT_FALSE(BindStageModelMaterials(nullptr));
+}
+
 // ------------------------------------------------------ the texture block
 
 class StageTextureBlockTest : public hxgl::test::GfxDeviceTest {

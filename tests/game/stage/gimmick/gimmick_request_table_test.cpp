@@ -10,12 +10,21 @@
 #include <vector>
 
 #include "engine/core/math/math_constants.h"
+#include "game/stage/gimmick/gimmick_action_sequence.h"
+#include "game/stage/gimmick/gimmick_appear.h"
+#include "game/stage/gimmick/gimmick_attack_point.h"
+#include "game/stage/gimmick/gimmick_break.h"
 #include "game/stage/gimmick/gimmick_break_gate_basic.h"
 #include "game/stage/gimmick/gimmick_catapult_gate.h"
 #include "game/stage/gimmick/gimmick_closet_door.h"
+#include "game/stage/gimmick/gimmick_damage.h"
 #include "game/stage/gimmick/gimmick_draw_bridge.h"
+#include "game/stage/gimmick/gimmick_dummy_ship.h"
+#include "game/stage/gimmick/gimmick_effect.h"
+#include "game/stage/gimmick/gimmick_env_map_switch.h"
 #include "game/stage/gimmick/gimmick_falling_door.h"
 #include "game/stage/gimmick/gimmick_fan.h"
+#include "game/stage/gimmick/gimmick_fire.h"
 #include "game/stage/gimmick/gimmick_gate.h"
 #include "game/stage/gimmick/gimmick_hammer.h"
 #include "game/stage/gimmick/gimmick_lever.h"
@@ -23,6 +32,7 @@
 #include "game/stage/gimmick/gimmick_needle.h"
 #include "game/stage/gimmick/gimmick_rotate.h"
 #include "game/stage/gimmick/gimmick_shousha_gate.h"
+#include "game/stage/gimmick/gimmick_step_break.h"
 #include "tests/support/gimmick_fixture.h"
 
 namespace {
@@ -84,6 +94,35 @@ TEST_F(GimmickRequestTableTest, EachCodeIsReachedExactlyInTheStatesOfItsTable) {
        [] { return std::make_unique<CGimmickManiWheel>(); },
        {{0, InState(0)}, {1, InState(1) | InState(2) | InState(3)}, {2, InState(5)}, {3, InState(5)}, {4, 0}}},
       {"rotor", [] { return std::make_unique<CGimmickRotate>(); }, {{0, InState(1)}, {1, InState(0)}, {2, 0}}},
+      // The breakables, fires, attack points and effect objects.
+      {"break",
+       [] { return std::make_unique<CGimmickBreak>(); },
+       {{0, InState(0)}, {1, InState(1)}, {2, InState(1)}, {3, InState(4)}, {4, 0}, {-1, 0}}},
+      {"step break",
+       [] { return std::make_unique<CGimmickStepBreak>(); },
+       {{0, InState(0)}, {1, InState(3)}, {2, InState(3)}, {3, InState(7)}, {4, 0}}},
+      {"fire",
+       [] { return std::make_unique<CGimmickFire>(); },
+       {{0, InState(0)}, {1, InState(1) | InState(2)}, {2, InState(3) | InState(4)}, {3, InState(5)}, {4, 0}}},
+      {"damage", [] { return std::make_unique<CGimmickDamage>(); }, {{0, InState(0)}, {1, InState(1)}, {2, 0}}},
+      {"attack point",
+       [] { return std::make_unique<CGimmickAttackPoint>(); },
+       {{0, InState(0)}, {1, InState(1)}, {2, InState(3)}, {3, InState(3)}, {4, InState(4)}, {5, 0}}},
+      {"appear", [] { return std::make_unique<CGimmickAppear>(); }, {{0, InState(0)}, {1, InState(1)}, {2, 0}}},
+      // Every code but 0 is reached while playing or armed.
+      {"effect",
+       [] { return std::make_unique<CGimmickEffect>(); },
+       {{0, InState(0)}, {1, InState(1) | InState(2)}, {2, InState(1) | InState(2)}, {7, InState(1) | InState(2)}}},
+      {"action sequence",
+       [] { return std::make_unique<CGimmickActionSequence>(); },
+       {{0, InState(0)}, {1, InState(1) | InState(2)}, {2, InState(3)}, {3, 0}}},
+      // Request 4 sinks a dummy ship like 3; it has no ramps or rocking
+      // requests.
+      {"dummy ship",
+       [] { return std::make_unique<CGimmickDummyShip>(); },
+       {{0, InState(0)}, {1, InState(1) | InState(2)}, {2, InState(3) | InState(4)}, {3, InState(5)}, {4, InState(5)},
+        {5, 0}, {20, 0}, {22, 0}}},
+      {"env map switch", [] { return std::make_unique<CGimmickEnvMapSwitch>(); }, {{0, InState(0)}, {1, InState(1)}, {2, 0}}},
   };
   for (const ReachedTable& table : tables) {
     std::unique_ptr<CGimmickBasic> gimmick = table.make();

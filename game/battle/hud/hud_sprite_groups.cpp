@@ -32,6 +32,10 @@ SixSpriteGroup* ConstructSixSpriteGroup(void* storage) { return Build<SixSpriteG
 
 HudGroupC* ConstructHudGroupC(void* storage) { return Build<HudGroupC>(storage); }
 
+IconGroup* ConstructNoticeGroupPrims(void* storage) { return Build<IconGroup>(storage); }
+
+TextGroup* ConstructHudGroupD(void* storage) { return Build<TextGroup>(storage); }
+
 // ------------------------------------------------------- the frame setters ---
 
 void InitSpriteFrame(CPrimQuad* sprite, const SpriteSheetRecord& frame, const hxgl::CDX9TexContext* sheet) {

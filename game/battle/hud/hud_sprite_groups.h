@@ -6,7 +6,8 @@
 // caller destroys it with std::destroy_at.
 //
 // The notice banner's icon group and the text panels' group are IconGroup
-// and TextGroup (hud_prim_groups.h), built by their constructors.
+// and TextGroup (hud_prim_groups.h); ConstructNoticeGroupPrims and
+// ConstructHudGroupD build them in the same way.
 //
 // Sections: the groups, the frame setters.
 
@@ -55,6 +56,8 @@ struct HudGroupC {
 HudGroupA* ConstructHudGroupA(void* storage);
 SixSpriteGroup* ConstructSixSpriteGroup(void* storage);
 HudGroupC* ConstructHudGroupC(void* storage);
+IconGroup* ConstructNoticeGroupPrims(void* storage);
+TextGroup* ConstructHudGroupD(void* storage);
 
 // ------------------------------------------------------- the frame setters ---
 
@@ -62,7 +65,11 @@ HudGroupC* ConstructHudGroupC(void* storage);
 // table (the context) by the entry's texture index: none when there is no
 // table or the index is not below its count. The texture rectangle is set
 // either way. Setting a sprite from an entry is SetSpriteTextureAndUV
-// (sprite_sheet.h).
+// (sprite_sheet.h); SetSpriteFrame is the same with the HUD's argument
+// order.
+inline void SetSpriteFrame(const SpriteSheetRecord& frame, CPrimSprt* sprite, const hxgl::CDX9TexContext* sheet) {
+  SetSpriteTextureAndUV(frame, sprite, sheet);
+}
 
 // The texture, then the four corner texture coordinates of the entry
 // (InitSpriteFromSheet).

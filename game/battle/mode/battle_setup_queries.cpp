@@ -23,6 +23,7 @@ bool HasPerson(int32_t officer) {
 
 bool IsBattleSceneType() { return IsBattleTypeEven(GetBattleSetup()); }
 bool IsSceneRequestTypeOdd() { return IsBattleTypeOdd(GetBattleSetup()); }
+bool IsSceneRequestTypeOddB() { return IsSceneRequestTypeOdd(); }
 bool IsNoSetupOrNotOddType() { return !IsSceneRequestTypeOdd(); }
 bool IsSetupType2Or3() { return IsBattleTypePair0(GetBattleSetup()); }
 bool IsSetupType4Or5() { return IsBattleTypePair1(GetBattleSetup()); }
@@ -44,6 +45,8 @@ bool FindSetupSlotByKey(int32_t* slot, int32_t key, int32_t side) {
   if (slot != nullptr) *slot = kBattleSideSlots;
   return false;
 }
+
+bool FindSideSlot(int32_t a) { return FindSideSlot(a, GetBattleSetup()); }
 
 const char* GetSideName(int32_t side) {
   const BattleSetup* setup = GetBattleSetup();

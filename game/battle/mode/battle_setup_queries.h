@@ -14,6 +14,7 @@
 
 bool IsBattleSceneType();             // 0, 2, 4, 6, 8, 10, 11
 bool IsSceneRequestTypeOdd();         // 1, 3, 5, 7, 9
+bool IsSceneRequestTypeOddB();        // as IsSceneRequestTypeOdd
 bool IsNoSetupOrNotOddType();         // no set-up, or not 1, 3, 5, 7, 9
 bool IsSetupType2Or3();
 bool IsSetupType4Or5();
@@ -27,6 +28,11 @@ bool IsSetupType11();
 // in `slot`; false with 20 in `slot` when none matches, for another side
 // and without a set-up. `slot` may be null.
 bool FindSetupSlotByKey(int32_t* slot, int32_t key, int32_t side);
+
+// FindSideSlot of the published set-up: over side 0's slots, the first of
+// kind 1 (a = 0) or kind 2 (a = 1), and bit 1 of its flag byte. False for
+// any other a, when no slot matches and without a set-up.
+bool FindSideSlot(int32_t a);
 
 // The name side `side` (0 or 1) shows in the HUD: its influence's name
 // when its name id is 0..57; else, for a side officer 0..2102 that has a

@@ -101,6 +101,27 @@ TEST(ActorDataTest, StatusBaseAnswersNeutralValuesAndKeepsBothFlagWords) {
   EXPECT_EQ(status.flags.load(), (uint64_t{0x1000000} << 32) | 0x80000000u);
 }
 
+TEST(ActorDataTest, StatusResetRestoresTheRecordForTheNextSpawn) {
+  FakeActor owner;
+  CActModuleStatusBase status;
+  status.kind = 90;
+  status.owner = &owner;
+  status.index = 1802;
+  status.SetFlags(kStatusDeletionSet, kStatusSecondEditData);
+  status.category = 2;
+  status.passLane = 4;
+  status.editSlot = 17;
+  EXPECT_EQ(status.GetSpawnParam(), 17);
+  EXPECT_EQ(status.Reset(), -1);
+  EXPECT_EQ(status.kind, -1);
+  EXPECT_EQ(status.owner, nullptr);
+  EXPECT_EQ(status.index, -1);
+  EXPECT_EQ(status.flags.load(), 0u);
+  EXPECT_EQ(status.category, -1);
+  EXPECT_EQ(status.passLane, 0);
+  EXPECT_EQ(status.GetSpawnParam(), -1);
+}
+
 TEST(ActorDataTest, SecondFlagWordSurvivesConcurrentChangesOfTheFirst) {
   CActModuleStatusBase status;
   std::thread marker([&] {

@@ -63,6 +63,22 @@ TEST(HudSpriteGroupsTest, EachGroupIsOneRangeOfItsMembersInOrder) {
             JoinKinds({{PRIM_STRETCH9, PRIM_STRETCH3, PRIM_STRETCH9}, RepeatKind(PRIM_SPRITE, 288)}));
   delete text;
 
+  // The same two shapes built in their owners' storage.
+  GroupStorage<IconGroup> noticeStorage;
+  IconGroup* notice = ConstructNoticeGroupPrims(noticeStorage.bytes);
+  ASSERT_EQ(static_cast<void*>(notice), static_cast<void*>(noticeStorage.bytes));
+  EXPECT_EQ(PrimRangeKinds(notice, notice + 1),
+            JoinKinds({{PRIM_STRETCH3, PRIM_SPRITE, PRIM_STRETCH3, PRIM_STRETCH3}, RepeatKind(PRIM_SPRITE, 36)}));
+  EXPECT_EQ(notice->marks[7].texture, nullptr);
+  auto dStorage = std::make_unique<GroupStorage<TextGroup>>();
+  TextGroup* d = ConstructHudGroupD(dStorage->bytes);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(PrimRangeKinds(d, d + 1),
+            JoinKinds({{PRIM_STRETCH9, PRIM_STRETCH3, PRIM_STRETCH9}, RepeatKind(PRIM_SPRITE, 288)}));
+  EXPECT_EQ(d->glyphs[255].texture, nullptr);
+  std::destroy_at(d);
+  std::destroy_at(notice);
+
   GroupStorage<FramedTextPrim> pairStorage;
   FramedTextPrim* pair = InitFramedTextPrim(pairStorage.bytes);
   ASSERT_NE(pair, nullptr);
@@ -85,6 +101,8 @@ TEST(HudSpriteGroupsTest, NullStorageBuildsNothing) {
   EXPECT_EQ(ConstructHudGroupA(nullptr), nullptr);
   EXPECT_EQ(ConstructSixSpriteGroup(nullptr), nullptr);
   EXPECT_EQ(ConstructHudGroupC(nullptr), nullptr);
+  EXPECT_EQ(ConstructNoticeGroupPrims(nullptr), nullptr);
+  EXPECT_EQ(ConstructHudGroupD(nullptr), nullptr);
   EXPECT_EQ(InitFramedTextPrim(nullptr), nullptr);
   EXPECT_EQ(CPrimSprt::ConstructWrap(nullptr), nullptr);
 }
@@ -118,6 +136,13 @@ TEST(HudSpriteGroupsTest, FrameSettersTakeTheTextureByIndexOrNoneButAlwaysTheRec
     EXPECT_EQ(sprite.texture, expected);
     EXPECT_FLOAT_EQ(sprite.u0, 16.0f / 256.0f);
     EXPECT_FLOAT_EQ(sprite.v1, 64.0f / 128.0f);
+
+    CPrimSprt framed;
+    framed.texture = &table.slots[0];
+    SetSpriteFrame(frame, &framed, sheet);
+    EXPECT_EQ(framed.texture, expected);
+    EXPECT_FLOAT_EQ(framed.u0, 16.0f / 256.0f);
+    EXPECT_FLOAT_EQ(framed.v1, 64.0f / 128.0f);
 
     CPrimQuad quad;
     quad.texture = &table.slots[0];

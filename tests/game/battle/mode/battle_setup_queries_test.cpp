@@ -63,6 +63,7 @@ TEST_F(BattleSetupQueriesTest, TypesAnswerByTheirPairs) {
     SetBattleType(setup_, static_cast<uint8_t>(c.type));
     EXPECT_EQ(IsBattleSceneType(), c.scene) << c.type;
     EXPECT_EQ(IsSceneRequestTypeOdd(), c.odd) << c.type;
+    EXPECT_EQ(IsSceneRequestTypeOddB(), c.odd) << c.type;
     EXPECT_EQ(IsNoSetupOrNotOddType(), !c.odd) << c.type;
     EXPECT_EQ(IsSetupType2Or3(), c.pair23) << c.type;
     EXPECT_EQ(IsSetupType4Or5(), c.pair45) << c.type;
@@ -79,7 +80,10 @@ TEST_F(BattleSetupQueriesTest, WithoutASetUpEveryTypeIsFalseButNotOdd) {
   ASSERT_EQ(GetBattleSetup(), nullptr);
   EXPECT_FALSE(IsBattleSceneType());
   EXPECT_FALSE(IsSceneRequestTypeOdd());
+  EXPECT_FALSE(IsSceneRequestTypeOddB());
   EXPECT_TRUE(IsNoSetupOrNotOddType());
+  EXPECT_FALSE(FindSideSlot(0));
+  EXPECT_FALSE(FindSideSlot(1));
   EXPECT_FALSE(IsSetupType2Or3());
   EXPECT_FALSE(IsSetupType10());
   EXPECT_FALSE(IsSetupType11());
@@ -115,6 +119,21 @@ TEST_F(BattleSetupQueriesTest, SlotByKeyTakesTheFirstSlotWithAnOfficer) {
     EXPECT_EQ(slot, c.slot) << c.name;
   }
   EXPECT_TRUE(FindSetupSlotByKey(nullptr, 7, 0));
+}
+
+TEST_F(BattleSetupQueriesTest, SideSlotReadsThePublishedSetUp) {
+  for (BattleSide& side : setup_->sides) {
+    for (BattleSlot& slot : side.slots) slot.kind = -1;
+  }
+  EXPECT_FALSE(FindSideSlot(0)) << "no slot of kind 1";
+  setup_->sides[0].slots[4].kind = 1;
+  setup_->sides[0].slots[4].flags = 0x2;
+  setup_->sides[0].slots[8].kind = 2;
+  setup_->sides[0].slots[8].flags = 0x1;
+  EXPECT_TRUE(FindSideSlot(0));
+  EXPECT_FALSE(FindSideSlot(1)) << "the kind-2 slot lacks bit 1";
+  EXPECT_FALSE(FindSideSlot(2));
+  EXPECT_FALSE(FindSideSlot(-1));
 }
 
 }  // namespace

@@ -349,8 +349,9 @@ bool AttackTargetObject(int32_t group) {
   const int32_t object = ai->targetBattleObject;
   const bool inUse = object >= 0 && object < kGroupAiNoBattleObject && services.battleObjectSide(object) != kBattleNoSide;
   if (inUse && services.battleObjectSide(object) != GroupSide(*ai)) {
-    const uint32_t damage = EvaluateObjectDamage(group, object);
-    if (damage != 0) services.damageBattleObject(object, damage);
+    // Even a damage of 0 reaches the object: its gimmicks' previous hit
+    // points then equal their present ones, so no stale hit shows.
+    services.damageBattleObject(object, EvaluateObjectDamage(group, object));
     if (services.battleObjectSide(object) == kBattleNoSide) {
       ai->flags &= ~kGroupAiAttackingObject;
       ai->targetBattleObject = kGroupAiNoBattleObject;

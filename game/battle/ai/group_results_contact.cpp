@@ -101,25 +101,6 @@ int32_t LeaderAfterDamage(int32_t group, const BattleGroupRecord& record, const 
   return static_cast<int32_t>(std::max<int64_t>(0, v - damage));
 }
 
-// Escort record `record`'s slot for member `value` of `group`: the slot
-// already naming it, else the last free one; nothing when none is free.
-void SetEscortSlot(EscortRecord* record, int32_t group, int32_t value) {
-  for (EscortSlot& slot : record->slots) {
-    if (slot.group == group && slot.value == value) {
-      slot.unit = kBattleNoUnit;
-      return;
-    }
-  }
-  for (int32_t i = kSimEscortSlots - 1; i >= 0; --i) {
-    EscortSlot& slot = record->slots[i];
-    if (slot.group != kBattleNoGroup) continue;
-    slot.group = static_cast<uint16_t>(group);
-    slot.value = static_cast<uint16_t>(value);
-    slot.unit = kBattleNoUnit;
-    return;
-  }
-}
-
 }  // namespace
 
 bool IsMemberUnfielded(const BattleGroupRecord& group, int32_t slot) {
@@ -349,8 +330,9 @@ bool AttackTargetObject(int32_t group) {
   const int32_t object = ai->targetBattleObject;
   const bool inUse = object >= 0 && object < kGroupAiNoBattleObject && services.battleObjectSide(object) != kBattleNoSide;
   if (inUse && services.battleObjectSide(object) != GroupSide(*ai)) {
-    const uint32_t damage = EvaluateObjectDamage(group, object);
-    if (damage != 0) services.damageBattleObject(object, damage);
+    // Even a damage of 0 reaches the object: its gimmicks' previous hit
+    // points then equal their present ones, so no stale hit shows.
+    services.damageBattleObject(object, EvaluateObjectDamage(group, object));
     if (services.battleObjectSide(object) == kBattleNoSide) {
       ai->flags &= ~kGroupAiAttackingObject;
       ai->targetBattleObject = kGroupAiNoBattleObject;
@@ -381,6 +363,6 @@ void RegisterEscortMembers(int32_t group) {
   if (HorizontalDistance(target->position, r.group->position) > kEscortReach) return;
   EscortRecord* escort = &block->escorts.records[followed - kSimEscortFirstArmy];
   for (int32_t slot = 0; slot < kEscortMemberSlots; ++slot) {
-    if (IsMemberUnfielded(*r.group, slot)) SetEscortSlot(escort, group, slot);
+    if (IsMemberUnfielded(*r.group, slot)) SetEscortSlot(escort, group, slot, kBattleNoUnit);
   }
 }

@@ -185,9 +185,9 @@ int32_t FindStageObjectSlotNear(const SpawnSpot* spots, int32_t area, const hxgl
   if (spots == nullptr) return -1;
   for (int32_t i = 0; i < kSimSpawnSpots; ++i) {
     const SpawnSpot& spot = spots[i];
-    // The stage objects' states are not kept yet: a spot that names an
-    // object (0..63) counts as live.
-    if (spot.stageObject < 0 || spot.stageObject >= kSimSpawnSpots) continue;
+    // A spot out of use, or one whose stage object is gone or broken
+    // (state 2 or 3), gives the unit no gimmick to head for.
+    if (!IsEntryObjectLive(spot)) continue;
     if (area < kChoiceAnyArea && spot.area != area) continue;
     if (HorizontalDistance(spot.position, point) <= radius) return spot.stageObject;
   }

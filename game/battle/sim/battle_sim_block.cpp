@@ -240,6 +240,24 @@ void ResetGroupSlotTriple(EscortTable* table, int32_t record, int32_t value, int
   }
 }
 
+bool SetEscortSlot(EscortRecord* record, int32_t group, int32_t value, int32_t unit) {
+  if (record == nullptr) return false;
+  for (EscortSlot& slot : record->slots) {
+    if (slot.group != group || slot.value != value) continue;
+    slot.unit = static_cast<uint16_t>(unit);
+    return true;
+  }
+  for (int32_t i = kSimEscortSlots - 1; i >= 0; --i) {
+    EscortSlot& slot = record->slots[i];
+    if (slot.group != kBattleNoGroup) continue;
+    slot.group = static_cast<uint16_t>(group);
+    slot.value = static_cast<uint16_t>(value);
+    slot.unit = static_cast<uint16_t>(unit);
+    return true;
+  }
+  return false;
+}
+
 void StartEscortRecord(EscortTable* table, int32_t record) {
   if (table == nullptr || record < 0 || record >= kSimEscortRecords) return;
   EscortRecord& escort = table->records[record];

@@ -359,6 +359,10 @@ bool ArmyOfficerRowHasFlag3(int32_t army);
 // value `value` freed (group 600, unit 150, value 30). Nothing when no slot
 // names them or for a record outside 0..39.
 void ResetGroupSlotTriple(EscortTable* table, int32_t record, int32_t value, int32_t group);
+// The slot of escort record `record` naming `group` with member value
+// `value` takes unit `unit`; else the last free slot (group 600) of the
+// four takes all three. False, nothing changed, when neither is there.
+bool SetEscortSlot(EscortRecord* record, int32_t group, int32_t value, int32_t unit);
 // The army followed by escort record `record`: the army of the group of
 // its first slot that names a group (below 600); 250 when none does, for
 // a record outside 0..39 and without a battle data block.

@@ -50,6 +50,8 @@ struct ResultsFakes {
   int32_t effectStratagem = -1;
   AiStratagemEffect effect{};
   float objectHitPoints = 0.0f;
+  float objectPreviousHitPoints = 0.0f;
+  bool objectHasGimmick = true;
   int32_t objectSide = 1;
   int32_t releasedArmy = -1;
 };
@@ -91,12 +93,13 @@ class GroupResultsTest : public ArmyAiFixture {
     };
     ai_->battleObjectSide = [](int32_t object) { return object == 5 ? Fakes().objectSide : int32_t{2}; };
     ai_->battleObjectMaxHitPoints = [](int32_t object, float* out) {
-      if (object != 5) return false;
+      if (object != 5 || !Fakes().objectHasGimmick) return false;
       *out = 100.0f;
       return true;
     };
     ai_->damageBattleObject = [](int32_t object, uint32_t damage) {
       if (object != 5) return;
+      Fakes().objectPreviousHitPoints = Fakes().objectHitPoints;
       Fakes().objectHitPoints = std::max(0.0f, Fakes().objectHitPoints - static_cast<float>(damage));
       if (Fakes().objectHitPoints == 0.0f) Fakes().objectSide = 2;
     };
@@ -512,6 +515,16 @@ TEST_F(GroupResultsTest, AGroupAttacksAnEnemyBattleObjectUntilItIsGone) {
   EXPECT_EQ(ResolveGroupContact(kResultsOwnGroup, 1), 1);
   EXPECT_LT(Fakes().objectHitPoints, 100.0f);
   EXPECT_EQ(own.targetBattleObject, 5);
+  // An attack worth nothing still marks the object as not hit this time:
+  // its previous hit points catch up with the present ones.
+  Fakes().objectHasGimmick = false;
+  Fakes().objectPreviousHitPoints = 100.0f;
+  Fakes().objectHitPoints = 60.0f;
+  EXPECT_TRUE(AttackTargetObject(kResultsOwnGroup));
+  EXPECT_EQ(Fakes().objectHitPoints, 60.0f);
+  EXPECT_EQ(Fakes().objectPreviousHitPoints, 60.0f);
+  EXPECT_EQ(own.targetBattleObject, 5);
+  Fakes().objectHasGimmick = true;
   Fakes().objectHitPoints = 1.0f;
   EXPECT_TRUE(AttackTargetObject(kResultsOwnGroup));
   EXPECT_EQ(Fakes().objectSide, 2);

@@ -114,6 +114,13 @@ ChoicePlayers& Players() {
   return players;
 }
 
+// The stage object a case has broken (state 2 or 3); every other object of
+// the stage set stands.
+int32_t& ChoiceBrokenStageObject() {
+  static int32_t object = -1;
+  return object;
+}
+
 // A seed under which the chain's own draws (kinds 3, 26, 20, 30) all miss.
 uint32_t QuietSeed() {
   static const uint32_t seed =
@@ -141,6 +148,10 @@ class KindChoiceTest : public BattleBehaviourTest {
     simServices_->isPlayerAvailable = [](int32_t) { return Players().available; };
     simServices_->playerCounter = [](int32_t) { return Players().counter; };
     simServices_->playerLinkedUnit = [](int32_t) { return Players().linked; };
+    ChoiceBrokenStageObject() = -1;
+    simServices_->isStageObjectLive = [](int32_t object) {
+      return object >= 0 && object < kSimSpawnSpots && object != ChoiceBrokenStageObject();
+    };
     Group(kChoiceArmy, kChoiceGroup);
     unit_ = &Unit(kChoiceUnit, kChoiceGroup, kUnitControllerComputer);
     unit_->destinationArea = kChoiceArea;
@@ -352,6 +363,17 @@ TEST_F(KindChoiceTest, FindStageObjectSlotNearTakesTheFirstLiveSpotInItsAreaAndR
   EXPECT_EQ(FindStageObjectSlotNear(spots, kChoiceArea, origin, 999.0f), -1);
   EXPECT_EQ(FindStageObjectSlotNear(spots, 128, origin, 1000.0f), 11);
   EXPECT_EQ(FindStageObjectSlotNear(nullptr, 128, origin, 1000.0f), -1);
+  // A spot out of use (area 128) is never taken, even by a search of any
+  // area, and neither is a spot whose stage object has broken.
+  spots[1].area = 128;
+  EXPECT_EQ(FindStageObjectSlotNear(spots, 128, origin, 1000.0f), 12);
+  ChoiceBrokenStageObject() = 12;
+  EXPECT_EQ(FindStageObjectSlotNear(spots, 128, origin, 1000.0f), -1);
+  EXPECT_EQ(FindStageObjectSlotNear(spots, kChoiceArea, origin, 1000.0f), -1);
+  spots[3].stageObject = 13;
+  spots[3].area = kChoiceArea;
+  spots[3].position = hxgl::S_VECTOR4{0.0f, 0.0f, 900.0f, 1.0f};
+  EXPECT_EQ(FindStageObjectSlotNear(spots, kChoiceArea, origin, 1000.0f), 13) << "the next live spot";
 }
 
 TEST(KindChoiceRoutines, CollisionHeightIsZeroOutsideTheBattleWorld) {
@@ -461,6 +483,7 @@ const ChoiceCase kChoiceCases[] = {
      Answers().nearGround = true;
      SpawnSpot& spot = t.block_->spawnSpots[1];
      spot.stageObject = 5;
+     spot.area = 9;
      spot.position = t.unit_->target->position;
    },
    17},

@@ -303,6 +303,35 @@ TEST(SimRecordHelpersTest, EscortStartKeepsTheArmyAndProgress) {
   EXPECT_EQ(table.records[39].slots[0].value, 30);
 }
 
+TEST(SimRecordHelpersTest, EscortSlotUpdatesItsMemberElseTakesTheLastFreeSlot) {
+  EscortTable table{};
+  ResetEscortRecord(&table, 2);
+  EscortRecord& record = table.records[2];
+  // An empty record fills from its last slot down.
+  EXPECT_TRUE(SetEscortSlot(&record, 7, 1, 150));
+  EXPECT_TRUE(SetEscortSlot(&record, 7, 3, 150));
+  EXPECT_EQ(record.slots[3].group, 7);
+  EXPECT_EQ(record.slots[3].value, 1);
+  EXPECT_EQ(record.slots[2].group, 7);
+  EXPECT_EQ(record.slots[2].value, 3);
+  EXPECT_EQ(record.slots[1].group, 600);
+  // The member already named keeps its slot and only takes the unit.
+  EXPECT_TRUE(SetEscortSlot(&record, 7, 1, 42));
+  EXPECT_EQ(record.slots[3].unit, 42);
+  EXPECT_EQ(record.slots[1].group, 600);
+  // A full record takes no new member and changes nothing.
+  EXPECT_TRUE(SetEscortSlot(&record, 8, 0, 150));
+  EXPECT_TRUE(SetEscortSlot(&record, 8, 2, 150));
+  const EscortRecord before = record;
+  EXPECT_FALSE(SetEscortSlot(&record, 9, 0, 150));
+  for (int32_t i = 0; i < kSimEscortSlots; ++i) {
+    EXPECT_EQ(record.slots[i].group, before.slots[i].group);
+    EXPECT_EQ(record.slots[i].value, before.slots[i].value);
+    EXPECT_EQ(record.slots[i].unit, before.slots[i].unit);
+  }
+  EXPECT_FALSE(SetEscortSlot(nullptr, 7, 1, 150));
+}
+
 TEST(SimRecordHelpersTest, EscortResetKeepsTheArmyAndStartWords) {
   EscortTable table{};
   table.records[5].army = 105;

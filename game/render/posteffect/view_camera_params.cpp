@@ -4,6 +4,7 @@
 
 #include "game/render/posteffect/view_camera_params.h"
 
+#include <atomic>
 #include <cmath>
 
 #include "engine/gfx/dx9_tex_context.h"
@@ -83,10 +84,15 @@ ViewCameraParamValues ComputeViewCameraParams(const ViewCameraInputs& in, uint32
     const float dy = in.target.y - in.eye.y;
     const float dz = in.target.z - in.eye.z;
     out.focusDistance = std::sqrt(dx * dx + dy * dy + dz * dz);
-    // The camera code's override holds for one drawn frame only.
-    if (focusOverride != nullptr && *focusOverride > 0.0f) {
-      out.focusDistance = *focusOverride;
-      *focusOverride = kUnusedFocusOverride;
+    // The camera code's override holds for one drawn frame only. The
+    // stepping thread may write a new one meanwhile: only the value read is
+    // spent, a newer one waits for the next frame.
+    if (focusOverride != nullptr) {
+      std::atomic_ref<float> word(*focusOverride);
+      float wanted = word.load(std::memory_order_relaxed);
+      if (wanted > 0.0f && word.compare_exchange_strong(wanted, kUnusedFocusOverride, std::memory_order_relaxed)) {
+        out.focusDistance = wanted;
+      }
     }
     if (kind == 0) {
       out.aperture = noAperture ? 0.0f : out.focusDistance * kKind0ApertureScale;
@@ -141,6 +147,11 @@ void WriteLightShaftBlurWeights(CHXGLPfxManager* pfx) {
       WriteCameraParam(container, "vLightShaftBlurWeights", weights, sizeof(weights));
     }
   }
+}
+
+void SetViewFocusOverride(CHXGLPfxManager* pfx, uint32_t view, float distance) {
+  if (pfx == nullptr || view >= kPostEffectViews) return;
+  std::atomic_ref<float>(pfx->focusOverride[view]).store(distance, std::memory_order_relaxed);
 }
 
 namespace PostEffectMgr {

@@ -58,6 +58,10 @@ void ComputeLightShaftBlurWeights(float out[kLightShaftBlurTaps]);
 
 // "vLightShaftBlurWeights" of all six containers; the build writes it once.
 void WriteLightShaftBlurWeights(CHXGLPfxManager* pfx);
+// The camera code's focus distance for the next drawn frame of `view`
+// (stepping thread; the drawing thread spends it). 0 or below asks for
+// nothing.
+void SetViewFocusOverride(CHXGLPfxManager* pfx, uint32_t view, float distance);
 
 namespace PostEffectMgr {
 

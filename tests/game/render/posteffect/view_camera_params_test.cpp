@@ -3,6 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "engine/scene/posteffect/post_effect_param_container.h"
+#include "game/render/frame/render_frame_services.h"
+#include "game/render/posteffect/post_effect_manager.h"
+#include "tests/game/render/posteffect/post_effect_archive_fixture.h"
+#include "tools/data_writers/spq_writer.h"
 
 namespace {
 
@@ -124,6 +132,111 @@ TEST(ViewCameraParams, BlurWeightsAreANormalisedGaussian) {
   EXPECT_NEAR(sum, 1.0f, 1e-6f);
   EXPECT_NEAR(w[1] / w[0], std::exp(-0.02f), 1e-6f);
   EXPECT_NEAR(w[15] / w[0], std::exp(-0.02f * 225.0f), 1e-6f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ViewCameraParams, TheDrawnFrameSpendsTheOverrideTheCameraCodeSet) {
+  CHXGLPfxManager pfx;
+  EXPECT_EQ(pfx.focusOverride[1], -1.0f);
+  EXPECT_EQ(pfx.exposure[1], 1.0f);
+  SetViewFocusOverride(&pfx, 1, 42.0f);
+  SetViewFocusOverride(&pfx, 2, 99.0f);  // no such view: nothing
+  EXPECT_EQ(pfx.focusOverride[0], -1.0f);
+  ViewCameraInputs in{};
+  in.target.z = 10.0f;
+  in.eye.w = 1.0f;
+  in.viewProjection.m[3][3] = 1.0f;
+  EXPECT_FLOAT_EQ(ComputeViewCameraParams(in, 1, 1, false, &pfx.focusOverride[1]).focusDistance, 42.0f);
+  EXPECT_FLOAT_EQ(ComputeViewCameraParams(in, 1, 1, false, &pfx.focusOverride[1]).focusDistance, 10.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// Techniques that take every camera value, each first set to -1, so a
+// value left alone shows.
+std::vector<uint8_t> CameraParamTechnique() {
+  using hxgl::test::FloatParam;
+  std::vector<datawriters::SpqParam> p;
+  for (const char* name : {"fExposure", "fEyeToAtLength", "fAperture", "fFov", "fNear", "fFar"}) {
+    p.push_back(FloatParam(name, {-1.0f}));
+  }
+  p.push_back(FloatParam("vLightViewPos", {-1.0f, -1.0f, -1.0f}));
+  p.push_back(FloatParam("vUVOffset", {-1.0f, -1.0f, -1.0f, -1.0f}));
+  p.push_back(FloatParam("vLightShaftPower", {-1.0f, -1.0f, -1.0f, -1.0f}));
+  return datawriters::BuildSpq(hxgl::test::SingleKindFile("PostEffectFunctorOnce", {}, p));
+}
+
+int32_t g_cameraParamLevel = 0;
+
+class ViewCameraParamsWriteTest : public PostEffectArchiveFixture {
+ protected:
+  void SetUp() override {
+    ArchiveFixture::SetUp();
+    device_ = MakeRecordingTestDevice("ViewCameraParams");
+    ASSERT_NE(device_, nullptr);
+    datawriters::LinkDataArchiveWriter writer;
+    for (int32_t k = 0; k < 3; ++k) writer.AddStored(kPostEffectTechniqueFile + k, CameraParamTechnique());
+    ASSERT_TRUE(WriteArchive(writer));
+    ASSERT_TRUE(InitFileSystem());
+    ASSERT_TRUE(CreateScreenRenderTextures(320, 180, false));
+    g_cameraParamLevel = 0;
+    render_->postEffectLevel = [] { return g_cameraParamLevel; };
+    manager_ = CreatePostEffectManager();
+    ASSERT_NE(manager_, nullptr);
+    PostEffectMgr::Setup(manager_);
+    ASSERT_NE(manager_->pfx.enabled, 0);
+  }
+
+  std::vector<float> Read(uint32_t kind, const char* name) {
+    hxgl::CPostEffectParamContainer* c = manager_->pfx.containers[0][kind];
+    hxgl::S_PE_CONTAINER_ENTRY* entry = c != nullptr ? c->EntryAtPosition(c->FindParam(name)) : nullptr;
+    if (entry == nullptr) return {};
+    uint32_t size = 0;
+    const uint8_t* value = c->GetEntryValue(entry, nullptr, nullptr, &size);
+    std::vector<float> out(size / 4);
+    std::memcpy(out.data(), value, out.size() * 4);
+    return out;
+  }
+
+  CPostEffectManager* manager_ = nullptr;
+};
+
+TEST_F(ViewCameraParamsWriteTest, SettingTwoGivesKindZeroNoDepthOfField) {
+  g_cameraParamLevel = 2;
+  manager_->pfx.exposure[0] = 2.5f;
+  PostEffectMgr::UpdateViewCameraParams(manager_, 0);
+  EXPECT_EQ(Read(0, "fExposure"), std::vector<float>{2.5f});
+  // No deferred lighting manager: a zero rectangle.
+  EXPECT_EQ(Read(0, "vUVOffset"), std::vector<float>(4, 0.0f));
+  EXPECT_EQ(Read(0, "fEyeToAtLength"), std::vector<float>{-1.0f});
+  EXPECT_EQ(Read(0, "fAperture"), std::vector<float>{-1.0f});
+  EXPECT_EQ(Read(0, "vLightShaftPower"), std::vector<float>(4, -1.0f));
+}
+
+TEST_F(ViewCameraParamsWriteTest, SettingZeroGivesKindZeroItsCameraAndLight) {
+  PostEffectMgr::UpdateViewCameraParams(manager_, 0);
+  // No drawn frame: the camera's values are 0, but they are written.
+  EXPECT_EQ(Read(0, "fEyeToAtLength"), std::vector<float>{0.0f});
+  EXPECT_EQ(Read(0, "fNear"), std::vector<float>{0.0f});
+  EXPECT_EQ(Read(0, "vLightShaftPower")[3], 5.0f);
+}
+
+TEST_F(ViewCameraParamsWriteTest, ThePlainKindTakesTheRectangleOnly) {
+  manager_->pfx.activeTechnique[0] = 2;
+  manager_->pfx.exposure[0] = 2.5f;
+  manager_->pfx.focusOverride[0] = 30.0f;
+  PostEffectMgr::UpdateViewCameraParams(manager_, 0);
+  EXPECT_EQ(Read(2, "vUVOffset"), std::vector<float>(4, 0.0f));
+  EXPECT_NE(Read(2, "fExposure"), std::vector<float>{2.5f});
+  EXPECT_EQ(Read(2, "fEyeToAtLength"), std::vector<float>{-1.0f});
+  EXPECT_EQ(manager_->pfx.focusOverride[0], 30.0f);
+  // The other kinds' containers are not touched.
+  EXPECT_EQ(Read(0, "vUVOffset"), std::vector<float>(4, -1.0f));
 }
 
 }  // namespace

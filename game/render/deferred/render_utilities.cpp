@@ -23,7 +23,7 @@ hxgl::S_CE_AABB* MakeBox(const hxgl::S_VECTOR4* first, const hxgl::S_VECTOR4* se
   return hxgl::SeparateBoxCorners(box);
 }
 
-void ConvertStageLight(const StageLightDefinition* definition, StageLightRecord* record) {
+void ConvertStageLight(const StageLightDefinition* definition, StagePointLightConstants* record) {
   if (definition == nullptr || record == nullptr) return;
   const float* sources[3] = {definition->c, definition->a, definition->b};
   for (int32_t i = 0; i < 3; ++i) {

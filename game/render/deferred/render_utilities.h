@@ -54,14 +54,15 @@ static_assert(sizeof(StageLightDefinition) == 60);
 
 // The light record the light manager registers: the vectors {C, 1}, {A, 1},
 // {B, 1}, then 1 / (range x scale)^2, 1 + exponent, 1.0 and range^2. What
-// each means is the light manager's; they pass through unchanged.
-struct StageLightRecord {
+// each means is the light manager's; they pass through unchanged. (Not
+// the stage effect manager's StageLightRecord, a record of another shape.)
+struct StagePointLightConstants {
   float vectors[3][4];
   float factors[4];
 };
-static_assert(sizeof(StageLightRecord) == 64);
+static_assert(sizeof(StagePointLightConstants) == 64);
 
-void ConvertStageLight(const StageLightDefinition* definition, StageLightRecord* record);
+void ConvertStageLight(const StageLightDefinition* definition, StagePointLightConstants* record);
 
 void CopyMatrix(const hxgl::S_MATRIX44* source, hxgl::S_MATRIX44* destination);
 

@@ -28,6 +28,7 @@ void CaptureShownCameras(uint32_t counter, RenderQueue* queue, const FrameCamera
     const FrameCameraSlot& slot = slots.slots[view];
     const float viewport[4] = {slot.x, slot.y, slot.width, slot.height};
     queue->CaptureCameraViewport(counter, view, viewport);
+    queue->CaptureCameraAperture(counter, view, slot.aperture);
   }
   queue->CaptureFullHeight(counter, slots.slots[0].solo != 0 || slots.slots[1].solo != 0 ? 1 : 0);
 }

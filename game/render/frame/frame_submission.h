@@ -19,7 +19,9 @@ class CCamera;
 // One camera slot of the render manager as a submission reads it: the
 // slot's camera, its solo byte (set while the view covers the whole render
 // height), its viewport in back-buffer pixels, and the light manager's
-// three view light records of the view (null: none to copy).
+// three view light records of the view (null: none to copy), and the lens
+// aperture the post effects' depth of field passes on (0 while the camera
+// view gives none).
 struct FrameCameraSlot {
   const hxgl::CCamera* camera = nullptr;
   const ViewLightRecord* lightRecords = nullptr;
@@ -28,6 +30,7 @@ struct FrameCameraSlot {
   float y = 0.0f;
   float width = 0.0f;
   float height = 0.0f;
+  float aperture = 0.0f;
 };
 
 // The render manager's two slots and its second-view enable byte.

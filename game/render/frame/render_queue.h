@@ -245,6 +245,15 @@ class RenderQueue {
   const float* GetCameraViewport(uint32_t block, uint32_t view) const {
     return cameraViewport_[block % kRenderQueueBlocks][view < kRenderQueueViews ? view : 1];
   }
+  // The camera view's lens aperture copied with the camera of `view` into
+  // block n mod 3; the post effects' depth of field passes block R's on as
+  // it is. 0 until a camera view captures one.
+  void CaptureCameraAperture(uint32_t n, uint32_t view, float aperture) {
+    if (view < kRenderQueueViews) cameraAperture_[n % kRenderQueueBlocks][view] = aperture;
+  }
+  float GetCameraAperture(uint32_t block, uint32_t view) const {
+    return cameraAperture_[block % kRenderQueueBlocks][view < kRenderQueueViews ? view : 1];
+  }
   // Moves the 2D draw list's primitives into block W's frame memory as
   // clones, resets the originals and empties the list. An overlay that does
   // not fit the frame memory is skipped for this frame.
@@ -446,6 +455,7 @@ class RenderQueue {
   uint8_t frameOpen_ = 0;
   uint8_t fullHeight_[kRenderQueueBlocks] = {};
   float cameraViewport_[kRenderQueueBlocks][kRenderQueueViews][4] = {};
+  float cameraAperture_[kRenderQueueBlocks][kRenderQueueViews] = {};
   uint8_t pictureReady_ = 0;
   // The thread that took the held picture.
   std::thread::id pictureHolder_;

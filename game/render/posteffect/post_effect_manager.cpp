@@ -32,6 +32,7 @@
 #include "game/data/archive/whole_link_data_file.h"
 #include "game/render/posteffect/hdr_params.h"
 #include "game/render/posteffect/post_effect_functor_set_vp.h"
+#include "game/render/posteffect/view_camera_params.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/frame/render_queue.h"
 #include "game/ui/screen_render_textures.h"
@@ -172,6 +173,7 @@ bool CHXGLPfxManager::Build() {
     }
   }
   PfxSetFlareWeight(this, flareWeight);
+  WriteLightShaftBlurWeights(this);
   CreateLuminanceTarget();
   enabled = 1;
   return true;
@@ -361,6 +363,7 @@ bool RenderTechnique(uint32_t view, CHXGLPfxManager* pfx) {
     if (pfx->viewPushed[view] != 0) device->PopRenderTargets();
     pfx->viewPushed[view] = 0;
     device->SetDefaultStates();
+    UpdateViewCameraParams(pfx, view);
     hxgl::CPostEffect* effect = pfx->techniques[view][kind];
     result = effect != nullptr &&
              effect->Render(pfx->techniqueVariant[view][kind], pfx->containers[view][kind], pfx->sceneTarget);

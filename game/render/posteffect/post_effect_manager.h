@@ -104,6 +104,12 @@ class CHXGLPfxManager {
   hxgl::IMemoryAllocator* allocator = nullptr;
   PfxViewParams viewParams[kPostEffectViews];
   float flareWeight = 0.15f;  // "fFlareWeight" of view 0's active technique
+  // "fExposure" of each view's active technique, written every frame.
+  float exposure[kPostEffectViews] = {1.0f, 1.0f};
+  // A focus distance the camera code asks for the next drawn frame; a
+  // positive value replaces the eye-to-target distance once and is then
+  // put back to -1.0 (view_camera_params.h).
+  float focusOverride[kPostEffectViews] = {-1.0f, -1.0f};
   // The filmic curve's white level; view 0's feeds the tone curve.
   float whiteLevel[kPostEffectViews] = {4.2f, 4.2f};
   uint32_t activeTechnique[kPostEffectViews] = {};

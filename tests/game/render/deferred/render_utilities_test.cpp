@@ -54,7 +54,7 @@ TEST(RenderUtilitiesTest, MakeBoxOpensOnlyTheFlatAxesOnTheSecondCorner) {
 
 TEST(RenderUtilitiesTest, StageLightVectorsGoInTheOrderCAThenBWithTheFactors) {
   const StageLightDefinition light{{1, 2, 3, 99}, {4, 5, 6, 99}, {7, 8, 9, 99}, 2.0f, 5.0f, 0.5f};
-  StageLightRecord record{};
+  StagePointLightConstants record{};
   ConvertStageLight(&light, &record);
   const float vectors[3][4] = {{7, 8, 9, 1}, {1, 2, 3, 1}, {4, 5, 6, 1}};
   for (int32_t i = 0; i < 3; ++i) {

@@ -192,6 +192,7 @@ TEST_F(FrameSubmissionTest, EachShownViewsLightRecordsAndFirstLightValuesGoWithI
     slots.slots[view].x = 10.5f * static_cast<float>(view + 1);
     slots.slots[view].width = 640.25f;
     slots.slots[view].height = 360.0f;
+    slots.slots[view].aperture = 3.5f + static_cast<float>(view);
   }
   ASSERT_TRUE(queue_->BeginFrameBuffer());
   const uint32_t block = queue_->GetWriteIndex();
@@ -210,6 +211,9 @@ TEST_F(FrameSubmissionTest, EachShownViewsLightRecordsAndFirstLightValuesGoWithI
   EXPECT_EQ(viewport[2], 640.25f);
   EXPECT_EQ(viewport[3], 360.0f);
   EXPECT_EQ(queue_->GetCameraViewport(block, 1)[2], 0.0f) << "view 1 not shown";
+  // So does its lens aperture, for the drawn frame's depth of field.
+  EXPECT_EQ(queue_->GetCameraAperture(block, 0), 3.5f);
+  EXPECT_EQ(queue_->GetCameraAperture(block, 1), 0.0f) << "view 1 not shown";
   // The drawer's block-R accessors name the same copies.
   EXPECT_EQ(GetReadLightParams(0), &lights->lightParams[0]);
   EXPECT_EQ(GetReadLightParams(1), &lights->lightParams[1]);
@@ -234,6 +238,7 @@ TEST_F(FrameSubmissionTest, EachShownViewsLightRecordsAndFirstLightValuesGoWithI
   ASSERT_TRUE(PublishFrameBlockWithCameras(queue_, &slots, false, ModeSnapshot{}));
   const FrameLightBlock* split = GetFrameLightBlock(next);
   EXPECT_EQ(queue_->GetCameraViewport(next, 1)[0], 21.0f);
+  EXPECT_EQ(queue_->GetCameraAperture(next, 1), 4.5f);
   EXPECT_EQ(std::memcmp(split->viewLightRecords[1], records[1], sizeof records[1]), 0);
   EXPECT_EQ(split->viewLightRecords[0][0].words[0], 0u);
   EXPECT_EQ(split->lightParams[0].ambient[1], 2.0f);

@@ -592,6 +592,9 @@ void HandleArmyDefeat(const UnitDefeatScope& scope, int32_t army, int32_t defeat
     const BattleGroupRecord* group = DefeatGroup(scope, g);
     if (group == nullptr || (group->flags & kGroupEmpty) != 0) continue;
     DropReserveMembers(scope, g, true, true);
+    // Every reserve slot is gone: a count left over from a record out of
+    // step with its masks would still lend soldiers to a recruit.
+    DefeatGroup(scope, g)->reserveCount = 0;
     StepAfterLoss(scope, g);
   }
   // An army that returns to its route sends its AI back to the route's
@@ -638,6 +641,8 @@ void DisbandGroup(const UnitDefeatScope& scope, int32_t groupIndex) {
   if ((group->flags & kGroupEmpty) != 0) return;
   group->unitCount = 0;
   StepAfterLoss(scope, groupIndex);
+  // The slots are cleared below, so no reserve is left to recruit from.
+  group->reserveCount = 0;
   group->unit = kBattleNoUnit;
   const uint32_t keep = ~LowSlotMask(GroupSlotCount(*group));
   group->occupiedMask &= keep;

@@ -332,7 +332,8 @@ bool DropAbsentGroupMembers(const UnitDefeatScope& scope, int32_t group);
 void RemoveGroupMember(BattleGroupRecord* group, int32_t unit);
 // The slots a group's masks may use: its member maximum cut into 0..30.
 inline int32_t GroupSlotCount(const BattleGroupRecord& group) { return std::clamp(group.size, 0, kGroupMaskSlots); }
-// The group defeated quietly and, unless empty-kept, cleared of members.
+// The group defeated quietly and, unless empty-kept, cleared of members
+// and of its reserve.
 void DisbandGroup(const UnitDefeatScope& scope, int32_t group);
 // Takes unit `unit` out of the battle: a defeated unit (or one of an army
 // that drops its units) leaves its group slot, another goes back to its

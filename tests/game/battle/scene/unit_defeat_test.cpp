@@ -1047,6 +1047,26 @@ TEST_F(UnitDefeatTest, DisbandClearsTheGroupsMembers) {
   EXPECT_EQ(group.boundMask, 0u);
   EXPECT_EQ(group.unitCount, 0);
   EXPECT_EQ(group.unit, kBattleNoUnit);
+  EXPECT_EQ(group.reserveCount, 0);
+}
+
+TEST_F(UnitDefeatTest, ADisbandedGroupOutsideTheArmysLeadLeavesNoReserveToRecruitFrom) {
+  // The second group is not the army's active group: its army stays, so
+  // only the disband itself can empty its reserve.
+  DisbandGroup(scope_, kDefeatSecondGroup);
+  const BattleGroupRecord& group = data_->groups[kDefeatSecondGroup];
+  EXPECT_EQ(data_->armies[kDefeatArmy].flags & kArmyFlagDefeatedOut, 0u);
+  EXPECT_EQ(group.occupiedMask, 0u);
+  EXPECT_EQ(group.reserveCount, 0);
+}
+
+TEST_F(UnitDefeatTest, AFallenArmysGroupsKeepNoReserveCountOutOfStepWithTheirSlots) {
+  // Two reserve slots (2, 3) but a count of five.
+  data_->groups[kDefeatGroup].reserveCount = 5;
+  HandleArmyDefeat(scope_, kDefeatArmy, kBattleNoArmy);
+  EXPECT_EQ(data_->groups[kDefeatGroup].occupiedMask, 0x3u);
+  EXPECT_EQ(data_->groups[kDefeatGroup].reserveCount, 0);
+  EXPECT_EQ(data_->groups[kDefeatSecondGroup].reserveCount, 0);
 }
 
 TEST(UnitDefeatCountTest, KillCountStopsAtItsCapAndTellsItsHundreds) {

@@ -31,6 +31,7 @@
 #include "game/battle/sim/army_act_check.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/mount_record.h"
 #include "game/battle/sim/route_table_build.h"
 #include "game/battle/sim/unit_runtime_record.h"
 #include "game/battle/stratagem/stratagem_activation.h"
@@ -567,6 +568,16 @@ void HandleArmyDefeat(const UnitDefeatScope& scope, int32_t army, int32_t defeat
   if (scope.ops.modeFlags != nullptr && scope.ops.modeFlags(kModeArmyDefeatHeld)) return;
   record->flags |= kArmyFlagDefeatedOut;
   record->defeatingArmy = defeaterArmy;
+  // The mount the army rode is free for another owner; one already taken
+  // by another army stays with it.
+  const int32_t mount = scope.ops.takeArmyMount != nullptr ? scope.ops.takeArmyMount(army) : kUnitNoMount;
+  if (mount >= 0 && mount < kUnitNoMount && scope.ops.mountRecord != nullptr) {
+    MountRecord* ridden = scope.ops.mountRecord(mount);
+    if (ridden != nullptr && ridden->ownerArmy == army) {
+      ridden->ownerArmy = kBattleNoArmy;
+      ridden->ownerUnit = kBattleNoUnit;
+    }
+  }
   // A listed army that falls untested costs its side morale, more when an
   // officer led it.
   if ((record->flags & kArmyFlagHeld) == 0 && (record->flagsB & kArmyListRegular) != 0) {
@@ -581,6 +592,9 @@ void HandleArmyDefeat(const UnitDefeatScope& scope, int32_t army, int32_t defeat
     const BattleGroupRecord* group = DefeatGroup(scope, g);
     if (group == nullptr || (group->flags & kGroupEmpty) != 0) continue;
     DropReserveMembers(scope, g, true, true);
+    // Every reserve slot is gone: a count left over from a record out of
+    // step with its masks would still lend soldiers to a recruit.
+    DefeatGroup(scope, g)->reserveCount = 0;
     StepAfterLoss(scope, g);
   }
   // An army that returns to its route sends its AI back to the route's
@@ -627,6 +641,8 @@ void DisbandGroup(const UnitDefeatScope& scope, int32_t groupIndex) {
   if ((group->flags & kGroupEmpty) != 0) return;
   group->unitCount = 0;
   StepAfterLoss(scope, groupIndex);
+  // The slots are cleared below, so no reserve is left to recruit from.
+  group->reserveCount = 0;
   group->unit = kBattleNoUnit;
   const uint32_t keep = ~LowSlotMask(GroupSlotCount(*group));
   group->occupiedMask &= keep;
@@ -809,6 +825,7 @@ UnitDefeatScope CurrentUnitDefeatScope() {
   };
   scope.ops.postActorActionEvent = &QueryUnitActorActionState;
   scope.ops.resetArmyRouteState = &ResetArmyRouteState;
+  scope.ops.mountRecord = &GetMountRecord;
   scope.ops.battleNumber = [] { return static_cast<int32_t>(GetBattleRequest()->battleId); };
   scope.ops.itemRow = [](int32_t item) -> const ItemRecord* { return GetItemRecord(GetItemTable(), item); };
   scope.ops.spawnDroppedItem = [](int32_t item, const hxgl::S_VECTOR4& position, float angle, int32_t owner) {

@@ -38,6 +38,7 @@ struct DefeatFlagRecord;
 struct StratagemBoard;
 struct ItemRecord;
 struct UnitRuntimeRecord;
+struct MountRecord;
 struct ArmyAiRecord;
 struct GameProgressCopy;
 
@@ -178,6 +179,14 @@ struct UnitDefeatOps {
   // Posts action event `event` to the actor of unit `unit`: true when the
   // actor takes it (PostActorActionEvent); null, no actor takes it.
   bool (*postActorActionEvent)(int32_t unit, int32_t event) = nullptr;
+  // Answers the mount army `army` rides (0..149) and forgets it (the
+  // army's mount index becomes 150); 150 when it rides none. The army
+  // records keep no mount index yet: production leaves this null, so a
+  // falling army lets go of no mount.
+  int32_t (*takeArmyMount)(int32_t army) = nullptr;
+  // The mount record of mount `mount` (0..149) in the simulation block;
+  // null none.
+  MountRecord* (*mountRecord)(int32_t mount) = nullptr;
   // Marks army `army`'s route reset (record flag 0x8) and stores `value`
   // in its AI record's route word (ResetArmyRouteState).
   void (*resetArmyRouteState)(BattleArmyRecord* record, int32_t army, int32_t value) = nullptr;
@@ -296,7 +305,9 @@ DefeatFlagRecord DefeatFlagsOf(const DamageKillRecord& info, bool officerKind);
 // active group. Nothing for a group already out, leaderless or empty, or
 // in an army kept out of defeat handling.
 void HandleGroupDefeat(const UnitDefeatScope& scope, int32_t group, int32_t defeaterGroup, bool quiet);
-// Army `army` off the field, defeated by `defeaterArmy` (250 none): a
+// Army `army` off the field, defeated by `defeaterArmy` (250 none): the
+// mount it rides (takeArmyMount) loses the army as its owner (owner army
+// 250, owner unit 150) when the army still owns it; a
 // listed army not yet tested (army flag 0x8) costs its side 25 morale with
 // an officer row, else 10; the soldiers still in reserve in its groups are
 // dropped; an army with flagsB bit 6 that is neither out (0x1) nor
@@ -321,7 +332,8 @@ bool DropAbsentGroupMembers(const UnitDefeatScope& scope, int32_t group);
 void RemoveGroupMember(BattleGroupRecord* group, int32_t unit);
 // The slots a group's masks may use: its member maximum cut into 0..30.
 inline int32_t GroupSlotCount(const BattleGroupRecord& group) { return std::clamp(group.size, 0, kGroupMaskSlots); }
-// The group defeated quietly and, unless empty-kept, cleared of members.
+// The group defeated quietly and, unless empty-kept, cleared of members
+// and of its reserve.
 void DisbandGroup(const UnitDefeatScope& scope, int32_t group);
 // Takes unit `unit` out of the battle: a defeated unit (or one of an army
 // that drops its units) leaves its group slot, another goes back to its

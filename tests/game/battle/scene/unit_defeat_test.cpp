@@ -26,6 +26,7 @@
 #include "game/battle/scene/army_task.h"
 #include "game/battle/scene/battle_actor_services.h"
 #include "game/battle/sim/army_ai_record.h"
+#include "game/battle/sim/mount_record.h"
 #include "game/battle/sim/sim_list.h"
 #include "game/battle/sim/unit_runtime_record.h"
 #include "game/battle/stratagem/stratagem_board.h"
@@ -931,6 +932,52 @@ TEST_F(UnitDefeatTest, ModeFlagHoldsTheArmyOnTheField) {
   EXPECT_EQ(data_->groups[kDefeatGroup].occupiedMask, 0xFu);
 }
 
+// The mounts the army-mount fakes hand out, and the armies asked for one.
+static MountRecord g_defeatMounts[2];
+static std::vector<int32_t> g_mountTakers;
+
+TEST_F(UnitDefeatTest, AFallenArmyLetsGoOfTheMountItStillOwns) {
+  scope_.ops.mountRecord = [](int32_t mount) -> MountRecord* {
+    return mount >= 0 && mount < 2 ? &g_defeatMounts[mount] : nullptr;
+  };
+  struct Case {
+    int32_t mount;      // what the army rides (150 none)
+    int32_t ownerArmy;  // who owns mount 1 before the defeat
+    bool modeHold;
+    int32_t ownerAfter;
+    int32_t unitAfter;
+    bool asked;
+  };
+  constexpr int32_t kOtherArmy = 77;
+  const Case cases[] = {
+      {1, kDefeatArmy, false, kBattleNoArmy, kBattleNoUnit, true},
+      // Another army took the mount meanwhile: it keeps it.
+      {1, kOtherArmy, false, kOtherArmy, 5, true},
+      // No mount, or a mount index outside the records: nothing changes.
+      {kUnitNoMount, kDefeatArmy, false, kDefeatArmy, 5, true},
+      {-1, kDefeatArmy, false, kDefeatArmy, 5, true},
+      // An army held on the field keeps its mount and is not asked.
+      {1, kDefeatArmy, true, kDefeatArmy, 5, false},
+  };
+  static int32_t s_riding = kUnitNoMount;
+  scope_.ops.takeArmyMount = [](int32_t army) {
+    g_mountTakers.push_back(army);
+    return s_riding;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mount * 1000 + c.ownerArmy);
+    g_mountTakers.clear();
+    s_riding = c.mount;
+    trace_.modeHold = c.modeHold;
+    g_defeatMounts[1].ownerArmy = c.ownerArmy;
+    g_defeatMounts[1].ownerUnit = 5;
+    HandleArmyDefeat(scope_, kDefeatArmy, kBattleNoArmy);
+    EXPECT_EQ(g_defeatMounts[1].ownerArmy, c.ownerAfter);
+    EXPECT_EQ(g_defeatMounts[1].ownerUnit, c.unitAfter);
+    EXPECT_EQ(g_mountTakers, c.asked ? std::vector<int32_t>{kDefeatArmy} : std::vector<int32_t>{});
+  }
+}
+
 TEST_F(UnitDefeatTest, AbsentLeaderDefeatsItsGroup) {
   // Group 11 holds its leader in reserve (slot 0 not bound).
   data_->armies[kDefeatArmy].group = kDefeatSecondGroup;
@@ -1000,6 +1047,26 @@ TEST_F(UnitDefeatTest, DisbandClearsTheGroupsMembers) {
   EXPECT_EQ(group.boundMask, 0u);
   EXPECT_EQ(group.unitCount, 0);
   EXPECT_EQ(group.unit, kBattleNoUnit);
+  EXPECT_EQ(group.reserveCount, 0);
+}
+
+TEST_F(UnitDefeatTest, ADisbandedGroupOutsideTheArmysLeadLeavesNoReserveToRecruitFrom) {
+  // The second group is not the army's active group: its army stays, so
+  // only the disband itself can empty its reserve.
+  DisbandGroup(scope_, kDefeatSecondGroup);
+  const BattleGroupRecord& group = data_->groups[kDefeatSecondGroup];
+  EXPECT_EQ(data_->armies[kDefeatArmy].flags & kArmyFlagDefeatedOut, 0u);
+  EXPECT_EQ(group.occupiedMask, 0u);
+  EXPECT_EQ(group.reserveCount, 0);
+}
+
+TEST_F(UnitDefeatTest, AFallenArmysGroupsKeepNoReserveCountOutOfStepWithTheirSlots) {
+  // Two reserve slots (2, 3) but a count of five.
+  data_->groups[kDefeatGroup].reserveCount = 5;
+  HandleArmyDefeat(scope_, kDefeatArmy, kBattleNoArmy);
+  EXPECT_EQ(data_->groups[kDefeatGroup].occupiedMask, 0x3u);
+  EXPECT_EQ(data_->groups[kDefeatGroup].reserveCount, 0);
+  EXPECT_EQ(data_->groups[kDefeatSecondGroup].reserveCount, 0);
 }
 
 TEST(UnitDefeatCountTest, KillCountStopsAtItsCapAndTellsItsHundreds) {

@@ -86,7 +86,7 @@ int32_t LeaderAfterDamage(int32_t group, const BattleGroupRecord& record, const 
   const GroupAiRecord* ai = GetGroupAiRecord(group);
   const bool current = ai != nullptr && IsArmysCurrentGroup(*ai);
   const BattleSideRecord* side = army != nullptr ? GetSideRecord(army->side) : nullptr;
-  if (current && army->side == 0 && side != nullptr && IsSideKeyArmy(*side, army->index) &&
+  if (current && army != nullptr && army->side == 0 && side != nullptr && IsSideKeyArmy(*side, army->index) &&
       (army->flagsB & kArmyNoLeaderFloor) == 0) {
     const BattleDataBlock* block = GetBattleDataBlock();
     const uint64_t w = side->troops;

@@ -390,6 +390,19 @@ TEST_F(GroupResultsTest, TheLeadersFloors) {
   EXPECT_EQ(own.leaderFactor, 0);
 }
 
+TEST_F(GroupResultsTest, ACurrentGroupWhoseArmyIndexIsOutOfRangeGetsNoLeaderFloor) {
+  // The group AI still names the group as its army's current one, but the
+  // group record's army index reads as none: no side floor applies.
+  BattleGroupRecord& own = Record(kResultsOwnGroup);
+  battle_->sides[0].keyArmies[0] = kResultsOwnArmy;
+  battle_->sides[0].troops = 60;
+  battle_->referenceStrength = 40;
+  own.army = kBattleNoArmy;
+  own.leaderFactor = 520;
+  ApplyGroupDamage(kResultsEnemyGroup, kResultsOwnGroup, 5000);
+  EXPECT_EQ(own.leaderFactor, 0);
+}
+
 // ------------------------------------------------------------- losses
 
 TEST_F(GroupResultsTest, TroopDamageRemovesMembersByTheStrengthDeficit) {

@@ -3,6 +3,7 @@
 // Sections: the ring, the preview, the start window, the controller, the
 // frame.
 
+#include "engine/core/math/math_constants.h"
 #include "engine/core/system_message_answer.h"
 #include "game/app/edit_table.h"
 #include "game/app/front_end_resources.h"
@@ -58,7 +59,6 @@ constexpr float kStartX = 512.0f, kStartY = 288.0f;
 constexpr float kFootX = 416.0f, kFootY = 670.0f;
 constexpr float kPanelRestScale[4] = {0.6f, 0.8f, 1.0f, 0.0f};
 
-constexpr float kMainMenuDegreesToRadians = 3.14159265358979f / 180.0f;
 constexpr float kStartLineInsetX = 24.0f;
 constexpr float kStartLineInsetY = 20.0f;
 
@@ -202,7 +202,7 @@ void CMainMenuCmdWindow::LayoutRing(const SheetSpriteRecord* sheets) {
       slot.transform.enable = 1;
       slot.transform.is3D = 1;
       slot.transform.offsetY = CurrentOffset(position);
-      slot.transform.angleA = CurrentTilt(position) * kMainMenuDegreesToRadians;
+      slot.transform.angleA = CurrentTilt(position) * hxgl::kDegToRad;
       slot.transform.SetHidden(false);
       slot.pop.enable = 0;
       slot.pop.is3D = 1;

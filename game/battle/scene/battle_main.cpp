@@ -686,13 +686,14 @@ void CBattleMain::PrepareBattleCharacters() {
   // goes on with it.
   SetupSimulation(GetBattleSimBlock());
   // The stats by difficulty, then the soldiers' resources. The game-mode
-  // state's bonus word, the loader's shared-slot request, the character
-  // rows' class and link words, the sides' colours and the soldier tables
-  // join with their owners; until then the rows keep their stats and the
-  // walk asks for nothing.
+  // state's difficulty and bonus words, the loader's shared-slot request,
+  // the character rows' class and link words, the sides' colours and the
+  // soldier tables join with their owners; until then the rows keep their
+  // stats and the walk asks for nothing.
   static const SoldierResourceOps kSoldierOps = [] {
     SoldierResourceOps ops;
-    ops.mustStop = [] { return GetGameSystem()->IsQuitting(); };
+    ops.mustStop = &MustStopSoldierRequests;
+    ops.isPlayerEntry = &IsSetupPlayerEntry;
     return ops;
   }();
   RequestSoldierResources(kSoldierOps);

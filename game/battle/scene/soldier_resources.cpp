@@ -4,11 +4,14 @@
 #include <cstring>
 
 #include "engine/core/memory/program_heap.h"
+#include "game/app/game_system.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_world_bounds.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_phase.h"
 #include "game/battle/scene/battle_reduced_step.h"
+#include "game/data/archive/back_readers.h"
+#include "game/data/state/battle_setup.h"
 #include "game/data/state/character_record.h"
 
 // Sections: the walk's state, the requests, the sources in their order.
@@ -225,4 +228,15 @@ bool RequestSoldierResources(const SoldierResourceOps& ops) {
   WalkMotionRows(walk);
   GetProgramHeap().heap.Free(seen);
   return !walk.stopped;
+}
+
+bool IsSetupPlayerEntry(int32_t entry) {
+  bool kind3 = false;
+  return FindSetupOfficer(entry, GetBattleSetup(), &kind3) && kind3;
+}
+
+bool MustStopSoldierRequests() {
+  if (IsBackReadStopPending()) return true;
+  const GameSystem* system = GetGameSystem();
+  return system != nullptr && system->IsQuitting();
 }

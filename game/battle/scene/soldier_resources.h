@@ -81,3 +81,11 @@ struct SoldierResourceOps {
 // word's 0x400 the side unit lists are not walked. False when a stop cut
 // the walk short.
 bool RequestSoldierResources(const SoldierResourceOps& ops);
+
+// The answers the product has so far. A side order entry is a player's
+// when the battle set-up holds its number in an officer slot of kind 3
+// (no set-up: none is). The walk stops once either background reader was
+// asked to stop (the battle is being left and every read fails) or the
+// game is quitting.
+bool IsSetupPlayerEntry(int32_t entry);
+bool MustStopSoldierRequests();

@@ -17,9 +17,14 @@
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/battle_character_stats.h"
 #include "game/battle/scene/officer_stat_scaling.h"
+#include "game/app/game_system.h"
+#include "game/data/archive/back_readers.h"
+#include "game/data/state/battle_setup.h"
 #include "game/data/state/character_record.h"
+#include "game/data/state/game_singletons.h"
 #include "tests/support/character_table_fixture.h"
 #include "tests/support/scoped_battle_data.h"
+#include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -457,6 +462,56 @@ TEST_F(SoldierResourcesTest, NothingToRequestToAsksNothing) {
   EXPECT_TRUE(RequestSoldierResources(ops));
   EXPECT_GT(g_asked, 0);
   EXPECT_FALSE(g_requests.empty());
+}
+
+// The product's answers: a player's entry is the set-up's kind-3 slot of
+// that number (the first slot with the number decides); a stop is due
+// once a reader was asked to stop or the game quits.
+TEST(SoldierResourceAnswers, PlayerEntryIsTheSetUpsKind3SlotAndStopsFollowReadersAndQuit) {
+  ScopedProgramHeap heap(64 * 1024);
+  ASSERT_TRUE(heap.ok());
+  ASSERT_EQ(GetBattleSetup(), nullptr);
+  EXPECT_FALSE(IsSetupPlayerEntry(5));  // no set-up: no player entry
+  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+  BattleSetup* setup = GetBattleSetup();
+  for (BattleSide& side : setup->sides) {
+    for (BattleSlot& slot : side.slots) {
+      slot.positionKey = 250;
+      slot.kind = -1;
+    }
+  }
+  setup->sides[1].slots[4].positionKey = 5;
+  setup->sides[1].slots[4].kind = 3;
+  setup->sides[0].slots[2].positionKey = 7;
+  setup->sides[0].slots[2].kind = 2;
+  // Side 0 holds 9 in a kind-1 slot before side 1's kind-3 one.
+  setup->sides[0].slots[6].positionKey = 9;
+  setup->sides[0].slots[6].kind = 1;
+  setup->sides[1].slots[0].positionKey = 9;
+  setup->sides[1].slots[0].kind = 3;
+  const struct {
+    int32_t entry;
+    bool player;
+  } cases[] = {{5, true}, {7, false}, {9, false}, {11, false}, {-1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    EXPECT_EQ(IsSetupPlayerEntry(c.entry), c.player);
+  }
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+
+  GameSystem* system = GetGameSystem();
+  const uint8_t quit = system->quit.load();
+  system->quit.store(0);
+  EXPECT_FALSE(MustStopSoldierRequests());
+  for (const int32_t reader : {0, 1}) {
+    SCOPED_TRACE(reader);
+    GetBackReader(reader).stop.store(1);
+    EXPECT_TRUE(MustStopSoldierRequests());
+    GetBackReader(reader).stop.store(0);
+  }
+  system->quit.store(1);
+  EXPECT_TRUE(MustStopSoldierRequests());
+  system->quit.store(quit);
 }
 
 }  // namespace

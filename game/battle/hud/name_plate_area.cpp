@@ -4,6 +4,7 @@
 #include "game/battle/hud/hud_services.h"
 #include "game/battle/hud/hud_sheets.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/data/state/link_tex_set.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/ui/easing.h"
 #include "game/ui/sprite_sheet.h"
@@ -76,7 +77,11 @@ void PlaceNamePlate(NamePlateWorkArea* area, const NamePlateActor& actor, const 
     // Raised on the screen over the head's projected point, at its depth.
     const LabelPoint p{at.x, at.y - kPlayerMarkerRise, at.depth};
     SpriteSheetRecord r;
-    GetHudSheetEntry(GetHudSheetA(), 0, kPlayerMarkerEntry, &r);
+    const LinkTexSet* sheet = GetHudSheetA();
+    GetHudSheetEntry(sheet, 0, kPlayerMarkerEntry, &r);
+    // Its own texture: without one the marker would show whatever texture
+    // the draw list bound last.
+    area->marker.texture = sheet != nullptr ? SheetTexture(sheet->textureA, r) : nullptr;
     CalcSpriteUV(r, &area->marker);
     area->marker.x0 = p.x - kPlayerMarkerSize / 2.0f;
     area->marker.y0 = p.y - kPlayerMarkerSize / 2.0f;

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "engine/core/math/math_constants.h"
 #include "game/battle/hud/hud_services.h"
+#include "game/battle/hud/hud_sheets.h"
 #include "game/battle/hud/mini_map.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/data/state/link_tex_set.h"
+#include "game/ui/sprite_sheet.h"
 
 namespace {
 
@@ -85,6 +89,37 @@ bool RadarPulseSquare(int32_t age, float full, float* half, uint8_t* alpha) {
 
 // ---------------------------------------------------- placement and projection ---
 
+namespace {
+
+constexpr int32_t kRadarFrameEntry = 177;
+constexpr float kRadarFrameEdge = 16.0f;
+constexpr float kRadarFrameMargin = 12.0f;
+
+// The frame keeps its texture rectangle's middle for the stretch; without
+// the sheet it still takes its place and size, untextured.
+void PlaceRadarFrame(Radar* radar) {
+  CPrimStretch9& frame = radar->frame;
+  SpriteSheetRecord entry;
+  const LinkTexSet* sheet = GetHudSheetA();
+  const bool found = GetHudSheetEntry(sheet, 0, kRadarFrameEntry, &entry);
+  const Point2D position{radar->frameLeft, radar->frameTop};
+  const Point2D size{radar->mapSize[0] + kRadarFrameMargin, radar->mapSize[1] + kRadarFrameMargin};
+  SetStretchFromSheet(entry, &frame, found ? sheet->textureA : nullptr, position, size);
+  frame.textureWidth = entry.textureWidth;
+  frame.textureHeight = entry.textureHeight;
+  for (const uint32_t first : {uint32_t{CPrimStretch9::SLICE_DST_LEFT}, uint32_t{CPrimStretch9::SLICE_DST_TOP},
+                               uint32_t{CPrimStretch9::SLICE_SRC_LEFT}, uint32_t{CPrimStretch9::SLICE_SRC_TOP}}) {
+    frame.slices[first] = kRadarFrameEdge;
+    frame.slices[first + 2] = kRadarFrameEdge;
+  }
+  // The source middle is what the entry holds between its edges.
+  frame.slices[CPrimStretch9::SLICE_SRC_CENTRE_WIDTH] = std::max(entry.width - 2.0f * kRadarFrameEdge, 0.0f);
+  frame.slices[CPrimStretch9::SLICE_SRC_CENTRE_HEIGHT] = std::max(entry.height - 2.0f * kRadarFrameEdge, 0.0f);
+  frame.SetHidden(radar->rotating != 0);
+}
+
+}  // namespace
+
 void PlaceRadar(Radar* radar, bool splitView) {
   if (radar == nullptr) return;
   const float player = static_cast<float>(radar->player == 1 ? 1 : 0);
@@ -100,6 +135,7 @@ void PlaceRadar(Radar* radar, bool splitView) {
   plate.colour.a = 255;
   radar->frameLeft = 1049.0f - (radar->mapSize[0] + 12.0f) / 2.0f;
   radar->frameTop = splitView ? 75.0f + 310.0f * player : 75.0f;
+  PlaceRadarFrame(radar);
 }
 
 int32_t RadarProject(const Radar& radar, float x, float z, float out[2]) {
@@ -404,6 +440,8 @@ void ApplyRadarView(Radar* radar, const RadarViewValues& values) {
   radar->scroll[1] = values.scroll[1];
   radar->showPlayer = values.showPlayer;
   radar->rotating = values.rotating;
+  // The options may switch the mode in the middle of a battle.
+  radar->frame.SetHidden(radar->rotating != 0);
 }
 
 namespace {

@@ -15,6 +15,7 @@
 #include "game/ui/prim_quad.h"
 #include "game/ui/prim_scissor.h"
 #include "game/ui/prim_sprt.h"
+#include "game/ui/prim_stretch9.h"
 
 struct BattleBaseRecord;
 
@@ -75,6 +76,9 @@ struct Radar {
   float radarScale = kRadarScale;
   // The frame's top-left in map mode.
   float frameLeft = 0.0f, frameTop = 0.0f;
+  // Map mode's frame around the map: HUD sheet A's entry 177 stretched
+  // with 16-pixel edges, 12 pixels larger than the map each way.
+  CPrimStretch9 frame;
   // The map texture's square around the player in radar mode.
   CPrimQuad mapQuad;
   // The clip around what the radar shows of the map: the first starts it,
@@ -145,7 +149,8 @@ float MovingObjectHeading(const MovingObjectRecord& object);
 // ------------------------------------------------ placement and projection ---
 
 // The screen centre (one view, or player 0 or 1 of a split view), the plate
-// around it and, in map mode, the frame's corner.
+// around it and the map-mode frame (its corner and size; shown in map mode
+// only).
 void PlaceRadar(Radar* radar, bool splitView);
 // The alpha (0 outside 3,600 units, 255 up to 3,200, fading between) and
 // the screen position of a world point (x, z) in radar mode; a point not

@@ -4,8 +4,11 @@
 
 #include <vector>
 
+#include "engine/gfx/dx9_tex_context.h"
 #include "game/battle/hud/hud_layer_draw.h"
 #include "game/battle/hud/hud_reset.h"
+#include "game/battle/hud/hud_sheets.h"
+#include "game/data/state/link_tex_set.h"
 #include "tests/support/hud_fixture.h"
 
 namespace {
@@ -125,6 +128,25 @@ TEST_F(NamePlateTest, OnePlayerMarkerPerViewAndFrame) {
   area.markerSuppressed = 1;
   PlaceNamePlate(&area, first, kPerspective);
   EXPECT_EQ(area.markerShown, 0);
+}
+
+TEST_F(NamePlateTest, PlayerMarkerTakesHudSheetAsTexture) {
+  NamePlateWorkArea& area = *Table().namePlateAreas[0];
+  NamePlateActor actor = Actor(0, 0, 2);
+  actor.unit = 12;
+  // Without the sheet: no texture rather than the last one bound.
+  PlaceNamePlate(&area, actor, kPerspective);
+  ASSERT_EQ(area.markerShown, 1);
+  EXPECT_EQ(area.marker.texture, nullptr);
+  EndNamePlateFrame(&area);
+  ASSERT_TRUE(EnsureHudSheets());
+  LinkTexSet* sheet = GetHudSheetA();
+  alignas(16) static uint8_t slot[16];
+  sheet->textureA->SetSlot(0, reinterpret_cast<hxgl::S_DX9_GD_TEX_SLOT*>(slot));
+  PlaceNamePlate(&area, actor, kPerspective);
+  ASSERT_EQ(area.markerShown, 1);
+  EXPECT_EQ(area.marker.texture, sheet->textureA->GetSlot(0));
+  sheet->textureA->SetSlot(0, nullptr);
 }
 
 TEST_F(NamePlateTest, OfficerMarkersByDisplayMode) {

@@ -61,6 +61,7 @@ TEST(RadarTest, PlacementFollowsTheSplitViewAndThePlayer) {
     Radar radar;
     radar.player = c.player;
     radar.mapSize[0] = 200.0f;
+    radar.mapSize[1] = 150.0f;
     PlaceRadar(&radar, c.split);
     EXPECT_EQ(radar.screenCentre[0], c.x);
     EXPECT_EQ(radar.screenCentre[1], c.y);
@@ -68,7 +69,35 @@ TEST(RadarTest, PlacementFollowsTheSplitViewAndThePlayer) {
     EXPECT_EQ(radar.plate.y1, c.y + 128.0f);
     EXPECT_EQ(radar.frameLeft, 1049.0f - 106.0f);
     EXPECT_EQ(radar.frameTop, c.frameTop);
+    // The map-mode frame sits at that corner, 12 pixels larger than the
+    // map, with 16-pixel edges.
+    const CPrimStretch9& frame = radar.frame;
+    EXPECT_EQ(frame.x0, radar.frameLeft);
+    EXPECT_EQ(frame.y0, c.frameTop);
+    EXPECT_EQ(frame.x1 - frame.x0, 212.0f);
+    EXPECT_EQ(frame.y1 - frame.y0, 162.0f);
+    for (const uint32_t slice : {uint32_t{CPrimStretch9::SLICE_DST_LEFT}, uint32_t{CPrimStretch9::SLICE_DST_RIGHT},
+                                 uint32_t{CPrimStretch9::SLICE_DST_TOP}, uint32_t{CPrimStretch9::SLICE_DST_BOTTOM}}) {
+      EXPECT_EQ(frame.slices[slice], 16.0f);
+    }
+    EXPECT_FALSE(frame.IsHidden());
   }
+}
+
+TEST(RadarTest, MapFrameShowsInMapModeOnly) {
+  Radar radar;
+  radar.mapSize[0] = radar.mapSize[1] = 100.0f;
+  PlaceRadar(&radar, false);
+  RadarViewValues values;
+  values.rotating = 1;
+  ApplyRadarView(&radar, values);
+  EXPECT_TRUE(radar.frame.IsHidden());
+  values.rotating = 0;
+  ApplyRadarView(&radar, values);
+  EXPECT_FALSE(radar.frame.IsHidden());
+  radar.rotating = 1;
+  PlaceRadar(&radar, true);
+  EXPECT_TRUE(radar.frame.IsHidden());
 }
 
 TEST(RadarTest, ViewClipTakesTheRectangleAndRefusesOneOfNoArea) {

@@ -345,6 +345,20 @@ bool WaterHighLevelOfLink(int32_t linkId, float* out) {
   return true;
 }
 
+// A gust's width and length are the first two floats of its parameter
+// number's vector in the parameter file; a number without one keeps the
+// gust's empty default box.
+bool GustParametersOfRow(int32_t parameterNumber, float* width, float* length) {
+  const GimmickParamFile* params = ActiveGimmickParams();
+  if (params == nullptr || width == nullptr || length == nullptr || parameterNumber < 0) return false;
+  const uint32_t key = static_cast<uint32_t>(parameterNumber);
+  if (FindGimmickParam(params, key, GIMMICK_PARAM_VECTOR).data == nullptr) return false;
+  const hxgl::S_VECTOR4 row = GetGimmickParamVector(params, key);
+  *width = row.x;
+  *length = row.y;
+  return true;
+}
+
 // A gimmick's recorded path is the parameter file's track A of its key; a
 // track whose first key is missing is no path. The key's hold bit is the
 // attack flag the ships and traps strike on.
@@ -388,6 +402,7 @@ void InstallGimmickServicesOfShell() {
   // settings' sea direction.
   g_gimmick.shipRockingAngle = [] { return ShipRockingDegrees(GetStageSeaDirectionIndex()); };
   g_gimmick.waterHighLevel = &WaterHighLevelOfLink;
+  g_gimmick.gustParameters = &GustParametersOfRow;
   g_gimmick.sampleGimmickPath = &SampleRecordedPath;
   g_gimmick.cameraPosition = &CameraSlotEye;
   g_gimmick.secondCameraInUse = [] { return IsSplitViewActive(1); };

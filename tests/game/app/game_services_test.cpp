@@ -1776,9 +1776,9 @@ TEST_F(ShellEffectRootTest, TheGimmicksEffectsReachTheStageEffectManagerAndTheOn
 // The gimmicks' recorded paths are the active stage set's track A of their
 // key in the gimmick parameter file, interpolated at 60 frames a second,
 // with a key's hold bit as its attack flag; the water's high level is the
-// float of its link id. A key without a track or float has none. The
-// ships' rocking comes from the active stage settings.
-TEST(GameServices, TheGimmicksPathsWaterLevelsAndRockingComeFromTheActiveStageSet) {
+// float of its link id and a gust's box the vector of its parameter number.
+// A key without a track, float or vector has none. The ships' rocking comes from the active stage settings.
+TEST(GameServices, TheGimmicksPathsWaterLevelsGustsAndRockingComeFromTheActiveStageSet) {
   GameSystem system;
   InitGameSystem(&system);
   InstallGameServices(&system);
@@ -1787,6 +1787,9 @@ TEST(GameServices, TheGimmicksPathsWaterLevelsAndRockingComeFromTheActiveStageSe
   float level = -1.0f;
   EXPECT_FALSE(gimmick.sampleGimmickPath(12, 0.0f, &sample)) << "no stage";
   EXPECT_FALSE(gimmick.waterHighLevel(12, &level));
+  float width = -1.0f;
+  float length = -1.0f;
+  EXPECT_FALSE(gimmick.gustParameters(20, &width, &length)) << "no stage";
 
   StageLayoutFixture stage;
   ASSERT_TRUE(stage.Make(2, 2));
@@ -1794,6 +1797,8 @@ TEST(GameServices, TheGimmicksPathsWaterLevelsAndRockingComeFromTheActiveStageSe
   stage.root.sets[0].gimmickSet = &set;
   datawriters::GimmickParamFile params;
   params.AddFloat(12, 250.0f);
+  params.AddVector(20, {400.0f, 3000.0f});  // a gust's width and length
+  params.AddVector(21, {400.0f});           // a short row: no length
   params.AddTrack(2, 12, {{{0, 0, 0}, {0, 90, 0}, 0, 1}, {{0, 100, 0}, {0, 0, 0}, 60, 3}});
   params.AddTrack(1, 13, {{{5, 5, 5}, {0, 0, 0}, 0, 1}});  // track B is no path
   params.AddTrack(2, 14, {{{5, 5, 5}, {0, 0, 0}, 0, 0}});  // its first key is missing
@@ -1833,6 +1838,18 @@ TEST(GameServices, TheGimmicksPathsWaterLevelsAndRockingComeFromTheActiveStageSe
   EXPECT_FALSE(gimmick.waterHighLevel(-1, &level));
   EXPECT_EQ(level, -1.0f);
   EXPECT_FALSE(gimmick.waterHighLevel(12, nullptr));
+
+  ASSERT_TRUE(gimmick.gustParameters(20, &width, &length));
+  EXPECT_EQ(width, 400.0f);
+  EXPECT_EQ(length, 3000.0f);
+  ASSERT_TRUE(gimmick.gustParameters(21, &width, &length));
+  EXPECT_EQ(width, 400.0f);
+  EXPECT_EQ(length, 0.0f) << "the missing float is the table's zero";
+  width = length = -1.0f;
+  // The float of number 12 is no gust row; the gust keeps its empty box.
+  for (const int32_t row : {12, 22, -1}) EXPECT_FALSE(gimmick.gustParameters(row, &width, &length)) << row;
+  EXPECT_EQ(width, -1.0f);
+  EXPECT_FALSE(gimmick.gustParameters(20, nullptr, &length));
 
   ReleaseGimmickParamFile(&set.paramFile, &allocator);
   stage.root.sets[0].gimmickSet = nullptr;

@@ -195,6 +195,7 @@ int32_t FormationPointNode(const hxgl::S_VECTOR4& point, const BattleMapSlotReco
   const uint8_t own = cell->routeNodes[1];
   if (cell->kind == kFormationUnsplitCell) return own;
   if (cell->kind == kFormationSurfaceSplitCell) {
+    // The slot names its two nodes in its node and last words.
     return own == slot.node || own == slot.last ? own : cell->routeNodes[0];
   }
   return TestGridCellAt(point, *cell);

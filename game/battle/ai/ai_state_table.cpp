@@ -77,8 +77,8 @@ constexpr AiStateTable BuildAiStateTable() {
   table.army[kAiFirstOrderEntry + kArmyAiOrderCastStratagem] = &RunCastStratagemOrder;
   table.army[kAiFirstOrderEntry + kArmyAiOrderAttackObject] = &RunAttackObjectOrder;
   table.army[kAiFirstOrderEntry + kArmyAiOrderRetakeBase] = &RunRetakeBaseOrder;
-  // Entries 74..83: the army policies (7 Formation waits for the map
-  // slot's active word; 8 is empty by design; 9 shares 1's below).
+  // Entries 74..83: the army policies (8 is empty by design; 9 shares 1's
+  // below).
   table.army[kAiFirstPolicyEntry + kArmyAiPolicyPlayerAuto] = &RunPlayerAutoPolicy;
   table.army[kAiFirstPolicyEntry + kArmyAiPolicyAttack] = &RunAttackPolicy;
   table.army[kAiFirstPolicyEntry + kArmyAiPolicySupport] = &RunSupportPolicy;
@@ -86,6 +86,7 @@ constexpr AiStateTable BuildAiStateTable() {
   table.army[kAiFirstPolicyEntry + kArmyAiPolicyMove] = &RunMovePolicy;
   table.army[kAiFirstPolicyEntry + kArmyAiPolicyGarrison] = &RunGarrisonPolicy;
   table.army[kAiFirstPolicyEntry + kArmyAiPolicyEscort] = &RunEscortPolicy;
+  table.army[kAiFirstPolicyEntry + kArmyAiPolicyFormation] = &RunFormationPolicy;
   // Entries 84..94: the group AI's state handlers, by group state.
   table.group[0] = &GroupIdleHandler;
   table.group[1] = &GroupHoldHandler;
@@ -98,9 +99,6 @@ constexpr AiStateTable BuildAiStateTable() {
   table.group[8] = &GroupFollowTargetHandler;
   table.group[9] = &GroupResetHandler;
   table.group[10] = &GroupAttackObjectHandler;
-
-  // Entries whose handlers join later (still the empty handler here):
-  // policy 7 Formation.
 
   // Shared handlers: they follow whatever their source entry holds.
   table.army[kArmyAiStatePursueB] = table.army[kArmyAiStatePursue];

@@ -1,5 +1,8 @@
 #include "game/battle/ai/army_policies.h"
 
+#include <cmath>
+
+#include "engine/core/math/math_constants.h"
 #include "engine/core/shared_random.h"
 #include "game/battle/ai/army_ai_goals.h"
 #include "game/battle/ai/army_ai_queries.h"
@@ -7,6 +10,7 @@
 #include "game/battle/ai/army_states.h"
 #include "game/battle/ai/battle_ai_services.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/battle_geometry.h"
 #include "game/battle/mode/battle_grid_queries.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/mode/route_node_queries.h"
@@ -169,7 +173,33 @@ void RunFieldAttack(ArmyAiRecord* record) {
   SetArmyOrderOnArmy(kArmyAiOrderPursueArmyB, record, enemy->army);
 }
 
+// -------------------------------------------------------------- policy 7
+
+// How far in front of (or behind) its map slot a Formation army stands.
+constexpr float kFormationReach = 300.0f;
+// Grid cell split kinds: one part only; split by the stage surface.
+constexpr uint8_t kFormationUnsplitCell = 0;
+constexpr uint8_t kFormationSurfaceSplitCell = 5;
+
+hxgl::S_VECTOR4 FormationPointAt(const BattleMapSlotRecord& slot, float heading) {
+  return hxgl::S_VECTOR4{slot.position[0] + std::sin(heading) * kFormationReach, slot.position[1],
+                         slot.position[2] + std::cos(heading) * kFormationReach, 1.0f};
+}
+
 }  // namespace
+
+int32_t FormationPointNode(const hxgl::S_VECTOR4& point, const BattleMapSlotRecord& slot) {
+  const float at[4] = {point.x, point.y, point.z, point.w};
+  const BattleGridCell* cell = GetGridCellAt(at);
+  if (cell == nullptr) return kBattleNoRouteNode;
+  const uint8_t own = cell->routeNodes[1];
+  if (cell->kind == kFormationUnsplitCell) return own;
+  if (cell->kind == kFormationSurfaceSplitCell) {
+    // The slot names its two nodes in its node and last words.
+    return own == slot.node || own == slot.last ? own : cell->routeNodes[0];
+  }
+  return TestGridCellAt(point, *cell);
+}
 
 // ------------------------------------------------------------ base choices
 
@@ -373,4 +403,28 @@ void RunEscortPolicy(ArmyAiContext& context) {
   SetArmyOrder(0, record);
   EnterArmyState(0, record);
   if (BattleArmyRecord* army = GetArmyRecord(record->army); army != nullptr) army->flags |= kArmyEscortGivenUp;
+}
+
+void RunFormationPolicy(ArmyAiContext& context) {
+  ArmyAiRecord* record = context.record;
+  if (record == nullptr) return;
+  const BattleArmyRecord* army = GetArmyRecord(record->army);
+  const BattleMapSlotRecord* slot = army != nullptr ? GetMapSlotRecord(army->mapSlot) : nullptr;
+  if (slot == nullptr || !GetBattleAiServices().mapSlotActive(army->mapSlot)) {
+    SetArmyOrder(0, record);
+    return;
+  }
+  // A point in front of the slot that falls on its base's own node would
+  // put the army inside the base: it stands behind the slot instead.
+  const int32_t baseNode = BaseNode(slot->base);
+  hxgl::S_VECTOR4 point = FormationPointAt(*slot, slot->heading);
+  int32_t node = FormationPointNode(point, *slot);
+  if (IsNode(baseNode) && node == baseNode) {
+    float behind = 0.0f;
+    WrapAngleToPi(&behind, slot->heading + hxgl::kPi);
+    point = FormationPointAt(*slot, behind);
+    node = FormationPointNode(point, *slot);
+    if (node == baseNode) node = TestGridCellAtPoint(point);
+  }
+  SetArmyOrderAtPoint(kArmyAiOrderMapSlotPoint, record, node, point, 0.0f);
 }

@@ -14,15 +14,15 @@
 //   4 Move        go to the policy base or point
 //   5 Garrison    a garrison army guards its base and attacks intruders
 //   6 Escort      accompany the policy army while it may be escorted
+//   7 Formation   hold a point in front of the army's active map slot
 //
-// Policy 7 (Formation: hold a point in front of the army's map slot) waits
-// for the map slot's active word in the battle records; its entry stays
-// empty, as policy 8's is by design.
+// Policy 8's entry stays empty by design.
 //
 // Runs on the "ThreadUpdateAlgo" worker inside the army AI driver. The
 // base choices step the shared random generator (one draw per scored
 // base, one per neighbour considered).
 
+#include "game/battle/mode/battle_data_block.h"
 #include "game/battle/sim/battle_sim_block.h"
 
 void RunPlayerAutoPolicy(ArmyAiContext& context);
@@ -32,6 +32,14 @@ void RunDefendPolicy(ArmyAiContext& context);
 void RunMovePolicy(ArmyAiContext& context);
 void RunGarrisonPolicy(ArmyAiContext& context);
 void RunEscortPolicy(ArmyAiContext& context);
+void RunFormationPolicy(ArmyAiContext& context);
+
+// The route node of a Formation point (`point`, in front of or behind map
+// slot `slot`) by its grid cell's split: an unsplit cell (kind 0) its own
+// node; a surface-split cell (kind 5) its own node when that is one of the
+// slot's two nodes, else the node of its other part; any other kind the
+// part the point lies in. 128 off the grid.
+int32_t FormationPointNode(const hxgl::S_VECTOR4& point, const BattleMapSlotRecord& slot);
 
 // The enemy base policy 1 marches on in a campaign battle when it has no
 // target of its own: the enemy side's lost main base, else the enemy base

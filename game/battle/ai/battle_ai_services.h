@@ -121,6 +121,12 @@ struct BattleAiServices {
   // stratagem services). Awaits the stratagem services: nothing is
   // recomputed (an expired change is then not counted).
   void (*refreshArmyStratagemBonus)(int32_t army) = [](int32_t) {};
+  // Whether map slot `slot` (0..63) is active (its record's active word is
+  // set), so that an army of the Formation policy takes a point in front
+  // of it. Awaits the battle scene's map slot records, which do not carry
+  // the active word yet: no slot is active, and such an army stands by
+  // with no order.
+  bool (*mapSlotActive)(int32_t slot) = [](int32_t) { return false; };
 };
 
 // The set in place: the installed one, else the defaults.

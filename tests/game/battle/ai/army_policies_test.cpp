@@ -38,7 +38,7 @@ TEST_F(ArmyPoliciesTest, ThePolicyEntriesOfTheTable) {
   for (int32_t policy = 0; policy < 7; ++policy) {
     EXPECT_EQ(GetArmyAiEntry(kAiFirstPolicyEntry + policy), handlers[policy]) << policy;
   }
-  EXPECT_EQ(GetArmyPolicyHandler(7), &RunEmptyArmyEntry);
+  EXPECT_EQ(GetArmyPolicyHandler(7), &RunFormationPolicy);
   EXPECT_EQ(GetArmyPolicyHandler(8), &RunEmptyArmyEntry);
   EXPECT_EQ(GetArmyPolicyHandler(9), &RunAttackPolicy);
   EXPECT_EQ(GetArmyPolicyHandler(10), nullptr);
@@ -391,6 +391,107 @@ TEST_F(ArmyPoliciesTest, AnEscortAccompaniesItsArmyWhileItMayBeEscortedElseGives
   battle_->armies[10].flags = 0;
   Run(10);
   EXPECT_NE(battle_->armies[10].flags & 0x8000u, 0u);
+}
+
+// ------------------------------------------------------------------ policy 7
+
+// Map slot 3 stands on the fixture's line of nodes (node n on cell
+// (10 + n, 10)); side 0's base 0 holds node 2.
+class FormationPolicyTest : public ArmyPoliciesTest {
+ protected:
+  static bool& SlotActive() {
+    static bool active = false;
+    return active;
+  }
+  void SetUp() override {
+    ArmyPoliciesTest::SetUp();
+    SlotActive() = true;
+    ai_->mapSlotActive = [](int32_t slot) { return slot == 3 && SlotActive(); };
+  }
+  // The army's map slot 3 at x on the line, facing `heading`, of base 0.
+  BattleMapSlotRecord& Slot(float x, float heading) {
+    BattleMapSlotRecord& slot = battle_->mapSlots[3];
+    slot.base = 0;
+    slot.node = 2;
+    slot.last = kBattleNoRouteNode;
+    slot.heading = heading;
+    slot.position[0] = x;
+    slot.position[1] = 0.0f;
+    slot.position[2] = 10500.0f;
+    slot.position[3] = 1.0f;
+    battle_->armies[10].mapSlot = 3;
+    return slot;
+  }
+};
+
+TEST_F(FormationPolicyTest, TheArmyStandsInFrontOfItsSlotElseBehindItOffItsBasesNode) {
+  constexpr float kEast = 1.5707964f;
+  struct Case {
+    const char* name;
+    float slotX;
+    int32_t node;
+    float pointX;
+  } const cases[] = {
+      {"in front, on node 4", 13800.0f, 4, 14100.0f},
+      {"in front on the base's node 2: behind, on node 1", 12200.0f, 1, 11900.0f},
+      {"both sides on node 2: behind, on the node under the point", 12500.0f, 2, 12200.0f},
+  };
+  for (const Case& c : cases) {
+    ArmyAiRecord& record = PolicyArmy(10, 0, 1, 7);
+    Slot(c.slotX, kEast);
+    Run(10);
+    EXPECT_EQ(record.order, 12) << c.name;
+    EXPECT_EQ(record.orderGoalNode, c.node) << c.name;
+    EXPECT_NEAR(record.orderGoal.x, c.pointX, 0.01f) << c.name;
+    EXPECT_NEAR(record.orderGoal.z, 10500.0f, 0.01f) << c.name;
+  }
+}
+
+TEST_F(FormationPolicyTest, WithoutAnActiveMapSlotTheOrderIsCleared) {
+  ArmyAiRecord& record = PolicyArmy(10, 0, 1, 7);
+  Slot(13800.0f, 0.0f);
+  SetArmyOrderAtPoint(5, &record, 1, record.position, 0.0f);
+  SlotActive() = false;
+  Run(10);
+  EXPECT_EQ(record.order, 0) << "inactive slot";
+  SlotActive() = true;
+  battle_->armies[10].mapSlot = kBattleMapSlots;
+  SetArmyOrderAtPoint(5, &record, 1, record.position, 0.0f);
+  Run(10);
+  EXPECT_EQ(record.order, 0) << "no map slot";
+}
+
+TEST_F(FormationPolicyTest, ThePointsNodeFollowsItsCellsSplit) {
+  BattleMapSlotRecord slot{};
+  slot.node = kBattleNoRouteNode;
+  slot.last = kBattleNoRouteNode;
+  BattleGridCell& cell = battle_->grid[50 * kBattleGridSide + 50];
+  cell.routeNodes[0] = 8;
+  cell.routeNodes[1] = 9;
+  const hxgl::S_VECTOR4 nearCorner{50200.0f, 0.0f, 50200.0f, 1.0f};
+  const hxgl::S_VECTOR4 farCorner{50800.0f, 0.0f, 50800.0f, 1.0f};
+  struct Case {
+    const char* name;
+    uint8_t kind;
+    int32_t slotNode;
+    int32_t slotLast;
+    hxgl::S_VECTOR4 point;
+    int32_t node;
+  } const cases[] = {
+      {"unsplit: its own node", 0, kBattleNoRouteNode, kBattleNoRouteNode, farCorner, 9},
+      {"surface split, its node the slot's first", 5, 9, kBattleNoRouteNode, farCorner, 9},
+      {"surface split, its node the slot's second", 5, 4, 9, farCorner, 9},
+      {"surface split, its node not the slot's: the other part", 5, 4, 5, farCorner, 8},
+      {"diagonal split, near part", 1, kBattleNoRouteNode, kBattleNoRouteNode, nearCorner, 9},
+      {"diagonal split, far part", 1, kBattleNoRouteNode, kBattleNoRouteNode, farCorner, 8},
+  };
+  for (const Case& c : cases) {
+    cell.kind = c.kind;
+    slot.node = c.slotNode;
+    slot.last = c.slotLast;
+    EXPECT_EQ(FormationPointNode(c.point, slot), c.node) << c.name;
+  }
+  EXPECT_EQ(FormationPointNode(hxgl::S_VECTOR4{-500.0f, 0.0f, 500.0f, 1.0f}, slot), kBattleNoRouteNode) << "off the grid";
 }
 
 }  // namespace

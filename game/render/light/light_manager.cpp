@@ -115,6 +115,7 @@ void ReadRecords(const LinkDataContainer& container, const uint8_t* bytes, uint3
 // ------------------------------------------------------ 1. ring and records
 
 void FreeIndexRing::Attach(int32_t* storage, uint32_t size) {
+  Release();
   ring = storage;
   capacity = size;
   Fill();
@@ -125,6 +126,28 @@ void FreeIndexRing::Fill() {
   for (uint32_t i = 0; i < capacity; ++i) ring[i] = static_cast<int32_t>(i);
   freeCount = capacity;
   head = 0;
+}
+
+bool FreeIndexRing::Allocate(uint32_t size) {
+  Release();
+  if (size == 0) return false;
+  void* storage = GetProgramHeap().heap.AllocObject(size * static_cast<uint32_t>(sizeof(int32_t)));
+  if (storage == nullptr) return false;
+  ring = static_cast<int32_t*>(storage);
+  capacity = size;
+  ownsRing = 1;
+  Fill();
+  return true;
+}
+
+void FreeIndexRing::Release() {
+  if (ownsRing == 0) return;
+  GetProgramHeap().heap.Free(ring);
+  ring = nullptr;
+  capacity = 0;
+  freeCount = 0;
+  head = 0;
+  ownsRing = 0;
 }
 
 int32_t FreeIndexRing::Take() {
@@ -214,7 +237,18 @@ LightManager::LightManager() {
   jitterPeriod = 10;
 }
 
+LightManager::~LightManager() { FreeBuffers(); }
+
 void LightManager::ClearAll() { ClearState(&state); }
+
+void LightManager::FreeBuffers() {
+  for (LightState* s : {&state, &spare}) {
+    LightPools& p = s->pools;
+    for (FreeIndexRing& ring : p.directionalRing) ring.Release();
+    p.pointRing.Release();
+    p.spotRing.Release();
+  }
+}
 
 void LightManager::InitDefaults() {
   ClearAll();

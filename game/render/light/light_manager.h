@@ -64,15 +64,23 @@ static_assert(sizeof(LightClass) == 24);
 // ViewLightRecord (frame_light_sets.h): the frame blocks carry copies.
 
 // A ring of free indices: taken from the head, returned behind the last
-// free one.
+// free one. The manager's rings sit over storage embedded in their set; a
+// ring made without storage takes it from the program heap and owns it.
 struct FreeIndexRing {
   int32_t* ring = nullptr;
   uint32_t capacity = 0;
   uint32_t freeCount = 0;
   uint32_t head = 0;
+  uint8_t ownsRing = 0;
 
   // Places the ring over `storage` (not owned) holding 0..capacity-1.
   void Attach(int32_t* storage, uint32_t size);
+  // Storage for `size` indices from the program heap, owned, holding
+  // 0..size-1. False (the ring left empty) when the heap has no room.
+  bool Allocate(uint32_t size);
+  // Frees owned storage and leaves the ring empty; a ring over embedded
+  // storage is kept as it is.
+  void Release();
   void Fill();
   // With none free the head is answered without advancing (the pools check
   // their live count first).
@@ -158,6 +166,8 @@ class LightManager {
  public:
   // Both states zeroed with their rings in place; jitter period 10.
   LightManager();
+  // FreeBuffers.
+  ~LightManager();
   LightManager(const LightManager&) = delete;
   LightManager& operator=(const LightManager&) = delete;
 
@@ -176,6 +186,9 @@ class LightManager {
   // The current state's pools (records, outputs, rings), directional
   // outputs and slots and ambient colours.
   void ClearAll();
+  // Frees the ring storage that the pools and rows own, in both states
+  // (rings over the sets' embedded storage stay usable).
+  void FreeBuffers();
   // Per-frame animation and per-view lists.
   void Update();
 

@@ -532,4 +532,42 @@ TEST(LightManagerProcess, CreateKeepsOneManagerAndTheBoxFollowsTheSun) {
   DestroyLightManager();
 }
 
+// A ring made without storage owns heap storage and gives it back on
+// release; the manager's rings over embedded storage survive FreeBuffers.
+TEST(LightManagerProcess, OwnedRingsAreFreedAndEmbeddedRingsAreKept) {
+  ScopedProgramHeap heap(1u << 20);
+  ASSERT_TRUE(heap.ok());
+  {
+    FreeIndexRing ring;
+    EXPECT_FALSE(ring.Allocate(0));
+    ASSERT_TRUE(ring.Allocate(3));
+    EXPECT_EQ(ring.ownsRing, 1);
+    EXPECT_EQ(ring.Take(), 0);
+    EXPECT_EQ(ring.Take(), 1);
+    ring.Return(0);
+    EXPECT_EQ(ring.Take(), 2);
+    EXPECT_EQ(ring.Take(), 0);
+    ring.Release();
+    EXPECT_EQ(ring.ring, nullptr);
+    EXPECT_EQ(ring.capacity, 0u);
+    EXPECT_EQ(ring.ownsRing, 0);
+    ring.Release();  // nothing left to free
+  }
+  LightManager* manager = CreateLightManager();
+  ASSERT_NE(manager, nullptr);
+  manager->InitDefaults();
+  // A row that had been given heap storage gives it back.
+  ASSERT_TRUE(manager->spare.pools.pointRing.Allocate(kFramePointLights));
+  manager->FreeBuffers();
+  EXPECT_EQ(manager->spare.pools.pointRing.ring, nullptr);
+  EXPECT_EQ(manager->state.pools.pointRing.ring, manager->state.pools.pointRingStorage);
+  const float position[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  EXPECT_EQ(manager->AddDynamicLight(0, 0, -1, position), 0u);
+  EXPECT_EQ(manager->PointLiveCount(), 1u);
+  // Destruction frees what the rings own.
+  ASSERT_TRUE(manager->spare.pools.spotRing.Allocate(kFrameSpotLights));
+  DestroyLightManager();
+  EXPECT_EQ(GetLightManager(), nullptr);
+}
+
 }  // namespace

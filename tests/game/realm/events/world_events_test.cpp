@@ -167,6 +167,27 @@ TEST_F(WorldEvents, AMarshalBreaksOnlyWithARulerOfDistantVirtueAndARollOfThree) 
   EXPECT_EQ(Pending(), kStrategyEventNone);
 }
 
+TEST_F(WorldEvents, AMarshalFavouringTheBreakGoesFirstElseTheFirstCandidateBreaksWithoutADraw) {
+  JoinAs(21, 2, 2, 8, -1);
+  JoinAs(22, 2, 3, 8, -1);
+  Virtue(21, -50);
+  Virtue(22, -50);
+  HandleHighPostBreakEvent(&context_);
+  EXPECT_EQ(Pending(), 326);
+  EXPECT_EQ(Slot(0), 21);
+  EXPECT_EQ(GetRandomSeed(), SeedAfter(1));  // the chance only
+
+  SetRandomSeed(kSeed);
+  InitStrategyEventState(&context_.state);
+  Way(22, 7);
+  Pairs(7, {{326, 0}});
+  HandleHighPostBreakEvent(&context_);
+  EXPECT_EQ(Pending(), 326);
+  EXPECT_EQ(Slot(0), 22);
+  EXPECT_EQ(Slot(1), 20);
+  EXPECT_EQ(GetRandomSeed(), SeedAfter(1));  // a lone favouring marshal is taken without a draw
+}
+
 TEST_F(WorldEvents, ALandCommanderBreaksWithTwoGarrisonsAndNeverWhenEveryInfluenceRecordIsUsed) {
   JoinAs(11, 2, 4, 4, -1);
   JoinAs(12, 2, 6, 4, -1);
@@ -239,6 +260,18 @@ TEST_F(WorldEvents, AVagabondLeaderInALandWhoseHolderStandsThereIsNoCandidate) {
   EXPECT_EQ(Slot(10), 12);
   InitStrategyEventState(&context_.state);
   SetOfficerLand(20, 12);
+  HandleVagabondMoveEvent(&context_);
+  EXPECT_EQ(Pending(), kStrategyEventNone);
+}
+
+TEST_F(WorldEvents, AVagabondLeaderNeverMovesOnALandOfThePlayersInfluence) {
+  JoinAs(70, 5, 7, 12, -1);
+  InfluenceAt(5)->leader = 70;
+  SetLandHolder(12, 10);  // 10 rules influence 1 from land 5
+  HandleVagabondMoveEvent(&context_);
+  EXPECT_EQ(Pending(), 329);
+  InitStrategyEventState(&context_.state);
+  OfficerAt(50)->live.influence = 1;
   HandleVagabondMoveEvent(&context_);
   EXPECT_EQ(Pending(), kStrategyEventNone);
 }

@@ -134,11 +134,8 @@ bool IsSiegeBattle() {
 
 void CUiSBattleInfoListElement::Draw() {
   const int32_t id = static_cast<int32_t>(item);
-  name.SetHidden(true);
-  status.SetHidden(true);
-  level.SetHidden(true);
-  icon.SetHidden(true);
-  levelMark.SetHidden(true);
+  for (CPrimFont* font : {&name, &status, &baseName, &baseLevel}) font->SetHidden(true);
+  for (CPrimSprt* sprite : {&kindIcon, &baseKindIcon, &levelLabel}) sprite->SetHidden(true);
   if (id >= 0 && id < kBattleListFirstBase) {
     const BattleArmyRecord* army = SidedArmy(ArmyOfBattleInfoItem(id));
     if (army == nullptr) return;
@@ -151,23 +148,23 @@ void CUiSBattleInfoListElement::Draw() {
     }
     // The players' armies carry their marker.
     if (army->index == 0 || army->index == 1) {
-      SetSheetSprite(&icon, WINDOW_SHEET_MARK, army->index == 0 ? 6 : 7, {x + 237.0f, y + (army->index == 0 ? 8.0f : 26.0f)},
+      SetSheetSprite(&kindIcon, WINDOW_SHEET_MARK, army->index == 0 ? 6 : 7, {x + 237.0f, y + (army->index == 0 ? 8.0f : 26.0f)},
                      1.0f);
     }
     int32_t colour = army->side == 0 ? (cursor ? kSide0SelectedColour : kSide0Colour)
                                      : (cursor ? kSide1SelectedColour : kSide1Colour);
     if (disabled) colour = kDisabledColour;
     SetText(&name, ArmyOfficerName(*army), x + 21.0f, y + 14.0f, 24.0f, colour, 144.0f);
+    Queue(&kindIcon);
+    Queue(&status);
+    Queue(&name);
   } else if (id >= kBattleListFirstBase && id < kBattleListFirstBase + kBattleBases) {
     if (!DrawBaseInfoLine(this, id - kBattleListFirstBase)) return;
-  } else {
-    return;
+    Queue(&baseKindIcon);
+    Queue(&levelLabel);
+    Queue(&baseName);
+    Queue(&baseLevel);
   }
-  Queue(&icon);
-  Queue(&levelMark);
-  Queue(&status);
-  Queue(&name);
-  Queue(&level);
 }
 
 bool DrawBaseInfoLine(CUiSBattleInfoListElement* line, int32_t base) {
@@ -182,12 +179,12 @@ bool DrawBaseInfoLine(CUiSBattleInfoListElement* line, int32_t base) {
     colour = record->owner == 0 ? (selected ? kSide0SelectedColour : kSide0Colour)
                                 : (selected ? kSide1SelectedColour : kSide1Colour);
   }
-  SetSheetSprite(&line->icon, WINDOW_SHEET_MARK, owned ? 8 + record->owner : 10, {x + 27.0f, y + 26.0f}, 1.0f);
-  SetText(&line->name, GetBaseNameText(record->kind), x + 47.0f, y + 14.0f, 24.0f, colour, 144.0f);
-  SetSheetSprite(&line->levelMark, WINDOW_SHEET_MARK, 5, {x + 207.0f, y + 15.0f}, 1.0f);
+  SetSheetSprite(&line->baseKindIcon, WINDOW_SHEET_MARK, owned ? 8 + record->owner : 10, {x + 27.0f, y + 26.0f}, 1.0f);
+  SetText(&line->baseName, GetBaseNameText(record->kind), x + 47.0f, y + 14.0f, 24.0f, colour, 144.0f);
+  SetSheetSprite(&line->levelLabel, WINDOW_SHEET_MARK, 5, {x + 207.0f, y + 15.0f}, 1.0f);
   char figure[16];
   FormatText(figure, sizeof(figure), "%d", record->level + 1);
-  SetText(&line->level, figure, x + 244.0f, y + 15.0f, 20.0f, colour, 0.0f);
+  SetText(&line->baseLevel, figure, x + 244.0f, y + 15.0f, 20.0f, colour, 0.0f);
   return true;
 }
 

@@ -51,15 +51,21 @@ inline constexpr int32_t kBattleInfoTabBases = 2;
 class CUiSBattleInfoListElement : public CUiLineTmpl<BTL2D_BTLINFO_LIST_ID> {
  public:
   // Slot 2: an army line (its officer's name, its status label and the
-  // players' marker) or a base line (icon, kind name, level); an empty
-  // line for an item that names nothing.
+  // players' marker) or a base line (kind name, level, kind icon, level
+  // label); an empty line for an item that names nothing (520 included).
+  // Each kind of line fills and queues only its own group, so a line that
+  // turns from an army into a base never shows the other's leftovers.
   void Draw() override;
 
+  // The army group.
   CPrimFont name;
   CPrimFont status;
-  CPrimFont level;
-  CPrimSprt icon;
-  CPrimSprt levelMark;
+  CPrimSprt kindIcon;
+  // The base group (DrawBaseInfoLine).
+  CPrimFont baseName;
+  CPrimFont baseLevel;
+  CPrimSprt baseKindIcon;
+  CPrimSprt levelLabel;
 };
 
 // A base line of the list: the owner-coloured base icon, the base kind's

@@ -92,13 +92,21 @@ const char* GetCharacterPositionTabTitle(int32_t tab);
 class CDominyCharacterSelectListInfluenceTab : public CUiSimpleTabTmpl<int32_t> {
  public:
   CDominyCharacterSelectListInfluenceTab() { width = kCharacterTabWidth; }
-  void Update() override { title = GetCharacterInfluenceTabTitle(value); }
+  // The width is set again every frame: the list hands its tabs the line
+  // width before their updates run.
+  void Update() override {
+    width = kCharacterTabWidth;
+    title = GetCharacterInfluenceTabTitle(value);
+  }
 };
 
 class CDominyCharacterSelectListPositionTab : public CUiSimpleTabTmpl<DOMINY_CHARACTER_SELECT_LIST_TAB_ID> {
  public:
   CDominyCharacterSelectListPositionTab() { width = kCharacterTabWidth; }
-  void Update() override { title = GetCharacterPositionTabTitle(value); }
+  void Update() override {
+    width = kCharacterTabWidth;
+    title = GetCharacterPositionTabTitle(value);
+  }
 };
 
 // The name an officer list shows: officers in the edit range given by the
@@ -116,7 +124,7 @@ bool IsCharacterSelectEditName(int32_t officer);
 // 11 for the name of an edit record that copies another officer.
 int32_t CharacterLineColour(bool marked, bool cursor, bool copies);
 
-class CDominyCharacterSelectLine : public CUiLineTmpl<int32_t> {
+class CDominyCharacterSelectLine : public CUiLineTmpl<BUSHOU_ID> {
  public:
   void Draw() override;
 

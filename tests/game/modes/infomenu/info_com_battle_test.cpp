@@ -266,7 +266,15 @@ TEST_F(InfoComBattleTest, LinesAndDetailsOfAnyItemDrawSafely) {
   for (int32_t item : {-1, 0, 1, 249, 250, 499, 500, 503, 519, 520, 521, INT32_MAX}) {
     line.item = static_cast<BTL2D_BTLINFO_LIST_ID>(item);
     line.Draw();
-    EXPECT_EQ(line.name.IsHidden(), item != 0 && (item < 500 || item > 519)) << item;
+    // Only the group of the entry's kind shows: item 0 is an army, 500..519
+    // are bases, and 520 (like anything outside the item space) is neither.
+    const bool base = item >= 500 && item <= 519;
+    EXPECT_EQ(line.name.IsHidden(), item != 0) << item;
+    EXPECT_TRUE(line.kindIcon.IsHidden()) << "army 5 is not a player's army";
+    EXPECT_EQ(line.baseName.IsHidden(), !base) << item;
+    EXPECT_EQ(line.baseLevel.IsHidden(), !base) << item;
+    EXPECT_EQ(line.baseKindIcon.IsHidden(), !base) << item;
+    EXPECT_EQ(line.levelLabel.IsHidden(), !base) << item;
   }
   const struct {
     int32_t tab;
@@ -372,7 +380,7 @@ TEST_F(InfoComBattleTest, TheNamedPanelsStackAndRefuseWhatNamesNothing) {
   EXPECT_FALSE(DrawBaseInfoLine(&line, 20));
   EXPECT_FALSE(DrawBaseInfoLine(nullptr, 3));
   EXPECT_TRUE(DrawBaseInfoLine(&line, 3));
-  EXPECT_FALSE(line.level.IsHidden());
+  EXPECT_FALSE(line.baseLevel.IsHidden());
 }
 
 TEST(BattleInfoOrder, TargetsExistOnlyInRange) {

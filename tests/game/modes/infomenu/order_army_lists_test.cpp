@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "game/ui/draw_list_2d.h"
@@ -101,6 +102,31 @@ TEST_F(OrderArmyListsTest, BaseHeadersAreFilledWhenBuiltAndArmyHeadersBeforeEach
     index->entries[1].text = "stale";
     index->BeforeDraw();
     EXPECT_EQ(std::string(index->entries[1].text), "");
+  }
+}
+
+// The order list shows all five orders at once yet still holds a sixth
+// line object; the five target lists differ only in their header, so their
+// lines are built and chained alike.
+TEST_F(OrderArmyListsTest, TheListsHoldOneLineObjectMoreThanTheyShow) {
+  OrderArmyOrderList orders;
+  EXPECT_EQ(std::size(orders.lines), 6u);
+  EXPECT_EQ(std::size(orders.linePushStore), 6u);
+  OrderArmyArmyList armies;
+  OrderArmyAllyArmyList allies;
+  OrderArmyEnemyArmyList enemies;
+  OrderArmyAllyBaseList allyBases;
+  OrderArmyEnemyBaseList enemyBases;
+  EXPECT_EQ(std::size(armies.lines), 11u);
+  EXPECT_EQ(std::size(allies.lines), 11u);
+  EXPECT_EQ(std::size(enemies.lines), 11u);
+  EXPECT_EQ(std::size(allyBases.lines), 11u);
+  EXPECT_EQ(std::size(enemyBases.lines), 11u);
+  for (const auto* chain : {&armies.lines[0], &allies.lines[0], &enemies.lines[0], &allyBases.lines[0],
+                            &enemyBases.lines[0]}) {
+    int32_t linked = 1;
+    for (const CUiLineBase* at = chain; at->next != nullptr; at = at->next) ++linked;
+    EXPECT_EQ(linked, 11);
   }
 }
 

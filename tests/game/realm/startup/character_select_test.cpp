@@ -422,10 +422,34 @@ TEST_F(CharacterSelectTest, EachWindowDrawsWhatItsStateAllows) {
   line.Draw();
   EXPECT_EQ(Get2DDrawListCount(), 0);
   line.active = true;
-  line.item = 5;
+  line.item = static_cast<BUSHOU_ID>(5);
   line.Draw();
   EXPECT_EQ(Get2DDrawListCount(), 1);
   Reset2DDrawList();
+}
+
+// The list's two-row tab: the influence row starts with its arrows on and
+// the position row with them off; every update puts the influence row 32
+// above the tab and brings both rows back to 294 wide, whatever width they
+// were handed in between.
+TEST(CharacterSelectTabs, TheRowsStartApartAndKeepTheirWidth) {
+  CUiTwoTabTmpl<int32_t, DOMINY_CHARACTER_SELECT_LIST_TAB_ID, CDominyCharacterSelectListInfluenceTab,
+                CDominyCharacterSelectListPositionTab>
+      tab;
+  EXPECT_TRUE(tab.upperTab.active);
+  EXPECT_FALSE(tab.lowerTab.active);
+  EXPECT_EQ(tab.upperTab.width, 294.0f);
+  EXPECT_EQ(tab.lowerTab.width, 294.0f);
+  tab.upperTab.width = 268.0f;
+  tab.lowerTab.width = 268.0f;
+  tab.x = 10.0f;
+  tab.y = 100.0f;
+  tab.Update();
+  EXPECT_EQ(tab.upperTab.width, 294.0f);
+  EXPECT_EQ(tab.lowerTab.width, 294.0f);
+  EXPECT_EQ(tab.upperTab.y, 68.0f);
+  EXPECT_EQ(tab.lowerTab.y, 100.0f);
+  EXPECT_EQ(tab.lowerTab.x, 10.0f);
 }
 
 }  // namespace character_select

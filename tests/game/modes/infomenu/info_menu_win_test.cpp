@@ -36,6 +36,7 @@
 #include "game/data/state/state_services.h"
 #include "game/data/state/system_option_record.h"
 #include "game/data/state/table13_record.h"
+#include "game/modes/infomenu/im_sub_menu.h"
 #include "game/modes/infomenu/info_menu_pause.h"
 #include "game/modes/infomenu/info_menu_state.h"
 #include "game/realm/realm_services.h"
@@ -311,6 +312,22 @@ TEST_F(InfoMenuWinTest, ACloseAtOnceEndsAnyMoveSoTheNextOpeningIsNotSwallowed) {
     command.Open(1, 0, 1);
     EXPECT_EQ(command.menuState, kSubMenuOpening) << "the next decide opens it";
     command.menuState = kSubMenuClosed;
+  }
+}
+
+TEST_F(InfoMenuWinTest, OnlyTheMovingStateWordsHoldTheMenu) {
+  // The menu finishes a close as soon as its command is idle: the idle
+  // words (0, 3 and the pages' 4 and 7) and any word above 9 do not hold it.
+  struct Case {
+    int32_t state;
+    bool moving;
+  };
+  const Case cases[] = {{0, false}, {1, true},  {2, true},  {3, false}, {4, false}, {5, true},
+                        {6, true},  {7, false}, {8, true},  {9, true},  {10, false}, {-1, false}};
+  CIMPlainSubMenu command;
+  for (const Case& c : cases) {
+    command.menuState = c.state;
+    EXPECT_EQ(command.IsInTransition(), c.moving) << c.state;
   }
 }
 

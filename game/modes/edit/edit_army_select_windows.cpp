@@ -14,6 +14,7 @@
 #include "game/modes/edit/edit_file_ops.h"
 #include "game/modes/edit/edit_param_desc.h"
 #include "game/modes/edit/model_viewer_context.h"
+#include "game/render/view/view_module_gallery.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/dominy_window.h"
 #include "game/ui/ui_services.h"
@@ -163,6 +164,9 @@ void CEditArmyDesignSelCtrl::Open(int32_t open, int32_t, int32_t) {
   if (help.helpMessage >= 0) SetSelectorHelp(help.helpMessage);
   if (CEditHorseInfoStatusWin* status = StatusPanel()) status->Activate(kTransitionOpenAtOnce);
   ShowDesign(design);
+  // A model on the edit viewer may be turned, but not zoomed or held at a
+  // fixed distance; the banner stands on the stage, not on the viewer.
+  if (kind != EDIT_KIND_FLAG) SetEditViewerControls(true, false, false);
 }
 
 void CEditArmyDesignSelCtrl::OnListEvent(int32_t event) {

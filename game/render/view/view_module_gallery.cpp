@@ -251,6 +251,14 @@ void SetGalleryToggleEnabled(bool on) {
   }
 }
 
+void SetEditViewerControls(bool input, bool zoom, bool toggle) {
+  if (CViewModuleGallery* module = SlotZeroGallery([](int32_t k) { return k == 12; })) {
+    module->inputEnabled = input ? 1 : 0;
+    module->zoomEnabled = zoom ? 1 : 0;
+    module->toggleEnabled = toggle ? 1 : 0;
+  }
+}
+
 void UpdateGalleryAngles(bool absolute, bool relative) {
   if (CViewModuleGallery* module = SlotZeroGallery([](int32_t k) { return k == 4 || k == 12; })) {
     module->UpdateAngles(absolute, relative);

@@ -90,6 +90,10 @@ void SetGalleryInputEnabled(bool on);
 void DisableGalleryZoom();
 // The fixed-distance toggle allowed (kind 4); kind 12 can only forbid it.
 void SetGalleryToggleEnabled(bool on);
+// The edit viewer's (kind 12) three control bytes: input, zoom and the
+// fixed-distance toggle, as the edit lists set them when they put a model
+// on show. Nothing in other kinds.
+void SetEditViewerControls(bool input, bool zoom, bool toggle);
 // CViewModuleGallery::UpdateAngles (kinds 4 and 12).
 void UpdateGalleryAngles(bool absolute, bool relative);
 // Queries: the current record (kinds 4, 5, 12, 13; else null), the yaw

@@ -23,6 +23,9 @@
 #include "game/modes/edit/edit_record_ops.h"
 #include "game/modes/edit/model_viewer_context.h"
 #include "game/modes/edit/edit_work_blocks.h"
+#include "game/render/view/camera_view.h"
+#include "game/render/view/view_module_gallery.h"
+#include "game/render/view/view_module_slots.h"
 #include "game/modes/gallery/keyboard_text.h"
 #include "game/ui/keyboard_win.h"
 #include "game/ui/list_data_base.h"
@@ -580,6 +583,47 @@ TEST_F(EditArmyMenuCtrlTest, ReturningFromASubEditorDropsItsCameraRequest) {
   EXPECT_EQ(viewer->cameraPreset, 0);
   EXPECT_EQ(viewer->cameraFlags, 0);
   EXPECT_EQ(world_.help, kArmyMenuHelpDefault);
+}
+
+// Opening the soldier or horse selector over the edit viewer (kind 12)
+// lets the player turn the model but not zoom or fix the distance; the
+// banner selector and the other gallery kinds leave the camera's controls
+// as they were.
+TEST_F(EditArmyMenuCtrlTest, ModelSelectorsSetTheEditViewersControls) {
+  struct Case {
+    const char* name;
+    int32_t viewKind;
+    int32_t item;
+    uint8_t input, zoom, toggle;  // the module's bytes once opened
+  } const cases[] = {
+      {"soldier on the edit viewer", 12, ARMY_MENU_SOLDIER, 1, 0, 0},
+      {"horse on the edit viewer", 12, ARMY_MENU_HORSE, 1, 0, 0},
+      {"banner on the edit viewer", 12, ARMY_MENU_BANNER, 0, 1, 1},
+      {"soldier on the gallery camera", 4, ARMY_MENU_SOLDIER, 0, 1, 1},
+  };
+  ViewModuleSlots* slots = CreateViewModuleSlots();
+  ASSERT_NE(slots, nullptr);
+  slots->AllocateStorage();
+  CView camera;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CreateViewModule(0, slots, c.viewKind, &camera);
+    auto* gallery = dynamic_cast<CViewModuleGallery*>(slots->active[0]);
+    ASSERT_NE(gallery, nullptr);
+    ASSERT_EQ(gallery->inputEnabled, 0);
+    ASSERT_EQ(gallery->zoomEnabled, 1);
+    ASSERT_EQ(gallery->toggleEnabled, 1);
+    Event(c.item, kArmyEventDecide);
+    ASSERT_NE(ctrl_.inputChild, &ctrl_.menu);
+    EXPECT_EQ(gallery->inputEnabled, c.input);
+    EXPECT_EQ(gallery->zoomEnabled, c.zoom);
+    EXPECT_EQ(gallery->toggleEnabled, c.toggle);
+    auto* selector = dynamic_cast<CEditArmyDesignSelCtrl*>(ctrl_.inputChild);
+    ASSERT_NE(selector, nullptr);
+    selector->OnListEvent(kArmyEventCancel);
+    ASSERT_EQ(ctrl_.inputChild, &ctrl_.menu);
+  }
+  DestroyViewModuleSlots();
 }
 
 }  // namespace edit_army_menu_ctrl_test

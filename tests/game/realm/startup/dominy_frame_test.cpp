@@ -105,6 +105,67 @@ TEST_F(DominyFrameTest, EntryResetsTheRealmMakesTheStartRecordAndQueuesTheJob) {
   EXPECT_EQ(GetCurrentDominyFrame(), frame_);
 }
 
+// The entry opens the frame's message window unless it is opening or
+// open already; only a closed one starts its counters afresh.
+TEST_F(DominyFrameTest, EntryOpensTheMessageWindowOnlyWhenItIsNotOpen) {
+  struct Case {
+    const char* name;
+    int32_t state;
+    int32_t kind;         // the record's kind before the entry
+    int32_t stateAfter;
+    int32_t kindAfter;
+    int32_t wordsAfter;   // counter, blink and delay afterwards
+  } const cases[] = {
+      {"closed", kUiHidden, 0, kUiOpening, kWindowKindTakesOwner, 0},
+      {"closing", kUiClosing, 0, kUiOpening, kWindowKindTakesOwner, 5},
+      {"opening", kUiOpening, 0, kUiOpening, 0, 5},
+      {"open", kUiShown, 0, kUiShown, 0, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearJob();
+    WindowOpenRecord& record = frame_->messageRecord;
+    record = WindowOpenRecord{};
+    record.state = c.state;
+    record.kind = c.kind;
+    record.counter = 5;
+    record.blink = 5;
+    record.delay = 5;
+    frame_->OnEnter();
+    EXPECT_EQ(record.state, c.stateAfter);
+    EXPECT_EQ(record.kind, c.kindAfter);
+    EXPECT_EQ(record.counter, c.wordsAfter);
+    EXPECT_EQ(record.blink, c.wordsAfter);
+    EXPECT_EQ(record.delay, c.wordsAfter);
+    ClearJob();
+    frame_->OnLeave();
+  }
+}
+
+// Each run of the frame starts from a fresh start record, whatever the
+// configuration wrote into the last one, and waits for its own job.
+TEST_F(DominyFrameTest, EachRunStartsWithAFreshStartRecord) {
+  for (int32_t run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    frame_->tablesReady.store(1);
+    frame_->OnEnter();
+    const StartRecord* record = GetStartRecord();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->words[START_WORD_DIFFICULTY], -1);
+    EXPECT_EQ(record->words[START_WORD_OPTION1], 1);
+    for (int32_t w = START_WORD_OPTION2; w < kStartRecordWords; ++w) EXPECT_EQ(record->words[w], 0) << w;
+    EXPECT_EQ(frame_->tablesReady.load(), 0);
+    EXPECT_EQ(GetBackReadResult(0, &DominyFrameLoadJob), kBackReadQueued);
+    StartConfigChoice choice;
+    choice.difficulty = 3;
+    choice.bonuses[0] = 1;
+    WriteStartRecord(choice);
+    ClearJob();
+    frame_->OnLeave();
+    EXPECT_EQ(GetStartRecord(), nullptr);
+  }
+}
+
 TEST_F(DominyFrameTest, ANewGameRunsFromLoadingToTheStartWithTheDefaultScenario) {
   frame_->OnEnter();
   for (uint32_t state : {kBackReadQueued, kBackReadRunning}) {

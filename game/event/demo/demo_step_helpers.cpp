@@ -131,6 +131,19 @@ int32_t GetCurrentBgmNumber() {
   return manager != nullptr ? manager->GetNumber() : -1;
 }
 
+// ---------------------------------------------------- character holders
+
+int32_t DemoCharaSlots[kDemoCharaSlotCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                               -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                               -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                               -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+
+int32_t CountFilledDemoSlots() {
+  int32_t n = 0;
+  while (n < kDemoCharaSlotCount && DemoCharaSlots[n] >= 0) ++n;
+  return n;
+}
+
 // ------------------------------------------------------------------- cuts
 
 bool IsInDemoCutSpan(float from, float to, float t) { return from <= t && (to < 0.0f || t <= to); }

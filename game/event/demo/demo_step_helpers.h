@@ -4,7 +4,8 @@
 // running demo, the scene-state queries, the demo's music cues and the
 // per-demo scene cuts.
 //
-// Sections: requests and flags, the scene-state queries, music, cuts.
+// Sections: requests and flags, the scene-state queries, music, character
+// holders, cuts.
 //
 // Threads: the thread that steps the scene frame; the scene's load request
 // byte is written under the scene's lock, as the reads kicker takes it.
@@ -72,6 +73,16 @@ void DemoBgmVolumeShift(CBGMManager* manager, bool loud);
 void DemoPlaySecondBgm(int32_t mode, int32_t number, float fadeInMs, float fadeOutMs);
 // The number the main track plays; -1 without the BGM manager.
 int32_t GetCurrentBgmNumber();
+
+// ---------------------------------------------------- character holders
+
+// The demo's table of character-resource holders: the officer whose
+// character resource pair an entry's resources were loaded for, -1 for an
+// empty slot. Filled from the front; the first empty slot ends it.
+inline constexpr int32_t kDemoCharaSlotCount = 72;
+extern int32_t DemoCharaSlots[kDemoCharaSlotCount];
+// The number of leading filled slots (it stops at the first empty one).
+int32_t CountFilledDemoSlots();
 
 // ------------------------------------------------------------------- cuts
 

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -255,6 +257,23 @@ TEST_F(DemoScenePlayTest, ARequestIsTakenAtOnceOnlyByAnIdleScene) {
   GetGameModeState()->flagsA.fetch_or(0x80000000u);
   RequestDemoEntry(&scene(), 5);
   EXPECT_EQ(scene().state, 0);
+}
+
+// The holders are counted from the front up to the first empty slot; a
+// filled slot behind a gap is not counted, and a full table gives all 72.
+TEST(DemoCharaSlotsTest, OnlyTheLeadingFilledSlotsAreCounted) {
+  struct Case {
+    std::vector<int32_t> officers;
+    int32_t count;
+  } cases[] = {{{}, 0}, {{12}, 1}, {{0, 7, 2102}, 3}, {{4, -1, 9}, 1}, {{-1, 5}, 0}};
+  for (const Case& c : cases) {
+    std::fill(std::begin(DemoCharaSlots), std::end(DemoCharaSlots), -1);
+    for (size_t i = 0; i < c.officers.size(); ++i) DemoCharaSlots[i] = c.officers[i];
+    EXPECT_EQ(CountFilledDemoSlots(), c.count) << c.officers.size();
+  }
+  std::fill(std::begin(DemoCharaSlots), std::end(DemoCharaSlots), 3);
+  EXPECT_EQ(CountFilledDemoSlots(), kDemoCharaSlotCount);
+  std::fill(std::begin(DemoCharaSlots), std::end(DemoCharaSlots), -1);
 }
 
 // Music that already plays is not restarted: only the main fader moves,

@@ -59,8 +59,10 @@ class CUiSimpleLineModelAppreciate : public CUiSimpleLineTmpl<int32_t> {
   void Draw() override;
 };
 
+// The slot steps the 83 characters 0..82; only the window below keeps the
+// category keys off it, so the screen alone chooses the character.
 using CModelAppreciateFiltering =
-    CFilteringManagerTmpl<CFilterTmpl<&UiFilteringFunc::ModelAppreciate::IsMatchCategory, 0, 82, 1>>;
+    CFilteringManagerTmpl<CFilterTmpl<&UiFilteringFunc::ModelAppreciate::IsMatchCategory, 0, 82, 0>>;
 using CModelAppreciateList =
     CListMVCTmpl<kModelAppreciateMotions, kModelAppreciateLines, CUiSimpleLineModelAppreciate, CUiTabTmpl<int32_t>,
                  CUiIndexTmpl<0>, CListLayout<kModelAppreciateLayout>, CModelAppreciateFiltering,

@@ -19,6 +19,7 @@
 #include "game/modes/gallery/screens/gallery_frame.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/font_system.h"
+#include "game/ui/list_model/list_model_steps.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/text_arena.h"
 #include "game/ui/ui_services.h"
@@ -57,6 +58,21 @@ TEST(GalleryModelListTest, CameraModeFreezesTheCursorAndTheDecide) {
     EXPECT_FALSE(list->OnNextCategory(fresh));
   }
   EXPECT_EQ(list->Data()->filtering->filters[0]->parameter, 12) << "the character stays";
+}
+
+TEST(GalleryModelListTest, TheCharacterSlotStepsEightyThreeCharacters) {
+  CModelAppreciateFiltering filtering;
+  CFilter* slot = filtering.GetFilter(0);
+  ASSERT_NE(slot, nullptr);
+  EXPECT_FALSE(slot->fixed);
+  EXPECT_EQ(slot->parameter, 0);
+  slot->SetParameter(82);
+  EXPECT_FALSE(StepFilterForward(&filtering, 0, false)) << "auto-repeat stops at 82";
+  EXPECT_EQ(slot->parameter, 82);
+  EXPECT_TRUE(StepFilterForward(&filtering, 0, true)) << "a fresh press wraps";
+  EXPECT_EQ(slot->parameter, 0);
+  EXPECT_TRUE(StepFilterBack(&filtering, 0, true));
+  EXPECT_EQ(slot->parameter, 82);
 }
 
 TEST(GalleryModelListTest, EveryMotionIsListedForEveryCharacter) {

@@ -207,6 +207,96 @@ TEST(CapsulePairTest, CapsulesAndTriangles) {
   EXPECT_NEAR(p.y - q.y, -0.05f, 1e-5f);
 }
 
+TEST(CapsulePairTest, CapsuleContactsNameSidesAndEnds) {
+  const hxgl::S_CE_CAPSULE a = {V(0, 0, 0), V(0, 1, 0), 1.0f, 0.5f};
+  struct Case {
+    const char* name;
+    hxgl::S_CE_CAPSULE second;
+    Vec onFirst, onSecond, normal;
+    uint32_t featureA, featureB;
+  } const cases[] = {
+      {"crossed side by side", {V(0.8f, 0, 0), V(0, 0, 1), 1.0f, 0.5f}, Vec{0.5f, 0, 0, 1},
+       Vec{0.3f, 0, 0, 1}, Vec{1, 0, 0, 0}, hxgl::kCeSideFeatureId, hxgl::kCeSideFeatureId},
+      {"end on end", {V(0, 2.8f, 0), V(0, 1, 0), 1.0f, 0.5f}, Vec{0, 1.5f, 0, 1}, Vec{0, 1.3f, 0, 1},
+       Vec{0, 1, 0, 0}, hxgl::MakeFeatureId(hxgl::CE_FEATURE_CORNER, 1),
+       hxgl::MakeFeatureId(hxgl::CE_FEATURE_CORNER, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    hxgl::S_CE_CONTACT contact = {};
+    ASSERT_EQ(hxgl::ContactsCapsuleCapsule(&contact, &a, &c.second), 1);
+    EXPECT_TRUE(VecClose(contact.pointA, c.onFirst, 1e-5f));
+    EXPECT_TRUE(VecClose(contact.pointB, c.onSecond, 1e-5f));
+    EXPECT_TRUE(VecClose(contact.normal, c.normal, 1e-5f));
+    EXPECT_EQ(contact.featureA, c.featureA);
+    EXPECT_EQ(contact.featureB, c.featureB);
+  }
+  hxgl::S_CE_CONTACT contact = {};
+  const hxgl::S_CE_CAPSULE far = {V(1.2f, 0, 0), V(0, 0, 1), 1.0f, 0.1f};
+  EXPECT_EQ(hxgl::ContactsCapsuleCapsule(&contact, &a, &far), 0);
+}
+
+TEST(CapsulePairTest, SegmentEndingOnThePlaneCrosses) {
+  hxgl::S_PLANE_TRIANGLE floor;
+  const S_VECTOR4 v0 = V(-1, 0, 1), v1 = V(1, 0, 1), v2 = V(0, 0, -1);
+  hxgl::TriangleSetWithPlane(&floor, &v0, &v1, &v2);
+  S_VECTOR4 p, q;
+  // One end exactly on the plane: the product is 0, so the ray decides.
+  const hxgl::S_CE_SEGMENT onto = {V(0, 1, 0.2f), V(0, 0, 0.2f)};
+  hxgl::S_CE_SEGTRI record = {{}, &floor, &onto};
+  EXPECT_FALSE(hxgl::ClosestPointsSegmentTriangle(&p, &record, &q));
+  EXPECT_TRUE(VecClose(record.pierce, {0, 0, 0.2f, 1}));
+  const hxgl::S_CE_SEGMENT beside = {V(3, 1, 3), V(3, 0, 3)};
+  record.segment = &beside;
+  EXPECT_TRUE(hxgl::ClosestPointsSegmentTriangle(&p, &record, &q));
+  // A capsule standing on the floor overlaps it however thin it is.
+  const hxgl::S_CE_CAPSULE standing = {V(0, 0.5f, 0.2f), V(0, 1, 0), 0.5f, 0.0001f};
+  EXPECT_TRUE(hxgl::OverlapCapsuleTriangle(&standing, &floor));
+  const hxgl::S_CE_CAPSULE hovering = {V(0, 0.6f, 0.2f), V(0, 1, 0), 0.5f, 0.05f};
+  EXPECT_FALSE(hxgl::OverlapCapsuleTriangle(&hovering, &floor));
+}
+
+TEST(CapsulePairTest, PushOutOffTheTriangle) {
+  hxgl::S_PLANE_TRIANGLE floor;
+  const S_VECTOR4 v0 = V(-1, 0, 1), v1 = V(1, 0, 1), v2 = V(0, 0, -1);
+  hxgl::TriangleSetWithPlane(&floor, &v0, &v1, &v2);
+  struct Case {
+    const char* name;
+    hxgl::S_CE_CAPSULE capsule;
+    Vec onCapsule, onTriangle, normal;
+  } const cases[] = {
+      // The segment crosses: pushed up from its deepest point.
+      {"crossing", {V(0, 0.45f, 0.2f), V(0, 1, 0), 0.55f, 0.25f}, Vec{0, -0.35f, 0.2f, 1},
+       Vec{0, 0, 0.2f, 1}, Vec{0, -1, 0, 0}},
+      // The segment ends on the triangle: the centroid (0, 0, 1/3) gives the way.
+      {"end on the triangle", {V(0, 0.5f, 0), V(0, 1, 0), 0.5f, 0.25f}, Vec{0, 0, 0.25f, 1},
+       Vec{0, 0, 0, 1}, Vec{0, 0, 1, 0}},
+      // Touching, the two outputs one point: the normal runs to the axis.
+      {"lying, just touching", {V(0, 0.25f, 0.3f), V(1, 0, 0), 0.3f, 0.25f},
+       Vec{-0.3f, 0, 0.3f, 1}, Vec{-0.3f, 0, 0.3f, 1}, Vec{0, -1, 0, 0}},
+      {"standing on an end sphere", {V(0, 0.75f, 0.2f), V(0, 1, 0), 0.5f, 0.25f},
+       Vec{0, 0, 0.2f, 1}, Vec{0, 0, 0.2f, 1}, Vec{0, -1, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    S_VECTOR4 onCapsule, onTriangle, n;
+    ASSERT_TRUE(hxgl::PushOutCapsuleTriangleDirect(&c.capsule, &n, &onCapsule, &onTriangle, &floor));
+    EXPECT_TRUE(VecClose(onCapsule, c.onCapsule, 1e-5f));
+    EXPECT_TRUE(VecClose(onTriangle, c.onTriangle, 1e-5f));
+    EXPECT_TRUE(VecClose(n, c.normal, 1e-5f));
+    // The record form hands back the normal the other way round.
+    hxgl::S_CE_SEGMENT segment;
+    hxgl::CapsuleSegment(&segment, &c.capsule);
+    S_VECTOR4 raw;
+    ASSERT_TRUE(hxgl::PushOutCapsuleTriangle(&onCapsule, &floor, &c.capsule, &segment, &onTriangle, &raw));
+    EXPECT_TRUE(VecClose(raw, {-c.normal.x, -c.normal.y, -c.normal.z, 0}, 1e-5f));
+  }
+  const hxgl::S_CE_CAPSULE lifted = {V(0, 0.3f, 0.3f), V(1, 0, 0), 0.3f, 0.25f};
+  S_VECTOR4 onCapsule, onTriangle;
+  EXPECT_FALSE(hxgl::PushOutCapsuleTriangleDirect(&lifted, nullptr, &onCapsule, &onTriangle, &floor));
+  EXPECT_FALSE(hxgl::OverlapCapsuleTriangle(&lifted, &floor));
+}
+
 TEST(CylinderPairTest, TriangleNormalRunsFromTheCylinder) {
   hxgl::S_PLANE_TRIANGLE floor;
   const S_VECTOR4 v0 = V(-2, 0, 2), v1 = V(2, 0, 2), v2 = V(0, 0, -2);

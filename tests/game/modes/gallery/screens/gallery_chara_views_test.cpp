@@ -17,6 +17,9 @@
 #include "game/modes/gallery/screens/gallery_chara_look_win.h"
 #include "game/modes/gallery/screens/gallery_chara_model_win.h"
 #include "game/modes/gallery/screens/gallery_frame.h"
+#include "game/render/view/camera_view.h"
+#include "game/render/view/view_module_gallery.h"
+#include "game/render/view/view_module_slots.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/font_system.h"
 #include "game/ui/list_model/list_model_steps.h"
@@ -192,6 +195,83 @@ TEST(GalleryCostumeTest, TheSameCostumeChangesNothingAndAnotherIsStored) {
   SetGalleryCostume(&viewer, 5);
   EXPECT_EQ(viewer.costume, 5);
   SetGalleryCostume(nullptr, 5);
+}
+
+// A kind-4 gallery camera in slot 0, turned away from its defaults and in
+// its alternate (fixed-distance) mode, as the player leaves it.
+class GalleryModelCameraTest : public GalleryModelWinTest {
+ protected:
+  void BeforeLink() override {
+    GalleryModelWinTest::BeforeLink();
+    slots_ = CreateViewModuleSlots();
+    ASSERT_NE(slots_, nullptr);
+    slots_->AllocateStorage();
+    CreateViewModule(0, slots_, 4, &view_);
+    gallery_ = dynamic_cast<CViewModuleGallery*>(slots_->active[0]);
+    ASSERT_NE(gallery_, nullptr);
+    gallery_->current.yawDegrees = 30.0f;
+    gallery_->current.pitchDegrees = -10.0f;
+    gallery_->current.defaultDistance = 900.0f;
+    TurnAway();
+  }
+  void AfterTearDown() override { DestroyViewModuleSlots(); }
+  void TurnAway() {
+    gallery_->yaw = 2.0f;
+    gallery_->pitch = 0.5f;
+    gallery_->distance = 1400.0f;
+    gallery_->fixedDistance = 1;
+  }
+  void ExpectDefaults() const {
+    EXPECT_NEAR(gallery_->yaw, 30.0f * kDegreesToRadians, 1e-5f);
+    EXPECT_NEAR(gallery_->pitch, -10.0f * kDegreesToRadians, 1e-5f);
+    EXPECT_EQ(gallery_->distance, 900.0f);
+    EXPECT_EQ(gallery_->fixedDistance, 0);
+  }
+  static constexpr float kDegreesToRadians = 0.017453292f;
+
+  CView view_;
+  ViewModuleSlots* slots_ = nullptr;
+  CViewModuleGallery* gallery_ = nullptr;
+};
+
+TEST_F(GalleryModelCameraTest, TheCameraIsTheWindowsWhileItIsOpenAndClosingPutsItBack) {
+  gallery_->inputEnabled = 0;
+  win_->Open(false);
+  EXPECT_EQ(gallery_->inputEnabled, 1);
+  win_->state = kWindowOpen;
+
+  // The help text follows the camera's alternate mode in both list modes.
+  Press(0);
+  EXPECT_EQ(GetCurFrameMessageOwner(), 98);
+  Press(kGalleryModelToggleBit);
+  EXPECT_EQ(GetCurFrameMessageOwner(), 100);
+  gallery_->fixedDistance = 0;
+  Press(0);
+  EXPECT_EQ(GetCurFrameMessageOwner(), 99);
+
+  // The reset works in camera mode too and leaves camera mode on.
+  TurnAway();
+  Press(kGalleryModelResetBit);
+  EXPECT_FALSE(win_->IsListActive());
+  EXPECT_EQ(gallery_->inputEnabled, 1);
+
+  TurnAway();
+  win_->Close(false);
+  EXPECT_EQ(gallery_->inputEnabled, 0);
+  ExpectDefaults();
+}
+
+TEST_F(GalleryModelCameraTest, OnlyANewCostumePutsTheCameraBack) {
+  ModelViewerContext viewer;
+  viewer.officerId = -1;
+  viewer.costume = 3;
+  SetGalleryCostume(&viewer, 3);
+  EXPECT_EQ(gallery_->yaw, 2.0f) << "the same costume keeps the camera where it is";
+  EXPECT_EQ(gallery_->distance, 1400.0f);
+  EXPECT_EQ(gallery_->fixedDistance, 1);
+  SetGalleryCostume(&viewer, 4);
+  EXPECT_EQ(viewer.costume, 4);
+  ExpectDefaults();
 }
 
 // ---------------------------------------------------------- the picture pages ---

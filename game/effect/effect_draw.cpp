@@ -28,6 +28,10 @@ constexpr uint32_t kScreenTargetClear = hxgl::kClearColorTargets | hxgl::kClearD
 // vertex colour (its alpha stage off).
 constexpr uint32_t kTextureTimesColour = 1;
 
+// The cull mode the scene's draws after an effect class rely on
+// (clockwise faces culled).
+constexpr uint32_t kSceneCullMode = 2;
+
 uint32_t ReadBlock() {
   const RenderQueue* queue = GetRenderQueue();
   return queue != nullptr ? queue->GetReadIndex() % kRenderQueueBlocks : 0;
@@ -44,6 +48,13 @@ bool SEffectRoot::DrawClassList(uint32_t view, uint32_t drawClass, const void* l
   if (lock != nullptr) lock->Leave();
   hxgl::CDX9EffectDisplayList* list = queue->GetReadEffectBuffer(view, drawClass);
   if (list == nullptr) return false;
+  // The effects draw over the scene from the device's default states,
+  // testing depth without writing it, so one effect never hides another.
+  hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
+  if (device != nullptr) {
+    device->SetDefaultStates();
+    device->SetZWriteEnable(false);
+  }
   uint32_t* words = list->BlendWords();
   words[0] = kPassBlend0;
   words[1] = kPassBlend1;
@@ -56,6 +67,12 @@ bool SEffectRoot::DrawClassList(uint32_t view, uint32_t drawClass, const void* l
   const bool drawn = list->Draw(engineSystem->GetRenderContext(), resources.EffectShader, lights);
   words[0] = kRestBlend0;
   words[1] = kRestBlend1;
+  if (device != nullptr) {
+    // The final pass after the overlay class expects depth writes back;
+    // the scene's later draws cull clockwise faces.
+    if (drawClass == EDC_OVERLAY) device->SetZWriteEnable(true);
+    if (device->GetCachedCullMode() != kSceneCullMode) device->SetCullMode(kSceneCullMode);
+  }
   return drawn;
 }
 

@@ -313,8 +313,11 @@ struct SEffectRoot {
   // the list took when it was opened (the frame's camera of the view, the
   // root's own effect camera for the screen class). The effect system's
   // camera is left alone: the stepping thread sets it for the next frame's
-  // objects meanwhile, and the channels advance them with it. The caller applies the
-  // view's lights, device states and scene context around it. False when
+  // objects meanwhile, and the channels advance them with it. A list
+  // handed over is drawn from the device's default states with depth
+  // writes off; the overlay class turns them on again after, and every
+  // class leaves clockwise culling (cull mode 2). The caller applies the
+  // view's lights and scene context around it. False when
   // nothing was drawn; the overlay and screen classes draw only when their
   // draw-ready byte of that block is set.
   bool DrawClassList(uint32_t view, uint32_t drawClass, const void* lights);

@@ -504,6 +504,39 @@ TEST_F(EffectDrawTest, TheDrawsUseTheFramesCameraAndSkipEmptyClasses) {
   EXPECT_FALSE(root_->DrawClassList(2, EDC_MAIN, nullptr));
 }
 
+// Each class draws from the device's default states with depth writes
+// off; the overlay class turns them on again for the final pass, and every
+// class leaves clockwise culling behind.
+TEST_F(EffectDrawTest, TheClassDrawsLeaveTheDepthAndCullStatesTheSceneNeeds) {
+  ASSERT_NE(Playing(1925), nullptr);
+  ASSERT_NO_FATAL_FAILURE(StepAndSubmitAFrame());
+  ASSERT_EQ(root_->drawReady[EDC_OVERLAY][queue_->GetReadIndex() % kRenderQueueBlocks], 1);
+  struct Case {
+    const char* name;
+    bool (SEffectRoot::*draw)(uint32_t, const void*);
+    uint8_t depthWriteAfter;
+  };
+  const Case cases[] = {
+      {"main", &SEffectRoot::DrawMainEffects, 0},
+      {"overlay", &SEffectRoot::DrawOverlayEffects, 1},
+      {"screen", &SEffectRoot::DrawScreenEffects, 0},
+  };
+  for (const Case& c : cases) {
+    device_->SetZWriteEnable(true);
+    device_->SetCullMode(3);
+    (root_->*c.draw)(0, nullptr);
+    EXPECT_EQ(device_->GetCachedZWriteEnable(), c.depthWriteAfter) << c.name;
+    EXPECT_EQ(device_->GetCachedCullMode(), 2u) << c.name;
+  }
+  // A class with nothing to draw leaves the states alone.
+  root_->drawReady[EDC_OVERLAY][queue_->GetReadIndex() % kRenderQueueBlocks] = 0;
+  device_->SetZWriteEnable(false);
+  device_->SetCullMode(3);
+  EXPECT_FALSE(root_->DrawOverlayEffects(0, nullptr));
+  EXPECT_EQ(device_->GetCachedZWriteEnable(), 0);
+  EXPECT_EQ(device_->GetCachedCullMode(), 3u);
+}
+
 // The shader takes the frame's scene colour target and lighting source
 // from the root, keeps them across frames and lets them go on null; a root
 // without a shader takes nothing.

@@ -166,6 +166,10 @@ void RemoveFromIndexList(int32_t* list, int32_t* count, int32_t value) {
   for (int32_t i = 0; i < n; ++i) {
     if (list[i] != value) continue;
     for (int32_t j = i + 1; j < n; ++j) list[j - 1] = list[j];
+    // The -1 that follows a full list's entries moves down with them, so a
+    // caller reading the entry past the new count finds none, not the last
+    // officer a second time.
+    list[n - 1] = -1;
     *count = n - 1;
     return;
   }

@@ -85,8 +85,8 @@ void AppendOfficerOnce(int32_t* list, int32_t* count, int32_t officer);
 void ExcludeOfficersOfTwoInfluences(int32_t* out, int32_t* outCount, int32_t a, int32_t b, const int32_t* in,
                                     int32_t count);
 
-// Removes the first occurrence of `value`, closing the gap; the count
-// falls by one only when it was found.
+// Removes the first occurrence of `value`, closing the gap and leaving -1
+// in the freed last place; the count falls by one only when it was found.
 void RemoveFromIndexList(int32_t* list, int32_t* count, int32_t value);
 // Writes into `destination`, a fresh officer list (all 2,103 entries -1),
 // the first `sourceCount` entries of `source` that do not occur among the

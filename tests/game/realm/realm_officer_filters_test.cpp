@@ -99,6 +99,12 @@ TEST_F(RealmOfficerFilters, RemovalTakesTheFirstMatchAndThePlayersCircle) {
   EXPECT_EQ(Of(list, count), (std::vector<int32_t>{5, 6, 5, 7})) << "not listed: nothing changes";
   RemoveFromIndexList(list, &count, 5);
   EXPECT_EQ(Of(list, count), (std::vector<int32_t>{6, 5, 7}));
+  EXPECT_EQ(list[3], -1) << "the freed place holds none, not 7 again";
+  int32_t single[] = {8};
+  count = 1;
+  RemoveFromIndexList(single, &count, 8);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(single[0], -1) << "an emptied list's first entry is none";
 
   Player()->secondOfficer = 21;
   SetOfficerPairEntry(22, 1, Player());

@@ -246,9 +246,8 @@ void PrepareLoadedBattleData(BattleDataBlock* block) {
     ResetUnitRuntimeList(simulation);
     std::memset(simulation->workArea, 0, sizeof simulation->workArea);
     std::memset(simulation->cellSets, 0, sizeof simulation->cellSets);
+    PrepareBlockedCells(*block, simulation);
   }
-  // Not run: the blocked-cell bitmap (BuildBlockedCellBitmap) waits for
-  // the battle simulation's cell and steepness tests and its bitmap.
   if (TestAppBusyState() || GetGameSystem()->IsQuitting()) return;
 
   LinkAreasToRouteNodes(block);

@@ -46,10 +46,11 @@
 // base share constants (their files' layouts are not fixed), nor the item
 // placements and the bases' gate states (battle_tables.h). Not built, so
 // not run: the request armies' placement and the set-up entries' fill from
-// the request's slots, the kind-11 officer numbering, the blocked cells
-// (BuildBlockedCellBitmap waits for the simulation's cell and steepness
-// tests; the simulation block's unit list and work areas are reset), the
-// bases' guard soldiers (the simulation's guard deployment).
+// the request's slots, the kind-11 officer numbering, the bases' guard
+// soldiers (the simulation's guard deployment). The simulation block's
+// unit list and work areas are reset, and the blocked cells
+// (PrepareBlockedCells) are marked once the simulation's cell and
+// steepness tests are installed.
 //
 // PlaceBattleCameras runs after the preparation, only when the files
 // loaded: the players' binding, army 1's withdrawal with one player and

@@ -182,6 +182,12 @@ struct BattleSceneServices {
   // size; false when the slot holds none. Awaits the stage set's objects;
   // absent: every slot keeps its constructed place.
   bool (*stageSlotObject)(int32_t slot, float outPosition[3], float* outSize) = nullptr;
+  // The battle simulation's two tests of the blocked-cell bitmap: whether
+  // grid cell (x, z) is left out of the test, and whether the ground at
+  // point (x, z) is too steep to walk. Await the simulation's cell and
+  // steepness tests; absent (either one): the bitmap stays cleared.
+  bool (*blockedCellExcluded)(int32_t x, int32_t z) = nullptr;
+  bool (*groundTooSteep)(float x, float z) = nullptr;
 
   // ---- the battle begin step (battle_begin_step.h)
   // Each awaits its owner; absent: the step is skipped.

@@ -1,6 +1,7 @@
 #include "game/battle/scene/route_preparation.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "game/battle/mode/battle_grid_queries.h"
@@ -13,6 +14,7 @@
 #include "game/battle/scene/battle_step_ops.h"
 #include "game/battle/scene/battle_task_schedule.h"
 #include "game/battle/scene/switch_table.h"
+#include "game/battle/sim/battle_sim_block.h"
 #include "game/data/state/battle_setup.h"
 
 namespace {
@@ -256,4 +258,18 @@ void BuildBlockedCellBitmap(const BattleDataBlock& block, const BlockedCellTests
       }
     }
   }
+}
+
+bool PrepareBlockedCells(const BattleDataBlock& block, BattleSimBlock* simulation) {
+  const BattleSceneServices& services = GetBattleSceneServices();
+  if (simulation == nullptr || services.blockedCellExcluded == nullptr || services.groundTooSteep == nullptr) {
+    return false;
+  }
+  // The plane is bytes with bit n at bit n mod 8 of byte n / 8: the same
+  // bytes as the bitmap's words on this little-endian host.
+  static_assert(sizeof(BlockedCellBitmap::words) == sizeof(simulation->cellSets[0]));
+  BlockedCellBitmap bitmap;
+  BuildBlockedCellBitmap(block, {services.blockedCellExcluded, services.groundTooSteep}, &bitmap);
+  std::memcpy(simulation->cellSets[0], bitmap.words, sizeof bitmap.words);
+  return true;
 }

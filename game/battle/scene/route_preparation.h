@@ -16,14 +16,17 @@
 //
 // Not built, for their owners, so they do not run: the route tables'
 // reverse links. The stage object slots read the stage set's objects
-// through BattleSceneServices::stageSlotObject. BuildBlockedCellBitmap is built
-// but has no caller: its cell and steepness tests come from the battle
-// simulation, which does not have them yet.
+// through BattleSceneServices::stageSlotObject. The blocked-cell bitmap
+// takes its cell and steepness tests from the battle simulation through
+// BattleSceneServices (blockedCellExcluded, groundTooSteep); until both
+// are installed the preparation leaves the bitmap cleared.
 
 #include <cstdint>
 
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/scene/battle_data_setup.h"
+
+struct BattleSimBlock;
 
 // Grid cell kinds the route preparation reads.
 inline constexpr uint8_t kCellKindOpen = 0;
@@ -93,3 +96,9 @@ struct BlockedCellTests {
 // cell's corner) are too steep.
 void BuildBlockedCellBitmap(const BattleDataBlock& block, const BlockedCellTests& tests,
                             BlockedCellBitmap* bitmap);
+// The preparation's blocked-cell bitmap: BuildBlockedCellBitmap with the
+// simulation's tests from BattleSceneServices, written into the
+// simulation block's blocked-cell plane (cellSets[0], bit z x 128 + x).
+// False, the plane untouched, without a simulation block or without both
+// tests.
+bool PrepareBlockedCells(const BattleDataBlock& block, BattleSimBlock* simulation);

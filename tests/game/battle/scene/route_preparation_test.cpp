@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "engine/core/memory/program_heap.h"
@@ -17,6 +19,7 @@
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/battle_task_schedule.h"
 #include "game/battle/scene/switch_table.h"
+#include "game/battle/sim/battle_sim_block.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/game_singletons.h"
 #include "tests/support/battle_route_map.h"
@@ -657,6 +660,54 @@ TEST(BlockedCellBitmapTest, CellsAreBlockedByKindOrBySteepGround) {
     EXPECT_EQ(bitmap.IsBlocked(c.x, c.z), c.blocked) << c.x << ", " << c.z;
   }
   EXPECT_FALSE(bitmap.IsBlocked(50, 60));
+}
+
+bool PlaneBit(const BattleSimBlock& sim, int32_t x, int32_t z) {
+  const int32_t bit = z * kBattleGridSide + x;
+  return (sim.cellSets[0][bit / 8] >> (bit % 8) & 1u) != 0;
+}
+
+// The preparation's plane is the one the simulation's cell searches read
+// (bit z x 128 + x of cellSets[0]); without both tests it stays as the
+// reset left it rather than marking cells on a made-up answer.
+TEST(BlockedCellBitmapTest, PreparationWritesTheSimulationPlaneOnlyWithBothTests) {
+  ScopedBattleData data;
+  for (int& points : g_steepPoints) points = 0;
+  for (BattleGridCell& cell : data->grid) cell.kind = kCellKindOpen;
+  data->grid[0 * kBattleGridSide + 9].kind = 3;
+  data->grid[70 * kBattleGridSide + 5].kind = 3;
+  data->grid[3 * kBattleGridSide + 2].kind = 4;  // excluded
+  g_steepPoints[127 * kBattleGridSide + 126] = 12;
+  auto sim = std::make_unique<BattleSimBlock>();
+
+  struct Case {
+    bool excluded;
+    bool steep;
+    bool prepared;
+  };
+  const Case cases[] = {{true, true, true}, {false, true, false}, {true, false, false}};
+  for (const Case& c : cases) {
+    std::memset(sim->cellSets, 0, sizeof sim->cellSets);
+    sim->cellSets[1][0] = 0x5a;
+    BattleSceneServices services;
+    if (c.excluded) services.blockedCellExcluded = &ExcludeCellTwoThree;
+    if (c.steep) services.groundTooSteep = &SteepByTable;
+    ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> installed;
+    InstallBattleSceneServices(&services);
+    EXPECT_EQ(PrepareBlockedCells(*data.get(), sim.get()), c.prepared);
+    EXPECT_EQ(PlaneBit(*sim, 9, 0), c.prepared);
+    EXPECT_EQ(PlaneBit(*sim, 5, 70), c.prepared);
+    EXPECT_EQ(PlaneBit(*sim, 126, 127), c.prepared);
+    EXPECT_FALSE(PlaneBit(*sim, 2, 3));
+    EXPECT_FALSE(PlaneBit(*sim, 70, 5));
+    EXPECT_EQ(sim->cellSets[1][0], 0x5a);
+  }
+  BattleSceneServices services;
+  services.blockedCellExcluded = &ExcludeCellTwoThree;
+  services.groundTooSteep = &SteepByTable;
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> installed;
+  InstallBattleSceneServices(&services);
+  EXPECT_FALSE(PrepareBlockedCells(*data.get(), nullptr));
 }
 
 }  // namespace

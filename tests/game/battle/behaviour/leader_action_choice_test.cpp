@@ -315,6 +315,36 @@ TEST_F(LeaderActionChoiceTest, TheHoldRangeRuleMeasuresFromTheGuardPoint) {
   EXPECT_FALSE(IsTargetBeyondHoldRange(&block_->behaviour, Targets()));
 }
 
+// Near its guard point a unit is still beyond its hold only on the route
+// node of the base its army's map slot names; a slot or base index past
+// its table names no base at all.
+TEST_F(LeaderActionChoiceTest, TheHoldRangeBaseNodeNeedsASlotAndBaseInRange) {
+  struct Case {
+    const char* name;
+    int32_t mapSlot;
+    int32_t base;
+    bool beyond;
+  };
+  const Case cases[] = {
+      {"slot 63, base 19", 63, 19, true},
+      {"slot 0, base 0", 0, 0, true},
+      {"slot 64 is past the slots", 64, 2, false},
+      {"a negative slot", -1, 2, false},
+      {"base 20 is none", 5, 20, false},
+      {"a negative base", 5, -1, false},
+  };
+  Guard() = {true, hxgl::S_VECTOR4{unit_->position.x, 0.0f, unit_->position.z, 1.0f}};
+  unit_->node = 11;
+  for (const Case& c : cases) {
+    data_->armies[3].mapSlot = c.mapSlot;
+    for (BattleMapSlotRecord& slot : data_->mapSlots) slot.base = kBattleNoBase;
+    for (BattleBaseRecord& base : data_->bases) base.routeNode = kBattleNoRouteNode;
+    if (c.mapSlot >= 0 && c.mapSlot < kBattleMapSlots) data_->mapSlots[c.mapSlot].base = c.base;
+    if (c.base >= 0 && c.base < kBattleBases) data_->bases[c.base].routeNode = 11;
+    EXPECT_EQ(IsTargetBeyondHoldRange(&block_->behaviour, Targets()), c.beyond) << c.name;
+  }
+}
+
 TEST_F(LeaderActionChoiceTest, TheRulesDrawInTheirOrder) {
   // A unit that reaches the end of the chain draws for the level chance,
   // the near player, the free actor and the partner: four draws.

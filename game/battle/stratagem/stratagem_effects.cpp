@@ -627,10 +627,15 @@ bool SendToFrontierBaseEffect(StratagemBoard* board, int32_t index, int32_t entr
     const BattleBaseRecord& base = c.block->bases[b];
     return base.owner == owner && IsBaseValid(base) && base.connected != 0;
   };
+  // The candidates come in the order of the enemy's base list (its main
+  // bases first), which the random pick below relies on; an entry the
+  // list still names for a base the enemy no longer holds is passed over.
+  const BattleSideBaseList& list = c.block->requestSetup.sideBases[enemy];
   int32_t candidates[kBattleBases];
   int32_t count = 0;
-  for (int32_t b = 0; b < kBattleBases; ++b) {
-    if (!isFront(b, enemy)) continue;
+  for (int32_t i = 0; i < std::clamp(list.count, 0, kSideBaseListCapacity) && count < kBattleBases; ++i) {
+    const int32_t b = list.entries[i];
+    if (b >= kBattleBases || !isFront(b, enemy)) continue;
     for (const uint8_t n : c.block->bases[b].neighbours) {
       if (n < kBattleBases && isFront(n, side)) {
         candidates[count++] = b;

@@ -79,7 +79,8 @@ bool OrderFarthestEnemyToCaster(StratagemBoard* board, int32_t record, int32_t e
 
 // Kind 19: the caster is moved to a free cell of an enemy front base (one
 // joined to the enemy's lines, linked to a base of the casting side joined
-// to its own), chosen at random; without one, the enemy's main base.
+// to its own), chosen at random among them in the order of the enemy's
+// base list; without one, the enemy's main base.
 bool SendToFrontierBaseEffect(StratagemBoard* board, int32_t record, int32_t entry);
 // Kind 22: the caster is moved to a free cell of its side's main base's
 // route node (a player's army by its warp request).

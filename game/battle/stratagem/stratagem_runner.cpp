@@ -65,34 +65,6 @@ struct HandlerTable {
 };
 constexpr HandlerTable kEffectHandlers{};
 
-void TriggerOfficerStratagem(StratagemBoard* board, int32_t index, ActiveStratagem& record) {
-  switch (CheckGatheringTime(board, index)) {
-    case 0: {
-      if (IsSide(record.side)) board->remainingSeconds[record.side] = -1;
-      BattleDataBlock* block = GetBattleDataBlock();
-      if (block != nullptr && record.caster >= 0 && record.caster < kBattleSideSetupEntries && record.itemSlot >= 0 &&
-          record.itemSlot < kSideSetupItemSlots) {
-        block->sideSetup[record.caster].itemStates[record.itemSlot].state = 2;
-      }
-      ReleaseChosenArmies(board, index);
-      ClearGatheringMarks(board, index);
-      PostGatheringEndMessage(record.caster, record.stratagem);
-      record.state = kStratagemCleared;
-      return;
-    }
-    case 1:
-      if (StartStratagemScene(board, index)) return;
-      [[fallthrough]];
-    case 2:
-      ReleaseChosenArmies(board, index);
-      ClearGatheringMarks(board, index);
-      ExecuteStratagem(board, index);
-      return;
-    default:
-      return;
-  }
-}
-
 void WatchTrap(StratagemBoard* board, int32_t index, ActiveStratagem& record) {
   switch (CheckTrap(board, index)) {
     case 0:
@@ -231,12 +203,43 @@ void ExecuteStratagem(StratagemBoard* board, int32_t index) {
   }
 }
 
+void TriggerOfficerStratagem(StratagemBoard* board, int32_t index) {
+  ActiveStratagem* found = GetActiveStratagem(board, index);
+  if (found == nullptr) return;
+  ActiveStratagem& record = *found;
+  switch (CheckGatheringTime(board, index)) {
+    case 0: {
+      if (IsSide(record.side)) board->remainingSeconds[record.side] = -1;
+      BattleDataBlock* block = GetBattleDataBlock();
+      if (block != nullptr && record.caster >= 0 && record.caster < kBattleSideSetupEntries && record.itemSlot >= 0 &&
+          record.itemSlot < kSideSetupItemSlots) {
+        block->sideSetup[record.caster].itemStates[record.itemSlot].state = 2;
+      }
+      ReleaseChosenArmies(board, index);
+      ClearGatheringMarks(board, index);
+      PostGatheringEndMessage(record.caster, record.stratagem);
+      record.state = kStratagemCleared;
+      return;
+    }
+    case 1:
+      if (StartStratagemScene(board, index)) return;
+      [[fallthrough]];
+    case 2:
+      ReleaseChosenArmies(board, index);
+      ClearGatheringMarks(board, index);
+      ExecuteStratagem(board, index);
+      return;
+    default:
+      return;
+  }
+}
+
 void TriggerStratagem(StratagemBoard* board, int32_t index) {
   ActiveStratagem* record = GetActiveStratagem(board, index);
   if (record == nullptr) return;
   const int32_t mode = StratagemActivationMode(GetStratagemRow(record->stratagem));
   if (mode == kActivateGathering) {
-    TriggerOfficerStratagem(board, index, *record);
+    TriggerOfficerStratagem(board, index);
   } else if (mode == kActivateTrap) {
     WatchTrap(board, index, *record);
   }

@@ -34,6 +34,14 @@ inline constexpr int32_t kStratagemWatchTicks = 60;
 void StepStratagemInstances(StratagemBoard* board, int32_t frameTicks);
 // One watch of waiting record `record` by its row's activation mode.
 void TriggerStratagem(StratagemBoard* board, int32_t record);
+// The gathering's watch of record `record` (activation mode 0), by what
+// CheckGatheringTime answers: 0 the gathering fails (its side's remaining
+// seconds -1, the caster's item slot state 2, its withdrawn armies let go,
+// its marks cleared, the end message posted, the record ended unfired);
+// 1 time is up, so the record fires unless its demo scene starts (or is
+// still playing) first; 2 the withdrawn armies are let go, the marks
+// cleared and the record fires; 3 it waits. Nothing for a bad record.
+void TriggerOfficerStratagem(StratagemBoard* board, int32_t record);
 // Fires record `record`. A gathering stratagem of a player's army counts
 // in the battle data block's playerStratagemCasts (kept at 9999 or less);
 // any stratagem of a player's army counts in the realm player record's use

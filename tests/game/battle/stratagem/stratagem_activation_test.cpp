@@ -200,6 +200,60 @@ TEST_F(StratagemActivationTest, GatheringWithTooFewAlliesFailsAndEndsAtItsNextWa
   EXPECT_EQ(QueuedIds(kStratagemNoticeEventId).size(), 1u);  // the end message
 }
 
+// One watch of a waiting gathering, by what its time check answers: a
+// failed gathering gives its slot up unfired, one with time left waits,
+// one whose time is up fires at once or hands over to its scene first.
+TEST_F(StratagemActivationTest, GatheringWatchFailsWaitsFiresOrStartsItsScene) {
+  g_castsShown = 0;
+  services_->playStratagemAtArmy = [](int32_t, int32_t) { ++g_castsShown; };
+  FieldArmy(1, 0, 0.0f, 0.0f);
+  struct Case {
+    const char* name;
+    bool failed;
+    int16_t seconds;  // the time limit
+    int16_t scene;
+    int32_t state;
+    int32_t slotState;
+    int32_t remaining;
+    int32_t shown;
+    int32_t startedScene;
+  } const cases[] = {
+      {"failed", true, 10, 27, kStratagemCleared, 2, -1, 0, -1},
+      {"time left", false, 10, 27, kStratagemWaiting, 1, 9, 0, -1},
+      {"time up", false, 0, 27, kStratagemCleared, 1, 0, 1, -1},
+      {"time up with a scene", false, 0, 20, kStratagemSceneWaiting, 1, 0, 0, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetNow(0);
+    ConstructStratagemInstanceSet(&board_);
+    g_castsShown = 0;
+    g_startedScene = -1;
+    GatheringRow(63, 0, 0);
+    Row(63, 40, c.seconds);
+    Row(63, 56, c.scene);
+    ASSERT_EQ(Start(1, 63), 0);
+    StepStratagemInstances(&board_, 1);  // armed: state 1
+    ASSERT_EQ(board_.records[0].state, kStratagemWaiting);
+    board_.records[0].failed = c.failed ? 1 : 0;
+    ClearBattleEventSystem(GetBattleEventSystem());  // the start's notices
+
+    SetNow(60);
+    TriggerOfficerStratagem(&board_, 0);
+    EXPECT_EQ(board_.records[0].state, c.state);
+    EXPECT_EQ(data_->sideSetup[1].itemStates[0].state, c.slotState);
+    EXPECT_EQ(board_.remainingSeconds[0], c.remaining);
+    EXPECT_EQ(g_castsShown, c.shown);
+    EXPECT_EQ(g_startedScene, c.startedScene);
+    // Only the failure posts the gathering's end message here.
+    EXPECT_EQ(QueuedIds(kStratagemNoticeEventId).empty(), !c.failed);
+  }
+  // No board, or a record outside the 20: nothing.
+  TriggerOfficerStratagem(nullptr, 0);
+  TriggerOfficerStratagem(&board_, kStratagemRecords);
+  TriggerOfficerStratagem(&board_, -1);
+}
+
 TEST_F(StratagemActivationTest, GatheringMarksOwnBasesAndALostBaseCancelsIt) {
   GatheringRow(62, 0, 2);
   for (int32_t b = 0; b < 3; ++b) PlaceBase(b, 0, 1000.0f * float(b) + 500.0f, 500.0f);

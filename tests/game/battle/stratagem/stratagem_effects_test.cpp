@@ -740,6 +740,7 @@ TEST_F(StratagemEffectsTest, SingleCandidateChoicesLeaveTheGeneratorAlone) {
   data_->routeNodes[3].position[0] = 3500.0f;
   data_->routeNodes[3].position[2] = 9500.0f;
   GetGridCell(9, 3)->routeNodes[1] = 3;
+  data_->requestSetup.sideBases[1] = {{3}, 1};
   Cast(9, 2, 0);
 
   struct Case {
@@ -979,6 +980,8 @@ TEST_F(StratagemEffectsTest, FrontierMoveTakesAnEnemyFrontBaseBesideAnOwnOneElse
   data_->bases[3].neighbours[0] = 2;
   data_->bases[4].neighbours[0] = 6;
   data_->sides[1].homeBase = 5;
+  // The enemy's base list, its main base first.
+  data_->requestSetup.sideBases[1] = {{5, 3, 4}, 3};
   for (const int32_t b : {3, 5}) {
     data_->bases[b].routeNode = static_cast<uint8_t>(b);
     data_->routeNodes[b].position[0] = data_->bases[b].position[0];
@@ -1001,6 +1004,45 @@ TEST_F(StratagemEffectsTest, FrontierMoveTakesAnEnemyFrontBaseBesideAnOwnOneElse
   data_->armies[2].position[0] = 1.0f;
   Run(19);
   EXPECT_EQ(data_->armies[2].position[0], 1.0f);
+}
+
+// The front bases are drawn from in the order of the enemy's base list,
+// not by base index, so that one draw picks the same base as the list
+// says; a base the list names that the enemy no longer holds is passed
+// over.
+TEST_F(StratagemEffectsTest, FrontierMoveDrawsInTheOrderOfTheEnemysBaseList) {
+  PlaceBase(2, 0, 2500.0f, 9500.0f);
+  PlaceBase(3, 1, 3500.0f, 9500.0f);
+  PlaceBase(7, 1, 7500.0f, 9500.0f);
+  PlaceBase(8, 0, 8500.0f, 9500.0f);  // own, yet still on the enemy's list
+  for (const int32_t b : {2, 3, 7, 8}) data_->bases[b].connected = 1;
+  data_->bases[3].neighbours[0] = 2;
+  data_->bases[7].neighbours[0] = 2;
+  data_->bases[8].neighbours[0] = 2;
+  for (const int32_t b : {3, 7}) {
+    data_->bases[b].routeNode = static_cast<uint8_t>(b);
+    data_->routeNodes[b].position[0] = data_->bases[b].position[0];
+    data_->routeNodes[b].position[2] = data_->bases[b].position[2];
+    GetGridCell(9, b)->routeNodes[1] = static_cast<uint8_t>(b);
+  }
+  data_->requestSetup.sideBases[1] = {{8, 7, 3}, 3};
+  FieldArmy(2, 0, 20000.0f, 20000.0f);
+  Cast(9, 2, 0);
+  for (const uint32_t seed : {1u, 2u, 3u, 4u, 77u, 1234u}) {
+    SetRandomSeed(seed);
+    const uint32_t draw = RandomInt(2);
+    SetRandomSeed(seed);
+    Run(19);
+    const float expected = draw == 0 ? 7500.0f : 3500.0f;
+    EXPECT_EQ(data_->armies[2].position[0], expected) << seed;
+    // One draw for the two candidates, none more.
+    SetRandomSeed(seed);
+    RandomInt(2);
+    const uint32_t after = GetRandomSeed();
+    SetRandomSeed(seed);
+    Run(19);
+    EXPECT_EQ(GetRandomSeed(), after) << seed;
+  }
 }
 
 // The allies' tests: a caster of side 0 whose group 10 stands on route

@@ -5,6 +5,10 @@
 #include <utility>
 
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/game_mode_services.h"
+#include "game/data/state/battle_setup.h"
+#include "game/data/state/equip_item_record.h"
+#include "game/data/state/realm_player_record.h"
 
 namespace {
 
@@ -24,6 +28,21 @@ constexpr int32_t kStrongestScoredState = 1;
 BattleSideRecord* SideOf(int32_t side) {
   BattleDataBlock* block = GetBattleDataBlock();
   return block != nullptr && IsSide(side) ? &block->sides[side] : nullptr;
+}
+
+// The armies below this one may answer their side pairs' second values.
+constexpr int32_t kPairedArmyLimit = 120;
+// Where pair A and pair B lie among a side's six set-up values.
+constexpr int32_t kSidePairAFirst = 0;
+constexpr int32_t kSidePairBFirst = 4;
+
+int32_t SideValueOfPair(const BattleArmyRecord* army, int32_t first) {
+  const BattleSideRecord* side = army != nullptr ? SideOf(army->side) : nullptr;
+  if (side == nullptr) return -1;
+  const int32_t index = army->index;
+  const bool second = index >= 0 && index < kPairedArmyLimit && GetGameModeServices().workAreaArmyEntry(index) != 0 &&
+                      FindSetupOfficer(index, GetBattleSetup(), nullptr);
+  return side->setupValues[first + (second ? 1 : 0)];
 }
 
 int32_t EntryWeight(const BattleDataBlock& block, int32_t entry, int32_t preferred) {
@@ -106,6 +125,10 @@ void NudgeSideBalance(int32_t side, int32_t referenceSide) {
   if (d > 200) return;
   AddSideBalance(side, d < -199 ? 2 : 1);
 }
+
+int32_t GetSideValuePairA(const BattleArmyRecord* army) { return SideValueOfPair(army, kSidePairAFirst); }
+
+int32_t GetSideValuePairB(const BattleArmyRecord* army) { return SideValueOfPair(army, kSidePairBFirst); }
 
 // -------------------------------------------------------------------- bases
 
@@ -210,4 +233,14 @@ void SortSetupEntriesByWeight(int32_t* entries, int32_t count, int32_t preferred
     }
     if (best != i) std::swap(entries[i], entries[best]);
   }
+}
+
+// ------------------------------------------------------------------ players
+
+float ItemScaleFor18() {
+  const RealmPlayerRecord* player = GetRealmPlayerRecord();
+  if (player == nullptr || !IsInByteList(kScaledEquipItem, player)) return 1.0f;
+  const EquipItemRecord* item = GetTable128Entry(GetEquipItemTable(), kScaledEquipItem);
+  if (item == nullptr) return 1.0f;
+  return static_cast<float>(GetEquipItemField(item, EQUIP_ITEM_VALUE_A)) * 0.01f;
 }

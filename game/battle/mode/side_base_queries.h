@@ -16,6 +16,7 @@
 
 #include <cstdint>
 
+struct BattleArmyRecord;
 struct BattleBaseRecord;
 struct BattleDataBlock;
 
@@ -45,6 +46,15 @@ void AddSideBalance(int32_t side, int32_t delta);
 // than 199 below it gains 2, one within -199..200 of it gains 1, one more
 // than 200 above gains nothing; nothing for the reference side itself.
 void NudgeSideBalance(int32_t side, int32_t referenceSide);
+// The two 16-bit value pairs the battle set-up gives a side
+// (CopySetupSidePairs): pair A in its setup values 0 and 1, pair B in 4
+// and 5. Each answers for the army's side the pair's second value when the
+// army is below 120, its entry in the battle scene's army table is not 0
+// (GameModeServices::workAreaArmyEntry) and the current battle set-up has
+// a slot keyed by it (FindSetupOfficer); otherwise the first value. -1 for
+// a null army or one without a side.
+int32_t GetSideValuePairA(const BattleArmyRecord* army);
+int32_t GetSideValuePairB(const BattleArmyRecord* army);
 
 // -------------------------------------------------------------------- bases
 
@@ -103,3 +113,12 @@ bool IsSetupEntryAboveThreshold(int32_t entry, int32_t thresholdThousandths);
 // only on a strictly greater weight. Entries outside 0..41 weigh 0 (or 1
 // when preferred).
 void SortSetupEntriesByWeight(int32_t* entries, int32_t count, int32_t preferred);
+
+// ------------------------------------------------------------------ players
+
+// The equipment item whose value scales a battle amount, and that scale:
+// while the realm player's six equipped item bytes hold item 18, its item
+// row's second 16-bit value (EQUIP_ITEM_VALUE_A) in hundredths; otherwise,
+// or without the player record or the item table, 1.0.
+inline constexpr int32_t kScaledEquipItem = 18;
+float ItemScaleFor18();

@@ -13,7 +13,14 @@
 #include <vector>
 
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/game_mode_services.h"
+#include "game/data/state/battle_setup.h"
+#include "game/data/state/equip_item_record.h"
+#include "game/data/state/game_singletons.h"
+#include "game/data/state/realm_player_record.h"
 #include "tests/support/scoped_battle_data.h"
+#include "tests/support/scoped_program_heap.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -286,6 +293,84 @@ TEST(SideBaseQueriesTest, SetupEntriesSortByWeight) {
   SortSetupEntriesByWeight(equal.data(), 3, -1);
   EXPECT_EQ(equal, (std::vector<int32_t>{5, 6, 7}));
   SortSetupEntriesByWeight(nullptr, 3, 0);
+}
+
+// The army table entries the battle scene's work area would hold: armies
+// 3 and 119 have one.
+int32_t SideBaseQueriesWorkEntry(int32_t army) { return army == 3 || army == 119 ? 1 : 0; }
+
+TEST(SideBaseQueriesTest, SideValuePairsAnswerTheSecondValueOnlyForAWorkAreaArmyInTheSetup) {
+  ScopedProgramHeap heap(64 * 1024);
+  ASSERT_TRUE(heap.ok());
+  ScopedServices<&GetGameModeServices, &InstallGameModeServices> services;
+  ScopedBattleData data;
+  for (int32_t i = 0; i < 6; ++i) data->sides[1].setupValues[i] = static_cast<int16_t>(10 + i);
+  BattleArmyRecord army = data->armies[3];
+  army.index = 3;
+  army.side = 1;
+  // Without the work area's table every army takes the first values.
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+  EXPECT_EQ(GetSideValuePairA(&army), 10);
+  EXPECT_EQ(GetSideValuePairB(&army), 14);
+
+  services->workAreaArmyEntry = SideBaseQueriesWorkEntry;
+  EXPECT_EQ(GetSideValuePairA(&army), 10) << "no battle set-up: the first value";
+  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+  GetBattleSetup()->sides[0].slots[2].positionKey = 3;
+  GetBattleSetup()->sides[1].slots[0].positionKey = 119;
+  EXPECT_EQ(GetSideValuePairA(&army), 11);
+  EXPECT_EQ(GetSideValuePairB(&army), 15);
+
+  const struct Case {
+    int32_t index;
+    int32_t side;
+    int32_t pairA;
+  } cases[] = {
+      {119, 1, 11},  // the last army that may answer the second value
+      {120, 1, 10},  // an army of 120 or above always answers the first
+      {5, 1, 10},    // no entry in the work area's table
+      {3, 0, -1},    // side 0's values are still unset (-1)
+      {3, 2, -1},    // no side
+  };
+  for (const Case& c : cases) {
+    army.index = c.index;
+    army.side = c.side;
+    EXPECT_EQ(GetSideValuePairA(&army), c.pairA) << "army " << c.index << " side " << c.side;
+  }
+  GetBattleSetup()->sides[0].slots[2].positionKey = 250;
+  army.index = 3;
+  army.side = 1;
+  EXPECT_EQ(GetSideValuePairB(&army), 14) << "no set-up slot keyed by the army";
+  EXPECT_EQ(GetSideValuePairA(nullptr), -1);
+  ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+}
+
+TEST(SideBaseQueriesTest, ItemScaleFollowsTheEquippedItem18) {
+  ScopedProgramHeap heap(256 * 1024);
+  ASSERT_TRUE(heap.ok());
+  ReleaseGameSingleton(GAME_SINGLETON_REALM_PLAYER_RECORD);
+  ReleaseEquipItemTable();
+  EXPECT_EQ(ItemScaleFor18(), 1.0f) << "no realm player record";
+
+  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_REALM_PLAYER_RECORD));
+  RealmPlayerRecord* player = GetRealmPlayerRecord();
+  SetByteListEntry(player, 5, kScaledEquipItem);
+  EXPECT_EQ(ItemScaleFor18(), 1.0f) << "no item table";
+
+  ASSERT_TRUE(AllocateEquipItemTable());
+  EquipItemRecord* item = GetTable128Entry(GetEquipItemTable(), kScaledEquipItem);
+  ASSERT_NE(item, nullptr);
+  item->word0 = 900;  // the first 16-bit value is not the scale
+  item->valueA = 150;
+  EXPECT_FLOAT_EQ(ItemScaleFor18(), 1.5f);
+  SetByteListEntry(player, 5, 17);
+  EXPECT_EQ(ItemScaleFor18(), 1.0f) << "item 18 not equipped";
+  SetByteListEntry(player, 0, kScaledEquipItem);
+  item->valueA = 0;
+  EXPECT_EQ(ItemScaleFor18(), 0.0f) << "an equipped item of value 0 scales to nothing";
+
+  ReleaseEquipItemTable();
+  ReleaseGameSingleton(GAME_SINGLETON_REALM_PLAYER_RECORD);
 }
 
 }  // namespace

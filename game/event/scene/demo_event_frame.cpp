@@ -327,19 +327,27 @@ void CDemoEventFrame::DrawHolding() {
 void CDemoEventFrame::BeginPlay() {
   BeginScene();
   ResetDemoFramePads();
+  // The music is asked for before the battle sound runs again, so its
+  // first update chooses it at once.
   SetBattleBgmRequest(ScenarioBgm());
+  ResumeBattleSound();
   ClearPadButtons(GetPadStateBlock());
 }
 
 void CDemoEventFrame::ResumePlay() {
   ClearPadButtons(GetPadStateBlock());
+  // The skip question held the battle sound with the demo's own.
+  ResumeBattleSound();
 }
 
 void CDemoEventFrame::BeginHold() {
   ResetDemoFramePads();
+  // Only the repeat starts over: the skip button that opened the question
+  // is still down, and a pad put at rest would report it pressed again to
+  // the question's window.
   if (PadStateBlock* pads = GetPadStateBlock()) {
-    ResetPad(pads, 0);
-    ResetPad(pads, 1);
+    ResetPadRepeat(pads, 0);
+    ResetPadRepeat(pads, 1);
   }
 }
 

@@ -19,6 +19,7 @@
 #include "game/app/game_system.h"
 #include "game/app/mode_services.h"
 #include "game/app/render_systems.h"
+#include "game/battle/hud/hud_services.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/data/archive/back_readers.h"
@@ -371,6 +372,31 @@ TEST_F(DemoEventFrameTest, ThePlayingLateStepStartsTheFramesActorListsEmpty) {
     for (uint32_t counter : manager->drawSet.lists.counters[0]) EXPECT_EQ(counter, c.counter) << "phase " << c.phase;
   }
   DestroyActorSystem();
+}
+
+// The playing late step runs the player sides' update before the demo's
+// 2D layers and the player marker before the frame's block is submitted;
+// the other phases run neither.
+TEST_F(DemoEventFrameTest, ThePlayingLateStepRunsThePlayerSidesAndThePlayerMarker) {
+  ScopedServices<&GetHudServices, &InstallHudServices> hud;
+  hud->updatePlayerSides = [] { g_steps += "sides "; };
+  hud->drawPlayerMarker = [] { g_steps += "marker "; };
+  struct Case {
+    int32_t phase;
+    const char* steps;
+  };
+  const Case cases[] = {{kDemoFramePlaying, "sides marker "}, {kDemoFrameLoading, ""}, {kDemoFrameHolding, ""}};
+  for (const Case& c : cases) {
+    g_steps.clear();
+    Enter(c.phase);
+    frame_->PrepareDraw();
+    EXPECT_EQ(g_steps, c.steps) << "phase " << c.phase;
+  }
+  // Unset, both are skipped.
+  hud->updatePlayerSides = nullptr;
+  hud->drawPlayerMarker = nullptr;
+  Enter(kDemoFramePlaying);
+  frame_->PrepareDraw();
 }
 
 TEST_F(DemoEventFrameTest, StartAndEndPrepareTheFrameAndGiveItsFlagsBack) {

@@ -352,6 +352,22 @@ TEST_F(DemoEventFrameTest, TheHeldPictureIsVeiledOnlyUnderTheHeldFlag) {
     EXPECT_TRUE(frame_->sprites[2].IsHidden());
     // Nothing captured the scene: the picture sprite draws nothing.
     EXPECT_TRUE(frame_->sprites[0].IsHidden());
+    // The picture's copy is drawn unscaled with its own shader and blend;
+    // the veil untextured, unscaled and without the depth preset.
+    const PrimHeader picture = frame_->sprites[0].header;
+    EXPECT_EQ(PrimShaderMode(picture), 2u);
+    EXPECT_EQ(PrimOutputPreset(picture), 5u);
+    EXPECT_EQ(PrimScaleMode(picture), 0u);
+    if (held) {
+      const CPrimSprt& veil = frame_->sprites[1];
+      EXPECT_EQ(PrimShaderMode(veil.header), kPrimShaderModeUntextured);
+      EXPECT_EQ(PrimDepthPreset(veil.header), 0u);
+      EXPECT_EQ(PrimScaleMode(veil.header), 0u);
+      EXPECT_EQ(veil.colour.r + veil.colour.g + veil.colour.b, 0);
+      EXPECT_EQ(veil.colour.a, 128);
+      EXPECT_EQ(veil.x1, 1280.0f);
+      EXPECT_EQ(veil.y1, 720.0f);
+    }
   }
 }
 

@@ -178,6 +178,17 @@ void ResetPad(PadStateBlock* block, int32_t pad) {
   StopMotors(record);
 }
 
+void ResetPadRepeat(PadStateBlock* block, int32_t pad) {
+  if (block == nullptr || pad < 0) return;
+  for (int32_t p = 0; p < kPadCount; ++p) {
+    if (pad < kPadCount && p != pad) continue;
+    PadRecord& record = block->pads[p];
+    record.repeat = 0;
+    memset(record.holdTimers, 0, sizeof record.holdTimers);
+    memset(record.repeatTimers, 0, sizeof record.repeatTimers);
+  }
+}
+
 void ResetPads(PadStateBlock* block) {
   if (block == nullptr) return;
   for (int32_t p = 0; p < kPadCount; ++p) DisconnectPad(block, p);

@@ -100,6 +100,12 @@ void InitPadStateBlock(PadStateBlock* block);
 // capable.
 void ResetPad(PadStateBlock* block, int32_t pad);
 void ResetPads(PadStateBlock* block);
+// The pad's auto-repeat started again: the repeat word and every button's
+// hold and repeat timers 0, so a button still held repeats only after a
+// fresh delay. The held and pressed words and last frame's held bits stay,
+// so a button held through the call is no new press. Pad 2 or above does
+// both pads.
+void ResetPadRepeat(PadStateBlock* block, int32_t pad);
 
 // ---------------------------------------------------------- the frame steps ---
 

@@ -432,7 +432,9 @@ struct HudServices {
   void (*namePlateOptions)(int32_t out[2]) = nullptr;
 
   // The steps of the battle scene's late step that lie with other owners;
-  // each null one is skipped (BattleSceneLateStep, hud_draw.h).
+  // each null one is skipped (BattleSceneLateStep, hud_draw.h). The demo
+  // event frame's playing late step runs the player sides and the player
+  // marker too (CDemoEventFrame::LateUpdatePlaying).
   // The mode's shared per-frame effect and actor step. The battle scene
   // installs ReleaseModeSharedResources (game/app/scene_common.h).
   void (*sharedEffectStep)() = nullptr;

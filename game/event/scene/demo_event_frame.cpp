@@ -12,6 +12,7 @@
 #include "game/app/scene_common.h"
 #include "game/app/scene_render_passes.h"
 #include "game/app/scene_render_systems.h"
+#include "game/battle/hud/hud_services.h"
 #include "game/battle/mode/battle_value_helpers.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_data_setup.h"
@@ -258,10 +259,17 @@ void CDemoEventFrame::UpdateHolding() {
 void CDemoEventFrame::LateUpdatePlaying() {
   // The actors' lists of this frame start empty before the views fill them.
   ReleaseModeSharedResources();
+  // The player sides and the player marker are the battle scene's late
+  // steps too: one member each serves both scenes once its owner installs
+  // it.
+  const HudServices& hud = GetHudServices();
+  if (hud.updatePlayerSides != nullptr) hud.updatePlayerSides();
   // The demo's 2D layers are queued before the frame's block takes the
   // draw list's ranges.
   DemoSystem::Draw2D();
   PrepareViews();
+  // Into the block being written, before its submission closes it.
+  if (hud.drawPlayerMarker != nullptr) hud.drawPlayerMarker();
   EndFrameBlock();
   // After the views' submission: the stage objects' owners follow the
   // actors of this step, then the model objects given up five frames ago
@@ -327,19 +335,27 @@ void CDemoEventFrame::DrawHolding() {
 void CDemoEventFrame::BeginPlay() {
   BeginScene();
   ResetDemoFramePads();
+  // The music is asked for before the battle sound runs again, so its
+  // first update chooses it at once.
   SetBattleBgmRequest(ScenarioBgm());
+  ResumeBattleSound();
   ClearPadButtons(GetPadStateBlock());
 }
 
 void CDemoEventFrame::ResumePlay() {
   ClearPadButtons(GetPadStateBlock());
+  // The skip question held the battle sound with the demo's own.
+  ResumeBattleSound();
 }
 
 void CDemoEventFrame::BeginHold() {
   ResetDemoFramePads();
+  // Only the repeat starts over: the skip button that opened the question
+  // is still down, and a pad put at rest would report it pressed again to
+  // the question's window.
   if (PadStateBlock* pads = GetPadStateBlock()) {
-    ResetPad(pads, 0);
-    ResetPad(pads, 1);
+    ResetPadRepeat(pads, 0);
+    ResetPadRepeat(pads, 1);
   }
 }
 

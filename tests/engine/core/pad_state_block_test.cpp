@@ -552,6 +552,47 @@ TEST_F(PadStateTest, ClearingTheButtonsDropsTheFramesInputButNoNewPressFollows) 
   ClearPadButtons(nullptr);
 }
 
+// A pause entered while a button is down starts its repeat over; the
+// button stays held, so it is not pressed again when the pause's window
+// reads the pad.
+TEST_F(PadStateTest, ResettingTheRepeatRestartsItsDelayWithoutANewPress) {
+  struct Case {
+    int32_t pad;
+    bool pad0Reset;
+    bool pad1Reset;
+  };
+  const Case cases[] = {{0, true, false}, {1, false, true}, {2, true, true}, {7, true, true}, {-1, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pad);
+    ResetPads(&block_);
+    Hold(0x8, 0);
+    Hold(0x8, 1);
+    // Up to a frame on which the held button repeats.
+    for (int32_t frame = 0; frame < 20; ++frame) Frame();
+    ASSERT_NE(GetRepeat(&block_, 0) & 0x8u, 0u);
+    ASSERT_NE(GetRepeat(&block_, 1) & 0x8u, 0u);
+    ResetPadRepeat(&block_, c.pad);
+    const bool reset[2] = {c.pad0Reset, c.pad1Reset};
+    for (int32_t pad = 0; pad < 2; ++pad) {
+      EXPECT_EQ(GetRepeat(&block_, pad) == 0, reset[pad]) << pad;
+      EXPECT_EQ(block_.pads[pad].holdTimers[3] == 0, reset[pad]) << pad;
+      EXPECT_EQ(GetHeld(&block_, pad), 0x8u) << pad;
+    }
+    // Held through the reset: no new press, and the next repeat waits the
+    // whole delay again.
+    std::vector<int32_t> repeats;
+    for (int32_t frame = 1; frame <= 16; ++frame) {
+      Frame();
+      EXPECT_EQ(GetPressed(&block_, 0), 0u) << frame;
+      if (GetRepeat(&block_, 0) & 0x8u) repeats.push_back(frame);
+    }
+    if (c.pad0Reset) {
+      EXPECT_EQ(repeats, (std::vector<int32_t>{16}));
+    }
+  }
+  ResetPadRepeat(nullptr, 0);
+}
+
 TEST_F(PadStateTest, NullBlockAndBadIndexesAreHarmless) {
   UpdateInput(nullptr);
   BuildPadStates(nullptr);

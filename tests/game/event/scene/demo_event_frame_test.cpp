@@ -19,6 +19,7 @@
 #include "game/app/game_system.h"
 #include "game/app/mode_services.h"
 #include "game/app/render_systems.h"
+#include "game/battle/hud/hud_services.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/data/archive/back_readers.h"
@@ -36,13 +37,22 @@
 #include "game/ui/screen_render_textures.h"
 #include "game/ui/ui_state.h"
 #include "game/ui/ui_services.h"
+#include "platform/testkit/audio_capture.h"
+#include "sound/front_end/sound_device.h"
+#include "sound/managers/battle_sound_manager.h"
 #include "tests/engine/core/memory/system_fixture.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/game/app/frame_world.h"
 #include "tests/support/scene_effects_fixture.h"
 #include "tests/support/scoped_services.h"
+#include "tests/support/test_allocator.h"
 
 namespace {
+
+class DemoFrameSoundAllocator : public TestAllocator {
+ public:
+  bool IsThreadSafe() override { return true; }
+};
 
 bool g_skipOpen = false;
 // The steps of the frame as the services see them, in order.
@@ -238,14 +248,27 @@ TEST_F(DemoEventFrameTest, TheSceneLoadStartsTheEffectsThePlayUpdatesThemAndTheR
   EXPECT_EQ(effects.updates(), 2);
 }
 
-TEST_F(DemoEventFrameTest, EnteringAndLeavingTheHoldPutsThePadsAtRest) {
+// The skip button that opened the question is still down when the hold
+// begins: its repeat starts over, but it stays held, so the question's
+// window does not see it pressed again. Back in play the frame's buttons
+// are dropped.
+TEST_F(DemoEventFrameTest, EnteringTheHoldRestartsTheRepeatAndLeavingItDropsTheButtons) {
   Enter(kDemoFramePlaying);
-  world_->pads->pads[0].pressed = 0x10;
-  world_->pads->pads[1].pressed = 0x20;
+  for (PadRecord& pad : world_->pads->pads) {
+    pad.held = pad.previousHeld = 0x8;
+    pad.repeat = 0x8;
+    pad.holdTimers[3] = 16;
+    pad.repeatTimers[3] = 2;
+  }
   frame_->ChangePhase(kDemoFrameHolding);
   EXPECT_EQ(frame_->GetPhase(), kDemoFrameHolding);
-  EXPECT_EQ(world_->pads->pads[0].pressed, 0u);
-  EXPECT_EQ(world_->pads->pads[1].pressed, 0u);
+  for (const PadRecord& pad : world_->pads->pads) {
+    EXPECT_EQ(pad.repeat, 0u);
+    EXPECT_EQ(pad.holdTimers[3], 0);
+    EXPECT_EQ(pad.repeatTimers[3], 0);
+    EXPECT_EQ(pad.held, 0x8u);
+    EXPECT_EQ(pad.previousHeld, 0x8u) << "a button held through the hold's start is no new press";
+  }
   world_->pads->pads[0].pressed = 0x10;
   frame_->ChangePhase(kDemoFramePlaying);
   EXPECT_EQ(world_->pads->pads[0].pressed, 0u);
@@ -270,6 +293,46 @@ TEST_F(DemoEventFrameTest, ResumingThePlayDropsThePadsHeldAndRepeatedButtons) {
   }
 }
 
+// The play's start and its return from the hold run the battle sound
+// again (the demo held it); the start first asks for the music of the
+// request's scenario, none without one.
+TEST_F(DemoEventFrameTest, StartingAndResumingThePlayRunTheBattleSoundAgain) {
+  pf::testkit::AudioCapture audio;
+  DemoFrameSoundAllocator allocator;
+  hxgl::SoundDeviceCreateParam param;
+  param.flags = 0x180000;
+  param.groupCount = 1;
+  hxgl::CSoundDevice* sound = hxgl::CreateSoundDevice(&param, &allocator);
+  ASSERT_NE(sound, nullptr);
+  ASSERT_TRUE(CreateBattleSoundManager());
+  CBattleSoundManager* manager = GetBattleSoundManager();
+  struct Case {
+    int32_t from;
+    int32_t bgm;  // the music request after the change
+  };
+  const Case cases[] = {{kDemoFrameHolding, 77}, {kDemoFrameStarting, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from);
+    Enter(c.from);
+    manager->suspended = true;
+    manager->bgmRequest = 77;
+    manager->bgmCountdown = 90;
+    frame_->ChangePhase(kDemoFramePlaying);
+    EXPECT_FALSE(manager->suspended);
+    EXPECT_EQ(manager->bgmRequest, c.bgm);
+    if (c.from == kDemoFrameStarting) {
+      EXPECT_EQ(manager->bgmCountdown, 0) << "the music is chosen at once";
+    }
+  }
+  // Into the hold the sound is left as the demo set it.
+  Enter(kDemoFramePlaying);
+  manager->suspended = true;
+  frame_->ChangePhase(kDemoFrameHolding);
+  EXPECT_TRUE(manager->suspended);
+  ReleaseBattleSoundManager();
+  sound->Release();
+}
+
 TEST_F(DemoEventFrameTest, AResultCodeEndsTheFrameInAnyPhase) {
   for (const int32_t phase : {kDemoFrameLoading, kDemoFramePlaying, kDemoFrameHolding}) {
     Enter(phase);
@@ -289,6 +352,22 @@ TEST_F(DemoEventFrameTest, TheHeldPictureIsVeiledOnlyUnderTheHeldFlag) {
     EXPECT_TRUE(frame_->sprites[2].IsHidden());
     // Nothing captured the scene: the picture sprite draws nothing.
     EXPECT_TRUE(frame_->sprites[0].IsHidden());
+    // The picture's copy is drawn unscaled with its own shader and blend;
+    // the veil untextured, unscaled and without the depth preset.
+    const PrimHeader picture = frame_->sprites[0].header;
+    EXPECT_EQ(PrimShaderMode(picture), 2u);
+    EXPECT_EQ(PrimOutputPreset(picture), 5u);
+    EXPECT_EQ(PrimScaleMode(picture), 0u);
+    if (held) {
+      const CPrimSprt& veil = frame_->sprites[1];
+      EXPECT_EQ(PrimShaderMode(veil.header), kPrimShaderModeUntextured);
+      EXPECT_EQ(PrimDepthPreset(veil.header), 0u);
+      EXPECT_EQ(PrimScaleMode(veil.header), 0u);
+      EXPECT_EQ(veil.colour.r + veil.colour.g + veil.colour.b, 0);
+      EXPECT_EQ(veil.colour.a, 128);
+      EXPECT_EQ(veil.x1, 1280.0f);
+      EXPECT_EQ(veil.y1, 720.0f);
+    }
   }
 }
 
@@ -309,6 +388,31 @@ TEST_F(DemoEventFrameTest, ThePlayingLateStepStartsTheFramesActorListsEmpty) {
     for (uint32_t counter : manager->drawSet.lists.counters[0]) EXPECT_EQ(counter, c.counter) << "phase " << c.phase;
   }
   DestroyActorSystem();
+}
+
+// The playing late step runs the player sides' update before the demo's
+// 2D layers and the player marker before the frame's block is submitted;
+// the other phases run neither.
+TEST_F(DemoEventFrameTest, ThePlayingLateStepRunsThePlayerSidesAndThePlayerMarker) {
+  ScopedServices<&GetHudServices, &InstallHudServices> hud;
+  hud->updatePlayerSides = [] { g_steps += "sides "; };
+  hud->drawPlayerMarker = [] { g_steps += "marker "; };
+  struct Case {
+    int32_t phase;
+    const char* steps;
+  };
+  const Case cases[] = {{kDemoFramePlaying, "sides marker "}, {kDemoFrameLoading, ""}, {kDemoFrameHolding, ""}};
+  for (const Case& c : cases) {
+    g_steps.clear();
+    Enter(c.phase);
+    frame_->PrepareDraw();
+    EXPECT_EQ(g_steps, c.steps) << "phase " << c.phase;
+  }
+  // Unset, both are skipped.
+  hud->updatePlayerSides = nullptr;
+  hud->drawPlayerMarker = nullptr;
+  Enter(kDemoFramePlaying);
+  frame_->PrepareDraw();
 }
 
 TEST_F(DemoEventFrameTest, StartAndEndPrepareTheFrameAndGiveItsFlagsBack) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/memory/program_heap.h"
+#include "engine/core/shared_random.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/game_progress_data.h"
@@ -202,6 +203,19 @@ TEST_F(DemoEventRunTest, TheRequestTakesTheDemosStageAndTheFirstScenarioRowsVari
   EXPECT_EQ(request->battleId, -1);
   EXPECT_GE(request->seed, 0);
   EXPECT_LT(request->seed, 10000);
+}
+
+// The request's seed is the shared generator's next value: one step, its
+// high half mod 10,000.
+TEST_F(DemoEventRunTest, TheRequestsSeedIsOneStepOfTheSharedGenerator) {
+  const int32_t cast[kDemoRunOfficers] = {};
+  for (const uint32_t seed : {0u, 1u, 0x12345678u, 0xFFFFFFFFu}) {
+    SetRandomSeed(seed);
+    RunOneDemoEventFrame(4, cast, false, &ScriptedHost);
+    const uint32_t next = seed * 1103515245u + 12345u;
+    EXPECT_EQ(GetBattleRequest()->seed, static_cast<int32_t>((next >> 16) % 10000u)) << seed;
+    EXPECT_EQ(GetRandomSeed(), next) << "stepped once";
+  }
 }
 
 }  // namespace

@@ -925,6 +925,16 @@ int32_t RunBattleSceneFrame() {
   return result;
 }
 
+int32_t RealmBattleResult(int32_t frameResult) {
+  return frameResult == kFrameResultJobMissing || frameResult == kFrameQuit ? kRealmBattleAbandoned
+                                                                             : kRealmBattleEnded;
+}
+
+int32_t RunRealmBattleSceneFrame(const RealmBattleRequestFill& fill) {
+  FillRealmBattleRequest(fill);
+  return RealmBattleResult(RunBattleSceneFrame());
+}
+
 void RunBattleScene() {
   // Nothing the demo does outlives it: the tables are put back to their
   // saved state before it is built and again after it.
@@ -1020,11 +1030,13 @@ void PreparationJob() {
   // demo releases and the stage step follow the battle's start with their
   // owners.
   if (scene != nullptr) scene->Hook44();
+  // The battle counts as prepared before the HUD's start, which is the
+  // job's last step.
+  SetCurrentFlagsA(kModePrepared);
+  // The actor system's steps and the battle sound join here.
   // The HUD's start follows the battle's start: the portraits read the
   // players' armies it set up.
   if (scene != nullptr) scene->Hook47();
-  SetCurrentFlagsA(kModePrepared);
-  // The actor system's steps and the battle sound join here.
 }
 
 void RebuildBattleSceneSystems(CBattleMain* scene) {

@@ -854,6 +854,9 @@ void StartBattleThreads(SceneControlBlock* start, CBattleMain* scene) {
   scene->CreateSceneLock();
   scene->algorithmWorker.Start(&ThreadUpdateAlgo, kAlgoWorkerPriority, kAlgoWorkerStack, kAlgoWorkerName);
   scene->stageWorker.Start(&ThreadRegisterStg, kStageWorkerPriority, kStageWorkerStack, kStageWorkerName);
+  // The scene's buffer channels start from side 0 with no slot held,
+  // whatever the set-up flipped.
+  scene->ClearChannels();
   // The battle's pads read the right stick as direction buttons; when that
   // changes, both pads' devices are set up again.
   if (PadStateBlock* pads = GetPadStateBlock()) SetStickAsButtons(pads, 1);

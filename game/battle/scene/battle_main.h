@@ -280,8 +280,9 @@ bool FallBackToOnePlayer(BattleRequest* request, BattlePlayerBlock* players);
 // The scene's start: InitScene, the exit words, the front end's work area
 // (ModeServices::allocFrontWorkArea), slot 26; then, unless the
 // program quits, the scene lock, the "ThreadUpdateAlgo" and
-// "ThreadRegisterStg" workers, phase and requested phase 0 and flags 0x100
-// and 0x80 set in the current game-mode flags.
+// "ThreadRegisterStg" workers, the scene's channels cleared, the pads'
+// right stick as direction buttons, phase and requested phase 0 and flags
+// 0x100 and 0x80 set in the current game-mode flags.
 void StartBattleThreads(SceneControlBlock* start, CBattleMain* scene);
 // After the frame loop (main thread): the battle recorded and, when it
 // ran to its end, settled; WaitForBackgroundReads; the algorithm worker

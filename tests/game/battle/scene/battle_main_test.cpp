@@ -212,7 +212,13 @@ TEST_F(BattleSceneTest, TheLoadingPhasesFollowTheJobsAndTheReleaseGivesEveryByte
   PadStateBlock* pads = CreatePadStateBlock();
   ASSERT_NE(pads, nullptr);
   pads->stickAsButtons = 0;
+  // A channel flipped during the set-up starts the battle on side 0 again.
+  ScopedServices<&GetModeServices, &InstallModeServices> modes;
+  modes->allocFrontWorkArea = [] {
+    if (CSceneMain* current = GetCurrentScene()) current->FlipBuffer(2);
+  };
   StartBattleThreads(&control, scene);
+  EXPECT_EQ(scene->GetBufferSide(2), 0);
   EXPECT_EQ(control.startBytes[0] | control.startBytes[1] | control.startBytes[2], 0);
   // The battle's pads read the right stick as direction buttons.
   EXPECT_EQ(pads->stickAsButtons, 1);

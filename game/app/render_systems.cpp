@@ -132,11 +132,15 @@ void ReleaseWorldEffects() {
   services.resetEffectRoot();
 }
 
-void ReleaseWorldSystems() {
-  ReleaseWorldEffects();
-  GetModeServices().releaseBattleExtraSystem();
+void ReleaseWorldActors() {
   // The actors' resources of the scene, then the actors themselves: the
   // loader's slots still name resources the actors hold.
   FlushCharaRscLoader();
   ResetActorSystem();
+}
+
+void ReleaseWorldSystems() {
+  ReleaseWorldEffects();
+  GetModeServices().releaseBattleExtraSystem();
+  ReleaseWorldActors();
 }

@@ -44,12 +44,17 @@ void ReleaseModelSceneRenderSystems();
 // part of ReleaseWorldSystems; the battle's reset for a new request runs
 // it alone.
 void ReleaseWorldEffects();
+// The actors of a 3D scene given back: the running character-resource
+// loader's scene flush (pass side 1, mode 6: the slot groups and idle
+// groups released, the set's pending bits reset), then the actor system
+// reset. The last part of ReleaseWorldSystems; the battle's reset for a
+// new request runs it after its records' set-up, so the preparation loads
+// the characters again for the new view mode.
+void ReleaseWorldActors();
 // The world systems of an ending 3D scene released and reset, in this
 // order: the effects (ReleaseWorldEffects), the battle's extra system
-// object (through ModeServices, skipped while it is missing);
-// then the running character-resource loader's scene flush (pass side 1,
-// mode 6: the slot groups and idle groups released, the set's pending
-// bits reset) and the actor system reset. Nothing of it is drawn from
+// object (through ModeServices, skipped while it is missing), then the
+// actors (ReleaseWorldActors). Nothing of it is drawn from
 // afterwards: the caller has dropped the device's bound objects and the
 // queue's draw items first. The thread that steps the scene, while no
 // worker steps it.

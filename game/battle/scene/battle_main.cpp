@@ -854,6 +854,9 @@ void StartBattleThreads(SceneControlBlock* start, CBattleMain* scene) {
   scene->CreateSceneLock();
   scene->algorithmWorker.Start(&ThreadUpdateAlgo, kAlgoWorkerPriority, kAlgoWorkerStack, kAlgoWorkerName);
   scene->stageWorker.Start(&ThreadRegisterStg, kStageWorkerPriority, kStageWorkerStack, kStageWorkerName);
+  // The scene's buffer channels start from side 0 with no slot held,
+  // whatever the set-up flipped.
+  scene->ClearChannels();
   // The battle's pads read the right stick as direction buttons; when that
   // changes, both pads' devices are set up again.
   if (PadStateBlock* pads = GetPadStateBlock()) SetStickAsButtons(pads, 1);
@@ -923,6 +926,16 @@ int32_t RunBattleSceneFrame() {
   PresentBlankFrames(system, kBlankFramesAfterBattle);
   if (hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice()) device->ReleaseBoundObjects();
   return result;
+}
+
+int32_t RealmBattleResult(int32_t frameResult) {
+  return frameResult == kFrameResultJobMissing || frameResult == kFrameQuit ? kRealmBattleAbandoned
+                                                                             : kRealmBattleEnded;
+}
+
+int32_t RunRealmBattleSceneFrame(const RealmBattleRequestFill& fill) {
+  FillRealmBattleRequest(fill);
+  return RealmBattleResult(RunBattleSceneFrame());
 }
 
 void RunBattleScene() {
@@ -1020,11 +1033,13 @@ void PreparationJob() {
   // demo releases and the stage step follow the battle's start with their
   // owners.
   if (scene != nullptr) scene->Hook44();
+  // The battle counts as prepared before the HUD's start, which is the
+  // job's last step.
+  SetCurrentFlagsA(kModePrepared);
+  // The actor system's steps and the battle sound join here.
   // The HUD's start follows the battle's start: the portraits read the
   // players' armies it set up.
   if (scene != nullptr) scene->Hook47();
-  SetCurrentFlagsA(kModePrepared);
-  // The actor system's steps and the battle sound join here.
 }
 
 void RebuildBattleSceneSystems(CBattleMain* scene) {

@@ -152,8 +152,9 @@ class CBattleMain : public CSceneMain {
   void StepBattleData() override;
   // Under game-mode flag 0x400 the request's player officers stored in the
   // battle slot (StoreRequestOfficersInBattleSlot); when the one-view flag
-  // changed: device bindings and draw items dropped and the records set up
-  // again; then the preparation job queued.
+  // changed: device bindings and draw items dropped, the records set up
+  // again and the characters' loader and actors reset
+  // (ResetBattleForRequest); then the preparation job queued.
   void ApplyBattleRequest();
   void FlushSceneSystems() { FlushCommon(); }
   // The simulation block set up for the battle (SetupSimulation; run by
@@ -279,8 +280,9 @@ bool FallBackToOnePlayer(BattleRequest* request, BattlePlayerBlock* players);
 // The scene's start: InitScene, the exit words, the front end's work area
 // (ModeServices::allocFrontWorkArea), slot 26; then, unless the
 // program quits, the scene lock, the "ThreadUpdateAlgo" and
-// "ThreadRegisterStg" workers, phase and requested phase 0 and flags 0x100
-// and 0x80 set in the current game-mode flags.
+// "ThreadRegisterStg" workers, the scene's channels cleared, the pads'
+// right stick as direction buttons, phase and requested phase 0 and flags
+// 0x100 and 0x80 set in the current game-mode flags.
 void StartBattleThreads(SceneControlBlock* start, CBattleMain* scene);
 // After the frame loop (main thread): the battle recorded and, when it
 // ran to its end, settled; WaitForBackgroundReads; the algorithm worker
@@ -294,6 +296,19 @@ void WaitForBackgroundReads(CBattleMain* scene);
 // deleted, two blank frames and the device's bindings dropped. The frame's
 // result code; 5 when the program heap has no room for the scene.
 int32_t RunBattleSceneFrame();
+// The realm flow's battle: the process-wide request filled from `fill`
+// (FillRealmBattleRequest, game/data/state/battle_request.h), then the
+// battle run whole (RunBattleSceneFrame). The game-mode words the battle
+// takes from the request are its caller's to set, as for every flow.
+// Answers RealmBattleResult of the frame's result.
+struct RealmBattleRequestFill;
+int32_t RunRealmBattleSceneFrame(const RealmBattleRequestFill& fill);
+// The realm flow's answer for a battle frame's result: 5 when the frame
+// ended with 4 (a loading job missing) or 5 (quit, or no room for the
+// scene), 2 for every other result.
+inline constexpr int32_t kRealmBattleEnded = 2;
+inline constexpr int32_t kRealmBattleAbandoned = 5;
+int32_t RealmBattleResult(int32_t frameResult);
 // The opening's attract battle: a demo battle (game-mode flag 2 requested
 // for its run and its clear latched after it, its frame count from 0),
 // built by the mode services' buildOpeningDemoBattle between two returns

@@ -152,6 +152,11 @@ void ResetBattleForRequest() {
   // (RefreshOnModeChange) loads them again for the new one.
   ReleaseWorldEffects();
   SetupBattleRecords(GetBattleDataBlock());
+  // The characters the resource load asked for were sized for the old view
+  // mode's budgets: the loader and the actors start again, and the
+  // preparation's rebuild (RebuildBattleSceneSystems) restarts the loader
+  // with the new mode's.
+  ReleaseWorldActors();
 }
 
 void ReleaseBattleDeviceBindings() {

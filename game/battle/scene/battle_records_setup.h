@@ -76,6 +76,8 @@ void SetupBattleRecords(BattleDataBlock* block);
 
 // The device's bound objects and the render queue's draw items dropped
 // (ReleaseBattleDeviceBindings), the world's effects released
-// (ReleaseWorldEffects), then SetupBattleRecords on the current block.
+// (ReleaseWorldEffects), SetupBattleRecords on the current block, then
+// the character-resource loader flushed and the actor system reset
+// (ReleaseWorldActors).
 void ResetBattleForRequest();
 void ReleaseBattleDeviceBindings();

@@ -212,7 +212,13 @@ TEST_F(BattleSceneTest, TheLoadingPhasesFollowTheJobsAndTheReleaseGivesEveryByte
   PadStateBlock* pads = CreatePadStateBlock();
   ASSERT_NE(pads, nullptr);
   pads->stickAsButtons = 0;
+  // A channel flipped during the set-up starts the battle on side 0 again.
+  ScopedServices<&GetModeServices, &InstallModeServices> modes;
+  modes->allocFrontWorkArea = [] {
+    if (CSceneMain* current = GetCurrentScene()) current->FlipBuffer(2);
+  };
   StartBattleThreads(&control, scene);
+  EXPECT_EQ(scene->GetBufferSide(2), 0);
   EXPECT_EQ(control.startBytes[0] | control.startBytes[1] | control.startBytes[2], 0);
   // The battle's pads read the right stick as direction buttons.
   EXPECT_EQ(pads->stickAsButtons, 1);
@@ -383,6 +389,10 @@ bool PauseScriptMenuActive() {
 // A change of the view mode before the preparation: the request's reset
 // releases the effects of the old mode (through the members the shell
 // installs) and the preparation's rebuild starts and loads them again.
+// The characters' loader stops with the actors' reset, after the
+// effects' release.
+int32_t g_viewModeLoaderStops = 0;
+
 TEST_F(BattleSceneTest, AViewModeChangeReleasesTheEffectsAndThePreparationStartsThemAgain) {
   ScopedSceneEffects effects;
   Effect::SEffectRoot* root = effects.root();
@@ -390,20 +400,26 @@ TEST_F(BattleSceneTest, AViewModeChangeReleasesTheEffectsAndThePreparationStarts
   root->BeginScene();
   root->resources.MainTextureRangeEnd[0] = 40;
   ASSERT_TRUE(effects.Started());
+  ScopedBattleActorServices actors;
+  g_viewModeLoaderStops = 0;
+  actors->stopCharaRscLoader = [] { ++g_viewModeLoaderStops; };
   CBattleMain* scene = NewOnProgramHeap<CBattleMain>();
   ASSERT_NE(scene, nullptr);
   SetModeChangedByte(1);
   scene->ApplyBattleRequest();
   CancelBackRead(0, &PreparationJob);
   EXPECT_TRUE(effects.Ended());
+  EXPECT_GE(g_viewModeLoaderStops, 1) << "the old view mode's characters go with the reset";
   scene->RefreshOnModeChange();
   EXPECT_TRUE(effects.Started());
   // Without a change neither runs.
   root->resources.MainTextureRangeEnd[0] = 40;
+  g_viewModeLoaderStops = 0;
   scene->ApplyBattleRequest();
   CancelBackRead(0, &PreparationJob);
   EXPECT_EQ(root->resources.MainTextureRangeEnd[0], 40u);
   EXPECT_TRUE(effects.Started());
+  EXPECT_EQ(g_viewModeLoaderStops, 0);
   DeleteOnProgramHeap(scene);
 }
 
@@ -1242,6 +1258,30 @@ class CountingBattle final : public CBattleMain {
   std::string calls;
 };
 
+// The preparation job: the battle's start (44), then the prepared flag
+// (0x10000 in the current flags A), then the HUD's start (47) last.
+class PreparationOrderBattle final : public CBattleMain {
+ public:
+  void Hook43() override {}
+  void OnBattleStagesLoaded() override {}
+  void Hook44() override { calls += (GetGameModeState()->flagsA.load() & 0x10000u) != 0 ? "44+ " : "44 "; }
+  void Hook47() override { calls += (GetGameModeState()->flagsA.load() & 0x10000u) != 0 ? "47+ " : "47 "; }
+  std::string calls;
+};
+
+TEST_F(BattleSceneTest, ThePreparationJobMarksTheBattlePreparedBeforeTheHudsStart) {
+  PreparationOrderBattle scene;
+  ClearBattleModeFlags();
+  // The view mode latched, so the job reloads nothing.
+  SetModeChangedByte(1);
+  scene.RefreshOnModeChange();
+  scene.calls.clear();
+  PreparationJob();
+  EXPECT_EQ(scene.calls, "44 47+ ");
+  EXPECT_NE(GetGameModeState()->flagsA.load() & 0x10000u, 0u);
+  ClearBattleModeFlags();
+}
+
 TEST_F(BattleSceneTest, AChangedViewModeReloadsTheCharactersAndTheHud) {
   CountingBattle scene;
   struct Case {
@@ -1865,6 +1905,42 @@ TEST_F(BattleSceneTest, AnEditTestBattleRunsItsSceneWithTheSetUpBlockAndAnswersT
     EXPECT_EQ(Heap().GetFreeBytes(), before);
     GetGameSystem()->quit.store(0);
     ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
+  }
+}
+
+// The realm flow's battle: its request is filled before the scene starts
+// (the scene's set-up already reads it), and the frame's result comes back
+// as the realm's answer.
+int16_t g_realmBattleStageAtStart = -1;
+
+TEST_F(BattleSceneTest, ARealmBattleFillsTheRequestBeforeItsSceneAndAnswersTheRealmsResult) {
+  ScopedServices<&GetModeServices, &InstallModeServices> modes;
+  g_realmBattleStageAtStart = -1;
+  modes->allocFrontWorkArea = [] {
+    g_realmBattleStageAtStart = GetBattleRequest()->stageId;
+    GetGameSystem()->RequestQuit();
+  };
+  ScopedBattleScene installed;
+  ResetBattleRequest();
+  const uint32_t before = Heap().GetFreeBytes();
+  RealmBattleRequestFill fill{10, 1, {12, -1}, 21, 3, 47, 40};
+  EXPECT_EQ(RunRealmBattleSceneFrame(fill), kRealmBattleAbandoned) << "a quit ends the realm's battle step";
+  EXPECT_EQ(g_realmBattleStageAtStart, 47);
+  EXPECT_EQ(GetBattleRequest()->battleId, 40);
+  EXPECT_EQ(GetBattleRequest()->playerCount, 1);
+  EXPECT_EQ(GetCurrentBattlePlayerBlock(), nullptr);
+  EXPECT_EQ(Heap().GetFreeBytes(), before);
+  GetGameSystem()->quit.store(0);
+  ResetBattleRequest();
+
+  struct Case {
+    int32_t frame;
+    int32_t realm;
+  };
+  for (const Case c : {Case{0, kRealmBattleEnded}, Case{1, kRealmBattleEnded}, Case{2, kRealmBattleEnded},
+                       Case{3, kRealmBattleEnded}, Case{4, kRealmBattleAbandoned}, Case{5, kRealmBattleAbandoned},
+                       Case{6, kRealmBattleEnded}}) {
+    EXPECT_EQ(RealmBattleResult(c.frame), c.realm) << c.frame;
   }
 }
 

@@ -1,6 +1,6 @@
 // The actor drawing's members the shell fills from the render owners: the
-// deferred lighting's rim colour for shader mode 1, and the view pass's
-// attach and detach of the render manager's scene.
+// deferred lighting's rim colour and dirt for shader mode 1, and the view
+// pass's attach and detach of the render manager's scene.
 
 #include <gtest/gtest.h>
 

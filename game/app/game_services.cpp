@@ -1322,6 +1322,12 @@ void InstallGameServices(GameSystem* system) {
   g_actor.setDeferredShaderVector = [](hxgl::CShader* shader, const hxgl::S_VECTOR4& value) {
     DeferredSetRimColour(shader, &value.x);
   };
+  // Shader mode 1's dirt row and textures go to the deferred lighting,
+  // whose own dirt shaders are the ones drawing actors in that mode.
+  g_actor.deferredDirtHook = [](hxgl::CShader* shader, const CActMainModelObject*, const hxgl::S_VECTOR4& dirt,
+                                const void* tileTexture, const void* maskTexture) {
+    DeferredSetType1ShaderParams(shader, &dirt.x, tileTexture, maskTexture);
+  };
   // A view pass attaches the render manager's scene for the block being
   // drawn and ends by undoing that attach.
   g_actor.attachViewScene = &AttachActorViewScene;

@@ -1283,12 +1283,14 @@ struct ActorServices {
   // model's facing; false without one.
   bool (*driveNodeYaw)(CActDataBase* target, float* out) = [](CActDataBase*, float*) { return false; };
 
-  // ---- the deferred renderer's dirt hook (shader mode 1): the drawn render
-  // object, its dirt row (zero without one), its dirt tile and mask (null:
-  // none). The default draws no dirt.
-  void (*deferredDirtHook)(const CActMainModelObject* object, const hxgl::S_VECTOR4& dirt, const void* tileTexture,
-                           const void* maskTexture) = [](const CActMainModelObject*, const hxgl::S_VECTOR4&,
-                                                         const void*, const void*) {};
+  // ---- the deferred renderer's dirt hook (shader mode 1): the shader about
+  // to draw, the drawn render object, its dirt row (zero without one), its
+  // dirt tile and mask (null: none). The shell installs the deferred
+  // lighting's DeferredSetType1ShaderParams, which only its own dirt
+  // shaders take; the default draws no dirt.
+  void (*deferredDirtHook)(hxgl::CShader* shader, const CActMainModelObject* object, const hxgl::S_VECTOR4& dirt,
+                           const void* tileTexture, const void* maskTexture) =
+      [](hxgl::CShader*, const CActMainModelObject*, const hxgl::S_VECTOR4&, const void*, const void*) {};
 
   // ---- the damage box table (awaits the motion resources)
   // Row `id` of the motion resources' damage box table (104 bytes: the

@@ -285,7 +285,7 @@ void ApplyDirtParameters(ActorDrawSet* set, hxgl::CShader* shader, uint32_t slot
   const hxgl::S_VECTOR4& v = clean ? kClean : set->frames[BufferOf(buffer)].dirt[slot];
   if (clean) tileTexture = maskTexture = nullptr;
   if (set->shaderMode == 1) {
-    GetActorServices().deferredDirtHook(object, v, tileTexture, maskTexture);
+    GetActorServices().deferredDirtHook(shader, object, v, tileTexture, maskTexture);
     return;
   }
   if (shader == nullptr || (set->shaderMode != 2 && set->shaderMode != 3)) return;

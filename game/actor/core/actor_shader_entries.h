@@ -62,8 +62,8 @@ void SetEntryColourParams(ActorShaderEntry* entry, hxgl::CShader* shader, const 
 // flagged 0x10 that hold `shader`; a dirt shader (type 5) also takes the
 // two textures. A slot outside the rows (255: none) puts the entries back
 // to no dirt: a zero row and no textures. Mode 1 hands the row and both
-// textures, with `object`, to the deferred renderer's dirt hook
-// (ActorServices::deferredDirtHook) instead.
+// textures, with `shader` and `object`, to the deferred renderer's dirt
+// hook (ActorServices::deferredDirtHook) instead.
 void ApplyDirtParameters(ActorDrawSet* set, hxgl::CShader* shader, uint32_t slot, uint32_t buffer,
                          const void* tileTexture, const void* maskTexture,
                          const CActMainModelObject* object = nullptr);

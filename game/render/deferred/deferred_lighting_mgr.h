@@ -236,7 +236,8 @@ class CDeferredLightingMgr final : public CDeferredRenderingBase {
   // emptied and the saved states put back whatever failed.
   void DrawDepthPass(uint32_t view);
   // Only on shaders 53, 60 and 75 of the set (three of its six dirt
-  // shaders; nothing hands them values yet): "dirtRate" := `values` (4
+  // shaders; the actors' dirt of shader mode 1 comes here, through
+  // ActorServices::deferredDirtHook): "dirtRate" := `values` (4
   // floats) and the two dirt textures (tile, mask; null none). Any other
   // shader, including the set's other dirt shaders, is left as it is.
   void SetType1ShaderParams(hxgl::CShader* shader, const float values[4], const void* tileTexture,

@@ -1,6 +1,6 @@
 // The actor drawing's members the shell fills from the render owners: the
-// deferred lighting's rim colour for shader mode 1, and the view pass's
-// attach and detach of the render manager's scene.
+// deferred lighting's rim colour and dirt for shader mode 1, and the view
+// pass's attach and detach of the render manager's scene.
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,12 @@
 #include "engine/gfx/engine_accessory_creators.h"
 #include "engine/gfx/material_accessories.h"
 #include "engine/gfx/shader_decorator.h"
+#include "engine/gfx/shader_register_block.h"
 #include "engine/gfx/shader_state_manager.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/scene.h"
 #include "game/actor/core/actor_services.h"
+#include "game/actor/core/actor_shaders.h"
 #include "game/app/game_services.h"
 #include "game/app/game_system.h"
 #include "game/render/deferred/deferred_lighting_mgr.h"
@@ -91,6 +93,39 @@ TEST_F(ActorDrawServicesTest, TheDeferredShadeVectorIsTheRimColourOfTheDrawnShad
   actor.setDeferredShaderVector(manager->shaders[4], shade);  // no rim accessory: nothing
   actor.setDeferredShaderVector(nullptr, shade);
   EXPECT_EQ(RimOf(drawn), (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f}));
+}
+
+// Shader mode 1's dirt row and textures land on the deferred lighting's
+// dirt shader the actor is drawn with; another shader keeps its values.
+TEST_F(ActorDrawServicesTest, TheDeferredDirtHookReachesTheDrawingDirtShader) {
+  const ActorServices& actor = GetActorServices();
+  const hxgl::S_VECTOR4 dirt{0.5f, 0.25f, 0.125f, 1.0f};
+  int tile = 0, mask = 0;
+  actor.deferredDirtHook(nullptr, nullptr, dirt, &tile, &mask);  // no manager: nothing, and no fault
+
+  const std::vector<std::vector<uint8_t>> files(kDeferredShaderCount, datawriters::BuildLhsq({}));
+  const std::vector<uint8_t> pack = datawriters::BuildShaderPack(files);
+  CDeferredLightingMgr* manager = CreateDeferredLightingMgr();
+  ASSERT_NE(manager, nullptr);
+  ASSERT_TRUE(manager->LoadShadersFromFile(pack.data(), static_cast<uint32_t>(pack.size())));
+  auto rateOf = [](hxgl::CShader* shader) {
+    float v[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+    const int32_t i = hxgl::FindNameInBlocks(shader->ownBlock->names, "dirtRate");
+    if (i >= 0) hxgl::ReadRegisterVec4(shader->ownBlock, i, v);
+    return std::vector<float>{v[0], v[1], v[2], v[3]};
+  };
+  auto* drawn = static_cast<CActDirtShader*>(manager->shaders[60]);
+  auto* other = static_cast<CActDirtShader*>(manager->shaders[53]);
+  ASSERT_NE(drawn, nullptr);
+  ASSERT_NE(other, nullptr);
+  const std::vector<float> before = rateOf(other);
+
+  actor.deferredDirtHook(drawn, nullptr, dirt, &tile, &mask);
+  EXPECT_EQ(rateOf(drawn), (std::vector<float>{0.5f, 0.25f, 0.125f, 1.0f}));
+  EXPECT_EQ(static_cast<const void*>(drawn->dirtTileTexture), &tile);
+  EXPECT_EQ(static_cast<const void*>(drawn->dirtMaskTexture), &mask);
+  EXPECT_EQ(rateOf(other), before) << "only the drawing shader takes the row";
+  EXPECT_EQ(other->dirtTileTexture, nullptr);
 }
 
 // The view pass's detach undoes an attach of the render manager's scene,

@@ -276,10 +276,11 @@ TEST_F(ActorShaderEntriesTest, DirtRowsReachOnlyTheDirtShadersInTheirModes) {
   EXPECT_EQ(handedShader, Entry(4).shader);
 }
 
-// In mode 1 the dirt goes to the deferred renderer's hook with the drawn
-// object, never into the shaders.
+// In mode 1 the dirt goes to the deferred renderer's hook with the drawing
+// shader and the drawn object, never into the shaders.
 struct DirtHookCall {
   int32_t calls = 0;
+  hxgl::CShader* shader = nullptr;
   const CActMainModelObject* object = nullptr;
   hxgl::S_VECTOR4 dirt{};
   const void* tile = nullptr;
@@ -292,9 +293,10 @@ TEST_F(ActorShaderEntriesTest, ModeOneDirtGoesToTheDeferredHookWithTheObject) {
   auto* dirt = static_cast<CActDirtShader*>(Entry(15).shader);
   ASSERT_NE(dirt, nullptr);
   ScopedServices<&GetActorServices, &InstallActorServices> services;
-  services->deferredDirtHook = [](const CActMainModelObject* object, const hxgl::S_VECTOR4& row, const void* tile,
-                                  const void* mask) {
+  services->deferredDirtHook = [](hxgl::CShader* shader, const CActMainModelObject* object,
+                                  const hxgl::S_VECTOR4& row, const void* tile, const void* mask) {
     ++g_dirtHook.calls;
+    g_dirtHook.shader = shader;
     g_dirtHook.object = object;
     g_dirtHook.dirt = row;
     g_dirtHook.tile = tile;
@@ -307,6 +309,7 @@ TEST_F(ActorShaderEntriesTest, ModeOneDirtGoesToTheDeferredHookWithTheObject) {
   int tile = 0, mask = 0;
   ApplyDirtParameters(set_.get(), dirt, 6, 5, &tile, &mask, &object);  // buffer 5 mod 3
   EXPECT_EQ(g_dirtHook.calls, 1);
+  EXPECT_EQ(g_dirtHook.shader, dirt);
   EXPECT_EQ(g_dirtHook.object, &object);
   EXPECT_EQ(g_dirtHook.dirt.y, 0.25f);
   EXPECT_EQ(g_dirtHook.tile, &tile);

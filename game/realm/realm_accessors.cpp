@@ -1,6 +1,7 @@
 #include "game/realm/realm_accessors.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "game/data/state/force_slot_record.h"
 #include "game/data/state/influence_record.h"
@@ -12,6 +13,7 @@
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/realm_table2_record.h"
+#include "game/data/state/realm_work_tables.h"
 #include "game/data/state/strategy_event_record.h"
 #include "game/data/state/record_text_getters.h"
 #include "game/data/state/stage_info_record.h"
@@ -432,6 +434,15 @@ int32_t GetWayOfLifeTrait(int32_t row, WAY_OF_LIFE_TRAIT_ID trait) {
 int32_t GetLifeTitlePositionMask(int32_t title) {
   const WorkRecord28* record = GetWorkRecord28(static_cast<const WorkRecord28Table*>(GetWorkRecord28Table()), title);
   return record != nullptr ? record->flags : 0;
+}
+
+bool IsStrategyEventDefined(int32_t event) {
+  constexpr uint16_t kNoEventWord = 1000;
+  const RealmTable14Record* entry = GetRealmTable14Record(GetRealmTable14(), event);
+  if (entry == nullptr) return false;
+  uint16_t word;
+  std::memcpy(&word, entry->bytes, sizeof word);
+  return word < kNoEventWord;
 }
 
 bool IsUnlockRecordSet(int32_t n) { return GetSceneFlag(n) != 0; }

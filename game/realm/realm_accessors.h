@@ -237,6 +237,11 @@ enum WAY_OF_LIFE_TRAIT_ID : int32_t {
   WAY_OF_LIFE_REST_TRAIT = 2,
 };
 int32_t GetWayOfLifeTrait(int32_t row, WAY_OF_LIFE_TRAIT_ID trait);
+// Strategy event `event` (0..575) has a definition: the event word of its
+// entry in realm table 14 (the 16-bit word the entry starts with) is below
+// 1000. False for another event or without the table.
+inline constexpr int32_t kRealmStrategyEvents = 576;
+bool IsStrategyEventDefined(int32_t event);
 // The flag byte of unlock record n (0..39, the realm's 40 records of 44
 // bytes); false outside or without the table.
 inline constexpr int32_t kRealmUnlockRecords = 40;

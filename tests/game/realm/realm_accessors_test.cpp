@@ -16,6 +16,7 @@
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_table2_record.h"
 #include "game/data/state/realm_work_area.h"
+#include "game/data/state/realm_work_tables.h"
 #include "game/data/state/stage_info_record.h"
 #include "game/data/state/strategy_event_record.h"
 #include "game/data/state/work_record28.h"
@@ -334,6 +335,25 @@ TEST_F(RealmAccessors, RecordGettersReachTheirOwnEntriesAndGiveNullOutside) {
   ReleaseGameSingleton(GAME_SINGLETON_INFLUENCE_TABLE);
   EXPECT_EQ(GetLandSideRecord(0), nullptr);
   EXPECT_EQ(GetInfluenceRecord(0), nullptr);
+}
+
+TEST_F(RealmAccessors, AStrategyEventIsDefinedWhileItsEventWordIsBelowAThousand) {
+  RealmTable14* table = GetRealmTable14();
+  ASSERT_NE(table, nullptr);
+  const auto setWord = [table](int32_t event, uint16_t word) {
+    std::memcpy(table->records[event].bytes, &word, sizeof word);
+  };
+  setWord(0, 0);
+  setWord(5, 999);
+  setWord(6, 1000);
+  setWord(575, 0xFFFF);
+  EXPECT_TRUE(IsStrategyEventDefined(0));
+  EXPECT_TRUE(IsStrategyEventDefined(5));
+  EXPECT_FALSE(IsStrategyEventDefined(6));
+  EXPECT_FALSE(IsStrategyEventDefined(575));
+  for (int32_t n : {-1, 576, 577}) EXPECT_FALSE(IsStrategyEventDefined(n)) << n;
+  ReleaseGameSingleton(GAME_SINGLETON_REALM_TABLE14);
+  EXPECT_FALSE(IsStrategyEventDefined(0));
 }
 
 TEST_F(RealmAccessors, TheTargetLandIsThatOfAUsedInfluenceOnly) {

@@ -228,7 +228,7 @@ void RewardPlayerInfluence(const int32_t reward[kPurseAmounts]) {
 void ApplyCommandDevelopment(const CDominyCmdBase& command, const CommandDefinitionFields& def) {
   int32_t lands[kCommandTargetLands];
   const int32_t count = ListCommandLandTargets(command, def.developTarget, lands);
-  for (int32_t i = 0; i < count; ++i) AddLandValue(lands[i], def.developGain);
+  for (int32_t i = 0; i < count; ++i) RaiseLandLevel(lands[i], def.developGain);
 }
 
 void ApplyCommandRelationChange(const CDominyCmdBase& command, const CommandDefinitionFields& def) {

@@ -21,9 +21,7 @@ namespace {
 // seven words (reward kind, row).
 constexpr int32_t kWordOfficer = 0;
 constexpr int32_t kWordMonths = 1;
-constexpr int32_t kByteRewardKind = 2;
 constexpr int32_t kByteRow = 3;
-constexpr uint8_t kFreeByte = 255;
 
 // The request rows are the 80-byte records of realm table 6, laid out as
 // WorkRecord80; the fields the month-end rules read, by byte offset. The
@@ -229,13 +227,7 @@ int32_t GetLandSlotOfficer(const RealmCalendarSlot* slot) {
 int32_t GetLandSlotMonthsLeft(const RealmCalendarSlot* slot) { return slot != nullptr ? slot->words[kWordMonths] : 0; }
 
 void FreeLandSlot(RealmCalendarSlot* slot) {
-  if (slot == nullptr) return;
-  constexpr uint16_t kNone = 0xFFFF;
-  const uint16_t words[7] = {kNone, 0, kNone, 0, kNone, kNone, kNone};
-  std::memcpy(slot->words, words, sizeof words);
-  std::memset(slot->bytes, 0, sizeof slot->bytes);
-  slot->bytes[kByteRewardKind] = kFreeByte;
-  slot->bytes[kByteRow] = kFreeByte;
+  InitRealmCalendarSlot(slot);
 }
 
 // --------------------------------------------------------------- the month end

@@ -1,6 +1,7 @@
 #include "game/realm/realm_accessors.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "game/data/state/force_slot_record.h"
 #include "game/data/state/influence_record.h"
@@ -11,6 +12,8 @@
 #include "game/data/state/officer_stat_scaling.h"
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
+#include "game/data/state/realm_table2_record.h"
+#include "game/data/state/realm_work_tables.h"
 #include "game/data/state/strategy_event_record.h"
 #include "game/data/state/record_text_getters.h"
 #include "game/data/state/stage_info_record.h"
@@ -168,6 +171,13 @@ int32_t GetInfluenceOfficer4(int32_t influence) {
   return record != nullptr ? record->third : -1;
 }
 
+int32_t GetInfluenceTargetLand(int32_t influence) {
+  constexpr int32_t kTargetLandByte = 1;
+  const InfluenceRecord* record = Influence(influence);
+  if (record == nullptr || !IsOfficer(record->leader)) return -1;
+  return GetInfluenceLandByte(&record->state, kTargetLandByte);
+}
+
 int32_t GetInfluenceCampaignStrength(int32_t influence) {
   const InfluenceRecord* record = Influence(influence);
   return record != nullptr ? static_cast<int32_t>(record->state.value) : 0;
@@ -235,7 +245,7 @@ int32_t GetInfluenceGoodwill(int32_t holder, int32_t other) {
   return entry != nullptr ? static_cast<int8_t>(entry->byte3) : 0;
 }
 
-int32_t GetInfluenceRelationValue(int32_t a, int32_t b) {
+int32_t GetInfluenceRelation(int32_t a, int32_t b) {
   const RelationEntry* entry = Relation(a, b);
   return entry != nullptr ? entry->relation : 0;
 }
@@ -426,6 +436,15 @@ int32_t GetLifeTitlePositionMask(int32_t title) {
   return record != nullptr ? record->flags : 0;
 }
 
+bool IsStrategyEventDefined(int32_t event) {
+  constexpr uint16_t kNoEventWord = 1000;
+  const RealmTable14Record* entry = GetRealmTable14Record(GetRealmTable14(), event);
+  if (entry == nullptr) return false;
+  uint16_t word;
+  std::memcpy(&word, entry->bytes, sizeof word);
+  return word < kNoEventWord;
+}
+
 bool IsUnlockRecordSet(int32_t n) { return GetSceneFlag(n) != 0; }
 
 int32_t GetSceneFlag(int32_t n) {
@@ -452,17 +471,21 @@ bool SetOfficerLevel(int32_t officer, int32_t level) {
 bool IsRealmInfluence(int32_t influence) { return IsInfluenceIndex(influence); }
 bool IsRealmLand(int32_t land) { return IsLandIndex(land); }
 
-InfluenceRecord* GetRealmInfluence(int32_t influence) {
+InfluenceRecord* GetInfluenceRecord(int32_t influence) {
   InfluenceTable* table = GetInfluenceTable();
   return table != nullptr && IsInfluenceIndex(influence) ? GetInfluenceRecord(table, influence) : nullptr;
 }
+
+InfluenceRecord* GetRealmInfluence(int32_t influence) { return GetInfluenceRecord(influence); }
+
+RealmTable2Record* GetLandSideRecord(int32_t land) { return GetRealmTable2Record(GetRealmTable2(), land); }
 
 OfficerRecord* GetRealmPersonOfficer(int32_t officer) {
   OfficerRecord* record = GetRealmOfficer(officer);
   return record != nullptr && OfficerHasPerson(record) ? record : nullptr;
 }
 
-int32_t AddLandValue(int32_t land, int32_t amount) {
+int32_t RaiseLandLevel(int32_t land, int32_t amount) {
   LandRecord* record = GetLandRecord(land);
   if (record == nullptr) return 0;
   const int32_t top = std::max(GetParameterAInt(153) - 1, 0);

@@ -21,6 +21,7 @@
 
 struct InfluenceRecord;
 struct OfficerRecord;
+struct RealmTable2Record;
 struct RealmCalendarSlot;
 struct StrategyEventRecord;
 
@@ -87,6 +88,10 @@ int32_t CountInfluencePosition4Officers(int32_t influence);
 int32_t GetInfluenceRuler(int32_t influence);
 int32_t GetInfluenceOfficer2(int32_t influence);
 int32_t GetInfluenceOfficer4(int32_t influence);
+// The land the influence's front is aimed at (the target land byte of its
+// campaign), for a used influence (its ruler 0..2102); -1 otherwise and
+// for a stored 255.
+int32_t GetInfluenceTargetLand(int32_t influence);
 // The troop strength of the influence's campaign army (the value of its
 // state part); 0 outside 0..39 or without the table.
 int32_t GetInfluenceCampaignStrength(int32_t influence);
@@ -122,12 +127,16 @@ int32_t GetInfluenceAllianceTerm(int32_t holder, int32_t other);
 int32_t GetInfluenceGoodwill(int32_t holder, int32_t other);
 // Influence a's relation value towards b (the signed relation byte of its
 // entry for b, the one a scenario sets per pair); 0 for either index
-// outside 0..39 or without the table.
-int32_t GetInfluenceRelationValue(int32_t a, int32_t b);
+// outside 0..39 or without the table. (The record form,
+// GetInfluenceRelation (record, b) of influence_record.h, gives the entry.)
+int32_t GetInfluenceRelation(int32_t a, int32_t b);
 
 // -------------------------------------------------------------------- lands
 // The officer holding the land, as stored; the setter stores 0..2102 only.
+// GetLandHolderChecked is the same answer under the name the land screens
+// use.
 int32_t GetLandHolder(int32_t land);
+inline int32_t GetLandHolderChecked(int32_t land) { return GetLandHolder(land); }
 void SetLandHolder(int32_t land, int32_t officer);
 // The holder's influence, and that influence's ruler; -1 without a holder.
 int32_t GetLandHolderInfluence(int32_t land);
@@ -228,6 +237,11 @@ enum WAY_OF_LIFE_TRAIT_ID : int32_t {
   WAY_OF_LIFE_REST_TRAIT = 2,
 };
 int32_t GetWayOfLifeTrait(int32_t row, WAY_OF_LIFE_TRAIT_ID trait);
+// Strategy event `event` (0..575) has a definition: the event word of its
+// entry in realm table 14 (the 16-bit word the entry starts with) is below
+// 1000. False for another event or without the table.
+inline constexpr int32_t kRealmStrategyEvents = 576;
+bool IsStrategyEventDefined(int32_t event);
 // The flag byte of unlock record n (0..39, the realm's 40 records of 44
 // bytes); false outside or without the table.
 inline constexpr int32_t kRealmUnlockRecords = 40;
@@ -244,7 +258,12 @@ void MarkUnlockRecord(int32_t n);
 bool IsRealmInfluence(int32_t influence);
 bool IsRealmLand(int32_t land);
 // The influence's record; null outside 0..39 or without the table.
+InfluenceRecord* GetInfluenceRecord(int32_t influence);
 InfluenceRecord* GetRealmInfluence(int32_t influence);
+// The land's side record (LandSideRecord: its facility count and its five
+// neighbour lands, static while the realm runs); null outside 0..23 or
+// without the table.
+RealmTable2Record* GetLandSideRecord(int32_t land);
 // The officer's record when the officer has a person; null otherwise.
 OfficerRecord* GetRealmPersonOfficer(int32_t officer);
 
@@ -255,7 +274,8 @@ OfficerRecord* GetRealmPersonOfficer(int32_t officer);
 bool SetOfficerLevel(int32_t officer, int32_t level);
 
 // ---------------------------------------------------------- land values
-// Adds `amount` (signed) to the land value (development level) of land
-// 0..23, kept within 0 and realm parameter entry 153 less one, and returns
-// the value now held. 0, with nothing changed, for another land.
-int32_t AddLandValue(int32_t land, int32_t amount);
+// Adds `amount` (signed) to the development level of land 0..23: the level
+// becomes the sum, a negative sum 0, at most realm parameter entry 153 less
+// one; returns the level now held. 0, with nothing changed, for another
+// land.
+int32_t RaiseLandLevel(int32_t land, int32_t amount);

@@ -20,7 +20,8 @@ uint8_t* ProgressByte(REALM_PROGRESS_BYTE_ID id) {
 
 int32_t GetRealmDifficulty() {
   const RealmCalendarBlock* calendar = GetRealmCalendarBlock();
-  return calendar != nullptr ? calendar->setting : -1;
+  // Read signed: a calendar whose class was never set holds 255, none.
+  return calendar != nullptr ? static_cast<int8_t>(calendar->setting) : -1;
 }
 
 void SetRealmDifficulty(int32_t difficulty) {

@@ -21,7 +21,8 @@ inline constexpr int32_t kRealmCategoryEvent = 19;
 inline constexpr int32_t kRealmCounterB4Event = 18;
 
 // --------------------------------------------------------------- difficulty
-// 0..5; -1 without the record.
+// The calendar's turn-length class byte, signed: 0..5, -1 while it is not
+// set (the stored 255) and without the record.
 int32_t GetRealmDifficulty();
 // Stores 0..5; other values change nothing.
 void SetRealmDifficulty(int32_t difficulty);

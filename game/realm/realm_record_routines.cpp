@@ -39,7 +39,7 @@ CounterBlock* GetOfficerSubRecord(int32_t officer) {
   return record != nullptr ? GetOfficerCounters(&record->live) : nullptr;
 }
 
-bool IsInfluenceRelationSet(int32_t a, int32_t b) { return GetInfluenceRelationValue(a, b) != 0; }
+bool IsInfluenceRelationSet(int32_t a, int32_t b) { return GetInfluenceRelation(a, b) != 0; }
 
 bool IsRankedBelow(int32_t a, int32_t b) {
   if (!IsOfficer(b)) return false;

@@ -9,6 +9,7 @@
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/force_slot_record.h"
 #include "game/data/state/land_record.h"
+#include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_officer_slots.h"
 #include "game/data/state/realm_player_record.h"
 
@@ -22,6 +23,8 @@ void InitForceSlotBlock(void* block) { InitForceSlots(static_cast<ForceSlotTable
 void InitLandBlock(void* block) {
   for (LandRecord& land : static_cast<LandTable*>(block)->records) InitLandRecord(&land);
 }
+
+void InitRealmCalendarSingleton(void* block) { InitRealmCalendarBlock(static_cast<RealmCalendarBlock*>(block)); }
 
 void InitRealmOfficerSlotBlock(void* block) {
   for (RealmOfficerSlot& slot : static_cast<RealmOfficerSlots*>(block)->slots) ResetSlotOfficer(&slot);
@@ -46,7 +49,7 @@ Row g_rows[GAME_SINGLETON_COUNT] = {
     {sizeof(ForceSlotTable), Source::kProgramHeap, InitForceSlotBlock},
     {sizeof(LandTable), Source::kProgramHeap, InitLandBlock},
     {sizeof(RealmOfficerSlots), Source::kProgramHeap, InitRealmOfficerSlotBlock},
-    {4500, Source::kProgramHeap, nullptr},
+    {sizeof(RealmCalendarBlock), Source::kProgramHeap, InitRealmCalendarSingleton},
     // count word, 2,560 + 40 + 96 bytes, two officer entry areas of 850 x
     // 20 bytes, 6,520 bytes.
     {4 + 2560 + 40 + 96 + 2 * 17000 + 6520, Source::kProgramHeap, nullptr},

@@ -55,6 +55,16 @@ static_assert(offsetof(InfluenceState, officers) == 6);
 static_assert(offsetof(InfluenceState, value) == 24);
 static_assert(offsetof(InfluenceState, landBytes) == 28);
 
+// The realm rules' names of the fields: leader is the influence's ruler,
+// second and third the holders of positions 2 and 3 (position2Officer,
+// position3Officer), members the five memberSlots, nameId the nameIndex,
+// homeLand the colourIndex (0..23), colour the styleIndex (0..12),
+// scenarioValue the sizeClass (0..3, the row of the start funds), resources
+// the purse; in the state part counts[0] is frontMonth and counts[1]
+// frontFlag, stateOfficer the campaignCommander, officers[0..7] the
+// campaignOfficers and officers[8] the front officer, value the
+// campaignStrength, landBytes the frontLand and targetLand, bytes the front
+// word.
 struct InfluenceRecord {
   int16_t leader;   // -1: the record is free
   int16_t second;

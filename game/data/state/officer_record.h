@@ -70,6 +70,19 @@ static_assert(offsetof(OfficerMasterPart, byteH) == 23);
 // The part of an officer that play changes. The saved copy has the same
 // layout; the save data moves it field by field in another order
 // (SerializeOfficerStateBlock).
+//
+// The realm rules' names of its fields: counters is the officer's own
+// purse, total its merit, counterA and counterB with their running sums
+// sumA and sumB, statW4 the need value that GetOfficerScaledStat scales,
+// link the leaderOfficer, score the bandValue, rank the level (0..10), level
+// the rankByte (0..98), officerClass the position (0..9, 9 without
+// influence), extra the land (0..23, 255 none), styles the three start bytes
+// (look selectors), weaponSlots the three choice bytes (0..80) and byte25
+// the valueBand. state is 0 not in play, 1 in play, 2 out of play, 255
+// excluded from this realm; state, officerClass, influence and extra are
+// consecutive and some rules write them together. In the master part, wordA
+// is the partnerOfficer, byteD the gender and byteG the personalValue; the
+// record's index is its officerId.
 struct OfficerStateBlock {
   CounterBlock counters;   // -999,999..999,999 each
   uint32_t flagSet[4];     // bits 0..127

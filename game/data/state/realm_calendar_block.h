@@ -18,6 +18,13 @@ inline constexpr int32_t kRealmCalendarLands = 24;
 inline constexpr int32_t kRealmCalendarSlotsPerLand = 8;
 
 // ------------------------------------------------------------------ records
+// One land-request slot. The realm rules' names of its fields: words[0] is
+// the officer the request concerns (slotOfficer, -1 none), words[1] the
+// months until it expires (monthsLeft), words[2] its target, words[3]
+// officer B, words[4..5] a 32-bit value, words[6] a word; bytes[0..1] a
+// word, bytes[2] the request's kind, bytes[3] its status (0..63: the row of
+// the land-request definitions it holds; 64 and above: the slot is free),
+// bytes[4..5] two bytes.
 struct RealmCalendarSlot {
   uint16_t words[7];
   uint8_t bytes[6];
@@ -25,6 +32,14 @@ struct RealmCalendarSlot {
 static_assert(sizeof(RealmCalendarSlot) == 20);
 static_assert(offsetof(RealmCalendarSlot, bytes) == 14);
 
+// The realm rules' names of the calendar's fields: baseYear is the year of
+// the first month (startYear), monthCount the months elapsed (monthCounter,
+// 1 = the first month), word3868 the scenario whose start data filled the
+// realm (0..127, -1 none), setting the turn-length class (0..5, 255 none),
+// weaponSlots the three choice bytes (255 none), flagWord bit 0 the
+// scenario's start option and bit 1 the start's special-point option (every
+// command counts as unlocked while it is set); progressWords are the 64
+// progress words (not 0: reached).
 struct RealmCalendarBlock {
   RealmCalendarSlot slots[kRealmCalendarLands][kRealmCalendarSlotsPerLand];
   uint32_t usedSet[4];  // bits 0..99, set one by one by the realm code
@@ -76,9 +91,15 @@ inline int32_t GetRealmSeasonOfMonth(int32_t monthIndex) {
   return 3;
 }
 
-// A new realm's calendar: every slot, set, word and byte zero (the state the
-// singleton is created in); the realm start-up then stores its own year and
-// start-data words. Nothing for null.
+// The values a free request slot holds: officer, target, the 32-bit value
+// and the word after it -1, kind and status 255, everything else 0. Nothing
+// for null.
+void InitRealmCalendarSlot(RealmCalendarSlot* slot);
+// A new realm's calendar, the state the singleton is created in: every
+// request slot free (InitRealmCalendarSlot), the scenario word -1, the
+// turn-length class and the three choice bytes 255, every other set, word
+// and byte zero; the realm start-up then stores its own year, scenario,
+// class and start-data words. Nothing for null.
 void InitRealmCalendarBlock(RealmCalendarBlock* block);
 
 // --------------------------------------------------------------- serialiser

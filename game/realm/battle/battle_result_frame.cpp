@@ -152,7 +152,7 @@ void ApplyBattleResult(BattleAftermathItems* items) {
     services.resolveDestroyedInfluences();
     UpdateOfficerAffinityAfterBattle();
     services.composeBattleOutcomeMessage(items);
-    if (RaisesLandValue(kind)) AddLandValue(sides->land, GetSetupLandIncrement(setup));
+    if (RaisesLandValue(kind)) RaiseLandLevel(sides->land, GetSetupLandIncrement(setup));
     return;
   }
   if (kind != kKindEventBattle) return;

@@ -12,7 +12,7 @@ void FillCommandInfluencePanel(CDominyInfluenceInfo* panel, int32_t influence) {
   const CounterBlock* purse = GetInfluencePurse(influence);
   const CounterBlock funds = purse != nullptr ? *purse : CounterBlock{0, 0, 0};
   const int32_t player = GetPlayerOfficerValue();
-  const int32_t relation = GetInfluenceRelationValue(influence, player);
+  const int32_t relation = GetInfluenceRelation(influence, player);
   panel->SetData(influence, funds, GetCommandOfficerName(GetInfluenceRuler(influence)),
                  CountInfluenceLands(influence), relation);
 }

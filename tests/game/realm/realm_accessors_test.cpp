@@ -14,6 +14,9 @@
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/realm_calendar_block.h"
+#include "game/data/state/realm_table2_record.h"
+#include "game/data/state/realm_work_area.h"
+#include "game/data/state/realm_work_tables.h"
 #include "game/data/state/stage_info_record.h"
 #include "game/data/state/strategy_event_record.h"
 #include "game/data/state/work_record28.h"
@@ -26,6 +29,7 @@
 namespace {
 
 using realm_world::PostedEvents;
+using realm_world::RuleFrom;
 
 class RealmAccessors : public realm_world::RealmWorld {};
 
@@ -276,6 +280,12 @@ TEST_F(RealmAccessors, RelationEntriesGiveTheAllianceTermAndTheAttitude) {
 
 TEST_F(RealmAccessors, LandSlotsAndRequestRowsAreReachedByTheirOwnIndices) {
   RealmCalendarBlock* calendar = Calendar();
+  // A new realm's slots are all free: none holds a request or names an
+  // officer.
+  for (int32_t n = 0; n < kRealmLandSlots; ++n) {
+    EXPECT_EQ(GetLandSlotRow(GetLandSlot(n)), -1) << n;
+    EXPECT_EQ(GetLandSlotOfficer(GetLandSlot(n)), -1) << n;
+  }
   EXPECT_EQ(GetLandSlot(0), &calendar->slots[0][0]);
   EXPECT_EQ(GetLandSlot(8 * 5 + 3), &calendar->slots[5][3]) << "slot s of land l is 8 l + s";
   EXPECT_EQ(GetLandSlot(191), &calendar->slots[23][7]);
@@ -297,12 +307,99 @@ TEST_F(RealmAccessors, TheRelationValueIsTheSignedRelationByteOfTheHoldersEntry)
   entry->byte0 = 7;
   entry->relation = -5;
   entry->byte2 = 9;
-  EXPECT_EQ(GetInfluenceRelationValue(4, 9), -5);
+  EXPECT_EQ(GetInfluenceRelation(4, 9), -5);
   EXPECT_TRUE(IsInfluenceRelationSet(4, 9));
-  EXPECT_EQ(GetInfluenceRelationValue(9, 4), 0) << "the other side's entry is its own";
+  EXPECT_EQ(GetInfluenceRelation(9, 4), 0) << "the other side's entry is its own";
   EXPECT_FALSE(IsInfluenceRelationSet(9, 4));
   const std::pair<int32_t, int32_t> outside[] = {{40, 9}, {4, 40}, {-1, 9}, {4, -1}};
-  for (const auto& [a, b] : outside) EXPECT_EQ(GetInfluenceRelationValue(a, b), 0) << a << "/" << b;
+  for (const auto& [a, b] : outside) EXPECT_EQ(GetInfluenceRelation(a, b), 0) << a << "/" << b;
+}
+
+TEST_F(RealmAccessors, RecordGettersReachTheirOwnEntriesAndGiveNullOutside) {
+  InfluenceTable* influences = GetInfluenceTable();
+  EXPECT_EQ(GetInfluenceRecord(0), &influences->records[0]);
+  EXPECT_EQ(GetInfluenceRecord(39), &influences->records[39]);
+  EXPECT_EQ(GetRealmInfluence(39), GetInfluenceRecord(39));
+  RealmTable2* sides = GetRealmTable2();
+  ASSERT_NE(sides, nullptr);
+  EXPECT_EQ(GetLandSideRecord(0), &sides->records[0]);
+  EXPECT_EQ(GetLandSideRecord(23), &sides->records[23]);
+  for (int32_t n : {-1, 40, 1000}) EXPECT_EQ(GetInfluenceRecord(n), nullptr) << n;
+  for (int32_t n : {-1, 24, 255}) EXPECT_EQ(GetLandSideRecord(n), nullptr) << n;
+
+  GetLandRecord(4)->rulingOfficer = 77;
+  EXPECT_EQ(GetLandHolderChecked(4), 77);
+  EXPECT_EQ(GetLandHolderChecked(24), -1);
+
+  ReleaseGameSingleton(GAME_SINGLETON_REALM_TABLE2);
+  ReleaseGameSingleton(GAME_SINGLETON_INFLUENCE_TABLE);
+  EXPECT_EQ(GetLandSideRecord(0), nullptr);
+  EXPECT_EQ(GetInfluenceRecord(0), nullptr);
+}
+
+TEST_F(RealmAccessors, AStrategyEventIsDefinedWhileItsEventWordIsBelowAThousand) {
+  RealmTable14* table = GetRealmTable14();
+  ASSERT_NE(table, nullptr);
+  const auto setWord = [table](int32_t event, uint16_t word) {
+    std::memcpy(table->records[event].bytes, &word, sizeof word);
+  };
+  setWord(0, 0);
+  setWord(5, 999);
+  setWord(6, 1000);
+  setWord(575, 0xFFFF);
+  EXPECT_TRUE(IsStrategyEventDefined(0));
+  EXPECT_TRUE(IsStrategyEventDefined(5));
+  EXPECT_FALSE(IsStrategyEventDefined(6));
+  EXPECT_FALSE(IsStrategyEventDefined(575));
+  for (int32_t n : {-1, 576, 577}) EXPECT_FALSE(IsStrategyEventDefined(n)) << n;
+  ReleaseGameSingleton(GAME_SINGLETON_REALM_TABLE14);
+  EXPECT_FALSE(IsStrategyEventDefined(0));
+}
+
+TEST_F(RealmAccessors, TheTargetLandIsThatOfAUsedInfluenceOnly) {
+  RuleFrom(3, 10, 4);
+  InfluenceRecord* record = GetInfluenceRecord(3);
+  record->state.landBytes[1] = 7;
+  record->state.landBytes[0] = 2;
+  EXPECT_EQ(GetInfluenceTargetLand(3), 7) << "the target, not the land the front starts from";
+  record->state.landBytes[1] = static_cast<int8_t>(-1);
+  EXPECT_EQ(GetInfluenceTargetLand(3), -1) << "the stored 255 reads as none";
+  record->state.landBytes[1] = 7;
+  record->leader = -1;
+  EXPECT_EQ(GetInfluenceTargetLand(3), -1) << "an empty influence aims at nothing, whatever it keeps";
+  for (int32_t n : {-1, 40}) EXPECT_EQ(GetInfluenceTargetLand(n), -1) << n;
+}
+
+TEST_F(RealmAccessors, AReleasedWorkAreaGivesEveryAccessorItsNoneAnswer) {
+  RuleFrom(3, 10, 4);
+  SetPlayerOfficer(10);
+  Calendar()->monthCount = 14;
+  ReleaseRealmWorkArea();
+  struct Case {
+    const char* what;
+    int32_t got;
+    int32_t none;
+  };
+  const Case cases[] = {
+      {"ruler", GetInfluenceRuler(3), -1},
+      {"position 2", GetInfluenceOfficer2(3), -1},
+      {"target land", GetInfluenceTargetLand(3), -1},
+      {"holder", GetLandHolder(4), -1},
+      {"player officer", GetPlayerOfficerIndex(), -1},
+      {"partner slot", GetPartnerSlot(0), -1},
+      {"month counter", GetMonthCounter(), 0},
+      {"season of month index 0", GetSeason(), 3},
+      {"lands of the influence", CountInfluenceLands(3), 0},
+      {"relation", GetInfluenceRelation(3, 4), 0},
+      {"second officer", IsSecondOfficer(-1), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.got, c.none) << c.what;
+  EXPECT_EQ(GetLandSlot(0), nullptr);
+  EXPECT_EQ(GetLandSideRecord(0), nullptr);
+  EXPECT_EQ(GetRealmRecord64(0), nullptr);
+  // The officers are the master data's and stay.
+  EXPECT_NE(GetRealmOfficer(10), nullptr);
+  EXPECT_EQ(GetOfficerInfluence(10), 3);
 }
 
 // The player (officer 30) rules influence 2 and holds `lands` lands.
@@ -397,11 +494,11 @@ TEST_F(RealmLandValues, RaisingALandKeepsItsValueBetweenZeroAndOneBelowTheCeilin
   for (const Case c : {Case{5, 10, 15}, Case{15, 10, 19}, Case{19, 1, 19}, Case{5, -3, 2}, Case{5, -100, 0},
                        Case{0, 2147483647, 19}, Case{19, -2147483647 - 1, 0}}) {
     GetLandRecord(6)->bytes[0] = static_cast<uint8_t>(c.from);
-    EXPECT_EQ(AddLandValue(6, c.amount), c.to) << c.from << " + " << c.amount;
+    EXPECT_EQ(RaiseLandLevel(6, c.amount), c.to) << c.from << " + " << c.amount;
     EXPECT_EQ(GetLandRecord(6)->bytes[0], c.to) << c.from << " + " << c.amount;
   }
-  EXPECT_EQ(AddLandValue(24, 5), 0);
-  EXPECT_EQ(AddLandValue(-1, 5), 0);
+  EXPECT_EQ(RaiseLandLevel(24, 5), 0);
+  EXPECT_EQ(RaiseLandLevel(-1, 5), 0);
 }
 
 TEST_F(RealmAccessors, ClearingTheShieldEmptiesOnlyTheFirstSlotThatHoldsIt) {

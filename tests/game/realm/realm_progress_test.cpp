@@ -11,6 +11,7 @@
 
 #include "game/data/state/game_progress_data.h"
 #include "game/data/state/game_singletons.h"
+#include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/growth_rules.h"
 #include "game/data/state/running_mode_hook.h"
 #include "game/realm/realm_services.h"
@@ -31,6 +32,11 @@ TEST_F(RealmProgress, DifficultyKeepsItsRange) {
   }
   SetRealmDifficulty(5);
   EXPECT_EQ(Calendar()->setting, 5);
+}
+
+TEST_F(RealmProgress, ANewCalendarHasNoDifficulty) {
+  InitRealmCalendarBlock(Calendar());
+  EXPECT_EQ(GetRealmDifficulty(), -1) << "the stored 255 reads as none, not as class 5";
 }
 
 TEST_F(RealmProgress, CounterB4SaturatesAndPostsEveryTime) {

@@ -63,7 +63,9 @@ TEST_F(ClearRealmStateTest, EveryPlacementTableGoesBackToTheEmptyMap) {
   ClearRealmState();
 
   EXPECT_EQ(Calendar()->monthCount, 0);
-  EXPECT_EQ(Calendar()->slots[2][1].words[0], 0);
+  // The request slot is free again: no officer, status 255.
+  EXPECT_EQ(static_cast<int16_t>(Calendar()->slots[2][1].words[0]), -1);
+  EXPECT_EQ(Calendar()->slots[2][1].bytes[3], 255);
   EXPECT_EQ(GetInfluenceRuler(3), -1);
   EXPECT_EQ(InfluenceAt(3)->leader, -1);
   for (const RealmOfficerSlot& slot : slots->slots) EXPECT_EQ(slot.officer, -1) << "even a word naming no officer";

@@ -73,7 +73,8 @@ TEST_F(GameSingletonsTest, EveryBlockIsMadeOnceAlignedAndFreedBackWhole) {
 
 TEST_F(GameSingletonsTest, RealmTablesStartWithTheirDefaultsAndResetToThem) {
   const int32_t ids[] = {GAME_SINGLETON_LAND_TABLE, GAME_SINGLETON_FORCE_SLOTS,
-                         GAME_SINGLETON_REALM_OFFICER_SLOTS, GAME_SINGLETON_INFLUENCE_NAMES};
+                         GAME_SINGLETON_REALM_OFFICER_SLOTS, GAME_SINGLETON_INFLUENCE_NAMES,
+                         GAME_SINGLETON_REALM_CALENDAR};
   for (int32_t id : ids) ASSERT_TRUE(CreateGameSingleton(id));
   for (int pass = 0; pass < 2; ++pass) {
     SCOPED_TRACE(pass);
@@ -97,6 +98,21 @@ TEST_F(GameSingletonsTest, RealmTablesStartWithTheirDefaultsAndResetToThem) {
     }
     const void* names = GetGameSingleton(GAME_SINGLETON_INFLUENCE_NAMES);
     for (uint32_t i = 0; i < 640; ++i) EXPECT_EQ(Byte(names, i), 0);
+    // The calendar's 192 land-request slots are free (status 255), not all
+    // holding request row 0 as a zeroed block would claim.
+    const void* calendar = GetGameSingleton(GAME_SINGLETON_REALM_CALENDAR);
+    constexpr int16_t kSlotWords[7] = {-1, 0, -1, 0, -1, -1, -1};
+    constexpr uint8_t kSlotBytes[6] = {0, 0, 255, 255, 0, 0};
+    for (uint32_t i = 0; i < 192; ++i) {
+      for (uint32_t w = 0; w < 7; ++w) EXPECT_EQ(Word16(calendar, i * 20 + w * 2), kSlotWords[w]) << i;
+      for (uint32_t b = 0; b < 6; ++b) EXPECT_EQ(Byte(calendar, i * 20 + 14 + b), kSlotBytes[b]) << i;
+    }
+    EXPECT_EQ(Word16(calendar, 3866), 0);    // month counter
+    EXPECT_EQ(Word16(calendar, 3868), -1);   // scenario
+    EXPECT_EQ(Byte(calendar, 3870), 255);    // turn-length class
+    for (uint32_t b = 3871; b < 3874; ++b) EXPECT_EQ(Byte(calendar, b), 255);  // choice bytes
+    EXPECT_EQ(Byte(calendar, 3874), 0);
+    EXPECT_EQ(Byte(calendar, 3948), 0);      // flags word
     // Disturb every table, then reset.
     for (int32_t id : ids) std::memset(GetGameSingleton(id), 0x33, GetGameSingletonSize(id));
     for (int32_t id : ids) ResetGameSingleton(id);

@@ -144,13 +144,21 @@ TEST(RealmCalendarBlockTest, ShortStreamLeavesTheBlockAsItWas) {
   ExpectShortStreamLeavesRecord<RealmCalendarBlock>(kRealmCalendarBlockBytes, MoveCalendar);
 }
 
-TEST(RealmCalendarBlockTest, InitClearsTheWholeBlock) {
+TEST(RealmCalendarBlockTest, InitFreesEverySlotAndClearsTheRest) {
   const auto block = NewPatterned<RealmCalendarBlock>(1);
   InitRealmCalendarBlock(block.get());
-  const uint8_t* bytes = RecordBytes(block.get());
-  EXPECT_TRUE(std::all_of(bytes, bytes + sizeof(RealmCalendarBlock),
-                          [](uint8_t b) { return b == 0; }));
+  RealmCalendarBlock expected{};
+  for (auto& land : expected.slots) {
+    for (RealmCalendarSlot& slot : land) {
+      slot = RealmCalendarSlot{{0xFFFF, 0, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFFFF}, {0, 0, 255, 255, 0, 0}};
+    }
+  }
+  expected.word3868 = 0xFFFF;
+  expected.setting = 255;
+  for (uint8_t& choice : expected.weaponSlots) choice = 255;
+  EXPECT_EQ(std::memcmp(block.get(), &expected, sizeof expected), 0);
   InitRealmCalendarBlock(nullptr);
+  InitRealmCalendarSlot(nullptr);
 }
 
 // --------------------------------------------------- the edit-scenario block

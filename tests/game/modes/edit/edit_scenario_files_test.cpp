@@ -98,7 +98,8 @@ TEST_F(EditScenarioFilesTest, ASavedScenarioReadsBackAndTheRealmIsRebuiltFromIt)
   EXPECT_STREQ(officers_->officers[3].name, "Yuan");
   EXPECT_EQ(calendar_->baseYear, 1190);
   EXPECT_EQ(calendar_->word3868, kEditScenarioStartData);
-  EXPECT_EQ(calendar_->slots[0][0].words[0], 0) << "the calendar starts anew";
+  EXPECT_EQ(static_cast<int16_t>(calendar_->slots[0][0].words[0]), -1) << "the calendar starts anew";
+  EXPECT_EQ(calendar_->slots[0][0].bytes[3], 255) << "with every request slot free";
 }
 
 TEST_F(EditScenarioFilesTest, AReadThatFailsLeavesTheRealmAndTheOfficerTableAsTheyWere) {

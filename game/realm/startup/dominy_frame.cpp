@@ -93,6 +93,7 @@ StartBonuses GetStartBonuses() {
   const int32_t* bought = &record->words[START_WORD_BONUS0];
   bonuses.weapons = bought[0] == 1;
   bonuses.equipment = bought[1] == 1;
+  bonuses.skills = bought[2] == 1;
   bonuses.specialStart = bought[3] == 1;
   bonuses.purseLevel = bought[4];
   bonuses.rankLevel = bought[5];

@@ -450,12 +450,21 @@ namespace {
 constexpr int32_t kStartEquipItemFlag = 2;
 constexpr int32_t kFirstLateOfficer = 1700;
 
-// The officers 1700..2049 start from rank 0, so the start-funds row gives
-// them theirs; every officer up to 2049 loses its percentages, which the
-// position values then give it again.
-void ClearLateRanksAndPercentages() {
+// The ranks the start gives again: the scenario's for its own officers
+// and its edit slots, 0 for the officers 1700..2049, so that the start
+// funds give them theirs; every officer up to 2049 loses its
+// percentages, which the position values then give it again.
+void ApplyStartRanks(const ScenarioStartRanks* ranks) {
   OfficerTable* officers = GetOfficerTable();
-  for (int32_t officer = 0; officer <= kLastEditCharacter; ++officer) {
+  for (int32_t officer = 0; officer < kFirstEditOfficer; ++officer) {
+    OfficerStateBlock& live = officers->records[officer].live;
+    std::memset(live.percentages, 0, sizeof(live.percentages));
+    if (ranks == nullptr || static_cast<size_t>(officer) >= ranks->officers.size()) continue;
+    const uint8_t rank = ranks->officers[officer].level;
+    if (rank <= kLastStartRank) live.level = rank;
+  }
+  if (ranks != nullptr && LoadEditOfficerLevels(officers, ranks->editOfficers)) return;
+  for (int32_t officer = kFirstEditOfficer; officer <= kLastEditCharacter; ++officer) {
     OfficerStateBlock& live = officers->records[officer].live;
     if (officer >= kFirstLateOfficer) live.level = 0;
     std::memset(live.percentages, 0, sizeof(live.percentages));
@@ -464,7 +473,8 @@ void ClearLateRanksAndPercentages() {
 
 }  // namespace
 
-bool SetupPlayerStart(int32_t player, int32_t /*mode*/, int32_t turnLengthClass, const StartBonuses& bonuses) {
+bool SetupPlayerStart(int32_t player, int32_t /*mode*/, int32_t turnLengthClass, const StartBonuses& bonuses,
+                      const ScenarioStartRanks* ranks) {
   RealmPlayerRecord* record = GetRealmPlayerRecord();
   if (!IsOfficerId(player) || record == nullptr || GetOfficerTable() == nullptr) return false;
   RealmCalendarBlock* calendarBlock = GetRealmCalendarBlock();
@@ -492,7 +502,7 @@ bool SetupPlayerStart(int32_t player, int32_t /*mode*/, int32_t turnLengthClass,
       for (int32_t w = 0; w < 4; ++w) record->ownedEquipItems[w] |= progress->equipItemSet[w];
     }
   }
-  ClearLateRanksAndPercentages();
+  ApplyStartRanks(ranks);
   PrepareRealmOfficers(player, turnLengthClass, true, bonuses.rankLevel, bonuses.skills);
 
   const OfficerStateBlock& own = GetRealmOfficer(player)->live;
@@ -535,8 +545,9 @@ bool SetupPlayerStart(int32_t player, int32_t /*mode*/, int32_t turnLengthClass,
   return true;
 }
 
-bool StartNewRealm(int32_t player, int32_t scenario, int32_t difficulty, const StartBonuses& bonuses) {
-  return SetupPlayerStart(player, scenario, difficulty, bonuses);
+bool StartNewRealm(int32_t player, int32_t scenario, int32_t difficulty, const StartBonuses& bonuses,
+                   const ScenarioStartRanks* ranks) {
+  return SetupPlayerStart(player, scenario, difficulty, bonuses, ranks);
 }
 
 // ------------------------------------------------------------- group exclusions

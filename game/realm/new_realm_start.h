@@ -12,8 +12,10 @@
 // Threads: the thread that steps the set-up frame.
 
 #include <cstdint>
+#include <span>
 
 struct InfluenceRecord;
+struct ScenarioOfficerEntry;
 
 inline constexpr int32_t kFreeRealmScenario = 21;
 inline constexpr int32_t kTurnLengthClasses = 6;  // 0..5
@@ -107,28 +109,39 @@ struct StartBonuses {
   bool skills = false;      // 4,000 points: the progress data's stratagems known
 };
 
-// The player's start: the special start's flag; the player record's player
-// officer, no partners and no second officer, the 81 start bits set and
-// the set of taken ways of life cleared, the owned equipment items (each
-// item whose flag bit 2 is set, posting achievement event 11 for each;
-// with the bonus, the progress data's too); the ranks of the officers
-// 1700..2049 0 and the four percentages of officers 0..2049 0 (the
-// position values give them again); PrepareRealmOfficers(P, class, with
-// adjustment, the rank and stratagem bonuses); the calendar's three
-// choice bytes from P, P's leader or P's ruler; the owned weapons cleared but for P's two (with
-// the bonus, the progress data's too); the purse bonus on the player's
-// purse while P has a position 0..9; the history's start record (P, P's
-// name when it fits 12 characters, the calendar's base year when below
-// 1000); the player's first way of life (PickNextWayOfLife, adopted with
+// The chosen scenario's start ranks: its own officers' entries (officers
+// 0..849) and its edit slots' entries (officers 850..1699), 850 each.
+struct ScenarioStartRanks {
+  std::span<const ScenarioOfficerEntry> officers;
+  std::span<const ScenarioOfficerEntry> editOfficers;
+};
+
+// The player's start, in order: the special start's flag; the player
+// record's player officer, no partners and no second officer, the 81 start
+// bits set and the set of taken ways of life cleared, the owned equipment
+// items (each item whose flag bit 2 is set, posting achievement event 11
+// for each; with the bonus, the progress data's too); the start ranks
+// (with `ranks`, officers 0..849 and 850..1699 take their entries' ranks
+// when at most 98; officers 1700..2049 rank 0 in any case) and the four
+// percentages of officers 0..2049 0, for the position values to give them
+// again; PrepareRealmOfficers(P, class, with adjustment, the rank and
+// stratagem bonuses); the calendar's three choice bytes from P, P's leader
+// or P's ruler; the owned weapons cleared but for P's two (with the bonus,
+// the progress data's too); the purse bonus on the player's purse while P
+// has a position 0..9; the history's start record (P, P's name when it
+// fits 12 characters, the calendar's base year when below 1000); the
+// player's first way of life (PickNextWayOfLife, adopted with
 // AdoptPlayerWayoflife when there is one). Each bonus bought takes its
-// points from the progress data's privilege points, never below 0. False, with nothing changed, for an
-// officer outside 0..2102 or without the player record or the officer
-// table.
-bool SetupPlayerStart(int32_t player, int32_t mode, int32_t turnLengthClass, const StartBonuses& bonuses = {});
+// points from the progress data's privilege points, never below 0. False,
+// with nothing changed, for an officer outside 0..2102 or without the
+// player record or the officer table.
+bool SetupPlayerStart(int32_t player, int32_t mode, int32_t turnLengthClass, const StartBonuses& bonuses = {},
+                      const ScenarioStartRanks* ranks = nullptr);
 
 // The set-up frame's start: SetupPlayerStart with the difficulty as the
 // turn length class, the scenario as the mode.
-bool StartNewRealm(int32_t player, int32_t scenario, int32_t difficulty, const StartBonuses& bonuses = {});
+bool StartNewRealm(int32_t player, int32_t scenario, int32_t difficulty, const StartBonuses& bonuses = {},
+                   const ScenarioStartRanks* ranks = nullptr);
 
 // The scenario editor's group exclusions: every officer in play of the
 // group (edit officers 850..2049; officers 0..99; the playable officers

@@ -3,6 +3,8 @@
 // Sections: the realm tables' reset, construction, entry, the step, the
 // handlers, the start, drawing, leaving, the background job.
 
+#include <cstring>
+
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "game/app/scene_menu_model.h"
@@ -17,6 +19,7 @@
 #include "game/data/state/force_slot_record.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
+#include "game/data/state/officer_start_values.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_officer_slots.h"
@@ -98,6 +101,21 @@ StartBonuses GetStartBonuses() {
   bonuses.purseLevel = bought[4];
   bonuses.rankLevel = bought[5];
   return bonuses;
+}
+
+bool GetScenarioStartRanks(ScenarioStartRanks* ranks) {
+  if (ranks == nullptr) return false;
+  // Static: two areas of 17,000 bytes are too much for the screen thread's
+  // stack. The set-up data holds them as bytes.
+  static ScenarioOfficerEntry officers[kScenarioOfficerEntryCount];
+  static ScenarioOfficerEntry editOfficers[kScenarioOfficerEntryCount];
+  const ScenarioSetupData& data = GetScenarioSetupData();
+  static_assert(sizeof(data.officers) == sizeof(officers) && sizeof(data.officersB) == sizeof(editOfficers));
+  std::memcpy(officers, data.officers, sizeof(officers));
+  std::memcpy(editOfficers, data.officersB, sizeof(editOfficers));
+  ranks->officers = officers;
+  ranks->editOfficers = editOfficers;
+  return true;
 }
 
 void ApplyChosenScenario(int32_t id) {
@@ -490,7 +508,11 @@ void CDominyFrame::StartRealm() {
   }
   // The hero set-up has already placed the realm around its hero.
   if (scenario != kHeroScenario) PrepareScenarioStart(scenario, GetStartDifficulty(), GetStartOption1());
-  (void)StartNewRealm(playerOfficer, scenario, GetStartDifficulty(), GetStartBonuses());
+  // An edit scenario's officers came from its own file, not from the
+  // scenario data on hand: they keep the ranks they have.
+  ScenarioStartRanks ranks;
+  const bool withRanks = !IsEditScenarioSlot(scenario) && GetScenarioStartRanks(&ranks);
+  (void)StartNewRealm(playerOfficer, scenario, GetStartDifficulty(), GetStartBonuses(), withRanks ? &ranks : nullptr);
   SetPlayerOfficer(playerOfficer);
   SetNewRealmCreated(true);
 }

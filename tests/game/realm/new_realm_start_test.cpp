@@ -25,6 +25,7 @@
 #include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/officer_stat_scaling.h"
+#include "game/data/state/officer_start_values.h"
 #include "game/data/state/position_value_hook.h"
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
@@ -669,6 +670,35 @@ TEST_F(NewRealmStartTest, ThePlayerStartsWithTheStartItemsAndHisFirstWayOfLife) 
   EXPECT_EQ(Live(2060).percentages[0], 40) << "beyond 2049";
   EXPECT_EQ(GetOfficerPersonalValue(30), 12);
   EXPECT_EQ(Player()->valueBits[0], 1u << 12);
+}
+
+TEST_F(NewRealmStartTest, ThePlayersStartGivesTheScenariosRanksAgain) {
+  Serve(30, -1);
+  static ScenarioOfficerEntry officers[kScenarioOfficerEntryCount];
+  static ScenarioOfficerEntry editOfficers[kScenarioOfficerEntryCount];
+  for (ScenarioOfficerEntry& entry : officers) entry.level = 99;  // beyond 98: the rank stays
+  for (ScenarioOfficerEntry& entry : editOfficers) entry.level = 99;
+  officers[10].level = 12;
+  editOfficers[5].level = 33;
+  StartFunds(1)->byte = 7;
+  for (int32_t officer : {10, 11, 855, 856, 1750}) Live(officer).level = 50;
+  const ScenarioStartRanks ranks{officers, editOfficers};
+  ASSERT_TRUE(SetupPlayerStart(30, 0, 0, {}, &ranks));
+  EXPECT_EQ(Live(10).level, 12);
+  EXPECT_EQ(Live(11).level, 50);
+  EXPECT_EQ(Live(855).level, 33) << "edit officer 855 takes its edit slot's entry";
+  EXPECT_EQ(Live(856).level, 50);
+  EXPECT_EQ(Live(1750).level, 7) << "rank 0, then the start funds'";
+
+  // Areas too short to be the scenario's give no edit slot ranks; the
+  // late officers start from 0 all the same.
+  Live(855).level = 50;
+  Live(1750).level = 50;
+  const ScenarioStartRanks shortRanks{std::span(officers, 20), std::span(editOfficers, 20)};
+  ASSERT_TRUE(SetupPlayerStart(30, 0, 0, {}, &shortRanks));
+  EXPECT_EQ(Live(10).level, 12);
+  EXPECT_EQ(Live(855).level, 50);
+  EXPECT_EQ(Live(1750).level, 7);
 }
 
 }  // namespace new_realm_start

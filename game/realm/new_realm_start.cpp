@@ -34,6 +34,7 @@
 #include "game/realm/realm_command_rules.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_residence_rules.h"
+#include "game/realm/realm_services.h"
 #include "game/realm/realm_utility_routines.h"
 #include "game/ui/list_sort/list_sort.h"
 
@@ -434,6 +435,8 @@ void PrepareScenarioRealm(int32_t scenario, int32_t turnLengthClass, int32_t sta
     if (EditOfficerTable* edit = GetEditOfficerTable()) InitEditOfficerTable(edit);
   }
   if (IsBuiltinOrDlc(scenario) || scenario == kFreeRealmScenario) StoreEditDataOfficers();
+  // The edit work table follows the edit officers the realm now has.
+  (void)GetRealmServices().buildRealmEditWorkTable();
   PrepareCalendar(scenario, turnLengthClass, startOption);
   PrepareInfluences();
   ClearLandOrder();

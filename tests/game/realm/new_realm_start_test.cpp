@@ -34,6 +34,7 @@
 #include "game/data/state/work_value_record.h"
 #include "game/data/tables/tables_services.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/realm_services.h"
 #include "tests/game/realm/edit_army_fixture.h"
 #include "tests/game/realm/realm_world.h"
 #include "tests/support/scoped_services.h"
@@ -85,8 +86,20 @@ TEST_F(NewRealmStartTest, AScenarioRealmIsPreparedForItsFirstMonth) {
   data->officers[9].data.flags = 0x4;
   for (int32_t officer : {857, 858, 859}) Live(officer).link = 3;
 
+  ScopedServices<&GetRealmServices, &InstallRealmServices> realm;
+  static int32_t builds;
+  static int32_t storedFlagsSeen;
+  builds = 0;
+  // The work table is built once the edit data's officers are stored.
+  realm->buildRealmEditWorkTable = [] {
+    ++builds;
+    storedFlagsSeen = GetEditOfficerEntry(GetEditOfficerTable(), 7)->flags;
+    return true;
+  };
   SetRandomSeed(31);
   PrepareScenarioRealm(3, 4, 1, EDIT_OFFICERS_MARKED);
+  EXPECT_EQ(builds, 1);
+  EXPECT_EQ(storedFlagsSeen, 0x5);
   EXPECT_EQ(calendar->word3868, 3);
   EXPECT_EQ(calendar->setting, 4);
   EXPECT_EQ(calendar->monthCount, 0);

@@ -987,11 +987,16 @@ void CDominyScenarioEiyuuSelectWindow::OnLandResult() {
   }
   if (typeWin.choice == kHeroTypeEditArmy) {
     ToEditArmyOfficer();
-  } else if (positionWin.choice == kHeroPositionFree) {
+  } else if (typeWin.choice == kHeroTypeOfficer && positionWin.choice == kHeroPositionFree) {
     ToPosition();
-  } else {
-    // Back to the minions as they were chosen.
+  } else if (typeWin.choice == kHeroTypeOfficer && positionWin.choice == kHeroPositionRuler) {
+    // Back to the minions as they were chosen, the hero still left out.
+    minion.hero = character.result;
     ToMinions(false);
+  } else {
+    // No step led here: the land window closes and nothing takes its place.
+    land.Close();
+    ClearInputChild();
   }
 }
 

@@ -253,11 +253,17 @@ TEST_F(OnlineJoinCtrlWinTest, TheRoomListWaitsOneUpdateAndChoosesNothing) {
   ctrl_->OnUpdate();
   EXPECT_TRUE(ctrl_->netWaiting.IsShown()) << "a busy control";
   ctrl_->roomSelect.OnUpdate();
-  EXPECT_EQ(ctrl_->roomSelect.ctrlState, 0);
+  EXPECT_EQ(ctrl_->roomSelect.ctrlState, 2) << "open";
   EXPECT_EQ(ctrl_->roomSelect.inputChild, &ctrl_->roomSelect.list);
   EXPECT_EQ(ctrl_->roomSelect.list.Data()->count, 0);
   ctrl_->OnUpdate();
-  EXPECT_FALSE(ctrl_->netWaiting.IsShown());
+  EXPECT_FALSE(ctrl_->netWaiting.IsShown()) << "an open control is no longer busy";
+  // Later updates leave the open list and its choice alone.
+  ctrl_->roomSelect.chosenRoom = 3;
+  ctrl_->roomSelect.OnUpdate();
+  EXPECT_EQ(ctrl_->roomSelect.ctrlState, 2);
+  EXPECT_EQ(ctrl_->roomSelect.chosenRoom, 3);
+  ctrl_->roomSelect.chosenRoom = -1;
 
   ctrl_->roomSelect.OnRoomListEvent(kListDecide);
   EXPECT_EQ(request_.room, -1);

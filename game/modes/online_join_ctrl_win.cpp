@@ -364,7 +364,9 @@ void COnlineJoinRoomSelCtrl::OnRoomListEvent(int32_t event) {
   } else {
     return;
   }
-  OjReportClose(this);
+  // The owner closes the room list when it reads the choice; until then
+  // the list keeps the input.
+  CallWindowCallback(this);
 }
 
 // ====================================================== the control window

@@ -289,12 +289,27 @@ TEST_F(OnlineJoinCtrlWinTest, TheRoomSelectSetUpKeepsTheChosenRoomAndTakesTheLis
   EXPECT_EQ(room.chosenRoom, 5);
   EXPECT_EQ(room.ctrlState, 0);
   // The list's events reach the control: a cancel after the kept choice.
+  // The owner is called with the list still taking the input: closing it
+  // is the owner's.
+  static COnlineJoinRoomSelCtrl* seenRoom;
+  static bool listHeldInput;
+  seenRoom = &room;
+  listHeldInput = false;
   int32_t reported = 0;
-  SetWindowCallback(&room, &reported, [](void* count) { ++*static_cast<int32_t*>(count); });
+  SetWindowCallback(&room, &reported, [](void* count) {
+    ++*static_cast<int32_t*>(count);
+    listHeldInput = seenRoom->inputChild == &seenRoom->list;
+  });
   ASSERT_NE(room.list.eventHandler, nullptr);
   room.list.eventHandler(room.list.eventTarget, kListCancel);
   EXPECT_EQ(room.chosenRoom, -1);
   EXPECT_EQ(reported, 1);
+  EXPECT_TRUE(listHeldInput);
+  // Without an owner the choice is stored all the same.
+  SetWindowCallback(&room, nullptr, nullptr);
+  room.chosenRoom = 4;
+  room.OnRoomListEvent(kListCancel);
+  EXPECT_EQ(room.chosenRoom, -1);
   for (const int32_t code : {0, 3, 5, 6}) {
     room.chosenRoom = 7;
     room.OnRoomListEvent(code);

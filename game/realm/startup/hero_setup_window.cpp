@@ -969,8 +969,17 @@ void CDominyScenarioEiyuuSelectWindow::OnPositionEvent(int32_t event) {
   if (event == kEventCancel) ToCharacter();
 }
 
+void RefreshStartPreview(const CDominyScenarioEiyuuSelectWindow& window) {
+  const int32_t leader = window.typeWin.choice == kHeroTypeEditArmy ? GetEditArmySlotOfficer(window.army.result, 0)
+                                                                    : window.character.result;
+  ModelViewerContext* viewer = GetModelViewerContext();
+  SetViewerPerson(viewer, leader, false, false);
+  viewer->visible = 1;
+}
+
 void CDominyScenarioEiyuuSelectWindow::OnMinionResult() {
   if (minion.done != 0) {
+    RefreshStartPreview(*this);
     ToLand();
   } else {
     ToPosition();

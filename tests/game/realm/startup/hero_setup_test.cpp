@@ -456,10 +456,15 @@ TEST_F(HeroSetupTest, ARulerChoosesHisMinions) {
   EXPECT_FALSE(minion.list.IsMarked(6));
   minion.OnMinionSlotEvent(kUp);
   EXPECT_EQ(minion.previewed, -1) << "moving previews the slot's officer";
-  // Confirmed: the land select with the minions and the ruler's role.
+  // Confirmed: the land select with the minions and the ruler's role, the
+  // hero on the viewer again in place of the last minion previewed.
+  SetViewerPerson(GetModelViewerContext(), 5, false, false);
+  ASSERT_EQ(GetModelViewerContext()->officerId, 5);
   minion.slots.cursor = kHeroMinionConfirmRow;
   minion.OnMinionSlotEvent(kDecide);
   ASSERT_EQ(window_->step, kHeroStepLand);
+  EXPECT_EQ(GetModelViewerContext()->officerId, 3);
+  EXPECT_EQ(GetModelViewerContext()->visible, 1);
   EXPECT_EQ(window_->land.choice.role, kHeroRoleRuler);
   EXPECT_EQ(window_->land.choice.companions[5], 5);
   EXPECT_EQ(window_->land.choice.companions[2], -1);

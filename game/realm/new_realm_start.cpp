@@ -29,6 +29,7 @@
 #include "game/data/state/record_text_getters.h"
 #include "game/data/state/weapon_id_lookup_hook.h"
 #include "game/data/state/work_value_record.h"
+#include "game/realm/edit_officer_sync.h"
 #include "game/realm/player_purse.h"
 #include "game/realm/realm_command_routines.h"
 #include "game/realm/realm_command_rules.h"
@@ -429,12 +430,13 @@ void ApplyOfficerStartValues(int32_t officer, int32_t position) {
 }
 
 void PrepareScenarioRealm(int32_t scenario, int32_t turnLengthClass, int32_t startOption, int32_t entry,
-                          CampaignSettingMatch matchesCampaign) {
+                          CampaignSettingMatch matchesCampaign, std::span<const uint8_t> extraOfficers) {
   if (GetOfficerTable() == nullptr) return;
   if (scenario < kFirstEditScenario || scenario > kLastEditScenario) {
     if (EditOfficerTable* edit = GetEditOfficerTable()) InitEditOfficerTable(edit);
   }
   if (IsBuiltinOrDlc(scenario) || scenario == kFreeRealmScenario) StoreEditDataOfficers();
+  if (scenario >= kFirstDlcScenario && scenario <= kLastScenario) (void)ImportScenarioExtraOfficers(extraOfficers);
   // The edit work table follows the edit officers the realm now has.
   (void)GetRealmServices().buildRealmEditWorkTable();
   PrepareCalendar(scenario, turnLengthClass, startOption);

@@ -29,7 +29,10 @@ enum EDIT_OFFICER_ENTRY_ID : int32_t {
 
 // In order: the edit officers' table reset unless the scenario is an edit
 // scenario (28..77); for scenarios 0..5, 21 and 78..127 the 850 edit officers
-// of the edit data stored into slots 0..849; the calendar (scenario id when
+// of the edit data stored into slots 0..849, and for 78..127 then the extra
+// officers of the scenario's extra file `extraOfficers` into slots 852 and
+// on (ImportScenarioExtraOfficers); the edit work table built for the realm
+// (RealmServices::buildRealmEditWorkTable); the calendar (scenario id when
 // 0..127, month 0, the turn length class when 0..5, flag bit 0 the start
 // option, the happened set and the progress words cleared); every influence
 // ruled by an officer takes a colour index outside 0..23 from its ruler's
@@ -49,7 +52,8 @@ enum EDIT_OFFICER_ENTRY_ID : int32_t {
 // without a leader either way.
 using CampaignSettingMatch = bool (*)(int32_t officer);
 void PrepareScenarioRealm(int32_t scenario, int32_t turnLengthClass, int32_t startOption,
-                          int32_t entry = EDIT_OFFICERS_NONE, CampaignSettingMatch matchesCampaign = nullptr);
+                          int32_t entry = EDIT_OFFICERS_NONE, CampaignSettingMatch matchesCampaign = nullptr,
+                          std::span<const uint8_t> extraOfficers = {});
 
 // The start amounts of the record's size class (0..3, the four start-funds
 // rows of the work-value table): its first value becomes purse amount 0,

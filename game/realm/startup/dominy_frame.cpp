@@ -132,7 +132,13 @@ void PrepareScenarioStart(int32_t id, int32_t difficulty, int32_t option1) {
   constexpr int32_t kEditEntryWord = 4;
   const StartRecord* record = GetStartRecord();
   const int32_t entry = record != nullptr ? record->words[kEditEntryWord] : EDIT_OFFICERS_NONE;
-  PrepareScenarioRealm(id, difficulty, option1, entry);
+  // An additional-content scenario brings its extra officers in the extra
+  // file the scenario select kept.
+  uint32_t extraSize = 0;
+  const uint8_t* extra = IsDlcScenario(id) ? GetDlcScenarioExtra(&extraSize) : nullptr;
+  const std::span<const uint8_t> extraOfficers =
+      extra != nullptr ? std::span<const uint8_t>(extra, extraSize) : std::span<const uint8_t>();
+  PrepareScenarioRealm(id, difficulty, option1, entry, nullptr, extraOfficers);
 }
 
 void PrepareHeroRealm(int32_t difficulty, int32_t option1) {

@@ -17,6 +17,7 @@
 #include "engine/core/shared_random.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/edit_data_block.h"
+#include "game/data/state/edit_officer_record.h"
 #include "game/data/state/edit_officer_table.h"
 #include "game/data/state/equip_item_record.h"
 #include "game/data/state/game_progress_data.h"
@@ -32,6 +33,7 @@
 #include "game/data/state/stratagem_record.h"
 #include "game/data/state/strategy_event_record.h"
 #include "game/data/state/work_value_record.h"
+#include "game/data/tables/serial_stream.h"
 #include "game/data/tables/tables_services.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_services.h"
@@ -712,6 +714,49 @@ TEST_F(NewRealmStartTest, ThePlayersStartGivesTheScenariosRanksAgain) {
   EXPECT_EQ(Live(10).level, 12);
   EXPECT_EQ(Live(855).level, 50);
   EXPECT_EQ(Live(1750).level, 7);
+}
+
+// An extra officer of an additional-content scenario in its 208-byte
+// preset form.
+std::vector<uint8_t> ExtraOfficerPreset(const char* name) {
+  EditOfficerRecord record;
+  EditOfficer::InitWithParts(&record);
+  SetEditOfficerInUse(&record.data, true);
+  SetEditOfficerName(&record.data, name);
+  std::vector<uint8_t> bytes(kEditOfficerPresetBytes);
+  CArchive archive;
+  EXPECT_TRUE(archive.Open(bytes.data(), static_cast<uint32_t>(bytes.size()), ARCHIVE_MODE_WRITE));
+  EXPECT_TRUE(SerializeEditOfficerPreset(archive, &record));
+  return bytes;
+}
+
+TEST_F(NewRealmStartTest, AnAdditionalScenarioBringsItsExtraOfficers) {
+  // Two whole records, one that is no officer between them, and a
+  // truncated fourth.
+  std::vector<uint8_t> file = ExtraOfficerPreset("First");
+  EditOfficerRecord none;
+  EditOfficer::InitWithParts(&none);
+  std::vector<uint8_t> empty(kEditOfficerPresetBytes);
+  CArchive archive;
+  ASSERT_TRUE(archive.Open(empty.data(), static_cast<uint32_t>(empty.size()), ARCHIVE_MODE_WRITE));
+  ASSERT_TRUE(SerializeEditOfficerPreset(archive, &none));
+  file.insert(file.end(), empty.begin(), empty.end());
+  const std::vector<uint8_t> third = ExtraOfficerPreset("Third");
+  file.insert(file.end(), third.begin(), third.end());
+  const std::vector<uint8_t> fourth = ExtraOfficerPreset("Fourth");
+  file.insert(file.end(), fourth.begin(), fourth.end() - 1);
+
+  const EditOfficerTable* edit = GetEditOfficerTable();
+  ASSERT_NE(edit, nullptr);
+  PrepareScenarioRealm(80, 2, 0, EDIT_OFFICERS_NONE, nullptr, file);
+  EXPECT_STREQ(GetEditOfficerEntry(edit, 852)->name, "First");
+  EXPECT_FALSE(IsEditOfficerInUse(GetEditOfficerEntry(edit, 853))) << "the record that is no officer keeps its slot";
+  EXPECT_STREQ(GetEditOfficerEntry(edit, 854)->name, "Third");
+  EXPECT_FALSE(IsEditOfficerInUse(GetEditOfficerEntry(edit, 855))) << "a truncated record is none";
+
+  // Another scenario brings none, whatever it is given.
+  PrepareScenarioRealm(3, 2, 0, EDIT_OFFICERS_NONE, nullptr, file);
+  EXPECT_FALSE(IsEditOfficerInUse(GetEditOfficerEntry(edit, 852)));
 }
 
 }  // namespace new_realm_start

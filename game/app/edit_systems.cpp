@@ -41,8 +41,15 @@ void DestroyEditSystems() {
   DestroyEditTable();
 }
 
-bool RebuildEditWorkOfficers() {
+namespace {
+
+bool BuildEditWorkOfficersFor(int32_t mode) {
   EditTable* edit = GetEditTable();
-  return edit != nullptr && BuildEditOfficerTable(kEditWorkTableForEdit, edit->block.officers,
-                                                  kEditWorkOfficerCount, &edit->block.current[EDIT_CURRENT_EXTRA]);
+  return edit != nullptr &&
+         BuildEditOfficerTable(mode, edit->block.officers, kEditWorkOfficerCount, &edit->block.current[EDIT_CURRENT_EXTRA]);
 }
+
+}  // namespace
+
+bool RebuildEditWorkOfficers() { return BuildEditWorkOfficersFor(kEditWorkTableForEdit); }
+bool RebuildRealmEditWorkOfficers() { return BuildEditWorkOfficersFor(kEditWorkTableForRealm); }

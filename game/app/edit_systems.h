@@ -28,3 +28,8 @@ void DestroyEditSystems();
 // lobby) run it.
 // False, nothing written, without the table or the stored block.
 bool RebuildEditWorkOfficers();
+// The edit work officers built for the realm instead (BuildEditOfficerTable,
+// mode 1, the same mode word): from the realm's edit records and the
+// characters and officers 850 and on, as a new realm is prepared. False,
+// nothing written, without the table or the realm's tables.
+bool RebuildRealmEditWorkOfficers();

@@ -48,6 +48,7 @@
 #include "game/app/effect_services_shell.h"
 #include "game/app/stage_view_answers_shell.h"
 #include "game/app/mode_services.h"
+#include "game/app/edit_systems.h"
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
 #include "game/app/frame.h"
@@ -844,6 +845,7 @@ void InstallGameServices(GameSystem* system) {
   g_realm.triggerOfficerFetch = &TriggerOfficerFetch;
   g_realm.triggerArmyFetch = &TriggerArmyFetch;
   g_realm.applyCommandEffect = &ApplyCommandEffect;
+  g_realm.buildRealmEditWorkTable = &RebuildRealmEditWorkOfficers;
   g_realm.resolveEventActors = &ResolveEventActors;
   g_realm.resolveActorCode = &ResolveEventActorCode;
   // A strategy event's message or scene starts with no shared message left

@@ -345,8 +345,10 @@ void COnlineJoinRoomSelCtrl::Open(int32_t open, int32_t, int32_t) {
 }
 
 void COnlineJoinRoomSelCtrl::OnUpdate() {
-  if (ctrlState == 0) return;
-  ctrlState = 0;
+  // Only the update after the opening shows the list; from then on the
+  // control is open (2) until it is closed.
+  if (ctrlState != 1) return;
+  ctrlState = 2;
   chosenRoom = -1;
   list.ResetFilterParam();
   list.RebuildList();
@@ -362,7 +364,9 @@ void COnlineJoinRoomSelCtrl::OnRoomListEvent(int32_t event) {
   } else {
     return;
   }
-  OjReportClose(this);
+  // The owner closes the room list when it reads the choice; until then
+  // the list keeps the input.
+  CallWindowCallback(this);
 }
 
 // ====================================================== the control window
@@ -443,7 +447,7 @@ void COnlineJoinCtrlWin::RefreshDetailPanel() {
 
 bool COnlineJoinCtrlWin::IsAnyControlBusy() const {
   return fileSelect.ctrlState != 0 || matchingMenu.ctrlState != 0 || matchingSetting.ctrlState != 0 ||
-         roomSelect.ctrlState != 0;
+         roomSelect.ctrlState == 1;
 }
 
 void COnlineJoinCtrlWin::OnUpdate() {

@@ -147,7 +147,8 @@ class COnlineJoinMatchingSettingCtrl : public CCtrlWindow {
 };
 
 // The room list: the chosen room (-1 none). Opening asks for a rebuild,
-// which the next update carries out (the control is busy until then).
+// which the next update carries out (the control is busy, state 1, until
+// then, and open, state 2, after it; closing makes it 0).
 class COnlineJoinRoomSelCtrl : public CCtrlWindow {
  public:
   // Slot 14: not open, the list added and the current child (also when no

@@ -154,6 +154,16 @@ bool ImportSerializedEditOfficer(const void* data, uint32_t bytes, int32_t slot)
   return true;
 }
 
+int32_t ImportScenarioExtraOfficers(std::span<const uint8_t> file) {
+  int32_t taken = 0;
+  const size_t records = file.size() / kEditOfficerPresetBytes;
+  for (size_t j = 0; j < records && kFirstEditPlace + static_cast<int32_t>(j) <= kLastEditPlace; ++j) {
+    const uint8_t* record = file.data() + j * kEditOfficerPresetBytes;
+    if (ImportSerializedEditOfficer(record, kEditOfficerPresetBytes, kFirstEditPlace + static_cast<int32_t>(j))) ++taken;
+  }
+  return taken;
+}
+
 void ApplyCreatedOfficerLinks() {
   const EditOfficerTable* edit = GetEditOfficerTable();
   const CharacterTable* characters = GetCharacterTable();

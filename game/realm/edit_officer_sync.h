@@ -84,6 +84,12 @@ void StoreEditOfficerSlot(int32_t slot, const EditOfficerRecord* record);
 // stream that does not hold the whole record, an invalid header, or a
 // missing edit officer, character or officer table.
 bool ImportSerializedEditOfficer(const void* data, uint32_t bytes, int32_t slot);
+// The extra officers an additional-content scenario carries in its extra
+// file: whole 208-byte preset records one after another, record j taken
+// into edit slot 852 + j (ImportSerializedEditOfficer) while that slot is
+// 1157 or below; bytes after the last whole record are no record, and a
+// record refused leaves its slot as it was. Returns the number taken.
+int32_t ImportScenarioExtraOfficers(std::span<const uint8_t> file);
 
 // Each scenario slot 0..849 in use whose created officer is in play
 // (officer 850 + slot, state 1) and still copies a master row (its

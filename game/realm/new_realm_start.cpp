@@ -3,6 +3,7 @@
 // Sections: the scenario's realm, the officers, the player's start, group
 // exclusions.
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
@@ -11,6 +12,7 @@
 #include "game/data/state/edit_data_block.h"
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/state/edit_officer_table.h"
+#include "game/data/state/equip_item_record.h"
 #include "game/data/state/game_progress_data.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/influence_record.h"
@@ -23,11 +25,19 @@
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/record_text_getters.h"
+#include "game/data/state/stratagem_record.h"
+#include "game/data/state/strategy_event_record.h"
 #include "game/data/state/weapon_id_lookup_hook.h"
 #include "game/data/state/work_value_record.h"
+#include "game/realm/edit_officer_sync.h"
 #include "game/realm/player_purse.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/realm_command_routines.h"
+#include "game/realm/realm_command_rules.h"
 #include "game/realm/realm_residence_rules.h"
+#include "game/realm/realm_services.h"
+#include "game/realm/realm_utility_routines.h"
+#include "game/ui/list_sort/list_sort.h"
 
 namespace {
 
@@ -263,6 +273,107 @@ int8_t ChoiceOrKeep(int32_t value, int8_t kept) {
   return value >= -1 && value <= kLastChoice ? static_cast<int8_t>(value) : kept;
 }
 
+// A way of life's grade above this lifts an officer's start rank by a
+// fifth of it.
+constexpr int32_t kRankGradeFloor = 10;
+constexpr int32_t kRankGradeDivisor = 5;
+
+// The rank an adjusted start gives an officer other than the player.
+void AdjustStartRank(OfficerStateBlock& live, int32_t officer) {
+  const StrategyEventRecord* way = GetPersonalValueRecord(GetOfficerPersonalValue(officer));
+  if (way == nullptr || way->head <= kRankGradeFloor) return;
+  const int32_t rank = live.level + way->head / kRankGradeDivisor;
+  live.level = static_cast<uint8_t>(rank < kLastStartRank ? rank : kLastStartRank);
+}
+
+// ------------------------------------------------------------- stratagems
+
+constexpr int32_t kSkillCarryOverCost = 4000;
+constexpr int32_t kShownStratagems = 6;
+constexpr int32_t kDrawnStratagems = 2;
+// Stratagem kinds every player knows from the start; kind 2 also fills his
+// shown slots.
+constexpr int32_t kCommonStratagemKind = 1;
+constexpr int32_t kShownStratagemKind = 2;
+// An edit slot whose flags carry both bits keeps the stratagems it was
+// given, as a story officer does.
+constexpr uint16_t kEditOwnStratagemFlags = 0x41;
+
+int32_t StratagemKindOf(const StratagemTable* table, int32_t n) {
+  const StratagemRecord* record = GetStratagemRecord(table, n);
+  return record != nullptr ? record->bytes[1] : -1;
+}
+
+void LearnStratagem(OfficerStateBlock& live, int32_t stratagem) {
+  if (stratagem >= 0 && stratagem < kStratagemRecordCount) SetOfficerFlag128(&live, stratagem, true);
+}
+
+bool KeepsOwnStratagems(int32_t officer) {
+  if (officer < kFirstEditOfficer || officer > kLastEditCharacter) return true;
+  if (officer > kLastEditOfficer) return false;
+  const EditOfficerTable* edit = GetEditOfficerTable();
+  if (edit == nullptr) return false;
+  return (edit->officers[officer - kFirstEditOfficer].flags & kEditOwnStratagemFlags) == kEditOwnStratagemFlags;
+}
+
+// Two stratagems drawn for an edit officer that brings none but its own:
+// the loaded rows shuffled backward, the first two taken.
+void DrawEditStratagems(OfficerStateBlock& live, const StratagemTable* table) {
+  if (table == nullptr) return;
+  int32_t rows[kStratagemRecordCount];
+  int32_t count = 0;
+  for (int32_t n = 0; n < kStratagemRecordCount; ++n) {
+    if (table->records[n].index >= 0) rows[count++] = n;
+  }
+  ShuffleIds(count, rows);
+  for (int32_t n = 0; n < count && n < kDrawnStratagems; ++n) LearnStratagem(live, rows[n]);
+}
+
+void GiveStartStratagems(OfficerRecord& record, int32_t officer, bool isPlayer, bool carryOver,
+                         const StratagemTable* table) {
+  OfficerStateBlock& live = record.live;
+  std::memset(live.flagSet, 0, sizeof(live.flagSet));
+  for (int8_t own : record.master.byteGroup2) LearnStratagem(live, own);
+  if (isPlayer) {
+    for (int32_t n = 0; n < kStratagemRecordCount; ++n) {
+      const int32_t kind = StratagemKindOf(table, n);
+      if (kind == kCommonStratagemKind || kind == kShownStratagemKind) LearnStratagem(live, n);
+    }
+    if (carryOver) {
+      TakePrivilegePoints(kSkillCarryOverCost);
+      if (const GameProgressCopy* progress = LiveProgress()) {
+        static_assert(sizeof(live.flagSet) == sizeof(progress->stratagemSet));
+        for (size_t w = 0; w < std::size(live.flagSet); ++w) live.flagSet[w] |= progress->stratagemSet[w];
+      }
+    }
+  } else if (KeepsOwnStratagems(officer)) {
+    for (int8_t further : record.master.byteGroup1) LearnStratagem(live, further);
+  } else {
+    DrawEditStratagems(live, table);
+  }
+
+  // The shown slots: the player's own and then the kind-2 stratagems, each
+  // once; for anybody else the first ones he knows.
+  int8_t* shown = live.byteGroup;
+  std::fill(shown, shown + kShownStratagems, int8_t{-1});
+  int32_t filled = 0;
+  auto show = [&](int32_t stratagem) {
+    if (filled >= kShownStratagems || stratagem < 0 || stratagem >= kStratagemRecordCount) return;
+    if (std::find(shown, shown + filled, stratagem) != shown + filled) return;
+    shown[filled++] = static_cast<int8_t>(stratagem);
+  };
+  if (isPlayer) {
+    for (int8_t own : record.master.byteGroup2) show(own);
+    for (int32_t n = 0; n < kStratagemRecordCount; ++n) {
+      if (StratagemKindOf(table, n) == kShownStratagemKind) show(n);
+    }
+  } else {
+    for (int32_t n = 0; n < kStratagemRecordCount; ++n) {
+      if (TestOfficerFlag128(&live, n)) show(n);
+    }
+  }
+}
+
 }  // namespace
 
 void ApplyInfluenceStartFunds(InfluenceRecord* record) {
@@ -274,9 +385,12 @@ void ApplyInfluenceStartFunds(InfluenceRecord* record) {
   if (IsStartAmount(funds->valueC)) record->resources.counter1 = funds->valueC;
 }
 
-void PrepareRealmOfficers(int32_t player, int32_t /*turnLengthClass*/, bool /*adjust*/, int32_t rankBonusLevel) {
+void PrepareRealmOfficers(int32_t player, int32_t turnLengthClass, bool adjust, int32_t rankBonusLevel,
+                          bool skillCarryOver) {
   OfficerTable* officers = GetOfficerTable();
   if (officers == nullptr) return;
+  const StratagemTable* stratagems = GetStratagemTable();
+  const bool adjustRanks = adjust && turnLengthClass >= 0 && turnLengthClass < kTurnLengthClasses;
   const int32_t level = GetParameterAInt(kLevelRow);
   // Asked once: the answers do not change while the officers are set up.
   const StartWeaponIds common;
@@ -287,6 +401,7 @@ void PrepareRealmOfficers(int32_t player, int32_t /*turnLengthClass*/, bool /*ad
     if (officer == player) live.state = kInPlay;
     if (live.officerClass < 0 || live.officerClass > kLastPosition) live.officerClass = kNoPosition;
     if (live.level == 0 && funds != nullptr && funds->byte <= kLastStartRank) live.level = funds->byte;
+    if (adjustRanks && officer != player) AdjustStartRank(live, officer);
     if (const int32_t bonus = LevelOf(rankBonusLevel); officer == player && bonus > 0) {
       TakePrivilegePoints(kLevelBonusCosts[bonus]);
       const int32_t rank = live.level + kRankBonuses[bonus];
@@ -295,6 +410,7 @@ void PrepareRealmOfficers(int32_t player, int32_t /*turnLengthClass*/, bool /*ad
     // The values follow the rank, so they come after every change to it.
     ApplyPositionStartValues(&record, officer, live.officerClass);
     GiveStartWeapons(live, officer, officer == player, common);
+    GiveStartStratagems(record, officer, officer == player, skillCarryOver, stratagems);
     if (IsOfficerInPlay(officer) && GetOfficerLand(officer) < 0) {
       SetOfficerLand(officer, static_cast<int32_t>(RandomInt(kLands)));
     }
@@ -314,12 +430,15 @@ void ApplyOfficerStartValues(int32_t officer, int32_t position) {
 }
 
 void PrepareScenarioRealm(int32_t scenario, int32_t turnLengthClass, int32_t startOption, int32_t entry,
-                          CampaignSettingMatch matchesCampaign) {
+                          CampaignSettingMatch matchesCampaign, std::span<const uint8_t> extraOfficers) {
   if (GetOfficerTable() == nullptr) return;
   if (scenario < kFirstEditScenario || scenario > kLastEditScenario) {
     if (EditOfficerTable* edit = GetEditOfficerTable()) InitEditOfficerTable(edit);
   }
   if (IsBuiltinOrDlc(scenario) || scenario == kFreeRealmScenario) StoreEditDataOfficers();
+  if (scenario >= kFirstDlcScenario && scenario <= kLastScenario) (void)ImportScenarioExtraOfficers(extraOfficers);
+  // The edit work table follows the edit officers the realm now has.
+  (void)GetRealmServices().buildRealmEditWorkTable();
   PrepareCalendar(scenario, turnLengthClass, startOption);
   PrepareInfluences();
   ClearLandOrder();
@@ -330,7 +449,37 @@ void PrepareScenarioRealm(int32_t scenario, int32_t turnLengthClass, int32_t sta
 
 // ------------------------------------------------------------- the player's start
 
-bool SetupPlayerStart(int32_t player, int32_t /*mode*/, int32_t turnLengthClass, const StartBonuses& bonuses) {
+namespace {
+
+// Bit of an equipment item's flag byte: the player owns it from the start.
+constexpr int32_t kStartEquipItemFlag = 2;
+constexpr int32_t kFirstLateOfficer = 1700;
+
+// The ranks the start gives again: the scenario's for its own officers
+// and its edit slots, 0 for the officers 1700..2049, so that the start
+// funds give them theirs; every officer up to 2049 loses its
+// percentages, which the position values then give it again.
+void ApplyStartRanks(const ScenarioStartRanks* ranks) {
+  OfficerTable* officers = GetOfficerTable();
+  for (int32_t officer = 0; officer < kFirstEditOfficer; ++officer) {
+    OfficerStateBlock& live = officers->records[officer].live;
+    std::memset(live.percentages, 0, sizeof(live.percentages));
+    if (ranks == nullptr || static_cast<size_t>(officer) >= ranks->officers.size()) continue;
+    const uint8_t rank = ranks->officers[officer].level;
+    if (rank <= kLastStartRank) live.level = rank;
+  }
+  if (ranks != nullptr && LoadEditOfficerLevels(officers, ranks->editOfficers)) return;
+  for (int32_t officer = kFirstEditOfficer; officer <= kLastEditCharacter; ++officer) {
+    OfficerStateBlock& live = officers->records[officer].live;
+    if (officer >= kFirstLateOfficer) live.level = 0;
+    std::memset(live.percentages, 0, sizeof(live.percentages));
+  }
+}
+
+}  // namespace
+
+bool SetupPlayerStart(int32_t player, int32_t /*mode*/, int32_t turnLengthClass, const StartBonuses& bonuses,
+                      const ScenarioStartRanks* ranks) {
   RealmPlayerRecord* record = GetRealmPlayerRecord();
   if (!IsOfficerId(player) || record == nullptr || GetOfficerTable() == nullptr) return false;
   RealmCalendarBlock* calendarBlock = GetRealmCalendarBlock();
@@ -346,13 +495,20 @@ bool SetupPlayerStart(int32_t player, int32_t /*mode*/, int32_t turnLengthClass,
   std::memset(record->bits81, 0xFF, sizeof(record->bits81));
   record->bits81[2] &= (1u << (kStartBits - 64)) - 1u;
   std::memset(record->valueBits, 0, sizeof(record->valueBits));
+  // The items every player owns from the start, each through the setter so
+  // that the achievements count it.
+  const EquipItemTable* items = GetEquipItemTable();
+  for (int32_t item = 0; item < kEquipItemRecordCount; ++item) {
+    SetEquipmentItemFlag(item, record, TestEquipItemFlag(GetTable128Entry(items, item), kStartEquipItemFlag));
+  }
   if (bonuses.equipment) {
     TakePrivilegePoints(kEquipmentBonusCost);
     if (const GameProgressCopy* progress = LiveProgress()) {
       for (int32_t w = 0; w < 4; ++w) record->ownedEquipItems[w] |= progress->equipItemSet[w];
     }
   }
-  PrepareRealmOfficers(player, turnLengthClass, true, bonuses.rankLevel);
+  ApplyStartRanks(ranks);
+  PrepareRealmOfficers(player, turnLengthClass, true, bonuses.rankLevel, bonuses.skills);
 
   const OfficerStateBlock& own = GetRealmOfficer(player)->live;
   if (RealmCalendarBlock* calendar = GetRealmCalendarBlock()) {
@@ -389,11 +545,14 @@ bool SetupPlayerStart(int32_t player, int32_t /*mode*/, int32_t turnLengthClass,
     }
   }
   WriteStartHistory(record, player);
+  const int32_t way = PickNextWayOfLife();
+  if (way >= 0) AdoptPlayerWayoflife(way);
   return true;
 }
 
-bool StartNewRealm(int32_t player, int32_t scenario, int32_t difficulty, const StartBonuses& bonuses) {
-  return SetupPlayerStart(player, scenario, difficulty, bonuses);
+bool StartNewRealm(int32_t player, int32_t scenario, int32_t difficulty, const StartBonuses& bonuses,
+                   const ScenarioStartRanks* ranks) {
+  return SetupPlayerStart(player, scenario, difficulty, bonuses, ranks);
 }
 
 // ------------------------------------------------------------- group exclusions

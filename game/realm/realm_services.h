@@ -59,6 +59,11 @@ struct RealmServices {
   // ApplyCommandEffect (command_effects.h), installed by the shell.
   // Default: no effect, so a resolved command only pays its cost.
   void (*applyCommandEffect)(CDominyCmdBase* command, int32_t effect) = [](CDominyCmdBase*, int32_t) {};
+  // The edit work table built for the realm from its edit officers
+  // (BuildEditOfficerTable, realm mode), run when a scenario's realm is
+  // prepared. Production: the shell's RebuildRealmEditWorkOfficers over its
+  // edit table. Default: nothing is built (false).
+  bool (*buildRealmEditWorkTable)() = [] { return false; };
   // The battle result screen's calls into the strategy rules. Settles a
   // realm battle's officers and influences and fills the aftermath side
   // records (game/realm/battle/battle_result_ctrl.h). Default: nothing is

@@ -3,6 +3,8 @@
 // Sections: the realm tables' reset, construction, entry, the step, the
 // handlers, the start, drawing, leaving, the background job.
 
+#include <cstring>
+
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "game/app/scene_menu_model.h"
@@ -17,6 +19,7 @@
 #include "game/data/state/force_slot_record.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
+#include "game/data/state/officer_start_values.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_officer_slots.h"
@@ -93,10 +96,26 @@ StartBonuses GetStartBonuses() {
   const int32_t* bought = &record->words[START_WORD_BONUS0];
   bonuses.weapons = bought[0] == 1;
   bonuses.equipment = bought[1] == 1;
+  bonuses.skills = bought[2] == 1;
   bonuses.specialStart = bought[3] == 1;
   bonuses.purseLevel = bought[4];
   bonuses.rankLevel = bought[5];
   return bonuses;
+}
+
+bool GetScenarioStartRanks(ScenarioStartRanks* ranks) {
+  if (ranks == nullptr) return false;
+  // Static: two areas of 17,000 bytes are too much for the screen thread's
+  // stack. The set-up data holds them as bytes.
+  static ScenarioOfficerEntry officers[kScenarioOfficerEntryCount];
+  static ScenarioOfficerEntry editOfficers[kScenarioOfficerEntryCount];
+  const ScenarioSetupData& data = GetScenarioSetupData();
+  static_assert(sizeof(data.officers) == sizeof(officers) && sizeof(data.officersB) == sizeof(editOfficers));
+  std::memcpy(officers, data.officers, sizeof(officers));
+  std::memcpy(editOfficers, data.officersB, sizeof(editOfficers));
+  ranks->officers = officers;
+  ranks->editOfficers = editOfficers;
+  return true;
 }
 
 void ApplyChosenScenario(int32_t id) {
@@ -113,7 +132,13 @@ void PrepareScenarioStart(int32_t id, int32_t difficulty, int32_t option1) {
   constexpr int32_t kEditEntryWord = 4;
   const StartRecord* record = GetStartRecord();
   const int32_t entry = record != nullptr ? record->words[kEditEntryWord] : EDIT_OFFICERS_NONE;
-  PrepareScenarioRealm(id, difficulty, option1, entry);
+  // An additional-content scenario brings its extra officers in the extra
+  // file the scenario select kept.
+  uint32_t extraSize = 0;
+  const uint8_t* extra = IsDlcScenario(id) ? GetDlcScenarioExtra(&extraSize) : nullptr;
+  const std::span<const uint8_t> extraOfficers =
+      extra != nullptr ? std::span<const uint8_t>(extra, extraSize) : std::span<const uint8_t>();
+  PrepareScenarioRealm(id, difficulty, option1, entry, nullptr, extraOfficers);
 }
 
 void PrepareHeroRealm(int32_t difficulty, int32_t option1) {
@@ -489,7 +514,11 @@ void CDominyFrame::StartRealm() {
   }
   // The hero set-up has already placed the realm around its hero.
   if (scenario != kHeroScenario) PrepareScenarioStart(scenario, GetStartDifficulty(), GetStartOption1());
-  (void)StartNewRealm(playerOfficer, scenario, GetStartDifficulty(), GetStartBonuses());
+  // An edit scenario's officers came from its own file, not from the
+  // scenario data on hand: they keep the ranks they have.
+  ScenarioStartRanks ranks;
+  const bool withRanks = !IsEditScenarioSlot(scenario) && GetScenarioStartRanks(&ranks);
+  (void)StartNewRealm(playerOfficer, scenario, GetStartDifficulty(), GetStartBonuses(), withRanks ? &ranks : nullptr);
   SetPlayerOfficer(playerOfficer);
   SetNewRealmCreated(true);
 }

@@ -103,9 +103,12 @@ bool PrepareFreeRealmTables();
 // wrote into the start record; -1 and 0 without it.
 int32_t GetStartDifficulty();
 int32_t GetStartOption1();
-// The start bonuses the start record holds, none without it. Bonus 2 (the
-// skills) is left out: the progress data keeps no skills to grant.
+// The start bonuses the start record holds, none without it.
 StartBonuses GetStartBonuses();
+// The start ranks of the scenario data on hand (its own officers' and its
+// edit slots' entries, copied out of the set-up data); false, nothing
+// written, for a null record.
+bool GetScenarioStartRanks(ScenarioStartRanks* ranks);
 // The scenario's data read and applied to the realm tables
 // (ApplyScenarioStartData; a file that cannot be read applies nothing):
 // before the character select lists from them, and again at the start.

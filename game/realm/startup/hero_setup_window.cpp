@@ -969,8 +969,17 @@ void CDominyScenarioEiyuuSelectWindow::OnPositionEvent(int32_t event) {
   if (event == kEventCancel) ToCharacter();
 }
 
+void RefreshStartPreview(const CDominyScenarioEiyuuSelectWindow& window) {
+  const int32_t leader = window.typeWin.choice == kHeroTypeEditArmy ? GetEditArmySlotOfficer(window.army.result, 0)
+                                                                    : window.character.result;
+  ModelViewerContext* viewer = GetModelViewerContext();
+  SetViewerPerson(viewer, leader, false, false);
+  viewer->visible = 1;
+}
+
 void CDominyScenarioEiyuuSelectWindow::OnMinionResult() {
   if (minion.done != 0) {
+    RefreshStartPreview(*this);
     ToLand();
   } else {
     ToPosition();
@@ -987,11 +996,16 @@ void CDominyScenarioEiyuuSelectWindow::OnLandResult() {
   }
   if (typeWin.choice == kHeroTypeEditArmy) {
     ToEditArmyOfficer();
-  } else if (positionWin.choice == kHeroPositionFree) {
+  } else if (typeWin.choice == kHeroTypeOfficer && positionWin.choice == kHeroPositionFree) {
     ToPosition();
-  } else {
-    // Back to the minions as they were chosen.
+  } else if (typeWin.choice == kHeroTypeOfficer && positionWin.choice == kHeroPositionRuler) {
+    // Back to the minions as they were chosen, the hero still left out.
+    minion.hero = character.result;
     ToMinions(false);
+  } else {
+    // No step led here: the land window closes and nothing takes its place.
+    land.Close();
+    ClearInputChild();
   }
 }
 

@@ -475,3 +475,9 @@ class CDominyScenarioEiyuuSelectWindow : public CStartupCtrlWindow {
   void ToEditArmyOfficer();
   void DeactivateAll();
 };
+
+// The land step's preview after the minions: the leader of the start on
+// the model viewer, its display on; the edit army's ruler with the
+// edit-army type, else the officer the character window decided. What the
+// start role changes in the preview model is not built.
+void RefreshStartPreview(const CDominyScenarioEiyuuSelectWindow& window);

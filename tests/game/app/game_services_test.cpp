@@ -20,6 +20,7 @@
 #include "game/actor/core/actor_snapshot.h"
 #include "game/actor/pairs/actor_pair_factory.h"
 #include "game/app/auto_fetch.h"
+#include "game/app/edit_systems.h"
 #include "game/app/frame.h"
 #include "game/app/game_settings.h"
 #include "game/app/game_system.h"
@@ -330,6 +331,8 @@ TEST(GameServices, InstallsTheRealmsServicesUntilRemoved) {
   EXPECT_EQ(GetRealmServices().triggerOfficerFetch, &TriggerOfficerFetch);
   EXPECT_EQ(GetRealmServices().triggerArmyFetch, &TriggerArmyFetch);
   EXPECT_EQ(GetRealmServices().applyCommandEffect, &ApplyCommandEffect) << "resolved commands take their effects";
+  EXPECT_EQ(GetRealmServices().buildRealmEditWorkTable, &RebuildRealmEditWorkOfficers)
+      << "a new realm builds the edit work table from its edit officers";
   EXPECT_EQ(GetRealmServices().resolveEventActors, &ResolveEventActors) << "event messages and scenes get their actors";
   EXPECT_EQ(GetRealmServices().resolveActorCode, &ResolveEventActorCode) << "their actor codes name officers";
   EXPECT_EQ(GetStateServices().officerIdSort, &SortOfficerIdsInListOrder) << "the officer picks follow the lists' order";

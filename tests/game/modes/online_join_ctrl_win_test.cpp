@@ -253,11 +253,17 @@ TEST_F(OnlineJoinCtrlWinTest, TheRoomListWaitsOneUpdateAndChoosesNothing) {
   ctrl_->OnUpdate();
   EXPECT_TRUE(ctrl_->netWaiting.IsShown()) << "a busy control";
   ctrl_->roomSelect.OnUpdate();
-  EXPECT_EQ(ctrl_->roomSelect.ctrlState, 0);
+  EXPECT_EQ(ctrl_->roomSelect.ctrlState, 2) << "open";
   EXPECT_EQ(ctrl_->roomSelect.inputChild, &ctrl_->roomSelect.list);
   EXPECT_EQ(ctrl_->roomSelect.list.Data()->count, 0);
   ctrl_->OnUpdate();
-  EXPECT_FALSE(ctrl_->netWaiting.IsShown());
+  EXPECT_FALSE(ctrl_->netWaiting.IsShown()) << "an open control is no longer busy";
+  // Later updates leave the open list and its choice alone.
+  ctrl_->roomSelect.chosenRoom = 3;
+  ctrl_->roomSelect.OnUpdate();
+  EXPECT_EQ(ctrl_->roomSelect.ctrlState, 2);
+  EXPECT_EQ(ctrl_->roomSelect.chosenRoom, 3);
+  ctrl_->roomSelect.chosenRoom = -1;
 
   ctrl_->roomSelect.OnRoomListEvent(kListDecide);
   EXPECT_EQ(request_.room, -1);
@@ -283,12 +289,27 @@ TEST_F(OnlineJoinCtrlWinTest, TheRoomSelectSetUpKeepsTheChosenRoomAndTakesTheLis
   EXPECT_EQ(room.chosenRoom, 5);
   EXPECT_EQ(room.ctrlState, 0);
   // The list's events reach the control: a cancel after the kept choice.
+  // The owner is called with the list still taking the input: closing it
+  // is the owner's.
+  static COnlineJoinRoomSelCtrl* seenRoom;
+  static bool listHeldInput;
+  seenRoom = &room;
+  listHeldInput = false;
   int32_t reported = 0;
-  SetWindowCallback(&room, &reported, [](void* count) { ++*static_cast<int32_t*>(count); });
+  SetWindowCallback(&room, &reported, [](void* count) {
+    ++*static_cast<int32_t*>(count);
+    listHeldInput = seenRoom->inputChild == &seenRoom->list;
+  });
   ASSERT_NE(room.list.eventHandler, nullptr);
   room.list.eventHandler(room.list.eventTarget, kListCancel);
   EXPECT_EQ(room.chosenRoom, -1);
   EXPECT_EQ(reported, 1);
+  EXPECT_TRUE(listHeldInput);
+  // Without an owner the choice is stored all the same.
+  SetWindowCallback(&room, nullptr, nullptr);
+  room.chosenRoom = 4;
+  room.OnRoomListEvent(kListCancel);
+  EXPECT_EQ(room.chosenRoom, -1);
   for (const int32_t code : {0, 3, 5, 6}) {
     room.chosenRoom = 7;
     room.OnRoomListEvent(code);

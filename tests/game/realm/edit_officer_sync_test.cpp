@@ -252,6 +252,21 @@ TEST_F(EditOfficerSyncTest, ABadReceivedOfficerWritesNothing) {
   EXPECT_FALSE(ImportSerializedEditOfficer(nullptr, kEditOfficerPresetBytes, 6));
 }
 
+TEST_F(EditOfficerSyncTest, AScenariosExtraOfficersFillThePlacesUpToTheLast) {
+  // One record more than the 306 places 852..1157, then a stray byte.
+  const std::vector<uint8_t> one = PresetBytes(ReceivedOfficer("Extra", 0));
+  std::vector<uint8_t> file;
+  for (int32_t n = 0; n < kLastEditPlace - kFirstEditPlace + 2; ++n) file.insert(file.end(), one.begin(), one.end());
+  file.push_back(0);
+  std::strcpy(GetEditOfficerEntry(GetEditOfficerTable(), 1158)->name, "Kept");
+  EXPECT_EQ(ImportScenarioExtraOfficers(file), kLastEditPlace - kFirstEditPlace + 1);
+  EXPECT_STREQ(GetEditOfficerEntry(GetEditOfficerTable(), 852)->name, "Extra");
+  EXPECT_STREQ(GetEditOfficerEntry(GetEditOfficerTable(), 1157)->name, "Extra");
+  EXPECT_STREQ(GetEditOfficerEntry(GetEditOfficerTable(), 1158)->name, "Kept") << "past the last place";
+  EXPECT_EQ(ImportScenarioExtraOfficers({}), 0);
+  EXPECT_EQ(ImportScenarioExtraOfficers(std::span(one.data(), one.size() - 1)), 0) << "no whole record";
+}
+
 // The received officer is taken whole or not at all: without one of the
 // three tables it lands in, the import fails and leaves the other two.
 TEST_F(EditOfficerSyncTest, AnImportWithoutItsTablesWritesNothing) {

@@ -9,23 +9,34 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
+#include <iterator>
+#include <utility>
+#include <vector>
 
 #include "engine/core/shared_random.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/edit_data_block.h"
+#include "game/data/state/edit_officer_record.h"
 #include "game/data/state/edit_officer_table.h"
+#include "game/data/state/equip_item_record.h"
 #include "game/data/state/game_progress_data.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/officer_stat_scaling.h"
+#include "game/data/state/officer_start_values.h"
 #include "game/data/state/position_value_hook.h"
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
+#include "game/data/state/stratagem_record.h"
+#include "game/data/state/strategy_event_record.h"
 #include "game/data/state/work_value_record.h"
+#include "game/data/tables/serial_stream.h"
 #include "game/data/tables/tables_services.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/realm_services.h"
 #include "tests/game/realm/edit_army_fixture.h"
 #include "tests/game/realm/realm_world.h"
 #include "tests/support/scoped_services.h"
@@ -77,8 +88,20 @@ TEST_F(NewRealmStartTest, AScenarioRealmIsPreparedForItsFirstMonth) {
   data->officers[9].data.flags = 0x4;
   for (int32_t officer : {857, 858, 859}) Live(officer).link = 3;
 
+  ScopedServices<&GetRealmServices, &InstallRealmServices> realm;
+  static int32_t builds;
+  static int32_t storedFlagsSeen;
+  builds = 0;
+  // The work table is built once the edit data's officers are stored.
+  realm->buildRealmEditWorkTable = [] {
+    ++builds;
+    storedFlagsSeen = GetEditOfficerEntry(GetEditOfficerTable(), 7)->flags;
+    return true;
+  };
   SetRandomSeed(31);
   PrepareScenarioRealm(3, 4, 1, EDIT_OFFICERS_MARKED);
+  EXPECT_EQ(builds, 1);
+  EXPECT_EQ(storedFlagsSeen, 0x5);
   EXPECT_EQ(calendar->word3868, 3);
   EXPECT_EQ(calendar->setting, 4);
   EXPECT_EQ(calendar->monthCount, 0);
@@ -514,6 +537,226 @@ TEST_F(NewRealmStartTest, GroupExclusionsTakeOnlyTheirOfficersInPlay) {
     EXPECT_EQ(Live(c.outside).state, 1) << c.outside;
     EXPECT_EQ(Live(c.inside - 1).state, 0) << c.inside - 1;
   }
+}
+
+// Stratagems by kind (byte 1 of the four): rows 3 (kind 1), 5 and 9
+// (kind 2); only rows 10..12 are loaded, the rows an edit officer draws
+// from.
+void PrepareStartStratagems() {
+  StratagemTable* table = GetStratagemTable();
+  ASSERT_NE(table, nullptr);
+  for (StratagemRecord& row : table->records) {
+    row.bytes[1] = 0;
+    row.index = -1;
+  }
+  table->records[3].bytes[1] = 1;
+  table->records[5].bytes[1] = 2;
+  table->records[9].bytes[1] = 2;
+  for (int32_t n = 10; n <= 12; ++n) table->records[n].index = n;
+}
+
+std::vector<int32_t> KnownStratagems(const OfficerStateBlock& live) {
+  std::vector<int32_t> known;
+  for (int32_t n = 0; n < kStratagemRecordCount; ++n) {
+    if (TestOfficerFlag128(&live, n)) known.push_back(n);
+  }
+  return known;
+}
+
+std::vector<int32_t> ShownStratagems(const OfficerStateBlock& live) {
+  return std::vector<int32_t>(live.byteGroup, live.byteGroup + 6);
+}
+
+TEST_F(NewRealmStartTest, OfficersStartWithTheStratagemsOfTheirKind) {
+  PrepareStartStratagems();
+  auto own = [](int32_t officer, std::initializer_list<int8_t> two, std::initializer_list<int8_t> four) {
+    OfficerMasterPart& master = GetRealmOfficer(officer)->master;
+    std::copy(two.begin(), two.end(), master.byteGroup2);
+    std::copy(four.begin(), four.end(), master.byteGroup1);
+  };
+  // A story officer, the player, an edit officer keeping his own (slot
+  // flags 0 and 6), an edit officer that draws and a late officer that
+  // draws.
+  own(40, {20, -1}, {21, 22, -1, 23});
+  own(41, {30, 5}, {31, 32, 33, 34});
+  own(850, {40, 41}, {42, -1, -1, -1});
+  own(851, {44, -1}, {45, 46, 47, 48});
+  own(1800, {-1, -1}, {50, 51, 52, 53});
+  EditOfficerTable* edit = GetEditOfficerTable();
+  ASSERT_NE(edit, nullptr);
+  edit->officers[0].flags = 0x41;
+  edit->officers[1].flags = 0x01;
+  SetOfficerFlag128(&Live(40), 100, true);  // forgotten: the set starts afresh
+
+  PrepareRealmOfficers(41, 0, false);
+  EXPECT_EQ(KnownStratagems(Live(40)), (std::vector<int32_t>{20, 21, 22, 23}));
+  EXPECT_EQ(ShownStratagems(Live(40)), (std::vector<int32_t>{20, 21, 22, 23, -1, -1}));
+  EXPECT_EQ(KnownStratagems(Live(41)), (std::vector<int32_t>{3, 5, 9, 30})) << "kinds 1 and 2 and his two own";
+  EXPECT_EQ(ShownStratagems(Live(41)), (std::vector<int32_t>{30, 5, 9, -1, -1, -1}))
+      << "his own, then kind 2 in order, each once";
+  EXPECT_EQ(KnownStratagems(Live(850)), (std::vector<int32_t>{40, 41, 42}));
+  for (int32_t officer : {851, 1800}) {
+    const std::vector<int32_t> known = KnownStratagems(Live(officer));
+    const int32_t drawn = static_cast<int32_t>(std::count_if(known.begin(), known.end(),
+                                                             [](int32_t n) { return n >= 10 && n <= 12; }));
+    EXPECT_EQ(drawn, 2) << officer << ": two of the loaded rows";
+    EXPECT_EQ(known.size(), officer == 851 ? 3u : 2u) << officer << ": his two own, never the four further";
+    EXPECT_EQ(ShownStratagems(Live(officer))[0], known[0]) << officer;
+  }
+
+  // The carry-over adds what the progress data keeps, for 4,000 points.
+  GameProgressCopy& progress = GetGameProgressData()->copies[0];
+  progress.stratagemSet[1] = 0x1;  // stratagem 32
+  progress.count999999 = 5000;
+  PrepareRealmOfficers(41, 0, false, 0, true);
+  EXPECT_EQ(KnownStratagems(Live(41)), (std::vector<int32_t>{3, 5, 9, 30, 32}));
+  EXPECT_EQ(progress.count999999, 1000u);
+  EXPECT_EQ(KnownStratagems(Live(40)), (std::vector<int32_t>{20, 21, 22, 23})) << "only the player's";
+}
+
+TEST_F(NewRealmStartTest, AnAdjustedStartRaisesRanksByTheWayOfLifesGrade) {
+  // Ways of life 7 (grade 23) and 8 (grade 10, not above 10).
+  GetRealmTable0()->records[7].head = 23;
+  GetRealmTable0()->records[8].head = 10;
+  struct Case {
+    int32_t officer;
+    int8_t way;
+    uint8_t rank;
+    uint8_t adjusted;
+  } const cases[] = {
+      {40, 7, 30, 34},  // 23 / 5 = 4
+      {41, 7, 96, 98},  // never above 98
+      {42, 8, 30, 30},
+      {43, -1, 30, 30},  // no way of life
+      {44, 7, 30, 30},  // the player
+  };
+  auto reset = [&] {
+    for (const Case& c : cases) {
+      GetRealmOfficer(c.officer)->master.byteG = c.way;
+      Live(c.officer).level = c.rank;
+    }
+  };
+  reset();
+  PrepareRealmOfficers(44, 2, true);
+  for (const Case& c : cases) EXPECT_EQ(Live(c.officer).level, c.adjusted) << c.officer;
+
+  // Without adjustment, or with a turn length class beyond 0..5, nothing
+  // is added.
+  for (const auto& [adjust, turnLengthClass] : {std::pair{false, 2}, std::pair{true, 6}}) {
+    reset();
+    PrepareRealmOfficers(44, turnLengthClass, adjust);
+    for (const Case& c : cases) EXPECT_EQ(Live(c.officer).level, c.rank) << c.officer;
+  }
+}
+
+TEST_F(NewRealmStartTest, ThePlayerStartsWithTheStartItemsAndHisFirstWayOfLife) {
+  Serve(30, -1);
+  Live(30).officerClass = 9;
+  EquipItemTable* items = GetEquipItemTable();
+  ASSERT_NE(items, nullptr);
+  SetEquipItemFlag(GetTable128Entry(items, 3), 2, true);
+  SetEquipItemFlag(GetTable128Entry(items, 40), 2, true);
+  SetEquipItemFlag(GetTable128Entry(items, 41), 1, true);  // another bit
+  Player()->ownedEquipItems[0] = 0x20;                     // item 5, not a start item
+  // Way of life 12 is open to a free officer (position 9) of any band
+  // without a life title; 13 too, with a lower grade.
+  for (int32_t way : {12, 13}) {
+    StrategyEventRecord& row = GetRealmTable0()->records[way];
+    row.flagsB = 1u << 9;
+    row.flagsA = 0x1F;
+    std::fill(std::begin(row.values), std::end(row.values), int16_t{-1});
+    row.head = way == 12 ? 30 : 20;
+  }
+  // The late officers start again from the rank of their start funds.
+  StartFunds(1)->byte = 7;
+  Live(1800).level = 50;
+  Live(900).level = 50;
+  Live(100).percentages[0] = 40;
+  Live(2060).percentages[0] = 40;
+
+  ASSERT_TRUE(SetupPlayerStart(30, 0, 0));
+  EXPECT_EQ(Player()->ownedEquipItems[0], 0x8u);
+  EXPECT_EQ(Player()->ownedEquipItems[1], 0x100u);
+  EXPECT_EQ(std::count(realm_world::PostedEvents().begin(), realm_world::PostedEvents().end(), 11), 2)
+      << "one achievement event for each start item";
+  EXPECT_EQ(Live(1800).level, 7);
+  EXPECT_EQ(Live(900).level, 50);
+  EXPECT_EQ(Live(100).percentages[0], 0) << "no position values give them back here";
+  EXPECT_EQ(Live(2060).percentages[0], 40) << "beyond 2049";
+  EXPECT_EQ(GetOfficerPersonalValue(30), 12);
+  EXPECT_EQ(Player()->valueBits[0], 1u << 12);
+}
+
+TEST_F(NewRealmStartTest, ThePlayersStartGivesTheScenariosRanksAgain) {
+  Serve(30, -1);
+  static ScenarioOfficerEntry officers[kScenarioOfficerEntryCount];
+  static ScenarioOfficerEntry editOfficers[kScenarioOfficerEntryCount];
+  for (ScenarioOfficerEntry& entry : officers) entry.level = 99;  // beyond 98: the rank stays
+  for (ScenarioOfficerEntry& entry : editOfficers) entry.level = 99;
+  officers[10].level = 12;
+  editOfficers[5].level = 33;
+  StartFunds(1)->byte = 7;
+  for (int32_t officer : {10, 11, 855, 856, 1750}) Live(officer).level = 50;
+  const ScenarioStartRanks ranks{officers, editOfficers};
+  ASSERT_TRUE(SetupPlayerStart(30, 0, 0, {}, &ranks));
+  EXPECT_EQ(Live(10).level, 12);
+  EXPECT_EQ(Live(11).level, 50);
+  EXPECT_EQ(Live(855).level, 33) << "edit officer 855 takes its edit slot's entry";
+  EXPECT_EQ(Live(856).level, 50);
+  EXPECT_EQ(Live(1750).level, 7) << "rank 0, then the start funds'";
+
+  // Areas too short to be the scenario's give no edit slot ranks; the
+  // late officers start from 0 all the same.
+  Live(855).level = 50;
+  Live(1750).level = 50;
+  const ScenarioStartRanks shortRanks{std::span(officers, 20), std::span(editOfficers, 20)};
+  ASSERT_TRUE(SetupPlayerStart(30, 0, 0, {}, &shortRanks));
+  EXPECT_EQ(Live(10).level, 12);
+  EXPECT_EQ(Live(855).level, 50);
+  EXPECT_EQ(Live(1750).level, 7);
+}
+
+// An extra officer of an additional-content scenario in its 208-byte
+// preset form.
+std::vector<uint8_t> ExtraOfficerPreset(const char* name) {
+  EditOfficerRecord record;
+  EditOfficer::InitWithParts(&record);
+  SetEditOfficerInUse(&record.data, true);
+  SetEditOfficerName(&record.data, name);
+  std::vector<uint8_t> bytes(kEditOfficerPresetBytes);
+  CArchive archive;
+  EXPECT_TRUE(archive.Open(bytes.data(), static_cast<uint32_t>(bytes.size()), ARCHIVE_MODE_WRITE));
+  EXPECT_TRUE(SerializeEditOfficerPreset(archive, &record));
+  return bytes;
+}
+
+TEST_F(NewRealmStartTest, AnAdditionalScenarioBringsItsExtraOfficers) {
+  // Two whole records, one that is no officer between them, and a
+  // truncated fourth.
+  std::vector<uint8_t> file = ExtraOfficerPreset("First");
+  EditOfficerRecord none;
+  EditOfficer::InitWithParts(&none);
+  std::vector<uint8_t> empty(kEditOfficerPresetBytes);
+  CArchive archive;
+  ASSERT_TRUE(archive.Open(empty.data(), static_cast<uint32_t>(empty.size()), ARCHIVE_MODE_WRITE));
+  ASSERT_TRUE(SerializeEditOfficerPreset(archive, &none));
+  file.insert(file.end(), empty.begin(), empty.end());
+  const std::vector<uint8_t> third = ExtraOfficerPreset("Third");
+  file.insert(file.end(), third.begin(), third.end());
+  const std::vector<uint8_t> fourth = ExtraOfficerPreset("Fourth");
+  file.insert(file.end(), fourth.begin(), fourth.end() - 1);
+
+  const EditOfficerTable* edit = GetEditOfficerTable();
+  ASSERT_NE(edit, nullptr);
+  PrepareScenarioRealm(80, 2, 0, EDIT_OFFICERS_NONE, nullptr, file);
+  EXPECT_STREQ(GetEditOfficerEntry(edit, 852)->name, "First");
+  EXPECT_FALSE(IsEditOfficerInUse(GetEditOfficerEntry(edit, 853))) << "the record that is no officer keeps its slot";
+  EXPECT_STREQ(GetEditOfficerEntry(edit, 854)->name, "Third");
+  EXPECT_FALSE(IsEditOfficerInUse(GetEditOfficerEntry(edit, 855))) << "a truncated record is none";
+
+  // Another scenario brings none, whatever it is given.
+  PrepareScenarioRealm(3, 2, 0, EDIT_OFFICERS_NONE, nullptr, file);
+  EXPECT_FALSE(IsEditOfficerInUse(GetEditOfficerEntry(edit, 852)));
 }
 
 }  // namespace new_realm_start

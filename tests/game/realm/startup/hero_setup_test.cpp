@@ -456,10 +456,15 @@ TEST_F(HeroSetupTest, ARulerChoosesHisMinions) {
   EXPECT_FALSE(minion.list.IsMarked(6));
   minion.OnMinionSlotEvent(kUp);
   EXPECT_EQ(minion.previewed, -1) << "moving previews the slot's officer";
-  // Confirmed: the land select with the minions and the ruler's role.
+  // Confirmed: the land select with the minions and the ruler's role, the
+  // hero on the viewer again in place of the last minion previewed.
+  SetViewerPerson(GetModelViewerContext(), 5, false, false);
+  ASSERT_EQ(GetModelViewerContext()->officerId, 5);
   minion.slots.cursor = kHeroMinionConfirmRow;
   minion.OnMinionSlotEvent(kDecide);
   ASSERT_EQ(window_->step, kHeroStepLand);
+  EXPECT_EQ(GetModelViewerContext()->officerId, 3);
+  EXPECT_EQ(GetModelViewerContext()->visible, 1);
   EXPECT_EQ(window_->land.choice.role, kHeroRoleRuler);
   EXPECT_EQ(window_->land.choice.companions[5], 5);
   EXPECT_EQ(window_->land.choice.companions[2], -1);
@@ -472,6 +477,33 @@ TEST_F(HeroSetupTest, ARulerChoosesHisMinions) {
   EXPECT_EQ(window_->step, kHeroStepPosition);
   EXPECT_EQ(minion.slots.minions[5], -1);
   EXPECT_FALSE(minion.list.IsMarked(5));
+
+  // Back from the land the minion window leaves out the hero the character
+  // window decided, whoever it left out before.
+  window_->OnPositionEvent(kDecide);
+  minion.slots.minions[0] = 5;
+  minion.slots.cursor = kHeroMinionConfirmRow;
+  minion.OnMinionSlotEvent(kDecide);
+  ASSERT_EQ(window_->step, kHeroStepLand);
+  minion.hero = 9;
+  window_->land.OnMapEvent(kCancel);
+  ASSERT_EQ(window_->step, kHeroStepMinions);
+  EXPECT_EQ(minion.hero, 3);
+  EXPECT_EQ(window_->inputChild, &minion);
+}
+
+TEST_F(HeroSetupTest, ALandCancelThatNoStepLedToOnlyClosesTheLand) {
+  window_->Open();
+  window_->OnTypeEvent(kDecide);
+  ChooseHero(3);
+  window_->positionWin.choice = kHeroPositionFree;
+  window_->OnPositionEvent(kDecide);
+  ASSERT_EQ(window_->step, kHeroStepLand);
+  window_->typeWin.choice = 2;
+  window_->land.OnMapEvent(kCancel);
+  EXPECT_EQ(window_->step, kHeroStepLand);
+  EXPECT_EQ(window_->inputChild, nullptr);
+  EXPECT_TRUE(reports_.results.empty()) << "a cancel never reports";
 }
 
 TEST_F(HeroSetupTest, TheMinionListTakesTheSlotsPlaceWhileItIsOpen) {

@@ -26,6 +26,7 @@
 // inverse at byte 80 (an attachment transform, or a particle's owner that
 // a vector source passes in).
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/core/math/vector4.h"
@@ -67,6 +68,12 @@ struct ForceField {
                        const uint8_t* frame = nullptr);
 };
 static_assert(sizeof(ForceField) == 32);
+static_assert(offsetof(ForceField, FieldKind) == 4);
+static_assert(offsetof(ForceField, Begun) == 8);
+static_assert(offsetof(ForceField, Elapsed) == 16);
+static_assert(offsetof(ForceField, OperatorCount) == 20);
+static_assert(offsetof(ForceField, Operators) == 24);
+static_assert(offsetof(ForceField, Weight) == 28);
 
 inline constexpr uint32_t kForceFieldKinds = 20;
 inline constexpr uint32_t kWeightedFieldKinds = 10;

@@ -51,7 +51,7 @@ inline constexpr uint32_t kMaxSerials = 30;
 
 enum EFFECT_ROOT_FLAG_ID : uint32_t {
   ERF_SCENE_RUNNING = 0x02,   // objects advance in the work channels
-  ERF_SET_UP_PENDING = 0x08,  // cleared when SetUp completes
+  ERF_SET_UP_PENDING = 0x08,  // cleared when SetUp completes (clear from creation on)
   ERF_TEXTURE_BOUNDS = 0x10,  // while the main texture range ends are set
   ERF_OBJECT_PASS = 0x20,     // while the per-frame object pass runs
   ERF_DATA_LOADED = 0x80,     // the scene's effect data are loaded
@@ -340,8 +340,8 @@ struct SEffectRoot {
   bool IsDeferring() const;
   void DetachEffectsFromModel(hxgl::IModelAttachment* attachment);
 
-  // 1.
-  uint32_t flags = ERF_SET_UP_PENDING;
+  // 1. Every flag clear at creation.
+  uint32_t flags = 0;
   // 2-4. References held; null outside a scene.
   hxgl::CEffectSystem* engineSystem = nullptr;
   hxgl::CEffectChannel* channels[2] = {};

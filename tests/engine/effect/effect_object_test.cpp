@@ -69,6 +69,43 @@ TEST_F(EffectObjectTest, TheStartDelayHoldsTheEmittersBack) {
   object->Release();
 }
 
+// The object's controls fan out to every group, not just the first: a
+// later group left unmoved or unrewound would play from a stale frame.
+TEST_F(EffectObjectTest, ControlsReachEveryGroup) {
+  datawriters::Xf1gFile file;
+  file.groups.resize(3);
+  for (auto& group : file.groups) group.emitters.push_back(ObjectTestFadingEmitter());
+  CEffectObject* object = CEffectObject::Create(&allocator_, Data(file), nullptr);
+  ASSERT_NE(object, nullptr);
+  ASSERT_EQ(object->GetGroupCount(), 3u);
+  S_MATRIX44 moved{};
+  for (int i = 0; i < 4; ++i) moved.m[i][i] = 1.0f;
+  moved.m[3][1] = -2.0f;
+  object->SetMatrix(moved);
+  object->BeginFade();
+  object->Advance(0.25f);
+  for (uint32_t g = 0; g < 3; ++g) {
+    SCOPED_TRACE(g);
+    CEffectContainer* group = object->GetGroup(g);
+    EXPECT_EQ(group->world.m[3][1], -2.0f);
+    EXPECT_EQ(group->world.m[2][2], 1.0f);
+    EXPECT_EQ(group->elapsed, 0.25f);
+    EXPECT_NE(group->stateFlags & kEffectGroupStarted, 0u);
+    EXPECT_EQ(SetOf(object, g, 0)->FadeActive, 1);
+  }
+  object->Rewind();
+  for (uint32_t g = 0; g < 3; ++g) {
+    SCOPED_TRACE(g);
+    CEffectContainer* group = object->GetGroup(g);
+    EXPECT_EQ(group->elapsed, 0.0f);
+    EXPECT_EQ(group->stateFlags & kEffectGroupStarted, 0u);
+    EXPECT_NE(group->stateFlags & kEffectGroupPlaying, 0u);  // only the started bit goes
+    EXPECT_EQ(SetOf(object, g, 0)->FadeActive, 0);
+    EXPECT_EQ(group->world.m[3][1], -2.0f);  // the placement stays
+  }
+  object->Release();
+}
+
 TEST_F(EffectObjectTest, IsFinished) {
   const datawriters::Xf1gFile file = test::EffectFileOf({1});
   CEffectObject* object = CEffectObject::Create(&allocator_, Data(file), nullptr);

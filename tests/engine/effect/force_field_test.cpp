@@ -11,10 +11,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
 #include "engine/effect/attachment_transform.h"
+#include "engine/effect/effect_node.h"
 #include "engine/effect/effect_random.h"
 #include "engine/effect/param_block.h"
 #include "engine/effect/particle_set.h"
@@ -263,6 +265,40 @@ TEST(ForceFieldLawTest, ACompoundResetsItsTransformAndChildrenAndAdvancesTheChil
   ForceField::Advance(field, 0.25f);
   EXPECT_FLOAT_EQ(field->Elapsed, 0.5f);
   for (size_t child : {0, 1}) EXPECT_FLOAT_EQ(arena.As<ForceField>(child)->Elapsed, 0.5f) << child;
+}
+
+// A field animates only through its operators, which read the field's own
+// time before the step adds dt; a reset begins them once, binds the weight
+// and puts the defaults back.
+TEST(ForceFieldLawTest, OperatorsAnimateTheCurrentValuesUntilTheNextReset) {
+  Xf1gNode wind = datawriters::ForceFieldNode(11, {0, 0, 0, 0, 1, 0, 0, 0});
+  datawriters::SetFieldOperators(&wind, 1, 1);
+  datawriters::SetFieldWeight(&wind, 3);
+  NodeArena arena({wind, datawriters::LinkTable({2}),
+                   datawriters::ImpulseOperator(5, 32, offsetof(ForceField, Elapsed), -1, 0.0f, {{0.0f, 3.0f}, {0.5f, 7.0f}}),
+                   datawriters::SphereField({0, 0, 0, 0}, 0, datawriters::FalloffNode(0, 1, 0))});
+  ForceField* field = arena.As<ForceField>(0);
+  auto* op = reinterpret_cast<EffectNodeHeader*>(arena.Node(2));
+  auto* weight = reinterpret_cast<EffectNodeHeader*>(arena.Node(3));
+  const S_VECTOR4 inside = {0.5f, 0, 0, 1};
+  ExpectVector(ResetAndEvaluate(&arena, 0, inside), {1, 0, 0, 0});
+  EXPECT_EQ(op->begun, 1u);
+  EXPECT_TRUE(IsEffectNodeBound(weight));
+  const struct Step {
+    float dt;
+    float x;
+  } steps[] = {{0.5f, 3.0f}, {0.5f, 7.0f}};
+  for (const Step& step : steps) {
+    ForceField::Advance(field, step.dt);
+    S_VECTOR4 out;
+    ForceField::Evaluate(field, &out, &inside);
+    ExpectVector(out, {step.x, 0, 0, 0});
+  }
+  EXPECT_FLOAT_EQ(field->Elapsed, 1.0f);
+  op->begun = 2;  // a begun operator is not begun again
+  ExpectVector(ResetAndEvaluate(&arena, 0, inside), {1, 0, 0, 0});
+  EXPECT_EQ(op->begun, 2u);
+  EXPECT_EQ(field->Elapsed, 0.0f);
 }
 
 TEST(ForceFieldLawTest, AWeightedFieldIsItsPlainForceScaledAndExactlyZeroWithoutWeight) {

@@ -12,6 +12,7 @@ namespace {
 TEST_F(EffectRootTest, CreationGivesTheInitialState) {
   EXPECT_TRUE(HasEffectRoot());
   EXPECT_EQ(CreateEffectRoot(), root_);  // one root
+  EXPECT_EQ(root_->flags, 0u);
   EXPECT_EQ(root_->renderTarget, -1);
   EXPECT_EQ(root_->updatePhase, EUP_OUTSIDE);
   EXPECT_EQ(root_->timeStep, 1.0f);

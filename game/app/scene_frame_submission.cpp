@@ -11,6 +11,7 @@
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/frame/render_queue.h"
 #include "game/render/light/light_manager.h"
+#include "game/stage/stage_draw_lists.h"
 #include "game/stage/stage_lighting.h"
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_settings.h"
@@ -67,6 +68,9 @@ void SubmitSceneFrameFor(CFrame* screen) {
     if (!IsFrameViewShown(slots, view)) continue;
     const int32_t v = static_cast<int32_t>(view);
     if (actors != nullptr) SubmitActorViewDrawLists(v, &actors->drawSet);
+    // The stage worker that sorted these lists is idle by now: the views'
+    // preparation waited for it.
+    SubmitStageDisplayLists(GetCurStageSetSlot6(), v);
     ApplyStageLighting(SelectStageLightSet(systems->stageSets, queue), v, queue);
     if (drawMgr != nullptr) drawMgr->SubmitViewDisplayLists(v);
     RecordFrameViewport(queue, view, slots.slots[view]);

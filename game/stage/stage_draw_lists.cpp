@@ -156,6 +156,19 @@ bool SubmitStageObjectSet(int32_t view, StageObjectSet* set) {
   return true;
 }
 
+void SubmitStageDisplayLists(StageObjectSet* set, int32_t view) {
+  RenderQueue* queue = GetRenderQueue();
+  if (queue == nullptr || !ValidView(view)) return;
+  const StageObjectDrawLists* lists = set != nullptr ? set->drawLists : nullptr;
+  const auto v = static_cast<uint32_t>(view);
+  // A null list still goes through: it empties the block's element, which
+  // would otherwise keep what the block held three frames ago.
+  for (int32_t k = 0; k < kStageObjectLists; ++k) {
+    queue->RegisterDisplayList(v, kStageListQueueSlots[k], lists != nullptr ? &lists->lists[view][k] : nullptr);
+  }
+  queue->RegisterDisplayList(v, kStageClothQueueSlot, lists != nullptr ? &lists->cloth[view] : nullptr);
+}
+
 void ReleaseStageObjectSetLists(StageObjectSet* set) {
   if (set == nullptr || set->drawLists == nullptr) return;
   StageObjectDrawLists* lists = set->drawLists;

@@ -96,6 +96,21 @@ void CloseStageObjectDrawLists(StageObjectSet* set, int32_t view);
 // closed. False when nothing could be opened.
 bool SubmitStageObjectSet(int32_t view, StageObjectSet* set);
 
+// The render queue's display-list slots the stage's lists of a view are
+// handed to: the three object lists in order, then the cloth list
+// (game/stage/draw/stage_draw_passes.h draws them from there).
+inline constexpr uint32_t kStageListQueueSlots[kStageObjectLists] = {5, 6, 7};
+inline constexpr uint32_t kStageClothQueueSlot = 8;
+// Hands view `view`'s sorted lists to the drawing side: each of its three
+// object lists and its cloth list is copied into the frame memory of the
+// block being written and stored in that block's element of the view's
+// queue slot (RenderQueue::RegisterDisplayList). Run once the view's lists
+// are closed and before the block is published; a set without lists (or
+// a null set) clears the view's four slots of the block, so the drawing
+// side never finds the entries of an earlier frame there. Nothing for a
+// view outside 0..1 or without a render queue.
+void SubmitStageDisplayLists(StageObjectSet* set, int32_t view);
+
 // The set's coordinators destroyed (each frame's stack words given back,
 // each block freed through the allocator that made it), the chains, the
 // submitted-part lists, the stack and the lists record freed, and the

@@ -241,6 +241,23 @@ const ViewLightRecord* GetDrawViewRecord(int32_t view, bool second) {
   return GetReadViewLightRecord(static_cast<uint32_t>(view), second ? kSecondViewRecord : 0u);
 }
 
+// ------------------------------------------------------- default records
+
+namespace {
+
+constexpr float kDefaultColourRecord[kStageDefaultColourFloats] = {1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+constexpr float kZeroVectorRecord[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+constexpr float kDefaultTransformRecord[kStageDefaultTransformFloats] = {
+    1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+constexpr float kDefaultOffsetRecord[kStageDefaultOffsetFloats] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+
+}  // namespace
+
+const float* GetDefaultColourRecord() { return kDefaultColourRecord; }
+const float* GetZeroVectorRecord() { return kZeroVectorRecord; }
+const float* GetDefaultTransformRecord() { return kDefaultTransformRecord; }
+const float* GetDefaultOffsetRecord() { return kDefaultOffsetRecord; }
+
 // ------------------------------------------------------ stage set shortcuts
 
 int32_t GetActiveObjectEntryCount() {

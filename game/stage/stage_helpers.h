@@ -198,6 +198,20 @@ void ClearVectorRecord(float* vector);
 // `allocator`, *holder cleared; nothing when it holds none.
 void ReleaseVectorRecord(hxgl::IMemoryAllocator* allocator, float** holder);
 
+// Fixed records the stage hands out where a caller has none of its own
+// (each a table of constant floats, never written): a colour record (1, 1,
+// 1, 0) followed by four zeros; the zero vector; a 16-float transform of
+// unit scale (1, 1, 1, 0), no offset, the identity turn (0, 0, 0, 1) and
+// the origin (0, 0, 0, 1); and an offset record of a zero vector and the
+// identity turn (0, 0, 0, 0, 0, 0, 0, 1).
+inline constexpr int32_t kStageDefaultColourFloats = 8;
+inline constexpr int32_t kStageDefaultTransformFloats = 16;
+inline constexpr int32_t kStageDefaultOffsetFloats = 8;
+const float* GetDefaultColourRecord();
+const float* GetZeroVectorRecord();
+const float* GetDefaultTransformRecord();
+const float* GetDefaultOffsetRecord();
+
 // Side records that hold engine objects: two references and a word, or one
 // reference with the index and word it is kept under. The records are made
 // on an allocator by their owners.

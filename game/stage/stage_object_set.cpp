@@ -424,6 +424,9 @@ void StageObjectSet::DetachObjects() {
   ReleaseStageObjectEntryArray(&entries, entryCount, allocator);
   // The index points at the groups freed here.
   if (areaIndex != nullptr) InitStageAreaIndex(areaIndex, nullptr, 0, nullptr);
+  // Back at rest before they go: a gimmick or the height walk still
+  // holding a group finds no parts and no gimmick in it.
+  for (int32_t g = 0; groups != nullptr && g < groupCapacity; ++g) InitStageObjectGroup(&groups[g]);
   FreeRecords(groups, allocator);
   FreeRecords(collisionIds, allocator);
   FreeRecords(collisionLocal, allocator);

@@ -246,6 +246,7 @@ struct StageObjectGroup {
   const StageObjectDefinition* definition = nullptr;
   const StageObjectPlacement* placement = nullptr;
   hxgl::S_VECTOR4 rotation{0.0f, 0.0f, 0.0f, 1.0f};  // quaternion
+  hxgl::S_VECTOR4 scale{1.0f, 1.0f, 1.0f, 1.0f};
   hxgl::S_MATRIX44 worldMatrix{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
   // The gimmick that drives the object; null for an object without one.
   CGimmickBasic* gimmick = nullptr;

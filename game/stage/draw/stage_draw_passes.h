@@ -14,6 +14,7 @@
 
 #include "game/render/frame/display_list.h"
 #include "game/stage/stage_height_fog.h"
+#include "game/stage/stage_draw_lists.h"
 
 namespace hxgl {
 class CCamera;
@@ -65,10 +66,11 @@ void UpdateStageCameras(hxgl::CCamera* const cameras[2]);
 // Display lists of a view the stage fills (the render queue's stage
 // slots): the objects' opaque and cut-out kinds, their translucent kind
 // and their cloth.
-inline constexpr uint32_t kStageListOpaque = 5;
-inline constexpr uint32_t kStageListCutout = 6;
-inline constexpr uint32_t kStageListTranslucent = 7;
-inline constexpr uint32_t kStageListCloth = 8;
+// (SubmitStageDisplayLists fills them from the object set's lists.)
+inline constexpr uint32_t kStageListOpaque = kStageListQueueSlots[kStageListNear];
+inline constexpr uint32_t kStageListCutout = kStageListQueueSlots[kStageListFar];
+inline constexpr uint32_t kStageListTranslucent = kStageListQueueSlots[kStageListInstanced];
+inline constexpr uint32_t kStageListCloth = kStageClothQueueSlot;
 
 // The lit objects of a view (block R): the view's directional lights and
 // ambient colour into the renderer's light record (capped at its

@@ -167,6 +167,61 @@ TEST_F(StageDrawListsTest, ReleasingTheListsFreesEveryBlockAndASetWithoutListsIs
   EXPECT_LT(refused, 64);
 }
 
+// The sorted lists of a view reach the block being written in the queue's
+// stage slots (three object lists, then the cloth list); the other view's
+// slots are left alone, and a set without lists empties the view's slots
+// of that block rather than leaving an earlier frame's entries there.
+TEST_F(StageDrawListsTest, AViewsSortedListsAreHandedToTheBlockBeingWritten) {
+  render_frame_test::ProgramHeapWorld world;
+  RenderQueue* queue = CreateRenderQueue();
+  ASSERT_NE(queue, nullptr);
+  queue->AllocBuffers();
+  ASSERT_TRUE(queue->BeginFrameBuffer());
+  const uint32_t block = queue->GetWriteIndex();
+  static const PrimMesh kMeshes[2] = {{0, 0, 0, 0, nullptr}, {1, 0, 0, 0, nullptr}};
+  ASSERT_TRUE(OpenStageObjectDrawLists(&set_, 1));
+  // Two meshes in the far list, one in the cloth list.
+  auto add = [](CStageCoordinatorBase* list, uint32_t meshes) {
+    PrimSetNode* node = list->TakeNode();
+    ASSERT_NE(node, nullptr);
+    node->meshes = kMeshes;
+    node->meshCount = meshes;
+    node->opaqueCount = meshes;
+    ASSERT_TRUE(list->AddNode(node, 0));
+  };
+  add(&lists_->lists[1][kStageListFar], 2);
+  add(&lists_->cloth[1], 1);
+  CloseStageObjectDrawLists(&set_, 1);
+
+  SubmitStageDisplayLists(&set_, 1);
+  struct Case {
+    uint32_t slot;
+    uint32_t opaque;
+  };
+  const Case cases[] = {{5, 0}, {6, 2}, {7, 0}, {8, 1}};
+  for (const Case& c : cases) {
+    const SDisplayList* list = queue->GetDisplayList(1, c.slot);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->opaqueCount[block], c.opaque) << c.slot;
+    EXPECT_EQ(list->translucentCount[block], 0u) << c.slot;
+    // The copies live in the block's frame memory, not in the lists.
+    if (c.opaque != 0) {
+      EXPECT_TRUE(queue->GetFrameMemory(block).Contains(list->opaqueEntries[block])) << c.slot;
+    }
+    EXPECT_FALSE(queue->GetDisplayList(0, c.slot)->HasEntries(block)) << c.slot;
+  }
+
+  // No lists: the view's slots of the block are emptied.
+  SubmitStageDisplayLists(nullptr, 1);
+  for (const Case& c : cases) EXPECT_FALSE(queue->GetDisplayList(1, c.slot)->HasEntries(block)) << c.slot;
+  // A view outside the two is refused without touching anything.
+  SubmitStageDisplayLists(&set_, 2);
+  SubmitStageDisplayLists(&set_, -1);
+  queue->FreeBuffers();
+  DestroyRenderQueue();
+  SubmitStageDisplayLists(&set_, 1);  // no queue: nothing
+}
+
 TEST(StageDrawListsReleaseTest, ASetsReleaseTakesItsListsWithIt) {
   render_frame_test::ProgramHeapWorld world;
   StageObjectSet set;

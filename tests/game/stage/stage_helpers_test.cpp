@@ -735,4 +735,25 @@ TEST(StageHelpersRecords, ElementsWordsAndFolds) {
   ClearVectorRecord(nullptr);
 }
 
+// The fixed records callers fall back on hold exactly their constants, and
+// each getter always hands out the same record.
+TEST(StageHelpersRecords, DefaultRecordsHoldTheirConstants) {
+  const struct {
+    const char* name;
+    const float* (*get)();
+    std::vector<float> values;
+  } cases[] = {
+      {"colour", &GetDefaultColourRecord, {1, 1, 1, 0, 0, 0, 0, 0}},
+      {"zero vector", &GetZeroVectorRecord, {0, 0, 0, 0}},
+      {"transform", &GetDefaultTransformRecord, {1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1}},
+      {"offset", &GetDefaultOffsetRecord, {0, 0, 0, 0, 0, 0, 0, 1}},
+  };
+  for (const auto& c : cases) {
+    const float* record = c.get();
+    ASSERT_NE(record, nullptr) << c.name;
+    EXPECT_EQ(std::vector<float>(record, record + c.values.size()), c.values) << c.name;
+    EXPECT_EQ(c.get(), record) << c.name;
+  }
+}
+
 }  // namespace

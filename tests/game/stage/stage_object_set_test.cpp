@@ -220,6 +220,50 @@ TEST_F(StageAreaIndexTest, TheHeightWalkReadsOnlyTheHeightListAndSurvivesABroken
 
 // A part tilted about x (a lowered ramp, a rocking hull) has corners off
 // the box's diagonal that reach farthest up and down.
+// A group used and then reinitialised is back at rest in every field its
+// users read: placement and box at the origin, unit scale, identity
+// matrix, no parts, definitions or gimmick, no battle number, class 5.
+TEST(StageObjectInitialState, AUsedGroupIsBackAtRestAfterItsInitialiser) {
+  StageObjectGroup group;
+  StageObjectEntry part;
+  const StageObjectDefinition definition;
+  group.position = S_VECTOR4{1.0f, 2.0f, 3.0f, 1.0f};
+  group.scale = S_VECTOR4{2.0f, 2.0f, 2.0f, 0.0f};
+  group.worldMatrix.m[3][0] = 50.0f;
+  group.boxMax = S_VECTOR4{9.0f, 9.0f, 9.0f, 1.0f};
+  group.firstEntry = &part;
+  group.definition = &definition;
+  group.gimmick = reinterpret_cast<CGimmickBasic*>(&part);
+  group.id = 4;
+  group.entryCount = 1;
+  group.battleWord = 7;
+  group.flags = kStageGroupHeightObject | kStageGroupGateOwned;
+  group.largestEntryClass = 9;
+  group.diagonal = group.horizontalDiagonal = 3.0f;
+  InitStageObjectGroup(&group);
+  const auto isVector = [](const S_VECTOR4& v, float x, float y, float z, float w) {
+    return v.x == x && v.y == y && v.z == z && v.w == w;
+  };
+  EXPECT_TRUE(isVector(group.position, 0, 0, 0, 1));
+  EXPECT_TRUE(isVector(group.rotation, 0, 0, 0, 1));
+  EXPECT_TRUE(isVector(group.scale, 1, 1, 1, 1));
+  for (const S_VECTOR4* v : {&group.centre, &group.boxMin, &group.boxMax}) EXPECT_TRUE(isVector(*v, 0, 0, 0, 1));
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(group.worldMatrix.m[r][c], r == c ? 1.0f : 0.0f) << r << c;
+  }
+  EXPECT_EQ(group.firstEntry, nullptr);
+  EXPECT_EQ(group.definition, nullptr);
+  EXPECT_EQ(group.placement, nullptr);
+  EXPECT_EQ(group.gimmick, nullptr);
+  EXPECT_EQ(group.id, -1);
+  EXPECT_EQ(group.entryCount, 0);
+  EXPECT_EQ(group.battleWord, -1);
+  EXPECT_EQ(group.flags, 0);
+  EXPECT_EQ(group.largestEntryClass, 5);
+  EXPECT_EQ(group.diagonal, 0.0f);
+  EXPECT_EQ(group.horizontalDiagonal, 0.0f);
+}
+
 TEST(StageObjectBounds, ATiltedPartIsBoundedByEveryCorner) {
   StageObjectEntry part;
   part.localMin = S_VECTOR4{-10.0f, -10.0f, -10.0f, 1.0f};

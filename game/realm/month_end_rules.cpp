@@ -32,7 +32,7 @@ constexpr int32_t kSupplyFirst = 100;
 constexpr int32_t kSupplyLast = 837;
 constexpr int32_t kLateFirst = 2053;
 constexpr int32_t kLateLast = 2102;
-constexpr int32_t kFreeOfficerLevel = 5;
+constexpr int32_t kFreeOfficerFriendship = 5;
 constexpr int32_t kStartBytes = 3;
 constexpr int32_t kMeritBonusFactor = 5;
 constexpr int32_t kMeritDrawOffset = 50;
@@ -248,7 +248,7 @@ void MakeFreeOfficer(int32_t officer, int32_t land) {
   record->live.influence = -1;
   record->live.link = -1;
   for (int32_t i = 0; i < kStartBytes; ++i) record->live.styles[i] = -1;
-  record->live.rank = kFreeOfficerLevel;
+  record->live.rank = kFreeOfficerFriendship;
 }
 
 // --------------------------------------------------------------------- merit

@@ -57,8 +57,8 @@ void FreeOfficersJoinInfluences();
 // state 0 (then 2), each in a drawn land.
 void ReplenishFreeOfficers();
 // Officer 100..837 or 2053..2102 of state 0 or 2 becomes a free officer in
-// play in `land` (0..23): no influence, no leader, start bytes none,
-// level 5.
+// play in `land` (0..23): no influence, no leader, start bytes none, the
+// friendship byte 5.
 void MakeFreeOfficer(int32_t officer, int32_t land);
 
 // --------------------------------------------------------------------- merit

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/core/shared_random.h"
@@ -267,6 +268,110 @@ TEST_F(ComputerMonth, NoFacilityAndNoDrawWithoutAnEmptySlotACostedKindOrAnInflue
   EXPECT_EQ(GetRandomSeed(), 7u);
 }
 
+// An unattached officer standing in the land goes first; without one any
+// unattached officer in play will do; the player's officer, an officer out
+// of play and a land whose holder serves nobody give nothing, and no draw.
+TEST_F(ComputerMonth, ARecruitComesFromTheLandFirstThenFromAnywhereButNeverThePlayer) {
+  // Out of play, so the holder of land 9 is no candidate himself.
+  Serve(60, -1, 2);
+  SetLandHolder(9, 60);
+  const struct {
+    const char* name;
+    int32_t land;
+    int32_t player;
+    int8_t stateOf50;
+    int32_t recruit;  // -1: nobody joins
+  } cases[] = {
+      {"the one standing in the land", 4, 999, 1, 50},
+      {"anyone when the land has nobody", 4, 999, 0, 51},
+      {"never the player's officer", 4, 51, 0, -1},
+      {"a holder without influence", 9, 999, 1, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetRealmPlayerOfficer(GetRealmPlayerRecord(), c.player);
+    Serve(50, -1, c.stateOf50);
+    SetOfficerLand(50, 4);
+    Serve(51, -1);
+    SetOfficerLand(51, 11);
+    SetRandomSeed(3);
+    const uint32_t afterOneDraw = (3u * 1103515245u + 12345u);
+    RecruitOfficerInLand(c.land);
+    EXPECT_EQ(GetRandomSeed(), c.recruit >= 0 ? afterOneDraw : 3u);
+    for (const int32_t officer : {50, 51}) {
+      EXPECT_EQ(GetOfficerInfluence(officer), officer == c.recruit ? 2 : -1) << officer;
+    }
+  }
+}
+
+TEST_F(ComputerMonth, TheAffinityFilterKeepsTheOfficersAtTheMinimumInOrder) {
+  for (const auto& [officer, affinity] : {std::pair{21, 10}, {22, 9}, {23, 200}}) {
+    Serve(officer, 2);
+    GetRealmOfficer(officer)->live.band = static_cast<uint8_t>(affinity);
+  }
+  int32_t list[] = {23, 22, -1, 2500, 21};
+  ASSERT_EQ(FilterOfficersByAffinity(list, 5, 10), 2);
+  EXPECT_EQ(list[0], 23);
+  EXPECT_EQ(list[1], 21);
+  EXPECT_EQ(FilterOfficersByAffinity(list, 0, 10), 0);
+}
+
+// Row 181 asks an affinity of 10 and 50 x 10 in amount 0 before an officer
+// is paid. With no facility, order or development target and too many
+// evaluated officers to recruit, the levies and the pay are all that can
+// apply, and a single candidate is paid without a draw of its own.
+class ComputerMonthPay : public realm_world::RealmParamWorld {
+ protected:
+  void SetUp() override {
+    RealmParamWorld::SetUp();
+    Start({{kParamLandCounterCandidate, 100000}, {kParamPayAffinity, 10000}});
+    Serve(20, 2);
+    SetOfficerPosition(20, 1);
+    SetOfficerLand(20, 4);
+    SetInfluenceLeader(GetInfluenceRecord(GetInfluenceTable(), 2), 20);
+    SetLandHolder(4, 20);
+    GetRealmTable2Record(GetRealmTable2(), 4)->byte12 = 0;
+    SetLandAdjustment(GetLandRecord(4), 0);
+    SetLandTrailingByte(GetLandRecord(4), 0);
+    for (const int32_t officer : {21, 22}) {
+      Serve(officer, 2);
+      SetOfficerPosition(officer, 6);
+    }
+  }
+};
+
+TEST_F(ComputerMonthPay, AnOfficerOfEnoughAffinityIsPaidOutOfAmount0WhenItHolds50TimesRow181) {
+  const struct {
+    int32_t funds;
+    bool paid;
+  } cases[] = {{499, false}, {500, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.funds);
+    bool paid = false;
+    for (uint32_t seed = 0; seed < 80 && !paid; ++seed) {
+      GetRealmOfficer(20)->live.band = 0;
+      GetRealmOfficer(21)->live.band = 10;
+      GetRealmOfficer(22)->live.band = 9;
+      SetCounterBlock(GetInfluencePurse(2), c.funds, 0, 0);
+      InfluencePlan plan{};
+      InitLandCandidateRecord(&plan.lands);
+      CollectLandCandidate(&plan.lands, 4);
+      SetRandomSeed(seed);
+      ASSERT_TRUE(ChooseInfluenceAction(&plan, 12));
+      EXPECT_EQ(GetRealmOfficer(22)->live.band, 9) << "below the minimum, never a candidate";
+      paid = GetRealmOfficer(21)->live.band == 0;
+      if (paid) {
+        EXPECT_EQ(GetInfluencePurse(2)->counter0, 0);
+        // Levy land, the weighted choice: the only candidate takes no draw.
+        uint32_t x = seed;
+        for (int32_t step = 0; step < 2; ++step) x = x * 1103515245u + 12345u;
+        EXPECT_EQ(GetRandomSeed(), x);
+      }
+    }
+    EXPECT_EQ(paid, c.paid);
+  }
+}
+
 // Pass thresholds 2, 4, 3 and 5 lands (the third below the second, so a
 // pass that lets nobody act visibly ends the month's passes); no officer is paid (row 181 asks
 // affinity 1) and the levies yield nothing. On lands with built slots and
@@ -366,6 +471,18 @@ TEST_F(ComputerMonth, TwoPoorStandingsDismissTheLowestOneDismissesNobody) {
 
   block.entries[0].standing = 0;
   block.entries[1].officer = 23;
+  RunComputerInfluenceMonth(record.get());
+  EXPECT_EQ(GetOfficerInfluence(21), 3);
+  EXPECT_EQ(GetOfficerInfluence(23), 3);
+
+  // The player's influence keeps its officers however poorly they stood.
+  SetRealmPlayerOfficer(GetRealmPlayerRecord(), 30);
+  for (int32_t i = 0; i < 2; ++i) {
+    block.entries[i] = MonthMeritEntry{};
+    block.entries[i].officer = 21 + 2 * i;
+    block.entries[i].standing = -90;
+  }
+  block.count = 2;
   RunComputerInfluenceMonth(record.get());
   EXPECT_EQ(GetOfficerInfluence(21), 3);
   EXPECT_EQ(GetOfficerInfluence(23), 3);

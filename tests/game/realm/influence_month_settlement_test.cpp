@@ -110,6 +110,21 @@ TEST_F(Settlement, AComputerInfluenceShortOfPayExchangesFunds) {
   EXPECT_EQ(Purse(2).counter1, 0);
 }
 
+TEST_F(Settlement, ThePlayersInfluenceNeverExchangesFundsButStillTakesIncomeAndPaysUpkeep) {
+  Found(1, 10, 8, 1, 100);  // nine officers needing 100 each, upkeep 90
+  SetPlayerOfficer(11);
+  SetCounterBlock(&Purse(1), 5000, 0, 100);
+  SetCounterBlock(&record->incomes[1], 1, 2, 3);
+  SetRandomSeed(3);
+  SettleInfluencePurses(record.get());
+  EXPECT_EQ(GetRandomSeed(), 3u) << "no shuffle of its officers";
+  EXPECT_EQ(Purse(1).counter0, 5001);
+  EXPECT_EQ(Purse(1).counter1, 2);
+  EXPECT_EQ(Purse(1).counter2, 13);
+  EXPECT_EQ(GetTurnRecord()->fundsBefore.counter0, 5000);
+  EXPECT_EQ(GetTurnRecord()->income.counter1, 2);
+}
+
 // Game data may pay officers instead of charging them: a large roll at a
 // large negative rate lifts amount 2 to its ceiling, never wraps it.
 class SettlementPayingUpkeep : public Settlement {

@@ -41,6 +41,7 @@
 #include "game/render/posteffect/post_effect_manager.h"
 #include "game/render/view/view_module_gallery.h"
 #include "game/render/view/view_module_slots.h"
+#include "game/stage/stage_ground_maps.h"
 #include "game/stage/stage_lighting.h"
 #include "game/stage/stage_model.h"
 #include "game/stage/stage_model_set.h"
@@ -96,6 +97,8 @@ void BuildMenuModelScene(CModelDispMgr* record, int32_t kind) {
   if (ViewModuleSlots* slots = CreateViewModuleSlots()) slots->AllocateStorage();
   CreateCollisionWorldContext();
   services.setUpMenuBattleFx();
+  // An empty or unreadable file leaves the models without reflections.
+  (void)LoadMenuSceneEnvMap();
   RefreshActorRenderState();
 
   record->sceneKind = kind;
@@ -111,6 +114,25 @@ void BuildMenuModelScene(CModelDispMgr* record, int32_t kind) {
   (void)ResetActorSpawnParams();
   SetViewModule();
   record->active = actors ? 1 : 0;
+}
+
+// -------------------------------------------------- the environment map ---
+
+bool SetMenuSceneEnvMap(const uint8_t* bytes, uint32_t size) {
+  StageEnvMap* map = GetCurStageSetSlot2();
+  if (map == nullptr && GetStageRoot() == nullptr) map = CreatePreviewStageEnvMap();
+  if (map == nullptr) return false;
+  // What a scene before left goes first, also when nothing replaces it.
+  ReleaseStageEnvMap(map);
+  if (bytes == nullptr || size == 0) return false;
+  (void)LoadStageEnvMap(size, bytes, map);
+  return map->context != nullptr;
+}
+
+bool LoadMenuSceneEnvMap() {
+  // The texture context copies what it needs: the file goes at once.
+  const WholeLinkDataFile file(kMenuSceneEnvMapFile);
+  return SetMenuSceneEnvMap(file.data(), file.size());
 }
 
 // ------------------------------------------------------------ the presets ---
@@ -341,6 +363,9 @@ void ReleaseMenuModelScene(SceneRenderSystems* systems) {
       systems->stage = nullptr;
     }
   }
+  // The scene without a stage read its environment map into the preview
+  // stage's record; a stage's own went with it above.
+  FreePreviewStageEnvMap();
   services.releaseMenuBattleWork();
   if (systems != nullptr) {
     ReleaseSceneLighting(systems);

@@ -13,8 +13,7 @@
 // Not built yet (their owners are not): in the release, the deferred
 // lighting's stage-set resources and the stand-alone scene block; in the
 // build, the battle side table, the stage set table's slot-6 and slot-7
-// rebuild of a staged scene, the stage slot holder with its texture set
-// (file 30406), the render manager's option byte and the light manager's
+// rebuild of a staged scene, the render manager's option byte and the light manager's
 // three light values and two words that a new scene starts from. The
 // update's picture request and portrait camera steps, the refresh's viewer
 // and model display, the build's and the release's battle effects and the
@@ -185,14 +184,25 @@ CModelDispMgr* CreateModelDispMgr(int32_t kind = kMenuSceneNoStage);
 // (CreateModelSceneRenderSystems); the battle work (ModeServices); for the
 // staged kind the stage root with the product's stage side; the actor
 // system (SetUpSceneActors); the camera slots with their storage and the
-// collision world; the battle effects (ModeServices); the actors' and
-// lighting's render state (RefreshActorRenderState); then the record: its
+// collision world; the battle effects (ModeServices); the environment map
+// of stage slot 2 (LoadMenuSceneEnvMap); the actors' and lighting's render
+// state (RefreshActorRenderState); then the record: its
 // kind, slot 0's view kind requested (12 staged, else 4), the presets read
 // (LoadModelDispPresets, each file that is there) and the lighting reset
 // (ResetMenuSceneLighting), the spawn parameters reset and the view applied. A part the heap has no
 // room for is left out and the rest goes on; the record runs its 3D part
 // (`active`) only with an actor system.
 void BuildMenuModelScene(CModelDispMgr* record, int32_t kind);
+// The menu models' environment map (reflections), archive file 30406, in
+// stage slot 2: the active stage set's, or without a stage root the preview
+// stage's record (made when none is). The slot's textures are dropped
+// first; then, for a size that is not 0, a texture context read from the
+// bytes and its texture count take their place. False when there is no
+// slot (no heap room) or nothing was read: the slot then holds no textures.
+inline constexpr int32_t kMenuSceneEnvMapFile = 30406;
+bool SetMenuSceneEnvMap(const uint8_t* bytes, uint32_t size);
+// SetMenuSceneEnvMap over the archive file, which is freed after.
+bool LoadMenuSceneEnvMap();
 // What the menu scene's build does, and a screen again once its load step
 // has finished, before its model scene shows: under the render lock, the
 // actors' shader parameters set again, the actor resource set asked
@@ -261,7 +271,8 @@ void RefreshMenuModelScene(CModelDispMgr* record, SceneRenderSystems* systems);
 // objects, the battle effect objects (their owner's), the collision world,
 // the view module slots, the actor system (flushed, reset and destroyed;
 // its view and work buffers go with the manager), the stage's objects then
-// the stage, the battle work (its owner's),
+// the stage, the preview stage's environment map the build made
+// (FreePreviewStageEnvMap), the battle work (its owner's),
 // the deferred lighting, the post effects (each manager also when it has
 // no member in the record), the scene draw manager and the render queue,
 // and whatever the build's render systems left (the light manager, the

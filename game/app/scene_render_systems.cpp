@@ -57,6 +57,7 @@ class DeferredLightingManagerPasses final : public IDeferredLighting {
   void BindStageMaterials() override { DeferredBindStageMaterials(); }
   void UnbindStageMaterials() override { DeferredUnbindStageMaterials(); }
   void ReleaseShaders() override { DeferredReleaseShaders(); }
+  bool LoadShaders() override { return DeferredLoadShaders(); }
   void Release() override { DestroyDeferredLightingMgr(); }
 
  private:

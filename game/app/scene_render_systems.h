@@ -192,6 +192,10 @@ class IDeferredLighting {
   virtual void BindStageMaterials() = 0;
   virtual void UnbindStageMaterials() = 0;
   virtual void ReleaseShaders() = 0;
+  // Its effect textures and shader set read (a residence's second load job
+  // reads them before the scene's start binds the stage materials); false
+  // when they could not be read, or without a manager.
+  virtual bool LoadShaders() = 0;
   // Its release operation, then its deleting destructor.
   virtual void Release() = 0;
 };

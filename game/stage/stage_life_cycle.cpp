@@ -31,6 +31,7 @@
 #include "game/stage/stage_files.h"
 #include "game/stage/stage_gimmick_events.h"
 #include "game/stage/stage_gimmick_set.h"
+#include "game/stage/stage_ground_maps.h"
 #include "game/stage/stage_job_queue.h"
 #include "game/stage/stage_layout.h"
 #include "game/stage/stage_layout_load.h"
@@ -240,6 +241,8 @@ StageEnvMap* CreatePreviewStageEnvMap() {
 void FreePreviewStageEnvMap() {
   if (g_createdPreviewEnvMap == nullptr) return;
   if (GetPreviewStageEnvMap() == g_createdPreviewEnvMap) InstallPreviewStageEnvMap(nullptr);
+  // The record holds a reference on the textures a menu scene read into it.
+  ReleaseStageEnvMap(g_createdPreviewEnvMap);
   DeleteOnProgramHeap(g_createdPreviewEnvMap);
   g_createdPreviewEnvMap = nullptr;
 }

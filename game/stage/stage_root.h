@@ -235,8 +235,9 @@ StageSettings* GetPreviewStageSettings();
 void InstallPreviewStageSettings(StageSettings* settings);
 // The preview environment map: a cleared record from the program heap,
 // installed, when none was made; the one made either way (null when the
-// heap has no room). Its release gives it back and uninstalls it; nothing
-// when none was made (a record a caller installed stays its caller's).
+// heap has no room). Its release drops its textures, gives it back and
+// uninstalls it; nothing when none was made (a record a caller installed
+// stays its caller's).
 StageEnvMap* CreatePreviewStageEnvMap();
 void FreePreviewStageEnvMap();
 // The gimmick set answered by slot 7 while no root exists (the preview

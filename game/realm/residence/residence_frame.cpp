@@ -635,10 +635,11 @@ void ResidenceSetUpJob() {
 
 void ResidenceTearDownJob() {
   CSceneMain* current = GetCurrentScene();
-  if (current != nullptr) {
-    current->Hook48();
-    current->Hook44();
-  }
+  // The deferred lighting's shaders are read between the scene's unload
+  // and load hooks, so that the start's stage material binding finds them.
+  if (current != nullptr) current->Hook48();
+  (void)SceneLightingOf(GetSceneRenderSystems())->LoadShaders();
+  if (current != nullptr) current->Hook44();
   // The event scene and the realm event that the residence goes on with
   // read their data for it now that its scene is in place.
   if (IsDemoSceneRunning(gDemoEventScene)) RestartDemoScene(gDemoEventScene);

@@ -283,7 +283,9 @@ class CDominyResidenceFrame : public CSceneMain, public IResidenceScene {
 // (Effect::LoadSceneEffects), runs hooks 49 and 46, the battle effects' and events' re-initialisation
 // (PrepareSceneEffectsAndEvents), and loads the residence's effect
 // textures (which the frame's release gives back). The second runs the
-// current scene's hooks 48 and 44, restarts a running event scene
+// current scene's hook 48, the scene lighting's shader load
+// (IDeferredLighting::LoadShaders, nothing without a manager), hook 44,
+// restarts a running event scene
 // (RestartDemoScene) and starts an active realm event's requested scene
 // (StartRealmEventScene), culls the loaded stage sets' objects by the
 // cameras (CullStageObjectSets), sets game-mode flag 0x10000

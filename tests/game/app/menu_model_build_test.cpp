@@ -11,6 +11,7 @@
 #include "engine/core/memory/exclusive_safe_memory_allocator.h"
 #include "engine/core/memory/heap_arenas.h"
 #include "engine/core/memory/program_heap.h"
+#include "engine/gfx/dx9_tex_context.h"
 #include "game/actor/collision/collision_world_context.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_services.h"
@@ -26,9 +27,11 @@
 #include "game/render/manager/render_mgr.h"
 #include "game/render/posteffect/post_effect_manager.h"
 #include "game/render/view/view_module_slots.h"
+#include "game/stage/stage_maps.h"
 #include "game/stage/stage_root.h"
 #include "tests/support/menu_scene_heap.h"
 #include "tests/support/scoped_services.h"
+#include "tests/support/test_allocator.h"
 #include "tools/data_writers/model_preset_files_writer.h"
 
 namespace {
@@ -124,6 +127,25 @@ TEST_F(MenuModelBuildTest, ANewRecordBuildsTheSceneInOrderAndTheReleaseGivesEver
     ReleaseModelDispMgr();  // nothing left: nothing done
     EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), free_);
   }
+}
+
+// The scene without a stage reads its environment map into the preview
+// stage's slot 2, which the release gives back with whatever textures it
+// then holds.
+TEST_F(MenuModelBuildTest, TheSceneWithoutAStageMakesThePreviewEnvironmentMapAndTheReleaseDropsIt) {
+  Start(64u << 20);
+  ASSERT_EQ(GetPreviewStageEnvMap(), nullptr);
+  ASSERT_NE(CreateModelDispMgr(kMenuSceneNoStage), nullptr);
+  StageEnvMap* map = GetCurStageSetSlot2();
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(map->context, nullptr) << "no file 30406: no textures";
+  TestAllocator allocator;
+  map->context = hxgl::CDX9TexContext::Create(&allocator, 2);
+  map->textureCount = 2;
+  ReleaseModelDispMgr();
+  EXPECT_EQ(GetPreviewStageEnvMap(), nullptr);
+  EXPECT_EQ(allocator.LiveBlocks(), 0);
+  ExpectAllGiven();
 }
 
 TEST_F(MenuModelBuildTest, AHeapWithoutRoomLeavesTheRecordOrItsPartsNullAndGivesBackWhatItMade) {

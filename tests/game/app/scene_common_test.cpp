@@ -512,6 +512,7 @@ class MemberRecorder final : public IDeferredLighting, public IPostEffects {
   void BindStageMaterials() override { trace += "bindStage "; }
   void UnbindStageMaterials() override { trace += "unbindStage "; }
   void ReleaseShaders() override { trace += "shadersReleased "; }
+  bool LoadShaders() override { return false; }
   bool IsEnabled() override { return false; }
   bool SetupViewPass(int32_t) override { return false; }
   void RenderTechnique(int32_t) override {}

@@ -106,6 +106,7 @@ class ReleaseRecorder final : public QuietStage, public IDeferredLighting, publi
   void BindStageMaterials() override {}
   void UnbindStageMaterials() override {}
   void ReleaseShaders() override {}
+  bool LoadShaders() override { return false; }
   bool IsEnabled() override { return true; }
   bool SetupViewPass(int32_t) override { return false; }
   void RenderTechnique(int32_t) override {}

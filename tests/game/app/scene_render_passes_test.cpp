@@ -141,6 +141,7 @@ class PassRecorder final : public ISceneDrawMgr,
   void BindStageMaterials() override {}
   void UnbindStageMaterials() override {}
   void ReleaseShaders() override {}
+  bool LoadShaders() override { return false; }
   void ApplyPendingRenderStates() override {
     Note("pendingStates");
     device_->SetDepthFunc(hxgl::COMPARE_GREATER_EQUAL);

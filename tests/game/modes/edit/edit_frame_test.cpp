@@ -207,6 +207,7 @@ class StageBindCounter final : public IDeferredLighting {
   void BindStageMaterials() override { ++binds; }
   void UnbindStageMaterials() override {}
   void ReleaseShaders() override {}
+  bool LoadShaders() override { return false; }
   void Release() override {}
 };
 

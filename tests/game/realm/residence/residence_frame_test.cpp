@@ -58,6 +58,7 @@
 #include "game/realm/screens/select_protector_win.h"
 #include "game/app/render_systems.h"
 #include "game/app/scene_main.h"
+#include "game/app/scene_render_systems.h"
 #include "game/event/realm/realm_event_player.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/event/scene/demo_release.h"
@@ -282,6 +283,26 @@ class HookRecordingScene : public CSceneMain {
   bool preparedAt48 = true;
 };
 
+// The scene lighting, noting its shader load among the scene's hooks as 3
+// (the manager's slot); nothing else of it is used by the jobs.
+class ShaderLoadRecorder final : public IDeferredLighting {
+ public:
+  bool BeginShadowPass(int32_t) override { return false; }
+  void EndShadowPass() override {}
+  void LightingPass(int32_t) override {}
+  void DrawLightVolumes(int32_t) override {}
+  void ApplyPendingRenderStates() override {}
+  void BindStageMaterials() override {}
+  void UnbindStageMaterials() override {}
+  void ReleaseShaders() override {}
+  bool LoadShaders() override {
+    if (hooks != nullptr) hooks->push_back(3);
+    return true;
+  }
+  void Release() override {}
+  std::vector<int32_t>* hooks = nullptr;
+};
+
 TEST_F(ResidenceLoadWaitTest, EachJobRunsTheCurrentScenesHooksInItsOrder) {
   struct Case {
     const char* name;
@@ -289,16 +310,22 @@ TEST_F(ResidenceLoadWaitTest, EachJobRunsTheCurrentScenesHooksInItsOrder) {
     std::vector<int32_t> hooks;
     bool prepared;
   };
+  // The second job reads the deferred lighting's shaders between the
+  // unload and load hooks.
   const Case cases[] = {
       {"first", &ResidenceSetUpJob, {43, 49, 46}, false},
-      {"second", &ResidenceTearDownJob, {48, 44, 47}, true},
+      {"second", &ResidenceTearDownJob, {48, 3, 44, 47}, true},
   };
   for (const Case& c : cases) {
     InitGameModeState();
     HookRecordingScene* scene = NewOnProgramHeap<HookRecordingScene>();
     ASSERT_NE(scene, nullptr);
     ASSERT_EQ(GetCurrentScene(), scene);
+    ShaderLoadRecorder lighting;
+    lighting.hooks = &scene->hooks;
+    GetSceneRenderSystems()->lighting = &lighting;
     c.job();
+    GetSceneRenderSystems()->lighting = nullptr;
     EXPECT_EQ(scene->hooks, c.hooks) << c.name;
     EXPECT_EQ(TestGameModeFlags(kResidenceScenePrepared, 0), c.prepared) << c.name;
     if (c.prepared) {

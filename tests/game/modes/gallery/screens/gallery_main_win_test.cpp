@@ -11,17 +11,21 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/core/memory/program_heap.h"
 #include "game/app/edit_table.h"
 #include "game/app/mode_services.h"
 #include "game/app/save_requests.h"
+#include "game/app/scene_menu_model.h"
 #include "game/data/save/save_services.h"
 #include "game/data/state/edit_data_block.h"
 #include "game/data/state/edit_officer_record.h"
+#include "game/data/state/gallery_event_table.h"
 #include "game/data/state/game_progress_data.h"
 #include "game/modes/gallery/screens/gallery_event_cast.h"
 #include "game/modes/gallery/screens/gallery_frame.h"
 #include "game/modes/gallery/screens/gallery_request.h"
 #include "game/modes/gallery/screens/gallery_screens.h"
+#include "game/modes/gallery/screens/gallery_tables.h"
 #include "game/ui/shared_ui_records.h"
 #include "tests/game/modes/gallery/screens/gallery_world.h"
 #include "tests/support/scoped_services.h"
@@ -341,6 +345,40 @@ TEST(GalleryFrameTest, TheScreenWaitsForTheFadeBeforeItRuns) {
   frame->OnLeave();
   EXPECT_FALSE(frame->FindWindow(&frame->mainWin));
   EXPECT_EQ(frame->mainWin.state, kWindowIdle);
+}
+
+// The set-up makes the model scene's record, the voice tables and the
+// picture list only when absent, and the release gives each back: a second
+// visit builds them again from nothing and leaves the heap as the first
+// left it.
+TEST(GalleryFrameTest, EachVisitBuildsItsSceneAndTablesOnceAndEachExitGivesThemBack) {
+  GalleryWorld world;
+  uint32_t freeAfterVisit[2] = {};
+  for (int32_t visit = 0; visit < 2; ++visit) {
+    SCOPED_TRACE(visit);
+    auto frame = std::make_unique<CGalleryFrame>();
+    world.Run(frame.get());
+    frame->OnEnter();
+    CModelDispMgr* record = GetModelDispMgr();
+    GalleryTables* voices = GetGalleryTables();
+    GalleryEventTable* pictures = GetGalleryEventTable();
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(voices, nullptr);
+    ASSERT_NE(pictures, nullptr);
+    EXPECT_EQ(record->sceneKind, kMenuSceneNoStage);
+    // What the set-up asks for again while it is there is the same object.
+    EXPECT_EQ(CreateModelDispMgr(kMenuSceneStaged), record);
+    EXPECT_EQ(record->sceneKind, kMenuSceneNoStage) << "an existing record keeps its scene";
+    EXPECT_EQ(CreateGalleryTables(), voices);
+    EXPECT_EQ(CreateGalleryEventTable(), pictures);
+    frame->OnLeave();
+    EXPECT_EQ(GetModelDispMgr(), nullptr);
+    EXPECT_EQ(GetGalleryTables(), nullptr);
+    EXPECT_EQ(GetGalleryEventTable(), nullptr);
+    freeAfterVisit[visit] = GetProgramHeap().heap.GetFreeBytes();
+    world.Run(nullptr);
+  }
+  EXPECT_EQ(freeAfterVisit[1], freeAfterVisit[0]) << "the second visit keeps nothing of its own";
 }
 
 TEST(GalleryFrameTest, TheScreensSetUpShowsTheSavedEditOfficers) {

@@ -167,7 +167,6 @@ constexpr int32_t kStratagemHeadingOffset = 45;
 constexpr float kGridCellSize = 1000.0f;
 // Cells in the last row or column take no waypoint.
 constexpr int32_t kLastWaypointCell = 127;
-constexpr int32_t kFirmFront = 84;
 
 // The heading from `from` toward `to`, turned by a draw of -45..45
 // degrees and kept in (-pi, pi].
@@ -196,9 +195,7 @@ hxgl::S_VECTOR4 PointAtHeading(const float from[3], float heading, float distanc
 // The node's control value for `side` is beyond 84: the side holds it
 // firmly.
 bool IsNodeFirmlyHeld(int32_t node, int32_t side) {
-  const BattleRouteNodeRecord* record = IsNode(node) ? GetRouteNodeRecord(node) : nullptr;
-  if (record == nullptr) return false;
-  return (side == 1 ? -record->front : record->front) > kFirmFront;
+  return IsNode(node) && IsNodeBalanceAbove84(GetRouteNodeRecord(node), side);
 }
 
 // Whether `point` may be the army's stratagem waypoint against base

@@ -887,10 +887,8 @@ void AddDispatchRequest(const uint8_t* r) {
 }  // namespace
 
 bool EventCellAreaByte(int32_t x, int32_t z, int32_t layer, uint8_t* out) {
-  const auto index = [](int32_t i) { return i >= 0 && i < kBattleGridSide ? i : 0; };
-  const BattleGridCell* cell = GetGridCell(index(z), index(x));
-  if (cell == nullptr) return false;
-  *out = layer == 1 && cell->kind == 5 ? cell->routeNodes[0] : cell->routeNodes[1];
+  if (GetBattleDataBlock() == nullptr) return false;
+  *out = GetCellNodeByte(x, z, layer == 1);
   return true;
 }
 

@@ -89,3 +89,15 @@ bool IsGridCellRegionBlocked(int32_t x, int32_t z, int32_t node) {
   if (IsClosedGateOf(cell.routeNodes[1], node)) return true;
   return cell.routeNodes[0] != cell.routeNodes[1] && IsClosedGateOf(cell.routeNodes[0], node);
 }
+
+uint8_t GetCellNodeByte(int32_t x, int32_t z, bool useSharedKind) {
+  const BattleGridCell* cell = GetGridCell(GridAxisIndex(z), GridAxisIndex(x));
+  if (cell == nullptr) return kBattleNoRouteNode;
+  return useSharedKind && cell->kind == kRouteCellKindShared ? cell->routeNodes[0] : cell->routeNodes[1];
+}
+
+bool IsNodeBalanceAbove84(const BattleRouteNodeRecord* record, int32_t side) {
+  if (record == nullptr) return false;
+  const int32_t balance = record->front;
+  return (side == 1 ? -balance : balance) > kRouteNodeFirmBalance;
+}

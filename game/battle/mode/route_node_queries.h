@@ -57,3 +57,17 @@ bool IsRouteNodeGateClosed(int32_t node);
 // byte 0 when that differs from byte 1. `node` 128 matches no node, so it
 // tests both parts. False without a battle.
 bool IsGridCellRegionBlocked(int32_t x, int32_t z, int32_t node);
+
+// The cell kind whose first route-node byte a caller may ask for instead
+// of the second (a cell the two nodes share along a line).
+inline constexpr uint8_t kRouteCellKindShared = 5;
+// The route-node byte of grid cell (x, z) (an index outside 0..127 reads
+// 0): with `useSharedKind` and a cell of kind 5 its first node byte,
+// otherwise its second. 128 (none) without a battle.
+uint8_t GetCellNodeByte(int32_t x, int32_t z, bool useSharedKind);
+
+// The balance a node must exceed for a side to hold it firmly.
+inline constexpr int32_t kRouteNodeFirmBalance = 84;
+// Whether the node's signed balance byte (`front`, read negated for side
+// 1) is 85 or more. False for a null record.
+bool IsNodeBalanceAbove84(const BattleRouteNodeRecord* record, int32_t side);

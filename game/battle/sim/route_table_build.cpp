@@ -185,12 +185,12 @@ bool SettleRouteNodeB(BattleDataBlock* block, RouteBuildState* state, int32_t so
   return SettleRouteNode(block, state, kRouteTableB, source);
 }
 
-bool BuildRouteColumnA(BattleDataBlock* block, RouteBuildState* state, int32_t source) {
+bool StepRouteColumnA(BattleDataBlock* block, RouteBuildState* state, int32_t source) {
   if (block == nullptr || state == nullptr) return true;
   return BuildRouteColumn(block, state, kRouteTableA, source);
 }
 
-bool BuildRouteColumnB(BattleDataBlock* block, RouteBuildState* state, int32_t source) {
+bool StepRouteColumnB(BattleDataBlock* block, RouteBuildState* state, int32_t source) {
   if (block == nullptr || state == nullptr) return true;
   return BuildRouteColumn(block, state, kRouteTableB, source);
 }
@@ -259,23 +259,21 @@ uint16_t GetRouteNodeTableEntry(const BattleDataBlock* block, const RouteBuildSt
 
 namespace {
 
-void ResetColumn(BattleDataBlock* block, RouteBuildState* state, int32_t table, int32_t column) {
-  if (block == nullptr || state == nullptr || column < 0 || column >= kNodes) return;
-  if (IsRouteTableBuildComplete(state) || DoneFlags(state, table)[column] != 0) return;
-  // The search under way shares the settled flags and the step counter;
-  // they are put back so it resumes untouched. The column under way itself
-  // is finished here, and the build then finds it done.
+// Column `column` of `table` searched to its end in one go. The search
+// under way shares the settled flags and the step counter; they are put
+// back so it resumes untouched. The column under way itself is finished
+// here, and the build then finds it done. The incremental build works on
+// table A until its pass is through, then on table B.
+void BuildColumnNow(BattleDataBlock* block, RouteBuildState* state, int32_t table, int32_t column) {
   uint8_t markers[kNodes];
   std::copy(std::begin(state->markers), std::end(state->markers), markers);
   const int32_t steps = state->columnStart;
   const uint8_t exhausted = state->exhausted;
-  const bool underWay = *Cursor(state, table) == column && steps < kNodes;
+  const int32_t busyTable = state->row < kNodes ? kRouteTableA : kRouteTableB;
+  const bool underWay = steps < kNodes && busyTable == table && *Cursor(state, table) == column;
   state->columnStart = kNodes;
   while (!BuildRouteColumn(block, state, table, column)) {
   }
-  // A closed node's column is never built; it is done all the same so the
-  // table is read as it stands.
-  DoneFlags(state, table)[column] = 1;
   if (underWay) {
     state->columnStart = kNodes;
     return;
@@ -285,7 +283,30 @@ void ResetColumn(BattleDataBlock* block, RouteBuildState* state, int32_t table, 
   state->exhausted = exhausted;
 }
 
+void ResetColumn(BattleDataBlock* block, RouteBuildState* state, int32_t table, int32_t column) {
+  if (block == nullptr || state == nullptr || column < 0 || column >= kNodes) return;
+  if (IsRouteTableBuildComplete(state) || DoneFlags(state, table)[column] != 0) return;
+  BuildColumnNow(block, state, table, column);
+  // A closed node's column is never built; it is done all the same so the
+  // table is read as it stands.
+  DoneFlags(state, table)[column] = 1;
+}
+
+void BuildColumnAtOnce(BattleDataBlock* block, RouteBuildState* state, int32_t table, int32_t column) {
+  if (block == nullptr || state == nullptr || column < 0 || column >= kNodes) return;
+  if (DoneFlags(state, table)[column] != 0 || !IsOpen(block->routeNodes[column])) return;
+  BuildColumnNow(block, state, table, column);
+}
+
 }  // namespace
+
+void BuildRouteColumnA(BattleDataBlock* block, RouteBuildState* state, int32_t source) {
+  BuildColumnAtOnce(block, state, kRouteTableA, source);
+}
+
+void BuildRouteColumnB(BattleDataBlock* block, RouteBuildState* state, int32_t source) {
+  BuildColumnAtOnce(block, state, kRouteTableB, source);
+}
 
 void ResetRouteNodeColumn(BattleDataBlock* block, RouteBuildState* state, int32_t column) {
   ResetColumn(block, state, kRouteTableA, column);

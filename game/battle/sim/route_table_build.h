@@ -76,11 +76,19 @@ inline constexpr int32_t kRouteBuildStepsPerCall = 16;
 // set and the simulation's route cache emptied (once). Nothing without a
 // block or a state.
 void StepRouteTableBuild(BattleDataBlock* block, RouteBuildState* state);
-// Up to 16 steps of the search from source `source` into table A (B);
-// true when the source is finished (also when its node is closed, which
-// leaves its column as it was and its done flag clear).
-bool BuildRouteColumnA(BattleDataBlock* block, RouteBuildState* state, int32_t source);
-bool BuildRouteColumnB(BattleDataBlock* block, RouteBuildState* state, int32_t source);
+// Up to 16 steps of the search from source `source` into table A (B),
+// resuming where the last call stopped; true when the source is finished
+// (also when its node is closed, which leaves its column as it was and its
+// done flag clear, and for a source outside the nodes).
+bool StepRouteColumnA(BattleDataBlock* block, RouteBuildState* state, int32_t source);
+bool StepRouteColumnB(BattleDataBlock* block, RouteBuildState* state, int32_t source);
+// Column `source` of table A (B) built at once and marked done, for the
+// AI's state handlers that need it now; nothing when it is done already,
+// when its node is closed (the done flag stays clear) or for a source
+// outside the nodes. A search the incremental build has under way for
+// another source keeps its progress.
+void BuildRouteColumnA(BattleDataBlock* block, RouteBuildState* state, int32_t source);
+void BuildRouteColumnB(BattleDataBlock* block, RouteBuildState* state, int32_t source);
 // One relax step of the search from `source` in table A (B): every settled
 // open node offers each of its links into an unsettled, open, unbarred node
 // that its table takes (A: an open or plain link, or any link into a node

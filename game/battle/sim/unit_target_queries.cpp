@@ -15,6 +15,8 @@ namespace {
 
 // The army AI record's flag the alternate rules read.
 constexpr uint32_t kArmyAiHoldsGuard = 0x800000u;
+// The unit's own flag that keeps an army of order 9 from the type-9 rule.
+constexpr uint32_t kUnitExemptFromType9 = 0x800000u;
 constexpr int32_t kFirstSlotArmy = 100;
 constexpr int32_t kSlotArmies = 40;
 constexpr int32_t kSlotFull = 100;
@@ -83,7 +85,31 @@ int32_t ArmyOfUnit(const UnitRuntimeRecord* record) {
   return ai != nullptr ? ai->army : kBattleNoArmy;
 }
 
+bool IsActiveWithSecondFlag(const UnitRuntimeRecord* record, uint32_t bit) {
+  return IsActive(record) && (record->flags2 & bit) != 0;
+}
+
 }  // namespace
+
+// ------------------------------------------------------ target and flag tests
+
+bool IsTargetActive(const UnitRuntimeRecord* record) { return record != nullptr && IsActive(record->target); }
+
+bool TargetFlagBit0(const UnitRuntimeRecord* record) { return IsActiveWithSecondFlag(record, 1u << 0); }
+bool TargetFlagBit2(const UnitRuntimeRecord* record) { return IsActiveWithSecondFlag(record, 1u << 2); }
+bool TargetFlagBit3(const UnitRuntimeRecord* record) { return IsActiveWithSecondFlag(record, 1u << 3); }
+bool TargetFlagBit8(const UnitRuntimeRecord* record) { return IsActiveWithSecondFlag(record, 1u << 8); }
+bool TargetFlagBit9(const UnitRuntimeRecord* record) { return IsActiveWithSecondFlag(record, 1u << 9); }
+bool TargetFlagBit10(const UnitRuntimeRecord* record) { return IsActiveWithSecondFlag(record, 1u << 10); }
+bool TargetFlagBit12(const UnitRuntimeRecord* record) { return IsActiveWithSecondFlag(record, 1u << 12); }
+
+int32_t GetTargetRoleCode(const UnitRuntimeRecord* record) {
+  if (!IsTargetActive(record)) return 0;
+  if (RoleIn(record, {0, 5, 8, 10, 11})) return 72;
+  if (RoleIn(record, {1, 4})) return 93;
+  if (RoleIn(record, {7, 12})) return 101;
+  return 0;
+}
 
 // --------------------------------------------------------------- unit records
 
@@ -223,6 +249,30 @@ bool IsRoleWithArmyType17(const UnitRuntimeRecord* record) {
 bool IsRoleInSetWhenFlagged(const UnitRuntimeRecord* record) {
   const ArmyAiRecord* ai = ArmyAiOf(record);
   return ai != nullptr && (ai->flags & kArmyAiHoldsGuard) != 0 && RoleIn(record, {0, 7, 11, 12});
+}
+
+bool IsRole3ArmyReady(const UnitRuntimeRecord* record) {
+  constexpr int32_t kUnreadyState = 10;
+  const ArmyAiRecord* ai = ArmyAiOf(record);
+  if (ai == nullptr || record->role != 3) return false;
+  return ai->state != kUnreadyState || InRange(ai->stateTargetArmy, kFirstSlotArmy, kFirstSlotArmy + kSlotArmies - 1);
+}
+
+bool IsNodeStrongAndFree(const UnitRuntimeRecord* record) {
+  constexpr int32_t kType9Order = 9;
+  constexpr uint32_t kArmyAiNodeBusy = 0x2000000u;
+  const ArmyAiRecord* ai = ArmyAiOf(record);
+  if (ai == nullptr) return false;
+  const BattleRouteNodeRecord* node = GetRouteNodeRecord(record->node < kBattleRouteNodes ? record->node : 0);
+  if (node == nullptr || node->area >= kBattleAreas) return false;
+  if (IsTargetActorBound(record->target)) return false;
+  return ai->order != kType9Order && (ai->flags & kArmyAiNodeBusy) == 0;
+}
+
+bool IsType9Unflagged(const UnitRuntimeRecord* record) {
+  constexpr int32_t kType9Order = 9;
+  const ArmyAiRecord* ai = ArmyAiOf(record);
+  return ai != nullptr && ai->order == kType9Order && (record->flags & kUnitExemptFromType9) == 0;
 }
 
 // ------------------------------------------------------- army slots, planes

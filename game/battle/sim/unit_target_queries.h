@@ -5,7 +5,8 @@
 // codes, the action-kind sets, the army tests by role and the army slot
 // (escort) entries, and the visibility planes.
 //
-// Sections: unit records, action kinds and roles, army slots and planes.
+// Sections: the target and flag tests, unit records, action kinds and
+// roles, army slots and planes.
 //
 // Every query answers the none value (false, 0, 0.0, -1) for a null
 // record, a unit outside 0..149 or a missing battle record.
@@ -19,6 +20,27 @@ struct BattleSimBlock;
 struct EscortTable;
 struct UnitBucketTable;
 struct UnitRuntimeRecord;
+
+// ------------------------------------------------------ target and flag tests
+
+// The record's target exists and is active (bit 0 of its flags). The AI
+// asks the first form of the unit its context steps, the second of any
+// record; they are one test.
+bool IsTargetActive(const UnitRuntimeRecord* record);
+inline bool IsTargetActiveB(const UnitRuntimeRecord* record) { return IsTargetActive(record); }
+// The record is active and bit 0, 2, 3, 8, 9, 10 or 12 of its second flag
+// word is set; false for a null or inactive record whatever flags2 holds.
+bool TargetFlagBit0(const UnitRuntimeRecord* record);
+bool TargetFlagBit2(const UnitRuntimeRecord* record);
+bool TargetFlagBit3(const UnitRuntimeRecord* record);
+bool TargetFlagBit8(const UnitRuntimeRecord* record);
+bool TargetFlagBit9(const UnitRuntimeRecord* record);
+bool TargetFlagBit10(const UnitRuntimeRecord* record);
+bool TargetFlagBit12(const UnitRuntimeRecord* record);
+// While the unit's target is active, the code its role byte gives: 72 for
+// roles 0, 5, 8, 10 and 11; 93 for 1 and 4; 101 for 7 and 12; 0 for the
+// others, and 0 without an active target.
+int32_t GetTargetRoleCode(const UnitRuntimeRecord* record);
 
 // --------------------------------------------------------------- unit records
 
@@ -97,6 +119,16 @@ bool IsRoleWithArmyType16(const UnitRuntimeRecord* record);
 bool IsRoleWithArmyType17(const UnitRuntimeRecord* record);
 // The army AI's hold-guard flag (0x800000) and role byte 0, 7, 11 or 12.
 bool IsRoleInSetWhenFlagged(const UnitRuntimeRecord* record);
+// Role byte 3 with an army AI whose state is not 10, or whose state's
+// target army (the word before its policy) is one of the armies 100..139.
+bool IsRole3ArmyReady(const UnitRuntimeRecord* record);
+// All of: the route node under the unit (128 or more reads node 0) lies in
+// an area (its area byte below 24, the none value it starts with); the
+// unit's target is not an active actor-bound record; the army AI's order
+// is not 9 and its flags lack 0x2000000. False without an army AI.
+bool IsNodeStrongAndFree(const UnitRuntimeRecord* record);
+// The army AI's order is 9 and the unit's flags lack 0x800000.
+bool IsType9Unflagged(const UnitRuntimeRecord* record);
 // ------------------------------------------------------- army slots, planes
 
 // The army slot of armies 100..139 is their escort record (record army -

@@ -105,6 +105,53 @@ TEST_F(RouteNodeQueriesTest, ANodesCellIsTheCellOfItsReferencePoint) {
   }
 }
 
+// Cell (3, 4) is shared along a line by nodes 7 (first byte) and 9
+// (second); cell (0, 0) is an ordinary cell of node 2 beside node 6.
+TEST_F(RouteNodeQueriesTest, ACellsNodeByteIsItsFirstOnlyForASharedCellWhenAsked) {
+  BattleGridCell& shared = data_->grid[4 * kBattleGridSide + 3];
+  shared.routeNodes[0] = 7;
+  shared.routeNodes[1] = 9;
+  shared.kind = kRouteCellKindShared;
+  BattleGridCell& plain = data_->grid[0];
+  plain.routeNodes[0] = 6;
+  plain.routeNodes[1] = 2;
+  plain.kind = 0;
+  struct Case {
+    const char* name;
+    int32_t x;
+    int32_t z;
+    bool useSharedKind;
+    uint8_t node;
+  };
+  const Case cases[] = {
+      {"shared cell, asked", 3, 4, true, 7},
+      {"shared cell, not asked", 3, 4, false, 9},
+      {"plain cell, asked", 0, 0, true, 2},
+      {"x 128 reads 0", 128, 0, true, 2},
+      {"z 200 reads 0", 0, 200, false, 2},
+      {"negative x reads 0", -1, 0, true, 2},
+  };
+  for (const Case& c : cases) EXPECT_EQ(GetCellNodeByte(c.x, c.z, c.useSharedKind), c.node) << c.name;
+}
+
+TEST_F(RouteNodeQueriesTest, ANodeIsFirmlyHeldFromBalance85OnItsSidesWay) {
+  struct Case {
+    int8_t front;
+    int32_t side;
+    bool held;
+  };
+  const Case cases[] = {
+      {85, 0, true}, {84, 0, false}, {127, 0, true}, {-85, 0, false},
+      {-85, 1, true}, {-84, 1, false}, {-128, 1, true}, {85, 1, false},
+  };
+  BattleRouteNodeRecord& node = data_->routeNodes[12];
+  for (const Case& c : cases) {
+    node.front = c.front;
+    EXPECT_EQ(IsNodeBalanceAbove84(&node, c.side), c.held) << int{c.front} << " side " << c.side;
+  }
+  EXPECT_FALSE(IsNodeBalanceAbove84(nullptr, 0));
+}
+
 TEST(RouteNodeQueriesNoBlockTest, WithoutABattleEveryQueryAnswersNone) {
   const BattleDataBlock* before = GetBattleDataBlock();
   SetBattleDataBlock(nullptr);
@@ -114,6 +161,7 @@ TEST(RouteNodeQueriesNoBlockTest, WithoutABattleEveryQueryAnswersNone) {
   EXPECT_FALSE(FindRouteNodeLink(1, 3));
   EXPECT_FALSE(IsRouteNodeState3Or4(6));
   EXPECT_FALSE(IsRouteNodeState5(8));
+  EXPECT_EQ(GetCellNodeByte(1, 1, true), kBattleNoRouteNode);
   EXPECT_EQ(x, 0);
   EXPECT_EQ(z, 0);
   SetBattleDataBlock(const_cast<BattleDataBlock*>(before));

@@ -153,15 +153,19 @@ TEST_F(RouteGraphLayoutTest, AClosedTargetsColumnIsLeftAsItStood) {
   data_->routeNodes[1].rows[kRouteTableA][2] = 77;
   data_->routeNodes[1].rows[kRouteTableB][2] = 78;
   RestartRouteTableBuild(&state_);
-  EXPECT_TRUE(BuildRouteColumnA(data_.get(), &state_, 2));
-  EXPECT_TRUE(BuildRouteColumnB(data_.get(), &state_, 2));
+  EXPECT_TRUE(StepRouteColumnA(data_.get(), &state_, 2));
+  EXPECT_TRUE(StepRouteColumnB(data_.get(), &state_, 2));
+  BuildRouteColumnA(data_.get(), &state_, 2);
+  BuildRouteColumnB(data_.get(), &state_, 2);
   EXPECT_EQ(state_.rows[2], 0);
   EXPECT_EQ(state_.columns[2], 0);
   EXPECT_EQ(data_->routeNodes[1].rows[kRouteTableA][2], 77);
   EXPECT_EQ(data_->routeNodes[1].rows[kRouteTableB][2], 78);
   // Indices outside the nodes are finished with nothing done.
-  EXPECT_TRUE(BuildRouteColumnA(data_.get(), &state_, 128));
-  EXPECT_TRUE(BuildRouteColumnB(data_.get(), &state_, -1));
+  EXPECT_TRUE(StepRouteColumnA(data_.get(), &state_, 128));
+  EXPECT_TRUE(StepRouteColumnB(data_.get(), &state_, -1));
+  BuildRouteColumnA(data_.get(), &state_, 128);
+  BuildRouteColumnB(data_.get(), &state_, -1);
 }
 
 TEST(RoutePairedSlotTest, OnlyTheFirstSlotWithTheKeyIsExamined) {

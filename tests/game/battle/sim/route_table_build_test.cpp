@@ -163,7 +163,7 @@ TEST_F(RouteTableBuildTest, NodesAtEqualCostAreSettledInIndexOrder) {
     map.Node(10 + i, 51 + i, 50).Node(20 + i, 50, 51 + i);
     map.Link(i == 0 ? 50 : 9 + i, 10 + i).Link(i == 0 ? 50 : 19 + i, 20 + i);
   }
-  EXPECT_FALSE(BuildRouteColumnA(data_.get(), &state_, 50));
+  EXPECT_FALSE(StepRouteColumnA(data_.get(), &state_, 50));
   EXPECT_EQ(state_.columnStart, kRouteBuildStepsPerCall);
   for (int32_t i = 0; i < 7; ++i) {
     EXPECT_EQ(state_.markers[10 + i], 1) << i;
@@ -171,10 +171,47 @@ TEST_F(RouteTableBuildTest, NodesAtEqualCostAreSettledInIndexOrder) {
   }
   EXPECT_EQ(state_.markers[17], 1) << "the lower of two equal nodes";
   EXPECT_EQ(state_.markers[27], 0);
-  while (!BuildRouteColumnA(data_.get(), &state_, 50)) {
+  while (!StepRouteColumnA(data_.get(), &state_, 50)) {
   }
   EXPECT_EQ(state_.rows[50], 1);
   EXPECT_EQ(TableEntry(*data_.get(), kRouteTableA, 50, 29), 1000);
+}
+
+// The on-demand column: a chain of 40 nodes (more than one incremental
+// call settles) is built by one call and marked done, while the search
+// the incremental build has under way for another source keeps its
+// settled nodes and its step count; a done column is not built again.
+TEST_F(RouteTableBuildTest, AColumnOnDemandIsBuiltAtOnceBesideTheSearchUnderWay) {
+  BattleRouteMap map(data_.get());
+  for (int32_t i = 0; i < 40; ++i) {
+    map.Node(10 + i, 10 + i, 10);
+    if (i > 0) map.Link(9 + i, 10 + i);
+  }
+  RestartRouteTableBuild(&state_);
+  state_.row = 10;
+  ASSERT_FALSE(StepRouteColumnA(data_.get(), &state_, 10));
+  const std::vector<uint8_t> settled(std::begin(state_.markers), std::end(state_.markers));
+  const uint8_t steps = state_.columnStart;
+
+  BuildRouteColumnA(data_.get(), &state_, 49);
+  EXPECT_EQ(state_.rows[49], 1);
+  EXPECT_EQ(TableEntry(*data_.get(), kRouteTableA, 49, 10), 39 * 100);
+  EXPECT_EQ(TableEntry(*data_.get(), kRouteTableA, 49, 49), 0);
+  EXPECT_EQ(std::vector<uint8_t>(std::begin(state_.markers), std::end(state_.markers)), settled);
+  EXPECT_EQ(state_.columnStart, steps);
+
+  // Done: a later call leaves the column as it stands.
+  data_->routeNodes[10].rows[kRouteTableA][49] = 5;
+  BuildRouteColumnA(data_.get(), &state_, 49);
+  EXPECT_EQ(TableEntry(*data_.get(), kRouteTableA, 49, 10), 5);
+
+  // The interrupted search then ends as if nothing had happened.
+  while (!StepRouteColumnA(data_.get(), &state_, 10)) {
+  }
+  EXPECT_EQ(TableEntry(*data_.get(), kRouteTableA, 10, 49), 39 * 100);
+  BuildRouteColumnB(data_.get(), &state_, 30);
+  EXPECT_EQ(state_.columns[30], 1);
+  EXPECT_EQ(TableEntry(*data_.get(), kRouteTableB, 30, 49), 19 * 100);
 }
 
 // The two halves of one search step on their own: node 1 the source, node 2

@@ -61,6 +61,128 @@ class UnitTargetQueriesTest : public ::testing::Test {
   UnitRuntimeRecord* unit_ = nullptr;
 };
 
+// The flag tests read the record's own second flag word, and only while
+// the record is active; the target test reads the target's active bit.
+TEST_F(UnitTargetQueriesTest, FlagTestsNeedAnActiveRecord) {
+  using Test = bool (*)(const UnitRuntimeRecord*);
+  struct Case {
+    const char* name;
+    Test test;
+    uint32_t bit;
+  };
+  const Case cases[] = {
+      {"bit 0", &TargetFlagBit0, 1u << 0},   {"bit 2", &TargetFlagBit2, 1u << 2},
+      {"bit 3", &TargetFlagBit3, 1u << 3},   {"bit 8", &TargetFlagBit8, 1u << 8},
+      {"bit 9", &TargetFlagBit9, 1u << 9},   {"bit 10", &TargetFlagBit10, 1u << 10},
+      {"bit 12", &TargetFlagBit12, 1u << 12},
+  };
+  for (const Case& c : cases) {
+    unit_->flags = kUnitRuntimeActive;
+    unit_->flags2 = ~c.bit;
+    EXPECT_FALSE(c.test(unit_)) << c.name << ": every other bit set";
+    unit_->flags2 = c.bit;
+    EXPECT_TRUE(c.test(unit_)) << c.name;
+    unit_->flags = 0;
+    EXPECT_FALSE(c.test(unit_)) << c.name << ": inactive record";
+    EXPECT_FALSE(c.test(nullptr)) << c.name;
+  }
+
+  unit_->flags = kUnitRuntimeActive;
+  UnitRuntimeRecord* target = GetUnitRuntimeRecord(9);
+  unit_->target = nullptr;
+  EXPECT_FALSE(IsTargetActive(unit_));
+  unit_->target = target;
+  target->flags = 0;
+  EXPECT_FALSE(IsTargetActiveB(unit_));
+  target->flags = kUnitRuntimeActive;
+  EXPECT_TRUE(IsTargetActive(unit_));
+  EXPECT_TRUE(IsTargetActiveB(unit_));
+  EXPECT_FALSE(IsTargetActive(nullptr));
+}
+
+TEST_F(UnitTargetQueriesTest, TargetRoleCodeFollowsTheUnitsRoleWhileItsTargetIsActive) {
+  UnitRuntimeRecord* target = GetUnitRuntimeRecord(9);
+  target->flags = kUnitRuntimeActive;
+  unit_->target = target;
+  struct Case {
+    uint8_t role;
+    int32_t code;
+  } const cases[] = {{0, 72}, {5, 72}, {8, 72}, {10, 72}, {11, 72}, {1, 93}, {4, 93},
+                     {7, 101}, {12, 101}, {2, 0}, {3, 0}, {6, 0}, {9, 0}, {13, 0}, {22, 0}};
+  for (const Case& c : cases) {
+    unit_->role = c.role;
+    EXPECT_EQ(GetTargetRoleCode(unit_), c.code) << int(c.role);
+  }
+  unit_->role = 0;
+  target->flags = 0;
+  EXPECT_EQ(GetTargetRoleCode(unit_), 0);
+  unit_->target = nullptr;
+  EXPECT_EQ(GetTargetRoleCode(unit_), 0);
+  EXPECT_EQ(GetTargetRoleCode(nullptr), 0);
+}
+
+// Role 3 is ready unless its army waits in state 10 for an army outside
+// the slot armies; the node test needs every one of its four conditions.
+TEST_F(UnitTargetQueriesTest, ArmyReadinessAndTheStrongFreeNode) {
+  unit_->role = 3;
+  struct ReadyCase {
+    int32_t state;
+    int32_t stateTargetArmy;
+    bool ready;
+  } const ready[] = {{0, 250, true}, {10, 250, false}, {10, 100, true}, {10, 139, true},
+                     {10, 99, false}, {10, 140, false}, {11, 5, true}};
+  for (const ReadyCase& c : ready) {
+    army_.state = c.state;
+    army_.stateTargetArmy = c.stateTargetArmy;
+    EXPECT_EQ(IsRole3ArmyReady(unit_), c.ready) << c.state << " " << c.stateTargetArmy;
+  }
+  unit_->role = 4;
+  army_.state = 0;
+  EXPECT_FALSE(IsRole3ArmyReady(unit_));
+  EXPECT_FALSE(IsRole3ArmyReady(nullptr));
+
+  unit_->node = 12;
+  data_->routeNodes[12].area = 3;
+  army_.order = 0;
+  army_.flags = kArmyAiActive;
+  unit_->target = nullptr;
+  EXPECT_TRUE(IsNodeStrongAndFree(unit_));
+  data_->routeNodes[12].area = kBattleAreas;
+  EXPECT_FALSE(IsNodeStrongAndFree(unit_)) << "a node outside the areas";
+  data_->routeNodes[12].area = 3;
+  UnitRuntimeRecord* target = GetUnitRuntimeRecord(9);
+  target->flags = kUnitRuntimeActive | kUnitRuntimeActorBound;
+  unit_->target = target;
+  EXPECT_FALSE(IsNodeStrongAndFree(unit_)) << "an actor-bound target";
+  target->flags = kUnitRuntimeActorBound;
+  EXPECT_TRUE(IsNodeStrongAndFree(unit_)) << "an inactive target is not bound";
+  army_.order = 9;
+  EXPECT_FALSE(IsNodeStrongAndFree(unit_)) << "order 9";
+  army_.order = 0;
+  army_.flags |= 0x2000000u;
+  EXPECT_FALSE(IsNodeStrongAndFree(unit_)) << "flag 0x2000000";
+  army_.flags = kArmyAiActive;
+  // A node byte of 128 or more reads node 0.
+  unit_->node = 200;
+  data_->routeNodes[0].area = kBattleAreas;
+  EXPECT_FALSE(IsNodeStrongAndFree(unit_));
+  data_->routeNodes[0].area = 0;
+  EXPECT_TRUE(IsNodeStrongAndFree(unit_));
+  unit_->group = nullptr;
+  EXPECT_FALSE(IsNodeStrongAndFree(unit_));
+  unit_->group = &group_;
+
+  army_.order = 9;
+  unit_->flags = kUnitRuntimeActive;
+  EXPECT_TRUE(IsType9Unflagged(unit_));
+  unit_->flags |= 0x800000u;
+  EXPECT_FALSE(IsType9Unflagged(unit_));
+  unit_->flags = kUnitRuntimeActive;
+  army_.order = 8;
+  EXPECT_FALSE(IsType9Unflagged(unit_));
+  EXPECT_FALSE(IsType9Unflagged(nullptr));
+}
+
 TEST_F(UnitTargetQueriesTest, UnitRecordValuesAndStrengthFloor) {
   data_->units[4].word30 = 12;
   data_->units[4].side = 0;

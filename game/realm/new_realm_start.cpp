@@ -456,24 +456,27 @@ constexpr int32_t kStartEquipItemFlag = 2;
 constexpr int32_t kFirstLateOfficer = 1700;
 
 // The ranks the start gives again: the scenario's for its own officers
-// and its edit slots, 0 for the officers 1700..2049, so that the start
-// funds give them theirs; every officer up to 2049 loses its
-// percentages, which the position values then give it again.
+// and its edit slots (LoadOfficerLevels, LoadEditOfficerLevels, which also
+// zero the percentages of the officers they cover), 0 for the officers
+// 1700..2049, so that the start funds give them theirs; every officer up
+// to 2049 loses its percentages, which the position values then give it
+// again. Areas that are not the scenario's whole ones give no ranks.
+void ClearStartPercentages(OfficerTable* officers, int32_t first, int32_t last) {
+  for (int32_t officer = first; officer <= last; ++officer) {
+    std::memset(officers->records[officer].live.percentages, 0, sizeof(officers->records[officer].live.percentages));
+  }
+}
+
 void ApplyStartRanks(const ScenarioStartRanks* ranks) {
   OfficerTable* officers = GetOfficerTable();
-  for (int32_t officer = 0; officer < kFirstEditOfficer; ++officer) {
-    OfficerStateBlock& live = officers->records[officer].live;
-    std::memset(live.percentages, 0, sizeof(live.percentages));
-    if (ranks == nullptr || static_cast<size_t>(officer) >= ranks->officers.size()) continue;
-    const uint8_t rank = ranks->officers[officer].level;
-    if (rank <= kLastStartRank) live.level = rank;
+  if (ranks == nullptr || !LoadOfficerLevels(officers, ranks->officers)) {
+    ClearStartPercentages(officers, 0, kFirstEditOfficer - 1);
   }
   if (ranks != nullptr && LoadEditOfficerLevels(officers, ranks->editOfficers)) return;
-  for (int32_t officer = kFirstEditOfficer; officer <= kLastEditCharacter; ++officer) {
-    OfficerStateBlock& live = officers->records[officer].live;
-    if (officer >= kFirstLateOfficer) live.level = 0;
-    std::memset(live.percentages, 0, sizeof(live.percentages));
+  for (int32_t officer = kFirstLateOfficer; officer <= kLastEditCharacter; ++officer) {
+    officers->records[officer].live.level = 0;
   }
+  ClearStartPercentages(officers, kFirstEditOfficer, kLastEditCharacter);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "game/realm/new_realm_start.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/scenario_placement.h"
+#include "game/realm/startup/free_realm_start.h"
 #include "game/realm/startup/realm_start_flags.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/shared_ui_records.h"
@@ -138,7 +139,10 @@ void PrepareScenarioStart(int32_t id, int32_t difficulty, int32_t option1) {
   const uint8_t* extra = IsDlcScenario(id) ? GetDlcScenarioExtra(&extraSize) : nullptr;
   const std::span<const uint8_t> extraOfficers =
       extra != nullptr ? std::span<const uint8_t>(extra, extraSize) : std::span<const uint8_t>();
-  PrepareScenarioRealm(id, difficulty, option1, entry, nullptr, extraOfficers);
+  // The campaign setting chooses the officers of a realm prepared over the
+  // free realm's data, which the hero start is too; other scenarios do not
+  // ask it.
+  PrepareScenarioRealm(id, difficulty, option1, entry, &MatchesCampaignSetting, extraOfficers);
 }
 
 void PrepareHeroRealm(int32_t difficulty, int32_t option1) {

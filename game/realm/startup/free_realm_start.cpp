@@ -12,11 +12,11 @@ constexpr int32_t kFreeOfficerPosition = 9;
 // The stored 255 of an officer placed nowhere.
 constexpr int32_t kNoPlacement = -1;
 
+}  // namespace
+
 bool MatchesCampaignSetting(int32_t officer) {
   return UiFilteringFunc::DominyCharacterSelect::IsMatchCampaignSetting(officer, 0);
 }
-
-}  // namespace
 
 bool PrepareFreeRealm(int32_t turnLengthClass, int32_t startOption) {
   if (!LoadScenarioStartData(kFreeRealmScenario, false)) return false;

@@ -8,6 +8,11 @@
 
 #include <cstdint>
 
+// Whether the configuration's campaign setting lets the officer take part
+// in a realm prepared over the free realm's start data (the free realm's
+// own and the hero start's): IsMatchCampaignSetting with parameter 0.
+bool MatchesCampaignSetting(int32_t officer);
+
 // In order: the start data of scenario 21 read and applied
 // (LoadScenarioStartData); PrepareScenarioRealm(21, class, option) with the
 // campaign setting (IsMatchCampaignSetting) choosing the officers that

@@ -705,15 +705,21 @@ TEST_F(NewRealmStartTest, ThePlayersStartGivesTheScenariosRanksAgain) {
   EXPECT_EQ(Live(856).level, 50);
   EXPECT_EQ(Live(1750).level, 7) << "rank 0, then the start funds'";
 
-  // Areas too short to be the scenario's give no edit slot ranks; the
-  // late officers start from 0 all the same.
+  // Areas too short to be the scenario's give no ranks, not even to the
+  // officers they would cover; the late officers start from 0 all the
+  // same, and everybody loses his percentages.
+  Live(10).level = 50;
   Live(855).level = 50;
   Live(1750).level = 50;
+  Live(10).percentages[1] = 40;
+  Live(855).percentages[1] = 40;
   const ScenarioStartRanks shortRanks{std::span(officers, 20), std::span(editOfficers, 20)};
   ASSERT_TRUE(SetupPlayerStart(30, 0, 0, {}, &shortRanks));
-  EXPECT_EQ(Live(10).level, 12);
+  EXPECT_EQ(Live(10).level, 50);
   EXPECT_EQ(Live(855).level, 50);
   EXPECT_EQ(Live(1750).level, 7);
+  EXPECT_EQ(Live(10).percentages[1], 0);
+  EXPECT_EQ(Live(855).percentages[1], 0);
 }
 
 // An extra officer of an additional-content scenario in its 208-byte

@@ -20,6 +20,7 @@
 #include "game/data/state/scenario_source_tables.h"
 #include "game/data/state/state_services.h"
 #include "game/realm/new_realm_start.h"
+#include "game/realm/startup/dominy_frame.h"
 #include "game/realm/startup/realm_start_flags.h"
 #include "game/realm/startup/scenario_data.h"
 #include "game/realm/startup/start_record.h"
@@ -135,6 +136,17 @@ TEST_F(FreeRealmStartTest, TheCampaignSettingChoosesAndEveryOfficerIsLeftUnplace
     EXPECT_EQ(Live(officer).total, 9000u + Live(officer).level) << "a free officer's values, " << officer;
   }
   EXPECT_EQ(Live(kStoryOfficer).level, 30);
+}
+
+// The hero start prepares its realm over the free realm's start data, so
+// the campaign setting chooses who takes part there as well.
+TEST_F(FreeRealmStartTest, TheHeroStartsRealmIsChosenByTheCampaignSettingToo) {
+  Start(true);
+  PrepareHeroRealm(2, 1);
+  EXPECT_EQ(GetRealmCalendarBlock()->word3868, kFreeRealmScenario);
+  EXPECT_EQ(Live(kStoryOfficer).state, 1);
+  EXPECT_EQ(Live(kPlayableOfficer).state, -1) << "left out by the setting for good";
+  EXPECT_EQ(Live(kUngovernedOfficer).state, 1);
 }
 
 TEST_F(FreeRealmStartTest, WithoutItsStartDataNothingIsPrepared) {

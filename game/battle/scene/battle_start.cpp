@@ -20,6 +20,7 @@
 #include "game/data/state/battle_request.h"
 #include "game/battle/scene/battle_task_schedule.h"
 #include "game/battle/scene/route_preparation.h"
+#include "game/battle/scene/soldier_resources.h"
 #include "game/battle/scene/switch_table.h"
 #include "game/data/state/battle_setup.h"
 
@@ -200,7 +201,9 @@ void PrepareBattleStart() {
       !GetBattleSceneServices().infoMenuActive()) {
     ShowBattleStartMessage(kBattleStartMessage, false, true);
   }
-  // The battle characters' requests join here with their owner.
+  // The generator is back to its own state: the requests draw nothing
+  // either way.
+  (void)RequestBattleCharacters(GetSoldierResourceOps());
   if (GetBattleSetupKind() == kBattleKindOwnPath) return;
   BattleDataBlock* block = GetBattleDataBlock();
   RouteBuildState* state = GetRouteTableState();

@@ -19,7 +19,8 @@
 // Not built, for their owners, so they do not run: the players' horses,
 // the start message's own display (its event scene, notice part and actor
 // marks wait in the scene services), the battle
-// characters' requests (the battle character loader), the players'
+// characters' loader (RequestBattleCharacters asks through the soldier
+// resource operations, whose request waits for it), the players'
 // armies moved near their start base (the battle's start base and the
 // simulation's occupancy test), the spread's battle report on lost ground
 // (the battle report call) and the grid's second step.
@@ -72,6 +73,6 @@ inline constexpr int32_t kBattleStartMessage = 23;
 
 // Slot 44's work: the opening events' start run, the start message of a
 // kind-4 battle (not in a demo, a demo battle, a resumed battle, nor with
-// the info menu up) and, outside kind-12 battles, the base control spread
-// 32 times and the base markers.
+// the info menu up), the battle characters' requests and, outside kind-12
+// battles, the base control spread 32 times and the base markers.
 void PrepareBattleStart();

@@ -35,13 +35,32 @@
 //
 // Not built, so not run: the map's setting call and the map record's grid
 // overrides, the side order area's order values, the stage record applied
-// to the map record, the mini-map picture, and in ResetBattleForRequest
+// to the map record, and in ResetBattleForRequest
 // the battle map window entry, the character loader's reset and the scene
 // draw object.
 
 #include <cstdint>
 
 #include "game/battle/mode/battle_data_block.h"
+
+// The mini-map picture selection: the picture the HUD shows and the one
+// being read (0..299, -1 none).
+struct MiniMapPictureSelection {
+  int32_t current = -1;
+  int32_t pending = -1;
+};
+inline constexpr int32_t kLastMapPicture = 299;
+// The battle scene's selection, kept from battle to battle: a picture
+// already shown or being read is not read again.
+MiniMapPictureSelection* GetMiniMapPictureSelection();
+// The wanted picture is the game-mode state's picture word, or the
+// battle's land's picture (BattleSceneServices::landMapPicture) when the
+// land word is 0..255. Equal to the pending picture: nothing (false).
+// Equal to the shown one: the HUD's picture applied again (false).
+// Otherwise a picture 0..299 becomes the pending one and its read is
+// queued (true); a number outside 0..299 is not read (true). False when
+// there is no selection or no read could be queued.
+bool SelectMiniMapPicture(MiniMapPictureSelection* selection);
 
 // The game-mode flag (word A) the set-up sets once the records are ready.
 inline constexpr uint32_t kModeRecordsReady = 0x10000u;
@@ -67,8 +86,8 @@ void ResetBattleRecords(BattleDataBlock* block);
 // the players set up, the opening events (request seed), the sides'
 // values, the route nodes and bases, the armies' deployment and the bases'
 // gate states, the control flags and the level adjustment, the armies'
-// character rows, the simulation's start step, the players bound and the
-// cameras placed, the begin run of the opening events (request seed +
+// character rows, the simulation's start step, the mini-map picture
+// chosen, the players bound and the cameras placed, the begin run of the opening events (request seed +
 // 123), and game-mode flag 0x10000. Nothing without a block, and nothing
 // when the preparation's battle files did not load (AreBattleFilesLoaded):
 // no player may be bound to records that were never loaded.

@@ -77,6 +77,7 @@ GameModeState* InitGameModeState() {
   s->garrisonLevel.store(0, kRelaxed);
   s->mapPicture.store(-1, kRelaxed);
   s->landId.store(-1, kRelaxed);
+  s->battleReport.store(0, kRelaxed);
   g_built.store(true, std::memory_order_release);
   return s;
 }

@@ -86,6 +86,10 @@ struct GameModeState {
   // are not part of the saved image.
   std::atomic<int32_t> mapPicture;
   std::atomic<int32_t> landId;
+  // The battle reports made so far, one bit each (0x8: side 0 lost ground
+  // after the first minute, SpreadBaseControl). Not part of the saved
+  // image.
+  std::atomic<uint32_t> battleReport;
 };
 static_assert(offsetof(GameModeState, markBits) == 8 * 4);
 static_assert(offsetof(GameModeState, stageId) == 10 * 4);

@@ -291,6 +291,11 @@ struct BattleSceneServices {
   void (*setEventSceneOfficer)(int32_t officer) = nullptr;
   void (*showEventSceneMessage)(int32_t message) = nullptr;
 
+  // The battle report `kind` of `value` about army `army` with two
+  // arguments (SpreadBaseControl: kind 2, 1000, the army, 1, 0). Awaits
+  // the battle report's owner; absent: no report is made.
+  void (*battleReport)(int32_t kind, int32_t value, int32_t army, int32_t a, int32_t b) = nullptr;
+
   // ---- the mini-map picture (SelectMiniMapPicture, battle_records_setup.h)
   // The map picture number of land `land` (0..255). Awaits the realm's land
   // records; absent: the game-mode state's picture word decides.

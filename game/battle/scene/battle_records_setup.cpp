@@ -32,6 +32,10 @@ namespace {
 
 // Side 1 has a commander when its commander army is one of these.
 constexpr int32_t kLastSideCommanderArmy = 48;
+// The map setting's last argument by the map record's special byte (1, or
+// any other non-zero value).
+constexpr int32_t kMapSettingSpecialOne = 2;
+constexpr int32_t kMapSettingOther = 1;
 // The game-mode state's land word names a land when it is 0..255.
 constexpr int32_t kLastLandNumber = 255;
 
@@ -62,6 +66,13 @@ void BindArmyCharacterRows(const BattleDataBlock* block) {
 
 void ResetBattleRecords(BattleDataBlock* block) {
   if (block == nullptr) return;
+  // The map's setting is asked for from the record before its reset below.
+  const BattleMapRecord& map = block->map;
+  if (map.specialByte != 0) {
+    if (const auto apply = GetBattleSceneServices().applyMapSetting) {
+      apply(map.nextByte, 0, map.specialByte == 1 ? kMapSettingSpecialOne : kMapSettingOther);
+    }
+  }
   // The rows the last battle's armies named go back to their persons
   // before those armies are reset.
   BindArmyCharacterRows(block);

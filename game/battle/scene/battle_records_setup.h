@@ -33,7 +33,8 @@
 // left to run. The simulation's start step (SetupSimulation) runs once,
 // after the simulation block's reset.
 //
-// Not built, so not run: the map's setting call and the map record's grid
+// Not built, so not run: the map's setting itself (the call goes to
+// BattleSceneServices::applyMapSetting) and the map record's grid
 // overrides, the side order area's order values, the stage record applied
 // to the map record, and in ResetBattleForRequest
 // the battle map window entry, the character loader's reset and the scene
@@ -72,7 +73,8 @@ inline constexpr uint32_t kModeRecordsReady = 0x10000u;
 // Nothing without a block or a character table.
 void BindArmyCharacterRows(const BattleDataBlock* block);
 
-// The records reset for a new set-up (see the header): the rows the last
+// The records reset for a new set-up (see the header): the map's setting
+// asked for when the map record's special byte is set, the rows the last
 // battle's armies named back to their persons, the unit queue
 // refilled, the formations, the map record (ResetMapRecord, then the
 // first officer-row set), the tallies and the task phase reset; the

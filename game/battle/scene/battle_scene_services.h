@@ -296,6 +296,12 @@ struct BattleSceneServices {
   // the battle report's owner; absent: no report is made.
   void (*battleReport)(int32_t kind, int32_t value, int32_t army, int32_t a, int32_t b) = nullptr;
 
+  // ---- the records' reset (ResetBattleRecords, battle_records_setup.h)
+  // The map's setting for a map record whose special byte is set: the
+  // record's next byte, 0, and 2 (special byte 1) or 1 (any other).
+  // Awaits the map setting's owner; absent: the map keeps its setting.
+  void (*applyMapSetting)(int32_t value, int32_t a, int32_t b) = nullptr;
+
   // ---- the mini-map picture (SelectMiniMapPicture, battle_records_setup.h)
   // The map picture number of land `land` (0..255). Awaits the realm's land
   // records; absent: the game-mode state's picture word decides.

@@ -199,6 +199,33 @@ TEST(BattleRecordResetTest, ConstructionAndTheRecordsResetGiveTheNoneValuesAndKe
   ResetBattleRecords(nullptr);
 }
 
+std::vector<std::array<int32_t, 3>> g_mapSettings;
+void RecordMapSetting(int32_t value, int32_t a, int32_t b) { g_mapSettings.push_back({value, a, b}); }
+
+// The map's setting is asked for only for a map record with its special
+// byte set, with the record's next byte and 2 for special byte 1, else 1.
+TEST(BattleRecordResetTest, AMapWithItsSpecialByteSetAsksForItsSetting) {
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> services;
+  services->applyMapSetting = &RecordMapSetting;
+  const struct {
+    uint8_t special, next;
+    std::vector<std::array<int32_t, 3>> expected;
+  } cases[] = {
+      {0, 7, {}},
+      {1, 7, {{7, 0, 2}}},
+      {5, 9, {{9, 0, 1}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.special);
+    ScopedBattleData block;
+    block->map.specialByte = c.special;
+    block->map.nextByte = c.next;
+    g_mapSettings.clear();
+    ResetBattleRecords(block.get());
+    EXPECT_EQ(g_mapSettings, c.expected);
+  }
+}
+
 TEST(BattleRecordResetTest, TheSingleResetsKeepWhatTheirArgumentsSay) {
   ScopedBattleData block;
   BattleArmyRecord& army = block->armies[12];

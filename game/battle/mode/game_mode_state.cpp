@@ -75,6 +75,9 @@ GameModeState* InitGameModeState() {
   s->attritionLevel.store(0, kRelaxed);
   s->timerMode.store(0, kRelaxed);
   s->garrisonLevel.store(0, kRelaxed);
+  s->mapPicture.store(-1, kRelaxed);
+  s->landId.store(-1, kRelaxed);
+  s->battleReport.store(0, kRelaxed);
   g_built.store(true, std::memory_order_release);
   return s;
 }

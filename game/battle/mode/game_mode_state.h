@@ -80,6 +80,16 @@ struct GameModeState {
   // range by three per step (range 3 x level + 100). Nothing sets it yet;
   // it is not part of the saved image.
   std::atomic<int32_t> garrisonLevel;
+  // The battle's map picture (0..299, -1 none) and its land (0..255; any
+  // other value: none, the picture word decides), from which the mini-map
+  // picture is chosen (SelectMiniMapPicture). Nothing sets them yet; they
+  // are not part of the saved image.
+  std::atomic<int32_t> mapPicture;
+  std::atomic<int32_t> landId;
+  // The battle reports made so far, one bit each (0x8: side 0 lost ground
+  // after the first minute, SpreadBaseControl). Not part of the saved
+  // image.
+  std::atomic<uint32_t> battleReport;
 };
 static_assert(offsetof(GameModeState, markBits) == 8 * 4);
 static_assert(offsetof(GameModeState, stageId) == 10 * 4);
@@ -96,8 +106,9 @@ static_assert(offsetof(GameModeState, sideCue) == 23 * 4);
 // any accessor. Never freed. The first call belongs on the main thread,
 // before any worker starts.
 GameModeState* GetGameModeState();
-// The first-use values: every word 0 but timeLimit (none) and outcome (8),
-// marks cleared, side cues idle at (0, 0, 0, 1). Returns the record.
+// The first-use values: every word 0 but timeLimit (none), outcome (8) and
+// the map picture and land words (-1, none), marks cleared, side cues idle
+// at (0, 0, 0, 1). Returns the record.
 GameModeState* InitGameModeState();
 // The reset between battles: the seven ids, frameMark and situation -1,
 // timeLimit 0, outcome 8, marks kept, side cues idle.

@@ -685,18 +685,8 @@ void CBattleMain::PrepareBattleCharacters() {
   // A missing parameter file leaves the simulation as it was; the battle
   // goes on with it.
   SetupSimulation(GetBattleSimBlock());
-  // The stats by difficulty, then the soldiers' resources. The game-mode
-  // state's difficulty and bonus words, the loader's shared-slot request,
-  // the character rows' class and link words, the sides' colours and the
-  // soldier tables join with their owners; until then the rows keep their
-  // stats and the walk asks for nothing.
-  static const SoldierResourceOps kSoldierOps = [] {
-    SoldierResourceOps ops;
-    ops.mustStop = &MustStopSoldierRequests;
-    ops.isPlayerEntry = &IsSetupPlayerEntry;
-    return ops;
-  }();
-  RequestSoldierResources(kSoldierOps);
+  // The stats by difficulty, then the soldiers' resources.
+  RequestSoldierResources(GetSoldierResourceOps());
 }
 
 void CBattleMain::OnBattleBegin() {

@@ -1,6 +1,7 @@
 #include "game/battle/scene/battle_records_setup.h"
 
-// Sections: the records' reset, the set-up, the reset for a request.
+// Sections: the records' reset, the set-up, the mini-map picture, the
+// reset for a request.
 
 #include "engine/gfx/dx9_graphics_device.h"
 #include "game/app/render_systems.h"
@@ -12,6 +13,7 @@
 #include "game/battle/scene/battle_data_setup.h"
 #include "game/battle/scene/battle_message_table.h"
 #include "game/battle/scene/battle_request_setup.h"
+#include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_preparation.h"
 #include "game/battle/scene/battle_start.h"
@@ -30,6 +32,12 @@ namespace {
 
 // Side 1 has a commander when its commander army is one of these.
 constexpr int32_t kLastSideCommanderArmy = 48;
+// The map setting's last argument by the map record's special byte (1, or
+// any other non-zero value).
+constexpr int32_t kMapSettingSpecialOne = 2;
+constexpr int32_t kMapSettingOther = 1;
+// The game-mode state's land word names a land when it is 0..255.
+constexpr int32_t kLastLandNumber = 255;
 
 // What a side took from the battle's files at the first preparation and
 // no step of the set-up derives again: the reset of the side records
@@ -58,6 +66,13 @@ void BindArmyCharacterRows(const BattleDataBlock* block) {
 
 void ResetBattleRecords(BattleDataBlock* block) {
   if (block == nullptr) return;
+  // The map's setting is asked for from the record before its reset below.
+  const BattleMapRecord& map = block->map;
+  if (map.specialByte != 0) {
+    if (const auto apply = GetBattleSceneServices().applyMapSetting) {
+      apply(map.nextByte, 0, map.specialByte == 1 ? kMapSettingSpecialOne : kMapSettingOther);
+    }
+  }
   // The rows the last battle's armies named go back to their persons
   // before those armies are reset.
   BindArmyCharacterRows(block);
@@ -139,9 +154,37 @@ void SetupBattleRecords(BattleDataBlock* block) {
   // A missing AI parameter file leaves the reset simulation as it is; the
   // battle goes on with it.
   SetupSimulation(simulation);
+  (void)SelectMiniMapPicture(GetMiniMapPictureSelection());
   PlaceBattleCameras(block);
   RunBattleStartEvents();
   GetGameModeState()->flagsA.fetch_or(kModeRecordsReady, std::memory_order_relaxed);
+}
+
+// --------------------------------------------------------- the mini-map picture
+
+MiniMapPictureSelection* GetMiniMapPictureSelection() {
+  static MiniMapPictureSelection selection;
+  return &selection;
+}
+
+bool SelectMiniMapPicture(MiniMapPictureSelection* selection) {
+  if (selection == nullptr) return false;
+  const GameModeState* mode = GetGameModeState();
+  const BattleSceneServices& services = GetBattleSceneServices();
+  int32_t wanted = mode->mapPicture.load(std::memory_order_relaxed);
+  const int32_t land = mode->landId.load(std::memory_order_relaxed);
+  if (land >= 0 && land <= kLastLandNumber && services.landMapPicture != nullptr) wanted = services.landMapPicture(land);
+  if (wanted == selection->pending) return false;
+  if (wanted == selection->current) {
+    if (services.reapplyMapPicture != nullptr) services.reapplyMapPicture();
+    return false;
+  }
+  // A number that names no picture is never read: it would index the
+  // picture files.
+  if (wanted < 0 || wanted > kLastMapPicture) return true;
+  if (services.queueMapPictureRead == nullptr || !services.queueMapPictureRead(wanted)) return false;
+  selection->pending = wanted;
+  return true;
 }
 
 // ------------------------------------------------------- the reset for a request

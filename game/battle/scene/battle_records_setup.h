@@ -33,15 +33,35 @@
 // left to run. The simulation's start step (SetupSimulation) runs once,
 // after the simulation block's reset.
 //
-// Not built, so not run: the map's setting call and the map record's grid
+// Not built, so not run: the map's setting itself (the call goes to
+// BattleSceneServices::applyMapSetting) and the map record's grid
 // overrides, the side order area's order values, the stage record applied
-// to the map record, the mini-map picture, and in ResetBattleForRequest
+// to the map record, and in ResetBattleForRequest
 // the battle map window entry, the character loader's reset and the scene
 // draw object.
 
 #include <cstdint>
 
 #include "game/battle/mode/battle_data_block.h"
+
+// The mini-map picture selection: the picture the HUD shows and the one
+// being read (0..299, -1 none).
+struct MiniMapPictureSelection {
+  int32_t current = -1;
+  int32_t pending = -1;
+};
+inline constexpr int32_t kLastMapPicture = 299;
+// The battle scene's selection, kept from battle to battle: a picture
+// already shown or being read is not read again.
+MiniMapPictureSelection* GetMiniMapPictureSelection();
+// The wanted picture is the game-mode state's picture word, or the
+// battle's land's picture (BattleSceneServices::landMapPicture) when the
+// land word is 0..255. Equal to the pending picture: nothing (false).
+// Equal to the shown one: the HUD's picture applied again (false).
+// Otherwise a picture 0..299 becomes the pending one and its read is
+// queued (true); a number outside 0..299 is not read (true). False when
+// there is no selection or no read could be queued.
+bool SelectMiniMapPicture(MiniMapPictureSelection* selection);
 
 // The game-mode flag (word A) the set-up sets once the records are ready.
 inline constexpr uint32_t kModeRecordsReady = 0x10000u;
@@ -53,7 +73,8 @@ inline constexpr uint32_t kModeRecordsReady = 0x10000u;
 // Nothing without a block or a character table.
 void BindArmyCharacterRows(const BattleDataBlock* block);
 
-// The records reset for a new set-up (see the header): the rows the last
+// The records reset for a new set-up (see the header): the map's setting
+// asked for when the map record's special byte is set, the rows the last
 // battle's armies named back to their persons, the unit queue
 // refilled, the formations, the map record (ResetMapRecord, then the
 // first officer-row set), the tallies and the task phase reset; the
@@ -67,8 +88,8 @@ void ResetBattleRecords(BattleDataBlock* block);
 // the players set up, the opening events (request seed), the sides'
 // values, the route nodes and bases, the armies' deployment and the bases'
 // gate states, the control flags and the level adjustment, the armies'
-// character rows, the simulation's start step, the players bound and the
-// cameras placed, the begin run of the opening events (request seed +
+// character rows, the simulation's start step, the mini-map picture
+// chosen, the players bound and the cameras placed, the begin run of the opening events (request seed +
 // 123), and game-mode flag 0x10000. Nothing without a block, and nothing
 // when the preparation's battle files did not load (AreBattleFilesLoaded):
 // no player may be bound to records that were never loaded.

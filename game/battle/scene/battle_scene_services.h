@@ -291,6 +291,31 @@ struct BattleSceneServices {
   void (*setEventSceneOfficer)(int32_t officer) = nullptr;
   void (*showEventSceneMessage)(int32_t message) = nullptr;
 
+  // The battle report `kind` of `value` about army `army` with two
+  // arguments (SpreadBaseControl: kind 2, 1000, the army, 1, 0). Awaits
+  // the battle report's owner; absent: no report is made.
+  void (*battleReport)(int32_t kind, int32_t value, int32_t army, int32_t a, int32_t b) = nullptr;
+
+  // ---- the records' reset (ResetBattleRecords, battle_records_setup.h)
+  // The map's setting for a map record whose special byte is set: the
+  // record's next byte, 0, and 2 (special byte 1) or 1 (any other).
+  // Awaits the map setting's owner; absent: the map keeps its setting.
+  void (*applyMapSetting)(int32_t value, int32_t a, int32_t b) = nullptr;
+
+  // ---- the mini-map picture (SelectMiniMapPicture, battle_records_setup.h)
+  // The map picture number of land `land` (0..255). Awaits the realm's land
+  // records; absent: the game-mode state's picture word decides.
+  int32_t (*landMapPicture)(int32_t land) = nullptr;
+  // The HUD's map picture applied again, to the mini-map too (with 0).
+  // Awaits the HUD's map picture; absent: nothing is applied.
+  void (*reapplyMapPicture)() = nullptr;
+  // Picture `picture` (0..299) read on background reader 0 (value 32); its
+  // completion check applies it to the mini-map and the battle map
+  // window. False when no read was queued. Awaits the map picture read;
+  // absent: no picture is loaded, and the selection keeps no pending
+  // number.
+  bool (*queueMapPictureRead)(int32_t picture) = nullptr;
+
   // The demo layer's IsDemoType12ActiveOrKind014: a demo or event scene of
   // type 1 or 2 is playing (or a demo request of kind 0, 1 or 4). While it
   // holds the battle's begin leaves the keyboard bindings off: the scene,

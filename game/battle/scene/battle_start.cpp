@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/math/vector4.h"
+#include "engine/core/shared_random.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/actor_spawn.h"
 #include "game/battle/hud/battle_message_window.h"
@@ -20,6 +21,7 @@
 #include "game/data/state/battle_request.h"
 #include "game/battle/scene/battle_task_schedule.h"
 #include "game/battle/scene/route_preparation.h"
+#include "game/battle/scene/soldier_resources.h"
 #include "game/battle/scene/switch_table.h"
 #include "game/data/state/battle_setup.h"
 
@@ -73,6 +75,51 @@ int32_t BaseNodeControl(const BattleDataBlock& block, const BattleBaseRecord& ba
 
 // The first player's side as its record holds it; 0 without a player block.
 int32_t FirstPlayerSide() { return GetCurrentBattlePlayerBlock() != nullptr ? GetBattleEventPlayerSide(0) : 0; }
+
+// The lost-ground report: after the battle's first minute, once two or
+// more of side 0's armies stand on nodes whose control has just fallen to
+// -20 or below, one of them (a draw when several) is reported.
+constexpr uint32_t kLostGroundAfterSeconds = 60;
+constexpr int32_t kLostGroundControl = -20;
+constexpr int32_t kLostGroundArmies = 42;
+constexpr uint32_t kLostGroundExcluded = 0x1u | 0x2u | 0x4u;
+constexpr uint32_t kLostGroundUnreported = 0x100u;
+constexpr uint32_t kLostGroundReportBit = 0x8u;
+constexpr int32_t kLostGroundReportKind = 2;
+constexpr int32_t kLostGroundReportValue = 1000;
+
+bool HasLostGround(const BattleDataBlock& block, int32_t army, const int32_t (&previous)[kBattleRouteNodes]) {
+  if (army < 0 || army >= kLostGroundArmies) return false;
+  const BattleArmyRecord& record = block.armies[army];
+  if ((record.side != 0 && record.side != 1) || (record.flags & kLostGroundExcluded) != 0) return false;
+  if (record.group < 0 || record.group >= kBattleGroups) return false;
+  const int32_t node = block.groups[record.group].node;
+  if (node < 0 || node >= kBattleRouteNodes) return false;
+  return block.routeNodes[node].control <= kLostGroundControl && previous[node] > kLostGroundControl;
+}
+
+void ReportLostGround(const BattleDataBlock& block, const int32_t (&previous)[kBattleRouteNodes]) {
+  if (GetModeFrameSeconds() < kLostGroundAfterSeconds) return;
+  const auto& list = block.sides[0].regularArmies;
+  int32_t lost = 0;
+  for (int32_t n = 0; n < list.Size(); ++n) {
+    if (HasLostGround(block, list.entries[n], previous)) ++lost;
+  }
+  if (lost < 2) return;
+  int32_t chosen[kLostGroundArmies];
+  int32_t count = 0;
+  for (int32_t n = 0; n < list.Size() && count < kLostGroundArmies; ++n) {
+    const int32_t army = list.entries[n];
+    if (!HasLostGround(block, army, previous) || (block.armies[army].flagsB & kLostGroundUnreported) != 0) continue;
+    chosen[count++] = army;
+  }
+  if (count == 0) return;
+  const int32_t army = chosen[RandomInt(static_cast<uint32_t>(count))];
+  if (const auto report = GetBattleSceneServices().battleReport) {
+    report(kLostGroundReportKind, kLostGroundReportValue, army, 1, 0);
+  }
+  GetGameModeState()->battleReport.fetch_or(kLostGroundReportBit, std::memory_order_relaxed);
+}
 
 void SpreadOverLinkedNodes(BattleDataBlock* block) {
   const int32_t playerSide = FirstPlayerSide();
@@ -134,6 +181,9 @@ void SpreadBaseControl(BattleDataBlock* block, RouteBuildState* state) {
     if (!IsRouteTableBuildComplete(state)) return;
   }
   if (state->active == 0) return;
+  // The controls before this spread, for the lost-ground report.
+  int32_t previous[kBattleRouteNodes];
+  for (int32_t n = 0; n < kBattleRouteNodes; ++n) previous[n] = block->routeNodes[n].control;
   for (const BattleBaseRecord& base : block->bases) {
     if (!IsBaseValid(base) || base.routeNode >= kBattleRouteNodes) continue;
     BattleRouteNodeRecord& node = block->routeNodes[base.routeNode];
@@ -142,8 +192,7 @@ void SpreadBaseControl(BattleDataBlock* block, RouteBuildState* state) {
   }
   SpreadOverLinkedNodes(block);
   state->active = 0;
-  // The report of ground lost after the battle's first minute joins here
-  // with the battle report call.
+  ReportLostGround(*block, previous);
 }
 
 void PlaceBaseMarkers(const BattleDataBlock* block) {
@@ -200,7 +249,9 @@ void PrepareBattleStart() {
       !GetBattleSceneServices().infoMenuActive()) {
     ShowBattleStartMessage(kBattleStartMessage, false, true);
   }
-  // The battle characters' requests join here with their owner.
+  // The generator is back to its own state: the requests draw nothing
+  // either way.
+  (void)RequestBattleCharacters(GetSoldierResourceOps());
   if (GetBattleSetupKind() == kBattleKindOwnPath) return;
   BattleDataBlock* block = GetBattleDataBlock();
   RouteBuildState* state = GetRouteTableState();

@@ -19,10 +19,12 @@
 // Not built, for their owners, so they do not run: the players' horses,
 // the start message's own display (its event scene, notice part and actor
 // marks wait in the scene services), the battle
-// characters' requests (the battle character loader), the players'
+// characters' loader (RequestBattleCharacters asks through the soldier
+// resource operations, whose request waits for it), the players'
 // armies moved near their start base (the battle's start base and the
-// simulation's occupancy test), the spread's battle report on lost ground
-// (the battle report call) and the grid's second step.
+// simulation's occupancy test), the lost-ground report's own effect (the
+// battle report call, BattleSceneServices::battleReport) and the grid's
+// second step.
 
 #include <cstdint>
 
@@ -48,7 +50,14 @@ void SetupRouteNodesAndBases(BattleDataBlock* block, RouteBuildState* state);
 // One spread of base control (see above) on `block`. While the route
 // tables' build is under way one step of it runs and the call ends unless
 // that step finished it; the spread itself runs only while the state's
-// active byte is set, and clears it. Nothing without a block or a state.
+// active byte is set, and clears it. After the battle's first minute
+// (the mode frame counter's seconds), when two or more armies of side 0's
+// regular list (on a side, none of flags 0x1, 0x2, 0x4, index below 42)
+// stand on their lead group's node whose control fell from above -20 to
+// -20 or below in this spread, one of them without flagsB bit 0x100 (a
+// draw among several) is given to the battle report (2, 1000, army, 1, 0)
+// and the game-mode state's report bit 0x8 is set. Nothing without a
+// block or a state.
 void SpreadBaseControl(BattleDataBlock* block, RouteBuildState* state);
 
 // In battles of kinds 0..11: each base inside the battle world gets its
@@ -72,6 +81,6 @@ inline constexpr int32_t kBattleStartMessage = 23;
 
 // Slot 44's work: the opening events' start run, the start message of a
 // kind-4 battle (not in a demo, a demo battle, a resumed battle, nor with
-// the info menu up) and, outside kind-12 battles, the base control spread
-// 32 times and the base markers.
+// the info menu up), the battle characters' requests and, outside kind-12
+// battles, the base control spread 32 times and the base markers.
 void PrepareBattleStart();

@@ -9,6 +9,7 @@
 #include "game/battle/mode/battle_world_bounds.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_phase.h"
+#include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_reduced_step.h"
 #include "game/data/archive/back_readers.h"
 #include "game/data/state/battle_setup.h"
@@ -26,6 +27,8 @@ constexpr int32_t kEntryFirstPair = kOrderWordFirstGroup;
 constexpr int32_t kGimmickKinds = 6;
 constexpr int32_t kNoLevel = -1;
 constexpr uint32_t kModeNoUnitListsB = 0x400u;
+// The start's entry characters are not asked under this flag of word B.
+constexpr uint32_t kModeNoEntryCharactersB = 0x2u;
 
 int32_t ClampLevel(int32_t level) { return std::clamp(level, 0, kSoldierLevels - 1); }
 int32_t ClampRow(int32_t row) { return std::clamp(row, 0, kSoldierMotionRows - 1); }
@@ -228,6 +231,65 @@ bool RequestSoldierResources(const SoldierResourceOps& ops) {
   WalkMotionRows(walk);
   GetProgramHeap().heap.Free(seen);
   return !walk.stopped;
+}
+
+bool RequestBattleCharacters(const SoldierResourceOps& ops) {
+  const BattleDataBlock* block = GetBattleDataBlock();
+  if (block == nullptr) return true;
+  // Each request asks first whether the application has turned busy.
+  const auto ask = [&ops](int32_t slot, int32_t character, int32_t level, int32_t flag, int32_t colour) {
+    if (TestAppBusyState()) return false;
+    if (ops.request != nullptr) ops.request(slot, character, level, flag, colour);
+    return true;
+  };
+  const BattlePlayerBlock* players = GetCurrentBattlePlayerBlock();
+  const int32_t playerCount = players != nullptr ? PlayerCountOf(*players) : 1;
+  for (int32_t p = 0; p < kBattleDataSides; ++p) {
+    if (p > 0 && playerCount <= 1) break;
+    if (!ask(p, kPlayerBodyCharacters[p], kNoLevel, 1, -1)) return false;
+  }
+  const int32_t sideZeroLevel = ClampLevel(block->sideOrder.sideRows[0][kSideLevelWord]);
+  for (int32_t army : kStartCharacterArmies) {
+    const BattleArmyRecord& record = block->armies[army];
+    if (record.side != 0 && record.side != 1) continue;
+    if (!ask(army, record.masterRow, sideZeroLevel, 0, -1)) return false;
+  }
+  if (TestGameModeFlags(0, kModeNoEntryCharactersB)) return true;
+  const bool stageColour = ops.sideZeroStageColour != nullptr && ops.sideZeroStageColour();
+  for (int32_t i = kSoldierFirstEntry; i < kBattleOrderEntries; ++i) {
+    const BattleOrderEntry& entry = block->sideOrder.orders[i];
+    const int32_t side = EntrySide(entry);
+    if (side < 0) continue;
+    const int32_t level =
+        entry.level == kNoLevel ? ClampLevel(block->sideOrder.sideRows[side][kSideLevelWord]) : ClampLevel(entry.level);
+    const int32_t* pairs = OrderEntryWordAt(&entry, kEntryFirstPair);
+    for (int32_t p = 0; p < kSoldierPairs; ++p) {
+      const int32_t character = pairs[2 * p];
+      if (character == -1) break;
+      // A character outside the table has no link word to end the entry.
+      if (character < 0 || character >= kCharacterCount) continue;
+      if (ops.linkWord != nullptr && ops.linkWord(character) == kPairListEndLink) break;
+      if (character != kEntryBodyCharacter) continue;
+      const int32_t flag = ops.motionFlag != nullptr ? ops.motionFlag(ClampRow(pairs[2 * p + 1])) : 0;
+      if (!ask(i, character, level, flag, side == 0 && stageColour ? 0 : -1)) return false;
+      break;
+    }
+  }
+  return true;
+}
+
+const SoldierResourceOps& GetSoldierResourceOps() {
+  // The game-mode state's difficulty and bonus words, the loader's
+  // request, the character rows' class and link words, the sides'
+  // colours and the soldier tables join with their owners; until then the
+  // rows keep their stats and the walks ask for nothing.
+  static const SoldierResourceOps kOps = [] {
+    SoldierResourceOps ops;
+    ops.mustStop = &MustStopSoldierRequests;
+    ops.isPlayerEntry = &IsSetupPlayerEntry;
+    return ops;
+  }();
+  return kOps;
 }
 
 bool IsSetupPlayerEntry(int32_t entry) {

@@ -68,6 +68,9 @@ struct SoldierResourceOps {
   // Side `side`'s unit list `list` (0..15): six (character, motion row)
   // pairs, written in place where a character stands for another.
   int32_t* (*sideUnitList)(int32_t side, int32_t list) = nullptr;
+  // Side 0's entries take the stage's own colour (0) rather than none
+  // (-1) in the battle start's character requests.
+  bool (*sideZeroStageColour)() = nullptr;
   // What the character stats step asks first.
   BattleCharacterStatOps stats;
 };
@@ -81,6 +84,30 @@ struct SoldierResourceOps {
 // word's 0x400 the side unit lists are not walked. False when a stop cut
 // the walk short.
 bool RequestSoldierResources(const SoldierResourceOps& ops);
+
+// The battle start's character requests (the start preparation's step
+// after its opening run), each asked only while the application is not
+// busy (TestAppBusyState; a busy one stops the walk between requests):
+// the players' bodies, slot 0 with character 2308 and, with more than one
+// player, slot 1 with 2309 (level -1, flag 1, colour -1); armies 140 and
+// 141 when on a side, slot 140/141 with the army's master row at side 0's
+// level; then, unless game-mode flag 0x2 of the second word, each side
+// order entry 2..119 that has a side: its first (character, motion row)
+// pair of character 2098 (a -1 character or one of link word 2050 ends the
+// entry first) at slot = the entry, its level (0..12, the side's level
+// when -1), its motion row's flag byte and its side's colour (-1, or 0 for
+// side 0 when sideZeroStageColour says so). False when a busy application
+// stopped it; nothing without a battle data block.
+bool RequestBattleCharacters(const SoldierResourceOps& ops);
+// The body characters of players 0 and 1, the entries' own character.
+inline constexpr int32_t kPlayerBodyCharacters[2] = {2308, 2309};
+inline constexpr int32_t kEntryBodyCharacter = 2098;
+// The armies whose characters the start asks for by army number.
+inline constexpr int32_t kStartCharacterArmies[2] = {140, 141};
+
+// The product's answers, shared by the resource load and the start
+// preparation (the parts whose owners are not built stay null).
+const SoldierResourceOps& GetSoldierResourceOps();
 
 // The answers the product has so far. A side order entry is a player's
 // when the battle set-up holds its number in an officer slot of kind 3

@@ -199,6 +199,33 @@ TEST(BattleRecordResetTest, ConstructionAndTheRecordsResetGiveTheNoneValuesAndKe
   ResetBattleRecords(nullptr);
 }
 
+std::vector<std::array<int32_t, 3>> g_mapSettings;
+void RecordMapSetting(int32_t value, int32_t a, int32_t b) { g_mapSettings.push_back({value, a, b}); }
+
+// The map's setting is asked for only for a map record with its special
+// byte set, with the record's next byte and 2 for special byte 1, else 1.
+TEST(BattleRecordResetTest, AMapWithItsSpecialByteSetAsksForItsSetting) {
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> services;
+  services->applyMapSetting = &RecordMapSetting;
+  const struct {
+    uint8_t special, next;
+    std::vector<std::array<int32_t, 3>> expected;
+  } cases[] = {
+      {0, 7, {}},
+      {1, 7, {{7, 0, 2}}},
+      {5, 9, {{9, 0, 1}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.special);
+    ScopedBattleData block;
+    block->map.specialByte = c.special;
+    block->map.nextByte = c.next;
+    g_mapSettings.clear();
+    ResetBattleRecords(block.get());
+    EXPECT_EQ(g_mapSettings, c.expected);
+  }
+}
+
 TEST(BattleRecordResetTest, TheSingleResetsKeepWhatTheirArgumentsSay) {
   ScopedBattleData block;
   BattleArmyRecord& army = block->armies[12];
@@ -860,3 +887,72 @@ TEST_F(BattleRecordsSetupTest, TheBattlesSystemsBringAFreeEventSlotTableAndTakeI
 }
 
 }  // namespace
+
+// ---------------------------------------------------- the mini-map picture
+
+namespace {
+
+std::vector<int32_t> g_pictureReads;
+int32_t g_reapplied = 0;
+bool g_readQueued = true;
+bool QueuePictureRead(int32_t picture) {
+  g_pictureReads.push_back(picture);
+  return g_readQueued;
+}
+void ReapplyPicture() { ++g_reapplied; }
+int32_t LandPicture(int32_t land) { return land == 7 ? 120 : 400; }
+
+}  // namespace
+
+// The wanted picture against the pending and the shown one: read once,
+// applied again when already shown, never read outside 0..299; the land's
+// picture decides when the land word names a land.
+TEST(MiniMapPictureSelectionTest, AWantedPictureIsReadOnceAndAShownOneIsAppliedAgain) {
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> services;
+  services->queueMapPictureRead = &QueuePictureRead;
+  services->reapplyMapPicture = &ReapplyPicture;
+  services->landMapPicture = &LandPicture;
+  GameModeState* mode = GetGameModeState();
+  const int32_t pictureBefore = mode->mapPicture.load();
+  const int32_t landBefore = mode->landId.load();
+  struct Case {
+    int32_t picture, land, current, pending;
+    bool result;
+    int32_t read;  // the picture read, -1 none
+    int32_t reapplied, pendingAfter;
+  };
+  const Case cases[] = {
+      {40, -1, -1, -1, true, 40, 0, 40},    // a new picture is read
+      {40, -1, -1, 40, false, -1, 0, 40},   // already being read
+      {40, -1, 40, -1, false, -1, 1, -1},   // already shown: applied again
+      {40, 7, -1, -1, true, 120, 0, 120},   // land 7's picture
+      {40, 256, -1, -1, true, 40, 0, 40},   // 256 names no land
+      {40, 8, -1, -1, true, -1, 0, -1},     // land 8's 400 is no picture
+      {300, -1, -1, -1, true, -1, 0, -1},
+      {-1, -1, 5, 6, true, -1, 0, 6},       // no picture: nothing read
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.picture * 1000 + c.land);
+    mode->mapPicture.store(c.picture);
+    mode->landId.store(c.land);
+    MiniMapPictureSelection selection{c.current, c.pending};
+    g_pictureReads.clear();
+    g_reapplied = 0;
+    EXPECT_EQ(SelectMiniMapPicture(&selection), c.result);
+    EXPECT_EQ(g_pictureReads, c.read >= 0 ? std::vector<int32_t>{c.read} : std::vector<int32_t>{});
+    EXPECT_EQ(g_reapplied, c.reapplied);
+    EXPECT_EQ(selection.pending, c.pendingAfter);
+    EXPECT_EQ(selection.current, c.current);
+  }
+  // A read the reader refused leaves no pending picture to wait for.
+  g_readQueued = false;
+  mode->mapPicture.store(12);
+  mode->landId.store(-1);
+  MiniMapPictureSelection selection;
+  EXPECT_FALSE(SelectMiniMapPicture(&selection));
+  EXPECT_EQ(selection.pending, -1);
+  g_readQueued = true;
+  EXPECT_FALSE(SelectMiniMapPicture(nullptr));
+  mode->mapPicture.store(pictureBefore);
+  mode->landId.store(landBefore);
+}

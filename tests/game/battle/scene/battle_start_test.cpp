@@ -35,6 +35,10 @@
 
 namespace {
 
+// The second flags word's bit that keeps an army out of the lost-ground
+// report.
+constexpr uint32_t kLostGroundUnreportedForTest = 0x100u;
+
 void ClearStartModeWords() {
   GameModeState* mode = GetGameModeState();
   mode->flagsA.store(0);
@@ -242,6 +246,72 @@ TEST_F(BaseControlSpreadTest, ABuildFinishedByTheWorkersStepsLetsTheNextSpreadRu
   SpreadBaseControl(data_.get(), &state);
   EXPECT_EQ(data_->routeNodes[10].control, 100);
   EXPECT_EQ(state.active, 0);
+}
+
+std::vector<std::vector<int32_t>> g_reports;
+void RecordReport(int32_t kind, int32_t value, int32_t army, int32_t a, int32_t b) {
+  g_reports.push_back({kind, value, army, a, b});
+}
+
+// Side 0's armies on a node that falls to -20 or below in a spread: after
+// the first minute and with two or more of them, one that may be reported
+// is given to the battle report and the report bit is set.
+TEST_F(BaseControlSpreadTest, GroundLostByTwoArmiesAfterTheFirstMinuteIsReported) {
+  struct Case {
+    const char* name;
+    uint32_t seconds;
+    int32_t previous;        // node 10's control before the spread
+    bool secondOnLostNode;   // army 4 on node 10 (else on node 30)
+    uint32_t army3FlagsB;
+    int32_t reported;        // the army reported, -1 none
+  };
+  const Case cases[] = {
+      {"two armies lose ground: the one that may be reported", 60, 0, true, 0, 4},
+      {"not yet a minute", 59, 0, true, 0, -1},
+      {"only one army lost ground", 60, 0, false, 0, -1},
+      {"the node was lost before", 60, -20, true, 0, -1},
+  };
+  GameModeState* mode = GetGameModeState();
+  const uint32_t framesBefore = mode->frameCounter.load();
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> services;
+  services->battleReport = &RecordReport;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedBattleData data;
+    PlaceStartBase(data.get(), 0, 0, true);  // node 10 goes to -100
+    data->routeNodes[10].control = c.previous;
+    data->routeNodes[30].control = 0;
+    const int32_t nodes[3] = {10, c.secondOnLostNode ? 10 : 30, 10};
+    const int32_t armies[3] = {3, 4, 50};  // army 50 is past the first 42
+    for (int32_t i = 0; i < 3; ++i) {
+      BattleArmyRecord& army = data->armies[armies[i]];
+      army.side = 0;
+      army.flags = 0;
+      army.flagsB = 0;
+      army.group = 100 + i;
+      data->groups[100 + i].node = nodes[i];
+      data->sides[0].regularArmies.Add(armies[i]);
+    }
+    // Army 3 may not be reported: army 4 is the only choice, no draw.
+    data->armies[3].flagsB = kLostGroundUnreportedForTest | c.army3FlagsB;
+    mode->frameCounter.store(c.seconds * 60);
+    mode->battleReport.store(0);
+    g_reports.clear();
+    SetRandomSeed(99);
+    RouteBuildState state = SpreadReadyState(data.get());
+    SpreadBaseControl(data.get(), &state);
+    ASSERT_EQ(data->routeNodes[10].control, -100);
+    if (c.reported < 0) {
+      EXPECT_TRUE(g_reports.empty());
+      EXPECT_EQ(mode->battleReport.load() & 0x8u, 0u);
+    } else {
+      EXPECT_EQ(g_reports, (std::vector<std::vector<int32_t>>{{2, 1000, c.reported, 1, 0}}));
+      EXPECT_EQ(mode->battleReport.load() & 0x8u, 0x8u);
+      EXPECT_EQ(GetRandomSeed(), 99u) << "a single choice takes no draw";
+    }
+  }
+  mode->frameCounter.store(framesBefore);
+  mode->battleReport.store(0);
 }
 
 class RouteNodesAndBasesSetupTest : public ::testing::Test {

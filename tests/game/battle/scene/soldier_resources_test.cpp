@@ -15,6 +15,7 @@
 
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_scene_services.h"
+#include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_character_stats.h"
 #include "game/battle/scene/officer_stat_scaling.h"
 #include "game/app/game_system.h"
@@ -462,6 +463,116 @@ TEST_F(SoldierResourcesTest, NothingToRequestToAsksNothing) {
   EXPECT_TRUE(RequestSoldierResources(ops));
   EXPECT_GT(g_asked, 0);
   EXPECT_FALSE(g_requests.empty());
+}
+
+// ---------------------------------------------- the battle start's characters
+
+bool g_stageColour = false;
+bool StageColour() { return g_stageColour; }
+int32_t g_busyAfter = -1;
+bool BusyAfter() { return g_busyAfter >= 0 && static_cast<int32_t>(g_requests.size()) >= g_busyAfter; }
+
+// The start's requests over the soldier fixture: the players' bodies by
+// the player count, armies 140 and 141, then each entry's first body pair.
+class BattleCharacterRequestsTest : public SoldierResourcesTest {
+ protected:
+  void SetUp() override {
+    SoldierResourcesTest::SetUp();
+    before_ = GetCurrentBattlePlayerBlock();
+    players_ = UseStaticPlayerBlock();
+    countBefore_ = players_->playerCount;
+    players_->playerCount = 1;
+    g_stageColour = false;
+    g_busyAfter = -1;
+    for (BattleArmyRecord& army : battle_->armies) army.side = kBattleNoSide;
+  }
+  void TearDown() override {
+    players_->playerCount = countBefore_;
+    if (before_ == nullptr) ClearCurrentBattlePlayerBlock();
+    ClearModeWords();
+    SoldierResourcesTest::TearDown();
+  }
+  BattlePlayerBlock* before_ = nullptr;
+  BattlePlayerBlock* players_ = nullptr;
+  int32_t countBefore_ = 0;
+};
+
+TEST_F(BattleCharacterRequestsTest, PlayersBodiesFollowThePlayerCount) {
+  const struct {
+    int32_t count;
+    std::vector<Request> expected;
+  } cases[] = {
+      {1, {{0, 2308, -1, 1, -1}}},
+      {2, {{0, 2308, -1, 1, -1}, {1, 2309, -1, 1, -1}}},
+      {0, {{0, 2308, -1, 1, -1}}},  // slot 0 is asked whatever the count
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    players_->playerCount = c.count;
+    g_requests.clear();
+    EXPECT_TRUE(RequestBattleCharacters(RecordingOps()));
+    EXPECT_EQ(g_requests, c.expected);
+  }
+}
+
+TEST_F(BattleCharacterRequestsTest, ArmiesAndEntriesAskTheirBodiesAtTheirLevels) {
+  battle_->armies[140].side = 1;
+  battle_->armies[140].masterRow = 77;
+  battle_->armies[141].masterRow = 78;  // on no side: not asked
+  // Side 0 at its own level 3: the first 2098 pair, with its motion row's
+  // flag; a second 2098 pair is not asked.
+  Entry(2, 0, -1, 0, {5, 1, 2098, 7, 2098, 8});
+  // Ended by a character of link word 2050 before its 2098.
+  Entry(3, 1, 2, 0, {2040, 0, 2098, 1});
+  // A side above 1 reads as side 1; its level 40 is clamped to 12.
+  Entry(4, 6, 40, 0, {-5, 0, 2098, 2});
+  Entry(5, -1, 3, 0, {2098, 1});  // no side: nothing
+  Entry(6, 1, -1, 0, {1, 0, -1, 0, 2098, 3});  // -1 ends the pairs
+  ASSERT_TRUE(RequestBattleCharacters(RecordingOps()));
+  std::vector<Request> expected = {
+      {0, 2308, -1, 1, -1},
+      {140, 77, 3, 0, -1},  // side 0's level, whatever the army's side
+      {2, 2098, 3, 107, -1},
+      {4, 2098, 12, 102, -1},
+  };
+  EXPECT_EQ(g_requests, expected);
+
+  // The stage's colour is side 0's only.
+  g_stageColour = true;
+  g_requests.clear();
+  SoldierResourceOps ops = RecordingOps();
+  ops.sideZeroStageColour = &StageColour;
+  ASSERT_TRUE(RequestBattleCharacters(ops));
+  expected[2] = {2, 2098, 3, 107, 0};
+  EXPECT_EQ(g_requests, expected);
+
+  // Game-mode flag 0x2 of the second word keeps the entries out.
+  GetGameModeState()->flagsB.store(0x2u);
+  g_requests.clear();
+  ASSERT_TRUE(RequestBattleCharacters(ops));
+  EXPECT_EQ(g_requests, (std::vector<Request>{{0, 2308, -1, 1, -1}, {140, 77, 3, 0, -1}}));
+}
+
+TEST_F(BattleCharacterRequestsTest, ABusyApplicationStopsBetweenRequests) {
+  players_->playerCount = 2;
+  Entry(2, 0, 3, 0, {2098, 0});
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> services;
+  services->appBusy = &BusyAfter;
+  g_busyAfter = 1;
+  EXPECT_FALSE(RequestBattleCharacters(RecordingOps()));
+  EXPECT_EQ(g_requests, (std::vector<Request>{{0, 2308, -1, 1, -1}}));
+
+  g_busyAfter = 0;
+  g_requests.clear();
+  EXPECT_FALSE(RequestBattleCharacters(RecordingOps()));
+  EXPECT_TRUE(g_requests.empty());
+
+  // No battle data: nothing is asked, and nothing stopped.
+  g_busyAfter = -1;
+  SetBattleDataBlock(nullptr);
+  EXPECT_TRUE(RequestBattleCharacters(RecordingOps()));
+  EXPECT_TRUE(g_requests.empty());
+  SetBattleDataBlock(battle_.get());
 }
 
 // The product's answers: a player's entry is the set-up's kind-3 slot of

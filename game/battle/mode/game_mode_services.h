@@ -53,12 +53,6 @@ struct GameModeServices {
   // (HasCollisionSurfaceAt). The shell installs the stage's query. Default:
   // no surface anywhere.
   int32_t (*collisionHitGroupAt)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) { return -1; };
-  // The entry of army `army` (0..119) in the 120-entry army table of the
-  // battle scene's work area; a non-zero entry lets the army's side value
-  // pairs answer their second value (GetSideValuePairA). Awaits the battle
-  // scene's work area. Default: 0 for every army, so the pairs answer their
-  // first value.
-  int32_t (*workAreaArmyEntry)(int32_t army) = [](int32_t) { return 0; };
 };
 
 // The set in place: the installed one, else the defaults.

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "game/battle/mode/battle_data_block.h"
-#include "game/battle/mode/game_mode_services.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/equip_item_record.h"
 #include "game/data/state/realm_player_record.h"
@@ -32,6 +31,7 @@ BattleSideRecord* SideOf(int32_t side) {
 
 // The armies below this one may answer their side pairs' second values.
 constexpr int32_t kPairedArmyLimit = 120;
+static_assert(kPairedArmyLimit <= kBattleOrderEntries, "each paired army has an order entry");
 // Where pair A and pair B lie among a side's six set-up values.
 constexpr int32_t kSidePairAFirst = 0;
 constexpr int32_t kSidePairBFirst = 4;
@@ -39,8 +39,13 @@ constexpr int32_t kSidePairBFirst = 4;
 int32_t SideValueOfPair(const BattleArmyRecord* army, int32_t first) {
   const BattleSideRecord* side = army != nullptr ? SideOf(army->side) : nullptr;
   if (side == nullptr) return -1;
+  // The army's order entry (armies 0..119 are the side order area's
+  // entries by index) marks a player's army by its player word; the
+  // battle set-up must hold the army too.
+  const BattleDataBlock* block = GetBattleDataBlock();
   const int32_t index = army->index;
-  const bool second = index >= 0 && index < kPairedArmyLimit && GetGameModeServices().workAreaArmyEntry(index) != 0 &&
+  const bool second = index >= 0 && index < kPairedArmyLimit && block != nullptr &&
+                      *OrderEntryWordAt(&block->sideOrder.orders[index], kOrderWordHold) != 0 &&
                       FindSetupOfficer(index, GetBattleSetup(), nullptr);
   return side->setupValues[first + (second ? 1 : 0)];
 }

@@ -49,10 +49,10 @@ void NudgeSideBalance(int32_t side, int32_t referenceSide);
 // The two 16-bit value pairs the battle set-up gives a side
 // (CopySetupSidePairs): pair A in its setup values 0 and 1, pair B in 4
 // and 5. Each answers for the army's side the pair's second value when the
-// army is below 120, its entry in the battle scene's army table is not 0
-// (GameModeServices::workAreaArmyEntry) and the current battle set-up has
-// a slot keyed by it (FindSetupOfficer); otherwise the first value. -1 for
-// a null army or one without a side.
+// army is below 120, the player word of its order entry in the side order
+// area (kOrderWordHold) is not 0 and the current battle set-up has a slot
+// keyed by it (FindSetupOfficer); otherwise the first value. -1 for a null
+// army or one without a side.
 int32_t GetSideValuePairA(const BattleArmyRecord* army);
 int32_t GetSideValuePairB(const BattleArmyRecord* army);
 

@@ -13,14 +13,12 @@
 #include <vector>
 
 #include "game/battle/mode/battle_data_block.h"
-#include "game/battle/mode/game_mode_services.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/equip_item_record.h"
 #include "game/data/state/game_singletons.h"
 #include "game/data/state/realm_player_record.h"
 #include "tests/support/scoped_battle_data.h"
 #include "tests/support/scoped_program_heap.h"
-#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -295,29 +293,29 @@ TEST(SideBaseQueriesTest, SetupEntriesSortByWeight) {
   SortSetupEntriesByWeight(nullptr, 3, 0);
 }
 
-// The army table entries the battle scene's work area would hold: armies
-// 3 and 119 have one.
-int32_t SideBaseQueriesWorkEntry(int32_t army) { return army == 3 || army == 119 ? 1 : 0; }
-
-TEST(SideBaseQueriesTest, SideValuePairsAnswerTheSecondValueOnlyForAWorkAreaArmyInTheSetup) {
+// The second value of a pair answers for a player's army: its order entry
+// carries the player word and the battle set-up holds it.
+TEST(SideBaseQueriesTest, SideValuePairsAnswerTheSecondValueOnlyForAPlayerArmyInTheSetup) {
   ScopedProgramHeap heap(64 * 1024);
   ASSERT_TRUE(heap.ok());
-  ScopedServices<&GetGameModeServices, &InstallGameModeServices> services;
   ScopedBattleData data;
   for (int32_t i = 0; i < 6; ++i) data->sides[1].setupValues[i] = static_cast<int16_t>(10 + i);
+  // Armies 3 and 119 are players' armies, army 5 is in the set-up without
+  // the player word.
+  for (BattleOrderEntry& entry : data->sideOrder.orders) entry.holdFlag = 0;
+  data->sideOrder.orders[3].holdFlag = 1;
+  data->sideOrder.orders[119].holdFlag = -1;  // any non-zero word counts
   BattleArmyRecord army = data->armies[3];
   army.index = 3;
   army.side = 1;
-  // Without the work area's table every army takes the first values.
   ReleaseGameSingleton(GAME_SINGLETON_BATTLE_SETUP);
-  EXPECT_EQ(GetSideValuePairA(&army), 10);
-  EXPECT_EQ(GetSideValuePairB(&army), 14);
-
-  services->workAreaArmyEntry = SideBaseQueriesWorkEntry;
   EXPECT_EQ(GetSideValuePairA(&army), 10) << "no battle set-up: the first value";
+  EXPECT_EQ(GetSideValuePairB(&army), 14);
   ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
   GetBattleSetup()->sides[0].slots[2].positionKey = 3;
   GetBattleSetup()->sides[1].slots[0].positionKey = 119;
+  GetBattleSetup()->sides[1].slots[1].positionKey = 5;
+  GetBattleSetup()->sides[1].slots[2].positionKey = 120;
   EXPECT_EQ(GetSideValuePairA(&army), 11);
   EXPECT_EQ(GetSideValuePairB(&army), 15);
 
@@ -328,7 +326,7 @@ TEST(SideBaseQueriesTest, SideValuePairsAnswerTheSecondValueOnlyForAWorkAreaArmy
   } cases[] = {
       {119, 1, 11},  // the last army that may answer the second value
       {120, 1, 10},  // an army of 120 or above always answers the first
-      {5, 1, 10},    // no entry in the work area's table
+      {5, 1, 10},    // in the set-up, but its order entry has no player word
       {3, 0, -1},    // side 0's values are still unset (-1)
       {3, 2, -1},    // no side
   };

@@ -230,6 +230,59 @@ TEST_F(CommandSelection, TheStrengthShareWeighsAnInfluencesOfficersAgainstItsLan
   EXPECT_FLOAT_EQ(selection_->rateValue, 40.0f);
 }
 
+TEST_F(CommandSelection, EachTermReadsTheOfficerOrInfluenceOfItsSources) {
+  // Influence 3 ruled by 73 holds lands 0..4, influence 4 ruled by 72 holds
+  // land 10 and is the player's (officer 71). Step 0 chose officer 70,
+  // influence 3 and land 10. Merits are picked so each square root is a
+  // clean tenth.
+  for (int32_t land = 0; land < kLandCount; ++land) GetLandRecord(land)->rulingOfficer = -1;
+  realm_world::RuleFrom(3, 73, 0);
+  for (int32_t land = 1; land <= 4; ++land) GetLandRecord(land)->rulingOfficer = 73;
+  realm_world::RuleFrom(4, 72, 10);
+  realm_world::JoinAs(71, 4, 5, 10, 72);
+  SetRealmPlayerOfficer(Player(), 71);
+  Serve(kOfficer, 3);
+  GetRealmOfficer(kOfficer)->live.total = 250;
+  GetRealmOfficer(kOfficer)->live.counterB = 640;
+  GetRealmOfficer(71)->live.total = 90;
+  GetRealmOfficer(72)->live.total = 160;
+  GetRealmOfficer(73)->live.total = 490;
+  realm_world::InfluenceAt(3)->relations[4].relation = 5;
+  Steps(4, -1, -1);
+  struct Case {
+    int8_t kind;
+    int8_t a;
+    int8_t b;
+    float rate;
+  };
+  const Case cases[] = {
+      {0, 5, 0, 50.0f},    // merit root of the officer chosen in step 0
+      {1, 5, 0, 50.0f},    // its complement
+      {2, 5, 0, 80.0f},    // root of its counter B
+      {0, 0, 0, 30.0f},    // the player's officer
+      {0, 1, 0, 40.0f},    // the ruler of the player's influence
+      {0, 2, 0, 70.0f},    // the ruler of the influence chosen in step 0
+      {0, 6, 0, 0.0f},     // step 1 chose nobody
+      {0, 8, 0, 0.0f},     // a land source names no officer
+      {7, 2, 1, 40.0f},    // sqrt(5 - 1) / 5
+      {7, 8, 2, 40.0f},    // the influence of land 10's holder against influence 3
+      {7, 0, 1, 20.0f},    // no influence holds no land: sqrt(1) / 5
+      {10, 2, 1, 100.0f},  // influence 3 keeps a relation towards 4
+      {10, 1, 2, 0.0f},    // but not 4 towards 3
+      {10, 5, 1, 0.0f},    // an officer source names no influence
+  };
+  for (const Case& c : cases) {
+    Rate(0, {{c.kind, c.a, c.b, 100}});
+    Start();
+    selection_->elementResults[0].officer = kOfficer;
+    selection_->elementResults[0].influence = 3;
+    selection_->elementResults[0].land = 10;
+    Step(0)->ConfirmStep();
+    EXPECT_NEAR(selection_->rateValue, c.rate, 1e-3f)
+        << "kind " << int{c.kind} << " sources " << int{c.a} << ", " << int{c.b};
+  }
+}
+
 TEST_F(CommandSelection, ThePlateRollsDrawAtMostTheRate) {
   Steps(4, -1, -1);
   struct Case {

@@ -743,6 +743,39 @@ TEST_F(ResidenceTurnTest, LandZerosHolderDecidesWhetherTheRealmIsUnified) {
   EXPECT_EQ(c->realmUnified, 1);
 }
 
+TEST_F(ResidenceTurnTest, TheUnifyingInfluenceDecidesTheOutcomeAndItsRulerIsRecorded) {
+  // The player (officer 10) serves influence 3, ruled by 10; influence 7
+  // is ruled by 30. Officer 20 of influence 3 or officer 30 holds every
+  // land.
+  Serve(20, 3);
+  Serve(30, 7);
+  GetInfluenceRecord(GetInfluenceTable(), 3)->leader = 10;
+  GetInfluenceRecord(GetInfluenceTable(), 7)->leader = 30;
+  rules.recordUnification = [](int32_t month, int32_t ruler) {
+    g_log.calls.push_back("unified " + std::to_string(month) + " " + std::to_string(ruler));
+  };
+  InstallResidenceTurnRules(&rules);
+  struct Case {
+    int32_t holder;
+    int32_t outcome;
+    const char* recorded;
+  } cases[] = {{20, kTurnRealmUnified, "unified 40 10"}, {30, kTurnRealmLost, "unified 40 30"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.holder);
+    for (int32_t land = 0; land < 24; ++land) SetLandHolder(land, k.holder);
+    Calendar()->monthCount = 40;
+    g_log.calls.clear();
+    scene.messages.clear();
+    c->turnEnd = TurnEndState{};
+    c->turnEnd.frame = &scene;
+    c->turnEnd.subStep = 10;
+    EXPECT_TRUE(TurnEndStep(c));
+    EXPECT_EQ(c->turnEnd.outcome, k.outcome);
+    EXPECT_EQ(scene.messages.size(), 1u) << "the unification is announced";
+    EXPECT_EQ(g_log.calls, std::vector<std::string>{k.recorded});
+  }
+}
+
 TEST_F(ResidenceTurnTest, ABattleOfTheTurnEventLeavesTheFrameWithExitCodeZero) {
   StartStrategyEvent(&c->runner, &BattleScript(), &AcceptingBattleCheck(), 0, 0);
   c->state = c->previousState = kTurnEvent;

@@ -307,8 +307,30 @@ TEST_F(DominyWindowTest, ConstructedHiddenWithItsDefaults) {
   EXPECT_EQ(w.shade.colour.r, black.r);
   EXPECT_EQ(PrimShaderMode(w.shade.header), kPrimShaderModeUntextured);
   EXPECT_EQ(w.shade.texture, nullptr);
+  EXPECT_FLOAT_EQ(w.shade.x0, 0.0f);
+  EXPECT_FLOAT_EQ(w.shade.y0, 0.0f);
   EXPECT_FLOAT_EQ(w.shade.x1, 1280.0f);
   EXPECT_FLOAT_EQ(w.shade.y1, 720.0f);
+  // Nothing placed, nothing listening, nothing suppressed.
+  EXPECT_FLOAT_EQ(w.x, 0.0f);
+  EXPECT_FLOAT_EQ(w.y, 0.0f);
+  EXPECT_FLOAT_EQ(w.width, 0.0f);
+  EXPECT_FLOAT_EQ(w.height, 0.0f);
+  EXPECT_EQ(w.eventTarget, nullptr);
+  EXPECT_EQ(w.eventHandler, nullptr);
+  EXPECT_EQ(w.depth, 0);
+  EXPECT_EQ(w.instant, 0);
+  EXPECT_EQ(w.hidden, 0);
+  EXPECT_EQ(w.frozen, 0);
+  EXPECT_EQ(w.shadeShown, 0);
+  for (const CWindowAnim* part : {&w.showPart, &w.freezePart}) {
+    EXPECT_EQ(part->frame, 0);
+    EXPECT_EQ(part->frames, 0);
+    EXPECT_EQ(part->active, 0);
+    EXPECT_FLOAT_EQ(part->pivotX, 0.0f);
+    EXPECT_FLOAT_EQ(part->pivotDepth, 0.0f);
+  }
+  EXPECT_EQ(TestWindow(true).instant, 1);
 
   // Hidden by the show part: neither updates nor draws.
   w.Update();
@@ -398,6 +420,44 @@ TEST_F(DominyWindowTest, ContentsDrawInsideTheShowTransformInsideTheFreezeTransf
   EXPECT_EQ(Get2DDrawListCount(), 0);
   EXPECT_EQ(w.log, "U");
   EXPECT_EQ(w.showPart.frame, 1);
+}
+
+// Without a layer override the window's entries go on layer -1 (the
+// window's own flush); a full list drops whatever no longer fits, the
+// contents included, and the window carries on.
+TEST_F(DominyWindowTest, EntriesTakeLayerMinusOneAndAFullListDropsTheRest) {
+  TestWindow w;
+  w.Activate(kTransitionFadeIn);
+  w.shadeShown = 1;
+  w.Draw();
+  ASSERT_EQ(Get2DDrawListCount(), 6);
+  for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(Get2DDrawEntry(i)->layer, kDrawLayerAll);
+
+  struct Case {
+    int32_t room;  // free entries before the draw
+    std::vector<const void*> kept;
+  };
+  const Case cases[] = {
+      {0, {}},
+      {2, {&w.shade, &w.freezePart.begin}},
+      {4, {&w.shade, &w.freezePart.begin, &w.showPart.begin, &w.contents}},
+  };
+  CPrimSprt filler;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.room);
+    Reset2DDrawList();
+    while (Get2DDrawListCount() < kDrawListCapacity - c.room) {
+      ASSERT_TRUE(PushDrawEntry(&filler, &filler + 1, 0));
+    }
+    w.log.clear();
+    w.Draw();
+    EXPECT_EQ(w.log, "C");
+    ASSERT_EQ(Get2DDrawListCount(), kDrawListCapacity);
+    for (size_t i = 0; i < c.kept.size(); ++i) {
+      EXPECT_EQ(Get2DDrawEntry(kDrawListCapacity - c.room + static_cast<int32_t>(i))->first, c.kept[i]);
+    }
+  }
+  Reset2DDrawList();
 }
 
 TEST_F(DominyWindowTest, FreezeSendsBackAndStopsUpdatesAndInputUnfreezeReturns) {

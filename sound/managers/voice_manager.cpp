@@ -54,6 +54,11 @@ uint32_t MaskOf(int32_t channel) { return 1u << channel; }
 constexpr uint8_t kRoutePlainMode0 = 1;
 constexpr uint8_t kRouteAlternate = 2;
 constexpr uint8_t kRoutePositionalMode0 = 3;
+// The stream kinds, the first word of a stream request: 4 metered, 6
+// metered and centred (the library's play flags 0x4 and 0x2). A channel
+// whose alternative-kind bit is set plays kind 6, previews kind 4.
+constexpr uint32_t kVoiceKindMetered = 4;
+constexpr uint32_t kVoiceKindCentred = 6;
 // The voice levels of plain and positional channels.
 constexpr float kPlainLevel = 0.596f;
 constexpr float kPositionalLevel = 0.59f;
@@ -373,9 +378,11 @@ void CVoiceManager::StartChannel(int32_t index) {
   hxsl::CHxslMemoryStreamManager* player = PlayerManager();
   // The clip lies at the start of the channel's buffer.
   constexpr uint32_t kClipOffset = 0;
+  const uint32_t kind = (channel.state & kVoiceAltKind) != 0 ? kVoiceKindCentred : kVoiceKindMetered;
   if (player != nullptr) {
     if ((channel.state & kVoicePositional) != 0) {
       hxsl::MemStreamPlayRequest3D request;
+      request.flags = kind;
       request.volume = std::clamp(GetSeVolume() * channel.volume * kPositionalLevel, 0.0f, 1.0f);
       request.pitch = channel.extra;
       request.sendLevel = 0.5f;
@@ -387,6 +394,7 @@ void CVoiceManager::StartChannel(int32_t index) {
       hxsl::MemStreamPlay3D(&channel.file, player, MaskOf(index), kClipOffset, &request, nullptr);
     } else {
       hxsl::MemStreamPlayRequest request;
+      request.flags = kind;
       request.volume = std::clamp(volume * channel.volume * kPlainLevel, 0.0f, 1.0f);
       request.pitch = channel.extra;
       request.sendLevel = 0.5f;
@@ -510,6 +518,7 @@ bool CVoiceManager::PlayPreview(int32_t slot, int32_t channel, float level, floa
   VoicePreview& preview = previews[slot];
   if (preview.buffer == nullptr || preview.releasing) return false;
   hxsl::MemStreamPlayRequest request;
+  request.flags = kVoiceKindMetered;
   request.volume = std::clamp(volume * level, 0.0f, 1.0f);
   request.pitch = extra;
   request.sendLevel = 0.0f;

@@ -103,6 +103,7 @@ TEST_F(VoicePlaybackTest, AVoiceLoadsOnTheReaderAndStartsAtTheNextUpdate) {
   EXPECT_EQ(std::memcmp(manager_->channels[0].buffer, Clip(9600).data(), Clip(9600).size()), 0)
       << "the clip is in the channel's buffer";
   EXPECT_EQ(Entry(0).file, &manager_->channels[0].file);
+  EXPECT_EQ(Entry(0).request.flags, 6u) << "a plain channel plays metered and centred";
 
   // The voice volume scales a plain channel: option volume x 0.596.
   SetVoiceVolume(0.5f);
@@ -154,6 +155,7 @@ TEST_F(VoicePlaybackTest, APositionalVoicePlaysOnChannelOneAtItsPlace) {
   FinishLoadAndUpdate();
   ASSERT_TRUE(IsVoicePositionalPlaying(1));
   EXPECT_TRUE(Entry(1).is3D);
+  EXPECT_EQ(Entry(1).request.flags, 4u) << "a positional channel plays metered only";
   EXPECT_FLOAT_EQ(Entry(1).emitter.position.z, 20.0f);
   EXPECT_FLOAT_EQ(Entry(1).emitter.minDistance, 400.0f);
   SetVoiceChannelPosition(1, {5.0f, 0.0f, 5.0f, 1.0f});
@@ -398,6 +400,7 @@ TEST_F(VoicePreviewTest, APreparedClipPlaysOnTheChosenChannelAndStops) {
   ASSERT_TRUE(manager_->PlayPreview(0, 1, 0.5f, 0.25f));
   EXPECT_EQ(manager_->previewPlaying, 0);
   EXPECT_EQ(Entry(1).file, &manager_->previews[0].file);
+  EXPECT_EQ(Entry(1).request.flags, 4u) << "a preview plays metered";
   EXPECT_FLOAT_EQ(Entry(1).request.volume, 0.25f) << "the voice volume x the preview's";
   EXPECT_FALSE(manager_->PlayPreview(2, 0, 1.0f, 0.0f)) << "nothing prepared";
   EXPECT_FALSE(manager_->PlayPreview(0, 2, 1.0f, 0.0f)) << "no third channel";

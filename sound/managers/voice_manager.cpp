@@ -685,6 +685,14 @@ void PauseVoicePlayer(bool pause) {
 
 bool HasVoice(int32_t voiceId) { return g_manager != nullptr && g_manager->HasVoiceData(voiceId, 0); }
 
+float GetOfficerVoiceParam(int32_t officer, bool flag) {
+  // Officers below 850 are the game's own: their lines play unchanged.
+  constexpr int32_t kFirstEditOfficer = 850;
+  if (g_manager == nullptr || officer < kFirstEditOfficer) return 0.0f;
+  const auto value = GetSoundManagersServices().editOfficerVoiceValue;
+  return value != nullptr ? value(officer - kFirstEditOfficer, flag) : 0.0f;
+}
+
 uint32_t GetVoiceChannelState(int32_t channel) {
   return g_manager != nullptr && ValidChannel(channel) ? g_manager->channels[channel].state : 0;
 }

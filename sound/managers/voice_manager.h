@@ -261,5 +261,10 @@ void SetVoiceChannelPosition(int32_t channel, const hxsl::Vec4& position);
 // Pauses or resumes both channels' streams, leaving their states alone.
 void PauseVoicePlayer(bool pause);
 bool HasVoice(int32_t voiceId);
+// The value an officer's sound effects carry as their extra1 (the pitch of
+// an edit officer's lines): for officer 850 and above the edit officer's
+// voice value (`flag` moves it toward zero outside the middle band), 0.0
+// for the others, without the edit-officer table, or without a manager.
+float GetOfficerVoiceParam(int32_t officer, bool flag);
 // The channel's state word (0 without a manager or channel).
 uint32_t GetVoiceChannelState(int32_t channel);

@@ -702,6 +702,7 @@ void InstallGameServices(GameSystem* system) {
   g_sound.gameModeFlags = &TestGameModeFlags;
   g_sound.dlcFilePath = DlcFilePath;
   g_sound.setDlcProgress = [](float value) { GetDlcRegistry().SetProgress(value); };
+  g_sound.editOfficerVoiceValue = &GetEditOfficerVoiceValue;
   g_sound.markBgmHeard = [](int32_t n) { MarkBgmHeard(GetGameProgressData(), n); };
   // The battle sound's view of the game-mode state, the main object, the
   // camera slots, the actors and the character, stage and edit data. The

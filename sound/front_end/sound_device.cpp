@@ -17,6 +17,12 @@ CSoundDevice* g_currentDevice = nullptr;
 
 constexpr uint32_t kCoreAlignment = 16;
 
+// Serialises CreateSoundDevice: taken before any other lock.
+pf::os::CCriticalSection& DeviceCreationLock() {
+  static pf::os::CCriticalSection lock;
+  return lock;
+}
+
 // The core lies behind the object on a 16-byte boundary.
 uint32_t ObjectBytes() { return static_cast<uint32_t>(RoundUp16(sizeof(CSoundDevice))); }
 
@@ -51,17 +57,23 @@ void CSoundDevice::Destroy() {
 
 CSoundDevice* CreateSoundDevice(const SoundDeviceCreateParam* param, IMemoryAllocator* allocator) {
   if (param == nullptr) return nullptr;
-  pf::os::CScopedLock guard(GetGlobalResourceLock());
-  if (param->existingDevice != nullptr) {
-    pf::os::Store(g_currentDevice, param->existingDevice);
-    param->existingDevice->AddRef();
-    return param->existingDevice;
-  }
-  // A device whose count reached 0 is being destroyed: a new one is made.
-  CSoundDevice* current = pf::os::Load(g_currentDevice);
-  if (current != nullptr && current->GetRefCount() > 0) {
-    current->AddRef();
-    return current;
+  // One creation at a time. The resource lock is held only around the
+  // counts and the slot: a stream's first use takes it under the library's
+  // locks, so the core's start (which takes them) runs outside it.
+  pf::os::CScopedLock creating(DeviceCreationLock());
+  {
+    pf::os::CScopedLock guard(GetGlobalResourceLock());
+    if (param->existingDevice != nullptr) {
+      pf::os::Store(g_currentDevice, param->existingDevice);
+      param->existingDevice->AddRef();
+      return param->existingDevice;
+    }
+    // A device whose count reached 0 is being destroyed: a new one is made.
+    CSoundDevice* current = pf::os::Load(g_currentDevice);
+    if (current != nullptr && current->GetRefCount() > 0) {
+      current->AddRef();
+      return current;
+    }
   }
   if (allocator == nullptr) allocator = GetSystemAllocator();
   if (allocator == nullptr || !allocator->IsThreadSafe()) return nullptr;
@@ -95,6 +107,7 @@ CSoundDevice* CreateSoundDevice(const SoundDeviceCreateParam* param, IMemoryAllo
   device->streamSettings_ = SoundStreamSettings{};
   device->memoryStreamSettings_ = SoundMemoryStreamSettings{};
   device->SetRefCount(1);
+  pf::os::CScopedLock guard(GetGlobalResourceLock());
   pf::os::Store(g_currentDevice, device);
   return device;
 }

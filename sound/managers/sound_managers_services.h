@@ -37,6 +37,11 @@ struct SoundManagersServices {
   // voice-pack tables' reading carries from 0.8 towards 1.0. Production:
   // the registry's progress value. Default: nothing.
   void (*setDlcProgress)(float value) = [](float) {};
+  // The voice value of edit officer `editIndex` (0 = officer 850): its
+  // signed voice byte scaled by its body, moved toward zero with `shift`;
+  // 0.0 without the edit-officer table or the officer. Production:
+  // GetEditOfficerVoiceValue. Default: 0.0, as without the table.
+  float (*editOfficerVoiceValue)(int32_t editIndex, bool shift) = [](int32_t, bool) { return 0.0f; };
   // What the battle sound manager reads of the battle, actors, cameras,
   // stage and event scenes. Default: a battle without any of them.
   BattleSoundQueries battle;

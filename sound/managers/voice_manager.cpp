@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/files/byte_array_input_stream.h"
+#include "engine/core/files/le_bytes.h"
 #include "engine/core/frame_timer.h"
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/program_heap.h"
@@ -9,6 +11,7 @@
 #include "game/data/archive/linkdata_archive.h"
 #include "sound/front_end/sound_device.h"
 #include "sound/front_end/sound_in_memory_stream_player.h"
+#include "sound/front_end/sound_streamset.h"
 #include "sound/hxsl/hxsl_memory_stream_manager.h"
 #include "sound/managers/dlc_item_query.h"
 #include "sound/managers/se_manager.h"
@@ -54,6 +57,11 @@ uint32_t MaskOf(int32_t channel) { return 1u << channel; }
 constexpr uint8_t kRoutePlainMode0 = 1;
 constexpr uint8_t kRouteAlternate = 2;
 constexpr uint8_t kRoutePositionalMode0 = 3;
+// The stream kinds, the first word of a stream request: 4 metered, 6
+// metered and centred (the library's play flags 0x4 and 0x2). A channel
+// whose alternative-kind bit is set plays kind 6, previews kind 4.
+constexpr uint32_t kVoiceKindMetered = 4;
+constexpr uint32_t kVoiceKindCentred = 6;
 // The voice levels of plain and positional channels.
 constexpr float kPlainLevel = 0.596f;
 constexpr float kPositionalLevel = 0.59f;
@@ -67,9 +75,25 @@ bool ValidChannel(int32_t channel) { return channel >= 0 && channel < kVoiceChan
 
 int32_t Ticks() { return std::max(1, GetCurrentTicksPerFrame()); }
 
-// The preview's file closed and its clip given back: the slot is empty.
+// A streamset over `size` bytes of `clip`, made from `header`; null when
+// there is no sound device or it cannot be made.
+hxgl::CSoundStreamset* MakeVoiceStreamset(const uint8_t* header, const void* clip, uint32_t size) {
+  hxgl::CSoundDevice* device = hxgl::GetCurrentSoundDevice();
+  if (device == nullptr) return nullptr;
+  hxgl::CByteArrayInputStream input;
+  if (!input.Open(header, kVoiceStreamsetHeaderBytes)) return nullptr;
+  return hxgl::CSoundStreamset::CreateOverMemory(clip, &input, device, size);
+}
+
+// A stream still reads the streamset's clip.
+bool StreamsetInUse(hxgl::CSoundStreamset* streamset) {
+  return streamset != nullptr && streamset->GetFile()->IsInUse();
+}
+
+// The preview's streamset dropped and its clip given back: the slot is
+// empty.
 void EmptyPreview(VoicePreview& preview) {
-  preview.file.Close();
+  ReleaseAndClear(&preview.streamset);
   if (preview.buffer != nullptr) GetProgramHeap().heap.Free(preview.buffer);
   preview.buffer = nullptr;
   preview.size = 0;
@@ -79,6 +103,21 @@ void EmptyPreview(VoicePreview& preview) {
 }  // namespace
 
 // ---------------------------------------------------------------- voice ids ---
+
+void FillVoiceStreamsetHeader(uint8_t* header) {
+  StoreLe32(header, hxgl::kStreamsetMagic);
+  StoreLe32(header + 4, hxgl::kStreamsetVersion);
+  StoreLe32(header + 8, kVoiceStreamsetHeaderBytes);
+  StoreLe32(header + 12, kVoiceStreamsetHeaderBytes);
+  // The fifth word (bytes 16..19) is nobody's: the streamset copies it as
+  // it finds it.
+  StoreLe32(header + 20, 1);
+  StoreLe32(header + 24, 0);
+}
+
+hxsl::CHxslStrFile* GetVoiceStreamFile(hxgl::CSoundStreamset* streamset) {
+  return streamset != nullptr ? streamset->GetFile() : nullptr;
+}
 
 bool ResolveVoiceClip(int32_t id, int32_t variant, VoiceClipRef* out) {
   if (id < 0 || id > kVoiceIdLast || variant < 0 || variant > 2) return false;
@@ -127,9 +166,13 @@ void CVoiceManager::Init() {
   hxgl::IMemoryAllocator* allocator = device != nullptr ? device->GetAllocator() : nullptr;
   for (VoiceChannel& channel : channels) {
     if (allocator == nullptr) break;
+    channel.header = static_cast<uint8_t*>(allocator->Alloc(kVoiceStreamsetHeaderBytes, kGameWorkTag));
+    if (channel.header == nullptr) break;
     channel.buffer = static_cast<uint8_t*>(allocator->AllocAligned(kVoiceClipBytes, 16, kGameWorkTag));
     if (channel.buffer == nullptr) break;
-    if (channel.file.OpenMemory(channel.buffer, kVoiceClipBytes) != 0) break;
+    FillVoiceStreamsetHeader(channel.header);
+    channel.streamset = MakeVoiceStreamset(channel.header, channel.buffer, kVoiceClipBytes);
+    if (channel.streamset == nullptr) break;
   }
   pendingFile = kVoiceNoPendingFile;
 }
@@ -157,9 +200,13 @@ void CVoiceManager::Shutdown() {
     if (hxsl::CHxslMemoryStreamManager* player = PlayerManager()) {
       hxsl::MemStreamStop(player, MaskOf(static_cast<int32_t>(&channel - channels)), 0);
     }
-    channel.file.Close();
-    if (channel.buffer != nullptr && device != nullptr) device->GetAllocator()->Free(channel.buffer);
+    ReleaseAndClear(&channel.streamset);
+    if (device != nullptr) {
+      if (channel.buffer != nullptr) device->GetAllocator()->Free(channel.buffer);
+      if (channel.header != nullptr) device->GetAllocator()->Free(channel.header);
+    }
     channel.buffer = nullptr;
+    channel.header = nullptr;
   }
 }
 
@@ -228,10 +275,10 @@ bool CVoiceManager::LoadVoice(int32_t channelIndex, int32_t voiceId, int32_t var
   }
   VoiceChannel& channel = channels[channelIndex];
   // A clip must fit its buffer: the read would run past it otherwise.
-  if (channel.buffer == nullptr || size == 0 || size > kVoiceClipBytes) return false;
+  if (channel.streamset == nullptr || size == 0 || size > kVoiceClipBytes) return false;
   if (IsChannelPlaying(channelIndex)) {
     StopChannel(channelIndex, 0);
-  } else if (channel.file.IsInUse()) {
+  } else if (StreamsetInUse(channel.streamset)) {
     // A clip past its play limit counts as ended but may still sound.
     if (hxsl::CHxslMemoryStreamManager* player = PlayerManager()) hxsl::MemStreamStop(player, MaskOf(channelIndex), 0);
   }
@@ -243,7 +290,7 @@ bool CVoiceManager::LoadVoice(int32_t channelIndex, int32_t voiceId, int32_t var
   pendingCancel = false;
   // The stopped stream reads the buffer until its thread has taken the
   // stop; the update queues the read once it has let go.
-  if (channel.file.IsInUse()) {
+  if (StreamsetInUse(channel.streamset)) {
     clipRead.store(kClipReadWaiting, std::memory_order_release);
   } else if (!QueueClipRead()) {
     pendingFile = kVoiceNoPendingFile;
@@ -373,9 +420,12 @@ void CVoiceManager::StartChannel(int32_t index) {
   hxsl::CHxslMemoryStreamManager* player = PlayerManager();
   // The clip lies at the start of the channel's buffer.
   constexpr uint32_t kClipOffset = 0;
-  if (player != nullptr) {
+  const uint32_t kind = (channel.state & kVoiceAltKind) != 0 ? kVoiceKindCentred : kVoiceKindMetered;
+  hxsl::CHxslStrFile* file = GetVoiceStreamFile(channel.streamset);
+  if (player != nullptr && file != nullptr) {
     if ((channel.state & kVoicePositional) != 0) {
       hxsl::MemStreamPlayRequest3D request;
+      request.flags = kind;
       request.volume = std::clamp(GetSeVolume() * channel.volume * kPositionalLevel, 0.0f, 1.0f);
       request.pitch = channel.extra;
       request.sendLevel = 0.5f;
@@ -384,15 +434,16 @@ void CVoiceManager::StartChannel(int32_t index) {
       request.velocity = channel.velocity;
       request.minDistance = rangeNear;
       request.maxDistance = rangeFar;
-      hxsl::MemStreamPlay3D(&channel.file, player, MaskOf(index), kClipOffset, &request, nullptr);
+      hxsl::MemStreamPlay3D(file, player, MaskOf(index), kClipOffset, &request, nullptr);
     } else {
       hxsl::MemStreamPlayRequest request;
+      request.flags = kind;
       request.volume = std::clamp(volume * channel.volume * kPlainLevel, 0.0f, 1.0f);
       request.pitch = channel.extra;
       request.sendLevel = 0.5f;
       request.routeKind = channel.mode == 0 ? kRoutePlainMode0 : kRouteAlternate;
       request.pan = channel.position.x;
-      hxsl::MemStreamPlay(&channel.file, player, MaskOf(index), kClipOffset, &request, nullptr);
+      hxsl::MemStreamPlay(file, player, MaskOf(index), kClipOffset, &request, nullptr);
     }
   }
   // Without a player nothing sounds; the channel retires at the next
@@ -403,7 +454,7 @@ void CVoiceManager::StartChannel(int32_t index) {
 bool CVoiceManager::SettlePendingLoad() {
   if (pendingFile >= kVoiceNoPendingFile) return true;
   uint32_t read = clipRead.load(std::memory_order_acquire);
-  if (read == kClipReadWaiting && !pendingCancel && !channels[pendingChannel].file.IsInUse()) {
+  if (read == kClipReadWaiting && !pendingCancel && !StreamsetInUse(channels[pendingChannel].streamset)) {
     QueueClipRead();
     read = clipRead.load(std::memory_order_acquire);
   }
@@ -495,7 +546,10 @@ bool CVoiceManager::PreparePreview(int32_t slot, int32_t voiceId, int32_t varian
   if (uint64_t{offset} + size > GetLinkDataFileSize(file)) return false;
   auto* buffer = static_cast<uint8_t*>(LoadLinkDataFile(file, nullptr, offset, size));
   if (buffer == nullptr) return false;
-  if (preview.file.OpenMemory(buffer, size) != 0) {
+  uint8_t header[kVoiceStreamsetHeaderBytes] = {};
+  FillVoiceStreamsetHeader(header);
+  preview.streamset = MakeVoiceStreamset(header, buffer, size);
+  if (preview.streamset == nullptr) {
     GetProgramHeap().heap.Free(buffer);
     return false;
   }
@@ -508,14 +562,15 @@ bool CVoiceManager::PlayPreview(int32_t slot, int32_t channel, float level, floa
   hxsl::CHxslMemoryStreamManager* player = PlayerManager();
   if (slot < 0 || slot >= kVoicePreviewSlots || !ValidChannel(channel) || player == nullptr) return false;
   VoicePreview& preview = previews[slot];
-  if (preview.buffer == nullptr || preview.releasing) return false;
+  if (preview.streamset == nullptr || preview.releasing) return false;
   hxsl::MemStreamPlayRequest request;
+  request.flags = kVoiceKindMetered;
   request.volume = std::clamp(volume * level, 0.0f, 1.0f);
   request.pitch = extra;
   request.sendLevel = 0.0f;
   request.routeKind = kRoutePlainMode0;
   request.pan = 0.0f;
-  if (hxsl::MemStreamPlay(&preview.file, player, MaskOf(channel), 0, &request, nullptr) != hxsl::kHxslOk) {
+  if (hxsl::MemStreamPlay(preview.streamset->GetFile(), player, MaskOf(channel), 0, &request, nullptr) != hxsl::kHxslOk) {
     return false;
   }
   previewOnChannel[channel] = slot;
@@ -553,7 +608,7 @@ void CVoiceManager::ReleasePreview(int32_t slot) {
 
 bool CVoiceManager::SettlePreview(VoicePreview& preview) {
   if (!preview.releasing) return preview.buffer == nullptr;
-  if (preview.file.IsInUse()) return false;
+  if (StreamsetInUse(preview.streamset)) return false;
   EmptyPreview(preview);
   return true;
 }
@@ -675,6 +730,14 @@ void PauseVoicePlayer(bool pause) {
 }
 
 bool HasVoice(int32_t voiceId) { return g_manager != nullptr && g_manager->HasVoiceData(voiceId, 0); }
+
+float GetOfficerVoiceParam(int32_t officer, bool flag) {
+  // Officers below 850 are the game's own: their lines play unchanged.
+  constexpr int32_t kFirstEditOfficer = 850;
+  if (g_manager == nullptr || officer < kFirstEditOfficer) return 0.0f;
+  const auto value = GetSoundManagersServices().editOfficerVoiceValue;
+  return value != nullptr ? value(officer - kFirstEditOfficer, flag) : 0.0f;
+}
 
 uint32_t GetVoiceChannelState(int32_t channel) {
   return g_manager != nullptr && ValidChannel(channel) ? g_manager->channels[channel].state : 0;

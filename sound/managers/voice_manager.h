@@ -25,6 +25,10 @@
 #include "sound/hxsl/hxsl_3d_panner.h"
 #include "sound/hxsl/hxsl_str_file.h"
 
+namespace hxgl {
+class CSoundStreamset;
+}  // namespace hxgl
+
 inline constexpr int32_t kVoicePackCount = 40;
 inline constexpr int32_t kVoicePackFirstFile = 73630;
 inline constexpr uint32_t kVoicePackFirstItem = 6649;
@@ -78,12 +82,20 @@ inline constexpr uint32_t kVoicePauseRequested = 1u << 6;
 inline constexpr uint32_t kVoiceResumeRequested = 1u << 7;
 inline constexpr uint32_t kVoiceParametersSet = 1u << 9;
 
+// The in-memory container header a clip's streamset is made from: "_L1G",
+// "0000", total and header size 28, a fifth word left unwritten, one
+// stream, at byte 0 of the clip.
+inline constexpr uint32_t kVoiceStreamsetHeaderBytes = 28;
+void FillVoiceStreamsetHeader(uint8_t* header);
+
 struct VoiceChannel {
   uint8_t* buffer = nullptr;  // kVoiceClipBytes, from the sound device
   int32_t dataSize = static_cast<int32_t>(kVoiceClipBytes);
-  // The library's memory file over the whole buffer; the stream reads its
-  // own length from the clip's header.
-  hxsl::CHxslStrFile file;
+  // kVoiceStreamsetHeaderBytes, from the sound device.
+  uint8_t* header = nullptr;
+  // The streamset over the whole buffer (its stream file a memory file);
+  // the stream reads its own length from the clip's header.
+  hxgl::CSoundStreamset* streamset = nullptr;
   int32_t voiceId = -1;
   float volume = 1.0f;
   float extra = 0.0f;  // pitch in octaves
@@ -101,8 +113,8 @@ inline constexpr int32_t kVoiceNoPreview = 3;
 struct VoicePreview {
   uint8_t* buffer = nullptr;  // the clip, on the program heap
   uint32_t size = 0;
-  // The library's memory file over the clip.
-  hxsl::CHxslStrFile file;
+  // The streamset over the clip.
+  hxgl::CSoundStreamset* streamset = nullptr;
   // Released while a stopped stream still read the clip: the clip goes
   // once the stream has let go of it.
   bool releasing = false;
@@ -261,5 +273,13 @@ void SetVoiceChannelPosition(int32_t channel, const hxsl::Vec4& position);
 // Pauses or resumes both channels' streams, leaving their states alone.
 void PauseVoicePlayer(bool pause);
 bool HasVoice(int32_t voiceId);
+// The value an officer's sound effects carry as their extra1 (the pitch of
+// an edit officer's lines): for officer 850 and above the edit officer's
+// voice value (`flag` moves it toward zero outside the middle band), 0.0
+// for the others, without the edit-officer table, or without a manager.
+float GetOfficerVoiceParam(int32_t officer, bool flag);
+// The stream file of a streamset, which the voice player's streams read;
+// null without one.
+hxsl::CHxslStrFile* GetVoiceStreamFile(hxgl::CSoundStreamset* streamset);
 // The channel's state word (0 without a manager or channel).
 uint32_t GetVoiceChannelState(int32_t channel);

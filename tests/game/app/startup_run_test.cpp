@@ -517,6 +517,8 @@ std::vector<ServiceMember> ServiceMembers(const GameSystem& system) {
       {"sound.gameModeFlags", Differs(sound.gameModeFlags, soundNone.gameModeFlags), nullptr},
       {"sound.setDlcProgress", Differs(sound.setDlcProgress, soundNone.setDlcProgress), nullptr},
       {"sound.markBgmHeard", Differs(sound.markBgmHeard, soundNone.markBgmHeard), nullptr},
+      {"sound.editOfficerVoiceValue", Differs(sound.editOfficerVoiceValue, soundNone.editOfficerVoiceValue),
+       nullptr},
       {"sound.battle.stageNumber", Differs(sound.battle.stageNumber, soundNone.battle.stageNumber), nullptr},
       {"sound.battle.inBattle", Differs(sound.battle.inBattle, soundNone.battle.inBattle), nullptr},
       {"sound.battle.cameraSlot", Differs(sound.battle.cameraSlot, soundNone.battle.cameraSlot), nullptr},

@@ -143,4 +143,40 @@ TEST_F(VoiceManagerTest, ReadingStopsAtTheFirstBadPack) {
   EXPECT_EQ(manager->GetPackTable(3), nullptr);
 }
 
+// Officer sound effects of an edit officer carry its voice value; the
+// game's own officers (below 850) carry 0.0.
+TEST_F(VoiceManagerTest, OfficerVoiceParamAsksForEditOfficersOnly) {
+  struct Asked {
+    int32_t index = -1;
+    bool shift = false;
+  };
+  static Asked asked;
+  soundServices_->editOfficerVoiceValue = [](int32_t index, bool shift) {
+    asked = {index, shift};
+    return 0.5f + static_cast<float>(index);
+  };
+  struct Case {
+    int32_t officer;
+    bool flag;
+    float value;
+    int32_t askedIndex;  // -1: the table is not asked
+  };
+  const Case cases[] = {{849, false, 0.0f, -1}, {0, true, 0.0f, -1}, {-5, false, 0.0f, -1},
+                        {850, false, 0.5f, 0},  {850, true, 0.5f, 0}, {2102, true, 1252.5f, 1252}};
+  for (const Case& c : cases) {
+    asked = {};
+    EXPECT_FLOAT_EQ(GetOfficerVoiceParam(c.officer, c.flag), c.value) << c.officer;
+    EXPECT_EQ(asked.index, c.askedIndex) << c.officer;
+    if (c.askedIndex >= 0) {
+      EXPECT_EQ(asked.shift, c.flag) << c.officer;
+    }
+  }
+  // Without the table's owner, and without a voice manager: 0.0.
+  soundServices_->editOfficerVoiceValue = nullptr;
+  EXPECT_FLOAT_EQ(GetOfficerVoiceParam(900, false), 0.0f);
+  soundServices_->editOfficerVoiceValue = [](int32_t, bool) { return 1.0f; };
+  DestroyVoiceManager();
+  EXPECT_FLOAT_EQ(GetOfficerVoiceParam(900, false), 0.0f);
+}
+
 }  // namespace

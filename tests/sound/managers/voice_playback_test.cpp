@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/files/le_bytes.h"
 #include "game/data/archive/back_readers.h"
 #include "sound/front_end/sound_in_memory_stream_player.h"
+#include "sound/front_end/sound_streamset.h"
 #include "sound/hxsl/hxsl_device_core.h"
 #include "sound/hxsl/hxsl_memory_stream_manager.h"
 #include "sound/managers/sound_manager.h"
@@ -88,6 +90,25 @@ class VoicePlaybackTest : public SoundDeviceFixture {
   CVoiceManager* manager_ = nullptr;
 };
 
+// Each channel plays its buffer through a streamset made from the
+// channel's own 28-byte container header: one stream, at byte 0.
+TEST_F(VoicePlaybackTest, ChannelsPlayThroughAStreamsetOverTheirBuffer) {
+  for (const VoiceChannel& channel : manager_->channels) {
+    ASSERT_NE(channel.header, nullptr);
+    ASSERT_NE(channel.streamset, nullptr);
+    EXPECT_EQ(std::memcmp(channel.header, "_L1G0000", 8), 0);
+    EXPECT_EQ(LoadLe32(channel.header + 8), 28u);
+    EXPECT_EQ(LoadLe32(channel.header + 12), 28u);
+    EXPECT_EQ(LoadLe32(channel.header + 20), 1u);
+    EXPECT_EQ(LoadLe32(channel.header + 24), 0u);
+    EXPECT_EQ(channel.streamset->GetContentSize(), 28u) << "the header alone is copied";
+    EXPECT_EQ(channel.streamset->GetStreamCount(), 1u);
+    EXPECT_EQ(channel.streamset->GetStreamOffset(0), 0u);
+    EXPECT_TRUE(channel.streamset->GetFile()->IsMemory());
+    EXPECT_FALSE(channel.streamset->GetFile()->IsInUse());
+  }
+}
+
 TEST_F(VoicePlaybackTest, AVoiceLoadsOnTheReaderAndStartsAtTheNextUpdate) {
   ASSERT_NE(manager_->GetVoiceTable(0), nullptr);
   EXPECT_EQ(manager_->GetVoiceTable(2), nullptr) << "reading stopped at the first missing file";
@@ -102,7 +123,8 @@ TEST_F(VoicePlaybackTest, AVoiceLoadsOnTheReaderAndStartsAtTheNextUpdate) {
   EXPECT_EQ(manager_->channels[0].dataSize, static_cast<int32_t>(Clip(9600).size()));
   EXPECT_EQ(std::memcmp(manager_->channels[0].buffer, Clip(9600).data(), Clip(9600).size()), 0)
       << "the clip is in the channel's buffer";
-  EXPECT_EQ(Entry(0).file, &manager_->channels[0].file);
+  EXPECT_EQ(Entry(0).file, GetVoiceStreamFile(manager_->channels[0].streamset));
+  EXPECT_EQ(Entry(0).request.flags, 6u) << "a plain channel plays metered and centred";
 
   // The voice volume scales a plain channel: option volume x 0.596.
   SetVoiceVolume(0.5f);
@@ -154,6 +176,7 @@ TEST_F(VoicePlaybackTest, APositionalVoicePlaysOnChannelOneAtItsPlace) {
   FinishLoadAndUpdate();
   ASSERT_TRUE(IsVoicePositionalPlaying(1));
   EXPECT_TRUE(Entry(1).is3D);
+  EXPECT_EQ(Entry(1).request.flags, 4u) << "a positional channel plays metered only";
   EXPECT_FLOAT_EQ(Entry(1).emitter.position.z, 20.0f);
   EXPECT_FLOAT_EQ(Entry(1).emitter.minDistance, 400.0f);
   SetVoiceChannelPosition(1, {5.0f, 0.0f, 5.0f, 1.0f});
@@ -302,14 +325,14 @@ TEST_F(VoicePlaybackTest, TheNextClipWaitsForTheStreamToLetGoOfTheBuffer) {
   hxsl::ProcessFrame(device_->GetCore(), 0);
   capture_.RenderQuanta(2);
   ASSERT_TRUE(PlayVoice(0, 0, 0, 1.0f, 0.0f, 0.0f, 0));
-  ASSERT_TRUE(manager_->channels[0].file.IsInUse()) << "the stopped stream has not taken its stop yet";
+  ASSERT_TRUE(GetVoiceStreamFile(manager_->channels[0].streamset)->IsInUse()) << "the stopped stream has not taken its stop yet";
   EXPECT_EQ(GetBackReadResult(0, &LoadVoiceClipJob), kBackReadFree) << "no read into a buffer in use";
   bool readWhileInUse = false;
   ASSERT_TRUE(WaitFor([this, &readWhileInUse] {
     hxsl::ProcessFrame(device_->GetCore(), 0);
     capture_.RenderQuanta(1);
     PollBackReaders();
-    if (GetBackReadResult(0, &LoadVoiceClipJob) != kBackReadFree && manager_->channels[0].file.IsInUse()) {
+    if (GetBackReadResult(0, &LoadVoiceClipJob) != kBackReadFree && GetVoiceStreamFile(manager_->channels[0].streamset)->IsInUse()) {
       readWhileInUse = true;
     }
     manager_->Update();
@@ -330,7 +353,7 @@ TEST_F(VoicePlaybackTest, TearDownWhileAStoppedStreamStillHoldsItsClip) {
   hxsl::ProcessFrame(device_->GetCore(), 0);
   capture_.RenderQuanta(2);
   StopVoice(0, 0);
-  ASSERT_TRUE(manager_->channels[0].file.IsInUse());
+  ASSERT_TRUE(GetVoiceStreamFile(manager_->channels[0].streamset)->IsInUse());
   ShutdownBackReaders();
   ReleaseSoundManagers();
   EXPECT_EQ(GetVoiceManager(), nullptr);
@@ -397,7 +420,8 @@ TEST_F(VoicePreviewTest, APreparedClipPlaysOnTheChosenChannelAndStops) {
   SetVoiceVolume(0.5f);
   ASSERT_TRUE(manager_->PlayPreview(0, 1, 0.5f, 0.25f));
   EXPECT_EQ(manager_->previewPlaying, 0);
-  EXPECT_EQ(Entry(1).file, &manager_->previews[0].file);
+  EXPECT_EQ(Entry(1).file, GetVoiceStreamFile(manager_->previews[0].streamset));
+  EXPECT_EQ(Entry(1).request.flags, 4u) << "a preview plays metered";
   EXPECT_FLOAT_EQ(Entry(1).request.volume, 0.25f) << "the voice volume x the preview's";
   EXPECT_FALSE(manager_->PlayPreview(2, 0, 1.0f, 0.0f)) << "nothing prepared";
   EXPECT_FALSE(manager_->PlayPreview(0, 2, 1.0f, 0.0f)) << "no third channel";
@@ -431,7 +455,7 @@ TEST_F(VoicePreviewTest, AReleasedClipWaitsForItsStreamToLetGo) {
   ASSERT_TRUE(manager_->PlayPreview(1, 1, 1.0f, 0.0f));
   hxsl::ProcessFrame(device_->GetCore(), 0);
   capture_.RenderQuanta(2);
-  ASSERT_TRUE(manager_->previews[0].file.IsInUse());
+  ASSERT_TRUE(GetVoiceStreamFile(manager_->previews[0].streamset)->IsInUse());
   ASSERT_EQ(manager_->previewPlaying, 1);
 
   manager_->ReleasePreview(0);
@@ -446,7 +470,7 @@ TEST_F(VoicePreviewTest, AReleasedClipWaitsForItsStreamToLetGo) {
     manager_->Update();
     return manager_->previews[0].buffer == nullptr;
   }));
-  EXPECT_EQ(Entry(1).file, &manager_->previews[1].file);
+  EXPECT_EQ(Entry(1).file, GetVoiceStreamFile(manager_->previews[1].streamset));
   ASSERT_TRUE(manager_->PreparePreview(0, 1, 0));
   EXPECT_TRUE(Holds(0, Clip(9600)));
   // The layer goes down with a preview still sounding.

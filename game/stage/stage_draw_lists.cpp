@@ -6,7 +6,6 @@
 #include "engine/core/memory/i_memory_allocator.h"
 #include "game/render/frame/render_queue.h"
 #include "game/stage/stage_object_set.h"
-#include "game/stage/stage_object_submit.h"
 #include "game/stage/stage_services.h"
 
 namespace {
@@ -141,19 +140,6 @@ void CloseStageObjectDrawLists(StageObjectSet* set, int32_t view) {
   if (lists == nullptr || !ValidView(view)) return;
   CloseLists(lists, view);
   GetStageServices().endModelSetFrame();
-}
-
-bool SubmitStageObjectSet(int32_t view, StageObjectSet* set) {
-  if (!OpenStageObjectDrawLists(set, view)) return false;
-  StageObjectDrawLists* lists = set->drawLists;
-  const float bias = GetStageDrawBias();
-  const bool fade = lists->fadeFlag[view] != 0;
-  for (int32_t n = 0; n < set->groupCount && set->groups != nullptr && lists->frameItems < kStageDrawItemLimit; ++n) {
-    SubmitStageObject(set, &set->groups[n], view, bias, fade);
-  }
-  SubmitTimedSlotObjects(set, view);
-  CloseStageObjectDrawLists(set, view);
-  return true;
 }
 
 void SubmitStageDisplayLists(StageObjectSet* set, int32_t view) {

@@ -89,13 +89,6 @@ bool OpenStageObjectDrawLists(StageObjectSet* set, int32_t view);
 // back; then the model set's frame is ended.
 void CloseStageObjectDrawLists(StageObjectSet* set, int32_t view);
 
-// One view's submission of every object of the set: the lists opened
-// (false ends here), each object submitted (SubmitStageObject, with the
-// drawing bias and the view's fade flag) while the frame has fewer than
-// 1,024 items, then the timed objects (SubmitTimedSlotObjects), the lists
-// closed. False when nothing could be opened.
-bool SubmitStageObjectSet(int32_t view, StageObjectSet* set);
-
 // The render queue's display-list slots the stage's lists of a view are
 // handed to: the three object lists in order, then the cloth list
 // (game/stage/draw/stage_draw_passes.h draws them from there).

@@ -257,24 +257,52 @@ uint8_t ClassifyObjectVisibility(const StageObjectSet* set, StageObjectEntry* pa
 
 // ---------------------------------------------------------------- the passes
 
-bool SubmitStageObjectsForView(int32_t view, StageObjectSet* set) {
-  StageObjectDrawLists* lists = ListsOf(set);
-  if (lists == nullptr || !ValidView(view)) return false;
+namespace {
+
+// A view's frame of the lists around one walk over groups: the lists
+// opened (false ends here), each group `walk` hands over submitted with the
+// drawing bias and the view's fade flag while the frame has fewer than
+// 1,024 items, then the timed objects, the lists closed. `walk` calls its
+// argument with each group index in turn and stops when it answers false.
+template <typename Walk>
+bool SubmitGroupsInListFrame(StageObjectSet* set, int32_t view, Walk walk) {
   if (!OpenStageObjectDrawLists(set, view)) return false;
+  StageObjectDrawLists* lists = set->drawLists;
   const float bias = GetStageDrawBias();
   const bool fade = lists->fadeFlag[view] != 0;
-  const StageVisibleChain& chain = lists->visible[view];
-  // A damaged link (outside the set, or a loop longer than the set) ends
-  // the walk rather than running past the groups.
-  int32_t steps = 0;
-  for (int32_t n = chain.head; n >= 0 && n < set->groupCount && n < chain.capacity && steps <= set->groupCount;
-       n = chain.next[n], ++steps) {
-    if (lists->frameItems >= kStageDrawItemLimit) break;
+  walk([&](int32_t n) {
+    if (lists->frameItems >= kStageDrawItemLimit) return false;
     SubmitStageObject(set, &set->groups[n], view, bias, fade);
-  }
+    return true;
+  });
   SubmitTimedSlotObjects(set, view);
   CloseStageObjectDrawLists(set, view);
   return true;
+}
+
+}  // namespace
+
+bool SubmitStageObjectsForView(int32_t view, StageObjectSet* set) {
+  StageObjectDrawLists* lists = ListsOf(set);
+  if (lists == nullptr || !ValidView(view)) return false;
+  return SubmitGroupsInListFrame(set, view, [set, lists, view](auto submit) {
+    const StageVisibleChain& chain = lists->visible[view];
+    // A damaged link (outside the set, or a loop longer than the set) ends
+    // the walk rather than running past the groups.
+    int32_t steps = 0;
+    for (int32_t n = chain.head; n >= 0 && n < set->groupCount && n < chain.capacity && steps <= set->groupCount;
+         n = chain.next[n], ++steps) {
+      if (!submit(n)) break;
+    }
+  });
+}
+
+bool SubmitStageObjectSet(int32_t view, StageObjectSet* set) {
+  return SubmitGroupsInListFrame(set, view, [set](auto submit) {
+    for (int32_t n = 0; n < set->groupCount && set->groups != nullptr; ++n) {
+      if (!submit(n)) break;
+    }
+  });
 }
 
 void SubmitStageObject(StageObjectSet* set, StageObjectGroup* group, int32_t view, float bias, bool fade) {

@@ -164,9 +164,12 @@ uint8_t ClassifyObjectVisibility(const StageObjectSet* set, StageObjectEntry* pa
 // open stops the pass); each object of the view's visible chain is
 // submitted (SubmitStageObject with the drawing bias and the view's fade
 // flag) while the frame has fewer than 1,024 items, then the timed objects
-// (SubmitTimedSlotObjects); then the lists are sorted and closed. False when nothing could be opened. The pass over
-// every object of the set is SubmitStageObjectSet (stage_draw_lists.h).
+// (SubmitTimedSlotObjects); then the lists are sorted and closed. False
+// when nothing could be opened.
 bool SubmitStageObjectsForView(int32_t view, StageObjectSet* set);
+// The same over every object of the set, in index order, whether or not
+// the view's chain holds it.
+bool SubmitStageObjectSet(int32_t view, StageObjectSet* set);
 // An object outside its drawing range (IsStageObjectBeyondDrawRange; not
 // on a preview screen) or outside the view's frustum is skipped; otherwise
 // each of its parts is submitted.

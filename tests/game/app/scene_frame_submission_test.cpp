@@ -23,13 +23,17 @@
 #include "game/render/frame/render_queue.h"
 #include "game/render/light/light_manager.h"
 #include "game/render/manager/render_mgr.h"
+#include "game/stage/stage_draw_lists.h"
 #include "game/stage/stage_lighting.h"
+#include "game/stage/stage_object_set.h"
 #include "game/stage/stage_root.h"
+#include "game/stage/stage_services.h"
 #include "game/stage/stage_settings.h"
 #include "tests/engine/core/memory/system_fixture.h"
 #include "tests/game/app/frame_world.h"
 #include "tests/game/app/quiet_stage.h"
 #include "tests/support/scoped_services.h"
+#include "tests/support/test_allocator.h"
 
 namespace {
 
@@ -229,6 +233,49 @@ TEST_F(SceneFrameSubmissionTest, TheCameraSlotsChooseTheViewsSubmitted) {
     EXPECT_EQ(viewports.views[0].height, c.height0);
     EXPECT_EQ(viewports.views[1].height, c.height1);
   }
+}
+
+// Each shown view's sorted stage object lists reach the block in the
+// queue's stage slots (near, far, instanced, cloth), so the stage's draw
+// passes find this step's objects there.
+TEST_F(SceneFrameSubmissionTest, EachShownViewsStageListsReachTheBlocksStageSlots) {
+  ScopedServices<&GetStageServices, &InstallStageServices> stage;
+  stage->beginModelSetFrame = [](int32_t, uint32_t) { return true; };
+  stage->endModelSetFrame = [] {};
+  TestAllocator allocator;
+  StageObjectSet set;
+  set.allocator = &allocator;
+  InitStageObjectSetDistances(&set);
+  for (int32_t& size : set.listSizes) size = 4;
+  ASSERT_TRUE(CreateStageObjectDrawLists(&set));
+  InstallPreviewStageObjectSet(&set);
+  const uint32_t w = Open();
+  static const PrimMesh kMesh{0, 0, 0, 0, nullptr};
+  // View 0: one part in the far list; view 1: one in the cloth list.
+  const auto addOne = [](CStageCoordinatorBase* list) {
+    PrimSetNode* node = list->TakeNode();
+    ASSERT_NE(node, nullptr);
+    node->meshes = &kMesh;
+    node->meshCount = 1;
+    node->opaqueCount = 1;
+    ASSERT_TRUE(list->AddNode(node, 0));
+  };
+  for (int32_t view = 0; view < 2; ++view) {
+    ASSERT_TRUE(OpenStageObjectDrawLists(&set, view));
+    addOne(view == 0 ? static_cast<CStageCoordinatorBase*>(&set.drawLists->lists[0][kStageListFar])
+                     : &set.drawLists->cloth[1]);
+    CloseStageObjectDrawLists(&set, view);
+  }
+  SubmitSceneFrameFor(scene_.get());
+  const uint32_t expected[2][4] = {{0, 1, 0, 0}, {0, 0, 0, 1}};
+  for (uint32_t view = 0; view < 2; ++view) {
+    for (uint32_t k = 0; k < 4; ++k) {
+      const uint32_t slot = k < 3 ? kStageListQueueSlots[k] : kStageClothQueueSlot;
+      EXPECT_EQ(queue_->GetDisplayList(view, slot)->opaqueCount[w], expected[view][k]) << view << " " << slot;
+    }
+  }
+  InstallPreviewStageObjectSet(nullptr);
+  ReleaseStageObjectSetLists(&set);
 }
 
 TEST_F(SceneFrameSubmissionTest, WithoutTheCameraSlotsOnlyTheCopiesAndTheClearRecordArePublished) {

@@ -10,6 +10,7 @@
 
 #include "game/render/frame/render_queue.h"
 #include "game/stage/stage_draw_lists.h"
+#include "game/stage/stage_object_submit.h"
 #include "game/stage/stage_object_set.h"
 #include "game/stage/stage_services.h"
 #include "tests/game/render/frame/render_queue_fixture.h"

@@ -218,8 +218,6 @@ TEST_F(StageAreaIndexTest, TheHeightWalkReadsOnlyTheHeightListAndSurvivesABroken
   EXPECT_FALSE(GetGridObjectHeight(&p, nullptr, &height));
 }
 
-// A part tilted about x (a lowered ramp, a rocking hull) has corners off
-// the box's diagonal that reach farthest up and down.
 // A group used and then reinitialised is back at rest in every field its
 // users read: placement and box at the origin, unit scale, identity
 // matrix, no parts, definitions or gimmick, no battle number, class 5.
@@ -264,6 +262,8 @@ TEST(StageObjectInitialState, AUsedGroupIsBackAtRestAfterItsInitialiser) {
   EXPECT_EQ(group.horizontalDiagonal, 0.0f);
 }
 
+// A part tilted about x (a lowered ramp, a rocking hull) has corners off
+// the box's diagonal that reach farthest up and down.
 TEST(StageObjectBounds, ATiltedPartIsBoundedByEveryCorner) {
   StageObjectEntry part;
   part.localMin = S_VECTOR4{-10.0f, -10.0f, -10.0f, 1.0f};

@@ -781,7 +781,13 @@ bool SummonArmyEffect(StratagemBoard* board, int32_t index, int32_t entry) {
   summon.point = p;
   services.storeSummonRecord(summon);
 
-  // The summoned army joins its side's special armies once.
+  // The summoned army joins its side's special armies once. A slot taken
+  // over while its last summon still fights (its lifetime over) may have
+  // been the other side's: the army leaves that side's list, or both sides
+  // would count it as their own.
+  for (int32_t s = 0; s < kBattleDataSides; ++s) {
+    if (s != c.record->side) c.block->sides[s].specialArmies.Remove(army);
+  }
   BattleByteList<kSideSpecialListCapacity>& list = c.block->sides[c.record->side].specialArmies;
   if (!list.Contains(army)) list.Add(army);
   c.record->battleObject = kFirstSummonedArmy + index;

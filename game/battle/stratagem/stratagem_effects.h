@@ -103,7 +103,8 @@ bool SeizeBaseTurnEffect(StratagemBoard* board, int32_t record, int32_t entry);
 // casting side, from the template of parameter 1: its groups' units
 // released, deployed at the record's point facing the caster's heading,
 // flagged as a special-list army, its summon record stored (lifetime battle
-// parameter 21 in seconds) and listed among the side's special armies;
+// parameter 21 in seconds) and listed among the side's special armies (and
+// taken off the other side's, for a slot whose last summon fought there);
 // the record's target record becomes 242 + the record index. Nothing
 // without a free slot or a template.
 bool SummonArmyEffect(StratagemBoard* board, int32_t record, int32_t entry);

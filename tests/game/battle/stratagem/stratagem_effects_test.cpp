@@ -18,6 +18,7 @@
 #include "game/battle/sim/unit_runtime_record.h"
 #include "game/battle/stratagem/stratagem_activation.h"
 #include "game/battle/stratagem/stratagem_board.h"
+#include "game/battle/stratagem/stratagem_conditions.h"
 #include "game/battle/stratagem/stratagem_effects.h"
 #include "game/battle/stratagem/stratagem_runner.h"
 #include "game/battle/stratagem/stratagem_services.h"
@@ -1630,6 +1631,68 @@ TEST_F(StratagemEffectsTest, SummonsFillThePoolAndTakeASlotBackOnlyOnceItsSummon
   EXPECT_EQ(summonAt(699), 3);
   EXPECT_EQ(summonAt(700), 0);
   EXPECT_EQ(data_->summons.records[0].summonTick, 700u);
+}
+
+// A slot whose summon's lifetime is over while its army still fights is
+// taken by the next summon of either side. Summoned for the other side,
+// the army leaves the special list of the side it fought for: left on
+// both, it would be counted for both sides, and the side it left would
+// see its former enemy's summon as its own (and the new side's armies
+// would see their own summon as an enemy).
+TEST_F(StratagemEffectsTest, ASlotTakenOverByTheOtherSideMovesItsArmyBetweenTheSpecialLists) {
+  services_->allocSummonSlot = [] { return AllocSummonSlot(GetBattleDataBlock(), GetModeFrameCounter()); };
+  services_->storeSummonRecord = [](const StratagemSummonRecord& summon) {
+    const BattleSummonRecord record{summon.side, summon.value, summon.slot, summon.army, summon.lifetimeTicks, 0,
+                                    {summon.point.x, summon.point.y, summon.point.z, summon.point.w}};
+    StoreSummonRecord(GetBattleDataBlock(), record, GetModeFrameCounter());
+  };
+  services_->summonTemplate = [](int32_t, BattleOrderEntry* out) {
+    *out = BattleOrderEntry{};
+    out->side = 0;
+    *OrderEntryWordAt(out, kOrderWordFirstGroup + 2) = -1;  // one group
+    return true;
+  };
+  ai_->tuningParameter = [](int32_t entry, int32_t* out) {
+    *out = entry == 21 ? 10000 : 0;  // a lifetime of 10 s
+    return entry == 21;
+  };
+  constexpr int32_t kId = 9;
+  Row(kId, 4, 0);
+  Row(kId, 66, 1000);  // the range of the trigger conditions
+  Effect(kId, 0, 37, 2);
+  FieldArmy(2, 0, 1000.0f, 1000.0f);
+  FieldArmy(5, 1, 20000.0f, 40000.0f);
+  const int32_t army = kFirstSummonedArmy;
+  const auto listed = [&](int32_t side) {
+    const BattleByteList<kSideSpecialListCapacity>& list = data_->sides[side].specialArmies;
+    return std::count(list.entries, list.entries + list.Size(), static_cast<uint8_t>(army));
+  };
+  // Each summon at (20500, 40500), by caster `caster` of `side`, at `now`.
+  const auto summonFor = [&](int32_t caster, int32_t side, uint32_t now) {
+    SetNow(now);
+    data_->freeGroups.count = 10;
+    Cast(kId, caster, side, 20500.0f, 40500.0f);
+    Run(37);
+  };
+
+  summonFor(2, 0, 100);
+  ASSERT_EQ(data_->armies[army].side, 0);
+  EXPECT_EQ(listed(0), 1);
+  EXPECT_EQ(listed(1), 0);
+  // Side 0's summon outlives its slot; side 1 takes the slot over.
+  summonFor(5, 1, 700);
+  ASSERT_EQ(data_->summons.records[0].summonTick, 700u);
+  ASSERT_EQ(data_->armies[army].side, 1);
+  EXPECT_EQ(data_->armies[army].flags & 0x7u, 0u);
+  EXPECT_EQ(listed(0), 0);
+  EXPECT_EQ(listed(1), 1);
+  // Side 1's army beside it has no enemy summon within the range.
+  EXPECT_FALSE(EnemyPointInRange(5, kId));
+  // And back again.
+  summonFor(2, 0, 1300);
+  ASSERT_EQ(data_->armies[army].side, 0);
+  EXPECT_EQ(listed(0), 1);
+  EXPECT_EQ(listed(1), 0);
 }
 
 }  // namespace

@@ -171,7 +171,13 @@ void DrawEventExplain(CUiFreeEventExplainWin* window, int32_t scenario, float x,
   SetupSheetSprite152(&window->frame, {x, y}, {kPanelWidth, kPanelHeight});
   PushDrawEntry(&window->frame, &window->frame + 1, kLayer);
   if (IsContentEvent(scenario)) {
-    DrawEventPicture(&window->picture, scenario, x + kPictureInset, y + kPictureInset);
+    // A content battle the list would not offer (content not registered,
+    // never played) may have no picture file: nothing is asked for then.
+    if (UiFilteringFunc::Free::IsFreeEventBattle(scenario, 0)) {
+      DrawEventPicture(&window->picture, scenario, x + kPictureInset, y + kPictureInset);
+    } else {
+      window->picture.SetHidden(true);
+    }
   } else {
     SetSheetPicture(&window->picture, GetEventPictureIndex(scenario), x + kPictureInset, y + kPictureInset);
   }

@@ -125,7 +125,8 @@ class CUiFreeEventExplainWin : public CDominyWindowBase {
 
 // A 520 x 342 panel at (x, y); at an inset of 20 the battle's picture (the
 // picture sheet's for ids below 120, the archive picture asked for in
-// texture slot 14 and shown once it is there for 120..255); at (40, 270)
+// texture slot 14 and shown once it is there for the 120..255 the event
+// list would offer; none is asked for another); at (40, 270)
 // the explanation, wrapped at 440 with a line gap of 6. Nothing for an id
 // outside 0..255.
 void DrawEventExplain(CUiFreeEventExplainWin* window, int32_t scenario, float x, float y);

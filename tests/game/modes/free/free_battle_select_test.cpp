@@ -13,6 +13,8 @@
 #include "game/data/state/game_progress_data.h"
 #include "game/data/state/stage_info_record.h"
 #include "game/modes/free/free_request_battle_select.h"
+#include "game/ui/resource_slots.h"
+#include "game/ui/texture_slots.h"
 #include "tests/game/data/state/state_rules_fixture.h"
 #include "tests/game/data/tables/text_table_fixture.h"
 #include "tests/game/modes/free/held_content.h"
@@ -71,6 +73,42 @@ TEST_F(FreeBattleSelectTest, OnlyPlayedBattlesWithTheirStageOrContentAreOffered)
   Build(&requests, &calls);
   EXPECT_EQ(Listed(&events), (std::vector<int32_t>{12, 130}));
   EXPECT_EQ(Listed(&requests), (std::vector<int32_t>{40, 81}));
+}
+
+TEST_F(FreeBattleSelectTest, AnEventBattleNeedsItsOwnBitAndAStageInRange) {
+  Play({11, 20, 21, 22, 39});
+  struct Case {
+    int32_t id;
+    int16_t stage;
+    bool offered;
+  } cases[] = {
+      {10, 5, false},    // its bit is clear
+      {11, 0, true},     {20, 179, true},   // both ends of the stage range
+      {21, -1, false},   {22, 180, false},  // negative, and the "no stage" mark
+      {39, 100, true},
+  };
+  for (const Case& c : cases) GetStageInfoRecord(GetStageInfoTable(), c.id)->value2 = c.stage;
+  for (const Case& c : cases) EXPECT_EQ(IsFreeEventBattle(c.id, 0), c.offered) << c.id;
+}
+
+// A content battle's picture is asked for only while the list would offer
+// the battle: an unregistered content's picture file may not exist.
+TEST_F(FreeBattleSelectTest, TheExplanationAsksForAContentPictureOnlyForAnOfferedBattle) {
+  ASSERT_TRUE(CreateTextureSlotTableObject());
+  HeldContentItems held({kFreeEventContentItemBase + 130});
+  ASSERT_TRUE(held.Held(1));
+  Play({130, 131});
+  CUiFreeEventExplainWin window;
+  struct Case {
+    int32_t id;
+    bool asked;
+  } cases[] = {{131, false}, {132, false}, {130, true}};  // 131: content absent; 132: not played
+  for (const Case& c : cases) {
+    DrawEventExplain(&window, c.id, 0.0f, 0.0f);
+    EXPECT_EQ(IsResourceSlotHolding(kFreeMenuPictureSlot, kFreeEventPictureFileBase + c.id), c.asked) << c.id;
+    EXPECT_TRUE(window.picture.IsHidden()) << "nothing is loaded yet: " << c.id;
+  }
+  FreeTextureSlotTableObject();
 }
 
 TEST_F(FreeBattleSelectTest, WithNothingPlayedBothListsAreEmptyAndDecideIsRefused) {

@@ -94,6 +94,8 @@ TEST_F(TradeRulesTest, ListPredicates) {
   EXPECT_FALSE(UiFilteringFunc::IsMatchWeaponType(12, 3));
   EXPECT_TRUE(UiFilteringFunc::IsNotPossessWeapon(10, 0));
   EXPECT_FALSE(UiFilteringFunc::IsNotPossessWeapon(12, 0));
+  EXPECT_FALSE(UiFilteringFunc::IsNotPossessWeapon(-1, 0)) << "no weapon below 0";
+  EXPECT_FALSE(UiFilteringFunc::IsNotPossessWeapon(kTradeWeaponCount, 0)) << "nor past the last";
   EXPECT_FALSE(UiFilteringFunc::IsShopWeaponID(4944, 0));
   EXPECT_TRUE(UiFilteringFunc::IsTradableWeaponType(3, 0));
   EXPECT_FALSE(UiFilteringFunc::IsTradableWeaponType(4, 0));  // its one weapon is owned

@@ -116,6 +116,7 @@ TEST_F(GalleryVoiceTablesTest, BattleListsFollowTheirGroupTables) {
       {0, 0, true},   {1, 0, false}, {2, 0, true},  {0, 1, false},  // wrong tab
       {19, 1, false}, {20, 1, true}, {52, 1, true}, {53, 1, true},  // table 5 not bytes
       {57, 2, true},  {91, 4, true}, {92, 4, false}, {-1, 0, false}, {5, 7, false},
+      {0, -1, false}, {83, 5, false}, {91, 5, false},  // no category -1 or 5
   };
   for (const auto& c : cases) {
     EXPECT_EQ(IsGalleryBattleVoiceListed(&tables, c.item, c.tab), c.listed) << c.item << " tab " << c.tab;
@@ -136,7 +137,7 @@ TEST_F(GalleryVoiceTablesTest, ThreePoliticLinesDependOnTheOfficer) {
     int32_t item, parameter, character;
     bool listed;
   } cases[] = {
-      {0, 0, 0, true},   {5, 0, 0, false},  {78, 0, 0, true},  {79, 0, 0, false}, {0, 1, 0, false},
+      {0, 0, 0, true},   {5, 0, 0, false},  {78, 0, 0, true},  {79, 0, 0, false}, {0, 1, 0, false}, {0, -1, 0, false},
       {33, 0, 0, true},  {59, 0, 0, false}, {60, 0, 0, false},                    // officer 0: column 0 only
       {33, 0, 1, false}, {59, 0, 1, true},  {60, 0, 1, false},                    // officer 1: column 1
       {33, 0, 5, false},                                                          // no row: not listed

@@ -938,10 +938,12 @@ void CDominyScenarioEiyuuSelectWindow::OnTypeEvent(int32_t event) {
     return;
   }
   if (event != kEventCancel) return;
-  // The preview model goes with the set-up.
+  // The preview model goes with the set-up: the viewer is refreshed while
+  // unit 0 still holds the hero, and only then is unit 0 reset and the
+  // gallery officer spawned, the order the character select's cancel uses.
   UpdateLeadActorLinks();
-  (void)ResetActorSpawnParams();
   GetModeServices().refreshViewerModel(GetModelDispMgr());
+  (void)ResetActorSpawnParams();
   Finish(kHeroSetupCancelled);
 }
 

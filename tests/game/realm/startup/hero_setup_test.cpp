@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "engine/core/pad_state_block.h"
+#include "game/actor/core/actor_services.h"
+#include "game/app/mode_services.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/edit_army_record.h"
@@ -625,6 +627,54 @@ TEST_F(HeroSetupTest, TheFirstStepsCancelOutOfTheSetUp) {
   EXPECT_EQ(window_->inputChild, &window_->character);
   window_->character.OnListEvent(kCancel);
   EXPECT_EQ(reports_.results, (std::vector<int32_t>{kHeroSetupCancelled, kHeroSetupCancelled}));
+}
+
+// The type window's cancel refreshes the viewer while unit 0 still holds
+// the hero, then resets unit 0; a decide touches neither.
+TEST_F(HeroSetupTest, CancellingTheTypeRefreshesTheViewerBeforeUnitZeroIsReset) {
+  static std::vector<char> order;
+  order.clear();
+  ScopedServices<&GetModeServices, &InstallModeServices> mode;
+  mode->refreshViewerModel = [](CModelDispMgr*) { order.push_back('v'); };
+  ScopedServices<&GetActorServices, &InstallActorServices> actors;
+  actors->resetGalleryUnit = [](int32_t) { order.push_back('u'); };
+  window_->Open();
+  window_->OnTypeEvent(kDecide);
+  EXPECT_TRUE(order.empty());
+  window_->Open();
+  window_->OnTypeEvent(kCancel);
+  EXPECT_EQ(order, (std::vector<char>{'v', 'u'}));
+  EXPECT_EQ(reports_.results, std::vector<int32_t>{kHeroSetupCancelled});
+}
+
+// The edit army's officer decides the land route for officers 0..2102
+// only; a number past the officer table, like a cancel, goes back to the
+// army list.
+TEST_F(HeroSetupTest, AnArmyOfficerPastTheOfficerTableGoesBackToTheArmyList) {
+  realm_world::MakeRealmArmy(4, {10, 11, -1, 12});
+  struct Case {
+    int32_t officer;
+    int32_t step;
+  } const cases[] = {{2103, kHeroStepEditArmy},
+                     {5000, kHeroStepEditArmy},
+                     {-1, kHeroStepEditArmy},
+                     {2102, kHeroStepLand},
+                     {kEditOfficerEntryPerson + 10, kHeroStepLand}};
+  for (const Case& c : cases) {
+    window_->Open();
+    window_->typeWin.choice = kHeroTypeEditArmy;
+    window_->OnTypeEvent(kDecide);
+    UiListBase::SelectId(window_->army.list.Data(), 4);
+    window_->army.OnListEvent(kDecide);
+    ASSERT_EQ(window_->step, kHeroStepEditArmyOfficer);
+    window_->armyOfficer.result = c.officer;
+    window_->OnEditArmyOfficerResult();
+    EXPECT_EQ(window_->step, c.step) << c.officer;
+    EXPECT_EQ(window_->inputChild, c.step == kHeroStepLand ? static_cast<CUIWindow*>(&window_->land)
+                                                           : static_cast<CUIWindow*>(&window_->army))
+        << c.officer;
+  }
+  EXPECT_TRUE(reports_.results.empty());
 }
 
 // Either first step, the window's guide entry opens and its help line

@@ -281,9 +281,10 @@ float GetActiveGroupScaledValue(const BattleArmyRecord* army) {
 bool IsArmysActiveGroup(const BattleGroupRecord* group) {
   const BattleArmyRecord* army = ArmyOfGroup(group);
   if (army == nullptr || (army->flags & kArmyThirdOut) != 0) return false;
-  // A list position past the list's end names no group (600), so it
-  // matches none.
-  return GetArmyCurrentGroup(*army) == group->index;
+  // The active group id reads 0 for a list position past the list's end,
+  // so an army that has run past its list still leads with group 0 when
+  // that group is its own.
+  return GetArmyActiveGroupId(*army) == group->index;
 }
 
 int32_t GetGroupArmyIndex(const BattleGroupRecord* group) { return group != nullptr ? group->army : kBattleNoArmy; }

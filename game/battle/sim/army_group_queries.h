@@ -116,7 +116,8 @@ void MarkArmyAiValue(int32_t army, int32_t value);
 int32_t GetActiveGroupLeadUnit(const BattleArmyRecord* army);
 int32_t GetActiveGroupRouteNode(const BattleArmyRecord* army);
 float GetActiveGroupScaledValue(const BattleArmyRecord* army);
-// The group is its army's active group, unless the army has flag 0x4.
+// The group is its army's active group (GetArmyActiveGroupId: group 0 for
+// a list position past the list's end), unless the army has flag 0x4.
 bool IsArmysActiveGroup(const BattleGroupRecord* group);
 // The group's army; 250 none.
 int32_t GetGroupArmyIndex(const BattleGroupRecord* group);

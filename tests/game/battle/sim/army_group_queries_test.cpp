@@ -15,6 +15,7 @@
 #include "engine/core/memory/program_heap.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/script/battle_tables.h"
+#include "game/battle/sim/army_act_check.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/battle_sim_services.h"
 #include "game/battle/sim/group_ai_record.h"
@@ -100,6 +101,46 @@ TEST_F(ArmyGroupQueriesTest, AvailabilityForASide) {
   }
   EXPECT_FALSE(IsArmyAvailableForSide(0, 250));
   EXPECT_FALSE(IsArmyAvailableForSide(0, -1));
+}
+
+TEST_F(ArmyGroupQueriesTest, WhetherAnArmyMayAct) {
+  struct Case {
+    const char* what;
+    void (*set)(BattleDataBlock*, ArmyAiRecord*);
+    bool sideCheck;
+    bool orderSeven;
+    bool expected;
+  } const cases[] = {
+      {"free", [](BattleDataBlock*, ArmyAiRecord*) {}, true, true, true},
+      {"no side", [](BattleDataBlock* b, ArmyAiRecord*) { b->armies[30].side = 2; }, false, false, false},
+      {"off the field 0x1", [](BattleDataBlock* b, ArmyAiRecord*) { b->armies[30].flags = 0x1u; }, false, false, false},
+      {"off the field 0x4", [](BattleDataBlock* b, ArmyAiRecord*) { b->armies[30].flags = 0x4u; }, false, false, false},
+      {"marked 0x8", [](BattleDataBlock* b, ArmyAiRecord*) { b->armies[30].flags = 0x8u; }, false, false, false},
+      {"blocked", [](BattleDataBlock* b, ArmyAiRecord*) { b->armies[30].flags = 0x40000u; }, false, false, false},
+      {"a player's army", [](BattleDataBlock* b, ArmyAiRecord*) { b->armies[30].flagsB = 0x100u; }, false, false,
+       false},
+      {"a leader, checked", [](BattleDataBlock* b, ArmyAiRecord*) { b->sides[0].keyArmies[3] = 30; }, true, false,
+       false},
+      {"a leader, unchecked", [](BattleDataBlock* b, ArmyAiRecord*) { b->sides[0].keyArmies[3] = 30; }, false, false,
+       true},
+      {"order 13", [](BattleDataBlock*, ArmyAiRecord* ai) { ai->order = 13; }, false, false, false},
+      {"order 17", [](BattleDataBlock*, ArmyAiRecord* ai) { ai->order = 17; }, false, false, false},
+      {"order 21", [](BattleDataBlock*, ArmyAiRecord* ai) { ai->order = 21; }, false, false, false},
+      {"order 20", [](BattleDataBlock*, ArmyAiRecord* ai) { ai->order = 20; }, true, true, true},
+      {"order 7 excluded", [](BattleDataBlock*, ArmyAiRecord* ai) { ai->order = 7; }, false, true, false},
+      {"order 7 allowed", [](BattleDataBlock*, ArmyAiRecord* ai) { ai->order = 7; }, false, false, true},
+  };
+  for (const Case& c : cases) {
+    BattleArmyRecord& army = data_->armies[30];
+    army.side = 0;
+    army.flags = 0;
+    army.flagsB = 0;
+    for (int32_t& key : data_->sides[0].keyArmies) key = kBattleNoArmy;
+    GetArmyAiRecord(30)->order = 0;
+    c.set(data_.get(), GetArmyAiRecord(30));
+    EXPECT_EQ(CanArmyAct(30, c.sideCheck, c.orderSeven), c.expected) << c.what;
+  }
+  for (const int32_t bad : {-1, 250, INT32_MAX}) EXPECT_FALSE(CanArmyAct(bad, false, false)) << bad;
 }
 
 TEST_F(ArmyGroupQueriesTest, Flag2ModeByTheAiRecord) {
@@ -248,7 +289,14 @@ TEST_F(ArmyGroupQueriesTest, ActiveGroupValues) {
   EXPECT_EQ(GetActiveGroupRouteNode(&army), kBattleNoRouteNode);
   EXPECT_FALSE(HasActiveGroupLeader(30));
   EXPECT_FALSE(IsArmysActiveGroup(&data_->groups[40]));
+  // Past the list the active group id reads 0: group 0, when it is the
+  // army's own, counts as its active group.
+  data_->groups[0].index = 0;
+  data_->groups[0].army = 30;
+  EXPECT_TRUE(IsArmysActiveGroup(&data_->groups[0]));
   data_->armies[30].groupPosition = 1;
+  EXPECT_FALSE(IsArmysActiveGroup(&data_->groups[0])) << "inside the list only the listed group is active";
+  data_->groups[0].army = kBattleNoArmy;
   data_->armies[30].flags = 0x4u;
   EXPECT_FALSE(IsArmysActiveGroup(&data_->groups[40]));
   EXPECT_FALSE(HasActiveGroupLeader(30));

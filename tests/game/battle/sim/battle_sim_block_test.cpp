@@ -14,6 +14,7 @@
 #include "engine/core/memory/release_buffer.h"
 #include "engine/core/shared_random.h"
 #include "game/battle/sim/battle_sim_block.h"
+#include "game/battle/sim/group_ai_record.h"
 #include "game/battle/sim/mount_record.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/character_record.h"
@@ -286,6 +287,38 @@ TEST(SimRecordHelpersTest, AMountRecordStartsUnusedWithItsDecisionPhase) {
     }
   }
   InitMountRecord(3, nullptr);
+}
+
+TEST(SimRecordHelpersTest, AGroupAiRecordStartsOutOfTheBattleWithItsStepPhase) {
+  struct Case {
+    int32_t index;
+    int32_t stagger;
+  } const cases[] = {{0, 0}, {35, 35}, {36, 0}, {40, 4}, {599, 23}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    GroupAiRecord group;
+    std::memset(&group, 0x5A, sizeof(group));
+    InitGroupAiRecord(&group, c.index);
+    EXPECT_EQ(group.group, c.index);
+    EXPECT_EQ(group.stepCountdown, c.stagger);
+    EXPECT_EQ(group.army, nullptr);
+    EXPECT_EQ(group.engagedGroup, nullptr);
+    EXPECT_EQ(group.surface, 999);
+    EXPECT_EQ(group.state, 0);
+    EXPECT_EQ(group.flags, 0u);
+    EXPECT_EQ(group.contactCode, 0);
+    for (const uint8_t node : {group.node, group.moveTargetNode, group.stepNode, group.formationNode, group.goalNode}) {
+      EXPECT_EQ(node, 128);
+    }
+    for (const hxgl::S_VECTOR4& v : {group.position, group.moveTarget, group.stepPoint, group.formationGoal,
+                                     group.goalPoint, group.sixthPoint}) {
+      EXPECT_EQ(v.x, 0.0f);
+      EXPECT_EQ(v.y, 0.0f);
+      EXPECT_EQ(v.z, 0.0f);
+      EXPECT_EQ(v.w, 1.0f);
+    }
+  }
+  InitGroupAiRecord(nullptr, 3);
 }
 
 TEST(SimRecordHelpersTest, EscortStartKeepsTheArmyAndProgress) {

@@ -34,16 +34,20 @@ bool ListModelPageUp(CUiListBase* list) {
 
 namespace {
 
-// The rebuild is refused while the view slides; a parameter stored then
-// would name a value the shown items do not follow, so the change waits.
-bool FilterParamLocked(const CUiListBase* list) {
+// The category keys only move while the view is still: their rebuild would
+// be refused during a slide, leaving the tab on a value the items do not
+// follow. The pad step never calls them then; a direct call is refused too.
+bool FilterStepLocked(const CUiListBase* list) {
   return list == nullptr || list->filtering == nullptr || UiListBase::IsScrolling(*list);
 }
 
 }  // namespace
 
 bool SetListFilterParam(CUiListBase* list, int32_t slot, int32_t value) {
-  if (FilterParamLocked(list)) return false;
+  // A screen's own setting is kept even while the view slides: the rebuild
+  // is refused then, and the next one applies it, so the screen's choice is
+  // never lost.
+  if (list == nullptr || list->filtering == nullptr) return false;
   CFilter* filter = list->filtering->GetFilter(slot);
   if (filter == nullptr) return false;
   const int32_t before = filter->parameter;
@@ -53,7 +57,7 @@ bool SetListFilterParam(CUiListBase* list, int32_t slot, int32_t value) {
 }
 
 bool StepListFilterParam(CUiListBase* list, int32_t slot, bool forward, bool wrap) {
-  if (FilterParamLocked(list)) return false;
+  if (FilterStepLocked(list)) return false;
   const bool changed =
       forward ? StepFilterForward(list->filtering, slot, wrap) : StepFilterBack(list->filtering, slot, wrap);
   if (changed) UiListBase::Rebuild(list);

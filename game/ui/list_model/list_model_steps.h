@@ -31,8 +31,9 @@ bool ListModelPageUp(CUiListBase* list);
 
 // Sets filter slot `slot`'s parameter (clamped into its range) on the bound
 // filtering manager and rebuilds. False, with nothing done, without a bound
-// manager or such a slot, or while a scroll step runs; otherwise whether the
-// parameter changed.
+// manager or such a slot; otherwise whether the parameter changed. While a
+// scroll step runs the parameter is stored but the rebuild is refused, so
+// the shown items follow it from the next rebuild on.
 bool SetListFilterParam(CUiListBase* list, int32_t slot, int32_t value);
 // Steps filter slot `slot`'s parameter to the next (`forward`) or previous
 // selectable value, round the ends when `wrap`, and rebuilds when it

@@ -466,6 +466,8 @@ TEST_F(ListWindowTest, HoldingDownScrollsOneLineAtATimeUnderAMarginedCursor) {
   w.RebuildList();
   EXPECT_EQ(data->count, 20);
   EXPECT_EQ(w.GetCurrentItem(), 4);
+  // The setting itself is kept for the next rebuild.
+  EXPECT_EQ(w.listObject.filteringManager.f0.parameter, 7);
   // Stage 4 completes the move and takes this frame's input again.
   EXPECT_EQ(Step(&w, kPadDown, false), 14);
   EXPECT_EQ(data->top, 1);
@@ -789,6 +791,27 @@ TEST_F(ListWindowTest, AListObjectWithoutAViewIsDrivenThroughItsLinks) {
   // The two transition pairs alone.
   EXPECT_EQ(Get2DDrawListCount(), before + 4);
   EXPECT_EQ(w.Data()->lineIds[0], 0);
+  // The default setting on a first filter whose range ends below it.
+  w.SetDefaultFilterParam();
+  EXPECT_EQ(w.listObject.manager.f0.parameter, 12);
+  EXPECT_EQ(w.Data()->count, 12);
+}
+
+// A screen that changes a filter while the list slides: the slide ends on
+// the old items, and the next rebuild shows the new setting.
+TEST_F(ListWindowTest, ASettingMadeDuringAScrollIsShownFromTheNextRebuild) {
+  CListWindow<WindowList> w;
+  CUiListBase* data = StartScrollUp(&w);
+  w.SetFilterParam(8);
+  EXPECT_EQ(data->count, 20);
+  EXPECT_EQ(w.GetCurrentItem(), 6);
+  for (int32_t i = 0; i < 8 && data->scrollState != kListScrollIdle; ++i) Step(&w, 0);
+  ASSERT_EQ(data->scrollState, kListScrollIdle);
+  EXPECT_EQ(data->cursor, 6);
+  w.RebuildList();
+  EXPECT_EQ(data->count, 8);
+  EXPECT_EQ(data->cursor, 0);
+  EXPECT_EQ(data->lineIds[0], 0);
 }
 
 }  // namespace

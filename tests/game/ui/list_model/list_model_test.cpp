@@ -177,9 +177,10 @@ TEST_F(ListModelTest, StepsTheParameterOverSelectableValuesAndRebuildsOnChange) 
   EXPECT_FALSE(StepListFilterParam(&list, 1, false, true));
 }
 
-TEST_F(ListModelTest, ParameterChangesWaitForARunningScrollStep) {
-  // A rebuild is refused while the view slides; a parameter stored then
-  // would leave the list showing items of the old value under the new one.
+TEST_F(ListModelTest, ARunningScrollStepHoldsBackRebuildsButKeepsAScreensSetting) {
+  // A rebuild is refused while the view slides. The category step waits
+  // (its tab would name a value the items do not follow); a screen's own
+  // setting is stored and shown from the next rebuild on, never dropped.
   CFilter category(&BelowParameter, 2, 6, false);
   category.enabled = true;
   manager.filters[1] = &category;
@@ -190,14 +191,19 @@ TEST_F(ListModelTest, ParameterChangesWaitForARunningScrollStep) {
   list.cursor = 6;
   ASSERT_TRUE(ListScrollDownLine(&list, false));
   EXPECT_FALSE(StepListFilterParam(&list, 1, true, false));
-  EXPECT_FALSE(SetListFilterParam(&list, 1, 5));
   EXPECT_EQ(category.parameter, 2);
+  EXPECT_TRUE(SetListFilterParam(&list, 1, 5));
+  EXPECT_EQ(category.parameter, 5);
   EXPECT_EQ(list.count, 20);
-  // Once the step is over the same requests go through.
+  EXPECT_EQ(list.cursor, 6);
+  // Once the step is over the next rebuild follows the stored value, and
+  // the category step goes through again.
   list.scrollStage = kListScrollStages;
+  UiListBase::Rebuild(&list);
+  EXPECT_EQ(list.count, 5);
   EXPECT_TRUE(StepListFilterParam(&list, 1, true, false));
-  EXPECT_EQ(category.parameter, 3);
-  EXPECT_EQ(list.count, 3);
+  EXPECT_EQ(category.parameter, 6);
+  EXPECT_EQ(list.count, 6);
 }
 
 TEST_F(ListModelTest, AnUnchangedParameterDoesNotRebuild) {

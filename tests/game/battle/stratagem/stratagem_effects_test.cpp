@@ -44,6 +44,27 @@ float g_fxWarp[3] = {0.0f, 0.0f, 0.0f};
 
 class StratagemEffectsTest : public StratagemFixture {
  protected:
+  // Summons through the battle data block's own pool and records, of a
+  // one-group template living 10 s.
+  void UseTheBattleSummonPool() {
+    services_->allocSummonSlot = [] { return AllocSummonSlot(GetBattleDataBlock(), GetModeFrameCounter()); };
+    services_->storeSummonRecord = [](const StratagemSummonRecord& summon) {
+      const BattleSummonRecord record{summon.side, summon.value, summon.slot, summon.army, summon.lifetimeTicks, 0,
+                                      {summon.point.x, summon.point.y, summon.point.z, summon.point.w}};
+      StoreSummonRecord(GetBattleDataBlock(), record, GetModeFrameCounter());
+    };
+    services_->summonTemplate = [](int32_t, BattleOrderEntry* out) {
+      *out = BattleOrderEntry{};
+      out->side = 0;
+      *OrderEntryWordAt(out, kOrderWordFirstGroup + 2) = -1;  // one group
+      return true;
+    };
+    ai_->tuningParameter = [](int32_t entry, int32_t* out) {
+      *out = entry == 21 ? 10000 : 0;  // a lifetime of 10 s
+      return entry == 21;
+    };
+  }
+
   void SetUp() override {
     StratagemFixture::SetUp();
     g_fxRequests.clear();
@@ -1586,22 +1607,7 @@ TEST_F(StratagemEffectsTest, SummonDeploysAnArmyOfThePoolAtThePointFacingTheCast
 // while the earlier summons live, and a slot comes back once its army has
 // left the field or its lifetime has run out.
 TEST_F(StratagemEffectsTest, SummonsFillThePoolAndTakeASlotBackOnlyOnceItsSummonIsOver) {
-  services_->allocSummonSlot = [] { return AllocSummonSlot(GetBattleDataBlock(), GetModeFrameCounter()); };
-  services_->storeSummonRecord = [](const StratagemSummonRecord& summon) {
-    const BattleSummonRecord record{summon.side, summon.value, summon.slot, summon.army, summon.lifetimeTicks, 0,
-                                    {summon.point.x, summon.point.y, summon.point.z, summon.point.w}};
-    StoreSummonRecord(GetBattleDataBlock(), record, GetModeFrameCounter());
-  };
-  services_->summonTemplate = [](int32_t, BattleOrderEntry* out) {
-    *out = BattleOrderEntry{};
-    out->side = 0;
-    *OrderEntryWordAt(out, kOrderWordFirstGroup + 2) = -1;  // one group
-    return true;
-  };
-  ai_->tuningParameter = [](int32_t entry, int32_t* out) {
-    *out = entry == 21 ? 10000 : 0;  // a lifetime of 10 s
-    return entry == 21;
-  };
+  UseTheBattleSummonPool();
   Row(9, 4, 0);
   Effect(9, 0, 37, 2);
   FieldArmy(2, 0, 1000.0f, 1000.0f);
@@ -1640,22 +1646,7 @@ TEST_F(StratagemEffectsTest, SummonsFillThePoolAndTakeASlotBackOnlyOnceItsSummon
 // see its former enemy's summon as its own (and the new side's armies
 // would see their own summon as an enemy).
 TEST_F(StratagemEffectsTest, ASlotTakenOverByTheOtherSideMovesItsArmyBetweenTheSpecialLists) {
-  services_->allocSummonSlot = [] { return AllocSummonSlot(GetBattleDataBlock(), GetModeFrameCounter()); };
-  services_->storeSummonRecord = [](const StratagemSummonRecord& summon) {
-    const BattleSummonRecord record{summon.side, summon.value, summon.slot, summon.army, summon.lifetimeTicks, 0,
-                                    {summon.point.x, summon.point.y, summon.point.z, summon.point.w}};
-    StoreSummonRecord(GetBattleDataBlock(), record, GetModeFrameCounter());
-  };
-  services_->summonTemplate = [](int32_t, BattleOrderEntry* out) {
-    *out = BattleOrderEntry{};
-    out->side = 0;
-    *OrderEntryWordAt(out, kOrderWordFirstGroup + 2) = -1;  // one group
-    return true;
-  };
-  ai_->tuningParameter = [](int32_t entry, int32_t* out) {
-    *out = entry == 21 ? 10000 : 0;  // a lifetime of 10 s
-    return entry == 21;
-  };
+  UseTheBattleSummonPool();
   constexpr int32_t kId = 9;
   Row(kId, 4, 0);
   Row(kId, 66, 1000);  // the range of the trigger conditions

@@ -217,6 +217,10 @@ int32_t CreateDemoPlacedEffect(int32_t id, const hxgl::S_MATRIX44& matrix) {
   return GetDemoServices().createRootEffect(id, &matrix);
 }
 
+int32_t StartDemoPlacedEffect(int32_t id, const hxgl::S_MATRIX44& matrix) {
+  return GetDemoServices().startEffectObject(id, matrix);
+}
+
 int32_t CreateDemoLoopEffect(int32_t id) {
   if ((id < kDemoEffectIdBase || id > kDemoEffectSetLast) && GetDemoServices().rootHasEffectLoaded(id)) return -1;
   return GetDemoServices().createRootEffect(id, nullptr);
@@ -277,8 +281,8 @@ void UpdateDemoEffectTrack(DemoEffectTrack* track, float t, float s) {
         matrix.m[3][1] = placed.m[3][1];
         matrix.m[3][2] = placed.m[3][2];
         matrix.m[3][3] = 1.0f;
-        track->effectHandle = GetDemoServices().isEffectLoaded(id) ? GetDemoServices().startEffectObject(id, matrix)
-                                                       : CreateDemoPlacedEffect(id, matrix);
+        track->effectHandle = GetDemoServices().isEffectLoaded(id) ? StartDemoPlacedEffect(id, matrix)
+                                                                   : CreateDemoPlacedEffect(id, matrix);
         if (track->advanceFrames > 0.0f && track->effectHandle != -1) {
           AdvanceDemoEffect(track->effectHandle, track->advanceFrames);
         }

@@ -46,6 +46,9 @@ void FollowDemoPathMotion(DemoActorTrack* track, hxgl::S_VECTOR4* worldAngles, f
 // Effects created on the effect root: a placed one at `matrix` and a
 // looping one; the new effect's handle, -1 when none was made.
 int32_t CreateDemoPlacedEffect(int32_t id, const hxgl::S_MATRIX44& matrix);
+// A loaded effect's own object (the effect root's single instance of the
+// id) started at `matrix`; its handle, -1 when the root gave none.
+int32_t StartDemoPlacedEffect(int32_t id, const hxgl::S_MATRIX44& matrix);
 int32_t CreateDemoLoopEffect(int32_t id);
 // Ends (effects on actors and objects) or stops (placed and looping ones)
 // the track's effect; a handle whose effect is gone becomes -1.

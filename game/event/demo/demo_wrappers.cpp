@@ -7,10 +7,15 @@
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_shader_entries.h"
 #include "game/actor/resource/actor_rsc_set.h"
+#include "game/actor/resource/chara_rsc_handlers.h"
 #include "game/actor/resource/chara_rsc_loader.h"
+#include "game/actor/resource/chara_rsc_loads.h"
+#include "game/actor/resource/chara_rsc_lookups.h"
 #include "game/actor/resource/chara_rsc_requests.h"
 #include "game/actor/resource/chara_rsc_slot_groups.h"
+#include "game/actor/resource/chara_rsc_sync_loads.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/data/state/game_state_root.h"
 #include "game/event/demo/demo_actor_queries.h"
 #include "game/event/demo/demo_entry_host.h"
 #include "game/event/demo/demo_entry_play.h"
@@ -178,4 +183,38 @@ int32_t RequestCharaRscClass8(int32_t costume, int32_t row, bool keep) {
 int32_t RequestCharaRscClass2(int32_t costume, int32_t row, bool keep) {
   CharaRscLoader* loader = GetCharaRscLoader();
   return loader != nullptr ? MarkCharaRscDemand(costume, row, loader, true, keep) : -1;
+}
+
+void BeginCurrentCharaRscRequest() { (void)RequestTalkCharaRsc(GetCharaRscLoader()); }
+
+namespace {
+
+// The pair of the character row the officer plays, in its own look
+// (costume 0), with the pair's model and texture ids; -1 without a row or
+// a pair.
+int32_t DemoOfficerCharaPair(int32_t officer, int32_t* model, int32_t* texture) {
+  *model = -1;
+  *texture = -1;
+  const int32_t row = GetRootOfficerCharacter(officer);
+  return row >= 0 ? LookupCharaRscPairIds(row, -1, 0, model, texture) : -1;
+}
+
+}  // namespace
+
+bool LoadOfficerCharaPair(int32_t officer) {
+  CharaRscLoader* loader = GetCharaRscLoader();
+  if (loader == nullptr) return false;
+  int32_t model = -1;
+  int32_t texture = -1;
+  const int32_t pair = DemoOfficerCharaPair(officer, &model, &texture);
+  return pair < 0 || LoadCharaRscPair(&loader->readInfos, pair, model, texture);
+}
+
+void ReleaseOfficerCharaPair(int32_t officer) {
+  CharaRscLoader* loader = GetCharaRscLoader();
+  if (loader == nullptr) return;
+  int32_t model = -1;
+  int32_t texture = -1;
+  if (DemoOfficerCharaPair(officer, &model, &texture) < 0) return;
+  ReleaseCharaRscPair(texture, &loader->readInfos, model, -1);
 }

@@ -112,3 +112,14 @@ bool IsDemoCharaLoaderDone();
 // answers the row's motion type, the talk -1.
 int32_t RequestCharaRscClass8(int32_t costume, int32_t row, bool keep);
 int32_t RequestCharaRscClass2(int32_t costume, int32_t row, bool keep);
+// The loader moved on to a new cast request (RequestTalkCharaRsc): from
+// mode 0 to 2, from 1 to 3, 2 stays 2, mode 7 only under game-mode flag
+// 0x1000; the cast's talk motions asked for on the way.
+void BeginCurrentCharaRscRequest();
+// The resource pair of the character that officer `officer` plays (its
+// row's own look, costume 0): loaded into the loader's read records,
+// respectively one reference of its model and texture given back. An
+// officer without a character or a row without a pair loads nothing and
+// counts as loaded; false when the pair's files could not be read.
+bool LoadOfficerCharaPair(int32_t officer);
+void ReleaseOfficerCharaPair(int32_t officer);

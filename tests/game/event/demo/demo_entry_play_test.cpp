@@ -255,6 +255,23 @@ TEST_F(DemoEntryPlayTest, EffectsStartAndStopByKindAndTooHighIdsNeverStart) {
   EXPECT_EQ(entry().effects[0].ended, 1);
 }
 
+// A placed effect whose resource is loaded starts the root's own object of
+// its id instead of making a new one; its handle is the track's.
+TEST_F(DemoEntryPlayTest, ALoadedPlacedEffectStartsTheRootsOwnObject) {
+  DemoSceneSpec spec;
+  spec.effects.resize(1);
+  spec.effects[0].keys = {{10.0f, 20.0f}};
+  Load(spec);
+  host_.effectLoaded = true;
+  PlayDemoEntry(&entry(), 10.0f, 1.0f, &host_);
+  EXPECT_EQ(host_.WorldCalls(), (std::vector<std::string>{"start effect 1964"}));
+  EXPECT_EQ(entry().effects[0].effectHandle, 100);
+  EXPECT_EQ(entry().effects[0].state, 1);
+  host_.calls.clear();
+  EXPECT_EQ(StartDemoPlacedEffect(1965, hxgl::S_MATRIX44{}), 101);
+  EXPECT_EQ(host_.WorldCalls(), (std::vector<std::string>{"start effect 1965"}));
+}
+
 TEST_F(DemoEntryPlayTest, InDemo5TheSlotActorsHideFrom807To830) {
   DemoSceneSpec spec;
   spec.actors.resize(1);

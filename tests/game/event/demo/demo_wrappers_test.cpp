@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -12,8 +13,12 @@
 #include "game/actor/core/actor_factory.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/resource/act_rsc_info.h"
+#include "game/actor/resource/actor_rsc_set.h"
+#include "game/actor/resource/actor_rsc_tables.h"
 #include "game/actor/resource/chara_rsc_loader.h"
+#include "game/actor/resource/chara_rsc_reads.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/data/state/game_state_root.h"
 #include "game/event/demo/demo_entry_host.h"
 #include "game/event/demo/demo_entry_release.h"
 #include "game/event/demo/demo_event_scene.h"
@@ -493,7 +498,7 @@ class DemoCharaLoaderStepsTest : public ::testing::Test {
   }
   uint32_t Marks() const { return loader_->groups.vorda[0].state.flags; }
 
-  ScopedProgramHeap heap_{4u << 20};
+  ScopedProgramHeap heap_{16u << 20};
   CharaRscLoader* loader_ = nullptr;
 };
 
@@ -562,4 +567,103 @@ TEST(DemoCharaLoaderSteps, WithoutALoaderNothingHappens) {
   EXPECT_FALSE(IsDemoCharaLoaderDone());
   EXPECT_EQ(RequestCharaRscClass8(0, 60, false), -1);
   EXPECT_EQ(RequestCharaRscClass2(0, 60, true), -1);
+  BeginCurrentCharaRscRequest();
+  EXPECT_FALSE(LoadOfficerCharaPair(0));
+  ReleaseOfficerCharaPair(0);
+}
+
+// A new cast request moves the loader to its talk mode by the mode it is
+// in; mode 7 follows only under game-mode flag 0x1000, and the other
+// modes keep what they had.
+TEST_F(DemoCharaLoaderStepsTest, ANewCastRequestMovesTheLoaderOnByItsMode) {
+  struct Case {
+    int32_t mode;
+    uint32_t flags;
+    int32_t pending;
+  };
+  const Case cases[] = {
+      {0, 0, 2}, {1, 0, 3}, {2, 0, 2}, {7, 0x1000, 2}, {7, 0, -1}, {3, 0, -1}, {4, 0, -1}, {5, 0, -1}, {6, 0, -1},
+  };
+  const uint32_t saved = GetGameModeState()->flagsA.load();
+  for (const Case& c : cases) {
+    GetGameModeState()->flagsA.store(c.flags);
+    loader_->mode = c.mode;
+    loader_->pendingMode = -1;
+    BeginCurrentCharaRscRequest();
+    EXPECT_EQ(loader_->pendingMode, c.pending) << c.mode << " " << c.flags;
+  }
+  GetGameModeState()->flagsA.store(saved);
+}
+
+namespace {
+
+// The running loader, the game state (officer 120 plays row 345) and the
+// actor resource set whose tables give row 345's own look pair 900: model
+// 1500, texture 2600.
+class DemoOfficerCharaPairTest : public DemoCharaLoaderStepsTest {
+ protected:
+  static constexpr int32_t kOfficer = 120;
+  static constexpr int32_t kRow = 345;
+  static constexpr int32_t kPair = 900;
+  static constexpr int32_t kModel = 1500;
+  static constexpr int32_t kTexture = 2600;
+
+  void SetUp() override {
+    DemoCharaLoaderStepsTest::SetUp();
+    ASSERT_TRUE(InitGameState());
+    SetRootOfficerCharacter(kOfficer, kRow);
+    ASSERT_TRUE(CreateActorRscSet());
+    ActorRscSet* set = GetActorRscSet();
+    ClearActorRscTables(&set->tables);
+    PutTable(set, AppearanceRscTable, kRow * kAppearanceRowValues + 3, kPair);  // costume 0
+    PutTable(set, RscPairTable, 2 * kPair, kModel);
+    PutTable(set, RscPairTable, 2 * kPair + 1, kTexture);
+    loader_->readInfos.Reset();
+  }
+  void TearDown() override {
+    DestroyActorRscSet();
+    ReleaseGameState();
+    DemoCharaLoaderStepsTest::TearDown();
+  }
+  static void PutTable(ActorRscSet* set, int32_t table, int32_t index, uint16_t value) {
+    std::memcpy(set->tables.bytes + GetActorRscTableLayout(table).offset + 2 * index, &value, 2);
+  }
+  CharaRscReadInfoTable* Reads() const { return &loader_->readInfos; }
+};
+
+}  // namespace
+
+// The officer's pair is found through its character row: a pair already
+// read only gains a reference (no file is read), and each release gives one
+// back until the model and texture are no longer marked.
+TEST_F(DemoOfficerCharaPairTest, TheOfficersRowNamesThePairThatIsCountedAndGivenBack) {
+  ASSERT_EQ(BeginModelRead(-1, kModel, Reads()), CHARA_RSC_READ_NEW);
+  ASSERT_EQ(BeginTextureRead(-1, kTexture, Reads()), CHARA_RSC_READ_NEW);
+  EXPECT_TRUE(LoadOfficerCharaPair(kOfficer));
+  ReleaseOfficerCharaPair(kOfficer);
+  EXPECT_TRUE(IsModelReadMarked(-1, kModel, Reads()));
+  EXPECT_TRUE(IsTextureReadMarked(-1, kTexture, Reads()));
+  ReleaseOfficerCharaPair(kOfficer);
+  EXPECT_FALSE(IsModelReadMarked(-1, kModel, Reads()));
+  EXPECT_FALSE(IsTextureReadMarked(-1, kTexture, Reads()));
+}
+
+// A new pair is read from its file: without the file the load fails and
+// leaves nothing marked. An officer without a character, or whose row has
+// no pair, loads nothing and counts as loaded; its release touches no
+// other pair's marks.
+TEST_F(DemoOfficerCharaPairTest, AnUnreadablePairFailsAndAnOfficerWithoutOneLoadsNothing) {
+  EXPECT_FALSE(LoadOfficerCharaPair(kOfficer));
+  EXPECT_FALSE(IsModelReadMarked(-1, kModel, Reads()));
+  EXPECT_FALSE(IsTextureReadMarked(-1, kTexture, Reads()));
+
+  ASSERT_EQ(BeginModelRead(-1, kModel, Reads()), CHARA_RSC_READ_NEW);
+  SetRootOfficerCharacter(kOfficer + 1, kRow + 1);  // a row without a pair
+  PutTable(GetActorRscSet(), AppearanceRscTable, (kRow + 1) * kAppearanceRowValues + 3, 0xFFFF);
+  SetRootOfficerCharacter(kOfficer + 2, -1);
+  for (int32_t officer : {kOfficer + 1, kOfficer + 2, -1, 5000}) {
+    EXPECT_TRUE(LoadOfficerCharaPair(officer)) << officer;
+    ReleaseOfficerCharaPair(officer);
+    EXPECT_TRUE(IsModelReadMarked(-1, kModel, Reads())) << officer;
+  }
 }

@@ -415,12 +415,28 @@ void CDominyResidenceFrame::StepRunning() {
 void CDominyResidenceFrame::StepPaused() {
   // Only a quick save that has handed its request over ends the pause; a
   // pause it did not start is another owner's to end. The pause ends at the
-  // next commit and the help line comes back.
+  // next commit, the help line comes back and the residence's music is
+  // settled again.
   if (strategy.saveDone != 0 && !StepSaveRequest(GetSaveRequest())) {
     RequestClearGameModeFlags(kResidencePauseFlags, 0);
     strategy.saveDone = 0;
     SetMessageOwner(strategy.displayMode != kStrategyShowMap ? kResidenceHelpOwnerAlt : kResidenceHelpOwner, false);
+    SettleResidenceMusic();
   }
+}
+
+void CDominyResidenceFrame::SettleResidenceMusic() {
+  const int32_t music = musicChoice == 0 ? kResidenceMusic : kResidenceMusicAlt;
+  if (music != currentMusic) {
+    currentMusic = music;
+    // A locked piece keeps playing; the residence's choice is still
+    // recorded as its current music.
+    const bool locked = musicLock >= 0 && musicLock <= kResidenceMusicLockLast;
+    if (!locked) {
+      if (void (*post)(int32_t) = GetResidenceTurnRules().postMusicRequest) post(music);
+    }
+  }
+  musicChanged = 1;
 }
 
 void CDominyResidenceFrame::SetUpWindows() {

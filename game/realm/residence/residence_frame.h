@@ -80,6 +80,12 @@ inline constexpr int32_t kResidenceStageSets = 3;
 // Help message owners of the residence.
 inline constexpr int32_t kResidenceHelpOwner = 329;
 inline constexpr int32_t kResidenceHelpOwnerAlt = 327;
+// The residence's music: the plain choice (music choice word 0) and the
+// other one.
+inline constexpr int32_t kResidenceMusic = 329;
+inline constexpr int32_t kResidenceMusicAlt = 327;
+// A music lock word of 0..255 names music that must keep running.
+inline constexpr int32_t kResidenceMusicLockLast = 255;
 
 // --------------------------------------------------------- the pure decisions ---
 
@@ -252,6 +258,14 @@ class CDominyResidenceFrame : public CSceneMain, public IResidenceScene {
   // (ReleaseResidenceFrame).
   hxgl::CSafeResource* sceneResource = nullptr;
   int32_t sceneResourceWord = 0;
+  // The residence's music: the choice word (0 the plain music, any other
+  // value the other one), the music the residence last chose (-1 none),
+  // the lock word (a music id 0..255 keeps that music running; -1 none)
+  // and the byte raised whenever the residence has settled its music.
+  int32_t musicChoice = 0;
+  int32_t currentMusic = -1;
+  int32_t musicLock = -1;
+  uint8_t musicChanged = 0;
 
  private:
   friend void WaitResidenceSetUpJob(CDominyResidenceFrame* frame);
@@ -259,6 +273,10 @@ class CDominyResidenceFrame : public CSceneMain, public IResidenceScene {
   void StepFadeIn();
   void StepRunning();
   void StepPaused();
+  // The music the choice word names becomes the residence's (posted to
+  // the shared music request unless it already is the current one or the
+  // lock word keeps the music running), and the changed byte is raised.
+  void SettleResidenceMusic();
   // True when `job` has finished on reader 0 (its slot given back); a job
   // the reader no longer holds ends the frame with 4.
   bool JobFinished(void (*job)());

@@ -182,6 +182,12 @@ struct ResidenceTurnRules {
   // kEventSceneNoTalk while it has no talk object, else that object's
   // state word. Until the event scenes report it, a scene without talk.
   int32_t (*eventSceneTalkState)() = [] { return kEventSceneNoTalk; };
+  // Posts music `music` (0..849) to the shared music request that the
+  // scenes' music follows: the request takes the id with state 1 (3 when
+  // it is in state 3) and its timer at 0. Null until the request's owner
+  // exists: the residence then still records its choice, and the music
+  // that plays is left as it is.
+  void (*postMusicRequest)(int32_t music) = nullptr;
 };
 
 const ResidenceTurnRules& GetResidenceTurnRules();

@@ -929,6 +929,86 @@ TEST_F(ResidenceFrameTest, OnlyAnEndedQuickSaveEndsThePause) {
   DeleteOnProgramHeap(frame);
 }
 
+// The quick save's end settles the residence's music: the choice word picks
+// it, a piece already current is not posted again, and a lock word naming
+// music 0..255 keeps what plays; the changed byte rises each time.
+std::vector<int32_t> g_postedResidenceMusic;
+
+TEST_F(ResidenceFrameTest, TheQuickSavesEndSettlesTheResidencesMusic) {
+  struct Case {
+    const char* name;
+    int32_t choice;
+    int32_t current;
+    int32_t lock;
+    int32_t posted;  // -1: nothing posted
+    int32_t currentAfter;
+  };
+  const Case cases[] = {
+      {"choice 0: the plain music", 0, -1, -1, kResidenceMusic, kResidenceMusic},
+      {"choice 1: the other music", 1, -1, -1, kResidenceMusicAlt, kResidenceMusicAlt},
+      {"any other choice: the other music", 7, kResidenceMusic, -1, kResidenceMusicAlt, kResidenceMusicAlt},
+      {"back to the plain music", 0, kResidenceMusicAlt, -1, kResidenceMusic, kResidenceMusic},
+      {"unchanged: left as it is", 0, kResidenceMusic, -1, -1, kResidenceMusic},
+      {"unchanged other: left as it is", 3, kResidenceMusicAlt, 12, -1, kResidenceMusicAlt},
+      {"locked by music 0", 1, kResidenceMusic, 0, -1, kResidenceMusicAlt},
+      {"locked by music 255", 0, kResidenceMusicAlt, 255, -1, kResidenceMusic},
+      {"256 is no lock", 1, kResidenceMusic, 256, kResidenceMusicAlt, kResidenceMusicAlt},
+      {"a negative word is no lock", 1, kResidenceMusic, -2, kResidenceMusicAlt, kResidenceMusicAlt},
+  };
+  ScopedServices<&GetResidenceTurnRules, &InstallResidenceTurnRules> rules;
+  rules->postMusicRequest = [](int32_t music) { g_postedResidenceMusic.push_back(music); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_postedResidenceMusic.clear();
+    CDominyResidenceFrame* frame = NewFrame();
+    Enter(frame, kResidenceRunning);
+    SetGameFlags(0x20u, 0);
+    ASSERT_TRUE(frame->IsDone());
+    frame->ChangePhase(frame->GetRequestedPhase());
+    ASSERT_EQ(frame->GetPhase(), kResidencePaused);
+    frame->musicChoice = c.choice;
+    frame->currentMusic = c.current;
+    frame->musicLock = c.lock;
+    frame->musicChanged = 0;
+    // A pause the save did not start leaves the music alone.
+    frame->strategy.saveDone = 0;
+    frame->Update();
+    EXPECT_TRUE(g_postedResidenceMusic.empty());
+    EXPECT_EQ(frame->currentMusic, c.current);
+    EXPECT_EQ(frame->musicChanged, 0);
+
+    frame->strategy.saveDone = 1;
+    frame->Update();
+    if (c.posted < 0) {
+      EXPECT_TRUE(g_postedResidenceMusic.empty());
+    } else {
+      EXPECT_EQ(g_postedResidenceMusic, std::vector<int32_t>{c.posted});
+    }
+    EXPECT_EQ(frame->currentMusic, c.currentAfter);
+    EXPECT_EQ(frame->musicChanged, 1);
+    EXPECT_EQ(frame->musicLock, c.lock) << "the lock is not the residence's to change";
+    DeleteOnProgramHeap(frame);
+    InitGameModeState();
+  }
+}
+
+// Without the shared music request the residence still records its music.
+TEST_F(ResidenceFrameTest, TheResidencesMusicIsRecordedWithoutAMusicRequest) {
+  ScopedServices<&GetResidenceTurnRules, &InstallResidenceTurnRules> rules;
+  rules->postMusicRequest = nullptr;
+  CDominyResidenceFrame* frame = NewFrame();
+  Enter(frame, kResidenceRunning);
+  SetGameFlags(0x20u, 0);
+  ASSERT_TRUE(frame->IsDone());
+  frame->ChangePhase(frame->GetRequestedPhase());
+  frame->musicChoice = 1;
+  frame->strategy.saveDone = 1;
+  frame->Update();
+  EXPECT_EQ(frame->currentMusic, kResidenceMusicAlt);
+  EXPECT_EQ(frame->musicChanged, 1);
+  DeleteOnProgramHeap(frame);
+}
+
 using PlainActor = CActDataTmpl<CActModuleActionBase, CActModuleCollisionBase, CActModuleInputBase,
                                 CActModuleModelBase, CActModuleMotionBase, CActModulePositionBase,
                                 CActModuleEffectBase, CActModuleBehaviorBase, CActModuleStatusBase>;

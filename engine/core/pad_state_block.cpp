@@ -159,6 +159,21 @@ void InitPadStateBlock(PadStateBlock* block) {
   block->stickAsButtons = 1;
   block->combinationLatch = 0;
   block->saveBusy = 0;
+  block->inputHold = 0;
+  for (int32_t p = 0; p < 2; ++p) {
+    block->padEnabled[p] = 1;
+    block->padEnabledChanged[p] = 0;
+  }
+}
+
+void SetPadInputHold(PadStateBlock* block, bool hold) {
+  if (block == nullptr) return;
+  block->inputHold = hold ? 1 : 0;
+  const uint8_t enabled = hold ? 0 : 1;
+  for (int32_t p = 0; p < 2; ++p) {
+    if (block->padEnabled[p] != enabled) block->padEnabledChanged[p] = 1;
+    block->padEnabled[p] = enabled;
+  }
 }
 
 void ResetPad(PadStateBlock* block, int32_t pad) {

@@ -77,6 +77,12 @@ struct PadStateBlock {
   uint8_t stickAsButtons;   // the right stick adds direction bits
   uint8_t combinationLatch;
   uint8_t saveBusy;  // set when a save request starts
+  // The input hold: while it is set neither player's pad is enabled. Each
+  // change of a pad's enable flag is marked for the readers that react to
+  // it (they clear the mark).
+  uint8_t inputHold;
+  uint8_t padEnabled[2];
+  uint8_t padEnabledChanged[2];
 };
 static_assert(offsetof(PadStateBlock, pads) == 0);
 
@@ -92,8 +98,14 @@ PadStateBlock* GetPadStateBlock();
 
 // Both pad records zeroed; masks 0x200000 and 0x400000; combination
 // suppressed 0, enabled 0; bindings 0; analog axes 1 and its companion 1;
-// right stick as direction buttons 1; latch 0; save busy 0.
+// right stick as direction buttons 1; latch 0; save busy 0; no input hold,
+// both pads enabled, no change marked.
 void InitPadStateBlock(PadStateBlock* block);
+
+// Sets (hold true) or releases the input hold: both pads' enable flags
+// become 0 (1 on release), and a pad whose flag changed is marked.
+// Nothing for a null block.
+void SetPadInputHold(PadStateBlock* block, bool hold);
 
 // A pad back to rest: logical mask 0, every axis 127, button words and timers
 // 0, motors 0. ResetPads does both and also clears connected and vibration

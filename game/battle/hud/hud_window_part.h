@@ -47,12 +47,16 @@ bool QueueWindowPrimitives(const HudWindowRecord* window);
 // ------------------------------------------------------ primitive switches
 
 // Primitive i of `prims` (i below `count` and 32) shown when bit i of
-// `mask` is set, hidden when it is clear. The second window layout uses the
-// same rule (ShowPrimitivesByMaskB).
+// `mask` is set, hidden when it is clear. The second window layout's
+// ShowPrimitivesByMaskB is the same rule.
 template <class Prim>
 void ShowPrimitivesByMask(Prim* prims, int32_t count, uint32_t mask) {
   if (prims == nullptr) return;
   for (int32_t i = 0; i < count && i < 32; ++i) prims[i].SetHidden((mask & (1u << i)) == 0);
+}
+template <class Prim>
+void ShowPrimitivesByMaskB(Prim* prims, int32_t count, uint32_t mask) {
+  ShowPrimitivesByMask(prims, count, mask);
 }
 // Every primitive of the three groups hidden and reset (slot 3).
 inline constexpr int32_t kHudPrimGroupCount = 3;
@@ -65,4 +69,9 @@ void ResetPrimitiveGroups(Prim (&groups)[kHudPrimGroupCount][kHudPrimGroupMember
       prim.Reset();
     }
   }
+}
+// The second window layout's groups, by the same rule.
+template <class Prim>
+void ResetPrimitiveGroupsB(Prim (&groups)[kHudPrimGroupCount][kHudPrimGroupMembers]) {
+  ResetPrimitiveGroups(groups);
 }

@@ -4,6 +4,7 @@
 
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/shared_random.h"
+#include "game/battle/ai/vision_map_set.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/scene/army_task.h"
 #include "game/battle/scene/vision_marker_pool.h"
@@ -283,4 +284,18 @@ void RemoveReinforcementArmy(ReinforcementTable* table, int32_t army, const Rein
   table->entries[index] = ReinforcementEntry{};
   const int32_t capacity = std::clamp(table->capacity, 0, kReinforcementEntries);
   FreeEntry(table->freeRing, capacity, table->head, &table->count, index);
+}
+
+bool IsVisionTargetEntry6(const hxgl::S_VECTOR4& point) {
+  constexpr int32_t kGaugeEmplacementType = 6;
+  const VisionMapSet* vision = GetVisionMapSet();
+  const EmplacementTable* table = GetEmplacementTable();
+  if (vision == nullptr || table == nullptr) return false;
+  const uint64_t covering = ReadGridCell64(&vision->objectLayer, point);
+  for (int32_t i = 0; i < kEmplacementLayerEntries; ++i) {
+    if ((covering >> i & 1u) == 0) continue;
+    const EmplacementEntry& entry = table->entries[i];
+    if (entry.side == 0 && entry.type == kGaugeEmplacementType) return true;
+  }
+  return false;
 }

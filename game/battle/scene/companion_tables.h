@@ -73,6 +73,11 @@ EmplacementTable* AllocEmplacementTable();
 EmplacementTable* GetEmplacementTable();
 // Returns the battle's table to the program heap and clears its pointer.
 void ReleaseEmplacementTable();
+// Whether an emplacement of type 6 owned by side 0 covers `point`: the
+// vision map's emplacement layer cell under the point names the covering
+// emplacements (bit k for entry k of the first 40). False outside the
+// battle systems' life (no vision map set or no table).
+bool IsVisionTargetEntry6(const hxgl::S_VECTOR4& point);
 
 // A free entry for an emplacement of `type` (0..6) and `side` (0 or 1),
 // not started; the caller fills its place and master-data values. The

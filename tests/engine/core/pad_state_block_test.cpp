@@ -645,4 +645,30 @@ TEST_F(PadStateBlockLifetimeTest, NoRoomLeavesNoBlock) {
   EXPECT_EQ(GetPadStateBlock(), nullptr);
 }
 
+// ------------------------------------------------------------ input hold ---
+
+TEST_F(PadStateTest, InputHoldDisablesBothPadsAndMarksOnlyRealChanges) {
+  EXPECT_EQ(block_.inputHold, 0);
+  EXPECT_EQ(block_.padEnabled[0], 1);
+  EXPECT_EQ(block_.padEnabled[1], 1);
+  SetPadInputHold(&block_, true);
+  EXPECT_EQ(block_.inputHold, 1);
+  for (int32_t p = 0; p < 2; ++p) {
+    EXPECT_EQ(block_.padEnabled[p], 0);
+    EXPECT_EQ(block_.padEnabledChanged[p], 1);
+    block_.padEnabledChanged[p] = 0;  // a reader took the change
+  }
+  // Holding again changes no flag, so nothing new is marked.
+  SetPadInputHold(&block_, true);
+  EXPECT_EQ(block_.padEnabledChanged[0], 0);
+  EXPECT_EQ(block_.padEnabledChanged[1], 0);
+  SetPadInputHold(&block_, false);
+  EXPECT_EQ(block_.inputHold, 0);
+  for (int32_t p = 0; p < 2; ++p) {
+    EXPECT_EQ(block_.padEnabled[p], 1);
+    EXPECT_EQ(block_.padEnabledChanged[p], 1);
+  }
+  SetPadInputHold(nullptr, true);  // no block: nothing to do
+}
+
 }  // namespace

@@ -110,6 +110,13 @@ TEST(HudWindowPartTest, MasksShowAndGroupsHide) {
   for (const auto& group : groups) {
     for (const CPrimSprt& prim : group) EXPECT_TRUE(prim.IsHidden());
   }
+  // The second layout's forms follow the same rule.
+  ShowPrimitivesByMaskB(&groups[0][0], 3, 0b010u);
+  EXPECT_TRUE(groups[0][0].IsHidden());
+  EXPECT_FALSE(groups[0][1].IsHidden());
+  EXPECT_TRUE(groups[0][2].IsHidden());
+  ResetPrimitiveGroupsB(groups);
+  EXPECT_TRUE(groups[0][1].IsHidden());
 }
 
 }  // namespace

@@ -10,8 +10,10 @@
 
 #include <vector>
 
+#include "game/battle/ai/vision_map_set.h"
 #include "game/battle/scene/vision_marker_pool.h"
 #include "tests/support/battle_companion_fixture.h"
+#include "tests/support/scoped_engine_allocator.h"
 
 namespace {
 
@@ -320,6 +322,35 @@ TEST_F(CompanionTablesTest, BattleTablesLiveOnTheProgramHeapUntilReleased) {
   EXPECT_EQ(GetEmplacementTable(), nullptr);
   EXPECT_EQ(GetReinforcementTable(), nullptr);
   EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), before);
+}
+
+TEST_F(CompanionTablesTest, VisionTargetTestWantsASideZeroTypeSixEmplacementCoveringThePoint) {
+  ScopedEngineAllocator allocator;
+  const hxgl::S_VECTOR4 point{20500.0f, 0.0f, 30500.0f, 1.0f};
+  EXPECT_FALSE(IsVisionTargetEntry6(point));  // no battle systems yet
+  EmplacementTable* table = AllocEmplacementTable();
+  VisionMapSet* vision = AllocVisionMapSet();
+  ASSERT_NE(table, nullptr);
+  ASSERT_NE(vision, nullptr);
+  InitVisionMapSet(vision);
+  // Entry 3 type 6 of side 1, entry 5 type 5 of side 0, entry 7 type 6 of
+  // side 0 but not covering the point.
+  table->entries[3].type = 6;
+  table->entries[3].side = 1;
+  table->entries[5].type = 5;
+  table->entries[5].side = 0;
+  table->entries[7].type = 6;
+  table->entries[7].side = 0;
+  AddMaskedGridObject(&vision->objectLayer, point, 1, 1, (1u << 3) | (1u << 5), -1);
+  AddMaskedGridObject(&vision->objectLayer, {60500.0f, 0.0f, 60500.0f, 1.0f}, 1, 1, 1u << 7, -1);
+  vision->objectLayer.Refresh();
+  EXPECT_FALSE(IsVisionTargetEntry6(point));
+  EXPECT_TRUE(IsVisionTargetEntry6({60500.0f, 0.0f, 60500.0f, 1.0f}));
+  // Entry 3 handed to side 0 makes the first point a target too.
+  table->entries[3].side = 0;
+  EXPECT_TRUE(IsVisionTargetEntry6(point));
+  ReleaseVisionMapSet();
+  ReleaseEmplacementTable();
 }
 
 }  // namespace

@@ -126,6 +126,8 @@ int32_t FindFreeRealmColourIndex() {
   return table != nullptr ? ChooseHomeLand(table) : -1;
 }
 
+int32_t GetColourStyle(int32_t colour) { return GetHomeLandColour(colour); }
+
 // -------------------------------------------------------------- the calendar
 
 void SetCalendarChoiceByte(int32_t choice, int32_t value) {

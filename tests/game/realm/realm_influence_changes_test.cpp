@@ -282,13 +282,13 @@ TEST_F(InfluenceChanges, ThePlayersCircleIsGatheredIntoHisInfluence) {
   Join(32, 2, 6, 8, 20);  // a partner out of play
   Rec(32)->live.state = 2;
   player->officerPair[0] = 32;
-  EXPECT_EQ(GatherPlayerCircle(), 2);
+  EXPECT_EQ(GatherPlayerHousehold(), 2);
   EXPECT_EQ(GetOfficerInfluence(31), 1);
   EXPECT_EQ(GetOfficerLinkedOfficer(31), 10);
   EXPECT_EQ(GetOfficerInfluence(kRealmOfficer1700), 1);
   EXPECT_EQ(GetOfficerInfluence(32), 2);
   ReleaseOfficerFromInfluence(30);
-  EXPECT_EQ(GatherPlayerCircle(), 0) << "without the player's influence";
+  EXPECT_EQ(GatherPlayerHousehold(), 0) << "without the player's influence";
 }
 
 TEST_F(InfluenceChanges, ACapitalIsTheLandOfTheRuler) {

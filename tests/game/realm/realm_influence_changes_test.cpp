@@ -272,6 +272,29 @@ TEST_F(InfluenceChanges, TheSmallestVagabondBandOutsideThePlayersIsDisbandedForR
   EXPECT_TRUE(IsOfficer(GetInfluenceRuler(6)));
 }
 
+// The cut's order: the highest position leaves first, then the greatest
+// merit, then the highest officer group; positions below 5 never leave.
+TEST_F(InfluenceChanges, TheMemberCutReleasesByPositionThenMeritThenGroup) {
+  for (int32_t officer = 100; officer < 159; ++officer) Join(officer, 2, 6, 8, 20);
+  Join(50, 2, 6, 8, 20);
+  Rec(50)->live.counterA = 5;   // group 0: stays behind 120 at equal merit
+  Rec(120)->live.counterA = 5;  // group 2
+  Rec(130)->live.officerClass = 5;
+  Rec(130)->live.counterA = 900;  // merit does not outrank position
+  Rec(150)->live.officerClass = 8;
+  Join(161, 2, 4, 8, 20);  // a lord is never cut
+  Rec(161)->live.counterA = 999;
+  ASSERT_EQ(CountInfluenceOfficersInPlay(2), 62);
+  TrimInfluenceMembers(2);
+  EXPECT_EQ(CountInfluenceOfficersInPlay(2), 60);
+  for (const int32_t released : {150, 120}) {
+    SCOPED_TRACE(released);
+    EXPECT_EQ(GetOfficerInfluence(released), -1);
+    EXPECT_EQ(GetOfficerPosition(released), 9);
+  }
+  for (const int32_t kept : {20, 50, 130, 161}) EXPECT_EQ(GetOfficerInfluence(kept), 2) << kept;
+}
+
 TEST_F(InfluenceChanges, ThePlayersCircleIsGatheredIntoHisInfluence) {
   Join(30, 1, 6, 5, 10);
   SetPlayerOfficer(30);

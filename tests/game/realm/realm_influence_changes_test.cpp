@@ -31,7 +31,7 @@ class InfluenceChanges : public realm_world::RealmParamWorld {
  protected:
   void SetUp() override {
     RealmParamWorld::SetUp();
-    Start({{171, 12500}});
+    Start({{171, 12500}, {81, 7000}});
     ClearLordTable();
     Join(10, 1, 1, 5, -1);
     Influence(1)->leader = 10;
@@ -366,6 +366,42 @@ TEST_F(InfluenceChanges, AGrantedLandGoesToTheOfficerOrHisLeader) {
   GrantLandToOfficer(31, 3);
   EXPECT_EQ(GetLandHolder(3), 10) << "a band ruler receives no land";
   GrantLandToOfficer(20, 24);
+}
+
+TEST_F(InfluenceChanges, AGrantedLandGainsOrderWithinItsBoundAndEndsEveryCampaignOnIt) {
+  Join(30, 1, 4, 5, 10);  // a lord receives the land himself
+  GetLandRecord(3)->adjustment = 25;
+  const auto campaignOn = [](InfluenceRecord* record, int8_t front, int8_t target) {
+    record->state.counts[0] = 4;
+    record->state.counts[1] = 1;
+    record->state.stateOfficer = 20;
+    for (int16_t& officer : record->state.officers) officer = 21;
+    record->state.value = 5000;
+    record->state.landBytes[0] = front;
+    record->state.landBytes[1] = target;
+    record->state.bytes[0] = record->state.bytes[1] = 3;
+  };
+  campaignOn(Influence(2), 3, 9);  // its front is the land
+  campaignOn(Influence(4), 9, 3);  // its target is the land
+  campaignOn(Influence(5), 9, 8);  // aims elsewhere
+  GrantLandToOfficer(30, 3);
+  EXPECT_EQ(GetLandHolder(3), 30);
+  EXPECT_EQ(GetLandRecord(3)->adjustment, 29) << "25 + 7 kept within -30..29";
+  for (const int32_t cleared : {2, 4}) {
+    SCOPED_TRACE(cleared);
+    const InfluenceState& state = Influence(cleared)->state;
+    EXPECT_EQ(state.counts[0], 0);
+    EXPECT_EQ(state.counts[1], 0);
+    EXPECT_EQ(state.stateOfficer, -1);
+    for (const int16_t officer : state.officers) EXPECT_EQ(officer, -1);
+    EXPECT_EQ(state.value, 0u);
+    EXPECT_EQ(state.landBytes[0], -1);
+    EXPECT_EQ(state.landBytes[1], -1);
+    EXPECT_EQ(state.bytes[0], 0);
+    EXPECT_EQ(state.bytes[1], 0);
+  }
+  EXPECT_EQ(Influence(5)->state.stateOfficer, 20) << "a campaign aimed elsewhere goes on";
+  EXPECT_EQ(Influence(5)->state.landBytes[1], 8);
 }
 
 TEST_F(InfluenceChanges, AnInfluenceIsCreatedForAnOfficerOnlyWhenOneCanBe) {

@@ -205,7 +205,7 @@ bool HasAppointmentChanged(const AppointmentSnapshot& snapshot) {
   return false;
 }
 
-void RestoreAppointmentSnapshot(const AppointmentSnapshot& snapshot) {
+void ApplyRealmLayout(const AppointmentSnapshot& snapshot) {
   InfluenceRecord* record = GetRealmInfluence(snapshot.influence);
   if (record == nullptr) return;
   // The snapshot is the caller's record: a word that names no officer goes

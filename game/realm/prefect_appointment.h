@@ -94,10 +94,11 @@ void TakeAppointmentSnapshot(AppointmentSnapshot* snapshot, int32_t influence);
 // True at the first difference between the snapshot and the realm; false
 // when all match and for a snapshot of an influence outside 0..39.
 bool HasAppointmentChanged(const AppointmentSnapshot& snapshot);
-// Writes the snapshot back: land holders, posts, member posts, lord table and each
-// listed officer's leader, position and land. Nothing for an influence
-// outside 0..39.
-void RestoreAppointmentSnapshot(const AppointmentSnapshot& snapshot);
+// Puts the realm back as the snapshot found it (the layout a cancelled
+// command returns to): land holders, posts, member posts, lord table and
+// each listed officer's leader (an officer or -1), position and land (0..23,
+// for an officer with a person). Nothing for an influence outside 0..39.
+void ApplyRealmLayout(const AppointmentSnapshot& snapshot);
 // The position the snapshot lists `officer` at; -1 when it does not list him.
 int32_t GetSnapshotPosition(const AppointmentSnapshot& snapshot, int32_t officer);
 

@@ -15,6 +15,7 @@
 #include "game/realm/realm_command_routines.h"
 #include "game/realm/realm_officer_lists.h"
 #include "game/realm/realm_residence_rules.h"
+#include "game/realm/realm_screen_glue.h"
 #include "game/realm/realm_utility_routines.h"
 #include "game/ui/list_sort/list_sort.h"
 
@@ -262,9 +263,9 @@ int32_t FoundInfluenceInLand(const int32_t* officers, int32_t influence, int32_t
   const int32_t ruler = count > 0 ? officers[0] : -1;
   if (!IsOfficer(ruler)) return influence;
   InitInfluenceRecord(record);
-  const int32_t colour = ChooseHomeLand(GetInfluenceTable());
+  const int32_t colour = FindFreeRealmColourIndex();
   record->homeLand = static_cast<int16_t>(colour);
-  record->colour = static_cast<int16_t>(GetHomeLandColour(colour));
+  record->colour = static_cast<int16_t>(GetColourStyle(colour));
   record->nameId = -1;
   record->scenarioValue = kLandFoundingSizeClass;
   record->leader = static_cast<int16_t>(ruler);
@@ -352,7 +353,7 @@ void ClearInfluenceCampaign(int32_t influence) {
 
 // --------------------------------------------------------- the player's circle
 
-int32_t GatherPlayerCircle() {
+int32_t GatherPlayerHousehold() {
   const int32_t player = GetPlayerOfficerIndex();
   if (!IsOfficerInPlay(player)) return 0;
   const int32_t influence = GetOfficerInfluence(player);

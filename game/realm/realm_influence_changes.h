@@ -128,7 +128,7 @@ void ClearInfluenceCampaign(int32_t influence);
 // it, are released from another influence first, then moved into it
 // (ChangeOfficerInfluence with -1). Returns how many circle members were
 // in play; 0 without the player's influence.
-int32_t GatherPlayerCircle();
+int32_t GatherPlayerHousehold();
 
 // ------------------------------------------------------------ the month record
 // Resets the month statistics record (ResetMonthRecord; the position change

@@ -17,6 +17,7 @@
 #include "game/realm/command_definition.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_command_rules.h"
+#include "game/realm/realm_influence_changes.h"
 #include "game/realm/realm_land_lists.h"
 #include "game/realm/realm_residence_rules.h"
 #include "game/realm/realm_screen_values.h"
@@ -102,17 +103,14 @@ bool HasFreeLand() {
 
 namespace {
 
-int32_t RulerGroup(int32_t influence) {
-  const int32_t ruler = IsRealmInfluence(influence) ? GetInfluenceRuler(influence) : -1;
-  if (ruler >= 0 && ruler < 100) return 0;
-  if (ruler >= 850 && ruler <= 2049) return 1;
-  return 2;
+int32_t InfluenceRulerGroup(int32_t influence) {
+  return GetOfficerGroupRank(IsRealmInfluence(influence) ? GetInfluenceRuler(influence) : -1);
 }
 
 }  // namespace
 
 bool CompareInfluencesByRulerGroup(const int32_t* left, const int32_t* right) {
-  return RulerGroup(*left) > RulerGroup(*right);
+  return InfluenceRulerGroup(*left) > InfluenceRulerGroup(*right);
 }
 
 int32_t GetInfluenceStyleIndex(int32_t influence) {
@@ -125,6 +123,8 @@ int32_t FindFreeRealmColourIndex() {
   const InfluenceTable* table = GetInfluenceTable();
   return table != nullptr ? ChooseHomeLand(table) : -1;
 }
+
+int32_t GetColourStyle(int32_t colour) { return GetHomeLandColour(colour); }
 
 // -------------------------------------------------------------- the calendar
 

@@ -54,6 +54,10 @@ int32_t GetInfluenceStyleIndex(int32_t influence);
 // A colour index no influence of the realm's table holds yet (the home
 // land rule of the influence table); -1 without the table.
 int32_t FindFreeRealmColourIndex();
+// The style a colour index gives an influence: entry `colour` of the
+// 24-entry style table (the home lands' colours); 7 for a colour outside
+// 0..23, -1 for an entry that names no style 0..12.
+int32_t GetColourStyle(int32_t colour);
 
 // -------------------------------------------------------------- the calendar
 // The calendar's three choice bytes (the stage sets the start-up copies

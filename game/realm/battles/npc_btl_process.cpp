@@ -201,7 +201,7 @@ void FoundPlayerBand() {
   record->live.link = -1;
   record->live.officerClass = kPositionBandLeader;
   record->live.influence = static_cast<int8_t>(band);
-  GatherPlayerCircle();
+  GatherPlayerHousehold();
 }
 
 void FallBackToRuler(int32_t holder) {

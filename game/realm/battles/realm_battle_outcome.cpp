@@ -362,7 +362,7 @@ void ApplyConquestOutcome(BattleResultText* text) {
       record->live.link = -1;
       record->live.officerClass = kOfficerPositionBandLeader;
       record->live.influence = static_cast<int8_t>(band);
-      GatherPlayerCircle();
+      GatherPlayerHousehold();
       RealmBattleSideTable& table = GetRealmBattleContext()->sides[0];
       for (int32_t entry = 0; entry < kRealmBattleSideEntries; ++entry) {
         const int32_t officer = table.officers[entry];

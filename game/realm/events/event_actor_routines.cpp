@@ -98,7 +98,7 @@ bool Defect(StrategyEventContext* context, EventActorSlots* actors, JoinedPost p
   const int32_t influence = GetOfficerInfluence(GetEventOfficerSlot(context, 0));
   ChangeOfficerInfluence(player, influence, -1);
   TakePost(player, influence, post);
-  GatherPlayerCircle();
+  GatherPlayerHousehold();
   TrimInfluenceMembers(GetOfficerInfluence(player));
   return ResolveMessage(context, actors, GetEventOfficerSlot(context, 0), -1, -1);
 }

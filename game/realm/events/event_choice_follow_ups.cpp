@@ -287,7 +287,7 @@ void OfficerJoinsPlayerInfluence(int32_t a) {
   const int32_t other = GetOfficerInfluence(a);
   if (!IsOfficer(a) || !IsRealmInfluence(own) || !IsRealmInfluence(other) || own == other) return;
   JoinHandingOnRule(a, own);
-  GatherPlayerCircle();
+  GatherPlayerHousehold();
   TrimInfluenceMembers(PlayerInfluence());
 }
 
@@ -296,7 +296,7 @@ void PlayerJoinsInfluenceOf(int32_t a) {
   const int32_t other = GetOfficerInfluence(a);
   if (!IsOfficer(a) || !IsRealmInfluence(own) || !IsRealmInfluence(other) || own == other) return;
   JoinHandingOnRule(GetPlayerOfficerIndex(), other);
-  GatherPlayerCircle();
+  GatherPlayerHousehold();
   TrimInfluenceMembers(PlayerInfluence());
 }
 

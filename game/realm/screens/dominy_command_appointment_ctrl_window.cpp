@@ -113,7 +113,7 @@ void CDominyCommandAppointmentCtrlWindow::Finish(bool cancelledByPlayer) {
 
 void CDominyCommandAppointmentCtrlWindow::AnswerCancelMessage(int32_t answer) {
   if (answer != kAnswerYes) return;
-  RestoreAppointmentSnapshot(snapshots[0]);
+  ApplyRealmLayout(snapshots[0]);
   Finish(true);
 }
 

@@ -201,7 +201,7 @@ TEST_F(PrefectPosts, ASnapshotSeesEveryChangeAndPutsItBack) {
     EXPECT_FALSE(HasAppointmentChanged(snapshot)) << c.name;
     c.change();
     EXPECT_TRUE(HasAppointmentChanged(snapshot)) << c.name;
-    RestoreAppointmentSnapshot(snapshot);
+    ApplyRealmLayout(snapshot);
     EXPECT_FALSE(HasAppointmentChanged(snapshot)) << c.name;
     EXPECT_TRUE(Take() == before) << c.name;
   }
@@ -213,7 +213,7 @@ TEST_F(PrefectPosts, ASnapshotSeesEveryChangeAndPutsItBack) {
   appointment.post = kLordPost;
   ASSERT_TRUE(AppointPrefect(&appointment, kCandidate));
   EXPECT_TRUE(HasAppointmentChanged(snapshot));
-  RestoreAppointmentSnapshot(snapshot);
+  ApplyRealmLayout(snapshot);
   EXPECT_TRUE(Take() == before);
 }
 
@@ -227,7 +227,7 @@ TEST_F(PrefectPosts, ASnapshotWordThatNamesNoOfficerGoesBackAsNone) {
     snapshot.position3Officer = bad;
     snapshot.memberSlots[kLordPost] = bad;
     snapshot.lordOfficers[0] = bad;
-    RestoreAppointmentSnapshot(snapshot);
+    ApplyRealmLayout(snapshot);
     const InfluenceRecord* record = realm_world::InfluenceAt(kInfluence);
     EXPECT_EQ(GetLandRecord(3)->rulingOfficer, -1);
     EXPECT_EQ(record->second, -1);
@@ -245,7 +245,7 @@ TEST_F(PrefectPosts, ASnapshotOfNoInfluenceHoldsNothing) {
     EXPECT_EQ(snapshot.entryCount, 0) << influence;
     GetLandRecord(7)->rulingOfficer = kCandidate;
     EXPECT_FALSE(HasAppointmentChanged(snapshot)) << influence;
-    RestoreAppointmentSnapshot(snapshot);
+    ApplyRealmLayout(snapshot);
     EXPECT_EQ(GetLandHolder(7), kCandidate) << "nothing is written back";
   }
   TakeAppointmentSnapshot(nullptr, kInfluence);

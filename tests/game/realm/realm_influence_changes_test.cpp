@@ -31,7 +31,7 @@ class InfluenceChanges : public realm_world::RealmParamWorld {
  protected:
   void SetUp() override {
     RealmParamWorld::SetUp();
-    Start({{171, 12500}});
+    Start({{171, 12500}, {81, 7000}});
     ClearLordTable();
     Join(10, 1, 1, 5, -1);
     Influence(1)->leader = 10;
@@ -272,6 +272,29 @@ TEST_F(InfluenceChanges, TheSmallestVagabondBandOutsideThePlayersIsDisbandedForR
   EXPECT_TRUE(IsOfficer(GetInfluenceRuler(6)));
 }
 
+// The cut's order: the highest position leaves first, then the greatest
+// merit, then the highest officer group; positions below 5 never leave.
+TEST_F(InfluenceChanges, TheMemberCutReleasesByPositionThenMeritThenGroup) {
+  for (int32_t officer = 100; officer < 159; ++officer) Join(officer, 2, 6, 8, 20);
+  Join(50, 2, 6, 8, 20);
+  Rec(50)->live.counterA = 5;   // group 0: stays behind 120 at equal merit
+  Rec(120)->live.counterA = 5;  // group 2
+  Rec(130)->live.officerClass = 5;
+  Rec(130)->live.counterA = 900;  // merit does not outrank position
+  Rec(150)->live.officerClass = 8;
+  Join(161, 2, 4, 8, 20);  // a lord is never cut
+  Rec(161)->live.counterA = 999;
+  ASSERT_EQ(CountInfluenceOfficersInPlay(2), 62);
+  TrimInfluenceMembers(2);
+  EXPECT_EQ(CountInfluenceOfficersInPlay(2), 60);
+  for (const int32_t released : {150, 120}) {
+    SCOPED_TRACE(released);
+    EXPECT_EQ(GetOfficerInfluence(released), -1);
+    EXPECT_EQ(GetOfficerPosition(released), 9);
+  }
+  for (const int32_t kept : {20, 50, 130, 161}) EXPECT_EQ(GetOfficerInfluence(kept), 2) << kept;
+}
+
 TEST_F(InfluenceChanges, ThePlayersCircleIsGatheredIntoHisInfluence) {
   Join(30, 1, 6, 5, 10);
   SetPlayerOfficer(30);
@@ -282,13 +305,13 @@ TEST_F(InfluenceChanges, ThePlayersCircleIsGatheredIntoHisInfluence) {
   Join(32, 2, 6, 8, 20);  // a partner out of play
   Rec(32)->live.state = 2;
   player->officerPair[0] = 32;
-  EXPECT_EQ(GatherPlayerCircle(), 2);
+  EXPECT_EQ(GatherPlayerHousehold(), 2);
   EXPECT_EQ(GetOfficerInfluence(31), 1);
   EXPECT_EQ(GetOfficerLinkedOfficer(31), 10);
   EXPECT_EQ(GetOfficerInfluence(kRealmOfficer1700), 1);
   EXPECT_EQ(GetOfficerInfluence(32), 2);
   ReleaseOfficerFromInfluence(30);
-  EXPECT_EQ(GatherPlayerCircle(), 0) << "without the player's influence";
+  EXPECT_EQ(GatherPlayerHousehold(), 0) << "without the player's influence";
 }
 
 TEST_F(InfluenceChanges, ACapitalIsTheLandOfTheRuler) {
@@ -343,6 +366,42 @@ TEST_F(InfluenceChanges, AGrantedLandGoesToTheOfficerOrHisLeader) {
   GrantLandToOfficer(31, 3);
   EXPECT_EQ(GetLandHolder(3), 10) << "a band ruler receives no land";
   GrantLandToOfficer(20, 24);
+}
+
+TEST_F(InfluenceChanges, AGrantedLandGainsOrderWithinItsBoundAndEndsEveryCampaignOnIt) {
+  Join(30, 1, 4, 5, 10);  // a lord receives the land himself
+  GetLandRecord(3)->adjustment = 25;
+  const auto campaignOn = [](InfluenceRecord* record, int8_t front, int8_t target) {
+    record->state.counts[0] = 4;
+    record->state.counts[1] = 1;
+    record->state.stateOfficer = 20;
+    for (int16_t& officer : record->state.officers) officer = 21;
+    record->state.value = 5000;
+    record->state.landBytes[0] = front;
+    record->state.landBytes[1] = target;
+    record->state.bytes[0] = record->state.bytes[1] = 3;
+  };
+  campaignOn(Influence(2), 3, 9);  // its front is the land
+  campaignOn(Influence(4), 9, 3);  // its target is the land
+  campaignOn(Influence(5), 9, 8);  // aims elsewhere
+  GrantLandToOfficer(30, 3);
+  EXPECT_EQ(GetLandHolder(3), 30);
+  EXPECT_EQ(GetLandRecord(3)->adjustment, 29) << "25 + 7 kept within -30..29";
+  for (const int32_t cleared : {2, 4}) {
+    SCOPED_TRACE(cleared);
+    const InfluenceState& state = Influence(cleared)->state;
+    EXPECT_EQ(state.counts[0], 0);
+    EXPECT_EQ(state.counts[1], 0);
+    EXPECT_EQ(state.stateOfficer, -1);
+    for (const int16_t officer : state.officers) EXPECT_EQ(officer, -1);
+    EXPECT_EQ(state.value, 0u);
+    EXPECT_EQ(state.landBytes[0], -1);
+    EXPECT_EQ(state.landBytes[1], -1);
+    EXPECT_EQ(state.bytes[0], 0);
+    EXPECT_EQ(state.bytes[1], 0);
+  }
+  EXPECT_EQ(Influence(5)->state.stateOfficer, 20) << "a campaign aimed elsewhere goes on";
+  EXPECT_EQ(Influence(5)->state.landBytes[1], 8);
 }
 
 TEST_F(InfluenceChanges, AnInfluenceIsCreatedForAnOfficerOnlyWhenOneCanBe) {

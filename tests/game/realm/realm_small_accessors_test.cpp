@@ -16,6 +16,7 @@
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_table2_record.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/realm_influence_changes.h"
 #include "game/realm/realm_land_lists.h"
 #include "game/realm/realm_officer_lists.h"
 #include "game/realm/realm_screen_glue.h"
@@ -210,6 +211,35 @@ TEST_F(SmallAccessors, AFreeColourIsTheFirstHomeNoInfluenceInUseCalls) {
   InfluenceAt(1)->homeLand = 1;
   InfluenceAt(2)->homeLand = 2;  // no leader: its home is free
   EXPECT_EQ(FindFreeRealmColourIndex(), 2);
+}
+
+// The style table sends colours 4 and 5 to style 7 like a missing colour,
+// so the bounds are told apart by colours whose style is not 7.
+TEST_F(SmallAccessors, AColoursStyleIsItsStyleTableEntryAndSevenOutsideTheTable) {
+  struct Case {
+    int32_t colour;
+    int32_t want;
+  };
+  for (const Case& c : {Case{0, 0}, Case{3, 4}, Case{11, 3}, Case{14, 6}, Case{23, 7}, Case{24, 7}, Case{-1, 7},
+                        Case{255, 7}}) {
+    EXPECT_EQ(GetColourStyle(c.colour), c.want) << c.colour;
+  }
+}
+
+TEST_F(SmallAccessors, AFoundedInfluenceTakesTheFreeColourAndThatColoursStyle) {
+  for (InfluenceRecord& record : GetInfluenceTable()->records) {
+    record.leader = -1;
+    record.homeLand = -1;
+  }
+  for (int32_t home = 0; home < 3; ++home) {
+    RuleFrom(home, 40 + home, home);
+    InfluenceAt(home)->homeLand = static_cast<int16_t>(home);
+  }
+  realm_world::JoinAs(50, -1, 9, 12, -1);
+  const int32_t founders[] = {50};
+  ASSERT_EQ(FoundInfluenceInLand(founders, 7, 9, 1), 7);
+  EXPECT_EQ(InfluenceAt(7)->homeLand, 3);
+  EXPECT_EQ(InfluenceAt(7)->colour, 4) << "colour 3's entry in the style table";
 }
 
 // ------------------------------------------------- the event presentation

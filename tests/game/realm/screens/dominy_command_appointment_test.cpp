@@ -317,7 +317,7 @@ TEST_F(AppointmentWindow, EachPostListsOnlyOfficersTheRulesAccept) {
         accepted = AppointMarshalOrStrategist(kInfluence, c.row, officer, window.snapshots[0]);
       }
       EXPECT_TRUE(accepted) << c.post << ": " << officer;
-      RestoreAppointmentSnapshot(before);
+      ApplyRealmLayout(before);
     }
   }
   // The player, the ruler, another influence's officer and one not in play

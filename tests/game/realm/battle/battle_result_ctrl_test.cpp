@@ -841,6 +841,64 @@ TEST_F(BattleResultStepsTest, TheFrameAttachesItsControlsRunsTheStepsAndEnds) {
   EXPECT_FALSE(frame->FindWindow(&frame->info));
 }
 
+// Stands for the direction manager the residence installs: counts its
+// set-ups and whether it was released.
+class ResultDirectionStandIn : public CCtrlWindow {
+ public:
+  void SetUp() override { ++setUps; }
+  int32_t setUps = 0;
+};
+
+struct ResultDirectionLedger {
+  static ResultDirectionStandIn* made;
+  static int32_t creations;
+  static int32_t releases;
+};
+ResultDirectionStandIn* ResultDirectionLedger::made = nullptr;
+int32_t ResultDirectionLedger::creations = 0;
+int32_t ResultDirectionLedger::releases = 0;
+
+TEST_F(BattleResultStepsTest, TheFrameOwnsOneDirectionManagerAttachedAfterItsControls) {
+  ResultDirectionStandIn manager;
+  ResultDirectionLedger::made = &manager;
+  ResultDirectionLedger::creations = 0;
+  ResultDirectionLedger::releases = 0;
+  realm_->createDirectionManager = []() -> CCtrlWindow* {
+    ++ResultDirectionLedger::creations;
+    return ResultDirectionLedger::made;
+  };
+  realm_->releaseDirectionManager = [](CCtrlWindow* released) {
+    if (released == ResultDirectionLedger::made) ++ResultDirectionLedger::releases;
+  };
+  {
+    auto frame = std::make_unique<CDominyBattleResultFrame>();
+    frame->Begin();
+    EXPECT_EQ(frame->direction, &manager);
+    EXPECT_EQ(frame->GetWindowSlot(2), &manager) << "after the controller and the info control";
+    EXPECT_EQ(manager.setUps, 1);
+    frame->End();
+    EXPECT_FALSE(frame->FindWindow(&manager));
+    EXPECT_EQ(ResultDirectionLedger::releases, 0) << "kept until the screen goes";
+    // Entered again: the same manager, attached again, not set up twice.
+    frame->Begin();
+    EXPECT_EQ(frame->GetWindowSlot(2), &manager);
+    EXPECT_EQ(manager.setUps, 1);
+    EXPECT_EQ(ResultDirectionLedger::creations, 1);
+  }
+  EXPECT_EQ(ResultDirectionLedger::releases, 1) << "released with the screen";
+}
+
+TEST_F(BattleResultStepsTest, WithoutADirectionManagerTheFrameStillRuns) {
+  realm_->createDirectionManager = []() -> CCtrlWindow* { return nullptr; };
+  auto frame = std::make_unique<CDominyBattleResultFrame>();
+  frame->Begin();
+  EXPECT_EQ(frame->direction, nullptr);
+  EXPECT_EQ(frame->GetWindowSlot(2), nullptr);
+  frame->Update();
+  EXPECT_EQ(frame->frameState, kResultFrameStepping);
+  frame->End();
+}
+
 TEST_F(BattleResultStepsTest, TheFrameDrawsItsBackgroundTilesOnItsLayer) {
   ASSERT_TRUE(CreateDrawList());
   Reset2DDrawList();

@@ -826,6 +826,9 @@ void InstallGameServices(GameSystem* system) {
   g_ui.openFrameNotice = [](const char* text, int32_t pad) {
     return OpenFrameMessageAndWait(text, 0, pad, nullptr) == 0;
   };
+  g_ui.openFrameNoticeAt = [](const char* text, int32_t pad, const FrameRect* place) {
+    return OpenFrameMessageAndWait(text, 0, pad, place) == 0;
+  };
   g_ui.setFrameMessageCallback = &SetCurFrameMessageCallback;
   g_ui.frameMessageAnswer = &GetCurFrameMessageResult;
   g_ui.dropFrameMessageCallbacks = &DropCurFrameCallbacksOf;

@@ -12,6 +12,7 @@ class IOfficerDetailPanel;
 class IPlayerInfoPages;
 class IStratagemGetWindow;
 class CDominyCmdBase;
+class CCtrlWindow;
 struct BattleAftermathItems;
 struct DirectionSceneRequest;
 struct MessageBoxRequest;
@@ -77,6 +78,14 @@ struct RealmServices {
   // (InstallStrategyDirection). Default: no scene plays.
   void (*presentOfficerScene)(int32_t scene, int32_t officer) = [](int32_t, int32_t) {};
   bool (*officerSceneBusy)() = [] { return false; };
+  // The battle result screen's own strategy direction manager, on which
+  // those officer scenes and its aftermath events' scenes play: made when
+  // the screen is first entered (the newest manager is the current one)
+  // and released with the screen. Production: a CStrategyDirectionMgr on
+  // the program heap (InstallStrategyDirection). Default: none (null), so
+  // the screen runs without scenes.
+  CCtrlWindow* (*createDirectionManager)() = []() -> CCtrlWindow* { return nullptr; };
+  void (*releaseDirectionManager)(CCtrlWindow* manager) = [](CCtrlWindow*) {};
   // Starts the execution event of captive `officer` in the strategy-event
   // context, and steps that context: true once it is idle (the diplomacy
   // mission waits on it for its own events too). Production: the battle

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+struct FrameRect;
+
 class CCharaBtn;
 class CInputDispWindow;
 class CKeyboardWin;
@@ -192,6 +194,11 @@ struct UiServices {
     return false;
   };
   bool (*openFrameNotice)(const char* text, int32_t pad) = [](const char*, int32_t) { return false; };
+  // The same notice with its box at `place` (FrameRect, game/ui/free_win.h;
+  // null for the frame's own placing). Production: the current frame's
+  // OpenFrameMessageAndWait. Default: nothing shown (false).
+  bool (*openFrameNoticeAt)(const char* text, int32_t pad, const FrameRect* place) =
+      [](const char*, int32_t, const FrameRect*) { return false; };
   void (*setFrameMessageCallback)(void* object, void (*function)(void* object)) = [](void*, void (*)(void*)) {};
   int32_t (*frameMessageAnswer)() = []() { return 0; };
   // Whether an event or demo scene runs (the event-scene byte), and whether

@@ -215,6 +215,11 @@ void UpdateOfficerAffinityAfterBattle() {
 
 CDominyBattleResultFrame::~CDominyBattleResultFrame() {
   ReleaseOwnMessageWindow();
+  if (direction != nullptr) {
+    DetachWindow(direction);
+    GetRealmServices().releaseDirectionManager(direction);
+    direction = nullptr;
+  }
   hxgl::HoldTexContext(&background, nullptr);
 }
 
@@ -231,6 +236,18 @@ void CDominyBattleResultFrame::OnEnter() {
   info.SetUp();
   AttachWindow(&ctrl);
   AttachWindow(&info);
+  // Made once: the manager made last is the current one, so the scenes
+  // the controller and the aftermath events start play here. Set up only
+  // when made, since its set-up adds its panels as children.
+  if (direction == nullptr) {
+    direction = GetRealmServices().createDirectionManager();
+    if (direction != nullptr) {
+      AttachWindow(direction);
+      direction->SetUp();
+    }
+  } else {
+    AttachWindow(direction);
+  }
   if (background == nullptr) LoadMenuBackground(backgroundSprites, &background, kResultFrameBackgroundFile);
   frameState = kResultFrameStart;
 }
@@ -250,6 +267,7 @@ void CDominyBattleResultFrame::OnLeave() {
   ctrl.TearDown();
   DetachWindow(&ctrl);
   DetachWindow(&info);
+  if (direction != nullptr) DetachWindow(direction);
   ReleaseOwnMessageWindow();
 }
 

@@ -83,9 +83,11 @@ inline constexpr int32_t kResultFrameEnded = 2;
 class CDominyBattleResultFrame : public CFrame {
  public:
   CDominyBattleResultFrame() = default;
-  // The background picture released, and the message window when this
-  // screen made it.
+  // The background picture and the direction manager released, and the
+  // message window when this screen made it.
   ~CDominyBattleResultFrame() override;
+  CDominyBattleResultFrame(const CDominyBattleResultFrame&) = delete;
+  CDominyBattleResultFrame& operator=(const CDominyBattleResultFrame&) = delete;
 
   // Frame 0 starts the steps (2 when that fails), 1 steps them until done,
   // 2 ends the frame; then the shared message window's update.
@@ -97,17 +99,23 @@ class CDominyBattleResultFrame : public CFrame {
   // The background's layer flushed, then the message window's.
   void Draw() override;
   // The shared message window made (when no screen holds one yet) in its
-  // first state, both controls set up and attached, the background
-  // picture loaded over its tiles (kept across re-entries), frame state 0.
+  // first state, both controls set up and attached, then the screen's own
+  // direction manager (made on the first entry) attached and set up, the
+  // background picture loaded over its tiles (kept across re-entries),
+  // frame state 0.
   void OnEnter() override;
-  // The controller torn down, both controls detached, the message window
-  // released when this screen made it.
+  // The controller torn down, both controls and the direction manager
+  // detached, the message window released when this screen made it.
   void OnLeave() override;
 
   int32_t frameState = kResultFrameStart;
   BattleResultStepRecord steps;
   CDominyBattleResultCtrl ctrl;
   CDominyBattleResultInfoCtrl info;
+  // The manager the captives' officer scenes and the aftermath events'
+  // scenes play on while this screen runs (RealmServices::
+  // createDirectionManager); null when none could be made.
+  CCtrlWindow* direction = nullptr;
   hxgl::CDX9TexContext* background = nullptr;
   CPrimSprt backgroundSprites[kTiledBackgroundTiles];
 

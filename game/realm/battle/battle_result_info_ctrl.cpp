@@ -6,6 +6,8 @@
 #include "game/data/state/officer_record.h"
 #include "game/realm/realm_accessors.h"
 #include "game/ui/command_menu_window.h"
+#include "game/ui/free_win.h"
+#include "game/ui/sprite_text.h"
 #include "game/ui/ui_services.h"
 
 namespace {
@@ -16,6 +18,18 @@ constexpr int32_t kMapOff = 13;
 
 BattleAftermathItems g_items;
 bool g_itemsReady = false;
+
+constexpr float kResultInfoScreenHeight = 720.0f;
+constexpr float kResultInfoBottomMargin = 100.0f;
+
+// The message box as its text measures, across where the layout centres
+// it, its bottom edge 100 above the bottom of the screen.
+FrameRect ResultInfoMessagePlace(const char* text) {
+  TextPoint position{};
+  TextPoint size{};
+  CalcMessageBoxLayout(text, false, &position, &size);
+  return FrameRect{position.x, kResultInfoScreenHeight - size.y - kResultInfoBottomMargin, size.x, size.y};
+}
 
 int32_t LandColour(int32_t land) {
   const int32_t holder = GetLandHolder(land);
@@ -76,7 +90,8 @@ void CDominyBattleResultInfoCtrl::OnUpdate() {
       landMap.Activate(GetMenuCursorKind(true));
     }
     // Without a screen to show it on, nothing waits for a close.
-    if (!ui.openFrameNotice(items->texts[i], 0)) {
+    const FrameRect place = ResultInfoMessagePlace(items->texts[i]);
+    if (!ui.openFrameNoticeAt(items->texts[i], 0, &place)) {
       if (kind == kAftermathItemMapMessage) landMap.Deactivate(kMapOff);
       state = kResultInfoClosed;
       return;

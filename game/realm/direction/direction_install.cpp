@@ -1,5 +1,6 @@
 #include "game/realm/direction/direction_install.h"
 
+#include "engine/core/memory/program_heap.h"
 #include "game/event/realm/realm_event_services.h"
 #include "game/realm/direction/strategy_direction_mgr.h"
 #include "game/realm/direction/talk_message.h"
@@ -22,6 +23,12 @@ void StartSceneOnCurrentManager(const DirectionSceneRequest& request, int32_t sc
   StartDirectionScene(GetStrategyDirectionMgr(), request, scene);
 }
 
+CCtrlWindow* CreateResultDirectionManager() { return NewOnProgramHeap<CStrategyDirectionMgr>(); }
+
+void ReleaseResultDirectionManager(CCtrlWindow* manager) {
+  DeleteOnProgramHeap(static_cast<CStrategyDirectionMgr*>(manager));
+}
+
 void ShowDirectionResources(int32_t first, int32_t second, int32_t third) {
   ResetResourceDisplay();
   ShowResourceChange(first, second, third);
@@ -37,6 +44,8 @@ void InstallStrategyDirection() {
   g_realm = GetRealmServices();
   g_realm.presentOfficerScene = &PresentOfficerScene;
   g_realm.officerSceneBusy = &IsDirectionScenePlaying;
+  g_realm.createDirectionManager = &CreateResultDirectionManager;
+  g_realm.releaseDirectionManager = &ReleaseResultDirectionManager;
   g_realm.startDirectionScene = &StartSceneOnCurrentManager;
   g_realm.showDirectionResources = &ShowDirectionResources;
   InstallRealmServices(&g_realm);

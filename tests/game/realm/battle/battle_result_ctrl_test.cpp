@@ -23,6 +23,7 @@
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_services.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/free_win.h"
 #include "game/ui/message_window.h"
 #include "game/ui/ui_services.h"
 #include "tests/game/realm/realm_param_world.h"
@@ -34,6 +35,8 @@ namespace {
 // What the doubles saw.
 struct Seen {
   std::vector<std::string> notices;
+  // Where each placed notice's box was put.
+  std::vector<FrameRect> noticePlaces;
   std::vector<std::string> questions;
   std::vector<int32_t> scenes;
   std::vector<int32_t> executions;
@@ -70,6 +73,11 @@ class BattleResultTest : public realm_world::RealmWorld {
     ASSERT_TRUE(AllocateGameProgressData());
     ui_->openFrameNotice = [](const char* text, int32_t) {
       TheSeen().notices.push_back(text);
+      return true;
+    };
+    ui_->openFrameNoticeAt = [](const char* text, int32_t, const FrameRect* place) {
+      TheSeen().notices.push_back(text);
+      if (place != nullptr) TheSeen().noticePlaces.push_back(*place);
       return true;
     };
     ui_->openFrameQuestion = [](const char* text, int32_t, int32_t) {
@@ -704,6 +712,10 @@ TEST_F(BattleResultStepsTest, AMapMessageShowsEveryLandWithTheMarkedOnesLit) {
   info_.state = kResultInfoStart;
   info_.OnUpdate();
   ASSERT_EQ(TheSeen().notices, std::vector<std::string>{"lands"});
+  ASSERT_EQ(TheSeen().noticePlaces.size(), 1u);
+  const FrameRect& place = TheSeen().noticePlaces[0];
+  EXPECT_GT(place.height, 0.0f) << "the box measured for its text";
+  EXPECT_FLOAT_EQ(place.y + place.height, 620.0f) << "its bottom edge 100 above the screen's";
   const LandMapSelection& view = info_.landMap.view;
   EXPECT_EQ(view.selectableLands, kLandMapAllLands) << "every land is shown, not only the marked ones";
   EXPECT_EQ(view.glowLands, (1u << 4) | (1u << 9));
@@ -839,6 +851,64 @@ TEST_F(BattleResultStepsTest, TheFrameAttachesItsControlsRunsTheStepsAndEnds) {
   frame->End();
   EXPECT_FALSE(frame->FindWindow(&frame->ctrl));
   EXPECT_FALSE(frame->FindWindow(&frame->info));
+}
+
+// Stands for the direction manager the residence installs: counts its
+// set-ups and whether it was released.
+class ResultDirectionStandIn : public CCtrlWindow {
+ public:
+  void SetUp() override { ++setUps; }
+  int32_t setUps = 0;
+};
+
+struct ResultDirectionLedger {
+  static ResultDirectionStandIn* made;
+  static int32_t creations;
+  static int32_t releases;
+};
+ResultDirectionStandIn* ResultDirectionLedger::made = nullptr;
+int32_t ResultDirectionLedger::creations = 0;
+int32_t ResultDirectionLedger::releases = 0;
+
+TEST_F(BattleResultStepsTest, TheFrameOwnsOneDirectionManagerAttachedAfterItsControls) {
+  ResultDirectionStandIn manager;
+  ResultDirectionLedger::made = &manager;
+  ResultDirectionLedger::creations = 0;
+  ResultDirectionLedger::releases = 0;
+  realm_->createDirectionManager = []() -> CCtrlWindow* {
+    ++ResultDirectionLedger::creations;
+    return ResultDirectionLedger::made;
+  };
+  realm_->releaseDirectionManager = [](CCtrlWindow* released) {
+    if (released == ResultDirectionLedger::made) ++ResultDirectionLedger::releases;
+  };
+  {
+    auto frame = std::make_unique<CDominyBattleResultFrame>();
+    frame->Begin();
+    EXPECT_EQ(frame->direction, &manager);
+    EXPECT_EQ(frame->GetWindowSlot(2), &manager) << "after the controller and the info control";
+    EXPECT_EQ(manager.setUps, 1);
+    frame->End();
+    EXPECT_FALSE(frame->FindWindow(&manager));
+    EXPECT_EQ(ResultDirectionLedger::releases, 0) << "kept until the screen goes";
+    // Entered again: the same manager, attached again, not set up twice.
+    frame->Begin();
+    EXPECT_EQ(frame->GetWindowSlot(2), &manager);
+    EXPECT_EQ(manager.setUps, 1);
+    EXPECT_EQ(ResultDirectionLedger::creations, 1);
+  }
+  EXPECT_EQ(ResultDirectionLedger::releases, 1) << "released with the screen";
+}
+
+TEST_F(BattleResultStepsTest, WithoutADirectionManagerTheFrameStillRuns) {
+  realm_->createDirectionManager = []() -> CCtrlWindow* { return nullptr; };
+  auto frame = std::make_unique<CDominyBattleResultFrame>();
+  frame->Begin();
+  EXPECT_EQ(frame->direction, nullptr);
+  EXPECT_EQ(frame->GetWindowSlot(2), nullptr);
+  frame->Update();
+  EXPECT_EQ(frame->frameState, kResultFrameStepping);
+  frame->End();
 }
 
 TEST_F(BattleResultStepsTest, TheFrameDrawsItsBackgroundTilesOnItsLayer) {

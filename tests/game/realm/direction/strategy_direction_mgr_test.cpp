@@ -36,6 +36,7 @@
 #include "tests/game/app/idle_frame.h"
 #include "tests/game/realm/realm_world.h"
 #include "tests/game/realm/screens/residence_panel_world.h"
+#include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -412,6 +413,28 @@ TEST_F(DirectionMgrTest, TheBattleResultsOfficerScenesPlayOnTheCurrentManager) {
 }  // namespace
 
 namespace {
+
+// The battle result screen's own manager: made on the program heap, the
+// current one while it lives, so the result's scenes play on it.
+TEST_F(DirectionMgrTest, TheResultScreensManagerIsMadeCurrentAndReleased) {
+  ScopedProgramHeap heap(static_cast<uint32_t>(sizeof(CStrategyDirectionMgr)) * 2u + (1u << 20));
+  ASSERT_TRUE(heap.ok());
+  ScopedServices<&GetRealmServices, &InstallRealmServices> realm;
+  ScopedServices<&GetRealmEventServices, &InstallRealmEventServices> realmEvent;
+  InstallStrategyDirection();
+  const RealmServices& services = GetRealmServices();
+  CCtrlWindow* made = services.createDirectionManager();
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(GetStrategyDirectionMgr(), made);
+  made->SetUp();
+  Line(121, 0) = DirectionSceneLine{0, 2, 0, -1, -1, 0, 0, 0};
+  services.presentOfficerScene(121, 30);
+  EXPECT_EQ(static_cast<CStrategyDirectionMgr*>(made)->sceneId, 121);
+  EXPECT_EQ(manager_->sceneId, -1) << "the older manager plays nothing";
+  services.releaseDirectionManager(made);
+  EXPECT_EQ(GetStrategyDirectionMgr(), nullptr);
+  services.releaseDirectionManager(nullptr);
+}
 
 TEST_F(DirectionMgrTest, TheFriendshipListShowsTheNotedOfficersAndOnlyDecideEndsItsLine) {
   ClearCommandTally();

@@ -792,7 +792,6 @@ struct BattleBaseRecord {
   uint8_t area;
   uint8_t routeNode;  // 128 none
   int32_t guardArmy;  // 250 none
-  int32_t resetWords[2];
   // While the battle tick counter has not reached `reliefUntilTick`, the
   // owner's units and groups on the base's route nodes gain `reliefValue`
   // percent of their maximum a second instead of losing to the ground, and
@@ -833,7 +832,9 @@ struct BattleBaseRecord {
   // The stratagems' fields: the strength total the capture step weighs
   // (durability, approaching armies and the garrison, stored by
   // RecomputeBaseStrength), the stage fire effect burning on the base (-1
-  // none), and the stratagem bound to it with its caster (-1 and 250 none).
+  // none), and the stratagem bound to it with its caster (-1 and 250 none):
+  // the base's one pending placement, which the per-base step fires or
+  // cancels and a change of hands or the caster's last timer gives up.
   int32_t strengthTotal;
   int32_t fireEffect;
   int32_t boundStratagem;

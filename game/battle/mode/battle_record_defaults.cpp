@@ -139,8 +139,6 @@ void ConstructBaseRecord(BattleBaseRecord* base) {
   for (uint8_t& node : base->routeNodes) node = kBattleNoRouteNode;
   base->routeNode = kBattleNoRouteNode;
   base->guardArmy = kBattleNoArmy;
-  base->resetWords[0] = -1;
-  base->resetWords[1] = kBattleNoArmy;
   for (uint8_t& neighbour : base->neighbours) neighbour = kBattleNoBase;
   base->rowValue = 255;
   ResetBattleBasePath(&base->path);

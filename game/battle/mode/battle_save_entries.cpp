@@ -92,8 +92,14 @@ void MoveBase(Io& io, R& b) {
   io.U8(b.area);
   io.U8(b.routeNode);
   io.U8(b.guardArmy);
-  io.I32(b.resetWords[0]);
-  io.I32(b.resetWords[1]);
+  // The record keeps the pending placement twice: these two words, then
+  // the stratagem fields below. Saves have only ever carried the live
+  // placement in the later pair (these words were written as -1 and 250),
+  // so both positions are written with the one placement and the later one
+  // is what a load keeps.
+  int32_t placementWords[2] = {b.boundStratagem, b.boundCaster};
+  io.I32(placementWords[0]);
+  io.I32(placementWords[1]);
   io.U32(b.reliefUntilTick);
   io.I32(b.reliefValue);
   for (auto& v : b.neighbours) io.U8(v);

@@ -5,6 +5,7 @@
 
 #include "engine/core/shared_random.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/base_capture.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_task_ops.h"
 #include "game/battle/scene/unit_defeat.h"
@@ -717,13 +718,9 @@ void ExpireArmyTimers(BattleDataBlock* block, int32_t army) {
     const int32_t node = IsGroup(active) ? block->groups[active].node : kBattleNoRouteNode;
     const int32_t b = node >= 0 && node < kBattleRouteNodes ? block->routeNodes[node].base : kBattleNoBase;
     BattleBaseRecord* base = b < kBattleBases ? &block->bases[b] : nullptr;
-    const int32_t claimer = base != nullptr ? base->resetWords[1] : kBattleNoArmy;
+    const int32_t claimer = base != nullptr ? base->boundCaster : kBattleNoArmy;
     if (base != nullptr && IsBaseValid(*base) && IsArmy(claimer) && claimer != army) {
-      if (claimer < kArmiesWithSetupEntry && block->sideSetup[claimer].target == b) {
-        block->sideSetup[claimer].target = kBattleNoBase;
-      }
-      base->resetWords[0] = -1;
-      base->resetWords[1] = kBattleNoArmy;
+      ReleaseBasePlacement(*block, b);
       RunTaskOp(Ops().claimEnded, b, claimer);
     }
   }

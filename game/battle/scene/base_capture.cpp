@@ -99,20 +99,12 @@ void SetCapturedStrength(BattleBaseRecord& record, const BaseKindRow* kinds) {
   }
 }
 
-// A stratagem claim on the base ends with the change of hands. The slot
-// targets of the claiming army are given up only when the claim named no
-// route node.
+// The base's pending placement ends with the change of hands, whatever
+// its stratagem: left bound, it would fire on the side that placed it as
+// soon as that side stood on its old base again.
 void GiveUpClaim(BattleDataBlock& block, BattleBaseRecord& record, int32_t base) {
   for (int32_t& counter : record.captureCounters) counter = 0;
-  const int32_t claimNode = record.resetWords[0];
-  if (claimNode < 0 || claimNode >= kBattleRouteNodes) {
-    const int32_t claimer = record.resetWords[1];
-    if (claimer >= 0 && claimer < kSetupArmies && block.sideSetup[claimer].target == base) {
-      block.sideSetup[claimer].target = kBattleNoBase;
-    }
-    record.resetWords[0] = -1;
-    record.resetWords[1] = kBattleNoArmy;
-  }
+  ReleaseBasePlacement(block, base);
 }
 
 // The new holder's garrison raised, only when it is not on the field
@@ -246,6 +238,19 @@ bool CaptureBaseWith(BattleEventSystem* system, int32_t base, int32_t side, bool
 }
 
 }  // namespace
+
+void ReleaseBasePlacement(BattleDataBlock& block, int32_t base) {
+  if (base < 0 || base >= kBattleBases) return;
+  BattleBaseRecord& record = block.bases[base];
+  const int32_t caster = record.boundCaster;
+  if (caster >= 0 && caster < kSetupArmies) {
+    for (SideSetupEntry::ItemSlotState& slot : block.sideSetup[caster].itemStates) {
+      if (slot.boundBase == base) slot.boundBase = kBattleNoBase;
+    }
+  }
+  record.boundStratagem = -1;
+  record.boundCaster = kBattleNoArmy;
+}
 
 int32_t FindCapturingPlayer(int32_t base, int32_t side) {
   const BattleDataBlock* data = GetBattleDataBlock();

@@ -30,6 +30,7 @@
 
 #include "game/battle/mode/side_base_queries.h"  // GarrisonArmyOf
 
+struct BattleDataBlock;
 struct BattleEventSystem;
 struct BaseKindRow;
 
@@ -52,6 +53,11 @@ int32_t FindCapturingPlayer(int32_t base, int32_t side);
 // Every army of `side` assigned to `base` (its target base) is assigned to
 // none (20).
 void ClearArmyBaseAssignments(int32_t side, int32_t base);
+// Base `base`'s pending placement (its bound stratagem and caster) is
+// given up: the caster's item slots bound to the base are bound to none
+// (20) and the pair becomes -1 and 250. The caster's own target base is
+// another matter and stays. Nothing for a bad base.
+void ReleaseBasePlacement(BattleDataBlock& block, int32_t base);
 
 // The held-base count notice of `side` for counted base type `type`
 // (3..5): `mode` 1 when the side came to hold five of them, told in full

@@ -102,21 +102,6 @@ void ForEachArmyOfSide(const BaseStepScope& scope, int32_t side, Visit&& visit) 
       side, [](BattleArmyRecord* army, void* data) { (*static_cast<Visit*>(data))(army); }, &visit);
 }
 
-// Item slots of `caster` (a set-up army) that name `base` give it up; the
-// base's bound stratagem and caster are cleared.
-void ReleaseBoundStratagem(BattleDataBlock& block, BattleBaseRecord& base, int32_t index) {
-  const int32_t caster = base.boundCaster;
-  if (caster >= 0 && caster < kSetupEntryArmies) {
-    // The slots remember the base their stratagem is bound to; the army's
-    // own target base is another matter and stays.
-    for (SideSetupEntry::ItemSlotState& slot : block.sideSetup[caster].itemStates) {
-      if (slot.boundBase == index) slot.boundBase = kBattleNoBase;
-    }
-  }
-  base.boundStratagem = -1;
-  base.boundCaster = kBattleNoArmy;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------- the step's scope ---
@@ -221,7 +206,7 @@ bool CheckBasePlacement(const BaseStepScope& scope, int32_t base) {
     const int32_t frame = scope.ops.disarmFrame != nullptr ? scope.ops.disarmFrame(army) : -1;
     if (frame != -1 && static_cast<uint32_t>(frame) < now) {
       const int32_t caster = record->boundCaster;
-      ReleaseBoundStratagem(*block, *record, base);
+      ReleaseBasePlacement(*block, base);
       if (scope.ops.postDisarmNotice != nullptr) scope.ops.postDisarmNotice(base, caster, army);
       return false;
     }
@@ -305,7 +290,7 @@ void FireBaseBoundStratagem(const BaseStepScope& scope, int32_t base) {
     scope.ops.postSideMessage(owner, owner, kBaseBoundFireText, kBaseNoticeEventId, kSideMessageTagBase, base,
                               kNoticeTagNumber, stratagem, cell, kSideMessageTagNone, 0);
   }
-  ReleaseBoundStratagem(*block, *record, base);
+  ReleaseBasePlacement(*block, base);
 }
 
 // ------------------------------------------------ durability and the garrison ---

@@ -166,8 +166,8 @@ void SetupRouteNodesAndBases(BattleDataBlock* block, RouteBuildState* state) {
     // The set-up emptied the task schedule: without its task again the
     // base would never be stepped (no capture, no garrison) after a reset.
     ScheduleBattleTask(block, BaseTask, static_cast<uint32_t>(&base - block->bases));
-    base.resetWords[0] = -1;
-    base.resetWords[1] = kBattleNoArmy;
+    base.boundStratagem = -1;
+    base.boundCaster = kBattleNoArmy;
   }
   LinkBasesToRouteNodes(block);
   ResetRouteTables(block, state);

@@ -41,9 +41,9 @@ inline constexpr int32_t kBattleKindOwnPath = 12;
 
 // Each route node's side attrition reset (game-mode flag 0x4000 for a
 // special node), the network's cells' spread bytes reset, the pending
-// switches applied; each base inside the world gets its reset words and
-// its garrison army (when it has one) the out-of-play flag and its
-// periodic task, then the base its own; then the bases linked to their
+// switches applied; each base inside the world has its pending placement
+// cleared and its garrison army (when it has one) the out-of-play flag and
+// its periodic task, then the base its own; then the bases linked to their
 // nodes and the route tables reset. Nothing without a block.
 void SetupRouteNodesAndBases(BattleDataBlock* block, RouteBuildState* state);
 

@@ -484,25 +484,28 @@ TEST_F(ArmyTaskTest, RunOutTimersClearAndTheLastOneDropsAnotherArmysClaim) {
   BattleBaseRecord& base = data_->bases[4];
   base.position[0] = base.position[2] = 5000.0f;
   base.position[1] = 0.0f;
-  base.resetWords[0] = 77;
-  base.resetWords[1] = 3;
+  base.boundStratagem = 77;
+  base.boundCaster = 3;
   data_->sideSetup[3].target = 4;
+  data_->sideSetup[3].itemStates[1].boundBase = 4;
   ExpireArmyTimers(data_.get(), kArmy);
   EXPECT_EQ(army.timers[0].deadline, -1);
   EXPECT_EQ(army.timers[0].value, 0);
   EXPECT_EQ(army.timers[1].deadline, 1000);
   EXPECT_EQ(army.timers[2].value, 7);
   EXPECT_EQ(army.timers[5].deadline, 5000);
-  EXPECT_EQ(base.resetWords[0], -1);
-  EXPECT_EQ(base.resetWords[1], kBattleNoArmy);
-  EXPECT_EQ(data_->sideSetup[3].target, kBattleNoBase);
+  EXPECT_EQ(base.boundStratagem, -1);
+  EXPECT_EQ(base.boundCaster, kBattleNoArmy);
+  // The claimer's slot bound to the base lets go; its target base stays.
+  EXPECT_EQ(data_->sideSetup[3].itemStates[1].boundBase, kBattleNoBase);
+  EXPECT_EQ(data_->sideSetup[3].target, 4);
 
   // The army's own claim stays; a finished last pair at its deadline goes.
-  base.resetWords[0] = 5;
-  base.resetWords[1] = kArmy;
+  base.boundStratagem = 5;
+  base.boundCaster = kArmy;
   army.timers[5] = {1000, 1};
   ExpireArmyTimers(data_.get(), kArmy);
-  EXPECT_EQ(base.resetWords[1], kArmy);
+  EXPECT_EQ(base.boundCaster, kArmy);
   EXPECT_EQ(army.timers[5].deadline, -1);
   army.timers[5] = {1000, 2};
   ExpireArmyTimers(data_.get(), kArmy);

@@ -246,10 +246,13 @@ TEST_F(BaseCaptureTest, OldGarrisonDisbandedAndClaimsGivenUp) {
   data_->armies[33].targetBase = 1;
   data_->armies[34].side = 0;
   data_->armies[34].targetBase = 1;
-  // A claim without a route node: the claiming army's target goes too.
-  data_->bases[1].resetWords[0] = -1;
-  data_->bases[1].resetWords[1] = 5;
+  // The pending placement of army 5 is given up with its slots bound to
+  // the base; the army's own target and its other slots stay.
+  data_->bases[1].boundStratagem = 40;
+  data_->bases[1].boundCaster = 5;
   data_->sideSetup[5].target = 1;
+  data_->sideSetup[5].itemStates[3].boundBase = 1;
+  data_->sideSetup[5].itemStates[4].boundBase = 2;
   const int32_t freeBefore = data_->freeGroups.count;
   data_->bases[1].captureCounters[1] = 7;
   CaptureBase(1, 0, false);
@@ -258,8 +261,11 @@ TEST_F(BaseCaptureTest, OldGarrisonDisbandedAndClaimsGivenUp) {
   EXPECT_EQ(data_->freeGroups.count, freeBefore + 1);
   EXPECT_EQ(data_->armies[33].targetBase, kBattleNoBase);
   EXPECT_EQ(data_->armies[34].targetBase, 1);  // not the old holder's
-  EXPECT_EQ(data_->sideSetup[5].target, kBattleNoBase);
-  EXPECT_EQ(data_->bases[1].resetWords[1], kBattleNoArmy);
+  EXPECT_EQ(data_->sideSetup[5].target, 1);
+  EXPECT_EQ(data_->sideSetup[5].itemStates[3].boundBase, kBattleNoBase);
+  EXPECT_EQ(data_->sideSetup[5].itemStates[4].boundBase, 2);
+  EXPECT_EQ(data_->bases[1].boundStratagem, -1);
+  EXPECT_EQ(data_->bases[1].boundCaster, kBattleNoArmy);
   EXPECT_EQ(data_->bases[1].captureCounters[1], 0);
 }
 

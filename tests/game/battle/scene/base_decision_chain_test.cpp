@@ -498,6 +498,32 @@ TEST_F(BaseDecisionChainTest, PlacementCheck) {
   }
 }
 
+// A placement bound to the base (side 1's army 30 bound stratagem 40 to it
+// from item slot 2) ends when side 0 takes the base: side 1's armies
+// coming back onto their old base do not set it off against themselves.
+TEST_F(BaseDecisionChainTest, CaptureGivesUpTheBoundPlacement) {
+  BattleBaseRecord& base = data_->bases[kBase];
+  base.owner = 1;
+  base.boundStratagem = 40;
+  base.boundCaster = 30;
+  data_->sideSetup[30].itemStates[2].boundBase = kBase;
+  data_->sideSetup[30].itemStates[4].boundBase = 2;
+  const int32_t pressure[2] = {1, 0};
+  ASSERT_EQ(ResolveBaseCapture(events_.system(), kBase, pressure, ops_), 0);
+  EXPECT_EQ(base.owner, 0);
+  EXPECT_EQ(base.boundStratagem, -1);
+  EXPECT_EQ(base.boundCaster, kBattleNoArmy);
+  EXPECT_EQ(data_->sideSetup[30].itemStates[2].boundBase, kBattleNoBase);
+  EXPECT_EQ(data_->sideSetup[30].itemStates[4].boundBase, 2);  // bound elsewhere
+
+  FieldArmy(7, 1, 100);
+  data_->groups[100].node = kBaseNode;
+  data_->sides[1].regularArmies.count = 0;
+  data_->sides[1].regularArmies.Add(7);
+  EXPECT_FALSE(CheckBasePlacement(scope_, kBase));
+  EXPECT_TRUE(trace_.placementNotices.empty());
+}
+
 // The capture runs before the base's pressure is applied: a base that fell
 // is not under attack from the side that took it. A base not under
 // decision is left alone whatever the pressure.

@@ -811,7 +811,7 @@ TEST_F(BattleRecordsSetupTest, TheStageSwitchResetKeepsTheBasesFlag512AndThePlay
   base.position[0] = base.position[2] = 2500.0f;
   base.position[1] = 0.0f;
   base.owner = 1;
-  base.resetWords[0] = 5;
+  base.boundStratagem = 5;
   BattlePlayerBlock* players = GetCurrentBattlePlayerBlock();
   ASSERT_NE(players, nullptr);
   players->players[0].flagWord = 0x100 | 0x4;
@@ -823,9 +823,9 @@ TEST_F(BattleRecordsSetupTest, TheStageSwitchResetKeepsTheBasesFlag512AndThePlay
   EXPECT_TRUE(HasBackReadRequest(0, &StageSwitchJob));
   EXPECT_EQ(base.owner, 1);
   EXPECT_EQ(base.position[0], 2500.0f);
-  // The base's reset words are the set-up's.
-  EXPECT_EQ(base.resetWords[0], -1);
-  EXPECT_EQ(base.resetWords[1], kBattleNoArmy);
+  // The base's pending placement is the set-up's.
+  EXPECT_EQ(base.boundStratagem, -1);
+  EXPECT_EQ(base.boundCaster, kBattleNoArmy);
   EXPECT_EQ(players->players[0].flagWord, 0x100);
   EXPECT_NE(block->armies[2].position[0], 9000.0f);
   EXPECT_EQ(GetSideHostileMask(0), 0x2u);

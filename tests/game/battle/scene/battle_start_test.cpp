@@ -341,12 +341,12 @@ TEST_F(RouteNodesAndBasesSetupTest, TheRecordsTakeTheirResetValues) {
   // Base 0 inside the world with a garrison army, base 1 outside it.
   PlaceStartBase(data_.get(), 0, 0, true);
   data_->bases[0].guardArmy = 160;
-  data_->bases[0].resetWords[0] = 4;
-  data_->bases[0].resetWords[1] = 5;
+  data_->bases[0].boundStratagem = 4;
+  data_->bases[0].boundCaster = 5;
   PlaceStartBase(data_.get(), 1, 1, true);
   data_->bases[1].position[0] = 128000.0f;
   data_->bases[1].guardArmy = 161;
-  data_->bases[1].resetWords[0] = 4;
+  data_->bases[1].boundStratagem = 4;
   RouteBuildState state{};
 
   SetupRouteNodesAndBases(data_.get(), &state);
@@ -356,9 +356,9 @@ TEST_F(RouteNodesAndBasesSetupTest, TheRecordsTakeTheirResetValues) {
   EXPECT_NE(GetGameModeState()->setRequestA.load() & kModeSpecialRouteNodes, 0u);
   EXPECT_EQ(std::vector<uint8_t>(open.spread, open.spread + 4), std::vector<uint8_t>(4, kBattleNoBase));
   EXPECT_EQ(std::vector<uint8_t>(outside.spread, outside.spread + 4), std::vector<uint8_t>(4, 2));
-  EXPECT_EQ(data_->bases[0].resetWords[0], -1);
-  EXPECT_EQ(data_->bases[0].resetWords[1], kBattleNoArmy);
-  EXPECT_EQ(data_->bases[1].resetWords[0], 4);
+  EXPECT_EQ(data_->bases[0].boundStratagem, -1);
+  EXPECT_EQ(data_->bases[0].boundCaster, kBattleNoArmy);
+  EXPECT_EQ(data_->bases[1].boundStratagem, 4);
   EXPECT_EQ(data_->armies[160].flags & 0x1u, 0x1u);
   EXPECT_EQ(data_->armies[161].flags & 0x1u, 0u);
   const BattleTaskSchedule* schedule = GetBattleTaskSchedule();

@@ -301,7 +301,7 @@ constexpr uint16_t kEditOwnStratagemFlags = 0x41;
 
 int32_t StratagemKindOf(const StratagemTable* table, int32_t n) {
   const StratagemRecord* record = GetStratagemRecord(table, n);
-  return record != nullptr ? record->bytes[1] : -1;
+  return record != nullptr ? GetStratagemField(record, STRATAGEM_KIND) : -1;
 }
 
 void LearnStratagem(OfficerStateBlock& live, int32_t stratagem) {
@@ -453,7 +453,6 @@ namespace {
 
 // Bit of an equipment item's flag byte: the player owns it from the start.
 constexpr int32_t kStartEquipItemFlag = 2;
-constexpr int32_t kFirstLateOfficer = 1700;
 
 // The ranks the start gives again: the scenario's for its own officers
 // and its edit slots (LoadOfficerLevels, LoadEditOfficerLevels, which also
@@ -473,7 +472,7 @@ void ApplyStartRanks(const ScenarioStartRanks* ranks) {
     ClearStartPercentages(officers, 0, kFirstEditOfficer - 1);
   }
   if (ranks != nullptr && LoadEditOfficerLevels(officers, ranks->editOfficers)) return;
-  for (int32_t officer = kFirstLateOfficer; officer <= kLastEditCharacter; ++officer) {
+  for (int32_t officer = kRealmOfficer1700; officer <= kLastEditCharacter; ++officer) {
     officers->records[officer].live.level = 0;
   }
   ClearStartPercentages(officers, kFirstEditOfficer, kLastEditCharacter);

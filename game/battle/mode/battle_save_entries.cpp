@@ -92,11 +92,11 @@ void MoveBase(Io& io, R& b) {
   io.U8(b.area);
   io.U8(b.routeNode);
   io.U8(b.guardArmy);
-  // The record keeps the pending placement twice: these two words, then
-  // the stratagem fields below. Saves have only ever carried the live
-  // placement in the later pair (these words were written as -1 and 250),
-  // so both positions are written with the one placement and the later one
-  // is what a load keeps.
+  // The saved entry has two places for the pending placement: these two
+  // words, then the stratagem fields below. Saves have only ever carried
+  // the live placement in the later pair (these words were written as -1
+  // and 250), so both places are written with the record's one placement
+  // and a load keeps the later one.
   int32_t placementWords[2] = {b.boundStratagem, b.boundCaster};
   io.I32(placementWords[0]);
   io.I32(placementWords[1]);

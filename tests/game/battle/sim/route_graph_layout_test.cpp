@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "game/battle/mode/route_node_setup.h"
@@ -164,8 +166,15 @@ TEST_F(RouteGraphLayoutTest, AClosedTargetsColumnIsLeftAsItStood) {
   // Indices outside the nodes are finished with nothing done.
   EXPECT_TRUE(StepRouteColumnA(data_.get(), &state_, 128));
   EXPECT_TRUE(StepRouteColumnB(data_.get(), &state_, -1));
+  const RouteBuildState before = state_;
   BuildRouteColumnA(data_.get(), &state_, 128);
   BuildRouteColumnB(data_.get(), &state_, -1);
+  EXPECT_TRUE(std::equal(std::begin(before.rows), std::end(before.rows), std::begin(state_.rows)));
+  EXPECT_TRUE(std::equal(std::begin(before.columns), std::end(before.columns), std::begin(state_.columns)));
+  EXPECT_EQ(state_.row, before.row);
+  EXPECT_EQ(state_.column, before.column);
+  EXPECT_EQ(data_->routeNodes[1].rows[kRouteTableA][2], 77);
+  EXPECT_EQ(data_->routeNodes[1].rows[kRouteTableB][2], 78);
 }
 
 TEST(RoutePairedSlotTest, OnlyTheFirstSlotWithTheKeyIsExamined) {

@@ -61,6 +61,7 @@
 #include "platform/testkit/window_script.h"
 #include "sound/managers/bgm_manager.h"
 #include "sound/managers/se_manager.h"
+#include "sound/managers/sound_manager.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/font_system.h"
 #include "game/ui/item_picture_viewer.h"
@@ -132,7 +133,10 @@ class StartupRunTest : public ::testing::Test {
     if (!GetDeviceContext()->window) {
       GetDeviceContext()->window = pf::testkit::MakeTestWindow("StartupRunTestAgain", 1280, 720);
     }
+    // Whatever language a caller left, start-up selects the first table.
+    system_.languageIndex = 7;
     ASSERT_TRUE(StartFrameStepLoop(&system_)) << GetFailedChainStep() << ": " << GetStartupProblem();
+    EXPECT_EQ(system_.languageIndex, 0);
     EXPECT_NE(hxgl::GetGlobalSystem(), nullptr);
     EXPECT_NE(hxgl::GetGraphicsDevice(), nullptr);
     EXPECT_NE(GetScreenRenderTextures(), nullptr);
@@ -152,12 +156,23 @@ class StartupRunTest : public ::testing::Test {
     EXPECT_NE(GetBgmManager(), nullptr);
     EXPECT_NE(GetSeManager(), nullptr);
     EXPECT_NE(GetVoiceManager(), nullptr);
+    // The first loading hands the sound managers to the frame step.
+    ASSERT_NE(GetSoundManager(), nullptr);
+    EXPECT_TRUE(GetSoundManager()->ready);
+    // The worker comes up last and waits for the first screen's kick.
     EXPECT_NE(system_.frameStepWorker.GetThread(), nullptr);
+    EXPECT_TRUE(system_.frameStepWorker.IsIdle());
     EXPECT_EQ(GetUiColour(0), 0x11u);
     EXPECT_EQ(GetCurrentTicksPerFrame(), 1);
-    // The soft-reset button combination is watched from the end of start-up.
+    EXPECT_EQ(GetBaseFramesPerSecond(), 60);
+    // The soft-reset button combination is watched from the end of start-up,
+    // with the decide and cancel buttons as its masks and the bindings byte
+    // after the enable byte cleared.
     ASSERT_NE(GetPadStateBlock(), nullptr);
     EXPECT_TRUE(IsCombinationEnabled(GetPadStateBlock()));
+    EXPECT_EQ(GetPadStateBlock()->bindingsEnabled, 0);
+    EXPECT_EQ(GetPadStateBlock()->buttonMaskA, 0x200000u);
+    EXPECT_EQ(GetPadStateBlock()->buttonMaskB, 0x400000u);
     EXPECT_FALSE(IsQuitRequested());
     system_.RequestQuit();
     EXPECT_TRUE(IsQuitRequested()) << "the archive readers see the main object's quit flag";

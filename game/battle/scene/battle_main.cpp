@@ -72,6 +72,7 @@
 #include "game/ui/font_system.h"
 #include "game/ui/loading_windows.h"
 #include "game/ui/shared_ui_records.h"
+#include "game/ui/sprite_sheet.h"
 #include "game/ui/ui_state.h"
 #include "sound/managers/battle_sound_manager.h"
 #include "sound/managers/bgm_manager.h"
@@ -122,6 +123,9 @@ constexpr int32_t kLoadingQuartersFull = 4;
 constexpr int32_t kLastMusicNumber = 849;
 
 constexpr int32_t kFrameResultDemoButton = 2;
+// The results with which the info menu leaves the battle.
+constexpr int32_t kFrameResultMenuLeaveA = 2;
+constexpr int32_t kFrameResultMenuLeaveB = 3;
 constexpr int32_t kFrameResultJobMissing = 4;
 
 constexpr int32_t kBlankFramesAfterBattle = 2;
@@ -466,7 +470,13 @@ int32_t CBattleMain::LatchModeFlags() {
 }
 
 bool CBattleMain::PollTransition() {
-  if (resultCode.load() != kFrameRunning) return true;
+  const int32_t code = resultCode.load();
+  if (code != kFrameRunning) {
+    // A leave chosen in the open menu (codes 2 and 3) fades the screen out
+    // first: the frame goes on until the fade has run.
+    const bool leaving = code == kFrameResultMenuLeaveA || code == kFrameResultMenuLeaveB;
+    return !(leaving && GetBattleSceneServices().infoMenuActive() && !IsFadeDone());
+  }
   // In phase 5 the camera matrices are updated first, with the camera views.
   const int32_t latched = LatchModeFlags();
   SetWorkerSceneState(latched);
@@ -505,8 +515,10 @@ void CBattleMain::LateUpdate() {
     SetupSuspendedSprites();
     return;
   }
-  // Phase 1's cover from the texture context's loading picture joins here
-  // with the loading picture's entry.
+  if (phase == PhaseWord(BattlePhase::LoadStart)) {
+    SetupLoadingCoverSprite();
+    return;
+  }
   if (phase != PhaseWord(BattlePhase::Running)) return;
   // The HUD is queued before the frame's block takes the draw list's
   // ranges.
@@ -521,6 +533,12 @@ void CBattleMain::Draw() {
   if (device == nullptr) return;
   SceneRenderSystems* systems = GetSceneRenderSystems();
   switch (phase) {
+    case BattlePhase::LoadStart:
+      // The loading picture under the pre-battle menu: the cover alone in
+      // one entry, flushed with what the step queued.
+      PushDrawEntry(&ScreenCoverSprite, &ScreenCoverSprite + 1, kDrawLayerAll);
+      Flush2DDrawList(kDrawLayerAll);
+      return;
     case BattlePhase::Running:
       if (RenderQueue* queue = GetRenderQueue()) {
         FlushRenderQueueItems(queue, systems);
@@ -593,6 +611,20 @@ void CBattleMain::SetupSuspendedSprites() {
   ScreenTintSprite.SetHidden(!tinted);
   HudSprites[0].SetHidden(true);
   if (services.stepDemoSprites != nullptr) services.stepDemoSprites();
+}
+
+void CBattleMain::SetupLoadingCoverSprite() {
+  const auto entryOf = GetBattleSceneServices().loadingPictureEntry;
+  const hxgl::CDX9TexContext* context = nullptr;
+  SpriteSheetRecord entry;
+  if (entryOf == nullptr || !entryOf(&context, &entry) || context == nullptr) {
+    // Without the picture the cover would draw whatever texture was bound
+    // last over the loading screen.
+    ScreenCoverSprite.SetHidden(true);
+    return;
+  }
+  ScreenCoverSprite.SetSprite(context, entry, 0.0f, 0.0f);
+  ScreenCoverSprite.SetHidden(false);
 }
 
 bool CBattleMain::QueueSuspendedSprites() {

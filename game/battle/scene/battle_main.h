@@ -34,7 +34,7 @@
 // Not built yet, so their steps are skipped where the slots name them:
 // the battle characters' resource requests (43) and most of the battle's
 // start (44: battle_start.h), parts of the HUD's per-frame update (37), the
-// captured picture its cover sprite shows, the battle map window's update and pad input (the
+// captured picture its cover sprite shows and phase 1's loading picture, the battle map window's update and pad input (the
 // HUD table holds the window and each view's layer draws it), the algorithm worker's
 // tick before its route-table step and group results, the sides' battle
 // point lists that the simulation phase's side requests read (32,
@@ -80,15 +80,19 @@ class CBattleMain : public CSceneMain {
   // (phase 7 steps the demo system while an event scene plays), then the
   // info menu's close check (BattleSceneServices).
   void Update() override;
-  // LateUpdate: in phase 5 the views prepared (PrepareViews) and the
-  // frame's block handed to the render side (EndFrameBlock).
+  // LateUpdate: in phase 1 the cover sprite from the loading picture; in
+  // phase 5 the views prepared (PrepareViews) and the frame's block handed
+  // to the render side (EndFrameBlock); in phases 6 and 7 the full-screen
+  // sprites.
   void PrepareDraw() override { LateUpdate(); }
   // PollTransition: while the frame has no result code, the latch's answer
-  // becomes the requested phase. True once a result code is set, and in
+  // becomes the requested phase. True once a result code is set (but not
+  // while the open info menu's leave, code 2 or 3, still fades out), and in
   // phase 5 when the latch leaves it (the worker's loop ends and the main
   // thread takes the scene back); false otherwise.
   bool IsDone() override { return PollTransition(); }
-  // Phase 5: the render queue's picture drawn (picture passes, views) and
+  // Phase 1: the cover sprite in one entry, then the 2D draw list flushed;
+  // phase 5: the render queue's picture drawn (picture passes, views) and
   // the device states reset for the 2D layer; phases 6, 7 and 10: the
   // device states reset.
   void Draw() override;
@@ -237,6 +241,10 @@ class CBattleMain : public CSceneMain {
   // alpha only in phase 7 under game-mode flag 0x80000, the first HUD
   // sprite hidden, then the demo layer's sprite step.
   void SetupSuspendedSprites();
+  // LateUpdate of phase 1: the cover set from the texture context's
+  // loading-picture entry (BattleSceneServices::loadingPictureEntry) at
+  // (0, 0) and shown; hidden while there is no such entry.
+  void SetupLoadingCoverSprite();
   // Draw of phases 6 and 7: the cover, then the tint with the HUD sprites,
   // as two entries of the layer that is flushed at once. False when the
   // list took neither.

@@ -16,6 +16,7 @@
 #include "game/data/state/master_data_load.h"
 
 namespace hxgl {
+class CDX9TexContext;
 struct S_VECTOR4;
 struct S_DX9_GD_TEX_SLOT;
 }  // namespace hxgl
@@ -23,6 +24,7 @@ struct S_DX9_GD_TEX_SLOT;
 struct ArmyAiRecord;
 struct BaseKindRow;
 struct BattleDataBlock;
+struct SpriteSheetRecord;
 
 // One saved row of the static message table: four entry values.
 using SavedMessageRow = int32_t[4];
@@ -80,6 +82,11 @@ struct BattleSceneServices {
   // hidden and no demo sprite steps.
   const hxgl::S_DX9_GD_TEX_SLOT* (*capturedScenePicture)() = nullptr;
   void (*stepDemoSprites)() = nullptr;
+  // The texture context's loading-picture entry that the cover sprite
+  // shows over the pre-battle menu (phase 1): the context into `context`
+  // and its sheet entry into `entry`; false when there is none. Awaits the
+  // loading picture's texture context; absent: the cover stays hidden.
+  bool (*loadingPictureEntry)(const hxgl::CDX9TexContext** context, SpriteSheetRecord* entry) = nullptr;
   // The event layer allows a pause now. Awaits the event scenes: with no
   // event running, a pause is always allowed.
   bool (*eventAllowsPause)() = [] { return true; };

@@ -77,9 +77,11 @@
 #include "game/stage/stage_root.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/shared_ui_records.h"
+#include "game/ui/sprite_sheet.h"
 #include "game/ui/window.h"
 #include "game/ui/window_open_record.h"
 #include "tests/engine/core/memory/system_fixture.h"
+#include "tests/game/ui/sheet_context.h"
 #include "tests/game/app/input_world.h"
 #include "tests/support/scoped_battle_data.h"
 #include "tests/support/scoped_battle_scene.h"
@@ -928,6 +930,60 @@ TEST_F(BattleSceneTest, TheBattleEndsAndPausesOnlyWhenNotHeld) {
   EXPECT_EQ(GetGameModeState()->setRequestA.load(), 0u);
 }
 
+// A leave chosen in the open info menu (results 2 and 3) fades the screen
+// out before the frame ends; any other result, or a leave with the menu
+// closed, ends the frame at once, and the flags are no longer latched.
+TEST_F(BattleSceneTest, AMenuLeaveEndsTheFrameOnlyOnceItsFadeHasRun) {
+  static bool menuOpen = false;
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> services;
+  services->infoMenuActive = [] { return menuOpen; };
+  ASSERT_TRUE(CreateScreenFade());
+  struct Case {
+    const char* name;
+    int32_t result;
+    bool menu;
+    bool fading;
+    bool done;
+  };
+  const Case cases[] = {
+      {"leave 3 fading", 3, true, true, false},
+      {"leave 2 fading", 2, true, true, false},
+      {"leave 3 faded", 3, true, false, true},
+      {"leave 3, menu closed", 3, false, true, true},
+      {"quit while fading", kFrameQuit, true, true, true},
+      {"ended 1 while fading", 1, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearBattleModeFlags();
+    SetFadeIn(0.0f);
+    if (c.fading) SetFadeOut(0.25f);
+    ASSERT_EQ(IsFadeDone(), !c.fading);
+    menuOpen = c.menu;
+    CBattleMain scene;
+    scene.SetSceneState(PhaseWord(BattlePhase::Menu));
+    scene.SetWorkerSceneState(PhaseWord(BattlePhase::Menu));
+    scene.resultCode.store(c.result);
+    GetGameModeState()->setRequestA.store(0x80000000u);
+    EXPECT_EQ(scene.IsDone(), c.done);
+    // A frame with a result latches nothing more.
+    EXPECT_EQ(GetGameModeState()->setRequestA.load(), 0x80000000u);
+    EXPECT_EQ(scene.GetRequestedPhase(), PhaseWord(BattlePhase::Menu));
+  }
+  // The fade run out: the waiting leave ends the frame.
+  SetFadeIn(0.0f);
+  SetFadeOut(0.25f);
+  menuOpen = true;
+  CBattleMain scene;
+  scene.resultCode.store(3);
+  EXPECT_FALSE(scene.IsDone());
+  StepScreenFade(60);
+  EXPECT_TRUE(IsFadeDone());
+  EXPECT_TRUE(scene.IsDone());
+  DestroyScreenFade();
+  ClearBattleModeFlags();
+}
+
 TEST_F(BattleSceneTest, ThePhaseChangesRunTheirRowsOnlyOnAChange) {
   CBattleMain scene;
   // A request equal to the current phase does nothing; a change with no
@@ -1127,8 +1183,9 @@ TEST_F(BattleSceneTest, TheSuspendedPhasesCoverTheScreenAndTintOnlyAnEventScene)
     EXPECT_EQ(demoSteps, 1);
   }
   ClearBattleModeFlags();
-  // Other phases leave the sprites as they were built.
-  for (BattlePhase phase : {BattlePhase::LoadStart, BattlePhase::MenuExit, BattlePhase::Held}) {
+  // Other phases leave the sprites as they were built (phase 1 sets its
+  // own cover: the test below).
+  for (BattlePhase phase : {BattlePhase::MenuExit, BattlePhase::Held}) {
     CBattleMain scene;
     scene.SetSceneState(PhaseWord(phase));
     demoSteps = 0;
@@ -1138,6 +1195,58 @@ TEST_F(BattleSceneTest, TheSuspendedPhasesCoverTheScreenAndTintOnlyAnEventScene)
     EXPECT_FALSE(scene.HudSprites[0].IsHidden());
     EXPECT_EQ(demoSteps, 0);
   }
+}
+
+// Over the pre-battle menu (phase 1) the cover shows the texture context's
+// loading-picture entry from the screen's corner, and is drawn as one entry
+// of the layer that the draw flushes; without the entry it stays hidden.
+TEST_F(BattleSceneTest, ThePreBattleMenuPhaseCoversTheScreenWithTheLoadingPicture) {
+  static SheetContext* sheets = nullptr;
+  static bool answer = false;
+  static constexpr SpriteSheetRecord kLoadingEntry{2, 0, 0, 0, 1280, 720, 2048, 1024};
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> scene_services;
+  SheetContext holder(4);
+  sheets = &holder;
+  struct Case {
+    const char* name;
+    bool installed;
+    bool answers;
+    bool coverShown;
+  };
+  const Case cases[] = {
+      {"the entry", true, true, true},
+      {"no entry", true, false, false},
+      {"no owner", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    scene_services->loadingPictureEntry = nullptr;
+    if (c.installed) {
+      scene_services->loadingPictureEntry = [](const hxgl::CDX9TexContext** context, SpriteSheetRecord* entry) {
+        if (!answer) return false;
+        *context = sheets->context;
+        *entry = kLoadingEntry;
+        return true;
+      };
+    }
+    answer = c.answers;
+    CBattleMain scene;
+    scene.SetSceneState(PhaseWord(BattlePhase::LoadStart));
+    scene.PrepareDraw();
+    EXPECT_EQ(!scene.ScreenCoverSprite.IsHidden(), c.coverShown);
+    if (c.coverShown) {
+      EXPECT_EQ(scene.ScreenCoverSprite.texture, &holder.slots[2]);
+      EXPECT_EQ(scene.ScreenCoverSprite.x0, 0.0f);
+      EXPECT_EQ(scene.ScreenCoverSprite.y0, 0.0f);
+      EXPECT_EQ(scene.ScreenCoverSprite.x1, 1280.0f);
+      EXPECT_EQ(scene.ScreenCoverSprite.y1, 720.0f);
+      EXPECT_FLOAT_EQ(scene.ScreenCoverSprite.u1, 1280.0f / 2048.0f);
+    }
+    // The tint and the HUD sprites belong to the suspended phases only.
+    EXPECT_FALSE(scene.ScreenTintSprite.IsHidden());
+    EXPECT_FALSE(scene.HudSprites[0].IsHidden());
+  }
+  sheets = nullptr;
 }
 
 // The cover is one entry and the tint with the sixteen HUD sprites after it

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <initializer_list>
 
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/dx9_critical_section.h"
@@ -256,6 +257,17 @@ void ClearPictureRequests(PictureRequests* object) {
     ClearPictureRequest(&object->cloth[b]);
   }
   object->loadBuffer.store(-1, std::memory_order_release);
+}
+
+void ResetFigureRequestPools(PictureRequests* object) {
+  if (object == nullptr) return;
+  for (uint32_t b = 0; b < kPictureBuffers; ++b) {
+    for (PictureRequestQueue* queue : {&object->faceQueues[b], &object->clothQueues[b]}) {
+      // A ring that was never made has nothing to clear.
+      for (uint32_t i = 0; queue->ring != nullptr && i < queue->capacity; ++i) ClearPictureRequest(&queue->ring[i]);
+      queue->count = queue->head = 0;
+    }
+  }
 }
 
 namespace {

@@ -168,6 +168,14 @@ void DestroyPictureRequests();
 // being served. The 3D scenes run it when they are left.
 void ClearPictureRequests(PictureRequests* object);
 void ClearPictureRequest(PictureRequest* request);
+// Drops every queued request and nothing else: each entry of the six
+// queues' rings cleared (the old requests name contexts that may be gone)
+// and each queue's count and head 0. The requests being served and the
+// composed marks stay, so a request already loading still completes and a
+// composed slot is still served at once. The banner selection runs it
+// before it asks for the figure of a new choice, so that the requests of
+// the previous choice are not served after it. Nothing for null.
+void ResetFigureRequestPools(PictureRequests* object);
 // Pushes a request for `block` (the render queue's write block; any value,
 // taken mod 3). A face request whose (kind, slot) is done is installed at
 // once; a full queue drops the request. True when it was queued or

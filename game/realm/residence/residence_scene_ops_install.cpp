@@ -9,6 +9,7 @@
 #include "game/actor/resource/chara_rsc_loader.h"
 #include "game/actor/resource/chara_rsc_requests.h"
 #include "game/actor/resource/chara_rsc_slot_groups.h"
+#include "game/app/edit_picture_requests.h"
 #include "game/app/frame.h"
 #include "game/realm/residence/residence_turn_controller.h"
 #include "game/realm/screens/light_preset_file.h"
@@ -95,6 +96,12 @@ void EndModelWait() {
   MarkFocusActor();
 }
 
+// The picture requests the shown banner left queued would otherwise be
+// served after the next choice's and put the old banner back on it.
+// Releasing the stage's own banner preview object waits for the stage to
+// keep one.
+void RemoveBannerPreview() { ResetFigureRequestPools(GetPictureRequests()); }
+
 ResidenceSceneOps MakeAnswers() {
   ResidenceSceneOps ops;
   ops.deletePreviewActor = &DeletePreviewActor;
@@ -107,6 +114,7 @@ ResidenceSceneOps MakeAnswers() {
   ops.applyScenePosePreset = &ApplyLightPreset;
   ops.showModelWait = &ShowModelWait;
   ops.endModelWait = &EndModelWait;
+  ops.removeBannerPreview = &RemoveBannerPreview;
   return ops;
 }
 

@@ -21,7 +21,7 @@
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_residence_rules.h"
 #include "game/realm/realm_services.h"
-#include "game/realm/screens/select_look_windows.h"
+#include "game/realm/screens/realm_text_lookups.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/font_system.h"
 #include "game/ui/ui_services.h"

@@ -1,5 +1,6 @@
 #include "game/realm/screens/realm_text_lookups.h"
 
+#include "engine/core/format_text.h"
 #include "game/app/edit_work_accessors.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/officer_record.h"
@@ -17,6 +18,12 @@ constexpr int32_t kFirstEditOfficer = 850;
 constexpr int32_t kLastLineEditOfficer = 1699;
 
 }  // namespace
+
+int32_t FormatTextTo(char* out, int32_t size, const char* format, int32_t value) {
+  // A size of 0 would read as no limit to the formatter.
+  if (out == nullptr || size <= 0) return 0;
+  return FormatTextWithValues(out, static_cast<uint32_t>(size), format, &value, 1);
+}
 
 const char* GetOfficerStandingText(int32_t value) {
   // 1 reads as the most distant, below 0; 0 and 2 join 3.

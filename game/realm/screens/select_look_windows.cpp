@@ -10,6 +10,7 @@
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/tables/text_tables.h"
+#include "game/realm/screens/realm_text_lookups.h"
 #include "game/realm/screens/residence_scene_ops.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/font_system.h"
@@ -107,36 +108,6 @@ void SetPlayerLook(LOOK_KIND kind, int32_t look) {
 bool HasEditDesign(LOOK_KIND kind, int32_t slot) {
   int32_t size = 0;
   return GetDesign(kind, slot, &size) != nullptr;
-}
-
-int32_t FormatTextTo(char* out, int32_t size, const char* format, int32_t value) {
-  if (out == nullptr || size <= 0) return 0;
-  int32_t n = 0;
-  auto put = [&](char c) {
-    if (n + 1 < size) out[n++] = c;
-  };
-  bool replaced = false;
-  for (const char* p = format != nullptr ? format : ""; *p != '\0'; ++p) {
-    if (!replaced && p[0] == '%' && p[1] == 'd') {
-      char digits[12];
-      int32_t d = 0;
-      int64_t v = value;
-      const bool negative = v < 0;
-      if (negative) v = -v;
-      do {
-        digits[d++] = static_cast<char>('0' + v % 10);
-        v /= 10;
-      } while (v != 0);
-      if (negative) put('-');
-      while (d > 0) put(digits[--d]);
-      replaced = true;
-      ++p;
-      continue;
-    }
-    put(*p);
-  }
-  out[n] = '\0';
-  return n;
 }
 
 void GetLookSlotText(LOOK_KIND kind, int32_t slot, char* out, int32_t size) {

@@ -56,10 +56,6 @@ int32_t GetPlayerLook(LOOK_KIND kind);
 void SetPlayerLook(LOOK_KIND kind, int32_t look);
 // Whether edit slot n of `kind` holds a design.
 bool HasEditDesign(LOOK_KIND kind, int32_t slot);
-// The one-integer format `format` with its first "%d" replaced by `value`,
-// cut to fit `size` bytes (terminator included); other text is copied as
-// it is. The count written; 0 for a null or empty buffer.
-int32_t FormatTextTo(char* out, int32_t size, const char* format, int32_t value);
 // The label of edit slot n: the slot text of the soldier (built-in row 246)
 // and banner (row 214) with n + 1, the horse's own name; system text 272
 // for an empty slot or n = -1.

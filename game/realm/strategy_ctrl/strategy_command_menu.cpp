@@ -10,7 +10,7 @@
 #include "game/data/tables/text_tables.h"
 #include "game/realm/player_purse.h"
 #include "game/realm/realm_accessors.h"
-#include "game/realm/screens/select_look_windows.h"
+#include "game/realm/screens/realm_text_lookups.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/easing.h"
 #include "game/ui/list_sort/list_sort.h"

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <thread>
 #include <vector>
 
@@ -229,6 +230,44 @@ TEST_F(EditPictureTest, ClearingEmptiesEveryQueueRequestAndDoneFlag) {
   EXPECT_EQ(object_->clothDone[0][3], 0);
   // The queues still take requests.
   EXPECT_TRUE(PushPictureRequest(object_, PictureQueue::kFace, 0, 2, 0, context_, 0, nullptr, 4));
+}
+
+TEST_F(EditPictureTest, ResettingThePoolsDropsTheQueuedRequestsAndKeepsWhatIsServedAndComposed) {
+  // Requests of two blocks in both queues, one of them wrapped past the
+  // ring's end so that stale entries lie before the head.
+  for (int32_t i = 0; i < 10; ++i) PushPictureRequest(object_, PictureQueue::kFace, 1, 0, 1, context_, 0, nullptr, i);
+  Serve(PictureQueue::kFace, 1);
+  PushPictureRequest(object_, PictureQueue::kFace, 1, 0, 1, context_, 0, nullptr, 20);
+  PushPictureRequest(object_, PictureQueue::kCloth, 2, 1, 3, context_, 2, &interim_, 7);
+  object_->faceDone[0][1] = 1;
+  ResetFigureRequestPools(object_);
+  for (uint32_t b = 0; b < kPictureBuffers; ++b) {
+    for (const PictureRequestQueue* q : {&object_->faceQueues[b], &object_->clothQueues[b]}) {
+      EXPECT_EQ(q->count, 0u) << b;
+      EXPECT_EQ(q->head, 0u) << b;
+      EXPECT_EQ(q->capacity, kPictureQueueCapacity) << "the ring stays the queue's";
+      ASSERT_NE(q->ring, nullptr);
+      for (uint32_t i = 0; i < q->capacity; ++i) {
+        const PictureRequest& r = q->ring[i];
+        EXPECT_EQ(r.kind, -1);
+        EXPECT_EQ(r.entry, -1);
+        EXPECT_EQ(r.picture, -1);
+        EXPECT_EQ(r.slot, -1);
+        EXPECT_EQ(r.context, nullptr);
+        EXPECT_EQ(r.interimSlot, nullptr);
+        EXPECT_EQ(r.labelQueued, 0);
+      }
+    }
+  }
+  EXPECT_EQ(object_->face[1].picture, 0) << "the request being served goes on";
+  EXPECT_EQ(object_->faceDone[0][1], 1) << "a composed slot stays composed";
+  // Nothing of the dropped requests comes back; new ones queue as before.
+  PictureRequest r;
+  EXPECT_FALSE(PopPictureRequest(&object_->faceQueues[1], &r));
+  EXPECT_TRUE(PushPictureRequest(object_, PictureQueue::kFace, 1, 0, 2, context_, 0, nullptr, 4));
+  ASSERT_TRUE(PopPictureRequest(&object_->faceQueues[1], &r));
+  EXPECT_EQ(r.picture, 4);
+  ResetFigureRequestPools(nullptr);
 }
 
 // -------------------------------------------------------------- composition

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/core/memory/program_heap.h"
+#include "game/app/edit_picture_requests.h"
 #include "game/app/scene_menu_model.h"
 #include "game/realm/screens/residence_scene_ops.h"
 #include "game/render/light/light_manager.h"
@@ -145,6 +146,24 @@ TEST_F(ResidenceSceneAnswersTest, APreviewOutsideTheCharactersIsRefusedAndTheSet
   ASSERT_TRUE(IsResidenceSceneInstalled());
   EXPECT_EQ(&GetResidenceSceneOps(), GetResidenceSceneAnswers());
   EXPECT_TRUE(GetResidenceSceneOps().isCharaRscLoaderIdle()) << "no loader and no job queued";
+}
+
+// Taking the banner preview away drops the picture requests still queued
+// for it, so none of them is served over the next banner shown.
+TEST_F(ResidenceSceneAnswersTest, RemovingTheBannerPreviewDropsTheQueuedPictureRequests) {
+  Ops().removeBannerPreview();  // no picture system: nothing to drop
+  ASSERT_TRUE(CreatePictureRequests());
+  PictureRequests* object = GetPictureRequests();
+  PictureRequest ring[kPictureQueueCapacity];
+  object->clothQueues[2] = PictureRequestQueue{ring, kPictureQueueCapacity, 0, 0, 0};
+  ASSERT_TRUE(PushPictureRequest(object, PictureQueue::kCloth, 2, 0, 1, nullptr, 3, nullptr, 6));
+  ASSERT_EQ(object->clothQueues[2].count, 1u);
+  Ops().removeBannerPreview();
+  EXPECT_EQ(object->clothQueues[2].count, 0u);
+  EXPECT_EQ(ring[0].picture, -1);
+  EXPECT_EQ(ring[0].slot, -1);
+  object->clothQueues[2] = PictureRequestQueue{};
+  DestroyPictureRequests();
 }
 
 // The appearance window's presets are all zero until the residence has

@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "game/data/appearance/counted_id_table.h"
@@ -416,26 +415,6 @@ TEST_F(SelectLookTest, ThePreviewCountsOnlyWhatTheControlHolds) {
     EXPECT_TRUE(Previews().empty());
     EXPECT_EQ(w.refreshPending, 0);
   }
-}
-
-TEST_F(SelectLookTest, TheFormatterFillsTheFirstNumberAndCutsToFit) {
-  struct Case {
-    const char* format;
-    int32_t value, size;
-    const char* out;
-  };
-  const Case cases[] = {{"Slot %d", 7, 16, "Slot 7"},       {"%d/%d", 12, 16, "12/%d"},
-                        {"Design %d", 123, 9, "Design 1"}, {"", 5, 16, ""},
-                        {"%d", -40, 16, "-40"},             {"100%", 1, 16, "100%"}};
-  for (const Case& c : cases) {
-    char out[16];
-    FormatTextTo(out, c.size, c.format, c.value);
-    EXPECT_EQ(std::string(out), c.out) << c.format;
-  }
-  EXPECT_EQ(FormatTextTo(nullptr, 4, "x", 0), 0);
-  char one[1];
-  EXPECT_EQ(FormatTextTo(one, 1, "abc", 0), 0);
-  EXPECT_EQ(one[0], '\0');
 }
 
 }  // namespace

@@ -76,6 +76,31 @@ TEST_F(ActionDispatch, TheKeyJoinsEventValueAndStepModTenAndSelectsOneRoutinePer
       {34, 31, 0, &BringInOfficer1700WithSecondAndThird},
       {34, 31, 1, nullptr},
       {577, 1, 0, nullptr},
+      // One key per routine, and the neighbours that share a value and a
+      // step but belong to another routine.
+      {2, 0, 0, &PickActorsFromSecondOfficer},
+      {17, 11, 0, &PickActorsFromOfficerPair},
+      {18, 11, 0, nullptr},
+      {501, 56, 0, &PickActorsFromOfficerPairUnchecked},
+      {22, 12, 0, &PickActorsFromCouple},
+      {43, 18, 0, &PickActorsFromPlayerRuler},
+      {37, 16, 0, &PickActorsIfPlayerFollowsLeader},
+      {3, 5, 1, &JoinMainOfficerInfluence},
+      {7, 5, 1, &DefectToMainOfficerInfluence},
+      {4, 7, 1, &JoinAsLeaderInMainOfficerInfluence},
+      {5, 7, 1, &TakePost2InMainOfficerInfluence},
+      {6, 7, 1, &TakePost3InMainOfficerInfluence},
+      {9, 7, 1, &DefectToPost2InMainOfficerInfluence},
+      {10, 7, 1, &DefectToPost3InMainOfficerInfluence},
+      {35, 57, 0, &BringInOfficer1700WithThird},
+      {35, 31, 0, nullptr},
+      {114, 1, 0, &PickActorsWithNoOfficer},
+      {114, 1, 3, nullptr},
+      {12, 6, 12, &PickActorsFromMainOfficer},
+      {7, 4, 1, &PickActorsFromMainOfficerUnchecked},
+      {3, 8, 0, nullptr},
+      {448, 28, 0, &PickActorsFromParamSlot},
+      {498, 28, 0, nullptr},
   };
   for (const Case& c : messages) {
     SCOPED_TRACE(testing::Message() << c.event << "/" << c.value << "/" << c.step);
@@ -88,6 +113,15 @@ TEST_F(ActionDispatch, TheKeyJoinsEventValueAndStepModTenAndSelectsOneRoutinePer
       {113, 4, 16, &PickSceneActorsFromMainOfficer},
       {107, 3, 0, &PickSceneActorsFromMainPair},
       {114, 13, 0, &PickSceneActorsUnlessBattlePending},
+      {114, 13, 1, nullptr},
+      {448, 4, 0, &PickSceneActorsFromParamSlot},
+      {496, 4, 0, nullptr},  // events 496 and 497 play their scene in steps 1 and 2
+      {561, 4, 0, &PickSceneActorsFromParamPair},
+      {562, 4, 0, nullptr},
+      {19, 5, 1, &PickSceneActorsFromMainOfficer},
+      {112, 4, 3, nullptr},  // events 112 and 113 play it in steps 5 and 6
+      {111, 4, 3, &PickSceneActorsFromMainOfficer},
+      {20, 3, 0, &PickSceneActorsFromMainPair},
   };
   for (const Case& c : scenes) {
     SCOPED_TRACE(testing::Message() << c.event << "/" << c.value << "/" << c.step);

@@ -288,6 +288,10 @@ void CUiEditArmyBushouFileSelListWin::SetUp() {
 
 void CUiEditArmyBushouFileSelListWin::RebuildOfficerList() {
   RebuildList();
+  MarkRefusedOfficers();
+}
+
+void CUiEditArmyBushouFileSelListWin::MarkRefusedOfficers() {
   CUiListBase* data = Data();
   if (data == nullptr) return;
   for (int32_t n = 0; n < kArmyEditorOfficerCount; ++n) {

@@ -87,12 +87,15 @@ class CUiEditArmyDesignFileSelListWin : public CListWindow<TList, int32_t> {
   }
   void RebuildDesignList() {
     this->RebuildList();
+    MarkUnusedFiles();
+  }
+  // The files may have been saved or deleted while the list was closed.
+  void OnActivate() override { MarkUnusedFiles(); }
+  // Every empty file's line greyed, every used one's cleared.
+  void MarkUnusedFiles() {
     CUiListBase* data = this->Data();
     if (data == nullptr) return;
-    for (int32_t n = 0; n < data->count; ++n) {
-      const int32_t id = data->sequence[n];
-      if (id >= 0) UiListBase::SetDisabledBit(data, id, !IsEditFileUsed(Kind, id));
-    }
+    for (int32_t id = 0; id < data->capacity; ++id) UiListBase::SetDisabledBit(data, id, !IsEditFileUsed(Kind, id));
   }
   bool IsDecideRefused() override { return false; }
   bool OnDecide() override { return IsEditFileUsed(Kind, this->GetCurrentItem()); }
@@ -238,6 +241,10 @@ class CUiEditArmyBushouFileSelListWin : public CListWindow<EditBushouFileSelList
  public:
   void SetUp() override;
   void RebuildOfficerList();
+  // The officers may have joined or left armies while the list was closed.
+  void OnActivate() override { MarkRefusedOfficers(); }
+  // Every refused officer's line greyed, every other one's cleared.
+  void MarkRefusedOfficers();
   bool IsDecideRefused() override;
   bool OnDecide() override;
 };

@@ -172,6 +172,10 @@ void CUiWeaponTypeIndex::BeforeDraw() {
 }
 
 void CWeaponTypeListWin::SetUp() {
+  // The owned counts the equip filter reads change between openings (a
+  // purchase, a battle's booty): counted first, or the list shows the
+  // types of the last count.
+  CountWeaponsByType();
   CListWindow::SetUp();
   RebuildList();
 }

@@ -103,7 +103,8 @@ using CWeaponTypeList = CListMVCTmpl<kWeaponTypeListItems, kWeaponListLines, CWe
 
 class CWeaponTypeListWin : public CListWindow<CWeaponTypeList, WEAPONTYPE_ID> {
  public:
-  // Slot 14: the managers bound, the list rebuilt and its lines copied.
+  // Slot 14: the owned weapons counted by type, the managers bound, the
+  // list rebuilt and its lines copied.
   void SetUp() override;
   // The pause button (trigger bit 8) reaches the owner as event 11; the
   // owner plays its sound.

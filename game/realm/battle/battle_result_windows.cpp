@@ -534,17 +534,15 @@ void CUiRecruitAllyBushouListIndex::BeforeDraw() {
 }
 
 void CUiFireAllyBushouListWin::Rebuild() {
+  ClearMarks();
+  RebuildList();
+}
+
+void CUiFireAllyBushouListWin::ClearMarks() {
   if (CUiListBase* data = Data()) {
     for (int32_t k = 0; k < kBattleResultListItems; ++k) SetListBit(*data, data->markedBits, k, false);
   }
   FireMarkCount = 0;
-  RebuildList();
-}
-
-bool CUiFireAllyBushouListWin::IsPadBit23Refused(bool) {
-  const CUiListBase* data = Data();
-  const int32_t officer = GetCurrentItem();
-  return data != nullptr && IsListOfficer(officer) && TestListBit(*data, data->disabledBits, officer);
 }
 
 bool CUiFireAllyBushouListWin::OnPadBit23(bool) {

@@ -489,19 +489,25 @@ using CRecruitAllyBushouList =
 
 // The officers the player may dismiss, in position order. Button 23 marks
 // the officer under the cursor, or takes the mark back; an officer who may
-// not be dismissed (a greyed line) refuses it. Decide is never refused:
-// the owner checks the count.
+// not be dismissed (a greyed line) refuses it, and so does an empty list.
+// Decide is never refused: the owner checks the count. Every opening
+// starts without marks.
 class CUiFireAllyBushouListWin : public CListWindow<CFireAllyBushouList, int32_t> {
  public:
   // Every mark and FireMarkCount cleared, then the list rebuilt.
   void Rebuild() override;
+  // Every mark and FireMarkCount cleared.
+  void OnActivate() override { ClearMarks(); }
   bool IsDecideRefused() override { return false; }
-  bool IsPadBit23Refused(bool) override;
+  // The list window's own decide test: an empty list or a greyed line.
+  bool IsPadBit23Refused(bool) override { return CListWindow::IsDecideRefused(); }
   bool OnPadBit23(bool) override;
   bool OnCancel() override { return false; }
   bool IsMarked(int32_t officer) const;
   // The mark of officer 0..2102 turned over, then FireMarkCount recounted.
   void ToggleMark(int32_t officer);
+  // Every mark of the list's items off and FireMarkCount 0.
+  void ClearMarks();
 };
 // The officers the battle made recruitable, in position order. The list
 // is built by its owner once; its own rebuild does nothing.

@@ -126,9 +126,21 @@ void CGalleryCharaModelWin::TearDown() {
   list.eventHandler = nullptr;
 }
 
+void ClearModelIdList(ModelIdList* list) {
+  if (list == nullptr) return;
+  for (int32_t& model : list->models) model = -1;
+  list->selected = -1;
+  list->count = 0;
+}
+
 void CGalleryCharaModelWin::Open(bool immediate) {
   CGallerySubMenuWin::Open(immediate);
-  list.SetFilterParam(GetSelectedGalleryCharacter());
+  const int32_t character = GetSelectedGalleryCharacter();
+  // Whatever was gathered for the last character must not be offered for
+  // this one.
+  ClearModelIdList(&modelIds);
+  modelIds.character = character;
+  list.SetFilterParam(character);
   list.RebuildList();
   // The list's show kind doubles as its cursor look: the menus' active look
   // keeps the cursor shown, the fade-in kind would leave the view passive.

@@ -89,6 +89,18 @@ class CUiModelAppreciateListWin : public CListWindow<CModelAppreciateList> {
 
 // ----------------------------------------------------------------- the window ---
 
+// The models the viewer offers for one character, kept beside the motion
+// list. Only the first `count` ids are read.
+inline constexpr int32_t kModelIdListEntries = 30;
+struct ModelIdList {
+  int32_t character = -1;  // the character the ids were gathered for
+  int32_t selected = -1;   // the entry shown, -1 for none
+  int32_t count = 0;
+  int32_t models[kModelIdListEntries] = {};
+};
+// Every id -1, nothing selected, nothing counted; the owner is kept.
+void ClearModelIdList(ModelIdList* list);
+
 class CGalleryCharaModelWin : public CGallerySubMenuWin {
  public:
   // Slot 6: nothing while in a transition or when the list took the input;
@@ -98,8 +110,9 @@ class CGalleryCharaModelWin : public CGallerySubMenuWin {
   // message 97, both list bytes cleared.
   void LinkChildren() override;
   void TearDown() override;
-  // The list filtered for the selected character and rebuilt, activated,
-  // camera control on for a kind-4 gallery camera, guides shown.
+  // The model ids cleared for the selected character, the list filtered
+  // for it and rebuilt, activated, camera control on for a kind-4 gallery
+  // camera, guides shown.
   void Open(bool immediate) override;
   // Guides hidden, the list deactivated, camera control off, the model
   // display, camera and lead actor's action put back.
@@ -111,6 +124,7 @@ class CGalleryCharaModelWin : public CGallerySubMenuWin {
 
   CUiModelAppreciateListWin list;
   uint8_t listActive = 0;
+  ModelIdList modelIds;
 };
 
 // The motion list's listener (target: the window): decide (list mode only)

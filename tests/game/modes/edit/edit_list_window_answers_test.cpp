@@ -20,6 +20,11 @@ namespace edit_list_window_answers_test {
 
 constexpr uint32_t Bit(int32_t n) { return 1u << n; }
 
+template <class Word>
+void SetUsedBit(Word* word, bool on) {
+  *word = static_cast<Word>(on ? *word | 1u : *word & ~1u);
+}
+
 struct Press {
   uint32_t bits;
   bool fresh;   // pressed in this frame; false: only the auto-repeat
@@ -113,6 +118,39 @@ TEST_F(EditListWindowAnswersTest, TheDesignListsDecideOnAUsedFileWithTheDecideSo
     Expect(list.window, list.name, {{GetButtonMaskA(pads_), true, 1, 3}});
     list.data->cursor = 4;
     Expect(list.window, list.name, {{GetButtonMaskA(pads_), true, -1, -1}});
+  }
+}
+
+// Each opening greys the army editor's lines from the records as they are
+// then: a file saved while the list was closed is offered again, one
+// emptied is greyed, without the list being set up again.
+TEST_F(EditListWindowAnswersTest, TheArmyFileListsGreyTheirLinesFromTheRecordsOnEachOpening) {
+  auto soldiers = std::make_unique<CUiEditArmySoldierFileSelListWin>();
+  auto horses = std::make_unique<CUiEditArmyHorseFileSelListWin>();
+  auto flags = std::make_unique<CUiEditArmyFlagFileSelListWin>();
+  auto officers = std::make_unique<CUiEditArmyBushouFileSelListWin>();
+  const struct {
+    const char* name;
+    CDominyWindowBase* window;
+    CUiListBase* data;
+    void (*setUsed)(bool);  // file 3's in-use bit
+  } lists[] = {
+      {"soldiers", soldiers.get(), soldiers->Data(), [](bool on) { SetUsedBit(&GetEditTableSoldier(3)->word, on); }},
+      {"horses", horses.get(), horses->Data(), [](bool on) { SetUsedBit(&GetEditTableHorse(3)->look.word, on); }},
+      {"flags", flags.get(), flags->Data(), [](bool on) { SetUsedBit(&GetEditTableFlag(3)->word, on); }},
+      {"officers", officers.get(), officers->Data(),
+       [](bool on) { SetUsedBit(&GetEditTableOfficer(3)->data.flags, on); }}};
+  for (const auto& list : lists) {
+    SCOPED_TRACE(list.name);
+    ASSERT_NE(list.data, nullptr);
+    list.setUsed(true);
+    list.window->Activate(kTransitionOpenAtOnce);
+    EXPECT_FALSE(TestListBit(*list.data, list.data->disabledBits, 3));
+    EXPECT_TRUE(TestListBit(*list.data, list.data->disabledBits, 4)) << "an empty file";
+    list.window->Deactivate(kTransitionCloseAtOnce);
+    list.setUsed(false);
+    list.window->Activate(kTransitionOpenAtOnce);
+    EXPECT_TRUE(TestListBit(*list.data, list.data->disabledBits, 3)) << "emptied while closed";
   }
 }
 

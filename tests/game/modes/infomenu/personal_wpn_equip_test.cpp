@@ -186,6 +186,17 @@ TEST_F(WeaponPageTest, TheTypeListShowsOwnedTypesByCategoryAndNeverStopsOnTab2) 
   EXPECT_EQ(list.GetCurrentItem(), kTypeA);
 }
 
+// A weapon owned since the last set-up is counted when the type list is
+// set up again, so its type is listed.
+TEST_F(WeaponPageTest, TheTypeListCountsTheOwnedWeaponsAgainOnEachSetUp) {
+  CWeaponTypeListWin& list = page_.typeList.list;
+  ASSERT_EQ(list.Data()->count, 2);
+  SetWeaponFlag(SelectProgressCopy(GetGameProgressData(), false), 40);
+  list.SetUp();
+  ASSERT_EQ(list.Data()->count, 3) << "type 30 now has an owned weapon";
+  EXPECT_EQ(GetWeaponTypeCount(GetWeaponTypeRecord(GetWeaponTypeTable(), kUnownedType)), 1u);
+}
+
 TEST_F(WeaponPageTest, TheOwnedListFiltersByTypeStartsOnTheSlotsWeaponAndGreysPad0sWeapons) {
   struct Case {
     int32_t slotWeapon;

@@ -512,6 +512,32 @@ TEST_F(BattleResultTest, TheDismissListOrdersGreysAndCountsItsMarks) {
   EXPECT_EQ(CountRecruitableOfficers(), 1);
 }
 
+// Each opening of the dismiss list starts without marks, and a list with
+// nothing on it refuses the mark button as it refuses decide.
+TEST_F(BattleResultTest, TheDismissListOpensWithoutMarksAndRefusesTheMarkWhenEmpty) {
+  for (int32_t k = 0; k < kBattleFateOfficers; ++k) SetBattleFate(k, kBattleFateNone);
+  Serve(40, 3);
+  SetOfficerPosition(40, 6);
+  CUiFireAllyBushouListWin& list = ctrl_.dismissList;
+  list.Rebuild();
+  list.ToggleMark(40);
+  ASSERT_EQ(FireMarkCount, 1);
+  list.Activate(kTransitionOpenAtOnce);
+  EXPECT_EQ(FireMarkCount, 0);
+  EXPECT_FALSE(list.IsMarked(40));
+  ASSERT_NE(list.Data(), nullptr);
+  EXPECT_GT(list.Data()->count, 0) << "the opening keeps the list as built";
+
+  // A list with nothing on it (its table emptied under it).
+  CUiFireAllyBushouListWin empty;
+  empty.SetUp();
+  ASSERT_NE(empty.Data(), nullptr);
+  empty.Data()->count = 0;
+  ASSERT_EQ(empty.GetCurrentItem(), -1);
+  EXPECT_TRUE(empty.IsPadBit23Refused(true));
+  EXPECT_FALSE(empty.OnPadBit23(true));
+}
+
 // The dismiss and recruit lines and the battle candidate line show the
 // same position icon: one for a position 0..9, none for any other. Each
 // line is queued as one range, the dismiss line's from its check mark.

@@ -157,6 +157,21 @@ TEST_F(GalleryModelWinTest, OpeningStartsInListModeAndTheToggleSwitchesBothListB
   EXPECT_TRUE(win_->IsListActive()) << "the reset leaves the mode";
 }
 
+// Opening for a character drops the model ids gathered for the last one.
+TEST_F(GalleryModelWinTest, OpeningClearsTheModelIdsForTheSelectedCharacter) {
+  ModelIdList& ids = win_->modelIds;
+  ids.character = 12;
+  ids.selected = 4;
+  ids.count = kModelIdListEntries;
+  for (int32_t& model : ids.models) model = 700;
+  win_->Open(false);
+  EXPECT_EQ(ids.character, 30);
+  EXPECT_EQ(ids.selected, -1);
+  EXPECT_EQ(ids.count, 0);
+  for (int32_t model : ids.models) EXPECT_EQ(model, -1);
+  ClearModelIdList(nullptr);
+}
+
 TEST_F(GalleryModelWinTest, TheListShowsItsCursorInListModeOnly) {
   win_->Open(false);
   EXPECT_FALSE(IsListViewPassiveKind(win_->list.showPart.kind)) << "list mode opens with the cursor shown";

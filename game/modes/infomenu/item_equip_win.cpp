@@ -180,7 +180,8 @@ void CEquipItemListLine::Draw() {
   LayFontText(&name, x + 77.0f, y + 14.0f, 24.0f, colour, TEXT_ALIGN_LEFT, GetEquipItemName(item), 96.0f);
   PlaceEquipItemIcon(&icon, item, Point2D{x + 36.0f, y + 6.0f}, 0.8f);
   if (equipped) {
-    PlaceSheetSpriteScaled(&equippedMark, WINDOW_SHEET_COMMON, Point2D{x + 10.0f, y + 12.0f}, kEquippedMarkRecord, 1.0f);
+    PlaceSheetSpriteScaled(&equippedMark, WINDOW_SHEET_COMMON, Point2D{x + 10.0f, y + 12.0f}, kEquippedMarkRecord,
+                           1.0f);
   } else {
     equippedMark.SetHidden(true);
   }

@@ -140,6 +140,10 @@ void SetSheetSprite(CPrimSprt* sprite, int32_t sheet, int32_t index, Point2D pos
   sprite->SetHidden(false);
 }
 
+void PlaceSheetSpriteScaled(CPrimSprt* sprite, int32_t sheet, Point2D position, int32_t entry, float scale) {
+  if (sprite != nullptr) SetSheetSprite(sprite, sheet, entry, position, scale);
+}
+
 namespace {
 
 constexpr int32_t kWaitMarkRecord = 0;

@@ -99,6 +99,11 @@ class CPrimSprt;
 // Sets `sprite` from record `index` of sheet `sheet` at `position`, `scale`
 // times the record's size, and shows it.
 void SetSheetSprite(CPrimSprt* sprite, int32_t sheet, int32_t index, Point2D position, float scale);
+// The same in the argument order the item icons and lines use: entry
+// `entry` of `sheet` with its top-left corner at `position`, `scale` times
+// the entry's width and height, shown. The texture is the sheet's texture
+// of the entry's index, none when that index is past the sheet's count.
+void PlaceSheetSpriteScaled(CPrimSprt* sprite, int32_t sheet, Point2D position, int32_t entry, float scale);
 
 // The wait cursor's three sprites: a banner, a glint sweeping over it and
 // the mark. `variant` 0..4 places the mark (mark sheet record 0, half as

@@ -47,7 +47,7 @@ void PlaceEquipItemIcon(CPrimSprt* sprite, int32_t item, Point2D position, float
     sprite->SetHidden(true);
     return;
   }
-  SetSheetSprite(sprite, WINDOW_SHEET_COMMON, icon, position, scale);
+  PlaceSheetSpriteScaled(sprite, WINDOW_SHEET_COMMON, position, icon, scale);
 }
 
 void DrawEquipItemExplain(EquipItemExplainPrims* prims, Point2D position, int32_t item) {

@@ -180,7 +180,8 @@ void CEquipItemListLine::Draw() {
   LayFontText(&name, x + 77.0f, y + 14.0f, 24.0f, colour, TEXT_ALIGN_LEFT, GetEquipItemName(item), 96.0f);
   PlaceEquipItemIcon(&icon, item, Point2D{x + 36.0f, y + 6.0f}, 0.8f);
   if (equipped) {
-    SetSheetSprite(&equippedMark, WINDOW_SHEET_COMMON, kEquippedMarkRecord, Point2D{x + 10.0f, y + 12.0f}, 1.0f);
+    PlaceSheetSpriteScaled(&equippedMark, WINDOW_SHEET_COMMON, Point2D{x + 10.0f, y + 12.0f}, kEquippedMarkRecord,
+                           1.0f);
   } else {
     equippedMark.SetHidden(true);
   }
@@ -221,7 +222,7 @@ const char* GetAnimalTypeShownName(int32_t type, char* buffer, int32_t bufferByt
   return record != nullptr ? GetAnimalNameOf(GetAnimalField(record, ANIMAL_INDEX)) : "";
 }
 
-void DrawSupportAnimalStatus(SupportAnimalStatusPrims* prims, Point2D position, int32_t animalType) {
+void DrawSupportAnimalStatusWin(SupportAnimalStatusPrims* prims, Point2D position, int32_t animalType) {
   if (prims == nullptr) return;
   const float x = position.x;
   const float y = position.y;
@@ -233,6 +234,13 @@ void DrawSupportAnimalStatus(SupportAnimalStatusPrims* prims, Point2D position, 
   }
   SetupSheetSprite142(&prims->boxes[3], Point2D{x + 22.0f, y + 146.0f}, Point2D{186.0f, 184.0f});
   PushDrawEntry(&prims->boxes[0], &prims->boxes[4], kLayer);
+  DrawSupportAnimalStatus(prims, position, animalType);
+}
+
+void DrawSupportAnimalStatus(SupportAnimalStatusPrims* prims, Point2D position, int32_t animalType) {
+  if (prims == nullptr) return;
+  const float x = position.x;
+  const float y = position.y;
   const AnimalRecord* record = IsAnimalType(animalType) ? GetAnimalRecord(GetAnimalTable(), animalType) : nullptr;
   if (record == nullptr) {
     prims->name.SetHidden(true);
@@ -270,7 +278,7 @@ CSupportAnimalStatusWin::CSupportAnimalStatusWin() {
   height = 346.0f;
 }
 
-void CSupportAnimalStatusWin::DrawContents() { DrawSupportAnimalStatus(&prims, Point2D{x, y}, animalType); }
+void CSupportAnimalStatusWin::DrawContents() { DrawSupportAnimalStatusWin(&prims, Point2D{x, y}, animalType); }
 
 // ======================================================= the control window
 

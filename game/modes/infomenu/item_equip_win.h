@@ -162,10 +162,13 @@ struct SupportAnimalStatusPrims {
 // The empty text for another type.
 const char* GetAnimalTypeShownName(int32_t type, char* buffer, int32_t bufferBytes);
 
-// Lays out and queues the panel at `position`: the frame and its boxes;
-// for an animal type 0..279 also its name, system texts 156..158 as
-// labels, its values A and B ("%4d") and an icon with label for each of
-// its ability bytes 0..34 (36 apart).
+// Lays out and queues the panel at `position`: the 230 x 346 frame and its
+// four boxes, then the animal's status in them (DrawSupportAnimalStatus).
+void DrawSupportAnimalStatusWin(SupportAnimalStatusPrims* prims, Point2D position, int32_t animalType);
+// The status inside the boxes of a panel at `position`: for an animal type
+// 0..279 its name, system texts 156..158 as labels, its values A and B
+// ("%4d", at most 500) and an icon with label for each of its ability
+// bytes 0..34 (36 apart); for any other type nothing, the texts hidden.
 void DrawSupportAnimalStatus(SupportAnimalStatusPrims* prims, Point2D position, int32_t animalType);
 
 class CSupportAnimalStatusWin : public CDominyWindowBase {

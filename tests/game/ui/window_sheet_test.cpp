@@ -7,7 +7,9 @@
 #include <cstring>
 
 #include "game/data/state/link_tex_set.h"
+#include "game/ui/prim_sprt.h"
 #include "game/ui/prim_stretch9.h"
+#include "tests/game/ui/sheet_context.h"
 #include "tests/engine/core/program_heap_arena.h"
 
 namespace {
@@ -93,6 +95,38 @@ TEST_F(WindowSheetTest, CursorFramesPulseOverSixtyTicks) {
   }
   EXPECT_EQ(frames[0].colour.a, 77) << "the first frame keeps its colour";
   EXPECT_EQ(frames[1].colour.a, 252);
+}
+
+// An item icon's sprite: the entry's rectangle from the given corner,
+// scaled, shown; the entry's texture only while its index is below the
+// sheet's texture count.
+TEST_F(WindowSheetTest, ScaledSheetSpritesTakeTheEntrysTextureOnlyWhileItExists) {
+  ASSERT_TRUE(CreateLinkTexSet11());
+  LinkTexSet* set = GetLinkTexSet(LINK_TEX_SET_11);
+  SheetContext textures(2);
+  hxgl::HoldTexContext(&set->textureA, textures.context);
+  const SpriteSheetRecord inRange{1, 0, 64, 32, 40, 20, 256, 128};
+  const SpriteSheetRecord pastCount{2, 0, 0, 0, 40, 20, 256, 128};
+  std::memcpy(set->dataA + 7 * sizeof(SpriteSheetRecord), &inRange, sizeof inRange);
+  std::memcpy(set->dataA + 8 * sizeof(SpriteSheetRecord), &pastCount, sizeof pastCount);
+
+  CPrimSprt sprite;
+  sprite.SetHidden(true);
+  PlaceSheetSpriteScaled(&sprite, WINDOW_SHEET_COMMON, Point2D{100.0f, 50.0f}, 7, 0.8f);
+  EXPECT_FALSE(sprite.IsHidden());
+  EXPECT_EQ(sprite.texture, &textures.slots[1]);
+  EXPECT_FLOAT_EQ(sprite.x0, 100.0f);
+  EXPECT_FLOAT_EQ(sprite.y0, 50.0f);
+  EXPECT_FLOAT_EQ(sprite.x1, 132.0f);
+  EXPECT_FLOAT_EQ(sprite.y1, 66.0f);
+  EXPECT_FLOAT_EQ(sprite.u0, 64.0f / 256.0f);
+  EXPECT_FLOAT_EQ(sprite.v1, 52.0f / 128.0f);
+
+  PlaceSheetSpriteScaled(&sprite, WINDOW_SHEET_COMMON, Point2D{0.0f, 0.0f}, 8, 1.0f);
+  EXPECT_EQ(sprite.texture, nullptr) << "texture index 2 is past a count of 2";
+  EXPECT_FLOAT_EQ(sprite.x1, 40.0f);
+  PlaceSheetSpriteScaled(nullptr, WINDOW_SHEET_COMMON, Point2D{}, 7, 1.0f);
+  ReleaseLinkTexSetEntries(LINK_TEX_SET_11);
 }
 
 }  // namespace

@@ -371,10 +371,11 @@ TEST_F(ItemEquipWinTest, PanelsDrawOnlyWhatTheirIdsHold) {
   SupportAnimalStatusPrims status;
   const auto entriesFor = [&](int32_t type) {
     const int32_t before = Get2DDrawListCount();
-    DrawSupportAnimalStatus(&status, Point2D{957.0f, 136.0f}, type);
+    DrawSupportAnimalStatusWin(&status, Point2D{957.0f, 136.0f}, type);
     return Get2DDrawListCount() - before;
   };
   const int32_t frameOnly = entriesFor(-1);
+  EXPECT_EQ(frameOnly, 2) << "the frame and one range of its four boxes";
   EXPECT_EQ(entriesFor(kAnimalRecordCount), frameOnly);
   EXPECT_GT(entriesFor(279), frameOnly);
   EXPECT_FLOAT_EQ(status.abilities[2].icon.y0 - status.abilities[0].icon.y0, 72.0f) << "rows 36 apart";

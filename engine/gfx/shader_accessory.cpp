@@ -92,8 +92,11 @@ CShaderAccessory* CShaderFile::CreateAccessories(void* memory) const {
 
 uint32_t CollectSharedBlocks(CShaderAccessory* first, ShaderRegisterBlock* out[4], IMemoryAllocator* allocator) {
   uint32_t n = 0;
-  for (CShaderAccessory* a = first; a != nullptr && n < 4; a = a->next) {
-    if (ShaderRegisterBlock* block = a->GetSharedParameters(allocator)) out[n++] = block;
+  for (CShaderAccessory* a = first; a != nullptr; a = a->next) {
+    ShaderRegisterBlock* block = a->GetSharedParameters(allocator);
+    if (block == nullptr) continue;
+    if (n < 4) out[n] = block;
+    ++n;
   }
   return n;
 }

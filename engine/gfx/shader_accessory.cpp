@@ -115,15 +115,20 @@ const S_SHADER_REG_NAME_NODE* LinkAccessoryParameters(CShaderAccessory* first, c
   return chain;
 }
 
-CShaderFile* ReadShaderBlob(const void* data, uint32_t size) {
-  CByteArrayInputStream stream;
-  if (!stream.Open(data, size)) return nullptr;
-  CShaderFile* library = CShaderFile::CreateFromStream(&stream, GetSystemAllocator(), GetSystemAllocator());
+CShaderFile* ReadShaderStream(IInputStream* stream) {
+  if (stream == nullptr) return nullptr;
+  CShaderFile* library = CShaderFile::CreateFromStream(stream, GetSystemAllocator(), GetSystemAllocator());
   if (library != nullptr && std::memcmp(library->Header().magic, "LHSQ", 4) != 0) {
     library->Release();
     return nullptr;
   }
   return library;
+}
+
+CShaderFile* ReadShaderBlob(const void* data, uint32_t size) {
+  CByteArrayInputStream stream;
+  if (!stream.Open(data, size)) return nullptr;
+  return ReadShaderStream(&stream);
 }
 
 void DestroyAccessories(CShaderAccessory* first) {

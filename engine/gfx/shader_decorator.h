@@ -19,8 +19,13 @@
 
 namespace hxgl {
 
-// The library in a memory blob, or null (the library released) when its
-// magic is not "LHSQ" or it cannot be read.
+class IInputStream;
+
+// The library read from a stream (file and bytecode from the system
+// allocator), or null (the library released) when its magic is not "LHSQ"
+// or it cannot be read.
+CShaderFile* ReadShaderStream(IInputStream* stream);
+// The same from a memory blob.
 CShaderFile* ReadShaderBlob(const void* data, uint32_t size);
 
 template <typename X>

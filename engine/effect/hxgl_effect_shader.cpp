@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/files/byte_array_input_stream.h"
 #include "engine/effect/effect_display_list.h"
 #include "engine/effect/effect_mesh_container.h"
 #include "engine/effect/effect_render_context.h"
@@ -534,7 +535,14 @@ void CHXGLEffectShader::DrawPlainTwice(EffectRenderContext* context, const void*
 
 CHXGLEffectShader* CreateEffectShader(const void* data, uint32_t size, CDX9GraphicsDevice* device,
                                       IMemoryAllocator* allocator) {
-  CShaderFile* library = ReadShaderBlob(data, size);
+  CByteArrayInputStream stream;
+  if (!stream.Open(data, size)) return nullptr;
+  return CreateEffectShader(&stream, allocator, device);
+}
+
+CHXGLEffectShader* CreateEffectShader(IInputStream* stream, IMemoryAllocator* allocator,
+                                      CDX9GraphicsDevice* device) {
+  CShaderFile* library = ReadShaderStream(stream);
   if (library == nullptr) return nullptr;
   if (library->Header().kind != kEffectShaderLibraryKind) {
     library->Release();

@@ -34,6 +34,7 @@ namespace hxgl {
 class CDX9Texture;
 class CDX9TexContext;
 class CEffectMeshContainer;
+class IInputStream;
 struct FrameDrawCommand;
 struct S_EFFECT_MESH_ENTRY;
 struct S_DX9_GD_TEX_SLOT;
@@ -257,5 +258,9 @@ inline constexpr uint16_t kEffectShaderLibraryKind = 137;
 // type 137, or when the shader cannot be made. Flag bit 4 is set.
 CHXGLEffectShader* CreateEffectShader(const void* data, uint32_t size, CDX9GraphicsDevice* device,
                                       IMemoryAllocator* allocator);
+// The same from a library read through `stream`, the shader made from
+// `allocator` (null: the system object's) for `device`.
+CHXGLEffectShader* CreateEffectShader(IInputStream* stream, IMemoryAllocator* allocator,
+                                      CDX9GraphicsDevice* device);
 
 }  // namespace hxgl

@@ -92,8 +92,11 @@ CShaderAccessory* CShaderFile::CreateAccessories(void* memory) const {
 
 uint32_t CollectSharedBlocks(CShaderAccessory* first, ShaderRegisterBlock* out[4], IMemoryAllocator* allocator) {
   uint32_t n = 0;
-  for (CShaderAccessory* a = first; a != nullptr && n < 4; a = a->next) {
-    if (ShaderRegisterBlock* block = a->GetSharedParameters(allocator)) out[n++] = block;
+  for (CShaderAccessory* a = first; a != nullptr; a = a->next) {
+    ShaderRegisterBlock* block = a->GetSharedParameters(allocator);
+    if (block == nullptr) continue;
+    if (n < 4) out[n] = block;
+    ++n;
   }
   return n;
 }
@@ -112,15 +115,20 @@ const S_SHADER_REG_NAME_NODE* LinkAccessoryParameters(CShaderAccessory* first, c
   return chain;
 }
 
-CShaderFile* ReadShaderBlob(const void* data, uint32_t size) {
-  CByteArrayInputStream stream;
-  if (!stream.Open(data, size)) return nullptr;
-  CShaderFile* library = CShaderFile::CreateFromStream(&stream, GetSystemAllocator(), GetSystemAllocator());
+CShaderFile* ReadShaderStream(IInputStream* stream) {
+  if (stream == nullptr) return nullptr;
+  CShaderFile* library = CShaderFile::CreateFromStream(stream, GetSystemAllocator(), GetSystemAllocator());
   if (library != nullptr && std::memcmp(library->Header().magic, "LHSQ", 4) != 0) {
     library->Release();
     return nullptr;
   }
   return library;
+}
+
+CShaderFile* ReadShaderBlob(const void* data, uint32_t size) {
+  CByteArrayInputStream stream;
+  if (!stream.Open(data, size)) return nullptr;
+  return ReadShaderStream(&stream);
 }
 
 void DestroyAccessories(CShaderAccessory* first) {

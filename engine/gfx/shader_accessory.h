@@ -86,7 +86,9 @@ class CShaderAccessoryCreator {
 
 inline constexpr uint32_t RoundUp16(uint32_t n) { return (n + 15u) & ~15u; }
 
-// The first four non-null shared blocks of the chain; their number.
+// The first four non-null shared blocks of the chain into `out`; the number
+// of shared blocks the chain offers in all (more than four is more than a
+// shader can bind).
 uint32_t CollectSharedBlocks(CShaderAccessory* first, ShaderRegisterBlock* out[4], IMemoryAllocator* allocator);
 // The first accessory whose MatchesName accepts the name, or null.
 CShaderAccessory* FindAccessoryByName(CShaderAccessory* first, const char* name);

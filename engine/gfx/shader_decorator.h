@@ -19,20 +19,32 @@
 
 namespace hxgl {
 
-// The library in a memory blob, or null (the library released) when its
-// magic is not "LHSQ" or it cannot be read.
+class IInputStream;
+
+// The library read from a stream (file and bytecode from the system
+// allocator), or null (the library released) when its magic is not "LHSQ"
+// or it cannot be read.
+CShaderFile* ReadShaderStream(IInputStream* stream);
+// The same from a memory blob.
 CShaderFile* ReadShaderBlob(const void* data, uint32_t size);
 
 template <typename X>
 class CShaderDecorator final : public X {
  public:
-  CShaderDecorator() = default;
-  ~CShaderDecorator() override { DestroyAccessories(First()); }
+  CShaderDecorator() { this->stateFlags &= ~SHADER_FLAG_DECORATED_COMMIT; }
+  // The accessories go first (they may still look at the shader), then the
+  // held resource, then X's own members.
+  ~CShaderDecorator() override {
+    DestroyAccessories(First());
+    if (heldResource != nullptr) heldResource->Release();
+    heldResource = nullptr;
+  }
 
-  // The chain starts at the first 16-byte boundary behind the object.
-  static constexpr uint32_t kAccessoryOffset = RoundUp16(static_cast<uint32_t>(sizeof(X)));
+  // The chain starts at the first 16-byte boundary behind the whole object
+  // (X's fields and the decorator's own).
+  static constexpr uint32_t AccessoryOffset() { return RoundUp16(static_cast<uint32_t>(sizeof(CShaderDecorator))); }
   CShaderAccessory* First() {
-    return reinterpret_cast<CShaderAccessory*>(reinterpret_cast<uint8_t*>(this) + kAccessoryOffset);
+    return reinterpret_cast<CShaderAccessory*>(reinterpret_cast<uint8_t*>(this) + AccessoryOffset());
   }
 
   bool ApplyRenderStates() override {
@@ -55,10 +67,11 @@ class CShaderDecorator final : public X {
     this->stateFlags &= ~SHADER_FLAG_DECORATED_COMMIT;
   }
   CShaderAccessory* FindAccessory(const char* name) override { return FindAccessoryByName(First(), name); }
-  // A class that binds resources of its own (it declares
-  // `kBindsOwnResources`) sees every bind before its accessories do.
+  // The class sees every bind before its accessories do: the physically
+  // based classes keep kinds 26 and 27 here, the light-pass classes their
+  // ids from 128.
   void SetResource(uint32_t kind, void* a, void* b) override {
-    if constexpr (requires { X::kBindsOwnResources; }) X::SetResource(kind, a, b);
+    X::SetResource(kind, a, b);
     for (CShaderAccessory* acc = First(); acc != nullptr; acc = acc->next) acc->SetResource(kind, a, b, this);
   }
   bool ValidateMaterial() override {
@@ -80,6 +93,10 @@ class CShaderDecorator final : public X {
     }
     return true;
   }
+
+  // A resource the decorated shader keeps alive for as long as it lives
+  // (one reference, null until a user hands one over).
+  CSafeResource* heldResource = nullptr;
 };
 
 namespace shader_detail {
@@ -99,7 +116,8 @@ const S_SHADER_REG_NAME_NODE* StaticNames() {
 }  // namespace shader_detail
 
 // Null when a required accessory is not registered, an accessory cannot be
-// made, the allocation or the set-up fails, or (with `prepareAll`) a pass
+// made, the accessories offer more than four shared parameter tables, the
+// allocation or the set-up fails, or (with `prepareAll`) a pass
 // object cannot be made. Every failure releases what was built and the
 // caller's library reference; success hands that reference to the shader.
 template <typename X>
@@ -115,7 +133,7 @@ CShader* CreateDecoratedShader(CShaderFile* library, CDX9GraphicsDevice* device,
   const S_SHADER_REG_NAME_NODE* own = shader_detail::StaticNames<X>();
   const uint32_t entries = CountChainEntries(own) + parameters;
   const S_LHSQ_HEADER& h = library->Header();
-  const uint32_t objectBytes = CShaderDecorator<X>::kAccessoryOffset;
+  const uint32_t objectBytes = CShaderDecorator<X>::AccessoryOffset();
   const uint32_t blockBytes = entries != 0 ? RoundUp16(static_cast<uint32_t>(ShaderRegisterBlockSize(entries))) : 0;
   const uint32_t passBytes =
       RoundUp16(static_cast<uint32_t>((h.vertexShaderCount + h.pixelShaderCount) * sizeof(S_SHADER_PASS_OBJECT*)));
@@ -153,6 +171,14 @@ CShader* CreateDecoratedShader(CShaderFile* library, CDX9GraphicsDevice* device,
     }
     chain = LinkAccessoryParameters(first, own);
     sharedCount = CollectSharedBlocks(first, shared, allocator);
+    if (sharedCount > 4) {
+      // A shader binds four accessory tables; one left out would leave its
+      // parameters unbound without a word.
+      DestroyAccessories(first);
+      allocator->Free(memory);
+      library->Release();
+      return nullptr;
+    }
     shader = new (memory) CShaderDecorator<X>();
   } else {
     shader = new (memory) X();

@@ -56,7 +56,6 @@ inline constexpr float kRainScrollWrap = 5000.0f;
 
 class CLightPassShader : public hxgl::CShader {
  public:
-  static constexpr bool kBindsOwnResources = true;
   enum PARAM_ID : int32_t {
     kWorldView, kProjection, kViewToWorld, kTargetRect, kDepthInfo, kProjInfo, kStageProjection, kStageScroll,
     kIntensity
@@ -116,7 +115,6 @@ class CLightPassShader : public hxgl::CShader {
 
 class CRainShader : public hxgl::CShader {
  public:
-  static constexpr bool kBindsOwnResources = true;
   enum PARAM_ID : int32_t { kViewInfo, kProjInfo, kViewToWorld, kScroll, kColour, kArea };
   static const hxgl::S_SHADER_REG_NAME_NODE* ParameterNames();
 

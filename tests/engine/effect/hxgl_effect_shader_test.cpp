@@ -182,6 +182,33 @@ TEST_F(EffectShaderTest, TheLibraryDeclaresTheEightParametersInOrder) {
   EXPECT_EQ(CreateEffectShader(other.data(), static_cast<uint32_t>(other.size()), device_, nullptr), nullptr);
 }
 
+// The creator that reads its library through a stream gives the same
+// shader, from the allocator it is handed; another magic or kind, or no
+// stream, gives none and leaves nothing allocated.
+TEST_F(EffectShaderTest, TheStreamCreatorReadsTheLibraryAndRefusesOtherFiles) {
+  CByteArrayInputStream stream;
+  ASSERT_TRUE(stream.Open(image_.data(), static_cast<uint32_t>(image_.size())));
+  CHXGLEffectShader* shader = CreateEffectShader(&stream, nullptr, device_);
+  ASSERT_NE(shader, nullptr);
+  EXPECT_EQ(shader->allocator, GetSystemAllocator());
+  EXPECT_EQ(shader->GetRefCount(), 1);
+  EXPECT_NE(shader->flags & kEffectShaderDeriveMasks, 0u);
+  EXPECT_EQ(shader->FindParameterHandle("zbias") & 0xFF, static_cast<int32_t>(EFFECT_zbias));
+  shader->Release();
+
+  const uint32_t used = GetSystemAllocator()->GetUsedSize();
+  const std::vector<uint8_t> other = EffectLibrary(1);
+  std::vector<uint8_t> magic = image_;
+  magic[0] = 'X';
+  for (const std::vector<uint8_t>* bytes : {&other, static_cast<const std::vector<uint8_t>*>(&magic)}) {
+    CByteArrayInputStream s;
+    ASSERT_TRUE(s.Open(bytes->data(), static_cast<uint32_t>(bytes->size())));
+    EXPECT_EQ(CreateEffectShader(&s, nullptr, device_), nullptr);
+  }
+  EXPECT_EQ(CreateEffectShader(static_cast<IInputStream*>(nullptr), nullptr, device_), nullptr);
+  EXPECT_EQ(GetSystemAllocator()->GetUsedSize(), used);
+}
+
 TEST_F(EffectShaderTest, DepthAndViewportVectorsFollowTheCameraAndTheLightingSource) {
   // Without a lighting source "vDDot" keeps its value and "vDPort" is 0.
   ASSERT_TRUE(Begin());

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/gfx/dx9_tex_slot.h"
+#include "engine/gfx/shader_family.h"
 #include "engine/gfx/shader_state_manager.h"
 #include "tests/engine/core/memory/system_fixture.h"
 #include "tests/engine/gfx/test_shader.h"
@@ -177,12 +179,11 @@ TEST_F(ShaderDecoratorTest, AccessoriesSitAlignedBehindTheShaderAndChainTheirPar
   EXPECT_EQ(g_log, (std::vector<std::string>{"1:resource6", "2:resource6", "1:destroy", "2:destroy"}));
 }
 
-TEST_F(ShaderDecoratorTest, FiveSharedBlocksGiveFourAndAPlainLibraryGivesTheClassItself) {
+TEST_F(ShaderDecoratorTest, FourSharedBlocksAreBoundAFifthRefusesTheShaderAndAPlainLibraryGivesTheClassItself) {
   static const S_SHADER_REG_NAME_NODE kNode{nullptr, 0, 1, kNames};
   for (ShaderRegisterBlock*& b : g_shared) b = CreateRegisterBlock(&kNode, nullptr, 0);
-  CShaderFile* file = Library({Acc("Log", 1, {{"Shared", 1}}), Acc("Log", 2, {{"Shared", 2}}),
-                               Acc("Log", 3, {{"Shared", 3}}), Acc("Log", 4, {{"Shared", 4}}),
-                               Acc("Log", 5, {{"Shared", 5}})});
+  CShaderFile* file = Library({Acc("Log", 1, {{"Shared", 1}}), Acc("Log", 2, {{"Shared", 2}}), Acc("Log", 3),
+                               Acc("Log", 4, {{"Shared", 3}}), Acc("Log", 5, {{"Shared", 4}})});
   CShader* shader = CreateDecoratedShader<OwnShader>(file, nullptr, nullptr, false);
   ASSERT_NE(shader, nullptr);
   for (int k = 0; k < 4; ++k) {
@@ -193,10 +194,73 @@ TEST_F(ShaderDecoratorTest, FiveSharedBlocksGiveFourAndAPlainLibraryGivesTheClas
   shader->Release();
   EXPECT_EQ(g_shared[0]->refCount, 1);
 
+  // A fifth table would be left unbound: no shader, and nothing is kept.
+  file = Library({Acc("Log", 1, {{"Shared", 1}}), Acc("Log", 2, {{"Shared", 2}}), Acc("Log", 3, {{"Shared", 3}}),
+                  Acc("Log", 4, {{"Shared", 4}}), Acc("Log", 5, {{"Shared", 5}})});
+  file->AddRef();
+  const uint32_t used = GetSystemAllocator()->GetUsedSize();
+  g_log.clear();
+  EXPECT_EQ(CreateDecoratedShader<OwnShader>(file, nullptr, nullptr, false), nullptr);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"1:destroy", "2:destroy", "3:destroy", "4:destroy", "5:destroy"}));
+  EXPECT_EQ(GetSystemAllocator()->GetUsedSize(), used);
+  EXPECT_EQ(file->GetRefCount(), 1);
+  for (ShaderRegisterBlock* b : g_shared) EXPECT_EQ(b->refCount, 1);
+  file->Release();
+
   shader = CreateDecoratedShader<OwnShader>(Library({}), nullptr, nullptr, false);
   ASSERT_NE(shader, nullptr);
   EXPECT_EQ(shader->FindAccessory("Log"), nullptr);
   EXPECT_EQ(shader->ownBlock->entryCount, 1u);
+  shader->Release();
+}
+
+// Logs its destruction; one reference from its maker.
+class HeldThing : public CSafeResource {
+ public:
+  HeldThing() { SetRefCount(1); }
+  void Destroy() override { g_log.push_back("held:destroy"); }
+};
+
+TEST_F(ShaderDecoratorTest, TheHeldResourceGoesAfterTheAccessoriesAndBeforeTheClass) {
+  auto* shader = static_cast<CShaderDecorator<OwnShader>*>(
+      CreateDecoratedShader<OwnShader>(Library({Acc("Log", 1), Acc("Log", 2)}), nullptr, nullptr, false));
+  ASSERT_NE(shader, nullptr);
+  EXPECT_EQ(shader->heldResource, nullptr);
+  EXPECT_EQ(shader->stateFlags & SHADER_FLAG_DECORATED_COMMIT, 0u);
+  // The chain lies behind the decorator's own fields, not over them.
+  EXPECT_GE(reinterpret_cast<uint8_t*>(shader->First()),
+            reinterpret_cast<uint8_t*>(&shader->heldResource) + sizeof shader->heldResource);
+  HeldThing held;
+  held.AddRef();  // the shader's
+  shader->heldResource = &held;
+  g_log.clear();
+  shader->Release();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"1:destroy", "2:destroy"}));
+  EXPECT_EQ(held.GetRefCount(), 1);
+  held.Release();
+  EXPECT_EQ(g_log.back(), "held:destroy");
+}
+
+// The decorated class binds its own kinds before the accessories see them:
+// a physically based shader keeps its kind-26 and ambient-specular maps.
+TEST_F(ShaderDecoratorTest, ADecoratedPhysicallyBasedShaderKeepsTheMapsItIsGiven) {
+  auto* shader = static_cast<CPhysicallyBasedStandardShader*>(
+      CreateDecoratedShader<CPhysicallyBasedStandardShader>(Library({Acc("Log", 1)}), nullptr, nullptr, false));
+  ASSERT_NE(shader, nullptr);
+  S_DX9_GD_TEX_SLOT texture{};
+  texture.width = 32;
+  texture.levelsAndKind = 3 << 11;
+  g_log.clear();
+  shader->SetResource(kShaderResourceKind26Map, &texture, nullptr);
+  EXPECT_EQ(shader->kind26Map, &texture);
+  EXPECT_EQ(shader->kind26Present, 1.0f);
+  shader->SetResource(kShaderResourceAmbientSpecular, &texture, nullptr);
+  EXPECT_EQ(shader->maps[0], &texture);
+  EXPECT_EQ(shader->mapLevelBias, 2.0f);
+  EXPECT_EQ(shader->weights[0], 1.0f);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"1:resource26", "1:resource27"}));
+  shader->SetResource(kShaderResourceKind26Map, nullptr, nullptr);
+  EXPECT_EQ(shader->kind26Present, 0.0f);
   shader->Release();
 }
 

@@ -87,6 +87,41 @@ TEST_F(ShaderFamilyTest, AmbientSpecularMapsWeightsAndBranchCount) {
   context->Destroy();
 }
 
+// Without an environment the ratios are (1, 0, 1, 0) and the scales the
+// shader's own; with one, its first two floats scale D and C and its last
+// two give the ratios and their complements. Only a change of weight marks
+// the weight rows.
+TEST_F(ShaderFamilyTest, TheEnvironmentScalesTheMapTermsAndGivesTheOcclusionRatios) {
+  auto* s = Make<CPhysicallyBasedStandardShader>({});
+  ASSERT_NE(s, nullptr);
+  S_DX9_GD_TEX_SLOT texture{};
+  texture.width = 128;
+  texture.levelsAndKind = 8 << 11;
+  s->SetKind26Map(&texture, nullptr);
+  s->SetAmbientSpecularMap(0, &texture, nullptr, 1.0f);
+  s->secondScale = 3.0f;
+  s->CommitChanges();
+  struct Row {
+    int32_t entry;
+    float v[4];
+  };
+  const Row plain[] = {{0, {1.0f, 3.0f, 7.0f, 1.0f / 128}}, {1, {1.0f, 0.0f, 1.0f, 0.0f}}};
+  for (const Row& r : plain) {
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(test::BlockFloatAt(s->ownBlock, r.entry, k), r.v[k]) << r.entry << k;
+  }
+  EXPECT_EQ(s->weightsChanged, 0);
+
+  const float environment[4] = {0.5f, 2.0f, 0.25f, 0.75f};
+  s->environment = environment;
+  s->CommitChanges();
+  const Row scaled[] = {{0, {0.5f, 6.0f, 7.0f, 1.0f / 128}}, {1, {0.25f, 0.75f, 0.75f, 0.25f}}};
+  for (const Row& r : scaled) {
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(test::BlockFloatAt(s->ownBlock, r.entry, k), r.v[k]) << r.entry << k;
+  }
+  s->environment = nullptr;
+  s->Release();
+}
+
 // The map count and branch flag come from the library's
 // "MultiAmbientSpecularMap" declaration; what it leaves out stays.
 TEST_F(ShaderFamilyTest, AmbientSpecularMapCountAndBranchFromTheLibrary) {

@@ -17,8 +17,12 @@
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/gfx/dx9_texture.h"
 #include "engine/gfx/shader_accessory.h"
+#include "engine/gfx/shader_family.h"
 #include "engine/gfx/shader_register_block.h"
 #include "engine/gfx/shader_state_manager.h"
+#include "engine/scene/nature/grass_shader.h"
+#include "engine/scene/nature/ocean_shader.h"
+#include "engine/scene/nature/tree_shader.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/engine/gfx/test_shader.h"
 #include "tools/data_writers/lhsq_writer.h"
@@ -385,6 +389,55 @@ TEST_F(LightPassShadersTest, TheStageTextureBindAndItsUndoingBothReachTheAccesso
     shader->Release();
     depth->Release();
   }
+}
+
+// The creators of the lighting set under one signature, without their
+// update step.
+template <hxgl::CShader* (*Create)(const void*, uint32_t, hxgl::CDX9GraphicsDevice*, bool)>
+hxgl::CShader* CreatorOnDevice(const void* bytes, uint32_t size, hxgl::CDX9GraphicsDevice* device) {
+  return Create(bytes, size, device, false);
+}
+template <hxgl::CShader* (*Create)(const void*, uint32_t, bool)>
+hxgl::CShader* CreatorOffDevice(const void* bytes, uint32_t size, hxgl::CDX9GraphicsDevice*) {
+  return Create(bytes, size, false);
+}
+
+// Every creator of the lighting set refuses a library blob of another
+// magic, and nothing it read or allocated stays behind.
+TEST_F(LightPassShadersTest, EveryCreatorRefusesABlobOfAnotherMagic) {
+  datawriters::LhsqLibrary lib = LightLibrary();
+  lib.accessories = {{"Nowhere", 0, {}}};
+  std::vector<uint8_t> image = datawriters::BuildLhsq(lib);
+  image[0] = 'X';
+  const void* bytes = image.data();
+  const uint32_t size = static_cast<uint32_t>(image.size());
+  hxgl::CDX9GraphicsDevice* device = device_;
+  struct Case {
+    const char* name;
+    hxgl::CShader* (*create)(const void*, uint32_t, hxgl::CDX9GraphicsDevice*);
+  };
+  const Case cases[] = {
+      {"tree", CreatorOnDevice<hxgl::CreateTreeShader>},
+      {"grass", CreatorOnDevice<hxgl::CreateGrassShader>},
+      {"pb tree", CreatorOnDevice<hxgl::CreatePhysicallyBasedTreeShader>},
+      {"pb grass", CreatorOnDevice<hxgl::CreatePhysicallyBasedGrassShader>},
+      {"write depth", CreatorOnDevice<hxgl::CreateWriteDepthShader>},
+      {"ocean", CreatorOnDevice<hxgl::CreateOceanShader>},
+      {"light pass", CreatorOffDevice<CreateLightPassShader>},
+      {"rain", CreatorOffDevice<CreateRainShader>},
+  };
+
+  const int32_t blocks = hxgl::GetSystemAllocator()->GetUsedBlockCount();
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.create(bytes, size, device), nullptr) << c.name;
+    EXPECT_EQ(hxgl::GetSystemAllocator()->GetUsedBlockCount(), blocks) << c.name;
+  }
+  // The same library with its magic intact makes the light-pass shader.
+  image[0] = 'L';
+  hxgl::CShader* shader = CreateLightPassShader(bytes, size, false);
+  ASSERT_NE(shader, nullptr);
+  EXPECT_EQ(shader->GetRefCount(), 1);
+  shader->Release();
 }
 
 }  // namespace

@@ -165,18 +165,28 @@ bool RegisterStageGimmick(StageGimmickSet* set, CGimmickBasic* gimmick) {
   return false;
 }
 
-CGimmickBasic* CreateGimmickWith(const GimmickCreatorTable& creators, StageGimmickSet* set, StageObjectRecord* owner,
-                                 const GimmickPlacement& placement, hxgl::IMemoryAllocator* allocator) {
-  if (set == nullptr || owner == nullptr || owner->definition == nullptr || allocator == nullptr) return nullptr;
-  const GimmickKind kind = owner->definition->gimmickKind;
+CGimmickBasic* AllocateGimmickOfKindWith(const GimmickCreatorTable& creators, const StageGimmickSet* set,
+                                         GimmickKind kind, hxgl::IMemoryAllocator* allocator) {
+  if (set == nullptr || allocator == nullptr || set->placedCount >= kStageGimmickCapacity) return nullptr;
   const GimmickClass_ID c = GimmickClassOfKind(kind);
   if (c == GIMMICK_CLASS_NONE) return nullptr;
   const GimmickClassCreator& creator = creators[static_cast<size_t>(c)];
   if (creator.construct == nullptr || creator.size == 0) return nullptr;
-  if (set->placedCount >= kStageGimmickCapacity) return nullptr;
   void* memory = allocator->AllocAligned(creator.size, 16, kGameWorkTag);
   if (memory == nullptr) return nullptr;
-  CGimmickBasic* gimmick = creator.construct(memory);
+  return creator.construct(memory);
+}
+
+CGimmickBasic* AllocateGimmickOfKind(const StageGimmickSet* set, GimmickKind kind, hxgl::IMemoryAllocator* allocator) {
+  return AllocateGimmickOfKindWith(ProductGimmickCreators(), set, kind, allocator);
+}
+
+CGimmickBasic* CreateGimmickWith(const GimmickCreatorTable& creators, StageGimmickSet* set, StageObjectRecord* owner,
+                                 const GimmickPlacement& placement, hxgl::IMemoryAllocator* allocator) {
+  if (owner == nullptr || owner->definition == nullptr) return nullptr;
+  const GimmickKind kind = owner->definition->gimmickKind;
+  CGimmickBasic* gimmick = AllocateGimmickOfKindWith(creators, set, kind, allocator);
+  if (gimmick == nullptr) return nullptr;
   gimmick->kind = kind;
   gimmick->number = placement.number;
   gimmick->group = placement.group;
@@ -188,7 +198,7 @@ CGimmickBasic* CreateGimmickWith(const GimmickCreatorTable& creators, StageGimmi
     // no half-entered gimmick.
     owner->gimmick = nullptr;
     gimmick->~CGimmickBasic();
-    allocator->Free(memory);
+    allocator->Free(gimmick);
     return nullptr;
   }
   return gimmick;

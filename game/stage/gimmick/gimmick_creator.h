@@ -42,6 +42,17 @@ const GimmickCreatorTable& ProductGimmickCreators();
 // for a kind outside 0..58, without a class or whose class is not made.
 uint32_t GetGimmickKindSize(GimmickKind kind);
 
+// A constructed gimmick of the kind, not yet bound or entered anywhere: a
+// 16-aligned block of the kind's class size from the allocator (game work
+// tag), built by the class's construction entry of `creators`. Null for a
+// set already holding 512 gimmicks, a kind outside 0..58 or without class
+// (or without a creator entry or size), or an allocator without room. The
+// caller binds and enters it, or destroys it and frees its block.
+CGimmickBasic* AllocateGimmickOfKindWith(const GimmickCreatorTable& creators, const StageGimmickSet* set,
+                                         GimmickKind kind, hxgl::IMemoryAllocator* allocator);
+// The same with the product's classes.
+CGimmickBasic* AllocateGimmickOfKind(const StageGimmickSet* set, GimmickKind kind, hxgl::IMemoryAllocator* allocator);
+
 // What the stage data gives a gimmick besides its kind.
 struct GimmickPlacement {
   int32_t number = -1;

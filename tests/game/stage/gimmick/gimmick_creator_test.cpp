@@ -7,6 +7,7 @@
 
 #include "engine/core/memory/program_heap.h"
 #include "game/stage/gimmick/gimmick_base_flag.h"
+#include "game/stage/gimmick/gimmick_ladder.h"
 #include "game/stage/stage_environment.h"
 #include "game/stage/stage_gimmick_set.h"
 #include "game/stage/stage_root.h"
@@ -99,6 +100,51 @@ TEST_F(GimmickCreatorTest, RefusesBadKindsMissingDefinitionAndNoRoom) {
   EXPECT_EQ(owner->gimmick, nullptr);
   EXPECT_EQ(set_->placedCount, 0);
   EXPECT_EQ(allocator_.LiveBlocks(), 0);
+}
+
+TEST_F(GimmickCreatorTest, AllocatingAKindBuildsItsClassWithoutEnteringIt) {
+  CGimmickBasic* made = AllocateGimmickOfKindWith(table_, set_.get(), 19, &allocator_);
+  ASSERT_NE(made, nullptr);
+  EXPECT_NE(dynamic_cast<ProbeGimmick*>(made), nullptr) << "built by the class's entry";
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(made) % 16, 0u);
+  ASSERT_FALSE(allocator_.Tags().empty());
+  EXPECT_EQ(allocator_.Tags().back().kind, 41u);
+  EXPECT_EQ(set_->placedCount, 0) << "the caller enters it";
+  for (CGimmickBasic* slot : set_->table) EXPECT_EQ(slot, nullptr);
+  made->~CGimmickBasic();
+  allocator_.Free(made);
+
+  struct Case {
+    const char* name;
+    GimmickKind kind;
+    int32_t placed;
+    int32_t refusals;
+  };
+  const Case cases[] = {{"a kind above 58", 59, 0, 0},
+                        {"a negative kind", -1, 0, 0},
+                        {"a kind without class", 6, 0, 0},
+                        {"a full set", 19, kStageGimmickCapacity, 0},
+                        {"no room in the allocator", 19, 0, 1}};
+  for (const Case& c : cases) {
+    set_->placedCount = c.placed;
+    allocator_.RefuseAllocation(c.refusals);
+    EXPECT_EQ(AllocateGimmickOfKindWith(table_, set_.get(), c.kind, &allocator_), nullptr) << c.name;
+    EXPECT_EQ(allocator_.LiveBlocks(), 0) << c.name;
+    allocator_.RefuseAllocation(0);
+  }
+  set_->placedCount = 0;
+  EXPECT_EQ(AllocateGimmickOfKindWith(table_, nullptr, 19, &allocator_), nullptr);
+  EXPECT_EQ(AllocateGimmickOfKindWith(table_, set_.get(), 19, nullptr), nullptr);
+  GimmickCreatorTable missing = table_;
+  missing[static_cast<size_t>(GimmickClassOfKind(19))] = {};
+  EXPECT_EQ(AllocateGimmickOfKindWith(missing, set_.get(), 19, &allocator_), nullptr) << "no creator entry";
+
+  // The product builds the kind's own class, of the kind's size.
+  CGimmickBasic* ladder = AllocateGimmickOfKind(set_.get(), 12, &allocator_);
+  ASSERT_NE(ladder, nullptr);
+  EXPECT_NE(dynamic_cast<CGimmickLadder*>(ladder), nullptr);
+  ladder->~CGimmickBasic();
+  allocator_.Free(ladder);
 }
 
 TEST_F(GimmickCreatorTest, AnObjectSetsGroupsGetTheirGimmicksInGroupOrder) {

@@ -1,5 +1,7 @@
 #include "game/stage/gimmick/gimmick_creator.h"
 
+#include <cstring>
+
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/i_memory_allocator.h"
 #include "game/stage/gimmick/gimmick_action_sequence.h"
@@ -41,6 +43,7 @@
 #include "game/stage/gimmick/gimmick_water.h"
 #include "game/stage/gimmick/stage_base_table.h"
 #include "game/stage/gimmick/stage_flags.h"
+#include "game/stage/stage_layout.h"
 
 namespace {
 
@@ -89,6 +92,8 @@ constexpr GimmickCreatorTable MakeProductCreators() {
 }
 
 constexpr GimmickCreatorTable kProductCreators = MakeProductCreators();
+
+static_assert(kStageHeaderShipSlots + kShipSlotCount <= kStageLayoutHeaderBytes);
 
 void Append(StageGimmickList* list, CGimmickBasic* gimmick) {
   if (list->count < kStageGimmickCapacity) list->items[list->count++] = gimmick;
@@ -210,8 +215,15 @@ CGimmickBasic* CreateGimmick(StageGimmickSet* set, StageObjectRecord* owner, con
 }
 
 int32_t AttachStageGimmicksWith(const GimmickCreatorTable& creators, StageObjectSet* objects, StageGimmickSet* set,
-                                hxgl::IMemoryAllocator* allocator) {
+                                const StageLayout* layout, hxgl::IMemoryAllocator* allocator) {
   if (objects == nullptr || objects->groups == nullptr || set == nullptr) return 0;
+  if (set->shipSlots != nullptr && layout != nullptr) {
+    int8_t configuration[kShipSlotCount];
+    std::memcpy(configuration, layout->header + kStageHeaderShipSlots, sizeof(configuration));
+    // A slot whose buffer could not be had takes no ships; the others are
+    // still set up and the stage loads without the ships of that slot.
+    SetupShipSlots(set->shipSlots, configuration);
+  }
   int32_t made = 0;
   for (int32_t g = 0; g < objects->groupCount; ++g) {
     StageObjectGroup* group = &objects->groups[g];
@@ -231,8 +243,9 @@ int32_t AttachStageGimmicksWith(const GimmickCreatorTable& creators, StageObject
   return made;
 }
 
-int32_t AttachStageGimmicks(StageObjectSet* objects, StageGimmickSet* set, hxgl::IMemoryAllocator* allocator) {
-  return AttachStageGimmicksWith(ProductGimmickCreators(), objects, set, allocator);
+int32_t AttachStageGimmicks(StageObjectSet* objects, StageGimmickSet* set, const StageLayout* layout,
+                            hxgl::IMemoryAllocator* allocator) {
+  return AttachStageGimmicksWith(ProductGimmickCreators(), objects, set, layout, allocator);
 }
 
 void ReleaseStageGimmicks(StageGimmickSet* set, hxgl::IMemoryAllocator* allocator) {

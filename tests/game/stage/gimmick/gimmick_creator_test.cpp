@@ -8,8 +8,11 @@
 #include "engine/core/memory/program_heap.h"
 #include "game/stage/gimmick/gimmick_base_flag.h"
 #include "game/stage/gimmick/gimmick_ladder.h"
+#include "game/stage/gimmick/gimmick_ship_basic.h"
+#include "game/stage/gimmick/gimmick_ship_slots.h"
 #include "game/stage/stage_environment.h"
 #include "game/stage/stage_gimmick_set.h"
+#include "game/stage/stage_layout.h"
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_services.h"
 #include "tests/support/scoped_services.h"
@@ -162,7 +165,7 @@ TEST_F(GimmickCreatorTest, AnObjectSetsGroupsGetTheirGimmicksInGroupOrder) {
   StageObjectSet objects;
   objects.groups = groups;
   objects.groupCount = 4;
-  EXPECT_EQ(AttachStageGimmicksWith(table_, &objects, set_.get(), &allocator_), 2);
+  EXPECT_EQ(AttachStageGimmicksWith(table_, &objects, set_.get(), nullptr, &allocator_), 2);
   ASSERT_NE(groups[0].gimmick, nullptr);
   EXPECT_EQ(groups[0].gimmick->tableIndex, 0);
   EXPECT_EQ(groups[0].gimmick->number, 7);
@@ -185,10 +188,52 @@ TEST_F(GimmickCreatorTest, AnObjectSetsGroupsGetTheirGimmicksInGroupOrder) {
   objects.groupCount = 1;
   groups[0].gimmick = nullptr;
   allocator_.RefuseAllocation(1);
-  EXPECT_EQ(AttachStageGimmicksWith(table_, &objects, set_.get(), &allocator_), 0);
+  EXPECT_EQ(AttachStageGimmicksWith(table_, &objects, set_.get(), nullptr, &allocator_), 0);
   EXPECT_EQ(allocator_.LiveBlocks(), 2 + kBaseGimmicks);
-  EXPECT_EQ(AttachStageGimmicksWith(table_, nullptr, set_.get(), &allocator_), 0);
-  EXPECT_EQ(AttachStageGimmicksWith(table_, &objects, nullptr, &allocator_), 0);
+  EXPECT_EQ(AttachStageGimmicksWith(table_, nullptr, set_.get(), nullptr, &allocator_), 0);
+  EXPECT_EQ(AttachStageGimmicksWith(table_, &objects, nullptr, nullptr, &allocator_), 0);
+}
+
+TEST_F(GimmickCreatorTest, TheLayoutsShipSlotsAreSetUpBeforeTheShipsAreMade) {
+  auto layout = std::make_unique<StageLayout>();
+  for (int32_t i = 0; i < kShipSlotCount; ++i) layout->header[kStageHeaderShipSlots + i] = 0xFF;  // -1: unused
+  layout->header[kStageHeaderShipSlots + 2] = 0;  // a slot with a buffer, for the harbour
+  layout->header[kStageHeaderShipSlots + 5] = 0;  // a slot with a buffer and no ship
+  ShipSlotRecord slots;
+  InitShipSlotRecord(&slots);
+  slots.allocator = &allocator_;
+  set_->shipSlots = &slots;
+
+  StageObjectDefinition harbourKind;
+  harbourKind.gimmickKind = kGimmickKindHarbor;
+  const StageObjectPlacement placed{-1, 2, 0, -1};
+  StageObjectGroup groups[1];
+  groups[0].definition = &harbourKind;
+  groups[0].placement = &placed;
+  StageObjectSet objects;
+  objects.groups = groups;
+  objects.groupCount = 1;
+  EXPECT_EQ(AttachStageGimmicksWith(ProductGimmickCreators(), &objects, set_.get(), layout.get(), &allocator_), 1);
+  ASSERT_NE(groups[0].gimmick, nullptr);
+  EXPECT_EQ(slots.slots[0].configuration, kShipSlotUnused);
+  EXPECT_EQ(slots.slots[0].buffer, nullptr);
+  ASSERT_NE(slots.slots[2].buffer, nullptr);
+  EXPECT_EQ(static_cast<CGimmickBasic*>(slots.slots[2].buffer[0]), groups[0].gimmick)
+      << "the harbour found its slot made";
+  EXPECT_EQ(slots.slots[2].active, 1);
+  EXPECT_EQ(slots.slots[5].active, -1) << "an empty configured slot is marked";
+
+  // Without a layout the slots are left as they were.
+  groups[0].gimmick = nullptr;
+  CGimmickShipBasic** const buffer = slots.slots[2].buffer;
+  const int32_t blocks = allocator_.LiveBlocks();
+  AttachStageGimmicksWith(table_, &objects, set_.get(), nullptr, &allocator_);
+  EXPECT_EQ(slots.slots[2].configuration, 0);
+  EXPECT_EQ(slots.slots[2].buffer, buffer);
+  EXPECT_EQ(slots.slots[0].configuration, kShipSlotUnused);
+  EXPECT_EQ(allocator_.LiveBlocks(), blocks + 1) << "one probe gimmick, no slot buffer";
+  ReleaseStageGimmicks(set_.get(), &allocator_);
+  EXPECT_EQ(slots.slots[2].buffer, nullptr) << "the release gave the buffers back";
 }
 
 TEST_F(GimmickCreatorTest, AFullStageCreatesNoMore) {

@@ -216,7 +216,7 @@ CGimmickBasic* CreateGimmick(StageGimmickSet* set, StageObjectRecord* owner, con
 
 int32_t AttachStageGimmicksWith(const GimmickCreatorTable& creators, StageObjectSet* objects, StageGimmickSet* set,
                                 const StageLayout* layout, hxgl::IMemoryAllocator* allocator) {
-  if (objects == nullptr || objects->groups == nullptr || set == nullptr) return 0;
+  if (objects == nullptr || set == nullptr) return 0;
   if (set->shipSlots != nullptr && layout != nullptr) {
     int8_t configuration[kShipSlotCount];
     std::memcpy(configuration, layout->header + kStageHeaderShipSlots, sizeof(configuration));
@@ -225,7 +225,8 @@ int32_t AttachStageGimmicksWith(const GimmickCreatorTable& creators, StageObject
     SetupShipSlots(set->shipSlots, configuration);
   }
   int32_t made = 0;
-  for (int32_t g = 0; g < objects->groupCount; ++g) {
+  // A stage without groups still has its battle bases.
+  for (int32_t g = 0; objects->groups != nullptr && g < objects->groupCount; ++g) {
     StageObjectGroup* group = &objects->groups[g];
     if (group->definition == nullptr) continue;
     GimmickPlacement placement;

@@ -194,6 +194,13 @@ TEST_F(GimmickCreatorTest, AnObjectSetsGroupsGetTheirGimmicksInGroupOrder) {
   EXPECT_EQ(AttachStageGimmicksWith(table_, &objects, nullptr, nullptr, &allocator_), 0);
 }
 
+TEST_F(GimmickCreatorTest, AnObjectSetWithoutGroupsStillGetsTheBattleBases) {
+  StageObjectSet objects;
+  EXPECT_EQ(AttachStageGimmicksWith(table_, &objects, set_.get(), nullptr, &allocator_), 0);
+  EXPECT_EQ(set_->placedCount, 2 * (kStagePoleFlags + kStageFieldFlags));
+  EXPECT_NE(set_->flags.fields[39].partner, nullptr);
+}
+
 TEST_F(GimmickCreatorTest, TheLayoutsShipSlotsAreSetUpBeforeTheShipsAreMade) {
   auto layout = std::make_unique<StageLayout>();
   for (int32_t i = 0; i < kShipSlotCount; ++i) layout->header[kStageHeaderShipSlots + i] = 0xFF;  // -1: unused

@@ -102,6 +102,8 @@ struct StageOccluderPair {
 inline constexpr uint32_t kStageHeaderCellsX = 8;
 inline constexpr uint32_t kStageHeaderCellsZ = 12;
 inline constexpr uint32_t kStageHeaderFlag = 46;
+// Sixteen signed bytes, one per ship slot of the gimmick set (-1 unused).
+inline constexpr uint32_t kStageHeaderShipSlots = 100;
 inline constexpr uint32_t kStageHeaderSoundPointCount = 116;
 inline constexpr uint32_t kStageHeaderSoundLineCount = 118;
 

@@ -1,5 +1,7 @@
 #include "game/stage/gimmick/gimmick_creator.h"
 
+#include <cstring>
+
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/i_memory_allocator.h"
 #include "game/stage/gimmick/gimmick_action_sequence.h"
@@ -41,6 +43,7 @@
 #include "game/stage/gimmick/gimmick_water.h"
 #include "game/stage/gimmick/stage_base_table.h"
 #include "game/stage/gimmick/stage_flags.h"
+#include "game/stage/stage_layout.h"
 
 namespace {
 
@@ -89,6 +92,8 @@ constexpr GimmickCreatorTable MakeProductCreators() {
 }
 
 constexpr GimmickCreatorTable kProductCreators = MakeProductCreators();
+
+static_assert(kStageHeaderShipSlots + kShipSlotCount <= kStageLayoutHeaderBytes);
 
 void Append(StageGimmickList* list, CGimmickBasic* gimmick) {
   if (list->count < kStageGimmickCapacity) list->items[list->count++] = gimmick;
@@ -165,18 +170,28 @@ bool RegisterStageGimmick(StageGimmickSet* set, CGimmickBasic* gimmick) {
   return false;
 }
 
-CGimmickBasic* CreateGimmickWith(const GimmickCreatorTable& creators, StageGimmickSet* set, StageObjectRecord* owner,
-                                 const GimmickPlacement& placement, hxgl::IMemoryAllocator* allocator) {
-  if (set == nullptr || owner == nullptr || owner->definition == nullptr || allocator == nullptr) return nullptr;
-  const GimmickKind kind = owner->definition->gimmickKind;
+CGimmickBasic* AllocateGimmickOfKindWith(const GimmickCreatorTable& creators, const StageGimmickSet* set,
+                                         GimmickKind kind, hxgl::IMemoryAllocator* allocator) {
+  if (set == nullptr || allocator == nullptr || set->placedCount >= kStageGimmickCapacity) return nullptr;
   const GimmickClass_ID c = GimmickClassOfKind(kind);
   if (c == GIMMICK_CLASS_NONE) return nullptr;
   const GimmickClassCreator& creator = creators[static_cast<size_t>(c)];
   if (creator.construct == nullptr || creator.size == 0) return nullptr;
-  if (set->placedCount >= kStageGimmickCapacity) return nullptr;
   void* memory = allocator->AllocAligned(creator.size, 16, kGameWorkTag);
   if (memory == nullptr) return nullptr;
-  CGimmickBasic* gimmick = creator.construct(memory);
+  return creator.construct(memory);
+}
+
+CGimmickBasic* AllocateGimmickOfKind(const StageGimmickSet* set, GimmickKind kind, hxgl::IMemoryAllocator* allocator) {
+  return AllocateGimmickOfKindWith(ProductGimmickCreators(), set, kind, allocator);
+}
+
+CGimmickBasic* CreateGimmickWith(const GimmickCreatorTable& creators, StageGimmickSet* set, StageObjectRecord* owner,
+                                 const GimmickPlacement& placement, hxgl::IMemoryAllocator* allocator) {
+  if (owner == nullptr || owner->definition == nullptr) return nullptr;
+  const GimmickKind kind = owner->definition->gimmickKind;
+  CGimmickBasic* gimmick = AllocateGimmickOfKindWith(creators, set, kind, allocator);
+  if (gimmick == nullptr) return nullptr;
   gimmick->kind = kind;
   gimmick->number = placement.number;
   gimmick->group = placement.group;
@@ -188,7 +203,7 @@ CGimmickBasic* CreateGimmickWith(const GimmickCreatorTable& creators, StageGimmi
     // no half-entered gimmick.
     owner->gimmick = nullptr;
     gimmick->~CGimmickBasic();
-    allocator->Free(memory);
+    allocator->Free(gimmick);
     return nullptr;
   }
   return gimmick;
@@ -200,10 +215,18 @@ CGimmickBasic* CreateGimmick(StageGimmickSet* set, StageObjectRecord* owner, con
 }
 
 int32_t AttachStageGimmicksWith(const GimmickCreatorTable& creators, StageObjectSet* objects, StageGimmickSet* set,
-                                hxgl::IMemoryAllocator* allocator) {
-  if (objects == nullptr || objects->groups == nullptr || set == nullptr) return 0;
+                                const StageLayout* layout, hxgl::IMemoryAllocator* allocator) {
+  if (objects == nullptr || set == nullptr) return 0;
+  if (set->shipSlots != nullptr && layout != nullptr) {
+    int8_t configuration[kShipSlotCount];
+    std::memcpy(configuration, layout->header + kStageHeaderShipSlots, sizeof(configuration));
+    // A slot whose buffer could not be had takes no ships; the others are
+    // still set up and the stage loads without the ships of that slot.
+    SetupShipSlots(set->shipSlots, configuration);
+  }
   int32_t made = 0;
-  for (int32_t g = 0; g < objects->groupCount; ++g) {
+  // A stage without groups still has its battle bases.
+  for (int32_t g = 0; objects->groups != nullptr && g < objects->groupCount; ++g) {
     StageObjectGroup* group = &objects->groups[g];
     if (group->definition == nullptr) continue;
     GimmickPlacement placement;
@@ -221,8 +244,9 @@ int32_t AttachStageGimmicksWith(const GimmickCreatorTable& creators, StageObject
   return made;
 }
 
-int32_t AttachStageGimmicks(StageObjectSet* objects, StageGimmickSet* set, hxgl::IMemoryAllocator* allocator) {
-  return AttachStageGimmicksWith(ProductGimmickCreators(), objects, set, allocator);
+int32_t AttachStageGimmicks(StageObjectSet* objects, StageGimmickSet* set, const StageLayout* layout,
+                            hxgl::IMemoryAllocator* allocator) {
+  return AttachStageGimmicksWith(ProductGimmickCreators(), objects, set, layout, allocator);
 }
 
 void ReleaseStageGimmicks(StageGimmickSet* set, hxgl::IMemoryAllocator* allocator) {

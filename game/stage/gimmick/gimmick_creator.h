@@ -17,6 +17,8 @@
 #include "game/stage/gimmick/gimmick_kind.h"
 #include "game/stage/stage_gimmick_set.h"
 
+struct StageLayout;
+
 namespace hxgl {
 class IMemoryAllocator;
 }
@@ -42,6 +44,17 @@ const GimmickCreatorTable& ProductGimmickCreators();
 // for a kind outside 0..58, without a class or whose class is not made.
 uint32_t GetGimmickKindSize(GimmickKind kind);
 
+// A constructed gimmick of the kind, not yet bound or entered anywhere: a
+// 16-aligned block of the kind's class size from the allocator (game work
+// tag), built by the class's construction entry of `creators`. Null for a
+// set already holding 512 gimmicks, a kind outside 0..58 or without class
+// (or without a creator entry or size), or an allocator without room. The
+// caller binds and enters it, or destroys it and frees its block.
+CGimmickBasic* AllocateGimmickOfKindWith(const GimmickCreatorTable& creators, const StageGimmickSet* set,
+                                         GimmickKind kind, hxgl::IMemoryAllocator* allocator);
+// The same with the product's classes.
+CGimmickBasic* AllocateGimmickOfKind(const StageGimmickSet* set, GimmickKind kind, hxgl::IMemoryAllocator* allocator);
+
 // What the stage data gives a gimmick besides its kind.
 struct GimmickPlacement {
   int32_t number = -1;
@@ -62,7 +75,10 @@ CGimmickBasic* CreateGimmickWith(const GimmickCreatorTable& creators, StageGimmi
 CGimmickBasic* CreateGimmick(StageGimmickSet* set, StageObjectRecord* owner, const GimmickPlacement& placement,
                              hxgl::IMemoryAllocator* allocator);
 
-// The gimmicks of a loaded object set: every group 0..groupCount-1 that
+// The gimmicks of a loaded object set. First, when the set has ship slots
+// and a layout is given, the slots take their configuration from the
+// layout header's ship slot bytes (SetupShipSlots), so that the ships made
+// next find their slots. Then every group 0..groupCount-1 that
 // has a definition gets the gimmick of its kind (CreateGimmickWith), with
 // the placement record's link id as its number and its two bytes as group
 // and member (no placement record: none of them); then the battle's base
@@ -72,10 +88,13 @@ CGimmickBasic* CreateGimmick(StageGimmickSet* set, StageObjectRecord* owner, con
 // group whose kind makes no gimmick, or that finds the table full or the
 // allocator without room, is passed by. The number of gimmicks made for
 // the groups (the bases aside).
+// The layout is the one of the stage set being loaded (not necessarily the
+// active one); null: the slots are left as they are.
 int32_t AttachStageGimmicksWith(const GimmickCreatorTable& creators, StageObjectSet* objects, StageGimmickSet* set,
-                                hxgl::IMemoryAllocator* allocator);
+                                const StageLayout* layout, hxgl::IMemoryAllocator* allocator);
 // The same with the product's classes.
-int32_t AttachStageGimmicks(StageObjectSet* objects, StageGimmickSet* set, hxgl::IMemoryAllocator* allocator);
+int32_t AttachStageGimmicks(StageObjectSet* objects, StageGimmickSet* set, const StageLayout* layout,
+                            hxgl::IMemoryAllocator* allocator);
 
 // Enters a created gimmick in the set: the first free table slot (its
 // table index) and the lists of its kind. False, with nothing entered,

@@ -42,8 +42,10 @@ void CGimmickFire::Attach(StageObjectRecord* newOwner) {
   }
 }
 
-void CGimmickFire::SetIntensity(float value) {
-  for (int32_t i = 0; StageObjectPart* p = GetGimmickPart(this, i); ++i) p->burnValue = value;
+void CGimmickFire::SetFireEntryValue(float value) {
+  for (int32_t i = 0; StageObjectPart* p = GetGimmickPart(this, i); ++i) {
+    if ((p->flags & kStagePartFixed) == 0) p->burnValue = value;
+  }
 }
 
 void CGimmickFire::SetBurnt(bool burnt) {
@@ -54,7 +56,7 @@ void CGimmickFire::Extinguish() {
   if (kind == kGimmickKindBurntModel) {
     SetBurnt(false);
   } else {
-    SetIntensity(0.0f);
+    SetFireEntryValue(0.0f);
   }
 }
 
@@ -95,7 +97,7 @@ bool CGimmickFire::SetState(int32_t newState) {
       if (burntModel) {
         SetBurnt(true);
       } else {
-        SetIntensity(1.0f);
+        SetFireEntryValue(1.0f);
       }
       effects.suspended = 1;
       break;
@@ -121,7 +123,7 @@ bool CGimmickFire::SetState(int32_t newState) {
         return false;
       }
       if (!burntModel) {
-        SetIntensity(kEmberIntensity);
+        SetFireEntryValue(kEmberIntensity);
       } else if (state != kBurning) {
         SetBurnt(true);
       }
@@ -152,7 +154,7 @@ void CGimmickFire::Update(float dt) {
       } else if (CountDownGimmickTimer(this, dt)) {
         SetState(kBurning);
       } else {
-        SetIntensity((kCatchSeconds - timer) / kCatchSeconds);
+        SetFireEntryValue((kCatchSeconds - timer) / kCatchSeconds);
       }
       break;
     case kBurning: {
@@ -173,7 +175,7 @@ void CGimmickFire::Update(float dt) {
       if (CountDownGimmickTimer(this, dt)) {
         SetState(kBurntOut);
       } else {
-        SetIntensity(timer * 0.5f / kCatchSeconds + 0.5f);
+        SetFireEntryValue(timer * 0.5f / kCatchSeconds + 0.5f);
       }
       break;
     default:

@@ -41,8 +41,9 @@ class CGimmickFire : public CGimmickBasic {
   GimmickEffectGate effects;
 
  private:
-  // The burn value of every part (flicker kinds).
-  void SetIntensity(float value);
+  // The burn value of every loose part (flicker kinds); a fixed part keeps
+  // its own, as it takes no flicker phase either.
+  void SetFireEntryValue(float value);
   // Kind 14's model: burnt or its own.
   void SetBurnt(bool burnt);
   // Intensity 0, or the unburnt model.

@@ -208,15 +208,21 @@ void MoveGimmickTo(CGimmickBasic* gimmick, StageObjectGroup* group) {
   group->gimmick = gimmick;
 }
 
-bool AttachEntryBase(StageFlagEntry* entry, GimmickKind kind, StageObjectGroup* group,
+// The base and its flag take the entry's index within its group as their
+// object number after the attach (which clears it): the battle is told of
+// a lost base by that number, and the bases' hits are staggered over the
+// frames by it.
+bool AttachEntryBase(StageFlagEntry* entry, int32_t index, GimmickKind kind, StageObjectGroup* group,
                      StageObjectGroup* flagGroup) {
   if (entry->base == nullptr || group == nullptr) return false;
   entry->base->kind = kind;
   MoveGimmickTo(entry->base, group);
+  entry->base->objectNumber = index;
   entry->object = group;
   if (entry->partner != nullptr && flagGroup != nullptr) {
     entry->partner->kind = kBaseFlagKind;
     MoveGimmickTo(entry->partner, flagGroup);
+    entry->partner->objectNumber = index;
   }
   return true;
 }
@@ -239,13 +245,13 @@ int32_t CreateStageBaseObjects(StageGimmickSet* set, hxgl::IMemoryAllocator* all
 
 bool AttachBaseObject(StageFlagTable* table, int32_t n, StageObjectGroup* group, StageObjectGroup* flagGroup) {
   if (table == nullptr || n < 0 || n >= kStagePoleFlags) return false;
-  return AttachEntryBase(&table->poles[n], kGimmickKindDynamicPlain, group, flagGroup);
+  return AttachEntryBase(&table->poles[n], n, kGimmickKindDynamicPlain, group, flagGroup);
 }
 
 bool AttachFieldBaseObject(StageFlagTable* table, int32_t n, StageObjectGroup* group,
                            StageObjectGroup* flagGroup) {
   if (table == nullptr || n < 0 || n >= kStageFieldFlags) return false;
-  return AttachEntryBase(&table->fields[n], kFieldBaseKind, group, flagGroup);
+  return AttachEntryBase(&table->fields[n], n, kFieldBaseKind, group, flagGroup);
 }
 
 CGimmickBaseFlag* CreateExtraBaseFlag(StageGimmickSet* set, hxgl::IMemoryAllocator* allocator) {

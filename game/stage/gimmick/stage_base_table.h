@@ -97,7 +97,8 @@ int32_t CreateStageBaseObjects(StageGimmickSet* set, hxgl::IMemoryAllocator* all
 // (kind-56) base attached to `group`, the group's gimmick and the entry's
 // object; its partner flag, with a flag group, a kind-57 flag attached to
 // that. The kind is set before the attach, which takes the parts'
-// collision group from it. Attached again elsewhere, the object it stood
+// collision group from it; after it, base and flag take n as their object
+// number (the number the battle hears of the base's loss by). Attached again elsewhere, the object it stood
 // on before lets go of it (its gimmick pointer, while still this one,
 // cleared). False, with nothing changed, for another n, an entry without
 // base or a null group.

@@ -353,6 +353,7 @@ TEST_F(GimmickBreakableTest, FlickerFireCatchesOverThreeSecondsAndSleepsNearTheC
   fire.Update(1.5f);
   EXPECT_EQ(fire.state, CGimmickFire::kBurning);
   EXPECT_FLOAT_EQ(parts_[1].burnValue, 1.0f);
+  EXPECT_FLOAT_EQ(parts_[2].burnValue, 0.0f) << "a fixed part does not glow";
   EXPECT_TRUE(fire.IsRequestReached(1));
   // Seen and not too near (1,500 from the nearest part, within the drawing
   // distance): the flames start; a camera stepping in stops them.

@@ -7,8 +7,12 @@
 
 #include "engine/core/memory/program_heap.h"
 #include "game/stage/gimmick/gimmick_base_flag.h"
+#include "game/stage/gimmick/gimmick_ladder.h"
+#include "game/stage/gimmick/gimmick_ship_basic.h"
+#include "game/stage/gimmick/gimmick_ship_slots.h"
 #include "game/stage/stage_environment.h"
 #include "game/stage/stage_gimmick_set.h"
+#include "game/stage/stage_layout.h"
 #include "game/stage/stage_root.h"
 #include "game/stage/stage_services.h"
 #include "tests/support/scoped_services.h"
@@ -101,6 +105,51 @@ TEST_F(GimmickCreatorTest, RefusesBadKindsMissingDefinitionAndNoRoom) {
   EXPECT_EQ(allocator_.LiveBlocks(), 0);
 }
 
+TEST_F(GimmickCreatorTest, AllocatingAKindBuildsItsClassWithoutEnteringIt) {
+  CGimmickBasic* made = AllocateGimmickOfKindWith(table_, set_.get(), 19, &allocator_);
+  ASSERT_NE(made, nullptr);
+  EXPECT_NE(dynamic_cast<ProbeGimmick*>(made), nullptr) << "built by the class's entry";
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(made) % 16, 0u);
+  ASSERT_FALSE(allocator_.Tags().empty());
+  EXPECT_EQ(allocator_.Tags().back().kind, 41u);
+  EXPECT_EQ(set_->placedCount, 0) << "the caller enters it";
+  for (CGimmickBasic* slot : set_->table) EXPECT_EQ(slot, nullptr);
+  made->~CGimmickBasic();
+  allocator_.Free(made);
+
+  struct Case {
+    const char* name;
+    GimmickKind kind;
+    int32_t placed;
+    int32_t refusals;
+  };
+  const Case cases[] = {{"a kind above 58", 59, 0, 0},
+                        {"a negative kind", -1, 0, 0},
+                        {"a kind without class", 6, 0, 0},
+                        {"a full set", 19, kStageGimmickCapacity, 0},
+                        {"no room in the allocator", 19, 0, 1}};
+  for (const Case& c : cases) {
+    set_->placedCount = c.placed;
+    allocator_.RefuseAllocation(c.refusals);
+    EXPECT_EQ(AllocateGimmickOfKindWith(table_, set_.get(), c.kind, &allocator_), nullptr) << c.name;
+    EXPECT_EQ(allocator_.LiveBlocks(), 0) << c.name;
+    allocator_.RefuseAllocation(0);
+  }
+  set_->placedCount = 0;
+  EXPECT_EQ(AllocateGimmickOfKindWith(table_, nullptr, 19, &allocator_), nullptr);
+  EXPECT_EQ(AllocateGimmickOfKindWith(table_, set_.get(), 19, nullptr), nullptr);
+  GimmickCreatorTable missing = table_;
+  missing[static_cast<size_t>(GimmickClassOfKind(19))] = {};
+  EXPECT_EQ(AllocateGimmickOfKindWith(missing, set_.get(), 19, &allocator_), nullptr) << "no creator entry";
+
+  // The product builds the kind's own class, of the kind's size.
+  CGimmickBasic* ladder = AllocateGimmickOfKind(set_.get(), 12, &allocator_);
+  ASSERT_NE(ladder, nullptr);
+  EXPECT_NE(dynamic_cast<CGimmickLadder*>(ladder), nullptr);
+  ladder->~CGimmickBasic();
+  allocator_.Free(ladder);
+}
+
 TEST_F(GimmickCreatorTest, AnObjectSetsGroupsGetTheirGimmicksInGroupOrder) {
   StageObjectGroup groups[4];
   StageObjectDefinition lever;
@@ -116,7 +165,7 @@ TEST_F(GimmickCreatorTest, AnObjectSetsGroupsGetTheirGimmicksInGroupOrder) {
   StageObjectSet objects;
   objects.groups = groups;
   objects.groupCount = 4;
-  EXPECT_EQ(AttachStageGimmicksWith(table_, &objects, set_.get(), &allocator_), 2);
+  EXPECT_EQ(AttachStageGimmicksWith(table_, &objects, set_.get(), nullptr, &allocator_), 2);
   ASSERT_NE(groups[0].gimmick, nullptr);
   EXPECT_EQ(groups[0].gimmick->tableIndex, 0);
   EXPECT_EQ(groups[0].gimmick->number, 7);
@@ -139,10 +188,59 @@ TEST_F(GimmickCreatorTest, AnObjectSetsGroupsGetTheirGimmicksInGroupOrder) {
   objects.groupCount = 1;
   groups[0].gimmick = nullptr;
   allocator_.RefuseAllocation(1);
-  EXPECT_EQ(AttachStageGimmicksWith(table_, &objects, set_.get(), &allocator_), 0);
+  EXPECT_EQ(AttachStageGimmicksWith(table_, &objects, set_.get(), nullptr, &allocator_), 0);
   EXPECT_EQ(allocator_.LiveBlocks(), 2 + kBaseGimmicks);
-  EXPECT_EQ(AttachStageGimmicksWith(table_, nullptr, set_.get(), &allocator_), 0);
-  EXPECT_EQ(AttachStageGimmicksWith(table_, &objects, nullptr, &allocator_), 0);
+  EXPECT_EQ(AttachStageGimmicksWith(table_, nullptr, set_.get(), nullptr, &allocator_), 0);
+  EXPECT_EQ(AttachStageGimmicksWith(table_, &objects, nullptr, nullptr, &allocator_), 0);
+}
+
+TEST_F(GimmickCreatorTest, AnObjectSetWithoutGroupsStillGetsTheBattleBases) {
+  StageObjectSet objects;
+  EXPECT_EQ(AttachStageGimmicksWith(table_, &objects, set_.get(), nullptr, &allocator_), 0);
+  EXPECT_EQ(set_->placedCount, 2 * (kStagePoleFlags + kStageFieldFlags));
+  EXPECT_NE(set_->flags.fields[39].partner, nullptr);
+}
+
+TEST_F(GimmickCreatorTest, TheLayoutsShipSlotsAreSetUpBeforeTheShipsAreMade) {
+  auto layout = std::make_unique<StageLayout>();
+  for (int32_t i = 0; i < kShipSlotCount; ++i) layout->header[kStageHeaderShipSlots + i] = 0xFF;  // -1: unused
+  layout->header[kStageHeaderShipSlots + 2] = 0;  // a slot with a buffer, for the harbour
+  layout->header[kStageHeaderShipSlots + 5] = 0;  // a slot with a buffer and no ship
+  ShipSlotRecord slots;
+  InitShipSlotRecord(&slots);
+  slots.allocator = &allocator_;
+  set_->shipSlots = &slots;
+
+  StageObjectDefinition harbourKind;
+  harbourKind.gimmickKind = kGimmickKindHarbor;
+  const StageObjectPlacement placed{-1, 2, 0, -1};
+  StageObjectGroup groups[1];
+  groups[0].definition = &harbourKind;
+  groups[0].placement = &placed;
+  StageObjectSet objects;
+  objects.groups = groups;
+  objects.groupCount = 1;
+  EXPECT_EQ(AttachStageGimmicksWith(ProductGimmickCreators(), &objects, set_.get(), layout.get(), &allocator_), 1);
+  ASSERT_NE(groups[0].gimmick, nullptr);
+  EXPECT_EQ(slots.slots[0].configuration, kShipSlotUnused);
+  EXPECT_EQ(slots.slots[0].buffer, nullptr);
+  ASSERT_NE(slots.slots[2].buffer, nullptr);
+  EXPECT_EQ(static_cast<CGimmickBasic*>(slots.slots[2].buffer[0]), groups[0].gimmick)
+      << "the harbour found its slot made";
+  EXPECT_EQ(slots.slots[2].active, 1);
+  EXPECT_EQ(slots.slots[5].active, -1) << "an empty configured slot is marked";
+
+  // Without a layout the slots are left as they were.
+  groups[0].gimmick = nullptr;
+  CGimmickShipBasic** const buffer = slots.slots[2].buffer;
+  const int32_t blocks = allocator_.LiveBlocks();
+  AttachStageGimmicksWith(table_, &objects, set_.get(), nullptr, &allocator_);
+  EXPECT_EQ(slots.slots[2].configuration, 0);
+  EXPECT_EQ(slots.slots[2].buffer, buffer);
+  EXPECT_EQ(slots.slots[0].configuration, kShipSlotUnused);
+  EXPECT_EQ(allocator_.LiveBlocks(), blocks + 1) << "one probe gimmick, no slot buffer";
+  ReleaseStageGimmicks(set_.get(), &allocator_);
+  EXPECT_EQ(slots.slots[2].buffer, nullptr) << "the release gave the buffers back";
 }
 
 TEST_F(GimmickCreatorTest, AFullStageCreatesNoMore) {

@@ -368,6 +368,8 @@ TEST_F(StageBaseObjectsTest, AttachingBindsTheBaseAndItsFlagWithTheirKinds) {
     EXPECT_EQ(entry.partner->kind, kBaseFlagKind);
     EXPECT_EQ(entry.partner->owner, &flagGroup);
     EXPECT_EQ(flagGroup.gimmick, entry.partner);
+    EXPECT_EQ(entry.base->objectNumber, c.n) << "the entry's index is the base's number";
+    EXPECT_EQ(entry.partner->objectNumber, c.n);
   }
   // An attached base is the table's: standing, it counts. (The cases above
   // shared one object, so the check takes an object of its own.)
@@ -378,6 +380,27 @@ TEST_F(StageBaseObjectsTest, AttachingBindsTheBaseAndItsFlagWithTheirKinds) {
   EXPECT_EQ(CountActiveBases(table), 0);
   table->poles[5].base->state = CGimmickDynamicBase::kStanding;
   EXPECT_EQ(CountActiveBases(table), 1);
+}
+
+std::vector<int32_t>& DestroyedBaseNumbers() {
+  static std::vector<int32_t> numbers;
+  return numbers;
+}
+
+TEST_F(StageBaseObjectsTest, ALostBaseIsToldToTheBattleByItsOwnEntry) {
+  ASSERT_EQ(CreateStageBaseObjects(set_.get(), &allocator_), kStagePoleFlags + kStageFieldFlags);
+  DestroyedBaseNumbers().clear();
+  services_->battleObjectDestroyed = [](int32_t number) { DestroyedBaseNumbers().push_back(number); };
+  StageObjectGroup flagGroup;
+  ASSERT_TRUE(AttachFieldBaseObject(&set_->flags, 7, &owner_, &flagGroup));
+  CGimmickDynamicBase* base = set_->flags.fields[7].base;
+  ASSERT_TRUE(base->SetState(CGimmickDynamicBase::kStanding));
+  ASSERT_TRUE(base->SetState(CGimmickDynamicBase::kActive));
+  base->durability = 0.0f;
+  base->Update(1.0f / 60.0f);
+  base->Update(1.0f / 60.0f);
+  EXPECT_EQ(base->state, CGimmickDynamicBase::kIdle);
+  EXPECT_EQ(DestroyedBaseNumbers(), std::vector<int32_t>{7}) << "not the number of the first base";
 }
 
 TEST_F(StageBaseObjectsTest, AttachingRefusesWhatItCannotBind) {

@@ -1,7 +1,8 @@
 #include "game/app/edit_work_accessors.h"
 
-// Sections: lookups, flag tests, current soldier, horse and banner, records
-// and modified tests, edit officers and their characters, edit data texts.
+// Sections: lookups, flag tests, current soldier, horse and banner, working
+// copies, records and modified tests, edit officers and their characters,
+// edit data texts.
 
 #include <algorithm>
 #include <cstring>
@@ -169,6 +170,26 @@ void SetEditFlagByte11(int32_t value) {
   if (flag->bytes[11 - 5] != byte) flag->bytes[11 - 5] = byte;
 }
 
+// ========================================================= working copies
+
+namespace {
+
+// Work slot 0 of each kind is its saved copy, which the modified tests
+// compare with; the working copies follow it.
+constexpr int32_t kEditWorkFirstCopy = 2;
+constexpr int32_t kEditWorkSecondCopy = 1;
+constexpr int32_t kEditWorkArmyCopy = 1;
+
+}  // namespace
+
+void LoadEditSoldierWork() { CopyCurrentEditRecord(kEditWorkFirstCopy, EDIT_KIND_SOLDIER); }
+void LoadEditSoldierWorkB() { CopyCurrentEditRecord(kEditWorkSecondCopy, EDIT_KIND_SOLDIER); }
+void LoadEditHorseWork() { CopyCurrentEditRecord(kEditWorkFirstCopy, EDIT_KIND_HORSE); }
+void LoadEditHorseWorkB() { CopyCurrentEditRecord(kEditWorkSecondCopy, EDIT_KIND_HORSE); }
+void LoadEditFlagWork() { CopyCurrentEditRecord(kEditWorkFirstCopy, EDIT_KIND_FLAG); }
+void LoadEditFlagWorkB() { CopyCurrentEditRecord(kEditWorkSecondCopy, EDIT_KIND_FLAG); }
+void LoadEditArmyWork() { CopyCurrentEditRecord(kEditWorkArmyCopy, EDIT_KIND_ARMY); }
+
 // ================================================ records and modified tests
 
 void StoreEditSoldierSlot(int32_t n, const EditSoldierRecord* record) {
@@ -219,6 +240,39 @@ int32_t GetEditHorseKind(int32_t slot) {
 int32_t GetEditFlagByte11(int32_t slot) {
   const EditFlagRecord* flag = Flag(slot);
   return flag != nullptr ? flag->bytes[11 - 5] : -1;
+}
+
+namespace {
+
+// A 13-byte name field cleared and given at most its first 12 bytes of
+// `text`; the screens' keyboards hand over texts up to the field's size,
+// a longer one is cut rather than refused.
+void StoreEditNameCut(char* field, const char* text) {
+  constexpr size_t kFieldBytes = 13;
+  static_assert(kHorseNameBytes == kFieldBytes && kArmyNameBytes == kFieldBytes);
+  if (field == nullptr || text == nullptr) return;
+  std::memset(field, 0, kFieldBytes);
+  std::memcpy(field, text, strnlen(text, kFieldBytes - 1));
+}
+
+// The field, or the empty text when it holds no terminator.
+const char* EditNameOrEmpty(const char* field, size_t bytes) {
+  return std::memchr(field, 0, bytes) != nullptr ? field : kEmptyText;
+}
+
+}  // namespace
+
+void SetEditHorseName(int32_t slot, const char* text) {
+  if (EditHorseRecord* horse = Horse(slot)) StoreEditNameCut(horse->look.name, text);
+}
+
+const char* GetEditArmyName(int32_t slot) {
+  const EditArmyRecord* army = Army(slot);
+  return army != nullptr ? EditNameOrEmpty(army->name, kArmyNameBytes) : kEmptyText;
+}
+
+void SetEditArmyName(int32_t slot, const char* text) {
+  if (EditArmyRecord* army = Army(slot)) StoreEditNameCut(army->name, text);
 }
 
 bool EditArmyHasWord0(int32_t slot) {
@@ -327,9 +381,7 @@ namespace {
 
 // The record's name field, or the empty text when it holds no terminator.
 const char* OwnName(const EditOfficerRecord* officer) {
-  if (officer == nullptr) return kEmptyText;
-  const char* name = officer->data.name;
-  return std::memchr(name, 0, kEditNameBytes) != nullptr ? name : kEmptyText;
+  return officer != nullptr ? EditNameOrEmpty(officer->data.name, kEditNameBytes) : kEmptyText;
 }
 
 }  // namespace

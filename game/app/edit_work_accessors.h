@@ -5,8 +5,9 @@
 // modified tests against the saved copies, preset application and the
 // readings of the edit officers and their characters.
 //
-// Sections: flag tests, current soldier, horse and banner, records and
-// modified tests, edit officers and their characters, edit data texts.
+// Sections: flag tests, current soldier, horse and banner, working copies,
+// records and modified tests, edit officers and their characters, edit
+// data texts.
 //
 // Slots are those of edit_table_access.h. Where an operation takes a slot,
 // -1 stands for the current record of the kind (edit_table.h's current
@@ -67,6 +68,20 @@ void SetEditFlagByte9(int32_t value);
 void SetEditFlagByte10(int32_t value);
 void SetEditFlagByte11(int32_t value);
 
+// ========================================================= working copies
+// The current record of a kind over one of its work copies (edit_table.h's
+// EditWorkSlots): a soldier, horse or banner over its first working copy
+// (work slot 2) or, for the B form, its second (work slot 1); an army over
+// its working copy (work slot 1), which the army editor edits and writes
+// back to the army's slot. Nothing while no record of the kind is current.
+void LoadEditSoldierWork();
+void LoadEditSoldierWorkB();
+void LoadEditHorseWork();
+void LoadEditHorseWorkB();
+void LoadEditFlagWork();
+void LoadEditFlagWorkB();
+void LoadEditArmyWork();
+
 // ================================================ records and modified tests
 
 // Copies a soldier record over soldier slot n; nothing for a null record.
@@ -90,8 +105,17 @@ int32_t GetEditSoldierByte8(int32_t slot);
 int32_t GetEditSoldierByte9(int32_t slot);
 int32_t GetEditHorseKind(int32_t slot);
 int32_t GetEditFlagByte11(int32_t slot);
+// The 13-byte name of a horse slot (-1: the current horse) cleared, then
+// the first 12 bytes of `text` stored with a terminator; a longer text is
+// cut there. Nothing without the horse or for a null text.
+void SetEditHorseName(int32_t slot, const char* text);
 // Army word 0 (its leader) is set (not -1).
 bool EditArmyHasWord0(int32_t slot);
+// The 13-byte name at byte 24 of an army slot (-1: the current army); the
+// empty text without the army or when the field holds no terminator. The
+// setter stores as SetEditHorseName does.
+const char* GetEditArmyName(int32_t slot);
+void SetEditArmyName(int32_t slot, const char* text);
 // One of the army's eight member words (bytes 2..17) is set.
 bool EditArmyHasMembers(int32_t slot);
 

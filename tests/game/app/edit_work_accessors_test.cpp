@@ -285,6 +285,119 @@ TEST_F(EditWorkAccessorTest, ArmyWordsAndMembers) {
   EXPECT_TRUE(EditArmyHasMembers(-1));
 }
 
+// ---------------------------------------------------------- working copies
+
+struct WorkCopyCase {
+  const char* name;
+  int32_t current;  // EDIT_CURRENT_ID
+  void (*load)();
+  uint8_t* (*slotBytes)(int32_t n);
+  uint8_t* (*workBytes)(int32_t slot);
+  int32_t workSlot;
+  size_t bytes;
+};
+
+template <typename T>
+uint8_t* BytesOf(T* record) {
+  return reinterpret_cast<uint8_t*>(record);
+}
+
+const WorkCopyCase kWorkCopyCases[] = {
+    {"Soldier", EDIT_CURRENT_SOLDIER, &LoadEditSoldierWork, [](int32_t n) { return BytesOf(GetEditTableSoldier(n)); },
+     [](int32_t s) { return BytesOf(GetEditWorkSoldier(s)); }, 2, sizeof(EditSoldierRecord)},
+    {"SoldierB", EDIT_CURRENT_SOLDIER, &LoadEditSoldierWorkB,
+     [](int32_t n) { return BytesOf(GetEditTableSoldier(n)); }, [](int32_t s) { return BytesOf(GetEditWorkSoldier(s)); },
+     1, sizeof(EditSoldierRecord)},
+    {"Horse", EDIT_CURRENT_HORSE, &LoadEditHorseWork, [](int32_t n) { return BytesOf(GetEditTableHorse(n)); },
+     [](int32_t s) { return BytesOf(GetEditWorkHorse(s)); }, 2, sizeof(EditHorseRecord)},
+    {"HorseB", EDIT_CURRENT_HORSE, &LoadEditHorseWorkB, [](int32_t n) { return BytesOf(GetEditTableHorse(n)); },
+     [](int32_t s) { return BytesOf(GetEditWorkHorse(s)); }, 1, sizeof(EditHorseRecord)},
+    {"Flag", EDIT_CURRENT_FLAG, &LoadEditFlagWork, [](int32_t n) { return BytesOf(GetEditTableFlag(n)); },
+     [](int32_t s) { return BytesOf(GetEditWorkFlag(s)); }, 2, sizeof(EditFlagRecord)},
+    {"FlagB", EDIT_CURRENT_FLAG, &LoadEditFlagWorkB, [](int32_t n) { return BytesOf(GetEditTableFlag(n)); },
+     [](int32_t s) { return BytesOf(GetEditWorkFlag(s)); }, 1, sizeof(EditFlagRecord)},
+    {"Army", EDIT_CURRENT_ARMY, &LoadEditArmyWork, [](int32_t n) { return BytesOf(GetEditTableArmy(n)); },
+     [](int32_t s) { return BytesOf(GetEditWorkArmy(s)); }, 1, sizeof(EditArmyRecord)},
+};
+
+class WorkCopyTest : public EditWorkFixture, public ::testing::WithParamInterface<WorkCopyCase> {};
+
+// Only the named work copy takes the current record: the saved copy (slot
+// 0) that the modified tests compare with and the other copies keep theirs.
+TEST_P(WorkCopyTest, TheCurrentRecordGoesToItsOwnWorkCopyOnly) {
+  const WorkCopyCase& c = GetParam();
+  for (int32_t s = 0; s < kEditWorkSlotCount; ++s) std::memset(c.workBytes(s), 0xEE, c.bytes);
+  for (size_t i = 0; i < c.bytes; ++i) c.slotBytes(5)[i] = static_cast<uint8_t>(i + 1);
+
+  c.load();  // nothing current
+  for (size_t i = 0; i < c.bytes; ++i) ASSERT_EQ(c.workBytes(c.workSlot)[i], 0xEE) << i;
+
+  SetEditCurrent(c.current, 5);
+  c.load();
+  EXPECT_EQ(std::memcmp(c.workBytes(c.workSlot), c.slotBytes(5), c.bytes), 0);
+  for (int32_t s = 0; s < kEditWorkSlotCount; ++s) {
+    if (s == c.workSlot) continue;
+    for (size_t i = 0; i < c.bytes; ++i) ASSERT_EQ(c.workBytes(s)[i], 0xEE) << "slot " << s << " byte " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, WorkCopyTest, ::testing::ValuesIn(kWorkCopyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------------ names
+
+struct NameCase {
+  const char* name;
+  int32_t current;  // EDIT_CURRENT_ID
+  char* (*field)(int32_t n);
+  void (*set)(int32_t slot, const char* text);
+};
+
+const NameCase kNameCases[] = {
+    {"Horse", EDIT_CURRENT_HORSE, [](int32_t n) { return GetEditTableHorse(n)->look.name; }, &SetEditHorseName},
+    {"Army", EDIT_CURRENT_ARMY, [](int32_t n) { return GetEditTableArmy(n)->name; },
+     [](int32_t slot, const char* text) { SetEditArmyName(slot, text); }},
+};
+
+class NameTest : public EditWorkFixture, public ::testing::WithParamInterface<NameCase> {};
+
+// The whole 13-byte field is cleared before the text goes in, a text of
+// more than 12 bytes is cut to 12 and the terminator always stays.
+TEST_P(NameTest, TheFieldIsClearedAndKeepsItsTerminator) {
+  const NameCase& c = GetParam();
+  char* field = c.field(7);
+  std::memset(field, 'x', 13);
+  c.set(7, "ab");
+  EXPECT_STREQ(field, "ab");
+  for (int32_t i = 2; i < 13; ++i) EXPECT_EQ(field[i], '\0') << i;
+
+  c.set(7, "0123456789ABCDEF");
+  EXPECT_EQ(std::string(field, 13), std::string("0123456789AB") + '\0');
+
+  c.set(7, nullptr);  // nothing to store: the name stays
+  EXPECT_STREQ(field, "0123456789AB");
+  c.set(-1, "zz");  // no current record
+  EXPECT_STREQ(field, "0123456789AB");
+  SetEditCurrent(c.current, 7);
+  c.set(-1, "\xA4\x40");
+  EXPECT_STREQ(field, "\xA4\x40");
+  c.set(kEditWorkArmyCount + kEditWorkHorseCount, "zz");  // outside both parts
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, NameTest, ::testing::ValuesIn(kNameCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EditWorkAccessorTest, AnArmyNameReadsEmptyWithoutATerminator) {
+  EXPECT_STREQ(GetEditArmyName(-1), "");
+  EXPECT_STREQ(GetEditArmyName(kEditWorkArmyCount), "");
+  SetEditArmyName(4, "Blue");
+  EXPECT_STREQ(GetEditArmyName(4), "Blue");
+  SetEditCurrent(EDIT_CURRENT_ARMY, 4);
+  EXPECT_STREQ(GetEditArmyName(-1), "Blue");
+  std::memset(GetEditTableArmy(4)->name, 'x', kArmyNameBytes);
+  EXPECT_STREQ(GetEditArmyName(4), "");
+}
+
 // ------------------------------------------------- officers and master rows
 
 CharacterRecord* Row(int32_t officer) { return GetCharacterRecord(GetCharacterTable(), 850 + officer); }

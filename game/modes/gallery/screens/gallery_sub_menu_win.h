@@ -17,6 +17,12 @@ inline constexpr int32_t kGallerySlideFade = 0;
 inline constexpr int32_t kGallerySlideSide = 1;
 inline constexpr int32_t kGallerySlidePlate = 2;
 
+// The show kinds the weapon and wallpaper screens hand their lists when
+// one list gives way to the next: the plain opening and closing motions,
+// whatever the command menus' cursor style.
+inline constexpr int32_t kGalleryListShownKind = 1;
+inline constexpr int32_t kGalleryListHiddenKind = 14;
+
 class CGallerySubMenuWin : public CPartWindow {
  public:
   using CUIWindow::Open;

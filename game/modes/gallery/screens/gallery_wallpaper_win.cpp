@@ -296,10 +296,12 @@ bool CGalleryWallpaperWin::Input() {
 
 void OpenGalleryWallpaperList(CGalleryWallpaperWin* window) {
   if (window == nullptr) return;
-  SetGalleryListActive(&window->categoryList, false);
+  window->categoryList.Deactivate(kGalleryListHiddenKind);
   window->wallpaperList.SetUp();
-  SetGalleryListActive(&window->wallpaperList, true);
-  if (window->still.state != kWindowOpening) OpenPartWindow(&window->still, 2 * window->still.slideKind, false);
+  window->wallpaperList.Activate(kGalleryListShownKind);
+  // The still always fades in, whatever slide its own opening would take;
+  // one that is opening already goes on from where it is.
+  if (window->still.state != kWindowOpening) OpenPartWindow(&window->still, 2 * kGallerySlideFade, false);
   FollowWallpaperCursor(window);
 }
 
@@ -313,7 +315,7 @@ void OnGalleryWallpaperCategoryEvent(void* target, int32_t event) {
     window->ApplyGuides(true, false);
   } else if (event == kEventCancel) {
     window->screenState = kGalleryWallpaperStateCategories;
-    SetGalleryListActive(&window->categoryList, false);
+    window->categoryList.Deactivate(kGalleryListHiddenKind);
     window->Finish();
   }
 }

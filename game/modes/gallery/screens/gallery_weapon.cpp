@@ -28,9 +28,6 @@ constexpr int32_t kLastType = kGalleryWeaponTypeItems - 1;
 constexpr uint8_t kNoMarker = 0xFF;
 // The categories of tabs 1..5 are 3..7.
 constexpr int32_t kTabCategoryOffset = 2;
-// Show looks of the lists: shown with the cursor, and put away.
-constexpr int32_t kListShownLook = 1;
-constexpr int32_t kListHiddenLook = 14;
 constexpr float kListX = 97.0f;
 constexpr float kListY = 136.0f;
 constexpr float kListWidth = 306.0f;
@@ -46,6 +43,11 @@ constexpr int32_t kIconSheet = WINDOW_SHEET_MARK;
 constexpr int32_t kNothingShown = INT_MIN;
 
 GalleryWeaponEntryTable g_entries;
+// How many entries, from the first, have strictly rising weapon ids: the
+// fill's run over every weapon of the type. The unlocked weapons follow as
+// a second run that starts over from the low ids, so only this prefix may
+// be searched by halves.
+int32_t g_risingEntries = 0;
 int32_t g_weaponType = 0;
 int32_t g_shownWeapon = kNothingShown;
 
@@ -53,11 +55,18 @@ int32_t EntryCount() {
   return g_entries.count < 0 ? 0 : (g_entries.count > kGalleryWeaponItems ? kGalleryWeaponItems : g_entries.count);
 }
 
+bool IsEntryOf(const GalleryWeaponEntry& entry, int32_t id, bool flagged) {
+  return GetGalleryWeaponId(&entry) == id && (!flagged || entry.flag != 0);
+}
+
 // The first entry of weapon `id` (with `flagged`, the first whose flag is
-// set). The fill appends in record-id order, so the entries are sorted.
+// set): by halves in the rising prefix, which holds each id at most once,
+// then entry by entry in the rest (the short run of unlocked weapons).
 const GalleryWeaponEntry* FindEntry(int32_t id, bool flagged) {
+  const int32_t count = EntryCount();
+  const int32_t rising = g_risingEntries < count ? g_risingEntries : count;
   int32_t low = 0;
-  int32_t high = EntryCount();
+  int32_t high = rising;
   while (low < high) {
     const int32_t middle = low + (high - low) / 2;
     if (GetGalleryWeaponId(&g_entries.entries[middle]) < id) {
@@ -66,10 +75,9 @@ const GalleryWeaponEntry* FindEntry(int32_t id, bool flagged) {
       high = middle;
     }
   }
-  for (int32_t i = low; i < EntryCount(); ++i) {
-    const GalleryWeaponEntry& entry = g_entries.entries[i];
-    if (GetGalleryWeaponId(&entry) != id) break;
-    if (!flagged || entry.flag != 0) return &entry;
+  if (low < rising && IsEntryOf(g_entries.entries[low], id, flagged)) return &g_entries.entries[low];
+  for (int32_t i = rising; i < count; ++i) {
+    if (IsEntryOf(g_entries.entries[i], id, flagged)) return &g_entries.entries[i];
   }
   return nullptr;
 }
@@ -87,7 +95,7 @@ void OnSkillWinEnd(void* target) {
   auto* window = static_cast<CGalleryWeaponModelWin*>(target);
   if (window == nullptr) return;
   window->skillWin.Close(false);
-  window->ApplyGuides(true, true);
+  window->ApplyGuides(true, false);
   window->SetFocusWindow(true);
 }
 
@@ -111,6 +119,7 @@ GalleryWeaponEntryTable* GetGalleryWeaponEntryTable() { return &g_entries; }
 void ClearGalleryWeaponEntries() {
   for (GalleryWeaponEntry& entry : g_entries.entries) entry = GalleryWeaponEntry{};
   g_entries.count = 0;
+  g_risingEntries = 0;
 }
 
 int32_t GetGalleryWeaponType() { return g_weaponType; }
@@ -229,6 +238,12 @@ GalleryWeaponEntry* CGalleryWeaponModelWin::AddGalleryWeaponEntry(WeaponRecord* 
   GalleryWeaponEntry& entry = g_entries.entries[count];
   entry = GalleryWeaponEntry{};
   entry.record = record;
+  // A refill starts its count at 0 again, and with it the rising prefix.
+  if (count == 0 || g_risingEntries > count) g_risingEntries = 0;
+  if (g_risingEntries == count &&
+      (count == 0 || GetGalleryWeaponId(&entry) > GetGalleryWeaponId(&g_entries.entries[count - 1]))) {
+    g_risingEntries = count + 1;
+  }
   g_entries.count = count + 1;
   return &entry;
 }
@@ -319,7 +334,7 @@ void CGalleryWeaponModelWin::Open(bool immediate) {
   weaponList.SetUp();
   GalleryWeaponEntry* entry = CursorEntry();
   CGallerySubMenuWin::Open(immediate);
-  weaponList.Activate(kListShownLook);
+  weaponList.Activate(kGalleryListShownKind);
   current = entry;
   detailWin.entry = entry;
   if (CModelDispMgr* display = GetModelDispMgr()) {
@@ -338,7 +353,7 @@ void CGalleryWeaponModelWin::Close(bool immediate) {
   SetModelShown(GetModelDispMgr(), false);
   ClosePanel(&detailWin, false);
   ClosePanel(&loading, false);
-  weaponList.Deactivate(kListHiddenLook);
+  weaponList.Deactivate(kGalleryListHiddenKind);
   CGallerySubMenuWin::Close(immediate);
 }
 
@@ -367,10 +382,10 @@ bool CGalleryWeaponModelWin::StepInput(uint32_t pressed, int32_t ticks) {
   } else if (current != nullptr && (pressed & kGalleryWeaponViewAction) != 0) {
     listMode = listMode != 0 ? 0 : 1;
     if (listMode == 0) {
-      weaponList.Deactivate(kListHiddenLook);
+      weaponList.Deactivate(kGalleryListHiddenKind);
       ClosePanel(&detailWin, false);
     } else {
-      weaponList.Activate(kListShownLook);
+      weaponList.Activate(kGalleryListShownKind);
       detailWin.Open(false);
     }
     if (viewToggle != nullptr) viewToggle(viewToggleOwner);
@@ -442,12 +457,12 @@ void CGalleryWeaponWin::TearDown() {
 void CGalleryWeaponWin::Open(bool immediate) {
   CGallerySubMenuWin::Open(immediate);
   ApplyGuides(true, true);
-  typeList.Activate(kListShownLook);
+  typeList.Activate(kGalleryListShownKind);
 }
 
 void CGalleryWeaponWin::Close(bool immediate) {
   ApplyGuides(false, true);
-  typeList.Deactivate(kListHiddenLook);
+  typeList.Deactivate(kGalleryListHiddenKind);
   CGallerySubMenuWin::Close(immediate);
 }
 
@@ -468,7 +483,7 @@ bool CGalleryWeaponWin::StepInput(bool listTook, uint32_t pressed, uint32_t canc
 
 void OnGalleryWeaponTypeDecided(CGalleryWeaponWin* window) {
   if (window == nullptr) return;
-  window->typeList.Deactivate(kListHiddenLook);
+  window->typeList.Deactivate(kGalleryListHiddenKind);
   FillGalleryWeaponEntries(&window->modelWin, static_cast<int32_t>(window->typeList.GetCurrentItem()));
   window->modelWin.Open(false);
   window->modelWin.SetFocusWindow(true);
@@ -492,7 +507,7 @@ void OnGalleryWeaponModelEnd(void* target) {
   auto* window = static_cast<CGalleryWeaponWin*>(target);
   if (window == nullptr) return;
   window->modelWin.Close(false);
-  window->typeList.Activate(kListShownLook);
+  window->typeList.Activate(kGalleryListShownKind);
   window->SetFocusWindow(true);
-  window->ApplyGuides(true, true);
+  window->ApplyGuides(true, false);
 }

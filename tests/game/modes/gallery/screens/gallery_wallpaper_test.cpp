@@ -311,6 +311,84 @@ TEST(GalleryWallpaperScreenTest, TheScreenStatesFollowDecideAndCancel) {
   window.TearDown();
 }
 
+// Choosing a category hands over from one list to the other with the
+// plain motions and fades the still in; a still that is opening already
+// is not started again.
+TEST(GalleryWallpaperScreenTest, ChoosingACategoryLeavesAnOpeningStillAsItIs) {
+  GalleryWorld gallery;
+  WallpaperWorld world;
+  world.SetForceGroup(1, 0);
+  world.Add(5, 0, 1);
+  CGalleryWallpaperWin window;
+  window.LinkChildren();
+  window.still.slideKind = kGallerySlideSide;
+
+  OnGalleryWallpaperCategoryEvent(&window, 1);
+  EXPECT_EQ(window.categoryList.showPart.kind, kGalleryListHiddenKind);
+  EXPECT_EQ(window.wallpaperList.showPart.kind, kGalleryListShownKind);
+  EXPECT_EQ(window.still.state, kWindowOpening);
+  EXPECT_EQ(window.still.motion, 2 * kGallerySlideFade) << "not the still's own slide";
+  EXPECT_EQ(window.still.counter, 0);
+
+  OnGalleryWallpaperListEvent(&window, 2);  // back to the categories
+  OpenPartWindow(&window.still, 2 * kGallerySlideFade, false);
+  window.still.counter = 5;
+  OnGalleryWallpaperCategoryEvent(&window, 1);
+  EXPECT_EQ(window.still.state, kWindowOpening);
+  EXPECT_EQ(window.still.counter, 5) << "the opening goes on";
+  window.TearDown();
+}
+
+// Deciding with no wallpaper under the cursor (here tab 0 lists no
+// category at all, so the wallpaper list stays empty) leaves the still
+// without a record and keeps the picture it had.
+TEST(GalleryWallpaperScreenTest, NoWallpaperUnderTheCursorLeavesTheStillPicture) {
+  GalleryWorld gallery;
+  WallpaperWorld world;
+  CGalleryWallpaperWin window;
+  window.LinkChildren();
+  ASSERT_EQ(static_cast<int32_t>(window.categoryList.GetCurrentItem()), -1) << "no officer has a wallpaper";
+  window.still.wallpaper = GetWallpaperRecord(GetWallpaperTable(), 3);
+  window.still.pictureId = 4321;
+
+  OnGalleryWallpaperCategoryEvent(&window, 1);
+  EXPECT_EQ(window.screenState, kGalleryWallpaperStateList);
+  EXPECT_EQ(static_cast<int32_t>(window.wallpaperList.GetCurrentItem()), -1);
+  EXPECT_EQ(window.still.wallpaper, nullptr);
+  EXPECT_EQ(window.still.pictureId, 4321);
+  window.TearDown();
+}
+
+// Cancelling the categories ends the sub-screen through its owner's
+// callback when one is set; without one nothing is called, and the
+// screen state is 0 either way. Other events change nothing.
+TEST(GalleryWallpaperScreenTest, CancellingTheCategoriesCallsOnlyAnInstalledOwner) {
+  GalleryWorld gallery;
+  WallpaperWorld world;
+  world.Add(5, 0, 1);
+  CGalleryWallpaperWin window;
+  GetGalleryWallpaperCategories().current = 7;
+  window.LinkChildren();
+  EXPECT_EQ(GetGalleryWallpaperCategories().current, 0) << "set-up forgets the last category";
+
+  for (const bool owned : {false, true}) {
+    int32_t ends = 0;
+    if (owned) {
+      SetWindowCallback(&window, &ends, [](void* count) { ++*static_cast<int32_t*>(count); });
+    } else {
+      ClearWindowCallback(&window);
+    }
+    window.screenState = kGalleryWallpaperStateList;
+    OnGalleryWallpaperCategoryEvent(&window, 3);
+    EXPECT_EQ(window.screenState, kGalleryWallpaperStateList) << "event 3 is not the list's";
+    OnGalleryWallpaperCategoryEvent(&window, 2);
+    EXPECT_EQ(window.screenState, kGalleryWallpaperStateCategories);
+    EXPECT_EQ(window.categoryList.showPart.kind, kGalleryListHiddenKind);
+    EXPECT_EQ(ends, owned ? 1 : 0);
+  }
+  window.TearDown();
+}
+
 class QuestionScreen : public CFrame {
  public:
   void Update() override {}

@@ -159,6 +159,65 @@ TEST(GalleryWeaponFilterTest, UnlockedWeaponsOfTheTypeFollowInASecondRun) {
   ReleaseGameSingleton(GAME_SINGLETON_REALM_PLAYER_RECORD);
 }
 
+// The unlocked run starts over from the low ids after the run of every
+// weapon: a lookup that took the whole table for one sorted run lost the
+// last weapons of the type as soon as a few were unlocked.
+TEST(GalleryWeaponFilterTest, EveryWeaponOfTheTypeStaysListedAfterTheUnlockedRun) {
+  GalleryWorld world;
+  WeaponTables tables;
+  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_REALM_PLAYER_RECORD));
+  RealmPlayerRecord* player = GetRealmPlayerRecord();
+  for (int32_t id = 1; id <= 8; ++id) WeaponTables::Weapon(id, 2);
+  for (int32_t id : {1, 2, 3}) SetWeaponFlag(id, player, true);
+  auto window = std::make_unique<CGalleryWeaponModelWin>();
+
+  FillGalleryWeaponEntries(window.get(), 2);
+  GalleryWeaponEntryTable* table = GetGalleryWeaponEntryTable();
+  ASSERT_EQ(table->count, 11);
+  for (int32_t id = 1; id <= 8; ++id) {
+    EXPECT_TRUE(UiFilteringFunc::WeaponAppreciate::IsMatchCategory(id, 0)) << "weapon " << id;
+  }
+  EXPECT_FALSE(UiFilteringFunc::WeaponAppreciate::IsMatchCategory(9, 0));
+  // A flag set only on the unlocked copy is found there.
+  table->entries[9].flag = 1;  // the second entry of weapon 2
+  EXPECT_TRUE(UiFilteringFunc::WeaponAppreciate::IsMatchCategory(2, 1));
+  EXPECT_FALSE(UiFilteringFunc::WeaponAppreciate::IsMatchCategory(1, 1));
+  EXPECT_FALSE(UiFilteringFunc::WeaponAppreciate::IsMatchCategory(8, 1));
+  ReleaseGameSingleton(GAME_SINGLETON_REALM_PLAYER_RECORD);
+}
+
+// The model number decides, whatever the type: no model (-1 or past the
+// last record) is never listed, in either run.
+TEST(GalleryWeaponFilterTest, AWeaponWithoutAModelIsNeverListed) {
+  GalleryWorld world;
+  WeaponTables tables;
+  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_REALM_PLAYER_RECORD));
+  RealmPlayerRecord* player = GetRealmPlayerRecord();
+  struct Case {
+    int32_t record, model;
+    bool listed;
+  };
+  const Case cases[] = {{15, -1, false}, {16, kGalleryWeaponRecords, false}, {17, INT32_MIN, false}, {18, 18, true}};
+  for (const Case& c : cases) {
+    WeaponTables::Weapon(c.record, 2)->index = c.model;
+    SetWeaponFlag(c.record, player, true);
+  }
+  auto window = std::make_unique<CGalleryWeaponModelWin>();
+
+  FillGalleryWeaponEntries(window.get(), 2);
+  GalleryWeaponEntryTable* table = GetGalleryWeaponEntryTable();
+  ASSERT_EQ(table->count, 2) << "weapon 18, once in each run";
+  EXPECT_EQ(table->entries[0].record->index, 18);
+  EXPECT_EQ(table->entries[1].record->index, 18);
+  for (const Case& c : cases) {
+    if (c.listed) continue;
+    EXPECT_EQ(window->entryIndex[c.record], 0) << "record " << c.record;
+    EXPECT_EQ(window->unlockedEntryIndex[c.record], 0) << "record " << c.record;
+  }
+  EXPECT_EQ(window->unlockedEntryIndex[18], 1);
+  ReleaseGameSingleton(GAME_SINGLETON_REALM_PLAYER_RECORD);
+}
+
 TEST(GalleryWeaponFilterTest, TabTextsAndTheTypeNameOutsideTheTable) {
   const int32_t rows[] = {171, 174, 175, 176, 177, 178};
   for (int32_t tab = 0; tab < kGalleryWeaponTabs; ++tab) EXPECT_EQ(GetGalleryWeaponTabTextRow(tab), rows[tab]);
@@ -230,6 +289,7 @@ TEST_F(GalleryWeaponScreenTest, DecidingATypeOpensItsWeaponsAndCancelGoesBack) {
   OpenGalleryChild(&weapons());
   ASSERT_EQ(static_cast<int32_t>(weapons().typeList.GetCurrentItem()), 0);
   OnGalleryWeaponTypeEvent(&weapons(), 1);
+  EXPECT_EQ(weapons().typeList.showPart.kind, kGalleryListHiddenKind);
   EXPECT_EQ(GetGalleryWeaponType(), 0);
   EXPECT_EQ(GetGalleryWeaponEntryTable()->count, 3);
   EXPECT_EQ(model().state, kWindowOpening);
@@ -245,6 +305,8 @@ TEST_F(GalleryWeaponScreenTest, DecidingATypeOpensItsWeaponsAndCancelGoesBack) {
   EXPECT_EQ(model().loading.state, kWindowClosing);
   EXPECT_EQ(GetModelDispMgr()->active, 0) << "the model is hidden with the list";
   EXPECT_EQ(frame_->focusWindow, &weapons());
+  EXPECT_EQ(weapons().typeList.showPart.kind, kGalleryListShownKind);
+  EXPECT_EQ(GetCurFrameMessageOwner(), kGalleryWeaponTypeMessage) << "the type list's guides are back";
 
   OnGalleryWeaponTypeEvent(&weapons(), 2);
   EXPECT_EQ(weapons().state, kWindowClosing);

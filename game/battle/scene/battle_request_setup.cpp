@@ -328,25 +328,42 @@ void CollectSideBases(BattleDataBlock* block) {
 
 // -------------------------------------------------- officer numbers, shares
 
+namespace {
+
+// The entry number a slot's role gives it: the players 0 and 1, a marked
+// commander its side's default entry (2, 21); -1 for any other slot.
+int32_t RoleEntryNumber(const BattleSlot& slot, int32_t side) {
+  if (!IsOfficer(slot.officer)) return -1;
+  if (slot.kind == kRoleFirstPlayer || slot.kind == kRoleSecondPlayer) return slot.kind - 1;
+  if ((slot.flags & kCommanderMark) != 0) return side == 0 ? 2 : 21;
+  return -1;
+}
+
+}  // namespace
+
+void SetupEntryModes(BattleSetup* request) {
+  if (request == nullptr) return;
+  for (int32_t s = 0; s < kBattleSides; ++s) {
+    for (BattleSlot& slot : request->sides[s].slots) {
+      const int32_t number = RoleEntryNumber(slot, s);
+      if (number >= 0) slot.positionKey = static_cast<uint8_t>(number);
+    }
+  }
+}
+
 void NumberRequestOfficers(BattleSetup* request) {
   if (request == nullptr) return;
   bool playerMarked = false;
   bool numbered[kBattleSides][kBattleSideSlots] = {};
   for (int32_t s = 0; s < kBattleSides; ++s) {
     for (int32_t i = 0; i < kBattleSideSlots; ++i) {
-      BattleSlot& slot = request->sides[s].slots[i];
-      if (!IsOfficer(slot.officer)) continue;
-      const bool marked = (slot.flags & kCommanderMark) != 0;
-      if (slot.kind == kRoleFirstPlayer || slot.kind == kRoleSecondPlayer) {
-        slot.positionKey = static_cast<uint8_t>(slot.kind - 1);
-        numbered[s][i] = true;
-        if (marked) playerMarked = true;
-      } else if (marked) {
-        slot.positionKey = s == 0 ? 2 : 21;
-        numbered[s][i] = true;
-      }
+      const BattleSlot& slot = request->sides[s].slots[i];
+      numbered[s][i] = RoleEntryNumber(slot, s) >= 0;
+      const bool player = slot.kind == kRoleFirstPlayer || slot.kind == kRoleSecondPlayer;
+      if (numbered[s][i] && player && (slot.flags & kCommanderMark) != 0) playerMarked = true;
     }
   }
+  SetupEntryModes(request);
   for (int32_t s = 0; s < kBattleSides; ++s) {
     int32_t next = s == 0 ? (playerMarked ? 2 : 3) : 22;
     for (int32_t i = 0; i < kBattleSideSlots; ++i) {

@@ -132,8 +132,13 @@ void CollectSideBases(BattleDataBlock* block);
 // 0..1 or without a block.
 void RebuildSideBaseList(BattleDataBlock* block, int32_t side);
 
-// Entry numbers for the request's officers (battle kinds): the players 0
-// and 1, the sides' commanders 2 and 21, the others by slot.
+// The entry numbers the request officers' roles give (an officer 0..2102
+// only): a player's slot (role 1 or 2) entry 0 or 1, a marked commander
+// that is no player its side's default entry (2 for side 0, 21 for side
+// 1); every other slot keeps its entry number. Nothing without a request.
+void SetupEntryModes(BattleSetup* request);
+// Entry numbers for the request's officers (battle kinds): the roles'
+// numbers (SetupEntryModes), then the others by slot.
 void NumberRequestOfficers(BattleSetup* request);
 // Kind 12: each side's non-player officers take the next usable entry
 // (2..10 side 0, 11..20 side 1), 250 when none is left.

@@ -142,6 +142,10 @@ struct BattleSceneServices {
   // called as (1, 0, event, 1) each frame it holds (StepSides). Awaits the
   // battle AI's side events; absent: nothing is raised.
   void (*raiseSideEvent)(int32_t kind, int32_t side, int32_t event, int32_t value) = nullptr;
+  // The battle data's per-frame step of group `group` (0..599), run by
+  // StepUnitGroups once for each unit in play that counts with that group.
+  // Awaits the battle data's group step; absent: no group is stepped.
+  void (*stepGroup)(int32_t group) = nullptr;
 
   // ---- the realm battle's settlement (battle_settlement.h)
   // A game parameter (thousandths) by its row: the game parameter file's

@@ -1015,6 +1015,17 @@ void StepSides(BattleDataBlock* block) {
   }
 }
 
+void StepUnitGroups(BattleDataBlock* block) {
+  const auto step = GetBattleSceneServices().stepGroup;
+  if (block == nullptr || step == nullptr) return;
+  for (const BattleUnitRecord& unit : block->units) {
+    if (unit.index == kBattleNoUnit || !IsSide(unit.side)) continue;
+    if ((unit.flags & kUnitFlagDefeated) != 0 || unit.detached != 0) continue;
+    if (unit.group < 0 || unit.group >= kBattleGroups) continue;
+    step(unit.group);
+  }
+}
+
 bool SideHasWaitingEntryArmy(int32_t army) {
   const BattleArmyRecord* record = GetArmyRecord(army);
   const BattleDataBlock* block = GetBattleDataBlock();

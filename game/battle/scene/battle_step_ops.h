@@ -334,6 +334,12 @@ void StepSideRelief();
 // 0's counts of held bases of states 3, 4 and 5 above 4, side event 3, 4
 // or 5 (BattleSceneServices::raiseSideEvent). Nothing without a block.
 void StepSides(BattleDataBlock* block);
+// The battle data's group step (BattleSceneServices::stepGroup) of the
+// group of each unit record in use that stands on side 0 or 1, is not
+// defeated (unit flag 0x1) and counts as a member of its group (mode word
+// 0): a group is stepped once for each such unit it holds, in unit order.
+// Nothing without a block or while the group step is absent.
+void StepUnitGroups(BattleDataBlock* block);
 // Whether an army of army `army`'s side list, fallen (first flag 0x4) but
 // not kept back (0x10000 clear), is a set-up army (0..41) whose set-up
 // entry has no follow-up (its follow-up word 0).

@@ -39,6 +39,10 @@ inline constexpr int32_t kArmyCastSpreadEntry = 89;
 // stratagem is free for the army's side, the slot is ready and the points
 // pay for it, and with `withPlaceTest` the battle scene finds it a target.
 bool CanUseStratagemSlot(int32_t slot, int32_t army, bool withPlaceTest);
+// The battle step's cast test of slot `slot` of the set-up entry of army
+// `army` (0..41): every part of CanUseStratagemSlot, the battle scene's
+// target search included.
+inline bool CanCastFromEntrySlot(int32_t army, int32_t slot) { return CanUseStratagemSlot(slot, army, true); }
 // The first slot 0..5 of army `army`'s set-up entry whose stratagem
 // (0..111) may be used against a base's defenders (`againstDefenders`,
 // mask bit 24) or against the base (bit 23), is free for the side, ready

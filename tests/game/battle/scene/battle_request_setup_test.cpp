@@ -267,6 +267,40 @@ TEST_F(RequestSetupTest, GuardsByLevelBandShare) {
   EXPECT_EQ(block_->requestSetup.levelBands[0], 4);
 }
 
+TEST_F(RequestSetupTest, EntryModesFromRolesAndCommanderMarks) {
+  struct Case {
+    int32_t side;
+    int32_t slot;
+    int16_t officer;
+    int8_t role;
+    uint8_t flags;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {0, 0, 10, 0, 0x2, 2},     // side 0's marked commander
+      {1, 0, 20, 0, 0x2, 21},    // side 1's
+      {0, 1, 11, 1, 0x2, 0},     // a marked first player keeps the player's entry
+      {1, 1, 21, 2, 0, 1},       // the second player
+      {0, 2, 12, 3, 0, 77},      // another role, unmarked: left alone
+      {1, 2, 22, 0, 0x1, 77},    // another flag is no mark
+      {0, 3, -1, 1, 0x2, 77},    // no officer
+      {1, 3, 2103, 0, 0x2, 77},  // an officer id out of range
+      {0, 4, 2102, 2, 0, 1},     // the highest officer id counts
+  };
+  for (const Case& c : cases) {
+    BattleSlot& slot = Slot(c.side, c.slot);
+    slot.officer = c.officer;
+    slot.kind = c.role;
+    slot.flags = c.flags;
+    slot.positionKey = 77;
+  }
+  SetupEntryModes(request_.get());
+  for (const Case& c : cases) {
+    EXPECT_EQ(Slot(c.side, c.slot).positionKey, c.expected) << "side " << c.side << " slot " << c.slot;
+  }
+  SetupEntryModes(nullptr);
+}
+
 TEST_F(RequestSetupTest, OfficersNumberedByRoleMarkAndSlot) {
   struct Case {
     int32_t side;

@@ -1464,6 +1464,46 @@ TEST_F(BattleReliefTest, SideEventsForManyHeldBasesOfAState) {
   EXPECT_EQ(raised.size(), 2u);
 }
 
+TEST_F(BattleStepOpsTest, UnitGroupsAreSteppedOncePerUnitInPlay) {
+  static std::vector<int32_t> stepped;
+  stepped.clear();
+  StepUnitGroups(battle_.get());  // no group step installed: nothing runs
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> scene;
+  scene->stepGroup = [](int32_t group) { stepped.push_back(group); };
+  for (BattleUnitRecord& unit : battle_->units) {
+    unit.index = kBattleNoUnit;
+    unit.side = 2;
+  }
+  struct Case {
+    int32_t unit, side, group;
+    uint8_t flags;
+    int32_t detached;
+    bool inUse;
+  };
+  const Case cases[] = {
+      {0, 0, 7, 0, 0, true},         // stepped
+      {1, 1, 7, 0, 0, true},         // the same group again, for its second unit
+      {2, 2, 8, 0, 0, true},         // on no side
+      {3, 0, 9, kUnitFlagDefeated, 0, true},
+      {4, 1, 10, 0, 1, true},        // not counted with its group
+      {5, 0, 11, 0, 0, false},       // record not in use
+      {6, 0, kBattleGroups, 0, 0, true},  // names no group
+      {149, 1, 599, kUnitFlagHeld, 0, true},  // other flags do not matter
+  };
+  for (const Case& c : cases) {
+    BattleUnitRecord& unit = battle_->units[c.unit];
+    unit.index = c.inUse ? c.unit : kBattleNoUnit;
+    unit.side = c.side;
+    unit.group = c.group;
+    unit.flags = c.flags;
+    unit.detached = c.detached;
+  }
+  StepUnitGroups(battle_.get());
+  EXPECT_EQ(stepped, (std::vector<int32_t>{7, 7, 599}));
+  StepUnitGroups(nullptr);
+  EXPECT_EQ(stepped.size(), 3u);
+}
+
 // ---------------------------------------------------------- armies and groups
 
 TEST_F(BattleStepOpsTest, WaitingEntryArmyIsAFallenSetupArmyWithoutFollowUp) {

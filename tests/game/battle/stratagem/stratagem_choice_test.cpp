@@ -138,6 +138,31 @@ TEST_F(StratagemChoiceTest, PlaceTestAsksTheSceneOnlyWhenAsked) {
   EXPECT_FALSE(CanUseStratagemSlot(0, 42, false));
 }
 
+TEST_F(StratagemChoiceTest, EntrySlotCastNeedsEveryTestAndATargetNow) {
+  static int32_t asked[2];
+  asked[0] = asked[1] = -1;
+  static bool found;
+  found = true;
+  Officer(kArmy, 2, kId, 20);
+  strat_->hasStratagemTarget = [](int32_t slot, int32_t army, const hxgl::S_VECTOR4* point) {
+    asked[0] = slot;
+    asked[1] = army;
+    return found && point == nullptr;
+  };
+  EXPECT_TRUE(CanCastFromEntrySlot(kArmy, 2));
+  EXPECT_EQ(asked[0], 2);
+  EXPECT_EQ(asked[1], kArmy);
+  found = false;
+  EXPECT_FALSE(CanCastFromEntrySlot(kArmy, 2));
+  found = true;
+  data_->sideSetup[kArmy].itemStates[2].readyFrame = -1;  // spent: the search is not asked
+  asked[0] = -1;
+  EXPECT_FALSE(CanCastFromEntrySlot(kArmy, 2));
+  EXPECT_EQ(asked[0], -1);
+  EXPECT_FALSE(CanCastFromEntrySlot(kArmy, 3));  // an empty slot
+  EXPECT_FALSE(CanCastFromEntrySlot(42, 2));
+}
+
 TEST_F(StratagemChoiceTest, SpentPointsStayWithinZeroAndTheMaximum) {
   struct Case {
     int16_t cost;

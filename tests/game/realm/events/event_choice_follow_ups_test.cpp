@@ -740,4 +740,39 @@ TEST_F(FollowUps, AnAbsorbedInfluencesRulerTakesTheFreePost) {
   }
 }
 
+TEST_F(FollowUps, AnInfluenceGrownPast60IsCutBackByTheFollowUpsReleaseRule) {
+  // Leaders (position 4) are never released when only positions 5 and 6
+  // may go; a founded band lets any position go.
+  struct Case {
+    const char* name;
+    bool recruit;
+    int32_t countAfter;
+  };
+  const Case cases[] = {{"recruit: position 5 or 6", true, 61}, {"found: any position", false, 60}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RuleFrom(1, 10, 5);
+    for (int32_t officer = 100; officer < 160; ++officer) JoinAs(officer, 1, 4, 5, 10);
+    JoinAs(60, -1, 9, 4, -1);
+    if (c.recruit) {
+      // The player and 58 leaders serve ruler 10: 60 officers, and 60 joins.
+      for (int32_t officer = 158; officer < 160; ++officer) ReleaseOfficerFromInfluence(officer);
+      JoinAs(50, 1, 6, 5, 10);
+      Answer(109, 3, 129, 60, 1);
+      EXPECT_EQ(GetOfficerInfluence(60), 1);
+    } else {
+      // Ruler 10 and 60 leaders follow the player into a new influence.
+      JoinAs(50, -1, 9, 3, -1);
+      Answer(107, 3, 127, 10, 1);
+    }
+    const int32_t influence = GetOfficerInfluence(50);
+    ASSERT_TRUE(IsRealmInfluence(influence));
+    EXPECT_EQ(CountInfluenceOfficersInPlay(influence), c.countAfter);
+    EXPECT_EQ(GetOfficerInfluence(10), influence);
+    for (int32_t officer = 100; officer < 160; ++officer) ReleaseOfficerFromInfluence(officer);
+    ReleaseOfficerFromInfluence(60);
+    if (influence != 1) DestroyInfluence(influence);
+  }
+}
+
 }  // namespace

@@ -21,7 +21,9 @@
 #include "game/realm/influence_transfers.h"
 #include "game/realm/player_purse.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/realm_front_lists.h"
 #include "game/realm/realm_influence_changes.h"
+#include "game/realm/realm_land_lists.h"
 #include "game/realm/realm_officer_lists.h"
 #include "game/realm/realm_services.h"
 
@@ -107,15 +109,6 @@ void AddCounterBOnly(int32_t officer, int32_t amount) {
   if (OfficerRecord* record = GetRealmOfficer(officer)) {
     AddClampedUInt32(&record->live.counterB, amount, 0, kOfficerCounterMax);
   }
-}
-
-// The influence's lands, in land order, before anything changes hands.
-int32_t ListLandsOf(int32_t influence, int32_t* lands) {
-  int32_t count = 0;
-  for (int32_t land = 0; land < kLandCount; ++land) {
-    if (GetLandHolderInfluence(land) == influence) lands[count++] = land;
-  }
-  return count;
 }
 
 // The officer joins `influence`; a ruler (position 0 or 1) first hands its
@@ -414,8 +407,8 @@ void ApplyInfluenceEffectRow14(StrategyEventContext* context, int32_t) {
   if (!IsOfficer(main)) return;
   const EffectRow effect = ReadEffectRow(kRowInfluenceEffect);
   const int32_t influence = GetOfficerInfluence(main);
-  int32_t lands[kLandCount];
-  const int32_t count = IsRealmInfluence(influence) ? ListLandsOf(influence, lands) : 0;
+  int32_t lands[kRealmLandListRoom];
+  const int32_t count = IsRealmInfluence(influence) ? ListLandsOfInfluence(influence, lands) : 0;
   for (int32_t i = 0; i < count; ++i) AddLandAdjustment(GetLandRecord(lands[i]), effect.landValueGain);
   AddBandInPlay(main, effect.bandGain);
   if (CounterBlock* purse = GetInfluencePurse(influence)) {
@@ -442,8 +435,8 @@ void UsurpInfluence(StrategyEventContext* context, int32_t) {
   const int32_t land = GetOfficerLand(usurper);
   // Taken before anyone moves: the officers who leave take their lands'
   // holders with them.
-  int32_t lands[kLandCount];
-  const int32_t landCount = ListLandsOf(overthrown, lands);
+  int32_t lands[kRealmLandListRoom];
+  const int32_t landCount = ListLandsOfInfluence(overthrown, lands);
   ReleaseOfficerFromInfluence(usurper);
   const int32_t founded = CreateInfluenceForOfficer(usurper);
   ChangeOfficerInfluence(usurper, founded, kPositionHead);

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/counter_block.h"
@@ -68,9 +69,96 @@ class FollowUps : public realm_world::RealmParamWorld {
     EXPECT_EQ(GetLandHolder(land), successor);
   }
 
+  // Command definition row `row` as an effect record: the costs of amounts
+  // 0 and 2, the band gain and the land value gain.
+  static void WriteEffectRow(int32_t row, int32_t cost0, int32_t cost2, int32_t band, int32_t landGain) {
+    auto* bytes = reinterpret_cast<uint8_t*>(GetWorkRecord220(GetWorkRecord220Table(), row));
+    std::memcpy(bytes + 8, &cost0, 4);
+    std::memcpy(bytes + 16, &cost2, 4);
+    std::memcpy(bytes + 136, &band, 4);
+    std::memcpy(bytes + 164, &landGain, 4);
+  }
+
   event_actions::OneActionScript script_;
   StrategyEventContext* context_ = nullptr;
 };
+
+// Each key of the table selects its follow-up; the triples next to a key
+// (another step, another value) select nothing.
+TEST(ChoiceFollowUpKeys, EveryKeySelectsItsFollowUp) {
+  struct Case {
+    int16_t firstEvent, lastEvent, value, step;
+    EventFollowUp followUp;
+  };
+  const Case cases[] = {
+      {0, 0, 210, 2, &CancelPlayerInfluenceFront},
+      {2, 2, 0, 0, &TakeSecondOfficerIntoPlayerInfluence},
+      {17, 17, 16, 0, &PairFriendshipUpRunner},
+      {20, 20, 49, 1, &SetFriendshipFromParameter},
+      {107, 113, 49, 1, &SetFriendshipFromParameter},
+      {20, 20, 50, 2, &AnswerCompanionOffer},
+      {107, 113, 50, 2, &AnswerCompanionOffer},
+      {21, 21, 45, 0, &RetireOfficer1700},
+      {32, 32, 18, 0, &PayGoldToPlayerSecondAmount},
+      {77, 77, 141, 0, &RebelWithBattle},
+      {257, 257, 71, 0, &AcceptOfficerForCounter},
+      {267, 269, 30, 0, &ReleaseSecondOfficer},
+      {270, 272, 31, 0, &MoveSecondOfficerToTargetInfluence},
+      {275, 275, 86, 0, &AllyWithPlayerInfluence},
+      {278, 278, 208, 0, &PayEventRewards},
+      {322, 322, 90, 0, &ApplyInfluenceEffectRow14},
+      {324, 324, 92, 0, &ApplyLandEffectRow24},
+      {326, 326, 94, 0, &UsurpInfluence},
+      {327, 327, 95, 0, &SplitOffLandInfluence},
+      {328, 328, 65, 0, &FoundInfluenceForPair},
+      {329, 329, 67, 0, &GrantLandToMainOfficer},
+      {331, 331, 87, 0, &AnnexInfluenceOfSecondOfficer},
+  };
+  for (const Case& c : cases) {
+    for (int32_t event = c.firstEvent; event <= c.lastEvent; ++event) {
+      SCOPED_TRACE(testing::Message() << event << "/" << c.value << "/" << c.step);
+      EXPECT_EQ(FindChoiceFollowUp(StrategyEventActionKey(event, c.value, c.step)), c.followUp);
+      EXPECT_EQ(FindChoiceFollowUp(StrategyEventActionKey(event, c.value, c.step + 10)), c.followUp);
+      EXPECT_EQ(FindChoiceFollowUp(StrategyEventActionKey(event, c.value, (c.step + 1) % 10)), nullptr);
+      EXPECT_EQ(FindChoiceFollowUp(StrategyEventActionKey(event, c.value + 1, c.step)), nullptr);
+    }
+  }
+  EXPECT_EQ(FindChoiceFollowUp(StrategyEventActionKey(106, 49, 1)), nullptr);
+  EXPECT_EQ(FindChoiceFollowUp(StrategyEventActionKey(114, 50, 2)), nullptr);
+  EXPECT_EQ(FindChoiceFollowUp(-1), nullptr);
+}
+
+// The companion outcomes: one follow-up per value, shared by the event met
+// early (107..113) and late (491..497); the forced rows (564..570) have
+// follow-ups of their own, since they act on another officer.
+TEST(ChoiceFollowUpKeys, TheCompanionOutcomesAreSharedByValue) {
+  struct Case {
+    int16_t earlyEvent, earlyStep, lateEvent, lateStep, forcedEvent, forcedStep, value;
+  };
+  const Case cases[] = {
+      {107, 3, 491, 0, 564, 0, 127}, {108, 3, 492, 0, 565, 0, 128}, {109, 3, 493, 0, 566, 0, 129},
+      {110, 3, 494, 0, 567, 0, 131}, {111, 3, 495, 0, 568, 0, 130}, {112, 5, 496, 1, 569, 1, 133},
+      {112, 6, 496, 2, 569, 2, 134}, {113, 5, 497, 1, 570, 1, 136}, {113, 6, 497, 2, 570, 2, 137},
+  };
+  std::vector<EventFollowUp> seen;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    const EventFollowUp early = FindChoiceFollowUp(StrategyEventActionKey(c.earlyEvent, c.value, c.earlyStep));
+    const EventFollowUp late = FindChoiceFollowUp(StrategyEventActionKey(c.lateEvent, c.value, c.lateStep));
+    const EventFollowUp forced = FindChoiceFollowUp(StrategyEventActionKey(c.forcedEvent, c.value, c.forcedStep));
+    ASSERT_NE(early, nullptr);
+    ASSERT_NE(forced, nullptr);
+    EXPECT_EQ(late, early);
+    for (const EventFollowUp other : seen) {
+      EXPECT_NE(early, other);
+      EXPECT_NE(forced, other);
+    }
+    seen.push_back(early);
+    seen.push_back(forced);
+    // The late event's step does not select the early one's outcome.
+    EXPECT_EQ(FindChoiceFollowUp(StrategyEventActionKey(c.lateEvent, c.value, c.earlyStep)), nullptr);
+  }
+}
 
 TEST_F(FollowUps, ARefusedCompanionGoesLastAndAFullListDropsItsOldest) {
   RealmPlayerRecord* player = GetRealmPlayerRecord();
@@ -482,6 +570,209 @@ TEST_F(FollowUps, TheFollowUpsSkipMissingOfficers) {
   EXPECT_EQ(InfluenceAt(1)->resources.counter0, before.counter0);
   EXPECT_EQ(InfluenceAt(0)->leader, -1);
   EXPECT_EQ(GetOfficerInfluence(10), 1);
+}
+
+TEST_F(FollowUps, ThePlayersFrontIsClearedOnlyWhenThePlayerServesAnInfluence) {
+  for (const int32_t influence : {1, 2}) {
+    InfluenceState& front = InfluenceAt(influence)->state;
+    front.counts[0] = 3;
+    front.counts[1] = 1;
+    front.stateOfficer = 20;
+    for (int16_t& officer : front.officers) officer = 21;
+    front.value = 500;
+    front.landBytes[0] = front.landBytes[1] = 5;
+    front.bytes[0] = front.bytes[1] = 1;
+  }
+  const InfluenceState before = InfluenceAt(2)->state;
+  // Without an influence the player has no front to cancel.
+  Answer(0, 2, 210, -1, 1);
+  EXPECT_EQ(std::memcmp(&InfluenceAt(2)->state, &before, sizeof before), 0);
+
+  OfficerAt(50)->live.influence = 2;
+  OfficerAt(50)->live.officerClass = 6;
+  Answer(0, 2, 210, -1, 0);
+  const InfluenceState& cleared = InfluenceAt(2)->state;
+  EXPECT_EQ(cleared.counts[0], 0);
+  EXPECT_EQ(cleared.counts[1], 0);
+  EXPECT_EQ(cleared.stateOfficer, -1);
+  for (const int16_t officer : cleared.officers) EXPECT_EQ(officer, -1);
+  EXPECT_EQ(cleared.value, 0u);
+  EXPECT_EQ(GetInfluenceLandByte(&cleared, 0), -1);
+  EXPECT_EQ(GetInfluenceLandByte(&cleared, 1), -1);
+  EXPECT_EQ(cleared.bytes[0], 0);
+  EXPECT_EQ(cleared.bytes[1], 0);
+  // Another influence's front stays.
+  EXPECT_EQ(InfluenceAt(1)->state.value, 500u);
+}
+
+TEST_F(FollowUps, TheSecondOfficerJoinsThePlayersInfluenceWithPosition6) {
+  JoinAs(60, -1, 9, 4, -1);
+  // A player without influence takes nobody in.
+  context_ = script_.StandAt(2, 0, 1, 0);
+  Slots(-1, 60);
+  RunChoiceFollowUp(context_, 1);
+  EXPECT_EQ(GetOfficerInfluence(60), -1);
+
+  OfficerAt(50)->live.influence = 2;
+  OfficerAt(50)->live.officerClass = 6;
+  RunChoiceFollowUp(context_, 0);
+  EXPECT_EQ(GetOfficerInfluence(60), 2);
+  EXPECT_EQ(GetOfficerPosition(60), 6);
+}
+
+TEST_F(FollowUps, TheSecondOfficerIsReleasedOrMovedToTheTargetInfluence) {
+  JoinAs(11, 1, 6, 5, 10);
+  JoinAs(12, 1, 6, 5, 10);
+  context_ = script_.StandAt(268, 0, 1, 30);
+  Slots(-1, 11);
+  RunChoiceFollowUp(context_, 1);
+  EXPECT_EQ(GetOfficerInfluence(11), -1);
+  EXPECT_EQ(GetOfficerPosition(11), 9);
+
+  context_ = script_.StandAt(272, 0, 1, 31);
+  context_->targetInfluence = 2;
+  Slots(-1, 12);
+  RunChoiceFollowUp(context_, 0);
+  EXPECT_EQ(GetOfficerInfluence(12), 2);
+  EXPECT_EQ(GetOfficerLinkedOfficer(12), 20);
+}
+
+TEST_F(FollowUps, AnInfluenceEffectRowMovesEveryLandsOrderTheBandAndTwoAmounts) {
+  // Row 14: costs 100 and 30, band gain 40, land value gain -7.
+  WriteEffectRow(14, 100, 30, 40, -7);
+  JoinAs(11, 1, 4, 6, 10);
+  SetLandHolder(6, 11);
+  struct Case {
+    const char* name;
+    int8_t state;    // of officer 10; 2 keeps its person but not its place in play
+    int16_t bandAfter;
+  };
+  const Case cases[] = {{"in play", 1, 340}, {"out of play", 2, 300}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OfficerAt(10)->live.state = c.state;
+    OfficerAt(10)->live.score = 300;
+    GetLandRecord(5)->adjustment = -25;
+    GetLandRecord(6)->adjustment = 10;
+    GetLandRecord(8)->adjustment = 10;
+    InfluenceAt(1)->resources = CounterBlock{1000, 500, 20};
+    Answer(322, 0, 90, 10, 1);
+    EXPECT_EQ(GetLandRecord(5)->adjustment, -30);
+    EXPECT_EQ(GetLandRecord(6)->adjustment, 3);
+    EXPECT_EQ(GetLandRecord(8)->adjustment, 10);
+    EXPECT_EQ(OfficerAt(10)->live.score, c.bandAfter);
+    EXPECT_EQ(InfluenceAt(1)->resources.counter0, 900);
+    EXPECT_EQ(InfluenceAt(1)->resources.counter1, 500);
+    EXPECT_EQ(InfluenceAt(1)->resources.counter2, -10);
+  }
+}
+
+TEST_F(FollowUps, ThePlayerEntersAnInfluenceAndAnOfficerIsRecruited) {
+  // The player, serving none, enters influence 1 of officer 10.
+  Answer(108, 3, 128, 10, 1);
+  EXPECT_EQ(GetOfficerInfluence(50), 1);
+  EXPECT_EQ(GetOfficerPosition(50), 6);
+  // Officer 60, serving none, is recruited to it.
+  JoinAs(60, -1, 9, 4, -1);
+  Answer(493, 0, 129, 60, 0);
+  EXPECT_EQ(GetOfficerInfluence(60), 1);
+  // An officer outside 0..2102 changes nothing.
+  Answer(109, 3, 129, 3000, 1);
+  EXPECT_EQ(CountInfluenceOfficers(1), 3);
+}
+
+TEST_F(FollowUps, InfluencesMergeOnlyIntoOrFromABandWhoseRulerHasPosition7) {
+  // The player rules influence 3 from land 12.
+  RuleFrom(3, 50, 12);
+  JoinAs(11, 1, 6, 5, 10);
+  InfluenceAt(1)->resources = CounterBlock{100, 200, 300};
+  InfluenceAt(3)->resources = CounterBlock{1, 2, 3};
+  // Influence 1's ruler has position 1: no merge either way.
+  Answer(110, 3, 131, 11, 1);
+  Answer(111, 3, 130, 11, 1);
+  EXPECT_EQ(GetOfficerInfluence(11), 1);
+  EXPECT_EQ(GetOfficerInfluence(50), 3);
+
+  // Influence 1 as a band (its ruler position 7) merges into the player's.
+  OfficerAt(10)->live.officerClass = 7;
+  Answer(494, 0, 131, 11, 0);
+  EXPECT_EQ(GetOfficerInfluence(10), 3);
+  EXPECT_EQ(GetOfficerInfluence(11), 3);
+  EXPECT_FALSE(IsOfficer(InfluenceAt(1)->leader));
+  EXPECT_EQ(InfluenceAt(3)->resources.counter1, 202);
+
+  // The player's band merges into influence 2.
+  OfficerAt(50)->live.officerClass = 7;
+  Answer(495, 0, 130, 20, 1);
+  EXPECT_EQ(GetOfficerInfluence(50), 2);
+  EXPECT_EQ(GetOfficerInfluence(11), 2);
+  EXPECT_FALSE(IsOfficer(InfluenceAt(3)->leader));
+}
+
+TEST_F(FollowUps, AnAbsorbedInfluencesRulerTakesTheFreePost) {
+  struct Case {
+    const char* name;
+    int16_t event, step, value;
+    int32_t absorbed, keeper, formerRuler, member;
+  };
+  // The player rules influence 3; influence 1 is ruled by officer 10 with
+  // member 11.
+  const Case cases[] = {
+      {"influence joins the player", 112, 5, 133, 1, 3, 10, 11},
+      {"the player's influence joins", 496, 2, 134, 3, 1, 50, 51},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RuleFrom(1, 10, 5);
+    RuleFrom(3, 50, 12);
+    JoinAs(11, 1, 6, 5, 10);
+    JoinAs(51, 3, 6, 12, 50);
+    for (const int32_t influence : {1, 3}) {
+      InfluenceAt(influence)->second = -1;
+      InfluenceAt(influence)->third = -1;
+    }
+    Answer(c.event, c.step, c.value, 10, 1);
+    EXPECT_EQ(GetOfficerInfluence(c.formerRuler), c.keeper);
+    EXPECT_EQ(GetOfficerPosition(c.formerRuler), 2);
+    EXPECT_EQ(InfluenceAt(c.keeper)->second, c.formerRuler);
+    EXPECT_EQ(GetOfficerInfluence(c.member), c.keeper);
+    EXPECT_FALSE(IsOfficer(InfluenceAt(c.absorbed)->leader));
+  }
+}
+
+TEST_F(FollowUps, AnInfluenceGrownPast60IsCutBackByTheFollowUpsReleaseRule) {
+  // Leaders (position 4) are never released when only positions 5 and 6
+  // may go; a founded band lets any position go.
+  struct Case {
+    const char* name;
+    bool recruit;
+    int32_t countAfter;
+  };
+  const Case cases[] = {{"recruit: position 5 or 6", true, 61}, {"found: any position", false, 60}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RuleFrom(1, 10, 5);
+    for (int32_t officer = 100; officer < 160; ++officer) JoinAs(officer, 1, 4, 5, 10);
+    JoinAs(60, -1, 9, 4, -1);
+    if (c.recruit) {
+      // The player and 58 leaders serve ruler 10: 60 officers, and 60 joins.
+      for (int32_t officer = 158; officer < 160; ++officer) ReleaseOfficerFromInfluence(officer);
+      JoinAs(50, 1, 6, 5, 10);
+      Answer(109, 3, 129, 60, 1);
+      EXPECT_EQ(GetOfficerInfluence(60), 1);
+    } else {
+      // Ruler 10 and 60 leaders follow the player into a new influence.
+      JoinAs(50, -1, 9, 3, -1);
+      Answer(107, 3, 127, 10, 1);
+    }
+    const int32_t influence = GetOfficerInfluence(50);
+    ASSERT_TRUE(IsRealmInfluence(influence));
+    EXPECT_EQ(CountInfluenceOfficersInPlay(influence), c.countAfter);
+    EXPECT_EQ(GetOfficerInfluence(10), influence);
+    for (int32_t officer = 100; officer < 160; ++officer) ReleaseOfficerFromInfluence(officer);
+    ReleaseOfficerFromInfluence(60);
+    if (influence != 1) DestroyInfluence(influence);
+  }
 }
 
 }  // namespace

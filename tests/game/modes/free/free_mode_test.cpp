@@ -30,6 +30,7 @@
 #include "game/ui/shared_ui_records.h"
 #include "tests/game/app/frame_world.h"
 #include "tests/game/data/state/state_rules_fixture.h"
+#include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -55,6 +56,7 @@ int32_t ScriptedStep(FreeModeRun* mode) {
 class FreeModeCycleTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(heap_.ok());
     g_script = &script_;
     InitFreeModeRun(&mode_);
     for (FreeModeRun::Step& step : mode_.steps) step = &ScriptedStep;
@@ -64,6 +66,8 @@ class FreeModeCycleTest : public ::testing::Test {
     GetGameSystem()->quit.store(0);
     g_script = nullptr;
   }
+  // The settings record is made on the program heap.
+  ScopedProgramHeap heap_{1u << 16};
   Script script_;
   FreeModeRun mode_;
 };
@@ -96,6 +100,19 @@ TEST_F(FreeModeCycleTest, TheStepsCycleUntilOneEndsTheRunAndTheSettingsLiveForTh
     EXPECT_TRUE(script_.sawSettings) << "every step sees the run's settings record";
     EXPECT_EQ(GetFreeBattleSettings(), nullptr) << "the record goes with the run";
   }
+}
+
+TEST_F(FreeModeCycleTest, WithoutRoomForTheSettingsTheRunStillCycles) {
+  // A heap too small for the record: the steps run without it and the run
+  // ends as usual.
+  ScopedProgramHeap tiny(64);
+  ASSERT_TRUE(tiny.ok());
+  script_ = Script({1, 2, 0, 5});
+  script_.sawSettings = true;
+  EXPECT_EQ(RunFreeMode(&mode_), kModeMainMenu);
+  EXPECT_EQ(script_.ran, (std::vector<int32_t>{0, 1, 2, 0}));
+  EXPECT_FALSE(script_.sawSettings) << "no record was made";
+  EXPECT_EQ(GetFreeBattleSettings(), nullptr);
 }
 
 TEST_F(FreeModeCycleTest, TheSettingsOfABattleSurviveIntoTheNextMenu) {

@@ -850,6 +850,7 @@ void InstallGameServices(GameSystem* system) {
   g_realm.triggerArmyFetch = &TriggerArmyFetch;
   g_realm.applyCommandEffect = &ApplyCommandEffect;
   g_realm.buildRealmEditWorkTable = &RebuildRealmEditWorkOfficers;
+  g_realm.buildEditWorkTable = &RebuildEditWorkOfficers;
   g_realm.resolveEventActors = &ResolveEventActors;
   g_realm.resolveActorCode = &ResolveEventActorCode;
   // A strategy event's message or scene starts with no shared message left

@@ -15,6 +15,7 @@
 #include "game/data/tables/serial_stream.h"
 #include "game/data/state/officer_start_values.h"
 #include "game/realm/realm_command_routines.h"
+#include "game/realm/realm_services.h"
 
 namespace {
 
@@ -260,3 +261,31 @@ void CopyMarkedEditEntry() {
   if (source != nullptr && current != nullptr && source != current) *current = *source;
 }
 
+
+namespace {
+
+// The free battle's states of a created officer: in play at the middle
+// position, or out of play with no position.
+constexpr int8_t kEditOfficerInPlay = 1;
+constexpr int8_t kEditOfficerInPlayPosition = 5;
+constexpr int8_t kEditOfficerOutOfPlay = -1;  // 255 as the byte is stored
+
+}  // namespace
+
+void ResetEditOfficersInRealm() {
+  (void)GetRealmServices().buildEditWorkTable();
+  CopyMarkedEditEntry();
+  Character::InitEditPersons(GetCharacterTable());
+  EditWorkBlockView view{};
+  const bool work = GetEditWorkBlock(&view);
+  OfficerTable* officers = GetOfficerTable();
+  for (int32_t k = 0; k < kScenarioSlots; ++k) {
+    OfficerRecord* record = GetOfficerRecord(officers, kFirstEditCharacter + k);
+    if (record == nullptr) continue;
+    const bool inUse = work && IsEditOfficerInUse(&view.officers[k].data);
+    record->live.state = inUse ? kEditOfficerInPlay : kEditOfficerOutOfPlay;
+    record->live.officerClass = inUse ? kEditOfficerInPlayPosition : kEditOfficerOutOfPlay;
+  }
+  if (!work) return;
+  for (int32_t i = 0; i < kEditWorkOfficerCount; ++i) view.officers[i].data.reference = -1;
+}

@@ -139,3 +139,14 @@ inline constexpr int32_t kCurrentEditAnimal = 40;
 inline constexpr int32_t kFirstEditAnimalRecord = 30;
 void CopyMarkedEditEntry();
 
+// The created officers as a free battle fields them, from the edit mode's
+// own officers: the edit work table rebuilt from the stored edit block
+// (RealmServices::buildEditWorkTable) and its marked animal taken
+// (CopyMarkedEditEntry); characters 850..1699 take persons 1020..1869;
+// officer 850 + k (k 0..849) takes state 1 and position 5 when entry k of
+// the work table is in use, else state and position 255, out of play; then
+// every work table entry drops its copied character (reference -1), so no
+// created officer stands in for a master officer. Without the work table
+// no created officer is in use. A missing table is passed over.
+void ResetEditOfficersInRealm();
+

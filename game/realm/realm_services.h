@@ -65,6 +65,12 @@ struct RealmServices {
   // prepared. Production: the shell's RebuildRealmEditWorkOfficers over its
   // edit table. Default: nothing is built (false).
   bool (*buildRealmEditWorkTable)() = [] { return false; };
+  // The edit work table built for the edit mode from the stored edit
+  // block (BuildEditOfficerTable, edit mode), run when the free battles'
+  // created officers are reset. Production: the shell's
+  // RebuildEditWorkOfficers over its edit table. Default: nothing is built
+  // (false).
+  bool (*buildEditWorkTable)() = [] { return false; };
   // The battle result screen's calls into the strategy rules. Settles a
   // realm battle's officers and influences and fills the aftermath side
   // records (game/realm/battle/battle_result_ctrl.h). Default: nothing is

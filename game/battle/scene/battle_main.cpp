@@ -936,14 +936,19 @@ void FinishBattleScene(CBattleMain* scene) {
   if (IsLoadingShown()) HideLoadingWindow();
 }
 
-int32_t RunBattleSceneFrame() {
+int32_t RunBattleSceneFrame(uint32_t screenFlags) {
   static SceneControlBlock control{};
   CBattleMain* scene = NewOnProgramHeap<CBattleMain>();
   if (scene == nullptr) return kFrameQuit;
   GameSystem* system = GetGameSystem();
   StartBattleThreads(&control, scene);
+  // After the scene's own flags are set (InitScene) and before the frame
+  // is published as the current one, through which the loading jobs read
+  // them; cleared once the workers and reads have stopped.
+  scene->flags |= screenFlags;
   const int32_t result = RunFrame(system, scene);
   FinishBattleScene(scene);
+  scene->flags &= ~screenFlags;
   DeleteOnProgramHeap(scene);
   PresentBlankFrames(system, kBlankFramesAfterBattle);
   if (hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice()) device->ReleaseBoundObjects();

@@ -300,10 +300,13 @@ void FinishBattleScene(CBattleMain* scene);
 // with a yield), the algorithm and sort workers' rounds waited for, slots
 // 31, 29 and 27 in this order, then the stage worker stopped.
 void WaitForBackgroundReads(CBattleMain* scene);
-// A battle run whole: made on the program heap, started, run, finished,
-// deleted, two blank frames and the device's bindings dropped. The frame's
-// result code; 5 when the program heap has no room for the scene.
-int32_t RunBattleSceneFrame();
+// A battle run whole: made on the program heap, started, run (with
+// `screenFlags` added to the scene's flags while it runs: the free mode's
+// battle carries the menu-screen flag 0x20 as its other screens do),
+// finished, deleted, two blank frames and the device's bindings dropped.
+// The frame's result code; 5 when the program heap has no room for the
+// scene.
+int32_t RunBattleSceneFrame(uint32_t screenFlags = 0);
 // The realm flow's battle: the process-wide request filled from `fill`
 // (FillRealmBattleRequest, game/data/state/battle_request.h), then the
 // battle run whole (RunBattleSceneFrame). The game-mode words the battle

@@ -1,6 +1,6 @@
 #include "game/modes/free/free_battle_settings.h"
 
-#include <new>
+#include "engine/core/memory/program_heap.h"
 
 namespace {
 FreeBattleSettings* g_freeBattleSettings = nullptr;
@@ -28,13 +28,13 @@ FreeBattleSettings* GetFreeBattleSettings() { return g_freeBattleSettings; }
 
 FreeBattleSettings* AllocFreeBattleSettings() {
   if (g_freeBattleSettings == nullptr) {
-    g_freeBattleSettings = new (std::nothrow) FreeBattleSettings;
+    g_freeBattleSettings = NewOnProgramHeap<FreeBattleSettings>();
     InitFreeBattleSettings(g_freeBattleSettings);
   }
   return g_freeBattleSettings;
 }
 
 void FreeFreeBattleSettings() {
-  delete g_freeBattleSettings;
+  DeleteOnProgramHeap(g_freeBattleSettings);
   g_freeBattleSettings = nullptr;
 }

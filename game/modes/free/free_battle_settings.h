@@ -38,7 +38,7 @@ void InitFreeBattleSettings(FreeBattleSettings* settings);
 // The record of the running free mode, null outside it (or when it could
 // not be allocated).
 FreeBattleSettings* GetFreeBattleSettings();
-// Allocates and initialises the record when there is none; null when the
-// allocation fails.
+// Allocates the record on the program heap and initialises it when there
+// is none; null when the heap has no room.
 FreeBattleSettings* AllocFreeBattleSettings();
 void FreeFreeBattleSettings();

@@ -13,7 +13,11 @@
 #include "game/data/state/battle_request.h"
 #include "game/data/state/created_officer_ops.h"
 #include "game/data/state/link_tex_set.h"
+#include "game/data/state/officer_record.h"
+#include "game/data/state/officer_start_values.h"
+#include "game/data/state/realm_master_file.h"
 #include "game/modes/free/free_battle_select.h"
+#include "game/realm/edit_officer_sync.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/texture_slots.h"
 #include "game/ui/ui_state.h"
@@ -49,13 +53,17 @@ void OnMainMenuClosed(void* frame) { static_cast<CFreeFrame*>(frame)->OnMenuClos
 // ----------------------------------------------------------------- the frame ---
 
 void CFreeFrame::OnEnter() {
-  // The officers' realm blocks, the realm event work area and the
-  // officers' battle values taken from the master rows are not reset here:
-  // the menu works on what the master data load left of them.
+  // Whatever a realm or an earlier battle left in the officers' live
+  // blocks goes: the free battles' scenario places them afresh.
+  ResetOfficerStates(GetOfficerTable());
   InitGameModeStateRecord(GetGameModeState());
   GetBattleRequest()->requestKind = kFreeBattleRequestKind;
   // The menu's lists read the free battles' scenario from the realm tables.
   GetModeServices().prepareFreeRealmTables();
+  // The created officers in play are the edit mode's own, and every
+  // officer fights with the values of his character.
+  ResetEditOfficersInRealm();
+  SetUpFreeBattleOfficers();
   ResetMessageState(true);
   InitGameModeStateRecord(GetGameModeState());
   (void)CreateModelDispMgr(kMenuSceneNoStage);
@@ -132,6 +140,9 @@ void CFreeFrame::OnMenuClosed() {
 // -------------------------------------------------------- the menu's pictures ---
 
 void LoadFreeMenuResources() {
+  // The realm's definition tables (file 1) that the menu's lists and
+  // explanations read; a table that cannot be read keeps what it held.
+  (void)LoadRealmMasterTables();
   (void)LoadTextureSlot(kPictureFormat, kFreeMenuPictureSlot, kPictureWidth, kPictureHeight, kPictureTextureWidth,
                         kPictureTextureHeight);
   const bool sheets = CreateLinkTexSet23();

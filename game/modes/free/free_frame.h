@@ -10,8 +10,9 @@
 // Sections: the frame, the menu's pictures.
 //
 // Threads: the main thread steps the screen; LoadFreeMenuResources runs on
-// background reader 0 and touches only the texture slot, the link texture
-// holders and its own flag.
+// background reader 0 and touches only the realm master tables, the
+// texture slot, the link texture holders and its own flag; the screen
+// reads none of them until the job is done.
 
 #include <atomic>
 #include <cstdint>
@@ -56,9 +57,12 @@ class CFreeFrame : public CFrame {
   // Slot 4: the menu model scene, then one step of the character resource
   // loader.
   void Draw() override;
-  // Slot 22 (SetUp): the free battle's data prepared (the realm tables
-  // through ModeServices::prepareFreeRealmTables), the menu model scene's
-  // record made, the pictures' read queued; state 0.
+  // Slot 22 (SetUp): the free battle's data prepared (the officers' live
+  // blocks reset, the realm tables through
+  // ModeServices::prepareFreeRealmTables, the created officers by
+  // ResetEditOfficersInRealm, the officers' battle values by
+  // SetUpFreeBattleOfficers), the menu model scene's record made, the
+  // pictures' read queued; state 0.
   void OnEnter() override;
   // Slot 23 (TearDown): everything OnEnter and the menu made, released;
   // leaving free mode also resets the battle request.
@@ -83,9 +87,9 @@ class CFreeFrame : public CFrame {
 
 // ----------------------------------------------------------- the menu's pictures ---
 
-// Background reader 0's job: the event picture's texture slot and the
-// menu's two link texture holders. Clears the pending flag once the
-// holders are there.
+// Background reader 0's job: the realm master tables (file 1), the event
+// picture's texture slot and the menu's two link texture holders. Clears
+// the pending flag once the holders are there.
 void LoadFreeMenuResources();
 // True once the job has finished (its reader slot is then given back).
 // A job that finished, or was dropped, without its data ends `frame` with

@@ -143,7 +143,7 @@ int32_t RunFreeBattleStep(FreeModeRun*) {
   // The battle's game-mode words (its time limit among them) come from the
   // request just filled.
   InitBattleModeState(GetGameModeState(), false, false);
-  const int32_t result = RunBattleSceneFrame();
+  const int32_t result = RunBattleSceneFrame(kFlagMenuScreen);
   return result == kFrameSoftReset || result == kFrameQuit ? kFreeStepEnd : kFreeStepResult;
 }
 

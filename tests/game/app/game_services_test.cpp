@@ -333,6 +333,8 @@ TEST(GameServices, InstallsTheRealmsServicesUntilRemoved) {
   EXPECT_EQ(GetRealmServices().applyCommandEffect, &ApplyCommandEffect) << "resolved commands take their effects";
   EXPECT_EQ(GetRealmServices().buildRealmEditWorkTable, &RebuildRealmEditWorkOfficers)
       << "a new realm builds the edit work table from its edit officers";
+  EXPECT_EQ(GetRealmServices().buildEditWorkTable, &RebuildEditWorkOfficers)
+      << "the free battles' created officers come from the stored edit block";
   EXPECT_EQ(GetRealmServices().resolveEventActors, &ResolveEventActors) << "event messages and scenes get their actors";
   EXPECT_EQ(GetRealmServices().resolveActorCode, &ResolveEventActorCode) << "their actor codes name officers";
   EXPECT_EQ(GetStateServices().officerIdSort, &SortOfficerIdsInListOrder) << "the officer picks follow the lists' order";

@@ -22,7 +22,9 @@
 #include "game/data/state/officer_start_values.h"
 #include "game/data/state/state_services.h"
 #include "game/data/tables/serial_stream.h"
+#include "game/realm/realm_services.h"
 #include "tests/game/realm/realm_world.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 namespace edit_officer_sync {
@@ -470,6 +472,66 @@ TEST_F(MarkedEditAnimalTest, WithoutAMarkedAnimalTheCurrentOneKeepsItsContents) 
   CopyMarkedEditEntry();
   EXPECT_EQ(FirstByte(const_cast<EditHorseRecord*>(&Current())), 0xE1);
   EXPECT_EQ(Animal(kFirstEditAnimalRecord + kCurrentEditAnimal)->value9, 1032u);
+}
+
+// ------------------------------------------- the free battles' created officers
+
+TEST_F(MarkedEditAnimalTest, TheFreeBattlesCreatedOfficersFollowTheWorkTableAndLoseTheirCopies) {
+  ScopedServices<&GetRealmServices, &InstallRealmServices> realm;
+  static int32_t builds;
+  static bool builtBeforeStates;
+  builds = 0;
+  builtBeforeStates = false;
+  // The table is rebuilt first: slots 3 and 849 in use, slot 4 not, every
+  // entry copying a character.
+  realm->buildEditWorkTable = [] {
+    ++builds;
+    if (g_markedWork == nullptr) return false;
+    builtBeforeStates = OfficerAt(853)->live.state == 7;
+    for (EditOfficerRecord& entry : g_markedWork->officers) {
+      entry.data.flags = 0;
+      entry.data.reference = 12;
+    }
+    g_markedWork->officers[3].data.flags = 0x1;
+    g_markedWork->officers[849].data.flags = 0x3;
+    return true;
+  };
+  for (int32_t officer : {853, 854, 1699, 1700}) {
+    OfficerAt(officer)->live.state = 7;
+    OfficerAt(officer)->live.officerClass = 2;
+  }
+  FirstByte(&block_->horses[6]) = 2;  // the marked animal
+  Character(900)->person = 0;
+
+  ResetEditOfficersInRealm();
+  EXPECT_EQ(builds, 1);
+  EXPECT_TRUE(builtBeforeStates) << "the states follow the rebuilt table";
+  EXPECT_EQ(std::memcmp(&Current(), &g_markedWork->horses[6], sizeof(EditHorseRecord)), 0)
+      << "the marked animal is taken";
+  EXPECT_EQ(Character(900)->person, 1070) << "character 850 + n is person 1020 + n";
+  struct Case {
+    int32_t officer;
+    int8_t state;
+    int8_t position;
+  } cases[] = {
+      {853, 1, 5},    // slot 3 in use
+      {854, -1, -1},  // slot 4 empty: out of play
+      {1699, 1, 5},   // the last slot
+      {1700, 7, 2},   // past the created officers: untouched
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(OfficerAt(c.officer)->live.state, c.state) << c.officer;
+    EXPECT_EQ(OfficerAt(c.officer)->live.officerClass, c.position) << c.officer;
+  }
+  for (int32_t i : {0, 3, 849, kEditWorkOfficerCount - 1}) {
+    EXPECT_EQ(g_markedWork->officers[i].data.reference, -1) << "entry " << i;
+  }
+
+  // Without the work table no created officer is in play.
+  g_markedWork = nullptr;
+  ResetEditOfficersInRealm();
+  EXPECT_EQ(OfficerAt(853)->live.state, -1);
+  EXPECT_EQ(OfficerAt(853)->live.officerClass, -1);
 }
 
 }  // namespace edit_officer_sync

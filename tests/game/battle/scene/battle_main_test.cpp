@@ -25,6 +25,7 @@
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/resource/actor_rsc_set.h"
+#include "game/app/frame.h"
 #include "game/app/frame_runner.h"
 #include "game/app/game_system.h"
 #include "game/app/input_devices.h"
@@ -2051,6 +2052,30 @@ TEST_F(BattleSceneTest, ARealmBattleFillsTheRequestBeforeItsSceneAndAnswersTheRe
                        Case{6, kRealmBattleEnded}}) {
     EXPECT_EQ(RealmBattleResult(c.frame), c.realm) << c.frame;
   }
+}
+
+// The screen flags a flow hands the battle hold while the scene runs (the
+// free mode's menu-screen flag among them) and are gone again after it.
+int32_t g_screenFlagSeen = -1;
+
+TEST_F(BattleSceneTest, TheScreenFlagsAFlowHandsTheBattleHoldWhileItRuns) {
+  ScopedBattleScene installed;
+  // The scene's first step, run as the current screen, looks and quits.
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> services;
+  services->infoMenuCloseCheck = [] {
+    g_screenFlagSeen = IsCurrentFrameFlag(0x20) ? 1 : 0;
+    GetGameSystem()->RequestQuit();
+  };
+  for (const uint32_t flags : {0x20u, 0u}) {
+    g_screenFlagSeen = -1;
+    ResetBattleRequest();
+    const uint32_t before = Heap().GetFreeBytes();
+    EXPECT_EQ(RunBattleSceneFrame(flags), kFrameQuit);
+    EXPECT_EQ(g_screenFlagSeen, flags != 0 ? 1 : 0) << flags;
+    EXPECT_EQ(Heap().GetFreeBytes(), before);
+    GetGameSystem()->quit.store(0);
+  }
+  ResetBattleRequest();
 }
 
 // The opening's demo battle: the edit mode builds it before the scene

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/scoped_program_heap.h"
+
 TEST(FreeBattleSettingsTest, AllocGivesDefaultsAndFreeClearsThePointer) {
+  ScopedProgramHeap heap(4096);
+  ASSERT_TRUE(heap.ok());
   FreeBattleSettings* settings = AllocFreeBattleSettings();
   ASSERT_NE(settings, nullptr);
   EXPECT_EQ(GetFreeBattleSettings(), settings);
@@ -24,6 +28,17 @@ TEST(FreeBattleSettingsTest, AllocGivesDefaultsAndFreeClearsThePointer) {
   settings->valid = 1;
   EXPECT_EQ(AllocFreeBattleSettings(), settings);
   EXPECT_EQ(settings->valid, 1);
+  FreeFreeBattleSettings();
+  EXPECT_EQ(GetFreeBattleSettings(), nullptr);
+}
+
+TEST(FreeBattleSettingsTest, AHeapWithoutRoomLeavesNoRecord) {
+  // The record comes from the program heap: a heap too small for it gives
+  // none, and the menu windows then keep nothing.
+  ScopedProgramHeap heap(64);
+  ASSERT_TRUE(heap.ok());
+  EXPECT_EQ(AllocFreeBattleSettings(), nullptr);
+  EXPECT_EQ(GetFreeBattleSettings(), nullptr);
   FreeFreeBattleSettings();
   EXPECT_EQ(GetFreeBattleSettings(), nullptr);
 }

@@ -19,6 +19,9 @@
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/battle_state_block.h"
+#include "game/data/state/character_record.h"
+#include "game/data/state/game_state_root.h"
+#include "game/data/state/officer_record.h"
 #include "game/data/state/setup_strength_rank.h"
 #include "game/data/state/stage_info_record.h"
 #include "game/modes/free/free_battle_result_frame.h"
@@ -30,6 +33,7 @@
 #include "game/ui/shared_ui_records.h"
 #include "tests/game/app/frame_world.h"
 #include "tests/game/data/state/state_rules_fixture.h"
+#include "tests/support/scoped_program_heap.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -55,6 +59,7 @@ int32_t ScriptedStep(FreeModeRun* mode) {
 class FreeModeCycleTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(heap_.ok());
     g_script = &script_;
     InitFreeModeRun(&mode_);
     for (FreeModeRun::Step& step : mode_.steps) step = &ScriptedStep;
@@ -64,6 +69,8 @@ class FreeModeCycleTest : public ::testing::Test {
     GetGameSystem()->quit.store(0);
     g_script = nullptr;
   }
+  // The settings record is made on the program heap.
+  ScopedProgramHeap heap_{1u << 16};
   Script script_;
   FreeModeRun mode_;
 };
@@ -96,6 +103,19 @@ TEST_F(FreeModeCycleTest, TheStepsCycleUntilOneEndsTheRunAndTheSettingsLiveForTh
     EXPECT_TRUE(script_.sawSettings) << "every step sees the run's settings record";
     EXPECT_EQ(GetFreeBattleSettings(), nullptr) << "the record goes with the run";
   }
+}
+
+TEST_F(FreeModeCycleTest, WithoutRoomForTheSettingsTheRunStillCycles) {
+  // A heap too small for the record: the steps run without it and the run
+  // ends as usual.
+  ScopedProgramHeap tiny(64);
+  ASSERT_TRUE(tiny.ok());
+  script_ = Script({1, 2, 0, 5});
+  script_.sawSettings = true;
+  EXPECT_EQ(RunFreeMode(&mode_), kModeMainMenu);
+  EXPECT_EQ(script_.ran, (std::vector<int32_t>{0, 1, 2, 0}));
+  EXPECT_FALSE(script_.sawSettings) << "no record was made";
+  EXPECT_EQ(GetFreeBattleSettings(), nullptr);
 }
 
 TEST_F(FreeModeCycleTest, TheSettingsOfABattleSurviveIntoTheNextMenu) {
@@ -263,6 +283,57 @@ TEST_F(FreeFrameTest, EnteringPreparesTheFreeRealmOnceBeforeTheMenuLoads) {
   EXPECT_EQ(prepared, 1) << "the menu's frames leave the realm tables alone";
   frame_->mainMenu.OnBattleTypeMenu(2);
   Frame();
+  Frame();
+  frame_->End();
+}
+
+// Entering starts the officers afresh: what a realm left in their live
+// blocks goes before the free battles' scenario places them, the created
+// officers take the edit mode's (none here, without its work table) and
+// every officer takes his character's battle values.
+TEST_F(FreeFrameTest, EnteringResetsTheOfficersBeforeTheScenarioPlacesThem) {
+  constexpr int32_t kLeftByRealm = 12;
+  constexpr int32_t kPlaced = 13;
+  constexpr int32_t kWithCharacter = 40;
+  constexpr int32_t kRow = 41;
+  constexpr int32_t kCreated = 853;
+  for (int32_t officer : {kLeftByRealm, kPlaced, kCreated}) {
+    OfficerStateBlock& live = Officer(officer)->live;
+    live.state = 1;
+    live.officerClass = 2;
+    live.total = 500;
+    live.link = 3;
+  }
+  CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), kRow);
+  ASSERT_NE(row, nullptr);
+  row->stats[0] = 200;
+  row->stats[1] = 300;
+  row->stats[2] = 100;
+  SetRootOfficerCharacter(kWithCharacter, kRow);
+  Officer(kWithCharacter)->live.statW1 = 7;
+
+  ScopedServices<&GetModeServices, &InstallModeServices> mode;
+  // The scenario's placement, as the realm start-up would make it.
+  mode->prepareFreeRealmTables = [] {
+    Officer(13)->live.state = 1;
+    Officer(13)->live.officerClass = 4;
+  };
+  frame_->Begin();
+  const OfficerStateBlock& left = Officer(kLeftByRealm)->live;
+  EXPECT_EQ(left.state, 0) << "the realm's states are gone";
+  EXPECT_EQ(left.officerClass, -1);
+  EXPECT_EQ(left.total, 0u);
+  EXPECT_EQ(left.link, -1);
+  EXPECT_EQ(left.rank, kOfficerResetRank);
+  EXPECT_EQ(Officer(kPlaced)->live.state, 1) << "the scenario places after the reset";
+  EXPECT_EQ(Officer(kPlaced)->live.officerClass, 4);
+  EXPECT_EQ(Officer(kCreated)->live.state, -1) << "no edit officer in use: out of play";
+  EXPECT_EQ(Officer(kCreated)->live.officerClass, -1);
+  const OfficerStateBlock& fighter = Officer(kWithCharacter)->live;
+  EXPECT_EQ(fighter.statW1, 100) << "stat 3 of the character";
+  EXPECT_EQ(fighter.statW2, 200);
+  EXPECT_EQ(fighter.statW3, 300);
+  CancelBackRead(0, &LoadFreeMenuResources);
   Frame();
   frame_->End();
 }

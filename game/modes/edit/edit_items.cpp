@@ -1,11 +1,13 @@
 #include "game/modes/edit/edit_items.h"
 
 // Sections: the edited officer, the item rows, items (readings, describe,
-// value texts, apply), sliders, gender, face template, voice, weapon types.
+// value texts, apply), sliders, parts, gender, face template, voice, weapon
+// types.
 
 #include <algorithm>
 #include <iterator>
 
+#include "game/actor/resource/act_edit_rsc_readers.h"
 #include "game/app/edit_selection.h"
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
@@ -197,9 +199,9 @@ int32_t ReadPartRowValue(const PartRow& row, EditOfficerRecord* record) {
 }
 
 int32_t ReadColour(EditOfficerRecord* record, int32_t byte, bool armour) {
-  const int32_t value = ReadByte(record, byte);
-  // Armour colours are 0..7; a larger stored byte reads as 0.
-  return armour && value >= 8 ? 0 : value;
+  // Armour colours are the variations of parts 5..9, 0..7; a larger
+  // stored byte reads as 0.
+  return armour ? GetBodyPartNumber(byte - 46, 0, record) : ReadByte(record, byte);
 }
 
 int32_t ReadMove(const CharacterRecord* row, int32_t kind) {
@@ -413,13 +415,12 @@ struct ApplyState {
 void ApplyPartRow(const EditParamDesc* item, int32_t kind, EditOfficerRecord* record, ApplyState& state) {
   const ItemKind& k = kItemKinds[kind];
   const PartRow& row = *PartRowOf(k.group);
-  const int32_t n = Slot();
   if (k.role != kColourOnly) {
     const int32_t value = item->current;
     const bool beardOfFemale = IsBeardGroup(k.group) && IsFemale(record);
     if (!beardOfFemale && value != ReadPartRowValue(row, record)) {
       if (row.part >= 0) {
-        SetEditTableOfficerPart(n, row.part, value);
+        SetEditPartNumber(row.part, value);
       } else {
         WriteByte(record, row.valueByte, value);
       }
@@ -650,6 +651,12 @@ void ApplyEditSliderItem(const EditSliderDesc* slider) {
   } else if (kind == 33) {
     WriteByte(record, 103, std::clamp(slider->value, -10, 10));
   }
+}
+
+// ================================================================== parts
+
+void SetEditPartNumber(int32_t p, int32_t v) {
+  if (Record() != nullptr) SetEditTableOfficerPart(Slot(), p, v);
 }
 
 // ================================================================= gender

@@ -7,8 +7,8 @@
 // the gender switch, the face template number and the voice helpers the
 // pages share.
 //
-// Sections: the item record, items, sliders, gender, face template, voice,
-// weapon types.
+// Sections: the item record, items, sliders, parts, gender, face template,
+// voice, weapon types.
 //
 // The edited officer is the selected edit officer n (the officer edit
 // context, edit_selection.h): its record (edit slot n) and its master row,
@@ -104,6 +104,12 @@ bool ResetEditItemToDefault(EditParamDesc* item, int32_t kind, bool female);
 // both limited to 0..the slot's cap and written only when they change; 33
 // the voice pitch (byte 103), limited to -10..10. Nothing for another kind.
 void ApplyEditSliderItem(const EditSliderDesc* slider);
+
+// ================================================================== parts
+
+// Part number p (0..13, the record's half-word at 18 + 2p) of the edited
+// officer := v. Nothing without the officer or for another p.
+void SetEditPartNumber(int32_t p, int32_t v);
 
 // ================================================================= gender
 

@@ -14,10 +14,12 @@
 #include "game/app/edit_selection.h"
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
+#include "game/data/dlc/dlc_text_block.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/table13_record.h"
 #include "game/modes/edit/edit_officer_look.h"
 #include "game/modes/edit/model_viewer_context.h"
+#include "sound/managers/se_manager.h"
 #include "tests/game/app/edit_work_fixture.h"
 
 namespace edit_items_test {
@@ -141,6 +143,32 @@ TEST_F(EditItemsTest, EachKindWritesItsByteAndReportsItsChange) {
     EXPECT_LE(moved, 2) << "kind " << c.kind;
     EXPECT_EQ(GetModelViewerContext()->officerId, c.reload ? 850 + kSlot : -1) << "kind " << c.kind;
   }
+}
+
+// The part numbers land in the record's half-word 18 + 2p; an armour
+// colour past 7 reads as 0 and applying that reading leaves it stored.
+TEST_F(EditItemsTest, PartNumbersAndArmourColours) {
+  SetEditPartNumber(4, 300);
+  SetEditPartNumber(13, -1);
+  EXPECT_EQ(Bytes()[26] | Bytes()[27] << 8, 300);
+  EXPECT_EQ(Record()->data.appearanceWords[13], -1);
+  SetEditPartNumber(14, 5);  // no such part
+  EXPECT_EQ(Record()->data.appearanceWords[13], -1);
+
+  EditParamDesc armour;
+  DescribeEditItem(&armour, 49);
+  EXPECT_EQ(armour.range, 8);
+  EXPECT_EQ(armour.number, 0);  // byte 51 holds 9
+  EXPECT_FALSE(ApplyEditItem(&armour, true));
+  EXPECT_EQ(Bytes()[51], 9);
+  armour.number = 8;  // beyond the colours
+  EXPECT_FALSE(ApplyEditItem(&armour, true));
+  EXPECT_EQ(Bytes()[51], 9);
+
+  SetSelectedEditOfficer(-1);
+  SetEditPartNumber(4, 1);
+  SetSelectedEditOfficer(kSlot);
+  EXPECT_EQ(Record()->data.appearanceWords[4], 300);
 }
 
 TEST_F(EditItemsTest, PartThreeStyleAndBodyShapeRules) {
@@ -354,6 +382,65 @@ TEST_F(EditItemsTest, VoiceIndicesAndBanks) {
   EXPECT_FALSE(ApplyEditItem(&voice, true));
   EXPECT_EQ(Row()->model, -1);
   EXPECT_EQ(GetModelViewerContext()->officerId, -1);
+}
+
+// Switching between two edit voices gives the old bank up and asks the
+// sound-effect manager for the new one; from a bank that is no edit voice
+// only the row changes.
+TEST_F(EditItemsTest, VoiceChangeAsksForTheNewBank) {
+  ASSERT_TRUE(CreateSeManager());
+  struct SeManagerGone {
+    ~SeManagerGone() { DestroySeManager(); }
+  } gone;
+  Row()->model = 10;
+  EditParamDesc voice;
+  DescribeEditItem(&voice, 27);
+  EXPECT_EQ(voice.current, 0);  // not a voice of his
+  voice.current = 2;
+  EXPECT_FALSE(ApplyEditItem(&voice, true));
+  EXPECT_EQ(Row()->model, 151);
+  EXPECT_EQ(GetSeManager()->voiceModel.load(), -1);
+  EXPECT_FALSE(IsVoiceTypeBankBusy());
+
+  voice.current = 25;
+  EXPECT_FALSE(ApplyEditItem(&voice, true));
+  EXPECT_EQ(Row()->model, 194);
+  EXPECT_EQ(GetSeManager()->voiceModel.load(), 194);
+  EXPECT_TRUE(IsVoiceTypeBankBusy());
+  EXPECT_EQ(GetModelViewerContext()->officerId, -1);
+}
+
+// The pitch shift by gender, the sign kept; the names of the additional
+// content's voices from their block, the others from the edit texts.
+TEST_F(EditItemsTest, VoicePitchAndVoiceNames) {
+  struct Case {
+    bool female;
+    int8_t pitch;
+    float shift;
+  };
+  for (const Case& c : {Case{false, 4, 0.1f}, Case{false, -10, -0.25f}, Case{true, -4, -0.06f},
+                        Case{true, 10, 0.15f}, Case{true, 0, 0.0f}}) {
+    MakeMale();
+    if (c.female) MakeFemale();
+    Bytes()[103] = static_cast<uint8_t>(c.pitch);
+    EXPECT_FLOAT_EQ(GetEditVoicePitch(), c.shift) << c.female << " " << int{c.pitch};
+  }
+
+  // Without the additional content's block its voices have no name.
+  EXPECT_STREQ(GetEditVoiceName(189), "");
+  ASSERT_TRUE(CreateDlcTextBlock());
+  struct DlcBlockGone {
+    ~DlcBlockGone() { ReleaseDlcTextBlock(); }
+  } gone;
+  GetDlcTextBlock()->Set(14, 189, "First");
+  GetDlcTextBlock()->Set(14, 228, "Last voice");
+  EXPECT_STREQ(GetEditVoiceName(189), "First");
+  EXPECT_STREQ(GetEditVoiceName(228), "Last voice");
+  EXPECT_STREQ(GetEditVoiceName(188), "R286");
+  EXPECT_STREQ(GetEditVoiceName(229), "R327");
+  MakeFemale();
+  EXPECT_STREQ(GetEditItemValueText(39, 27), "Last voice");
+  EXPECT_STREQ(GetEditItemValueText(0, 27), "R257");
 }
 
 TEST_F(EditItemsTest, SlidersStoreWithinTheirCaps) {

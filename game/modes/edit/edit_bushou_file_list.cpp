@@ -6,6 +6,7 @@
 
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
+#include "game/app/edit_work_accessors.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/state/edit_officer_table.h"
@@ -104,6 +105,13 @@ CEditBushouFileListWin::~CEditBushouFileListWin() = default;
 void CEditBushouFileListWin::SetUp() {
   CListWindow::SetUp();
   RebuildList();
+}
+
+bool CEditBushouFileListWin::CurrentFileInUse() const {
+  // The record accessors read -1 as the current officer; a line's -1 is
+  // no file.
+  const int32_t slot = GetCurrentItem();
+  return slot >= 0 && slot < kEditBushouFileItems && IsEditOfficerUsed(slot);
 }
 
 // ======================================================= received officers

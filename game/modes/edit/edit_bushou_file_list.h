@@ -109,13 +109,25 @@ class CEditBushouFileListWin : public CListWindow<EditBushouFileSelList, int32_t
   ~CEditBushouFileListWin() override;
   // The base's binding, then the list built.
   void SetUp() override;
-  // The two extra buttons (delete, mark), start (the commands) and the
-  // test-battle button are reported to the listener as events 3, 4, 11
-  // and 12; which of them act is the controller's to say.
-  bool OnPadBit20(bool) override { return true; }
-  bool OnPadBit23(bool) override { return true; }
+  // The two extra buttons (delete, mark) are reported as events 3 and 4 on
+  // a fresh press over a file in use only: held, they would delete or
+  // toggle the mark again every few frames. Start (the commands) is
+  // always reported, as event 11; the test-battle button, event 12, over
+  // a file in use. What then acts is the controller's to say.
+  bool OnPadBit20(bool fresh) override { return fresh && CurrentFileInUse(); }
+  bool OnPadBit23(bool fresh) override { return fresh && CurrentFileInUse(); }
   bool OnPadBit3() override { return true; }
-  bool OnPadBit0() override { return true; }
+  bool OnPadBit0() override { return CurrentFileInUse(); }
+  // The controller plays the sounds of what it does with these.
+  void GetDecideSound(int32_t* sound) override { *sound = -1; }
+  void GetPadBit20Sound(int32_t* sound) override { *sound = -1; }
+  void GetPadBit23Sound(int32_t* sound) override { *sound = -1; }
+  void GetPadBit3Sound(int32_t* sound) override { *sound = -1; }
+  void GetPadBit0Sound(int32_t* sound) override { *sound = -1; }
+
+ private:
+  // The item under the cursor is an officer file (0..849) in use.
+  bool CurrentFileInUse() const;
 };
 
 // ======================================================= received officers

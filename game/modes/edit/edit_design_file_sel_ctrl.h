@@ -31,7 +31,8 @@
 // ============================================================ the list windows
 
 // One design list: every slot of the kind, used or not. Delete (event 3)
-// and mark (event 4) are offered only on a used slot, the command window
+// and mark (event 4) are offered only on a fresh press over a used slot
+// (held, they would toggle the mark every few frames), the command window
 // (event 11) only while browsing (OffersEditDesignFileEvent of `sel`, none
 // without it); the lines show the first pick of `sel` (BindRules). The
 // controller plays the decide sounds itself.
@@ -42,8 +43,8 @@ class CEditDesignFileListWin : public CListWindow<TList, int32_t> {
     CListWindow<TList, int32_t>::SetUp();
     this->RebuildList();
   }
-  bool OnPadBit20(bool) override { return Offers(3); }
-  bool OnPadBit23(bool) override { return Offers(4); }
+  bool OnPadBit20(bool fresh) override { return fresh && Offers(3); }
+  bool OnPadBit23(bool fresh) override { return fresh && Offers(4); }
   bool OnPadBit3() override { return Offers(11); }
   void GetDecideSound(int32_t* sound) override { *sound = -1; }
   void GetPadBit3Sound(int32_t* sound) override { *sound = -1; }

@@ -111,14 +111,18 @@ using EditScenarioBushouDelList =
                  CUiSimpleTabEditScenarioBushouDel, CUiIndexTmpl<0>, CListLayout<kEditBushouFileLayout>,
                  EditScenarioBushouDelFiltering, EditUnsortedSorting>;
 
-// Both lists are built when set up; the category keys walk the 17 tabs.
+// Both lists are built when set up and again on every opening, as the
+// officers the scenario holds change between openings; the category keys
+// walk the 17 tabs.
 class CEditScenarioBushouAddListWin : public CListWindow<EditScenarioBushouAddList, int32_t> {
  public:
   void SetUp() override;
+  void OnActivate() override { RebuildList(); }
 };
 class CEditScenarioBushouDelListWin : public CListWindow<EditScenarioBushouDelList, int32_t> {
  public:
   void SetUp() override;
+  void OnActivate() override { RebuildList(); }
 };
 
 // ============================================== the selectable-officer list

@@ -69,7 +69,7 @@ class CUiEquipItemTradeWin : public CGoodsTradeWin {
   void Open(int32_t open, int32_t a, int32_t b) override;
   void TearDown() override {}
 
-  CGoodsTradeListWin<CEquipItemTradeList, &IsEquipItemTradeRefused> list;
+  CGoodsTradeListWin<CEquipItemTradeList, &IsEquipItemTradeRefused, false> list;
   // The panel of the item under the cursor (its item -1: none).
   CEquipItemExplainWindow explain;
 

@@ -48,12 +48,14 @@ void OpenTradeNotice(int32_t row, void* object, void (*then)(void* object));
 
 // A trade list: a plain list window that also refuses a decide on the line
 // whose good the rule `Refused` refuses (too dear or already owned), so
-// that a stale line never sells a good twice.
-template <class TList, ListDisablePredicate Refused>
+// that a stale line never sells a good twice. Without `ListTestsFirst` the
+// rule alone answers: an empty list's decide is then taken (its -1 buys
+// nothing), as the equipment item lists have it.
+template <class TList, ListDisablePredicate Refused, bool ListTestsFirst = true>
 class CGoodsTradeListWin : public CListWindow<TList, int32_t> {
  public:
   bool IsDecideRefused() override {
-    if (CListWindow<TList, int32_t>::IsDecideRefused()) return true;
+    if (ListTestsFirst && CListWindow<TList, int32_t>::IsDecideRefused()) return true;
     return Refused(this->GetCurrentItem());
   }
 };

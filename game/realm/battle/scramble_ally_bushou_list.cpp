@@ -107,12 +107,20 @@ void CUiScrambleAllyBushouListIndex::BeforeDraw() {
 CScrambleAllyBushouListWindow::CScrambleAllyBushouListWindow() = default;
 CScrambleAllyBushouListWindow::~CScrambleAllyBushouListWindow() = default;
 
+bool CScrambleAllyBushouListWindow::IsDecideRefused() {
+  const CUiListBase* data = Data();
+  return data != nullptr && TestListBit(*data, data->disabledBits, static_cast<int32_t>(GetCurrentItem()));
+}
+
 bool CScrambleAllyBushouListWindow::OnDecide() {
-  // Only the bit: a rebuild here would move the cursor off the officer
+  // Only the bits: a rebuild here would move the cursor off the officer
   // the listener is about to read as the choice.
   CUiListBase* data = Data();
   const int32_t officer = static_cast<int32_t>(GetCurrentItem());
-  if (data != nullptr && IsOfficer(officer)) SetListBit(*data, data->hiddenBits, officer, true);
+  if (data != nullptr && IsOfficer(officer)) {
+    SetListBit(*data, data->markedBits, officer, true);
+    SetListBit(*data, data->hiddenBits, officer, true);
+  }
   return true;
 }
 

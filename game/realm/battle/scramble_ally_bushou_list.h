@@ -94,8 +94,12 @@ class CScrambleAllyBushouListWindow : public CListWindow<CScrambleAllyBushouList
   // Out of line: the list is built in this unit only.
   CScrambleAllyBushouListWindow();
   ~CScrambleAllyBushouListWindow() override;
-  // Decide marks the current officer hidden (the selection puts him into
-  // a slot); he stays current, and leaves the list at the next rebuild.
+  // Only a disabled officer is refused. An empty list is not: its decide
+  // reaches the selection as item -1, which empties the slot.
+  bool IsDecideRefused() override;
+  // Decide marks the current officer, who stays marked, and hides him (the
+  // selection puts him into a slot); he stays current, and leaves the list
+  // at the next rebuild. Nothing is marked on an empty list.
   bool OnDecide() override;
 
   // The influence offered, then the list rebuilt. Taken as given, not

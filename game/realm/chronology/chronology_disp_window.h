@@ -23,11 +23,6 @@ class CDominyChronologyDispWindow : public CListWindow<dominy::chronology::list:
   void SetUp() override;
   // The display's help message.
   void OnActivate() override;
-  // The list's step, then every line takes the entry it shows.
-  void OnUpdate() override {
-    CListWindow::OnUpdate();
-    listObject.viewer.UpdateLines();
-  }
   bool IsDecideRefused() override { return false; }
   bool OnDecide() override { return true; }
   bool OnCancel() override { return false; }

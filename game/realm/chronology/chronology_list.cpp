@@ -8,6 +8,7 @@
 #include "game/realm/chronology/chronology_build.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/font_system.h"
+#include "game/ui/list_model/list_mvc.h"
 #include "game/ui/window_sheet.h"
 
 namespace dominy::chronology::list {
@@ -21,8 +22,12 @@ CFilteringManager::CFilteringManager() {
   count.enabled = true;
 }
 
-CMVC::CMVC()
-    : list(&listData), filtering(&filteringManager), sorting(&sortingManager), count(0), viewer(this) {
+CMVC::CMVC() : count(0), viewer(this) {
+  list = &listData;
+  filtering = &filteringManager;
+  sorting = &sortingManager;
+  SetUpListViewer(viewer, this, kLineCount, kLayoutNumber, nullptr, &viewer.tab, &viewer.lines[0],
+                  viewer.linePushStore, viewer.linePopStore, viewer.frameStore);
   std::memset(items, 0, sizeof items);
 }
 
@@ -86,6 +91,12 @@ void CViewer::UpdateLines() {
     const int32_t id = data->lineIds[i];
     if (id >= 0 && id < kItemCount) line.entry = &model->items[id];
   }
+}
+
+void CViewer::UpdateView() {
+  UpdateLines();
+  for (int32_t i = 0; i < kLineObjects; ++i) lines[i].active = GetListViewerLineId(model, i) >= 0;
+  (void)AlignListViewer(*this, kLayoutNumber);
 }
 
 }  // namespace dominy::chronology::list

@@ -5,7 +5,8 @@
 // order, with the title block above the lines.
 //
 // What is here is the list's model, its title tab and its line objects
-// with their drawing; the display windows bind the model to the pad.
+// with their drawing, and its viewer, a list view laid out by list layout
+// 59; the display windows bind the model to the pad.
 //
 // Sections: the counting filter, the title tab, the line, the model.
 //
@@ -15,6 +16,7 @@
 #include <cstdint>
 
 #include "game/ui/list_data_base.h"
+#include "game/ui/list_model/list_model_ctrl.h"
 #include "game/ui/list_model/ui_list_tmpl.h"
 #include "game/ui/list_sort/filtering_manager.h"
 #include "game/ui/list_sort/sorting_manager.h"
@@ -22,6 +24,7 @@
 #include "game/ui/prim_font.h"
 #include "game/ui/prim_sprt.h"
 #include "game/ui/prim_stretch9.h"
+#include "game/ui/prim_vs_trans_2d.h"
 
 struct PlayerBlock;
 
@@ -29,6 +32,7 @@ namespace dominy::chronology::list {
 
 inline constexpr int32_t kItemCount = 1998;
 inline constexpr int32_t kLineCount = 10;
+inline constexpr int32_t kLayoutNumber = 59;
 
 // ------------------------------------------------------- the counting filter
 
@@ -104,13 +108,15 @@ class CLine : public CUiLineBase {
 
 class CMVC;
 
-// The viewer part over the model: the title block and the M + 1 line
-// objects, chained in order (the last one's link null).
-class CViewer {
+// The viewer part over the model: the list view of the title block and
+// the M + 1 line objects, chained in order (the last one's link null). The
+// model sets the view up once its links are made.
+class CViewer : public CListViewBase {
  public:
   explicit CViewer(CMVC* model_) : model(model_) {
     for (int32_t i = 0; i + 1 < kLineObjects; ++i) lines[i].next = &lines[i + 1];
   }
+  ~CViewer() override = default;
   CViewer(const CViewer&) = delete;
   CViewer& operator=(const CViewer&) = delete;
 
@@ -120,10 +126,16 @@ class CViewer {
   // (none for an empty line or an id past the entries) and the model's
   // block.
   void UpdateLines();
+  // Each frame: the lines' entries, every line shown exactly when its
+  // visible id is one, and the title kept at the view's top edge.
+  void UpdateView() override;
 
   CMVC* model = nullptr;
   CTab tab;
   CLine lines[kLineObjects];
+  CPrimVSTrans2D linePushStore[kLineObjects];
+  CPrimVSTrans2D linePopStore[kLineObjects];
+  CPrimStretch9 frameStore[kLineObjects * 3];
 };
 
 // ---------------------------------------------------------------- the model
@@ -131,22 +143,18 @@ class CViewer {
 // The list's model and viewer in one object. Construction points the three
 // model pointers at the list data, the filtering manager and the sorting
 // manager (no sort key, no disable predicate), clears the model's count,
-// builds the parts in that order, the viewer last with the model, and
-// clears every entry slot. The list data is not bound to the managers
+// builds the parts in that order, the viewer last with the model (then set
+// up over the list data), and clears every entry slot. The list data is not bound to the managers
 // here: the display window's set-up binds and rebuilds it.
 //
 // Tens of kilobytes: made on a heap or inside its window, not on the stack.
-class CMVC {
+class CMVC : public CListModelCtrlBase {
  public:
   CMVC();
-  virtual ~CMVC() = default;
+  ~CMVC() override = default;
   CMVC(const CMVC&) = delete;
   CMVC& operator=(const CMVC&) = delete;
 
-  CUiListBase* list = nullptr;
-  CFilteringManagerBase* filtering = nullptr;
-  CSortingManagerBase* sorting = nullptr;
-  ListDisablePredicate isDisabled = nullptr;
   int32_t count = 0;
   CUiListTmpl<kItemCount, kLineCount> listData;
   CFilteringManager filteringManager;

@@ -164,7 +164,7 @@ using CEquipItemBuyFiltering =
 using CEquipItemBuyList =
     CListMVCTmpl<kShopGoods, kShopVisibleLines, CUiLineEquipItemBuy, CUiTabTmpl<int32_t>, CUiIndexEquipItemBuy,
                  CListLayout<40>, CEquipItemBuyFiltering, CSortingManagerTmpl<>>;
-using CEquipItemBuyListWin = CGoodsTradeListWin<CEquipItemBuyList, &IsEquipItemDecideRefused>;
+using CEquipItemBuyListWin = CGoodsTradeListWin<CEquipItemBuyList, &IsEquipItemDecideRefused, false>;
 
 class CUiEquipItemBuyWin : public CRealmGoodsListShop<CEquipItemBuyListWin> {
  public:

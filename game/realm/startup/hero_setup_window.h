@@ -321,6 +321,12 @@ using DominyEiyuuEditArmyList =
     CListMVCTmpl<kRealmArmyCount, 10, CUiLineEiyuuEditArmyFileSel, CUiTabTmpl<int32_t>, CUiIndexTmpl<0>, CListLayout<9>,
                  CFilteringManagerTmpl<CFilterTmpl<&UiFilteringFunc::EditArmy::IsMatchCategory, 0, 0, 0>>,
                  CSortingManagerTmpl<>>;
+// The army list makes no decide sound: an army not in use is no choice,
+// and the window answers the decide.
+class CDominyEiyuuEditArmyListWin : public CListWindow<DominyEiyuuEditArmyList, int32_t> {
+ public:
+  void GetDecideSound(int32_t* sound) override { *sound = -1; }
+};
 
 // Whether edit army `army` (0..39) is in use.
 bool IsEditArmyInUse(int32_t army);
@@ -360,7 +366,7 @@ class CDominyEiyuuEditArmySelectWindow : public CStartupCtrlWindow {
   int32_t result = -1;
   int32_t shownArmy = -1;
   uint8_t empty = 0;
-  CListWindow<DominyEiyuuEditArmyList, int32_t> list;
+  CDominyEiyuuEditArmyListWin list;
 };
 
 // The army's ten slots (the ruler first); decide is taken on a slot that

@@ -53,11 +53,18 @@ ListModelLinks GetListModelLinks(const TList& object) {
   }
 }
 
+// A hand-written list object that holds its view as its `viewer` member.
+template <class TList>
+concept ListObjectHoldsView =
+    requires(TList& object) { requires std::is_base_of_v<CListViewBase, decltype(object.viewer)>; };
+
 // The list object's view, or null for one without a view.
 template <class TList>
 CListViewBase* GetListObjectView(TList& object) {
   if constexpr (std::is_base_of_v<CListViewBase, TList>) {
     return static_cast<CListViewBase*>(&object);
+  } else if constexpr (ListObjectHoldsView<TList>) {
+    return &object.viewer;
   } else {
     return nullptr;
   }

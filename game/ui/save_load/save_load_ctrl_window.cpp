@@ -2,13 +2,17 @@
 
 // Sections: the filters, the window, the events.
 
-#include "engine/core/pad_state_block.h"
 #include "game/data/tables/text_tables.h"
 #include "game/ui/free_win.h"
-#include "game/ui/pad_event.h"
 #include "game/ui/ui_services.h"
 
 // --------------------------------------------------------------- the filters
+
+namespace {
+// The header table the lists' filters read: the one of the window that
+// was built or opened last. The lists are rebuilt only when it opens.
+const SaveSlotTable* g_saveLoadListTable = nullptr;
+}  // namespace
 
 bool IsMatchLoad(const SaveSlotTable& table, int32_t item) {
   return item >= 0 && item < kLoadListItemCount && table.slots[item].present != 0;
@@ -24,11 +28,45 @@ bool IsMatchSave(const SaveSlotTable& table, int32_t item) {
   return item > 0 && item < kSaveListItemCount && table.slots[item - 1].present != 0;
 }
 
+namespace UiFilteringFunc {
+namespace XB3SaveLoad {
+
+bool IsMatchSave(int32_t item, int32_t) {
+  return g_saveLoadListTable != nullptr && ::IsMatchSave(*g_saveLoadListTable, item);
+}
+
+bool IsMatchLoad(int32_t item, int32_t) {
+  return g_saveLoadListTable != nullptr && ::IsMatchLoad(*g_saveLoadListTable, item);
+}
+
+}  // namespace XB3SaveLoad
+}  // namespace UiFilteringFunc
+
 // ---------------------------------------------------------------- the window
 
 CSaveLoadCtrlWindow::CSaveLoadCtrlWindow(int32_t* chosenSlot, SaveSlotTable* table)
     : chosenSlot_(chosenSlot), table_(table) {
   ResetSaveSlotHeaders(table_);
+  g_saveLoadListTable = table_;
+  for (CUiSaveListLine& line : saveList.listObject.lines) line.table = table_;
+  for (CUiLoadListLine& line : loadList.listObject.lines) line.table = table_;
+  saveList.eventTarget = this;
+  saveList.eventHandler = [](void* target, int32_t code) {
+    auto* window = static_cast<CSaveLoadCtrlWindow*>(target);
+    window->OnSaveListEvent(code, static_cast<int32_t>(window->saveList.GetCurrentItem()));
+  };
+  loadList.eventTarget = this;
+  loadList.eventHandler = [](void* target, int32_t code) {
+    auto* window = static_cast<CSaveLoadCtrlWindow*>(target);
+    window->OnLoadListEvent(code, static_cast<int32_t>(window->loadList.GetCurrentItem()));
+  };
+  // Bound now, built on each opening.
+  saveList.SetUp();
+  loadList.SetUp();
+}
+
+CSaveLoadCtrlWindow::~CSaveLoadCtrlWindow() {
+  if (g_saveLoadListTable == table_) g_saveLoadListTable = nullptr;
 }
 
 void CSaveLoadCtrlWindow::SetUpSaveLoadCtrl(bool set) {
@@ -44,7 +82,11 @@ void CSaveLoadCtrlWindow::SetUpSaveLoadCtrl(bool set) {
   } else {
     RemoveChild(&info);
   }
-  cursor_ = -1;
+  for (CDominyWindowBase* list : {static_cast<CDominyWindowBase*>(&saveList), static_cast<CDominyWindowBase*>(&loadList)}) {
+    PlaceDominyWindow(list, kSaveLoadListX, kSaveLoadListY);
+    if (!IsChild(list)) AddChild(list);
+  }
+  ClearInputChild();
   open_ = false;
   asking_ = false;
   askedItem_ = -1;
@@ -55,6 +97,8 @@ void CSaveLoadCtrlWindow::Open(int32_t open, int32_t pad, int32_t withMessage) {
   const UiServices& services = GetUiServices();
   if (open == 0) {
     background.Open(0, pad, 0);
+    if (CDominyWindowBase* list = ModeList(); list != nullptr && open_) list->Deactivate(kTransitionFadeOut);
+    ClearInputChild();
     if (showInfo != 0) info.Deactivate(kTransitionFadeOut);
     open_ = false;
     asking_ = false;
@@ -70,15 +114,19 @@ void CSaveLoadCtrlWindow::Open(int32_t open, int32_t pad, int32_t withMessage) {
   open_ = true;
   asking_ = false;
   askedItem_ = -1;
-  cursor_ = NextShown(0, 1);
+  RebuildModeList();
   // Shown before the notice below: a notice that cannot be shown leaves at
   // once, and the owner's close then finds everything open that it closes.
   background.Open(1, pad, 0);
+  if (CDominyWindowBase* list = ModeList()) {
+    list->Activate(kTransitionFadeIn);
+    SetInputChild(list);
+  }
   if (showInfo != 0) info.Activate(kTransitionFadeIn);
-  FillInfo(cursor_);
+  FillInfo(GetCursor());
   // Nothing to load. Any shown item counts, not only the first: a file
   // whose stored time is 0 sorts in among the empty records.
-  if (mode == kSaveLoadModeLoad && cursor_ < 0) {
+  if (mode == kSaveLoadModeLoad && GetCursor() < 0) {
     asking_ = true;
     if (services.openFrameNotice(GetSettingsText(kNoSavedFileRow), pad)) {
       services.setFrameMessageCallback(this, &OnNoSavedFileClosed);
@@ -93,12 +141,14 @@ void CSaveLoadCtrlWindow::Open(int32_t open, int32_t pad, int32_t withMessage) {
 void CSaveLoadCtrlWindow::TearDown() {
   ClearChildren();
   background.CloseToIdle();
-  // Detached, the panel is no longer stepped, so its fade would never end.
+  // Detached, the panel and the lists are no longer stepped, so their
+  // fades would never end.
   if (info.IsShown()) info.Deactivate(kTransitionCloseAtOnce);
+  if (saveList.IsShown()) saveList.Deactivate(kTransitionCloseAtOnce);
+  if (loadList.IsShown()) loadList.Deactivate(kTransitionCloseAtOnce);
   ClearInputChild();
   showInfo = 0;
   open_ = false;
-  cursor_ = -1;
   asking_ = false;
   askedItem_ = -1;
   info.header = nullptr;
@@ -111,41 +161,36 @@ bool CSaveLoadCtrlWindow::IsItemShown(int32_t item) const {
   return false;
 }
 
-int32_t CSaveLoadCtrlWindow::ItemCount() const {
-  return mode == kSaveLoadModeSave ? kSaveListItemCount : mode == kSaveLoadModeLoad ? kLoadListItemCount : 0;
+CDominyWindowBase* CSaveLoadCtrlWindow::ModeList() {
+  if (mode == kSaveLoadModeSave) return &saveList;
+  if (mode == kSaveLoadModeLoad) return &loadList;
+  return nullptr;
 }
 
-int32_t CSaveLoadCtrlWindow::NextShown(int32_t from, int32_t step) const {
-  for (int32_t item = from; item >= 0 && item < ItemCount(); item += step) {
-    if (IsItemShown(item)) return item;
-  }
+void CSaveLoadCtrlWindow::RebuildModeList() {
+  g_saveLoadListTable = table_;
+  CUiListBase* data = mode == kSaveLoadModeSave   ? saveList.Data()
+                      : mode == kSaveLoadModeLoad ? loadList.Data()
+                                                  : nullptr;
+  if (data == nullptr) return;
+  // A list closed in the middle of a one-line scroll would otherwise keep
+  // its old lines: a rebuild waits for the scroll to end.
+  data->scrollState = kListScrollIdle;
+  data->scrollStage = 0;
+  UiListBase::Rebuild(data);
+  UiListBase::CopyVisibleIds(data);
+}
+
+int32_t CSaveLoadCtrlWindow::GetCursor() const {
+  if (!open_) return -1;
+  if (mode == kSaveLoadModeSave) return static_cast<int32_t>(saveList.GetCurrentItem());
+  if (mode == kSaveLoadModeLoad) return static_cast<int32_t>(loadList.GetCurrentItem());
   return -1;
 }
 
 bool CSaveLoadCtrlWindow::OnInput() {
-  if (!open_) return false;
   // The question (or the notice) has the pad until it closes.
-  if (asking_) return true;
-  const PadStateBlock* pads = GetPadStateBlock();
-  const uint32_t repeat = GetRepeat(pads, 0);
-  int32_t event = 0;
-  if ((repeat & (kPadUp | kPadDown)) != 0) {
-    const int32_t step = (repeat & kPadUp) != 0 ? -1 : 1;
-    const int32_t next = cursor_ < 0 ? -1 : NextShown(cursor_ + step, step);
-    if (next < 0) return true;
-    cursor_ = next;
-    GetUiServices().playSystemSe(kUiSeCursor, 1.0f);
-    event = step < 0 ? kListEventUp : kListEventDown;
-  } else {
-    event = IsMaskAPressed(pads) ? kListEventDecide : IsMaskBPressed(pads) ? kListEventCancel : 0;
-  }
-  if (event == 0) return false;
-  if (mode == kSaveLoadModeSave) {
-    OnSaveListEvent(event, cursor_);
-  } else {
-    OnLoadListEvent(event, cursor_);
-  }
-  return true;
+  return !open_ || asking_;
 }
 
 void CSaveLoadCtrlWindow::FillInfo(int32_t item) {
@@ -176,7 +221,6 @@ bool CSaveLoadCtrlWindow::OnCommonListEvent(int32_t event, int32_t item) {
 void CSaveLoadCtrlWindow::OnSaveListEvent(int32_t event, int32_t item) {
   if (asking_ || OnCommonListEvent(event, item) || event != kListEventDecide) return;
   if (table_ == nullptr || !IsMatchSave(*table_, item)) return;
-  GetUiServices().playSystemSe(kUiSeDecide, 1.0f);
   if (item == 0) {
     Ask(kNewSaveQuestionRow, item, &OnNewSaveAnswer);
   } else {
@@ -187,7 +231,6 @@ void CSaveLoadCtrlWindow::OnSaveListEvent(int32_t event, int32_t item) {
 void CSaveLoadCtrlWindow::OnLoadListEvent(int32_t event, int32_t item) {
   if (asking_ || OnCommonListEvent(event, item) || event != kListEventDecide) return;
   if (table_ == nullptr || !IsMatchLoad(*table_, item)) return;
-  GetUiServices().playSystemSe(kUiSeDecide, 1.0f);
   Choose(table_->slots[item].slotIndex);
 }
 
@@ -238,7 +281,5 @@ void CSaveLoadCtrlWindow::Choose(int32_t slot) {
   CallWindowCallback(this);
 }
 
-void CSaveLoadCtrlWindow::Leave() {
-  GetUiServices().playSystemSe(kUiSeCancel, 1.0f);
-  CallWindowCallback(this);
-}
+// The list played the cancel sound.
+void CSaveLoadCtrlWindow::Leave() { CallWindowCallback(this); }

@@ -18,10 +18,12 @@
 // A save on an existing file asks first whether to overwrite it, a new
 // save whether to make it (the screen's message window); only the first
 // choice chooses. A load list with nothing to load says so and leaves once
-// the notice closes. The cursor is the first pad's (up and down over the
-// shown items, decide, cancel); while a question or the notice is up the
-// list takes no input. With the information panel the window keeps the
-// header under the cursor (null: the panel's empty look).
+// the notice closes. Each list is a list window of its own (ten lines,
+// layout 70) that the window makes its input child while the list is
+// open: the first pad's cursor, page, decide and cancel keys, with the
+// list's own sounds; while a question or the notice is up the list takes
+// no input. With the information panel the window keeps the header under
+// the cursor (null: the panel's empty look).
 //
 // The window holds the lists' background picture (entering with the
 // lists, leaving with them, loaded by the set-up and released by the
@@ -31,9 +33,15 @@
 
 #include <cstdint>
 
+#include "game/ui/list_model/list_mvc.h"
+#include "game/ui/list_model/list_window.h"
+#include "game/ui/list_sort/filtering_manager_tmpl.h"
+#include "game/ui/list_sort/sorting_manager_tmpl.h"
 #include "game/ui/save_load/save_info_window.h"
+#include "game/ui/save_load/save_list_lines.h"
 #include "game/ui/save_load/save_load_bg_win.h"
 #include "game/ui/save_load/save_slot_table.h"
+#include "game/ui/ui_tab_tmpl.h"
 #include "game/ui/window.h"
 
 inline constexpr int32_t kSaveLoadModeNone = -1;
@@ -61,15 +69,41 @@ inline constexpr int32_t kSaveLoadMessageOwner = 17;
 inline constexpr float kSaveInfoX = 942.0f;
 inline constexpr float kSaveInfoY = 239.0f;
 
+inline constexpr int32_t kSaveLoadListLines = 10;
+inline constexpr int32_t kSaveLoadListLayout = 70;
+inline constexpr float kSaveLoadListX = 97.0f;
+inline constexpr float kSaveLoadListY = 136.0f;
+
 // The lists' filters over the header table.
 bool IsMatchSave(const SaveSlotTable& table, int32_t item);
 bool IsMatchLoad(const SaveSlotTable& table, int32_t item);
+
+namespace UiFilteringFunc {
+namespace XB3SaveLoad {
+// The same over the header table of the window that opened last (none:
+// nothing shown); the parameter is not read.
+bool IsMatchSave(int32_t item, int32_t parameter);
+bool IsMatchLoad(int32_t item, int32_t parameter);
+}  // namespace XB3SaveLoad
+}  // namespace UiFilteringFunc
+
+using CSaveList = CListMVCTmpl<kSaveListItemCount, kSaveLoadListLines, CUiSaveListLine, CUiTabTmpl<int32_t>,
+                               CUiSaveListIndex, CListLayout<kSaveLoadListLayout>,
+                               CFilteringManagerTmpl<CFilterTmpl<&UiFilteringFunc::XB3SaveLoad::IsMatchSave, 0, 0, 0>>,
+                               CSortingManagerTmpl<>>;
+using CLoadList = CListMVCTmpl<kLoadListItemCount, kSaveLoadListLines, CUiLoadListLine, CUiTabTmpl<int32_t>,
+                               CUiLoadListIndex, CListLayout<kSaveLoadListLayout>,
+                               CFilteringManagerTmpl<CFilterTmpl<&UiFilteringFunc::XB3SaveLoad::IsMatchLoad, 0, 0, 0>>,
+                               CSortingManagerTmpl<>>;
 
 class CSaveLoadCtrlWindow : public CCtrlWindow {
  public:
   // `chosenSlot` is the save manager's slot word, `table` its header table;
   // both outlive the window.
   CSaveLoadCtrlWindow(int32_t* chosenSlot, SaveSlotTable* table);
+  ~CSaveLoadCtrlWindow() override;
+  CSaveLoadCtrlWindow(const CSaveLoadCtrlWindow&) = delete;
+  CSaveLoadCtrlWindow& operator=(const CSaveLoadCtrlWindow&) = delete;
 
   // Prepares the window for one request: the background (restarted when
   // idle, which loads its picture) becomes a child and, with `showInfo`
@@ -86,8 +120,8 @@ class CSaveLoadCtrlWindow : public CCtrlWindow {
   // closed, no question pending); the background releases its picture
   // and rests idle.
   void TearDown() override;
-  // The first pad while open and nothing is asked: up and down move the
-  // cursor over the shown items, decide and cancel go to the list's event.
+  // Swallows the pad while closed and while a question or the notice is
+  // up; else the open list (the input child) takes it.
   bool OnInput() override;
 
   // What the two lists do with an event on `item`. Save list: decide on a
@@ -111,18 +145,23 @@ class CSaveLoadCtrlWindow : public CCtrlWindow {
 
   bool IsItemShown(int32_t item) const;
   bool IsOpen() const { return open_; }
-  int32_t GetCursor() const { return cursor_; }
+  // The item under the open list's cursor; -1 on an empty list and while
+  // no list is open.
+  int32_t GetCursor() const;
   const SaveSlotTable* GetTable() const { return table_; }
 
   int32_t mode = kSaveLoadModeNone;
   uint8_t showInfo = 0;
   CSaveLoadBgWin background;
   CSaveInfoWindow info;
+  CListWindow<CSaveList, uint32_t> saveList;
+  CListWindow<CLoadList, uint32_t> loadList;
 
  private:
-  int32_t ItemCount() const;
-  // The next shown item from `from` in `step` direction; -1 when none.
-  int32_t NextShown(int32_t from, int32_t step) const;
+  // The mode's list (null in no mode).
+  CDominyWindowBase* ModeList();
+  // The mode's list rebuilt over the sorted table, cursor on its first line.
+  void RebuildModeList();
   void Choose(int32_t slot);
   void Leave();
   // Opens the question `row` for `item` with its close callback; false
@@ -140,7 +179,6 @@ class CSaveLoadCtrlWindow : public CCtrlWindow {
 
   int32_t* chosenSlot_;
   SaveSlotTable* table_;
-  int32_t cursor_ = -1;
   bool open_ = false;
   bool asking_ = false;
   int32_t askedItem_ = -1;

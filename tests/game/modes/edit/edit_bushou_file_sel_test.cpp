@@ -6,6 +6,7 @@
 #include "game/modes/edit/edit_bushou_file_sel.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -517,6 +518,40 @@ TEST_F(OfficerFileLineTest, TheBlockTabSpansTheList) {
   list.SetUp();
   list.OnUpdate();
   EXPECT_FLOAT_EQ(list.listObject.tab.width, 296.0f);
+}
+
+// Delete, mark and the test battle are offered over a file in use only,
+// delete and mark on a fresh press; the commands always. The controller
+// plays the sounds of all of them and of the decide.
+TEST_F(OfficerFileLineTest, TheFileListOffersItsButtonsOverFilesInUse) {
+  ASSERT_NE(UseOfficer(1, "A"), nullptr);
+  auto list = std::make_unique<CEditBushouFileListWin>();
+  list->SetUp();
+  struct Case {
+    int32_t slot;
+    bool fresh, offered, testBattle;
+  };
+  const Case cases[] = {{1, true, true, true}, {1, false, false, true}, {0, true, false, false}, {2, true, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slot);
+    UiListBase::SelectId(list->Data(), c.slot);
+    ASSERT_EQ(list->GetCurrentItem(), c.slot);
+    EXPECT_EQ(list->OnPadBit23(c.fresh), c.offered);
+    EXPECT_EQ(list->OnPadBit20(c.fresh), c.offered);
+    EXPECT_EQ(list->OnPadBit0(), c.testBattle);
+    EXPECT_TRUE(list->OnPadBit3());
+  }
+  void (CDominyWindowBase::*const getters[])(int32_t*) = {
+      &CDominyWindowBase::GetDecideSound, &CDominyWindowBase::GetPadBit23Sound, &CDominyWindowBase::GetPadBit20Sound,
+      &CDominyWindowBase::GetPadBit3Sound, &CDominyWindowBase::GetPadBit0Sound};
+  for (auto getter : getters) {
+    int32_t sound = 0;
+    (list.get()->*getter)(&sound);
+    EXPECT_EQ(sound, -1);
+  }
+  int32_t cancel = 0;
+  list->GetCancelSound(&cancel);
+  EXPECT_EQ(cancel, 5) << "cancel keeps its sound";
 }
 
 // A received officer's line: the name of the character it links (dimmed

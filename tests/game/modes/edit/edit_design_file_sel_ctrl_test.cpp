@@ -123,8 +123,8 @@ TEST_F(EditDesignFileSelCtrlTest, OpenPutsTheListInFrontOnTheCurrentSlot) {
   ctrl.TearDown();
 }
 
-// Delete and mark are offered on a used slot only; the commands only while
-// browsing.
+// Delete and mark are offered on a fresh press over a used slot only; the
+// commands only while browsing.
 TEST_F(EditDesignFileSelCtrlTest, ListButtonsFollowTheSlotAndTheMode) {
   Use(EDIT_KIND_SOLDIER, 1);
   CEditSoldierFileSelCtrl ctrl;
@@ -136,6 +136,8 @@ TEST_F(EditDesignFileSelCtrlTest, ListButtonsFollowTheSlotAndTheMode) {
   MoveTo(&ctrl, 1);
   EXPECT_TRUE(ctrl.list.OnPadBit20(true));
   EXPECT_TRUE(ctrl.list.OnPadBit23(true));
+  EXPECT_FALSE(ctrl.list.OnPadBit20(false)) << "a held button deletes nothing more";
+  EXPECT_FALSE(ctrl.list.OnPadBit23(false)) << "a held button toggles the mark no more";
   ctrl.sel.mode = EDIT_DESIGN_COPY_SOURCE;
   EXPECT_FALSE(ctrl.list.OnPadBit3());
   ctrl.TearDown();

@@ -216,6 +216,22 @@ TEST_F(EditScenarioUnionCtrl, EachListShowsItsGuidanceOnlyOnTheFirstVisitEver) {
   if (allocated) ReleaseGameProgressData();
 }
 
+// Each opening lists the officers as they are now, whoever changed them
+// since the last.
+TEST_F(EditScenarioUnionCtrl, BothOfficerListsAreBuiltAgainOnEveryOpening) {
+  auto& add = Roster().addList;
+  ASSERT_EQ(add.Data()->count, 2);
+  Create(6, "Six");
+  EXPECT_EQ(add.Data()->count, 2) << "built when set up";
+  add.Activate(kTransitionOpenAtOnce);
+  EXPECT_EQ(add.Data()->count, 3);
+  auto& remove = Roster().removeList;
+  const int32_t before = remove.Data()->count;
+  GetEditOfficerTable()->officers[5] = GetEditDataBlock()->officers[6].data;
+  remove.Activate(kTransitionOpenAtOnce);
+  EXPECT_EQ(remove.Data()->count, before + 1);
+}
+
 TEST_F(EditScenarioUnionCtrl, AddingTakesAFreeSlotAndAnOfficerAlreadyThereIsReplacedOnlyOnYes) {
   OpenRosterItem(kRosterItemAdd);
   ASSERT_EQ(Roster().inputChild, &Roster().addList);

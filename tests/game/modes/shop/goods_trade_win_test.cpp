@@ -115,7 +115,8 @@ TEST_F(EquipTradeTest, BuyingTheLastItemSaysSoldOutThenCloses) {
   EXPECT_EQ(closes_, 0);
   CGoodsTradeWin::OnSoldOutClosed(&trade_);
   EXPECT_EQ(closes_, 1);
-  // A decide on the empty list asks nothing.
+  // A decide on the empty list is taken, and asks nothing.
+  EXPECT_FALSE(trade_.list.IsDecideRefused());
   const char* before = ShownText();
   Decide();
   EXPECT_EQ(ShownText(), before);

@@ -405,6 +405,32 @@ TEST_F(ScrambleList, OffersTheInfluencesOfficersInPlayButThePlayer) {
   EXPECT_TRUE(UiFilteringFunc::IsPositionLowerCheckSuperiorOrPlayerFamiliy(kPlayer, 9));
 }
 
+TEST_F(ScrambleList, ADecidedOfficerStaysMarkedAndAnEmptyListsDecideIsTaken) {
+  CUiListBase* data = list.Data();
+  PointAt(101);
+  ASSERT_FALSE(list.IsDecideRefused());
+  EXPECT_TRUE(list.OnDecide());
+  list.RebuildList();
+  list.SetOfficerHidden(101, false);
+  EXPECT_TRUE(TestListBit(*data, data->markedBits, 101)) << "marked after the decision, back in the list or not";
+  EXPECT_FALSE(TestListBit(*data, data->markedBits, 102));
+
+  // A disabled officer is refused whatever the list holds.
+  PointAt(103);
+  UiListBase::SetDisabledBit(data, 103, true);
+  EXPECT_TRUE(list.IsDecideRefused());
+  UiListBase::SetDisabledBit(data, 103, false);
+
+  // Nobody left: the decide is taken (the selection empties its slot on
+  // the -1) and nothing is marked.
+  list.SetFilterParamAt(kScrambleSlotPosition, 8);
+  ASSERT_EQ(data->count, 0);
+  ASSERT_EQ(list.GetCurrentItem(), -1);
+  EXPECT_FALSE(list.IsDecideRefused());
+  EXPECT_TRUE(list.OnDecide());
+  for (int32_t officer : {102, 103}) EXPECT_FALSE(TestListBit(*data, data->markedBits, officer)) << officer;
+}
+
 TEST_F(ScrambleList, LinesShowWhoAlreadyHoldsASlot) {
   Put(1, kAllies[0]);
   CUiLineScrambleAllyBushouSelect line;

@@ -17,6 +17,8 @@
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/list_data_base.h"
 #include "game/ui/list_model/list_model_steps.h"
+#include "game/ui/list_model/list_mvc.h"
+#include "game/ui/list_model/list_window.h"
 #include "game/ui/text_arena.h"
 #include "tests/game/realm/realm_text_world.h"
 
@@ -152,6 +154,32 @@ TEST_F(ChronologyLinesTest, LinesTakeTheVisibleEntriesAndDrawTheDateAndText) {
 
   viewer.lines[1].Draw();
   for (const CPrimFont& font : viewer.lines[1].texts) EXPECT_TRUE(font.IsHidden());
+}
+
+// The viewer is the list window's view: laid out by layout 59, it gives
+// the lines their entries and shows exactly the lines that show an entry,
+// and its draw queues them.
+TEST_F(ChronologyLinesTest, TheViewerIsTheListsViewAndDrawsTheShownLines) {
+  block_.valueD = 190;
+  block_.listAFirst[0] = 1;
+  block_.listASecond[0] = 0;
+  block_.listAFirst[1] = 2;
+  block_.listASecond[1] = 0;
+  ASSERT_EQ(BuildChronology(&block_, model_.get()), 2);
+  list::CViewer& viewer = model_->viewer;
+  ASSERT_EQ(GetListObjectView(*model_), &viewer);
+  EXPECT_FLOAT_EQ(viewer.linePitch, GetListLayout(list::kLayoutNumber).linePitch);
+  EXPECT_FLOAT_EQ(viewer.lineWidth, GetListLayout(list::kLayoutNumber).lineWidth);
+  UiListBase::CopyVisibleIds(model_->list);
+  viewer.Update();
+  EXPECT_EQ(viewer.lines[0].entry, &model_->items[0]);
+  EXPECT_EQ(viewer.lines[1].entry, &model_->items[1]);
+  EXPECT_TRUE(viewer.lines[0].active);
+  EXPECT_TRUE(viewer.lines[1].active);
+  EXPECT_FALSE(viewer.lines[2].active) << "no third entry";
+  const int32_t before = Get2DDrawListCount();
+  viewer.Draw();
+  EXPECT_GT(Get2DDrawListCount(), before);
 }
 
 // A line with an entry and the tab queue what they laid out, one range

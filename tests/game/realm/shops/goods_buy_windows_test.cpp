@@ -325,6 +325,7 @@ TEST_F(EquipItemShop, AnOwnedItemIsRefusedWithoutAWordAndAnEmptyListAsksNothing)
   SetEquipmentItemFlag(6, GetRealmPlayerRecord(), true);
   shop_.list.RebuildList();
   ASSERT_TRUE(Listed().empty());
+  EXPECT_FALSE(shop_.list.IsDecideRefused()) << "the empty list's decide is taken, and buys nothing";
   shop_.OnListEvent(kDecide);
   EXPECT_EQ(ShownText(), "");
   EXPECT_EQ(shop_.asking, 0);

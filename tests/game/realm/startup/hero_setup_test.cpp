@@ -776,6 +776,9 @@ TEST_F(HeroSetupTest, TheEditArmyWindowsPreviewTheLeaderAndTheMemberTheCursorRes
   ASSERT_EQ(window_->step, kHeroStepEditArmy);
   EXPECT_EQ(army.preview, 0);
   EXPECT_EQ(army.shownArmy, army.list.GetCurrentItem()) << "the army under the cursor at once";
+  int32_t decideSound = 0;
+  army.list.GetDecideSound(&decideSound);
+  EXPECT_EQ(decideSound, -1) << "the list's decide is silent";
 
   // An army not in use: nothing shown, the empty byte set.
   UiListBase::SelectId(army.list.Data(), 3);

@@ -152,7 +152,7 @@ TEST_F(SaveLoadListTest, AChoiceWritesTheItemsSlotAndClosesTheList) {
     }
     EXPECT_EQ(slot_, c.slot);
     EXPECT_EQ(closes_, c.slot >= 0 ? 1 : 0);
-    EXPECT_EQ(lastSe_, c.slot >= 0 ? 3 : -1);
+    EXPECT_EQ(lastSe_, -1) << "the sounds are the list window's";
     lastSe_ = -1;
   }
 }
@@ -171,7 +171,7 @@ TEST_F(SaveLoadListTest, LeavingKeepsTheSlotWordAndClosesTheList) {
     }
     EXPECT_EQ(slot_, -1);
     EXPECT_EQ(closes_, 1);
-    EXPECT_EQ(lastSe_, 5);
+    EXPECT_EQ(lastSe_, -1) << "the sounds are the list window's";
   }
 }
 
@@ -258,6 +258,7 @@ TEST_F(SaveLoadListTest, ThePadMovesOverShownItemsAndChooses) {
   Press(0, kDefaultButtonMaskA);
   EXPECT_EQ(slot_, 8);
   EXPECT_EQ(closes_, 1);
+  EXPECT_EQ(lastSe_, 3) << "the list's decide sound";
 
   slot_ = -1;
   closes_ = 0;
@@ -265,6 +266,7 @@ TEST_F(SaveLoadListTest, ThePadMovesOverShownItemsAndChooses) {
   Press(0, kDefaultButtonMaskB);
   EXPECT_EQ(slot_, -1);
   EXPECT_EQ(closes_, 1);
+  EXPECT_EQ(lastSe_, 5) << "the list's cancel sound";
 
   list_.Open(0, 0, 0);
   Press(0, kDefaultButtonMaskA);
@@ -315,7 +317,12 @@ TEST_F(SaveLoadListTest, ASaveAsksAndOnlyTheFirstChoiceChooses) {
     slot_ = -1;
     closes_ = 0;
     messages_.questions = 0;
-    list_.OnSaveListEvent(kListEventDecide, c.item);
+    lastSe_ = -1;
+    // Through the pad: the list reports the decide on the item under its
+    // cursor and plays its sound.
+    UiListBase::SelectId(list_.saveList.Data(), c.item);
+    ASSERT_EQ(list_.GetCursor(), c.item);
+    Press(0, kDefaultButtonMaskA);
     EXPECT_EQ(messages_.questions, 1);
     EXPECT_EQ(messages_.kind, 1);
     EXPECT_EQ(messages_.pad, 0);
@@ -399,6 +406,36 @@ TEST_F(SaveLoadListTest, ThePanelFollowsTheCursor) {
   list_.Open(1, 0, 0);
   Press(kPadDown, 0);
   EXPECT_EQ(list_.GetInfoHeader(), nullptr);
+}
+
+// Each list is a list window of ten lines over the table: its lines show
+// the items of the mode's list, and more files than lines page.
+TEST_F(SaveLoadListTest, TheListsShowTheirItemsInLinesAndPage) {
+  for (int32_t slot = 0; slot < 14; ++slot) Present(slot, 100 - static_cast<uint32_t>(slot));
+  OpenAs(kSaveLoadModeLoad);
+  ASSERT_EQ(list_.loadList.Data()->count, 14);
+  list_.loadList.OnUpdate();
+  const auto& lines = list_.loadList.listObject.lines;
+  EXPECT_EQ(lines[0].table, &table_);
+  EXPECT_EQ(lines[0].item, 0u);
+  EXPECT_EQ(lines[9].item, 9u);
+  EXPECT_FALSE(list_.saveList.IsShown());
+  Press(kPadRight, 0);
+  EXPECT_EQ(list_.GetCursor(), 8) << "page down: the second-to-last visible line";
+  Press(kPadRight, 0);
+  EXPECT_EQ(list_.GetCursor(), 13) << "the last page: the second-to-last item gives way to the last";
+  EXPECT_EQ(lastSe_, 1);
+  Press(0, kDefaultButtonMaskA);
+  EXPECT_EQ(slot_, 13);
+
+  // The save list: the new-save line first, then the files.
+  list_.Open(0, 0, 0);
+  slot_ = -1;
+  OpenAs(kSaveLoadModeSave);
+  ASSERT_EQ(list_.saveList.Data()->count, 15);
+  EXPECT_EQ(list_.GetCursor(), 0);
+  list_.saveList.OnUpdate();
+  EXPECT_EQ(list_.saveList.listObject.lines[1].item, 1u);
 }
 
 // Opened with its message the list owns the screen's messages (17) and

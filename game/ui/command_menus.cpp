@@ -290,11 +290,12 @@ int32_t InfoComIconCode(int32_t item) {
 bool IsPadPlayerSideCommander(int32_t pad) {
   const BattleSetup* setup = GetBattleSetup();
   if (setup == nullptr || pad < 0 || pad > 1) return false;
-  for (const BattleSide& side : setup->sides) {
-    const BattleSlot* slot = FirstSlotOfKind(side, pad + 1);
-    if (slot != nullptr) return CommandsSide(slot);
-  }
-  return false;
+  // The army orders go to side 0's armies: a player who leads side 1 gives
+  // them none. The player's officer is compared, so a second slot of the
+  // commanding officer counts as his.
+  const BattleSlot* slot = FirstSlotOfKind(setup->sides[0], pad + 1);
+  const int32_t commander = GetSideCommander(0, setup);
+  return slot != nullptr && commander >= 0 && slot->officer == commander;
 }
 
 bool IsGalleryExtraUnlocked() {

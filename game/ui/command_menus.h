@@ -152,9 +152,10 @@ bool IsInfoComItemShown(int32_t item, const InfoComConditions& conditions);
 // The picture of an in-battle information menu item: item 3 shows code 14
 // while neither game-mode flag 0x80 nor 0x1000 of the first word is set.
 int32_t InfoComIconCode(int32_t item);
-// Whether the player of `pad` (0 or 1) commands its side of the battle
-// set-up: its first slot (slot kind pad + 1, side 0 searched first) is
-// marked as the side's commander. False without a set-up or such a slot.
+// Whether the player of `pad` (0 or 1) commands side 0 of the battle
+// set-up: the officer of its first slot there (slot kind pad + 1) is the
+// officer of side 0's first commander slot (GetSideCommander). False
+// without a set-up, a commander or such a slot on side 0.
 bool IsPadPlayerSideCommander(int32_t pad);
 
 // The extras' unlock flag that offers the gallery menu's item 3: flag 0 of

@@ -3,6 +3,7 @@
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/pad_state_block.h"
 #include "game/app/frame.h"
+#include "game/app/input_maps.h"
 #include "game/app/save_requests.h"
 #include "game/battle/hud/battle_map_window.h"
 #include "game/battle/mode/battle_data_block.h"
@@ -199,14 +200,31 @@ void OnJoinMessage(void* object) {
 void StartBattle(CInfoMenuWin* menu, int32_t pad) {
   menu->padReady[pad] = 1;
   menu->rememberedCursor[pad] = -1;
-  if (!InfoMenuAllPlayersDone(menu)) return;
-  // A battle that does not ask, or one whose map record has an entry,
-  // starts at once.
-  const BattleDataBlock* block = GetBattleDataBlock();
-  if (!IsStandardBattle() || CountMapRecordEntries(block != nullptr ? &block->map : nullptr) > 0) {
-    CloseWithLastCommand(menu, kInfoComStartBattle);
-  } else {
-    AskInfoMenu(menu, kStartBattleText, OnStartBattleAnswer);
+  const bool allReady = InfoMenuAllPlayersDone(menu);
+  if (allReady) {
+    // A battle that does not ask, or one whose map record has an entry,
+    // starts at once.
+    const BattleDataBlock* block = GetBattleDataBlock();
+    if (!IsStandardBattle() || CountMapRecordEntries(block != nullptr ? &block->map : nullptr) > 0) {
+      CloseWithLastCommand(menu, kInfoComStartBattle);
+    } else {
+      AskInfoMenu(menu, kStartBattleText, OnStartBattleAnswer);
+    }
+  }
+  // The pads' modes follow who is ready: the deciding pad's mode byte set
+  // and the other's cleared while the other player still arranges; once
+  // the battle can start, pad 0's cleared and pad 1's set.
+  SetKeyboardPad(pad, false);
+  if (allReady) SetKeyboardPad(0, true);
+}
+
+// The sub-command each online command runs.
+int32_t OnlineSubCommandOf(int32_t id) {
+  switch (id) {
+    case kInfoComOnlineNotice: return 0;
+    case kInfoComOnlineHost: return 3;
+    case kInfoComOnlineGoOn: return 1;
+    default: return -1;
   }
 }
 
@@ -220,6 +238,9 @@ CIMSubMenu* CommandWindow(CInfoMenuWin* menu, int32_t id) {
     case kInfoComBushou: return &menu->bushou;
     case kInfoComOrderArmy: return &menu->orderArmy;
     case kInfoComConfig: return &menu->config;
+    case kInfoComOnlineNotice:
+    case kInfoComOnlineHost:
+    case kInfoComOnlineGoOn: return &menu->onlinePlay;
     default: return nullptr;
   }
 }
@@ -280,6 +301,9 @@ CInfoMenuWin::CInfoMenuWin() {
 
 void CInfoMenuWin::FinishClose() {
   open = 0;
+  // The map's leave is over with the menu's: the battle takes it back
+  // from its resting state.
+  if (CInfoMap* map = GetInfoMenuBattleMap()) map->state = kWindowClosed;
   currentCommand = nullptr;
   topMenu.next = nullptr;
 }
@@ -297,6 +321,9 @@ void CInfoMenuWin::ReturnToTopMenu(bool messageBusy, bool restoreCursors) {
 }
 
 void CInfoMenuWin::Update() {
+  // The battle map is the menu's to step, open or not: nothing else runs
+  // its frame.
+  if (CInfoMap* map = GetInfoMenuBattleMap()) map->Update();
   // The command window and the tutorial run under the menu: the frame
   // steps only the menu itself.
   if (currentCommand != nullptr) currentCommand->Update();
@@ -349,7 +376,10 @@ bool CInfoMenuWin::Input() {
     if (BattleSnapshotBlock* snapshot = GetBattleSnapshotBlock()) snapshot->valid = 0;
     return true;
   }
-  if (!InPreparation() && (joinPending != 0 || TestGameModeFlags(kModeCloseRequest, 0))) {
+  // A close request waits while a global message stands over the battle:
+  // the player answers it first.
+  if (!InPreparation() &&
+      (joinPending != 0 || (TestGameModeFlags(kModeCloseRequest, 0) && !IsGlobalMessageActive()))) {
     CloseWithLastCommand(this, kInfoComClose);
     return true;
   }
@@ -466,6 +496,12 @@ void OnInfoMenuCommand(CInfoMenuWin* menu, int32_t pad) {
     case kInfoComBaseEdit:
       SetBaseEditPad(&menu->baseEdit, pad);
       break;
+    case kInfoComBushou:
+      // The command's own menu offers weapon changes only before the
+      // battle begins; its set-up runs once per battle, so the menu is
+      // rebuilt here for the phase it opens in.
+      menu->bushou.menu.SetUp();
+      break;
     case kInfoComNotice:
       AskInfoMenu(menu, kNoticeText, OnNoticeAnswer);
       return;
@@ -493,6 +529,12 @@ void OnInfoMenuCommand(CInfoMenuWin* menu, int32_t pad) {
     menu->purpose.ChainPurposeWindows();
   } else {
     window->SetUp();
+  }
+  // The online commands share one window: its set-up forgets the
+  // sub-command, so the decided one is written after it.
+  if (window == &menu->onlinePlay) {
+    menu->onlinePlay.subCommand = OnlineSubCommandOf(id);
+    menu->onlineSubCommand = menu->onlinePlay.subCommand;
   }
   // The equipment filters read the officer and stratagem commands' pads
   // as the info menu's entries, possibly off the main thread.

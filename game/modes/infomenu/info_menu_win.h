@@ -41,6 +41,11 @@ inline constexpr int32_t kInfoComBushou = INFOCOM_4;
 inline constexpr int32_t kInfoComOrderArmy = INFOCOM_5;
 inline constexpr int32_t kInfoComConfig = INFOCOM_6;
 inline constexpr int32_t kInfoComNotice = INFOCOM_7;
+// The online commands (no battle shows them): the other side's notice,
+// the host's notice and the go-on-alone question.
+inline constexpr int32_t kInfoComOnlineNotice = INFOCOM_8;
+inline constexpr int32_t kInfoComOnlineHost = INFOCOM_10;
+inline constexpr int32_t kInfoComOnlineGoOn = INFOCOM_11;
 inline constexpr int32_t kInfoComSave = INFOCOM_12;
 inline constexpr int32_t kInfoComEndBattle = INFOCOM_13;
 inline constexpr int32_t kInfoComLeave = INFOCOM_14;
@@ -152,9 +157,9 @@ class CInfoMenuWin : public CUIWindow {
   uint8_t padReady[2] = {0, 0};
   // The command window shown in place of the top menu, or null.
   CIMSubMenu* currentCommand = nullptr;
-  // The command windows (the online sub-command is not offered by any
-  // battle; it and the mission window are set up with the others, but no
-  // command opens them).
+  // The command windows (the online sub-command opens only from the
+  // online commands, which no battle shows; the mission window is set up
+  // with the others, but no command opens it).
   CInfoComBattle battleInfo;
   CInfoComBaseEdit baseEdit;
   CInfoComBushou bushou;
@@ -179,8 +184,8 @@ class CInfoMenuWin : public CUIWindow {
   uint8_t reloadC = 0;
   uint8_t reloadD = 0;
   uint8_t endedByJoin = 0;
-  // The online sub-command word and the word pending beside it; the
-  // menu's reset clears both.
+  // The online sub-command word (the one the last online command ran) and
+  // the word pending beside it; the menu's reset clears both.
   int32_t onlineSubCommand = 0;
   int32_t pendingWord = 0;
   // The officer command's detail panel, emptied by the menu's reset.

@@ -193,6 +193,10 @@ TEST_F(CommandMenusTest, InfoMenuReadsTheBattleSetUpAndTheRequest) {
   for (BattleSide& side : setup->sides) {
     for (BattleSlot& slot : side.slots) slot.kind = -1;
   }
+  for (int32_t n = 0; n < 20; ++n) {
+    setup->sides[0].slots[n].officer = static_cast<int16_t>(100 + n);
+    setup->sides[1].slots[n].officer = static_cast<int16_t>(200 + n);
+  }
   // Pad 1's player has two slots on side 0; only its first one counts.
   setup->sides[0].slots[3].kind = 2;
   setup->sides[0].slots[5].kind = 2;
@@ -203,12 +207,19 @@ TEST_F(CommandMenusTest, InfoMenuReadsTheBattleSetUpAndTheRequest) {
   EXPECT_TRUE(ReadInfoComConditions().playerCommands);
   EXPECT_TRUE(IsPadPlayerSideCommander(1));
   EXPECT_FALSE(IsPadPlayerSideCommander(0));
-  // Pad 0's player commanding side 1 commands its own side, which the
-  // menu's rule (side 0 only) does not see.
+  // The officer decides: the player's first slot holding the officer of
+  // side 0's first commander slot is that commander.
   setup->sides[0].slots[3].flags = 0;
+  setup->sides[0].slots[5].flags = 0;
+  setup->sides[0].slots[1].flags = 0x02;
+  setup->sides[0].slots[3].officer = 101;
+  EXPECT_TRUE(IsPadPlayerSideCommander(1));
+  setup->sides[0].slots[1].flags = 0;
+  EXPECT_FALSE(IsPadPlayerSideCommander(1)) << "side 0 without a commander";
+  // Pad 0's player commanding side 1 gives side 0's armies no orders.
   setup->sides[1].slots[0].kind = 1;
   setup->sides[1].slots[0].flags = 0x02;
-  EXPECT_TRUE(IsPadPlayerSideCommander(0));
+  EXPECT_FALSE(IsPadPlayerSideCommander(0));
   EXPECT_FALSE(ReadInfoComConditions().playerCommands);
   EXPECT_FALSE(IsPadPlayerSideCommander(2));
 

@@ -16,9 +16,11 @@
 #include "engine/core/pad_state_block.h"
 #include "game/app/frame.h"
 #include "game/app/game_system.h"
+#include "game/app/input_maps.h"
 #include "game/app/save_requests.h"
 #include "game/battle/hud/battle_map_window.h"
 #include "game/battle/hud/hud_object_table.h"
+#include "game/battle/hud/hud_services.h"
 #include "game/data/save/save_request.h"
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -41,6 +43,7 @@
 #include "game/modes/infomenu/info_menu_state.h"
 #include "game/realm/realm_services.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/free_win.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/sprite_sheet.h"
 #include "game/ui/ui_services.h"
@@ -271,6 +274,74 @@ TEST_F(InfoMenuWinTest, TheDecidedCommandsWindowWordsTakeTheDecidingPad) {
   SetBaseEditPad(&menu_->baseEdit, 1);
   EXPECT_EQ(menu_->baseEdit.padWords[0], 1);
   EXPECT_EQ(menu_->baseEdit.padWords[1], 1);
+}
+
+// The officer command's own menu offers the weapon changes only before the
+// battle begins: it is rebuilt on every decide, so a menu built in the
+// preparation does not carry them into the battle.
+TEST_F(InfoMenuWinTest, TheOfficerCommandsMenuFollowsThePhaseItIsOpenedIn) {
+  struct Case {
+    const char* name;
+    uint32_t mode;
+    uint8_t changesShown;  // BUSHOU_COM 0, weapons with changes
+    uint8_t viewShown;     // BUSHOU_COM 1, weapons to look at
+  };
+  const Case cases[] = {
+      {"preparation", kPreparation, 1, 0},
+      {"battle running", 0, 0, 1},
+      {"preparation again", kPreparation, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearModeFlags();
+    SetModeFlags(c.mode, 0);
+    menu_->currentCommand = nullptr;
+    OpenMenu(false);
+    ASSERT_TRUE(PointAt(kInfoComBushou, 0));
+    Press(menu_, Decide());
+    ASSERT_EQ(menu_->currentCommand, &menu_->bushou);
+    const auto& officerMenu = menu_->bushou.menu;
+    EXPECT_EQ(officerMenu.m_shown[0], c.changesShown);
+    EXPECT_EQ(officerMenu.m_shown[1], c.viewShown);
+    EXPECT_EQ(officerMenu.m_cursor[0], 0) << "the cursor starts on the first command";
+    // Left elsewhere, the next opening must put it back.
+    menu_->bushou.menu.m_cursor[0] = 2;
+    menu_->bushou.Open(0, 1, 0);
+  }
+}
+
+// The online commands (no battle lists them) share the online window and
+// differ by the sub-command it runs; command 9 opens nothing.
+TEST_F(InfoMenuWinTest, TheOnlineCommandsRunTheirSubCommandInTheOnlineWindow) {
+  struct Case {
+    int32_t command;
+    int32_t subCommand;  // -1: nothing opens
+  };
+  for (const Case c : {Case{8, 0}, Case{10, 3}, Case{11, 1}, Case{9, -1}}) {
+    SCOPED_TRACE(c.command);
+    menu_->currentCommand = nullptr;
+    ReopenMenu(false);
+    CIMTopMenu& top = menu_->topMenu;
+    ASSERT_GT(top.m_visibleCount, 0);
+    top.m_visible[0] = c.command;
+    top.m_cursor[0] = 0;
+    OnInfoMenuCommand(menu_, 0);
+    EXPECT_EQ(menu_->lastCommand, c.command);
+    if (c.subCommand < 0) {
+      EXPECT_EQ(menu_->currentCommand, nullptr);
+      EXPECT_TRUE(top.IsShown()) << "the top menu keeps the pad";
+      continue;
+    }
+    ASSERT_EQ(menu_->currentCommand, &menu_->onlinePlay);
+    EXPECT_EQ(menu_->onlinePlay.subCommand, c.subCommand) << "written after the window's set-up";
+    EXPECT_EQ(menu_->onlineSubCommand, c.subCommand);
+    EXPECT_NE(menu_->onlinePlay.menuState, kSubMenuClosed);
+    EXPECT_EQ(menu_->topMenu.next, &menu_->onlinePlay);
+    EXPECT_FALSE(top.IsShown());
+    menu_->onlinePlay.Open(0, 1, 0);
+    menu_->onlinePlay.Update();
+    ASSERT_EQ(menu_->onlinePlay.menuState, kSubMenuClosed);
+  }
 }
 
 // --------------------------------------------------------- the way back ---
@@ -604,6 +675,65 @@ TEST_F(InfoMenuWinTest, ATwoPadBattleStartsOnlyOnceBothPadsChoseIt) {
   EXPECT_EQ(menu_->closeStage, kInfoMenuCloseNone);
   Press(menu_, Decide(), 0);
   EXPECT_EQ(menu_->lastCommand, kInfoComStartBattle);
+  EXPECT_EQ(menu_->closeStage, kInfoMenuCloseWaiting);
+}
+
+// The start-battle command hands the pads' mode bytes over: the deciding
+// pad's set and the other's cleared while the other player is not ready;
+// once the battle can start, pad 0's cleared and pad 1's set.
+TEST_F(InfoMenuWinTest, TheStartBattleCommandSetsThePadModesByWhoIsReady) {
+  struct Mode {
+    uint8_t pad0;
+    uint8_t pad1;
+  };
+  const auto modes = [] { return Mode{GetPadMode(0), GetPadMode(1)}; };
+  SetModeFlags(kPreparation | kTutorialBattle, 0);
+
+  OpenMenu(true);
+  SetPadMode(-1, false);
+  ASSERT_TRUE(PointAt(kInfoComStartBattle, 0));
+  ASSERT_TRUE(PointAt(kInfoComStartBattle, 1));
+  Press(menu_, Decide(), 0);
+  ASSERT_EQ(menu_->closeStage, kInfoMenuCloseNone);
+  EXPECT_EQ(modes().pad0, 1) << "the first pad ready";
+  EXPECT_EQ(modes().pad1, 0);
+  Press(menu_, Decide(), 1);
+  ASSERT_EQ(menu_->closeStage, kInfoMenuCloseWaiting);
+  EXPECT_EQ(modes().pad0, 0) << "both ready";
+  EXPECT_EQ(modes().pad1, 1);
+
+  // A one-pad battle is ready at once; a battle that asks first sets them
+  // at the decide too.
+  for (const uint32_t mode : {kPreparation | kTutorialBattle, kPreparation}) {
+    SCOPED_TRACE(mode);
+    ClearModeFlags();
+    SetModeFlags(mode, 0);
+    ReopenMenu(false);
+    SetPadMode(-1, true);
+    ASSERT_TRUE(PointAt(kInfoComStartBattle, 0));
+    Press(menu_, Decide(), 0);
+    EXPECT_EQ(modes().pad0, 0);
+    EXPECT_EQ(modes().pad1, 1);
+  }
+  SetPadMode(-1, false);
+}
+
+// A close request of the battle (game-mode flag 0x1000000) waits while a
+// global message stands over the battle.
+TEST_F(InfoMenuWinTest, ACloseRequestWaitsForAGlobalMessageToGo) {
+  ASSERT_TRUE(CreateGlobalMessageWindows());
+  struct Release {
+    ~Release() { ReleaseGlobalMessageWindows(); }
+  } release;
+  OpenMenu(false);
+  SetModeFlags(0x1000000, 0);
+  GetGlobalMessageWindow(1)->state = 3;
+  Press(menu_, 0);
+  EXPECT_EQ(menu_->closeStage, kInfoMenuCloseNone);
+  EXPECT_EQ(menu_->open, 1);
+  GetGlobalMessageWindow(1)->state = kUiHidden;
+  Press(menu_, 0);
+  EXPECT_EQ(menu_->lastCommand, kInfoComClose);
   EXPECT_EQ(menu_->closeStage, kInfoMenuCloseWaiting);
 }
 
@@ -941,6 +1071,36 @@ TEST_F(InfoMenuWinMapTest, TheMapComesBackWithTheTopMenuWhenShared) {
     ASSERT_EQ(menu_->currentCommand, nullptr);
     EXPECT_EQ(map_->state, sharing != 0 ? kWindowOpening : kWindowClosed);
   }
+}
+
+// The menu's close ends with the map at rest, whatever its leave had
+// reached.
+TEST_F(InfoMenuWinMapTest, AFinishedCloseLeavesTheMapClosed) {
+  OpenWithMap();
+  Press(menu_, Cancel());
+  ASSERT_EQ(map_->state, kWindowClosing);
+  RunMenu(5);
+  EXPECT_EQ(menu_->open, 0);
+  EXPECT_EQ(map_->state, kWindowClosed);
+}
+
+// Nothing but the menu steps the scene's map: every frame, open or not.
+TEST_F(InfoMenuWinMapTest, TheMenuStepsTheMapEveryFrame) {
+  ScopedServices<&GetHudServices, &InstallHudServices> hud;
+  static int32_t steps;
+  steps = 0;
+  hud->miniMapPicture = [](bool, HudMiniMapLayout*) { return true; };
+  hud->infoMap.refreshLayers = [](CInfoMap*) { ++steps; };
+  static const InfoMapTileTable tiles{};
+  map_->tileTable = &tiles;
+  map_->state = kWindowClosed;
+  ASSERT_EQ(menu_->open, 0);
+  RunMenu(2);
+  EXPECT_EQ(steps, 2) << "a closed menu";
+  OpenMenu(false);
+  map_->state = kWindowClosed;
+  RunMenu(1);
+  EXPECT_EQ(steps, 3) << "an open menu";
 }
 
 TEST_F(InfoMenuWinMapTest, TheTutorialAndTheSaveCoverTheMap) {

@@ -139,16 +139,23 @@ class CGimmickBasic {
   int32_t member = 0;   // ships and harbours: the slot in the group
 };
 
+// Whether the gimmick is one the set's ship list holds (IsShipListKind of
+// its kind); false for null.
+inline bool IsShipListKind(const CGimmickBasic* gimmick) {
+  return gimmick != nullptr && IsShipListKind(gimmick->kind);
+}
+
 // --- 4. Durability records ---
 
 // The four-word record of the gimmicks that have durability: the saved
 // state, the owner's battle object number (-1 without owner), current and
-// maximum durability.
-void PutGimmickDurabilityRecord(const CGimmickBasic* gimmick, int32_t savedState, GimmickSaveRecord* out);
+// maximum durability. False, with nothing written, without a record.
+bool PutGimmickDurabilityRecord(const CGimmickBasic* gimmick, int32_t savedState, GimmickSaveRecord* out);
 // Words 1..3 of such a record back: durability = word 2, previous and
 // maximum = word 3, the owner's battle object number = word 1. False, with
-// nothing changed, when either durability is not a finite number (a
-// damaged save must not leave a gimmick that can never break or mend).
+// nothing changed, without a record or when either durability is not a
+// finite number (a damaged save must not leave a gimmick that can never
+// break or mend).
 bool ApplyGimmickDurabilityRecord(CGimmickBasic* gimmick, const GimmickSaveRecord* record);
 
 // The one-word record of most gimmicks: `savedState` (the state a passing

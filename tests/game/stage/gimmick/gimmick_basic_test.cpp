@@ -51,6 +51,28 @@ TEST(GimmickDurability, ByClassWithUnknownAndNegativeClassesAsOne) {
   CGimmickBasic gimmick;
   gimmick.Attach(&bare);
   EXPECT_EQ(gimmick.durability, 1.0f);
+  EXPECT_EQ(GetStartingDurability(3), 200.0f);
+  EXPECT_EQ(GetStartingDurability(4), 1.0f);
+}
+
+TEST(GimmickDurabilityRecord, WithoutARecordNothingIsWrittenOrRead) {
+  CGimmickBasic gimmick;
+  gimmick.durability = 7.0f;
+  gimmick.maximumDurability = 9.0f;
+  EXPECT_FALSE(PutGimmickDurabilityRecord(&gimmick, 1, nullptr));
+  EXPECT_FALSE(ApplyGimmickDurabilityRecord(&gimmick, nullptr));
+  EXPECT_EQ(gimmick.durability, 7.0f);
+  GimmickSaveRecord record;
+  ASSERT_TRUE(PutGimmickDurabilityRecord(&gimmick, 4, &record));
+  EXPECT_EQ(record.words[0], 4);
+  EXPECT_EQ(record.words[1], -1) << "no owner";
+  EXPECT_EQ(record.GetFloat(2), 7.0f);
+  EXPECT_EQ(record.GetFloat(3), 9.0f);
+  CGimmickBasic restored;
+  ASSERT_TRUE(ApplyGimmickDurabilityRecord(&restored, &record));
+  EXPECT_EQ(restored.durability, 7.0f);
+  EXPECT_EQ(restored.previousDurability, 9.0f);
+  EXPECT_EQ(restored.maximumDurability, 9.0f);
 }
 
 TEST(GimmickBasic, AttachResetAndBaseOperations) {

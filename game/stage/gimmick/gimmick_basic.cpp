@@ -34,9 +34,9 @@ void CGimmickBasic::Reset() {
   previousDurability = 0.0f;
   maximumDurability = 0.0f;
   kind = kGimmickKindNone;
-  tableIndex = -1;
+  setIndex = -1;
   state = kGimmickStateNone;
-  number = -1;
+  linkId = -1;
   group = -1;
   member = 0;
 }

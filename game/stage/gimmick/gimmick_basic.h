@@ -89,7 +89,7 @@ class CGimmickBasic {
   // it when it starts or restarts its objects). Base: nothing.
   virtual void Activate();
   // 3: every field back to the constructed value (owner null, timer and
-  // durabilities 0, kind, table index, state, number and group -1, member
+  // durabilities 0, kind, set index, state, link id and group -1, member
   // 0).
   virtual void Reset();
   // 4: writes the class's save record; base: false.
@@ -130,11 +130,11 @@ class CGimmickBasic {
   float previousDurability = 0.0f;
   float maximumDurability = 0.0f;
   GimmickKind kind = kGimmickKindNone;
-  int32_t tableIndex = -1;  // slot in the stage's gimmick table, 0..511
+  int32_t setIndex = -1;  // slot in the stage's gimmick table, 0..511
   int32_t state = kGimmickStateNone;
-  // The number from the stage data (-1 none); ships and released traps
+  // The link id of the placement record (-1 none); ships and released traps
   // also key their recorded path and ramp entry by it.
-  int32_t number = -1;
+  int32_t linkId = -1;
   int32_t group = -1;   // ships and harbours: 0..15
   int32_t member = 0;   // ships and harbours: the slot in the group
 };

@@ -125,7 +125,7 @@ void EnterCrate(StageGimmickSet* set, CGimmickBasic* gimmick) {
 void EnterLists(StageGimmickSet* set, CGimmickBasic* gimmick) {
   const GimmickKind kind = gimmick->kind;
   const GimmickClass_ID c = GimmickClassOfKind(kind);
-  if (gimmick->number >= 0 && gimmick->number < kStageGimmickNumbers) set->byNumber[gimmick->number] = gimmick;
+  if (gimmick->linkId >= 0 && gimmick->linkId < kStageGimmickNumbers) set->byNumber[gimmick->linkId] = gimmick;
   if (IsShipGimmickClass(c) && gimmick->group >= 0 && gimmick->group < kStageGimmickGroups && gimmick->member >= 0 &&
       gimmick->member < kStageGimmickGroupMembers) {
     set->byGroup[gimmick->group][gimmick->member] = gimmick;
@@ -221,7 +221,7 @@ bool RegisterStageGimmick(StageGimmickSet* set, CGimmickBasic* gimmick) {
   for (int32_t i = 0; i < kStageGimmickCapacity; ++i) {
     if (set->table[i] != nullptr) continue;
     set->table[i] = gimmick;
-    gimmick->tableIndex = i;
+    gimmick->setIndex = i;
     ++set->placedCount;
     EnterLists(set, gimmick);
     if (set->shipSlots != nullptr) RegisterShip(gimmick, set->shipSlots);
@@ -266,7 +266,7 @@ CGimmickBasic* CreateGimmickWith(const GimmickCreatorTable& creators, StageGimmi
   CGimmickBasic* gimmick = AllocateGimmickOfKindWith(creators, set, kind, allocator);
   if (gimmick == nullptr) return nullptr;
   gimmick->kind = kind;
-  gimmick->number = placement.number;
+  gimmick->linkId = placement.linkId;
   gimmick->group = placement.group;
   gimmick->member = placement.member;
   gimmick->Attach(owner);
@@ -304,7 +304,7 @@ int32_t AttachStageGimmicksWith(const GimmickCreatorTable& creators, StageObject
     if (group->definition == nullptr) continue;
     GimmickPlacement placement;
     if (const StageObjectPlacement* record = group->placement) {
-      placement.number = record->linkId;
+      placement.linkId = record->linkId;
       placement.group = record->param1;
       placement.member = record->param2;
     }
@@ -324,7 +324,7 @@ int32_t AttachStageGimmicks(StageObjectSet* objects, StageGimmickSet* set, const
 
 bool RemoveStageGimmick(StageGimmickSet* set, CGimmickBasic* gimmick, hxgl::IMemoryAllocator* allocator) {
   if (set == nullptr || gimmick == nullptr) return false;
-  const int32_t slot = gimmick->tableIndex;
+  const int32_t slot = gimmick->setIndex;
   if (slot < 0 || slot >= kStageGimmickCapacity || set->table[slot] != gimmick) return false;
   set->table[slot] = nullptr;
   --set->placedCount;

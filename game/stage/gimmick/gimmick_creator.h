@@ -65,7 +65,7 @@ CGimmickBasic* AllocateGimmickOfKind(const StageGimmickSet* set, GimmickKind kin
 
 // What the stage data gives a gimmick besides its kind.
 struct GimmickPlacement {
-  int32_t number = -1;
+  int32_t linkId = -1;
   int32_t group = -1;
   int32_t member = 0;
 };

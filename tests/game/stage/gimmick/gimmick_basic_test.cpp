@@ -82,12 +82,12 @@ TEST(GimmickBasic, AttachResetAndBaseOperations) {
   owner.definition = &definition;
   CGimmickBasic gimmick;
   EXPECT_EQ(gimmick.kind, kGimmickKindNone);
-  EXPECT_EQ(gimmick.tableIndex, -1);
+  EXPECT_EQ(gimmick.setIndex, -1);
   EXPECT_EQ(gimmick.state, -1);
   gimmick.timer = 3.0f;
   gimmick.state = 4;
   gimmick.kind = 19;
-  gimmick.number = 12;
+  gimmick.linkId = 12;
   gimmick.group = 2;
   gimmick.member = 3;
   gimmick.Attach(&owner);
@@ -116,9 +116,9 @@ TEST(GimmickBasic, AttachResetAndBaseOperations) {
   EXPECT_EQ(gimmick.durability, 0.0f);
   EXPECT_EQ(gimmick.maximumDurability, 0.0f);
   EXPECT_EQ(gimmick.kind, -1);
-  EXPECT_EQ(gimmick.tableIndex, -1);
+  EXPECT_EQ(gimmick.setIndex, -1);
   EXPECT_EQ(gimmick.state, -1);
-  EXPECT_EQ(gimmick.number, -1);
+  EXPECT_EQ(gimmick.linkId, -1);
   EXPECT_EQ(gimmick.group, -1);
   EXPECT_EQ(gimmick.member, 0);
 }

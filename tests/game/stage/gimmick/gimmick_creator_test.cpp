@@ -27,7 +27,7 @@ class ProbeGimmick : public CGimmickBasic {
   void Attach(StageObjectRecord* owner) override {
     CGimmickBasic::Attach(owner);
     kindAtAttach = kind;
-    numberAtAttach = number;
+    numberAtAttach = linkId;
   }
   void Activate() override { ++starts; }
   void Update(float dt) override { stepped += dt; }
@@ -78,7 +78,7 @@ TEST_F(GimmickCreatorTest, CreatesBindsAndTakesTheFirstFreeSlot) {
   EXPECT_EQ(probe->numberAtAttach, 12);
   EXPECT_EQ(a->owner, owners_.back().get());
   EXPECT_EQ(owners_.back()->gimmick, a);
-  EXPECT_EQ(a->tableIndex, 0);
+  EXPECT_EQ(a->setIndex, 0);
   EXPECT_EQ(a->group, 3);
   EXPECT_EQ(a->member, 4);
   EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % 16, 0u);
@@ -88,7 +88,7 @@ TEST_F(GimmickCreatorTest, CreatesBindsAndTakesTheFirstFreeSlot) {
 
   CGimmickBasic* b = Make(29);
   ASSERT_NE(b, nullptr);
-  EXPECT_EQ(b->tableIndex, 1);
+  EXPECT_EQ(b->setIndex, 1);
   EXPECT_EQ(set_->placedCount, 2);
 }
 
@@ -168,22 +168,22 @@ TEST_F(GimmickCreatorTest, AnObjectSetsGroupsGetTheirGimmicksInGroupOrder) {
   objects.groupCount = 4;
   EXPECT_EQ(AttachStageGimmicksWith(table_, &objects, set_.get(), nullptr, &allocator_), 2);
   ASSERT_NE(groups[0].gimmick, nullptr);
-  EXPECT_EQ(groups[0].gimmick->tableIndex, 0);
-  EXPECT_EQ(groups[0].gimmick->number, 7);
+  EXPECT_EQ(groups[0].gimmick->setIndex, 0);
+  EXPECT_EQ(groups[0].gimmick->linkId, 7);
   EXPECT_EQ(groups[0].gimmick->group, 2);
   EXPECT_EQ(groups[0].gimmick->member, 9);
   EXPECT_EQ(groups[1].gimmick, nullptr);
   EXPECT_EQ(groups[2].gimmick, nullptr);
   ASSERT_NE(groups[3].gimmick, nullptr);
-  EXPECT_EQ(groups[3].gimmick->tableIndex, 1);
-  EXPECT_EQ(groups[3].gimmick->number, -1);
+  EXPECT_EQ(groups[3].gimmick->setIndex, 1);
+  EXPECT_EQ(groups[3].gimmick->linkId, -1);
   EXPECT_EQ(groups[3].gimmick->group, -1);
   // The 20 + 40 base pairs follow the placed gimmicks.
   constexpr int32_t kBaseGimmicks = 2 * (kStagePoleFlags + kStageFieldFlags);
   EXPECT_EQ(set_->placedCount, 2 + kBaseGimmicks);
   ASSERT_NE(set_->flags.poles[0].base, nullptr);
-  EXPECT_EQ(set_->flags.poles[0].base->tableIndex, 2);
-  EXPECT_EQ(set_->flags.fields[39].partner->tableIndex, 1 + kBaseGimmicks);
+  EXPECT_EQ(set_->flags.poles[0].base->setIndex, 2);
+  EXPECT_EQ(set_->flags.fields[39].partner->setIndex, 1 + kBaseGimmicks);
   // No room: the groups are passed by and nothing is held (the bases made
   // already are not made again).
   objects.groupCount = 1;
@@ -257,7 +257,7 @@ TEST_F(GimmickCreatorTest, AFullStageCreatesNoMore) {
   --set_->placedCount;
   CGimmickBasic* again = Make(29);
   ASSERT_NE(again, nullptr);
-  EXPECT_EQ(again->tableIndex, 5);
+  EXPECT_EQ(again->setIndex, 5);
 }
 
 TEST_F(GimmickCreatorTest, EveryKindWithAClassGetsItsGimmickInTheProduct) {
@@ -354,7 +354,7 @@ TEST_F(GimmickCreatorTest, ReleaseFreesEveryBlockWithoutReadingTheFreedOwners) {
   EXPECT_EQ(set_->placedCount, 0);
   EXPECT_EQ(set_->byNumber[4], nullptr);
   EXPECT_EQ(set_->movingShipCount, 0);
-  EXPECT_EQ(Make(29)->tableIndex, 0);
+  EXPECT_EQ(Make(29)->setIndex, 0);
 }
 
 TEST_F(GimmickCreatorTest, StartAndUpdateReachEveryPlacedGimmick) {
@@ -379,14 +379,14 @@ TEST_F(GimmickCreatorTest, ASetSwitchSwitchesOnOnlyTheEffectGimmicks) {
   CGimmickBasic* lever = Make(29);
   CGimmickBasic* fire = Make(14);
   fire->SetState(0);
-  set_->table[made[1]->tableIndex] = nullptr;  // a hole in the table is skipped
+  set_->table[made[1]->setIndex] = nullptr;  // a hole in the table is skipped
   StartEffectGimmicksForSetSwitch(set_.get());
   for (size_t i = 0; i < made.size(); ++i) {
     EXPECT_EQ(made[i]->state, i == 1 ? kGimmickStateNone : 2) << "kind " << effects[i];
   }
   EXPECT_EQ(lever->state, kGimmickStateNone);
   EXPECT_EQ(fire->state, 0);
-  set_->table[made[1]->tableIndex] = made[1];
+  set_->table[made[1]->setIndex] = made[1];
   StartEffectGimmicksForSetSwitch(nullptr);
 }
 
@@ -418,7 +418,7 @@ TEST_F(GimmickCreatorTest, RemovingOneGimmickLeavesNoListNamingIt) {
   const int32_t live = allocator_.LiveBlocks();
 
   StageObjectRecord* shipOwner = ship->owner;
-  const int32_t shipSlot = ship->tableIndex;
+  const int32_t shipSlot = ship->setIndex;
   ASSERT_TRUE(RemoveStageGimmick(set_.get(), ship, &allocator_));
   EXPECT_EQ(set_->table[shipSlot], nullptr);
   EXPECT_EQ(set_->placedCount, placed - 1);
@@ -447,16 +447,16 @@ TEST_F(GimmickCreatorTest, RemovingOneGimmickLeavesNoListNamingIt) {
   // A gimmick the set does not hold, or one already gone, changes nothing.
   CGimmickBasic outsider;
   EXPECT_FALSE(RemoveStageGimmick(set_.get(), &outsider, &allocator_));
-  outsider.tableIndex = lowGate->tableIndex;
+  outsider.setIndex = lowGate->setIndex;
   EXPECT_FALSE(RemoveStageGimmick(set_.get(), &outsider, &allocator_)) << "another gimmick's slot";
-  EXPECT_EQ(set_->table[lowGate->tableIndex], lowGate);
+  EXPECT_EQ(set_->table[lowGate->setIndex], lowGate);
   EXPECT_FALSE(RemoveStageGimmick(nullptr, lowGate, &allocator_));
   EXPECT_FALSE(RemoveStageGimmick(set_.get(), nullptr, &allocator_));
   EXPECT_EQ(set_->placedCount, placed - 5);
   // The lowest freed slot (the first gate's) is the next one taken.
   CGimmickBasic* again = make(29, {}, 0);
   ASSERT_NE(again, nullptr);
-  EXPECT_EQ(again->tableIndex, 0);
+  EXPECT_EQ(again->setIndex, 0);
   ReleaseStageGimmicks(set_.get(), &allocator_);
   EXPECT_EQ(allocator_.LiveBlocks(), 0);
 }
@@ -484,7 +484,7 @@ TEST_F(GimmickCreatorTest, ReleasingAndMakingAgainStartsFromEmptyLists) {
   CGimmickBasic* first = Make(45);
   ASSERT_EQ(set_->breaksInOrderCount, 1);
   EXPECT_EQ(set_->breaksInOrder[0], first);
-  EXPECT_EQ(first->tableIndex, 0);
+  EXPECT_EQ(first->setIndex, 0);
 }
 
 TEST(GimmickConstruction, BuildsTheKindsClassInTheGivenMemoryOrNothing) {
@@ -499,7 +499,7 @@ TEST(GimmickConstruction, BuildsTheKindsClassInTheGivenMemoryOrNothing) {
     ASSERT_LE(size, sizeof(memory)) << kind;
     ASSERT_EQ(static_cast<void*>(made), static_cast<void*>(memory)) << kind;
     EXPECT_EQ(made->kind, kGimmickKindNone) << "the creator sets the kind, not the constructor";
-    EXPECT_EQ(made->tableIndex, -1);
+    EXPECT_EQ(made->setIndex, -1);
     EXPECT_EQ(made->state, kGimmickStateNone);
     EXPECT_EQ(made->owner, nullptr);
     made->~CGimmickBasic();

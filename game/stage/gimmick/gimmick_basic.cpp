@@ -18,7 +18,7 @@ void CGimmickBasic::Attach(StageObjectRecord* newOwner) {
   owner = newOwner;
   timer = 0.0f;
   const StageObjectDefinition* definition = newOwner != nullptr ? newOwner->definition : nullptr;
-  const float value = definition != nullptr ? GimmickDurabilityOfClass(definition->durabilityClass) : 1.0f;
+  const float value = definition != nullptr ? GetStartingDurability(definition->durabilityClass) : 1.0f;
   durability = value;
   previousDurability = value;
   maximumDurability = value;
@@ -34,9 +34,9 @@ void CGimmickBasic::Reset() {
   previousDurability = 0.0f;
   maximumDurability = 0.0f;
   kind = kGimmickKindNone;
-  tableIndex = -1;
+  setIndex = -1;
   state = kGimmickStateNone;
-  number = -1;
+  linkId = -1;
   group = -1;
   member = 0;
 }
@@ -74,14 +74,17 @@ void CGimmickBasic::Repair() {
   durability = maximumDurability;
 }
 
-void PutGimmickDurabilityRecord(const CGimmickBasic* gimmick, int32_t savedState, GimmickSaveRecord* out) {
+bool PutGimmickDurabilityRecord(const CGimmickBasic* gimmick, int32_t savedState, GimmickSaveRecord* out) {
+  if (gimmick == nullptr || out == nullptr) return false;
   out->words[0] = savedState;
   out->words[1] = gimmick->owner != nullptr ? gimmick->owner->battleWord : -1;
   out->PutFloat(2, gimmick->durability);
   out->PutFloat(3, gimmick->maximumDurability);
+  return true;
 }
 
 bool ApplyGimmickDurabilityRecord(CGimmickBasic* gimmick, const GimmickSaveRecord* record) {
+  if (gimmick == nullptr || record == nullptr) return false;
   const float current = record->GetFloat(2);
   const float maximum = record->GetFloat(3);
   if (!std::isfinite(current) || !std::isfinite(maximum)) return false;

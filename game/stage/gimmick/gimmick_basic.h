@@ -89,7 +89,7 @@ class CGimmickBasic {
   // it when it starts or restarts its objects). Base: nothing.
   virtual void Activate();
   // 3: every field back to the constructed value (owner null, timer and
-  // durabilities 0, kind, table index, state, number and group -1, member
+  // durabilities 0, kind, set index, state, link id and group -1, member
   // 0).
   virtual void Reset();
   // 4: writes the class's save record; base: false.
@@ -130,25 +130,32 @@ class CGimmickBasic {
   float previousDurability = 0.0f;
   float maximumDurability = 0.0f;
   GimmickKind kind = kGimmickKindNone;
-  int32_t tableIndex = -1;  // slot in the stage's gimmick table, 0..511
+  int32_t setIndex = -1;  // slot in the stage's gimmick table, 0..511
   int32_t state = kGimmickStateNone;
-  // The number from the stage data (-1 none); ships and released traps
+  // The link id of the placement record (-1 none); ships and released traps
   // also key their recorded path and ramp entry by it.
-  int32_t number = -1;
+  int32_t linkId = -1;
   int32_t group = -1;   // ships and harbours: 0..15
   int32_t member = 0;   // ships and harbours: the slot in the group
 };
+
+// Whether the gimmick is one the set's ship list holds (IsShipListKind of
+// its kind); false for null.
+inline bool IsShipListKind(const CGimmickBasic* gimmick) {
+  return gimmick != nullptr && IsShipListKind(gimmick->kind);
+}
 
 // --- 4. Durability records ---
 
 // The four-word record of the gimmicks that have durability: the saved
 // state, the owner's battle object number (-1 without owner), current and
-// maximum durability.
-void PutGimmickDurabilityRecord(const CGimmickBasic* gimmick, int32_t savedState, GimmickSaveRecord* out);
+// maximum durability. False, with nothing written, without a record.
+bool PutGimmickDurabilityRecord(const CGimmickBasic* gimmick, int32_t savedState, GimmickSaveRecord* out);
 // Words 1..3 of such a record back: durability = word 2, previous and
 // maximum = word 3, the owner's battle object number = word 1. False, with
-// nothing changed, when either durability is not a finite number (a
-// damaged save must not leave a gimmick that can never break or mend).
+// nothing changed, without a record or when either durability is not a
+// finite number (a damaged save must not leave a gimmick that can never
+// break or mend).
 bool ApplyGimmickDurabilityRecord(CGimmickBasic* gimmick, const GimmickSaveRecord* record);
 
 // The one-word record of most gimmicks: `savedState` (the state a passing

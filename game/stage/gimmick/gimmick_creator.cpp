@@ -125,7 +125,7 @@ void EnterCrate(StageGimmickSet* set, CGimmickBasic* gimmick) {
 void EnterLists(StageGimmickSet* set, CGimmickBasic* gimmick) {
   const GimmickKind kind = gimmick->kind;
   const GimmickClass_ID c = GimmickClassOfKind(kind);
-  if (gimmick->number >= 0 && gimmick->number < kStageGimmickNumbers) set->byNumber[gimmick->number] = gimmick;
+  if (gimmick->linkId >= 0 && gimmick->linkId < kStageGimmickNumbers) set->byNumber[gimmick->linkId] = gimmick;
   if (IsShipGimmickClass(c) && gimmick->group >= 0 && gimmick->group < kStageGimmickGroups && gimmick->member >= 0 &&
       gimmick->member < kStageGimmickGroupMembers) {
     set->byGroup[gimmick->group][gimmick->member] = gimmick;
@@ -136,13 +136,73 @@ void EnterLists(StageGimmickSet* set, CGimmickBasic* gimmick) {
   if (kind == kGimmickKindCrate || kind == kGimmickKindShipCrate || kind == kGimmickKindCrateInOrder) {
     EnterCrate(set, gimmick);
   }
-  if (kind == kGimmickKindChainShip || kind == kGimmickKindMoveShip || kind == kGimmickKindHarbor ||
-      kind == kGimmickKindGust) {
-    Append(&set->shipsHarboursGusts, gimmick);
-  }
+  if (IsShipListKind(kind)) Append(&set->shipsHarboursGusts, gimmick);
   if (kind == kGimmickKindMoveShip && set->movingShipCount < kStageGimmickCapacity) {
     set->movingShips[set->movingShipCount++] = {gimmick->owner != nullptr ? gimmick->owner->id : -1, gimmick};
   }
+}
+
+// Drops `gimmick` from an ordered list, the later entries moving up.
+void DropFromGimmickList(StageGimmickList* list, const CGimmickBasic* gimmick) {
+  int32_t kept = 0;
+  for (int32_t i = 0; i < list->count; ++i) {
+    if (list->items[i] != gimmick) list->items[kept++] = list->items[i];
+  }
+  for (int32_t i = kept; i < list->count; ++i) list->items[i] = nullptr;
+  list->count = kept;
+}
+
+// Every place of the set that may name a gimmick forgets it.
+void ForgetGimmickInSet(StageGimmickSet* set, const CGimmickBasic* gimmick) {
+  for (CGimmickBasic*& entry : set->byNumber) {
+    if (entry == gimmick) entry = nullptr;
+  }
+  for (auto& group : set->byGroup) {
+    for (CGimmickBasic*& entry : group) {
+      if (entry == gimmick) entry = nullptr;
+    }
+  }
+  // The gates keep their entries by gate index, so the entry is emptied in
+  // place and the count shrinks only past the highest gate still there.
+  for (int32_t i = 0; i < set->gates.count; ++i) {
+    if (set->gates.items[i] == gimmick) set->gates.items[i] = nullptr;
+  }
+  while (set->gates.count > 0 && set->gates.items[set->gates.count - 1] == nullptr) --set->gates.count;
+  DropFromGimmickList(&set->ladders, gimmick);
+  DropFromGimmickList(&set->actionSequences, gimmick);
+  DropFromGimmickList(&set->shipsHarboursGusts, gimmick);
+  for (CGimmickBasic*& entry : set->breaksByIndex) {
+    if (entry == gimmick) entry = nullptr;
+  }
+  int32_t keptBreaks = 0;
+  for (int32_t i = 0; i < set->breaksInOrderCount; ++i) {
+    if (set->breaksInOrder[i] != gimmick) set->breaksInOrder[keptBreaks++] = set->breaksInOrder[i];
+  }
+  for (int32_t i = keptBreaks; i < set->breaksInOrderCount; ++i) set->breaksInOrder[i] = nullptr;
+  set->breaksInOrderCount = keptBreaks;
+  int32_t keptShips = 0;
+  for (int32_t i = 0; i < set->movingShipCount; ++i) {
+    if (set->movingShips[i].gimmick != gimmick) set->movingShips[keptShips++] = set->movingShips[i];
+  }
+  for (int32_t i = keptShips; i < set->movingShipCount; ++i) set->movingShips[i] = StageGimmickByObject{};
+  set->movingShipCount = keptShips;
+  if (set->shipSlots != nullptr) {
+    for (ShipSlot& slot : set->shipSlots->slots) {
+      for (int32_t i = 0; slot.buffer != nullptr && i < kShipSlotPositions; ++i) {
+        if (slot.buffer[i] != nullptr && static_cast<const CGimmickBasic*>(slot.buffer[i]) == gimmick) {
+          slot.buffer[i] = nullptr;
+        }
+      }
+    }
+  }
+  StageFlagTable& flags = set->flags;
+  auto forgetInFlag = [gimmick](StageFlagEntry& entry) {
+    if (entry.partner != nullptr && static_cast<const CGimmickBasic*>(entry.partner) == gimmick) entry.partner = nullptr;
+    if (entry.base != nullptr && static_cast<const CGimmickBasic*>(entry.base) == gimmick) entry.base = nullptr;
+  };
+  for (StageFlagEntry& entry : flags.poles) forgetInFlag(entry);
+  for (StageFlagEntry& entry : flags.fields) forgetInFlag(entry);
+  if (flags.banner != nullptr && static_cast<const CGimmickBasic*>(flags.banner) == gimmick) flags.banner = nullptr;
 }
 
 }  // namespace
@@ -161,7 +221,7 @@ bool RegisterStageGimmick(StageGimmickSet* set, CGimmickBasic* gimmick) {
   for (int32_t i = 0; i < kStageGimmickCapacity; ++i) {
     if (set->table[i] != nullptr) continue;
     set->table[i] = gimmick;
-    gimmick->tableIndex = i;
+    gimmick->setIndex = i;
     ++set->placedCount;
     EnterLists(set, gimmick);
     if (set->shipSlots != nullptr) RegisterShip(gimmick, set->shipSlots);
@@ -179,7 +239,20 @@ CGimmickBasic* AllocateGimmickOfKindWith(const GimmickCreatorTable& creators, co
   if (creator.construct == nullptr || creator.size == 0) return nullptr;
   void* memory = allocator->AllocAligned(creator.size, 16, kGameWorkTag);
   if (memory == nullptr) return nullptr;
+  return ConstructGimmickOfKindWith(creators, kind, memory);
+}
+
+CGimmickBasic* ConstructGimmickOfKindWith(const GimmickCreatorTable& creators, GimmickKind kind, void* memory) {
+  if (memory == nullptr) return nullptr;
+  const GimmickClass_ID c = GimmickClassOfKind(kind);
+  if (c == GIMMICK_CLASS_NONE) return nullptr;
+  const GimmickClassCreator& creator = creators[static_cast<size_t>(c)];
+  if (creator.construct == nullptr) return nullptr;
   return creator.construct(memory);
+}
+
+CGimmickBasic* ConstructGimmickOfKind(GimmickKind kind, void* memory) {
+  return ConstructGimmickOfKindWith(ProductGimmickCreators(), kind, memory);
 }
 
 CGimmickBasic* AllocateGimmickOfKind(const StageGimmickSet* set, GimmickKind kind, hxgl::IMemoryAllocator* allocator) {
@@ -193,7 +266,7 @@ CGimmickBasic* CreateGimmickWith(const GimmickCreatorTable& creators, StageGimmi
   CGimmickBasic* gimmick = AllocateGimmickOfKindWith(creators, set, kind, allocator);
   if (gimmick == nullptr) return nullptr;
   gimmick->kind = kind;
-  gimmick->number = placement.number;
+  gimmick->linkId = placement.linkId;
   gimmick->group = placement.group;
   gimmick->member = placement.member;
   gimmick->Attach(owner);
@@ -231,7 +304,7 @@ int32_t AttachStageGimmicksWith(const GimmickCreatorTable& creators, StageObject
     if (group->definition == nullptr) continue;
     GimmickPlacement placement;
     if (const StageObjectPlacement* record = group->placement) {
-      placement.number = record->linkId;
+      placement.linkId = record->linkId;
       placement.group = record->param1;
       placement.member = record->param2;
     }
@@ -247,6 +320,20 @@ int32_t AttachStageGimmicksWith(const GimmickCreatorTable& creators, StageObject
 int32_t AttachStageGimmicks(StageObjectSet* objects, StageGimmickSet* set, const StageLayout* layout,
                             hxgl::IMemoryAllocator* allocator) {
   return AttachStageGimmicksWith(ProductGimmickCreators(), objects, set, layout, allocator);
+}
+
+bool RemoveStageGimmick(StageGimmickSet* set, CGimmickBasic* gimmick, hxgl::IMemoryAllocator* allocator) {
+  if (set == nullptr || gimmick == nullptr) return false;
+  const int32_t slot = gimmick->setIndex;
+  if (slot < 0 || slot >= kStageGimmickCapacity || set->table[slot] != gimmick) return false;
+  set->table[slot] = nullptr;
+  --set->placedCount;
+  ForgetGimmickInSet(set, gimmick);
+  if (gimmick->owner != nullptr && gimmick->owner->gimmick == gimmick) gimmick->owner->gimmick = nullptr;
+  gimmick->Reset();
+  gimmick->~CGimmickBasic();
+  if (allocator != nullptr) allocator->Free(gimmick);
+  return true;
 }
 
 void ReleaseStageGimmicks(StageGimmickSet* set, hxgl::IMemoryAllocator* allocator) {

@@ -44,6 +44,14 @@ const GimmickCreatorTable& ProductGimmickCreators();
 // for a kind outside 0..58, without a class or whose class is not made.
 uint32_t GetGimmickKindSize(GimmickKind kind);
 
+// Builds the class of `kind` from `creators` in `memory` (at least the
+// kind's size, 16-aligned) and returns it, not bound or entered anywhere.
+// Null, with nothing built, for a kind outside 0..58, a kind without a
+// class or without a creator entry, or null memory.
+CGimmickBasic* ConstructGimmickOfKindWith(const GimmickCreatorTable& creators, GimmickKind kind, void* memory);
+// The same with the product's classes (GetGimmickKindSize gives the size).
+CGimmickBasic* ConstructGimmickOfKind(GimmickKind kind, void* memory);
+
 // A constructed gimmick of the kind, not yet bound or entered anywhere: a
 // 16-aligned block of the kind's class size from the allocator (game work
 // tag), built by the class's construction entry of `creators`. Null for a
@@ -57,7 +65,7 @@ CGimmickBasic* AllocateGimmickOfKind(const StageGimmickSet* set, GimmickKind kin
 
 // What the stage data gives a gimmick besides its kind.
 struct GimmickPlacement {
-  int32_t number = -1;
+  int32_t linkId = -1;
   int32_t group = -1;
   int32_t member = 0;
 };
@@ -100,6 +108,14 @@ int32_t AttachStageGimmicks(StageObjectSet* objects, StageGimmickSet* set, const
 // table index) and the lists of its kind. False, with nothing entered,
 // when the table is full.
 bool RegisterStageGimmick(StageGimmickSet* set, CGimmickBasic* gimmick);
+
+// Takes one placed gimmick out of the set: its table slot freed and the
+// count lowered, every list of the set and every ship slot and flag entry
+// that names it cleared (so no list keeps a freed gimmick), its owner's
+// pointer back cleared, then Reset, the destructor and its block given
+// back to `allocator`. False, with nothing changed, for a gimmick that is
+// not in this set's table. The owner must still be alive.
+bool RemoveStageGimmick(StageGimmickSet* set, CGimmickBasic* gimmick, hxgl::IMemoryAllocator* allocator);
 
 // Destroys every gimmick of the set without reading their owners (the
 // object set, released first, has freed them already), frees

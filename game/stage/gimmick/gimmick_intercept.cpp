@@ -118,7 +118,7 @@ bool CGimmickIntercept::ApplyRequest(int32_t request) {
 bool CGimmickIntercept::FollowInterceptPath(float time, bool withAttacks) {
   GimmickPathSample sample;
   // A trap without a recorded path stays where it is and is spent at once.
-  if (!GetGimmickServices().sampleGimmickPath(number, time, &sample)) return true;
+  if (!GetGimmickServices().sampleGimmickPath(linkId, time, &sample)) return true;
   StageObjectPart* trap = GetGimmickPart(this, kTrapPart);
   if (trap == nullptr) return sample.ended;
   trap->position = sample.position;

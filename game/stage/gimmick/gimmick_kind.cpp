@@ -74,12 +74,17 @@ GimmickClass_ID GimmickClassOfKind(GimmickKind kind) {
   return kClassOfKind[kind];
 }
 
+bool IsShipListKind(GimmickKind kind) {
+  return kind == kGimmickKindChainShip || kind == kGimmickKindMoveShip || kind == kGimmickKindHarbor ||
+         kind == kGimmickKindGust;
+}
+
 bool IsShipGimmickClass(GimmickClass_ID c) {
   return c == GIMMICK_CLASS_CHAIN_SHIP || c == GIMMICK_CLASS_MOVE_SHIP || c == GIMMICK_CLASS_DUMMY_SHIP ||
          c == GIMMICK_CLASS_HARBOR;
 }
 
-float GimmickDurabilityOfClass(int8_t durabilityClass) {
+float GetStartingDurability(int8_t durabilityClass) {
   switch (durabilityClass) {
     case 1: return 20.0f;
     case 2: return 50.0f;

@@ -92,7 +92,11 @@ GimmickClass_ID GimmickClassOfKind(GimmickKind kind);
 // the ship base (CGimmickShipBasic), which the ship slots hold.
 bool IsShipGimmickClass(GimmickClass_ID c);
 
+// The kinds the set's ship list holds: the chained and moving ships, the
+// harbour and the gust (which carries ships). The dummy ship is not one.
+bool IsShipListKind(GimmickKind kind);
+
 // The current, previous and maximum durability that Attach gives an owner
 // definition's durability class byte (read signed): 1.0, 20.0, 50.0, 200.0
 // for classes 0..3, 1.0 for any other class.
-float GimmickDurabilityOfClass(int8_t durabilityClass);
+float GetStartingDurability(int8_t durabilityClass);

@@ -702,7 +702,7 @@ void CGimmickShipBasic::ApplyLowered(int32_t i, bool notify) {
 void CGimmickShipBasic::InitShipRamps() {
   ramps_->ship = this;
   std::fill(std::begin(ramps_->table), std::end(ramps_->table), static_cast<int16_t>(-1));
-  if (group == 0 && !GetGimmickServices().shipRampEntry(number, ramps_->table)) {
+  if (group == 0 && !GetGimmickServices().shipRampEntry(linkId, ramps_->table)) {
     std::fill(std::begin(ramps_->table), std::end(ramps_->table), static_cast<int16_t>(-1));
   }
   for (int32_t i = 0; i < kShipRampCount; ++i) {
@@ -806,7 +806,7 @@ void CGimmickShipBasic::UpdateRamps(float dt) {
 
 bool CGimmickShipBasic::FollowShipPath(float time, bool withAttacks) {
   GimmickPathSample sample;
-  if (!GetGimmickServices().sampleGimmickPath(number, time, &sample)) return true;
+  if (!GetGimmickServices().sampleGimmickPath(linkId, time, &sample)) return true;
   basePosition = sample.position;
   basePosition.w = 1.0f;
   S_VECTOR4 angles = sample.angles;

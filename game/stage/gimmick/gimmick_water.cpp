@@ -30,7 +30,7 @@ void CGimmickWater::Attach(StageObjectRecord* newOwner) {
   const StageObjectPart* first = GetGimmickPart(this, 0);
   lowLevel = first != nullptr ? first->position.y : 0.0f;
   float high = kDefaultHighLevel;
-  highLevel = GetGimmickServices().waterHighLevel(number, &high) && std::isfinite(high) ? high : kDefaultHighLevel;
+  highLevel = GetGimmickServices().waterHighLevel(linkId, &high) && std::isfinite(high) ? high : kDefaultHighLevel;
 }
 
 void CGimmickWater::Activate() { SetState(kStateLow); }
@@ -115,7 +115,7 @@ bool SetWaterLevelByLink(StageGimmickSet* set, int32_t linkId, float height) {
   if (set == nullptr) return false;
   bool found = false;
   for (CGimmickBasic* gimmick : set->table) {
-    if (gimmick == nullptr || gimmick->kind != CGimmickWater::kKind || gimmick->number != linkId) continue;
+    if (gimmick == nullptr || gimmick->kind != CGimmickWater::kKind || gimmick->linkId != linkId) continue;
     auto* water = dynamic_cast<CGimmickWater*>(gimmick);
     if (water == nullptr) continue;
     found = true;

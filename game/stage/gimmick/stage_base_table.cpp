@@ -174,7 +174,7 @@ T* MakeBaseGimmick(StageGimmickSet* set, hxgl::IMemoryAllocator* allocator) {
 
 // Gives back a gimmick MakeBaseGimmick made and entered.
 void UnmakeBaseGimmick(StageGimmickSet* set, CGimmickBasic* gimmick, hxgl::IMemoryAllocator* allocator) {
-  set->table[gimmick->tableIndex] = nullptr;
+  set->table[gimmick->setIndex] = nullptr;
   --set->placedCount;
   gimmick->~CGimmickBasic();
   allocator->Free(gimmick);

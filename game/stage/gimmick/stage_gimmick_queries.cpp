@@ -284,7 +284,7 @@ bool ApplyLinkedRequest(const StageGimmickSet* set, int32_t number, bool on) {
   // Every gimmick of the number, not only the one the number list keeps:
   // several objects of a stage may answer one switch.
   for (CGimmickBasic* gimmick : set->table) {
-    if (gimmick != nullptr && gimmick->number == number) any = gimmick->ApplyRequest(on ? 4 : 0) || any;
+    if (gimmick != nullptr && gimmick->linkId == number) any = gimmick->ApplyRequest(on ? 4 : 0) || any;
   }
   return any;
 }
@@ -301,7 +301,7 @@ bool ApplyParamWordRequest(const StageGimmickSet* set, int32_t w) {
   if (named.number < 0) return false;
   bool any = false;
   for (CGimmickBasic* gimmick : set->table) {
-    if (gimmick != nullptr && gimmick->number == named.number) any = gimmick->ApplyRequest(named.request) || any;
+    if (gimmick != nullptr && gimmick->linkId == named.number) any = gimmick->ApplyRequest(named.request) || any;
   }
   return any;
 }
@@ -311,7 +311,7 @@ bool SetLinkedGimmickDurability(const StageGimmickSet* set, int32_t w, float x) 
   if (named.number < 0) return false;
   bool any = false;
   for (CGimmickBasic* gimmick : set->table) {
-    if (gimmick == nullptr || gimmick->number != named.number) continue;
+    if (gimmick == nullptr || gimmick->linkId != named.number) continue;
     gimmick->durability = gimmick->previousDurability = gimmick->maximumDurability = x;
     any = true;
   }
@@ -322,7 +322,7 @@ void SetLinkedGroupBattleWord(const StageGimmickSet* set, int32_t w, int32_t val
   const StageParamWordRequest named = GetStageParamWordRequest(set, w);
   if (named.number < 0) return;
   for (CGimmickBasic* gimmick : set->table) {
-    if (gimmick != nullptr && gimmick->number == named.number && gimmick->owner != nullptr) {
+    if (gimmick != nullptr && gimmick->linkId == named.number && gimmick->owner != nullptr) {
       gimmick->owner->battleWord = value;
     }
   }
@@ -332,7 +332,7 @@ bool IsLinkedRequestReached(const StageGimmickSet* set, int32_t w) {
   const StageParamWordRequest named = GetStageParamWordRequest(set, w);
   if (named.number < 0) return false;
   for (CGimmickBasic* gimmick : set->table) {
-    if (gimmick != nullptr && gimmick->number == named.number) return gimmick->IsRequestReached(named.request);
+    if (gimmick != nullptr && gimmick->linkId == named.number) return gimmick->IsRequestReached(named.request);
   }
   return false;
 }

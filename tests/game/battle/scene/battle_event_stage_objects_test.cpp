@@ -52,7 +52,7 @@ class BattleEventStageObjectsTest : public ::testing::Test {
     gimmicks_.push_back(std::make_unique<NotingGimmick>());
     NotingGimmick* g = gimmicks_.back().get();
     g->kind = 29;
-    g->number = number;
+    g->linkId = number;
     g->owner = owner;
     EXPECT_TRUE(RegisterStageGimmick(set_.get(), g));
     return g;

@@ -420,7 +420,7 @@ TEST_F(DemoObjectsTest, TheCastTheRealmsMusicAndTheGimmickHeightsReachTheirOwner
     owners[i].entryCount = 1;
     waters[i].owner = &owners[i];
     waters[i].kind = CGimmickWater::kKind;
-    waters[i].number = links[i];
+    waters[i].linkId = links[i];
     waters[i].state = states[i];
     set.table[i] = &waters[i];
   }

@@ -38,7 +38,7 @@ class GimmickActionSequenceTest : public GimmickFixture {
     };
     services_->gameModeFlags = [](uint32_t a, uint32_t) { return (P().modeFlags & a) == a && a != 0; };
     definition_.gimmickKind = kGimmickKindActionSequence;
-    sequence_.number = 6;
+    sequence_.linkId = 6;
     sequence_.Attach(&owner_);
   }
   void TearDown() override {
@@ -62,7 +62,7 @@ TEST_F(GimmickActionSequenceTest, AttachStartsIdleWithThePlacementIndex) {
   const StageObjectPlacement placed{6, 2, 0, 3};
   owner_.placement = &placed;
   CGimmickActionSequence placedSequence;
-  placedSequence.number = 6;
+  placedSequence.linkId = 6;
   placedSequence.Attach(&owner_);
   EXPECT_EQ(placedSequence.sequenceNumber, 3);
   owner_.placement = nullptr;

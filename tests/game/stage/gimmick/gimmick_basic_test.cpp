@@ -51,6 +51,28 @@ TEST(GimmickDurability, ByClassWithUnknownAndNegativeClassesAsOne) {
   CGimmickBasic gimmick;
   gimmick.Attach(&bare);
   EXPECT_EQ(gimmick.durability, 1.0f);
+  EXPECT_EQ(GetStartingDurability(3), 200.0f);
+  EXPECT_EQ(GetStartingDurability(4), 1.0f);
+}
+
+TEST(GimmickDurabilityRecord, WithoutARecordNothingIsWrittenOrRead) {
+  CGimmickBasic gimmick;
+  gimmick.durability = 7.0f;
+  gimmick.maximumDurability = 9.0f;
+  EXPECT_FALSE(PutGimmickDurabilityRecord(&gimmick, 1, nullptr));
+  EXPECT_FALSE(ApplyGimmickDurabilityRecord(&gimmick, nullptr));
+  EXPECT_EQ(gimmick.durability, 7.0f);
+  GimmickSaveRecord record;
+  ASSERT_TRUE(PutGimmickDurabilityRecord(&gimmick, 4, &record));
+  EXPECT_EQ(record.words[0], 4);
+  EXPECT_EQ(record.words[1], -1) << "no owner";
+  EXPECT_EQ(record.GetFloat(2), 7.0f);
+  EXPECT_EQ(record.GetFloat(3), 9.0f);
+  CGimmickBasic restored;
+  ASSERT_TRUE(ApplyGimmickDurabilityRecord(&restored, &record));
+  EXPECT_EQ(restored.durability, 7.0f);
+  EXPECT_EQ(restored.previousDurability, 9.0f);
+  EXPECT_EQ(restored.maximumDurability, 9.0f);
 }
 
 TEST(GimmickBasic, AttachResetAndBaseOperations) {
@@ -60,12 +82,12 @@ TEST(GimmickBasic, AttachResetAndBaseOperations) {
   owner.definition = &definition;
   CGimmickBasic gimmick;
   EXPECT_EQ(gimmick.kind, kGimmickKindNone);
-  EXPECT_EQ(gimmick.tableIndex, -1);
+  EXPECT_EQ(gimmick.setIndex, -1);
   EXPECT_EQ(gimmick.state, -1);
   gimmick.timer = 3.0f;
   gimmick.state = 4;
   gimmick.kind = 19;
-  gimmick.number = 12;
+  gimmick.linkId = 12;
   gimmick.group = 2;
   gimmick.member = 3;
   gimmick.Attach(&owner);
@@ -94,9 +116,9 @@ TEST(GimmickBasic, AttachResetAndBaseOperations) {
   EXPECT_EQ(gimmick.durability, 0.0f);
   EXPECT_EQ(gimmick.maximumDurability, 0.0f);
   EXPECT_EQ(gimmick.kind, -1);
-  EXPECT_EQ(gimmick.tableIndex, -1);
+  EXPECT_EQ(gimmick.setIndex, -1);
   EXPECT_EQ(gimmick.state, -1);
-  EXPECT_EQ(gimmick.number, -1);
+  EXPECT_EQ(gimmick.linkId, -1);
   EXPECT_EQ(gimmick.group, -1);
   EXPECT_EQ(gimmick.member, 0);
 }

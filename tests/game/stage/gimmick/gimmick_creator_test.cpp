@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "engine/core/memory/program_heap.h"
@@ -26,7 +27,7 @@ class ProbeGimmick : public CGimmickBasic {
   void Attach(StageObjectRecord* owner) override {
     CGimmickBasic::Attach(owner);
     kindAtAttach = kind;
-    numberAtAttach = number;
+    numberAtAttach = linkId;
   }
   void Activate() override { ++starts; }
   void Update(float dt) override { stepped += dt; }
@@ -77,7 +78,7 @@ TEST_F(GimmickCreatorTest, CreatesBindsAndTakesTheFirstFreeSlot) {
   EXPECT_EQ(probe->numberAtAttach, 12);
   EXPECT_EQ(a->owner, owners_.back().get());
   EXPECT_EQ(owners_.back()->gimmick, a);
-  EXPECT_EQ(a->tableIndex, 0);
+  EXPECT_EQ(a->setIndex, 0);
   EXPECT_EQ(a->group, 3);
   EXPECT_EQ(a->member, 4);
   EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % 16, 0u);
@@ -87,7 +88,7 @@ TEST_F(GimmickCreatorTest, CreatesBindsAndTakesTheFirstFreeSlot) {
 
   CGimmickBasic* b = Make(29);
   ASSERT_NE(b, nullptr);
-  EXPECT_EQ(b->tableIndex, 1);
+  EXPECT_EQ(b->setIndex, 1);
   EXPECT_EQ(set_->placedCount, 2);
 }
 
@@ -167,22 +168,22 @@ TEST_F(GimmickCreatorTest, AnObjectSetsGroupsGetTheirGimmicksInGroupOrder) {
   objects.groupCount = 4;
   EXPECT_EQ(AttachStageGimmicksWith(table_, &objects, set_.get(), nullptr, &allocator_), 2);
   ASSERT_NE(groups[0].gimmick, nullptr);
-  EXPECT_EQ(groups[0].gimmick->tableIndex, 0);
-  EXPECT_EQ(groups[0].gimmick->number, 7);
+  EXPECT_EQ(groups[0].gimmick->setIndex, 0);
+  EXPECT_EQ(groups[0].gimmick->linkId, 7);
   EXPECT_EQ(groups[0].gimmick->group, 2);
   EXPECT_EQ(groups[0].gimmick->member, 9);
   EXPECT_EQ(groups[1].gimmick, nullptr);
   EXPECT_EQ(groups[2].gimmick, nullptr);
   ASSERT_NE(groups[3].gimmick, nullptr);
-  EXPECT_EQ(groups[3].gimmick->tableIndex, 1);
-  EXPECT_EQ(groups[3].gimmick->number, -1);
+  EXPECT_EQ(groups[3].gimmick->setIndex, 1);
+  EXPECT_EQ(groups[3].gimmick->linkId, -1);
   EXPECT_EQ(groups[3].gimmick->group, -1);
   // The 20 + 40 base pairs follow the placed gimmicks.
   constexpr int32_t kBaseGimmicks = 2 * (kStagePoleFlags + kStageFieldFlags);
   EXPECT_EQ(set_->placedCount, 2 + kBaseGimmicks);
   ASSERT_NE(set_->flags.poles[0].base, nullptr);
-  EXPECT_EQ(set_->flags.poles[0].base->tableIndex, 2);
-  EXPECT_EQ(set_->flags.fields[39].partner->tableIndex, 1 + kBaseGimmicks);
+  EXPECT_EQ(set_->flags.poles[0].base->setIndex, 2);
+  EXPECT_EQ(set_->flags.fields[39].partner->setIndex, 1 + kBaseGimmicks);
   // No room: the groups are passed by and nothing is held (the bases made
   // already are not made again).
   objects.groupCount = 1;
@@ -256,7 +257,7 @@ TEST_F(GimmickCreatorTest, AFullStageCreatesNoMore) {
   --set_->placedCount;
   CGimmickBasic* again = Make(29);
   ASSERT_NE(again, nullptr);
-  EXPECT_EQ(again->tableIndex, 5);
+  EXPECT_EQ(again->setIndex, 5);
 }
 
 TEST_F(GimmickCreatorTest, EveryKindWithAClassGetsItsGimmickInTheProduct) {
@@ -353,7 +354,7 @@ TEST_F(GimmickCreatorTest, ReleaseFreesEveryBlockWithoutReadingTheFreedOwners) {
   EXPECT_EQ(set_->placedCount, 0);
   EXPECT_EQ(set_->byNumber[4], nullptr);
   EXPECT_EQ(set_->movingShipCount, 0);
-  EXPECT_EQ(Make(29)->tableIndex, 0);
+  EXPECT_EQ(Make(29)->setIndex, 0);
 }
 
 TEST_F(GimmickCreatorTest, StartAndUpdateReachEveryPlacedGimmick) {
@@ -378,18 +379,150 @@ TEST_F(GimmickCreatorTest, ASetSwitchSwitchesOnOnlyTheEffectGimmicks) {
   CGimmickBasic* lever = Make(29);
   CGimmickBasic* fire = Make(14);
   fire->SetState(0);
-  set_->table[made[1]->tableIndex] = nullptr;  // a hole in the table is skipped
+  set_->table[made[1]->setIndex] = nullptr;  // a hole in the table is skipped
   StartEffectGimmicksForSetSwitch(set_.get());
   for (size_t i = 0; i < made.size(); ++i) {
     EXPECT_EQ(made[i]->state, i == 1 ? kGimmickStateNone : 2) << "kind " << effects[i];
   }
   EXPECT_EQ(lever->state, kGimmickStateNone);
   EXPECT_EQ(fire->state, 0);
-  set_->table[made[1]->tableIndex] = made[1];
+  set_->table[made[1]->setIndex] = made[1];
   StartEffectGimmicksForSetSwitch(nullptr);
 }
 
 }  // namespace
+
+TEST_F(GimmickCreatorTest, RemovingOneGimmickLeavesNoListNamingIt) {
+  ShipSlotRecord slots;
+  InitShipSlotRecord(&slots);
+  int8_t configuration[kShipSlotCount];
+  for (int8_t& c : configuration) c = -1;
+  configuration[3] = 0;
+  slots.allocator = &allocator_;
+  ASSERT_TRUE(SetupShipSlots(&slots, configuration));
+  set_->shipSlots = &slots;
+  // The product's classes: the ship slots file only real ships.
+  auto make = [&](GimmickKind kind, GimmickPlacement placement, int32_t index) {
+    return CreateGimmick(set_.get(), Owner(kind, index), placement, &allocator_);
+  };
+  CGimmickBasic* gate = make(0, {}, 7);
+  CGimmickBasic* lowGate = make(1, {}, 2);
+  CGimmickBasic* ladder = make(11, {}, 0);
+  CGimmickBasic* otherLadder = make(12, {}, 0);
+  CGimmickBasic* ship = make(26, {9, 3, 4}, 12);
+  CGimmickBasic* inOrder = make(45, {}, 0);
+  CGimmickBasic* crate = make(10, {}, 6);
+  ASSERT_TRUE(gate && lowGate && ladder && otherLadder && ship && inOrder && crate);
+  ASSERT_EQ(slots.slots[3].buffer[4], static_cast<CGimmickShipBasic*>(ship));
+  const int32_t placed = set_->placedCount;
+  const int32_t live = allocator_.LiveBlocks();
+
+  StageObjectRecord* shipOwner = ship->owner;
+  const int32_t shipSlot = ship->setIndex;
+  ASSERT_TRUE(RemoveStageGimmick(set_.get(), ship, &allocator_));
+  EXPECT_EQ(set_->table[shipSlot], nullptr);
+  EXPECT_EQ(set_->placedCount, placed - 1);
+  EXPECT_EQ(allocator_.LiveBlocks(), live - 1);
+  EXPECT_EQ(shipOwner->gimmick, nullptr);
+  EXPECT_EQ(set_->byNumber[9], nullptr);
+  EXPECT_EQ(set_->byGroup[3][4], nullptr);
+  EXPECT_EQ(set_->shipsHarboursGusts.count, 0);
+  EXPECT_EQ(set_->movingShipCount, 0);
+  EXPECT_EQ(FindMovingShipByObject(set_.get(), 12), nullptr);
+  EXPECT_EQ(slots.slots[3].buffer[4], nullptr) << "the ramps would join a freed ship";
+
+  // The highest gate going shrinks the gate count to the next one; the
+  // ladders close up in their order.
+  ASSERT_TRUE(RemoveStageGimmick(set_.get(), gate, &allocator_));
+  EXPECT_EQ(set_->gates.count, 3);
+  EXPECT_EQ(set_->gates.items[2], lowGate);
+  ASSERT_TRUE(RemoveStageGimmick(set_.get(), ladder, &allocator_));
+  ASSERT_EQ(set_->ladders.count, 1);
+  EXPECT_EQ(set_->ladders.items[0], otherLadder);
+  ASSERT_TRUE(RemoveStageGimmick(set_.get(), inOrder, &allocator_));
+  EXPECT_EQ(set_->breaksInOrderCount, 0);
+  ASSERT_TRUE(RemoveStageGimmick(set_.get(), crate, &allocator_));
+  EXPECT_EQ(set_->breaksByIndex[6], nullptr);
+
+  // A gimmick the set does not hold, or one already gone, changes nothing.
+  CGimmickBasic outsider;
+  EXPECT_FALSE(RemoveStageGimmick(set_.get(), &outsider, &allocator_));
+  outsider.setIndex = lowGate->setIndex;
+  EXPECT_FALSE(RemoveStageGimmick(set_.get(), &outsider, &allocator_)) << "another gimmick's slot";
+  EXPECT_EQ(set_->table[lowGate->setIndex], lowGate);
+  EXPECT_FALSE(RemoveStageGimmick(nullptr, lowGate, &allocator_));
+  EXPECT_FALSE(RemoveStageGimmick(set_.get(), nullptr, &allocator_));
+  EXPECT_EQ(set_->placedCount, placed - 5);
+  // The lowest freed slot (the first gate's) is the next one taken.
+  CGimmickBasic* again = make(29, {}, 0);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->setIndex, 0);
+  ReleaseStageGimmicks(set_.get(), &allocator_);
+  EXPECT_EQ(allocator_.LiveBlocks(), 0);
+}
+
+TEST_F(GimmickCreatorTest, ReleasingAndMakingAgainStartsFromEmptyLists) {
+  Make(45);
+  Make(45);
+  Make(10, {}, 2);
+  Make(11);
+  Make(17);
+  Make(26, {3, 1, 1}, 4);
+  Make(0, {}, 9);
+  ReleaseStageGimmicks(set_.get(), &allocator_);
+  EXPECT_EQ(set_->placedCount, 0);
+  EXPECT_EQ(set_->breaksInOrderCount, 0);
+  for (CGimmickBasic* g : set_->breaksInOrder) EXPECT_EQ(g, nullptr);
+  for (CGimmickBasic* g : set_->breaksByIndex) EXPECT_EQ(g, nullptr);
+  EXPECT_EQ(set_->ladders.count, 0);
+  EXPECT_EQ(set_->actionSequences.count, 0);
+  EXPECT_EQ(set_->shipsHarboursGusts.count, 0);
+  EXPECT_EQ(set_->movingShipCount, 0);
+  EXPECT_EQ(set_->gates.count, 0);
+  for (CGimmickBasic* g : set_->byNumber) EXPECT_EQ(g, nullptr);
+  // The next load counts its kind-45 crates from the first entry again.
+  CGimmickBasic* first = Make(45);
+  ASSERT_EQ(set_->breaksInOrderCount, 1);
+  EXPECT_EQ(set_->breaksInOrder[0], first);
+  EXPECT_EQ(first->setIndex, 0);
+}
+
+TEST(GimmickConstruction, BuildsTheKindsClassInTheGivenMemoryOrNothing) {
+  alignas(16) static uint8_t memory[4096];
+  for (GimmickKind kind = -1; kind <= kGimmickKindCount; ++kind) {
+    const uint32_t size = GetGimmickKindSize(kind);
+    CGimmickBasic* made = ConstructGimmickOfKind(kind, memory);
+    if (GimmickClassOfKind(kind) == GIMMICK_CLASS_NONE) {
+      EXPECT_EQ(made, nullptr) << kind;
+      continue;
+    }
+    ASSERT_LE(size, sizeof(memory)) << kind;
+    ASSERT_EQ(static_cast<void*>(made), static_cast<void*>(memory)) << kind;
+    EXPECT_EQ(made->kind, kGimmickKindNone) << "the creator sets the kind, not the constructor";
+    EXPECT_EQ(made->setIndex, -1);
+    EXPECT_EQ(made->state, kGimmickStateNone);
+    EXPECT_EQ(made->owner, nullptr);
+    made->~CGimmickBasic();
+  }
+  EXPECT_NE(dynamic_cast<CGimmickLadder*>(ConstructGimmickOfKind(11, memory)), nullptr);
+  std::launder(reinterpret_cast<CGimmickBasic*>(memory))->~CGimmickBasic();
+  EXPECT_EQ(ConstructGimmickOfKind(11, nullptr), nullptr);
+  GimmickCreatorTable missing{};
+  EXPECT_EQ(ConstructGimmickOfKindWith(missing, 11, memory), nullptr) << "no creator entry";
+}
+
+TEST(GimmickShipList, HoldsTheChainedAndMovingShipsHarboursAndGusts) {
+  for (GimmickKind kind = -1; kind <= kGimmickKindCount; ++kind) {
+    const bool expected = kind == 25 || kind == 26 || kind == 35 || kind == 43;
+    EXPECT_EQ(IsShipListKind(kind), expected) << kind;
+  }
+  CGimmickBasic gimmick;
+  gimmick.kind = 43;
+  EXPECT_TRUE(IsShipListKind(&gimmick));
+  gimmick.kind = 27;
+  EXPECT_FALSE(IsShipListKind(&gimmick)) << "the dummy ship carries nobody";
+  EXPECT_FALSE(IsShipListKind(static_cast<const CGimmickBasic*>(nullptr)));
+}
 
 TEST(GimmickKindSize, KindsOfOneClassShareItsSizeAndOthersHaveNone) {
   EXPECT_EQ(GetGimmickKindSize(0), GetGimmickKindSize(1));

@@ -138,7 +138,7 @@ class GimmickShipTest : public GimmickFixture {
     auto ship = std::make_unique<T>();
     ship->kind = kind;
     ship->group = group;
-    ship->number = number;
+    ship->linkId = number;
     ship->Attach(&owner_);
     return ship;
   }
@@ -766,7 +766,7 @@ TEST_F(GimmickShipTest, RequestTablesOfTheShipsAndTheHarbour) {
   };
   for (const Case& c : cases) {
     c.ship->kind = c.kind;
-    c.ship->number = 3;
+    c.ship->linkId = 3;
     c.ship->group = 0;
     c.ship->Attach(&owner_);
     c.ship->Activate();
@@ -967,7 +967,7 @@ class ShipRampJoinTest : public GimmickShipTest {
     b_ = std::make_unique<CGimmickHarbor>();
     b_->kind = kGimmickKindHarbor;
     b_->group = 0;
-    b_->number = 1;
+    b_->linkId = 1;
     b_->member = 1;
     b_->Attach(&owner2_);
     ASSERT_TRUE(RegisterShip(a_.get(), &slots_));

@@ -20,7 +20,7 @@ class RecordingGimmick : public CGimmickBasic {
  public:
   bool GetSaveState(GimmickSaveRecord* out) override {
     if (out == nullptr) return false;
-    for (int32_t i = 0; i < GimmickSaveRecord::kMaxWords; ++i) out->words[i] = tableIndex * 100 + i + 1;
+    for (int32_t i = 0; i < GimmickSaveRecord::kMaxWords; ++i) out->words[i] = setIndex * 100 + i + 1;
     return true;
   }
   bool RestoreState(const GimmickSaveRecord* record) override {
@@ -50,7 +50,7 @@ class GimmickStateBlockTest : public ::testing::Test {
     gimmicks_.push_back(std::make_unique<RecordingGimmick>());
     RecordingGimmick* g = gimmicks_.back().get();
     g->kind = kind;
-    g->tableIndex = slot;
+    g->setIndex = slot;
     set_->table[slot] = g;
     ++set_->placedCount;
     return g;

@@ -556,7 +556,7 @@ TEST_F(GustTest, AGustWithoutAUsableBoxOrPointPushesNothing) {
 TEST_F(TrapTest, ReleasedTrapFollowsItsPathWhenItsHolderIsDestroyed) {
   trap_.attackFrom = 30.0f;
   CGimmickIntercept trap;
-  trap.number = 5;
+  trap.linkId = 5;
   AttachAs(&trap, 22);
   trap.Activate();
   EXPECT_NE(owner_.flags & kStageGroupGateOwned, 0);
@@ -586,7 +586,7 @@ TEST_F(TrapTest, ReleasedTrapFollowsItsPathWhenItsHolderIsDestroyed) {
 
 TEST_F(TrapTest, ReleasedTrapTransitionsHitsAndSave) {
   CGimmickIntercept trap;
-  trap.number = 5;
+  trap.linkId = 5;
   definition_.durabilityClass = 1;
   AttachAs(&trap, 22);
   struct Case {
@@ -621,7 +621,7 @@ TEST_F(TrapTest, ReleasedTrapTransitionsHitsAndSave) {
   EXPECT_FLOAT_EQ(record.GetFloat(2), 12.0f);
   EXPECT_FLOAT_EQ(record.GetFloat(3), 20.0f);
   CGimmickIntercept restored;
-  restored.number = 5;
+  restored.linkId = 5;
   AttachAs(&restored, 22);
   ASSERT_TRUE(restored.RestoreState(&record));
   EXPECT_EQ(restored.state, 2);
@@ -632,7 +632,7 @@ TEST_F(TrapTest, ReleasedTrapTransitionsHitsAndSave) {
 
 TEST_F(TrapTest, ReleasedTrapWithoutAPathIsSpentAtOnce) {
   CGimmickIntercept trap;
-  trap.number = 6;
+  trap.linkId = 6;
   AttachAs(&trap, 22);
   trap.durability = 0.0f;
   StepFrames(&trap, 2);
@@ -662,7 +662,7 @@ TEST_F(TrapTest, DurableTrapsRefuseDamagedRecordsAndRestoreTheOwnersNumber) {
     record.PutFloat(3, c.maximum);
     owner_.battleWord = 12;
     CGimmickIntercept trap;
-    trap.number = 5;
+    trap.linkId = 5;
     AttachAs(&trap, 22);
     EXPECT_FALSE(trap.RestoreState(&record)) << c.what;
     EXPECT_EQ(trap.state, 0) << c.what;
@@ -684,7 +684,7 @@ TEST_F(TrapTest, DurableTrapsRefuseDamagedRecordsAndRestoreTheOwnersNumber) {
   record.PutFloat(2, 6.0f);
   record.PutFloat(3, 30.0f);
   CGimmickIntercept trap;
-  trap.number = 5;
+  trap.linkId = 5;
   AttachAs(&trap, 22);
   ASSERT_TRUE(trap.RestoreState(&record));
   EXPECT_EQ(trap.state, 3);
@@ -983,7 +983,7 @@ class WaterTest : public TrapTest {
 
 TEST_F(WaterTest, WaterRisesAndFallsBetweenItsLevels) {
   CGimmickWater water;
-  water.number = 3;
+  water.linkId = 3;
   AttachAs(&water, CGimmickWater::kKind);
   EXPECT_FLOAT_EQ(water.lowLevel, 100.0f);
   EXPECT_FLOAT_EQ(water.highLevel, 400.0f);
@@ -1010,7 +1010,7 @@ TEST_F(WaterTest, WaterRisesAndFallsBetweenItsLevels) {
   EXPECT_FALSE(water.ApplyRequest(5));
 
   CGimmickWater plain;
-  plain.number = 8;
+  plain.linkId = 8;
   AttachAs(&plain, CGimmickWater::kKind);
   EXPECT_FLOAT_EQ(plain.highLevel, 1000.0f) << "no value for its link";
 }
@@ -1030,7 +1030,7 @@ TEST_F(WaterTest, WaterAnswersEveryStateAndIgnoresTheOnesItCannotTake) {
   };
   for (const Case& c : cases) {
     CGimmickWater water;
-    water.number = 3;
+    water.linkId = 3;
     AttachAs(&water, CGimmickWater::kKind);
     ASSERT_TRUE(water.SetState(c.from)) << c.what;
     const float level = trapParts_[0].position.y;
@@ -1047,7 +1047,7 @@ TEST_F(WaterTest, OnlyFreeWaterTakesALevelButItsLinkIsStillFound) {
   StageGimmickSet set;
   definition_.gimmickKind = CGimmickWater::kKind;
   GimmickPlacement placement;
-  placement.number = 3;
+  placement.linkId = 3;
   auto* water = static_cast<CGimmickWater*>(CreateGimmick(&set, &owner_, placement, &allocator));
   ASSERT_NE(water, nullptr);
   EXPECT_TRUE(SetWaterLevelByLink(&set, 3, 250.0f));
@@ -1089,7 +1089,7 @@ TEST_F(WaterTest, WaterIgnoresLevelsThatAreNotNumbers) {
   for (const Case& c : cases) {
     high = c.high;
     CGimmickWater water;
-    water.number = 3;
+    water.linkId = 3;
     AttachAs(&water, CGimmickWater::kKind);
     EXPECT_FLOAT_EQ(water.highLevel, c.expected) << c.what;
   }

@@ -204,7 +204,7 @@ TEST_F(ExtraBaseFlagTest, TheBannerTakesTheFirstFreeSlotAndAttachesAsAKind57Flag
   CGimmickBaseFlag* flag = CreateExtraBaseFlag(set.get(), &allocator);
   ASSERT_NE(flag, nullptr);
   EXPECT_EQ(set->flags.banner, flag);
-  EXPECT_EQ(flag->tableIndex, 1);
+  EXPECT_EQ(flag->setIndex, 1);
   EXPECT_EQ(set->placedCount, 2);
   EXPECT_EQ(reinterpret_cast<uintptr_t>(flag) % 16, 0u);
   EXPECT_EQ(CreateExtraBaseFlag(set.get(), &allocator), nullptr) << "one banner";
@@ -259,7 +259,7 @@ class StageBaseObjectsTest : public GimmickFixture {
   }
   void ForgetTaken() {
     for (const auto& gimmick : taken_) {
-      set_->table[gimmick->tableIndex] = nullptr;
+      set_->table[gimmick->setIndex] = nullptr;
       --set_->placedCount;
     }
   }
@@ -285,8 +285,8 @@ TEST_F(StageBaseObjectsTest, PairsTakeConsecutiveSlotsFromTheFirstFreeOne) {
   for (const Case& c : cases) {
     ASSERT_NE(c.entry->base, nullptr);
     ASSERT_NE(c.entry->partner, nullptr);
-    EXPECT_EQ(c.entry->base->tableIndex, c.baseSlot);
-    EXPECT_EQ(c.entry->partner->tableIndex, c.baseSlot + 1) << "the flag in the next slot";
+    EXPECT_EQ(c.entry->base->setIndex, c.baseSlot);
+    EXPECT_EQ(c.entry->partner->setIndex, c.baseSlot + 1) << "the flag in the next slot";
     EXPECT_EQ(set_->table[c.baseSlot], c.entry->base);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(c.entry->base) % 16, 0u);
     EXPECT_EQ(c.entry->object, nullptr) << "not attached yet";

@@ -55,7 +55,7 @@ class StageGimmickQueriesTest : public GimmickFixture {
     answering_.push_back(std::make_unique<AnsweringGimmick>());
     AnsweringGimmick* g = answering_.back().get();
     g->kind = kind;
-    g->number = number;
+    g->linkId = number;
     EXPECT_TRUE(RegisterStageGimmick(set_.get(), g));
     return g;
   }
@@ -259,7 +259,7 @@ TEST_F(StageGimmickQueriesTest, AStrangerOfAKindIsNotTakenForItsClass) {
   stranger.kind = kGimmickKindGust;
   EXPECT_FALSE(IsViewCameraInGust(&stranger));
   stranger.kind = CGimmickWater::kKind;
-  stranger.number = 12;
+  stranger.linkId = 12;
   ASSERT_TRUE(RegisterStageGimmick(set_.get(), &stranger));
   EXPECT_FALSE(SetWaterLevelByLink(set_.get(), 12, 300.0f));
   *set_ = StageGimmickSet{};

@@ -231,9 +231,8 @@ struct ActorBodyRow {
   int32_t radius = 0;
   int32_t height = 0;
   int32_t subRadius = 0;
-  // What the model modules read of the row: the head node (-1 none) and
-  // the head height offset of the body type.
-  int32_t headNode = -1;
+  // The head height offset of the body type (the model modules' head
+  // point).
   float headHeight = 0.0f;
 };
 

@@ -128,7 +128,8 @@ int32_t ClothCollisionGroupOfKind(int32_t kind, bool parts) {
 void CollideClothWith(CActModelObjectBase* object, CActModelObjectBase* other, int32_t group) {
   if (object == nullptr || other == nullptr || group < 0 || object->cloth == nullptr) return;
   const auto kind = static_cast<uint32_t>(group);
-  object->cloth->ForEachObject([other, kind](hxgl::CClothBaseObject* cloth) { cloth->AddAttachmentsOfKind(other, kind); });
+  object->cloth->ForEachObject(
+      [other, kind](hxgl::CClothBaseObject* cloth) { cloth->AddAttachmentsOfKind(other, kind); });
 }
 
 float BodyTypeHeadHeight(CActModuleStatusBase* status) {
@@ -885,7 +886,8 @@ void CActModuleModelCommon::UpdateColours() {
 
 int32_t GetDrawClass(CActModuleModelCommon* module) {
   const uint32_t flags = module->flags;
-  // An instance hanging on its master draws with the master's rim classes.
+  // An instance in instanced mode has classes of its own, whatever its
+  // light, shade and distance.
   if (IsInstancedModel(flags)) return module->category == 0 ? 6 : 2;
   const bool shaded = (flags & kModelShadePublished) != 0;
   const bool far = module->GetFarFlag() != 0;

@@ -231,6 +231,9 @@ struct ActorBodyRow {
   int32_t radius = 0;
   int32_t height = 0;
   int32_t subRadius = 0;
+  // The head height offset of the body type (the model modules' head
+  // point).
+  float headHeight = 0.0f;
 };
 
 // An operable gimmick near a player.

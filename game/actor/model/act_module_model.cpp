@@ -137,6 +137,16 @@ void CActModuleModel::ColourHookA() {
 
 CActModelObjectBase* CActModuleModel::GetModelObject() { return mainObject; }
 
+float CActModuleModel::GetHeadHeightOffset() { return BodyTypeHeadHeight(status); }
+
+void CActModuleModel::AttachTo(CActModuleModelBase* module, int32_t kind) {
+  if (module == nullptr) return;
+  const int32_t group = ClothCollisionGroupOfKind(kind, false);
+  CActModelObjectBase* other = module->GetDrawModelObject();
+  CollideClothWith(mainObject, other, group);
+  if (secondObject != mainObject) CollideClothWith(secondObject, other, group);
+}
+
 CActModelObjectBase* CActModuleModel::GetSecondModelObject() {
   return secondObject != nullptr ? secondObject : mainObject;
 }

@@ -45,6 +45,12 @@ class CActModuleModel : public CActModuleModelCommon {
   CActModelObjectBase* GetSecondModelObject() override;                           // 41
   int32_t GetModelResourceId() override { return mainDetailLimit; }               // 43
   int32_t GetSecondResourceId() override { return secondDetailLimit; }            // 44
+  // The head height offset of the body type (BodyTypeHeadHeight).
+  float GetHeadHeightOffset() override;                                           // 99
+  // The cloth of the main and the second object collides with `module`'s
+  // draw model object in the group `kind` names (ClothCollisionGroupOfKind;
+  // kind 114 names none for a single model).
+  void AttachTo(CActModuleModelBase* module, int32_t kind) override;              // 100
   CActModelObjectBase* GetOutlineModelObject() override { return GetModelObject(); }  // 116
   // The main object's colour index of the frame being built (`row` is the
   // parts modules' part choice).

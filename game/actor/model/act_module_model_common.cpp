@@ -25,6 +25,7 @@
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/status_kind_sets.h"
 #include "game/actor/model/actor_fixed_box.h"
+#include "game/actor/model/model_instance_mode.h"
 #include "game/actor/model/model_look_queries.h"
 #include "game/actor/resource/chara_rsc_slot_groups.h"
 #include "game/actor/motion/motion_sampling.h"
@@ -114,6 +115,27 @@ void HangModelObject(CActModelObjectBase* object, CActModuleModelBase* module, i
   object->rootMatrix = nullptr;
   // The cloth rebuilds its attachments around the new parent.
   if (object->cloth != nullptr) object->cloth->HandOver(object, object);
+}
+
+int32_t ClothCollisionGroupOfKind(int32_t kind, bool parts) {
+  if (kind >= 107 && kind <= 113) return 2;
+  if (kind == 114) return parts ? 3 : -1;
+  if (kind == 115) return 4;
+  if (kind == 119) return 5;
+  return -1;
+}
+
+void CollideClothWith(CActModelObjectBase* object, CActModelObjectBase* other, int32_t group) {
+  if (object == nullptr || other == nullptr || group < 0 || object->cloth == nullptr) return;
+  const auto kind = static_cast<uint32_t>(group);
+  object->cloth->ForEachObject(
+      [other, kind](hxgl::CClothBaseObject* cloth) { cloth->AddAttachmentsOfKind(other, kind); });
+}
+
+float BodyTypeHeadHeight(CActModuleStatusBase* status) {
+  if (status == nullptr) return 0.0f;
+  ActorBodyRow row;
+  return GetActorServices().modelBodyRow(status->GetModelId(), &row) ? row.headHeight : 0.0f;
 }
 
 void DetachModelObjectEffects(CActModelObjectBase* object) {
@@ -864,6 +886,9 @@ void CActModuleModelCommon::UpdateColours() {
 
 int32_t GetDrawClass(CActModuleModelCommon* module) {
   const uint32_t flags = module->flags;
+  // An instance in instanced mode has classes of its own, whatever its
+  // light, shade and distance.
+  if (IsInstancedModel(flags)) return module->category == 0 ? 6 : 2;
   const bool shaded = (flags & kModelShadePublished) != 0;
   const bool far = module->GetFarFlag() != 0;
   if (module->category != 0) {

@@ -350,6 +350,7 @@ class CActModuleModelCommon : public CActModuleModelBase {
 // published, 8 for a body id 0..99 whose main object takes dirt, 5 when
 // far, else 4; for other categories 0 for the special object, 2 with a
 // rim light, 3 with the shade parameters published, 1 when far, else 0.
+// A module in instanced mode (flag bit 15): 6 for category 0, else 2.
 int32_t GetDrawClass(CActModuleModelCommon* module);
 // The colour group of an owner's part colour: 3 for the object body 3,599,
 // 2 for the mounts (kinds 46..48 and 90), else 1.
@@ -363,6 +364,19 @@ ActorDrawSet* ModelFrameDrawSet();
 // `node`, or on no parent when that module has none (or is the object's
 // own): explicit parent matrix cleared, cloth re-attached.
 void HangModelObject(CActModelObjectBase* object, CActModuleModelBase* module, int32_t node);
+// The cloth collision group that another module's Status kind names for
+// this module's cloth: kinds 107..113 group 2, 115 group 4, 119 group 5,
+// and for the parts models (`parts`) also 114 group 3; -1 (no collision)
+// for every other kind, 114 of a single-model module and 116..118 among them.
+int32_t ClothCollisionGroupOfKind(int32_t kind, bool parts);
+// Every cloth object of `object`'s cloth set collides with `other` in
+// `group` (the attachment groups of that kind, `other` their provider).
+// Nothing for a null object or other, an object without cloth or a
+// negative group; a pair already bound is not bound twice.
+void CollideClothWith(CActModelObjectBase* object, CActModelObjectBase* other, int32_t group);
+// The head height offset of the body type of `status`'s body id (the body
+// table row of GetModelId); 0.0 without a status or a row.
+float BodyTypeHeadHeight(CActModuleStatusBase* status);
 // Before the main object (or part 0) of a model goes back to the pool: the
 // game effects bound to it are detached, except in the gallery's model
 // display. Nothing for null.

@@ -14,7 +14,8 @@ void CActModuleModelCopy::Shutdown() {
 
 void CActModuleModelCopy::AllocateFrameBlocks(FrameArena* arena) {
   CActModuleModel::AllocateFrameBlocks(arena);
-  WriteStoredPose(GetDrawModelObject(), pose, 0, poseEntries, poseEntries);
+  const int32_t count = StoredPoseEntries(poseSlot, poseEntries);
+  WriteStoredPose(GetDrawModelObject(), pose, 0, count, count);
 }
 
 void CActModuleModelCopy::BuildSkeletonCommands(ActorSkeletonContext* context, int32_t a, ActorScaleCache* cache) {

@@ -188,6 +188,13 @@ void CActModuleModelEdit::ColourHookB() {
   }
 }
 
+void CActModuleModelEdit::ReloadNow() {
+  if (!IsLoaded()) return;
+  reloadWord = 0;
+  CActModuleModelParts::ReloadNow();
+  reloadWord = 1;
+}
+
 int32_t GetEditPartTextureFileId(CActModuleModelEdit* module, int32_t part) {
   CActModuleStatusBase* status = module != nullptr ? module->status : nullptr;
   if (status == nullptr) return -1;

@@ -46,6 +46,13 @@ class CActModuleModelEdit : public CActModuleModelParts {
   // then the parts' creation.
   void CreateModelObjects() override;  // 130
 
+  // The cloth collision of the 14 parts only; the extra object's cloth
+  // keeps to itself in the designer.
+  void AttachTo(CActModuleModelBase* module, int32_t kind) override { AttachClothOfParts(module, kind, false); }  // 100
+  // The common reload, with the reload word cleared while the model is
+  // released and the character reloads, and set again afterwards.
+  void ReloadNow() override;  // 101
+
   // UpdateAuxiliaryNodes at the end of the frame.
   void FinishFrame() override { UpdateAuxiliaryNodes(); }  // 12
   // The designer's auxiliary nodes of the body: nodes 85, 90, 87, 92, 89

@@ -14,7 +14,7 @@ void CActModuleModelEditCopy::Shutdown() {
 
 void CActModuleModelEditCopy::AllocateFrameBlocks(FrameArena* arena) {
   CActModuleModelEdit::AllocateFrameBlocks(arena);
-  WriteStoredPartsPose(this, pose, poseEntries);
+  WriteStoredPartsPose(this, pose, StoredPoseEntries(poseSlot, poseEntries));
 }
 
 void CActModuleModelEditCopy::BuildSkeletonCommands(ActorSkeletonContext* context, int32_t a, ActorScaleCache* cache) {

@@ -106,6 +106,20 @@ void CActModuleModelParts::BuildSecondSkeletonCommands(ActorSkeletonContext* con
   if (extraObject != nullptr && drawExtra != 0) record(extraObject);
 }
 
+float CActModuleModelParts::GetHeadHeightOffset() { return BodyTypeHeadHeight(status); }
+
+void CActModuleModelParts::AttachClothOfParts(CActModuleModelBase* module, int32_t kind, bool extra) {
+  if (module == nullptr) return;
+  const int32_t group = ClothCollisionGroupOfKind(kind, true);
+  CActModelObjectBase* other = module->GetDrawModelObject();
+  for (CActModelObjectBase* part : partSlots) CollideClothWith(part, other, group);
+  if (extra) CollideClothWith(extraObject, other, group);
+}
+
+void CActModuleModelParts::AttachTo(CActModuleModelBase* module, int32_t kind) {
+  AttachClothOfParts(module, kind, true);
+}
+
 void CActModuleModelParts::SetClothWarmUp(float x) {
   clothWarmUp = x;
   for (float& warmUp : partClothWarmUp) warmUp = x;

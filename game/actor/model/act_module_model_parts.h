@@ -43,6 +43,16 @@ class CActModuleModelParts : public CActModuleModelCommon {
   CActModelObjectBase* GetModelObject() override { return partSlots[0]; }         // 39
   CActModelObjectBase* GetDrawModelObject() override { return partSlots[0]; }     // 40
   int32_t GetModelResourceId() override { return partLimits[0]; }                 // 43
+  // The head height offset of the body type (BodyTypeHeadHeight).
+  float GetHeadHeightOffset() override;                                           // 99
+  // The cloth of every part and of the extra object collides with
+  // `module`'s draw model object in the group `kind` names
+  // (ClothCollisionGroupOfKind, parts rule).
+  void AttachTo(CActModuleModelBase* module, int32_t kind) override;              // 100
+  // A parts model gives no single object to the shadow and collision
+  // queries.
+  CActModelObjectBase* GetShadowModelObject(int32_t) override { return nullptr; }  // 114
+  CActModelObjectBase* GetCollisionModelObject() override { return nullptr; }      // 115
   // The cloth warm-up of every part (each part's draw commands run with
   // its own), and the module's.
   void SetClothWarmUp(float x) override;                                          // 106
@@ -110,6 +120,9 @@ class CActModuleModelParts : public CActModuleModelCommon {
   void FinishDrawParameters();
   // Part `part` (0..13) as a render object; null for none.
   CActMainModelObject* PartObject(int32_t part) const;
+  // The cloth collision of AttachTo over the 14 parts, and the extra
+  // object's when `extra`.
+  void AttachClothOfParts(CActModuleModelBase* module, int32_t kind, bool extra);
 
   CActMainModelObject* extraObject = nullptr;
   int32_t partLimits[kModelPartCount + 1] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};

@@ -14,7 +14,7 @@ void CActModuleModelPartsCopy::Shutdown() {
 
 void CActModuleModelPartsCopy::AllocateFrameBlocks(FrameArena* arena) {
   CActModuleModelParts::AllocateFrameBlocks(arena);
-  WriteStoredPartsPose(this, pose, poseEntries);
+  WriteStoredPartsPose(this, pose, StoredPoseEntries(poseSlot, poseEntries));
 }
 
 void CActModuleModelPartsCopy::BuildSkeletonCommands(ActorSkeletonContext* context, int32_t a, ActorScaleCache* cache) {

@@ -37,6 +37,12 @@ void TakeCopyPoseSlot(CActModuleModelCommon* model, const ModelCopyPoseFields& f
   *fields.count = 0;
 }
 
+int32_t StoredPoseEntries(int32_t slot, int32_t count) {
+  const int32_t held = PoseSlotEntryCount(slot);
+  if (count < 0) return 0;
+  return count < held ? count : held;
+}
+
 void ReturnCopyPoseSlot(const ModelCopyPoseFields& fields) {
   if (*fields.slot >= 0) ReleasePoseSlot(PoseStore(), *fields.slot);
   *fields.slot = -1;

@@ -27,6 +27,10 @@ struct ModelCopyPoseFields {
 // first free of that range. When none is free the Status flag bits 0xd480
 // are set and the copy keeps no pose. Nothing without an actor manager.
 void TakeCopyPoseSlot(CActModuleModelCommon* model, const ModelCopyPoseFields& fields);
+// How many of the copy's `count` stored entries its slot really holds:
+// `count` bounded by the slot's size (111 or 93), 0 without a slot. The
+// clone that writes the count may name more bones than the slot keeps.
+int32_t StoredPoseEntries(int32_t slot, int32_t count);
 // The slot freed and its entries back to rest; the copy keeps nothing, its
 // cloth included.
 void ReturnCopyPoseSlot(const ModelCopyPoseFields& fields);

@@ -128,6 +128,40 @@ TEST_F(ModelCopyTest, StoredEntriesBecomeTheSkeletonsBoneMatrices) {
   copy.Shutdown();
 }
 
+// A clone may name more bones than its slot keeps: only the slot's own
+// entries reach the skeleton, never those of the slot behind it.
+TEST_F(ModelCopyTest, AStoredCountPastTheSlotWritesOnlyTheSlotsEntries) {
+  BodyStatus status(100);
+  CActModuleModelCopy copy;
+  copy.status = &status;
+  copy.Setup();
+  ASSERT_EQ(copy.poseSlot, kLargePoseSlots);
+  BodyStatus neighbourStatus(100);
+  CActModuleModelCopy neighbour;
+  neighbour.status = &neighbourStatus;
+  neighbour.Setup();
+  ASSERT_EQ(neighbour.pose, copy.pose + kSmallPoseEntries) << "the small slots lie back to back";
+  neighbour.pose[0].translation = {8.0f, 8.0f, 8.0f, 1.0f};
+  copy.pose[kSmallPoseEntries - 1].translation = {3.0f, 0.0f, 0.0f, 1.0f};
+
+  constexpr int32_t kBones = kSmallPoseEntries + 7;
+  std::vector<hxgl::S_MATRIX44> rootThenBones(kBones + 1);
+  CActMainModelObject object;
+  object.SetBoneMatrices(rootThenBones.data(), kBones);
+  copy.mainObject = &object;
+  copy.poseEntries = kBones;
+  copy.AllocateFrameBlocks(nullptr);
+  const hxgl::S_MATRIX44* bones = object.GetBoneMatrices();
+  EXPECT_EQ(bones[kSmallPoseEntries - 1].m[3][0], 3.0f);
+  EXPECT_EQ(bones[kSmallPoseEntries].m[3][0], 0.0f) << "the neighbour's first entry stays its own";
+  EXPECT_EQ(StoredPoseEntries(copy.poseSlot, -4), 0);
+  EXPECT_EQ(StoredPoseEntries(-1, 5), 0) << "no slot, no entries";
+  EXPECT_EQ(StoredPoseEntries(0, 200), kLargePoseEntries);
+  copy.mainObject = nullptr;
+  copy.Shutdown();
+  neighbour.Shutdown();
+}
+
 TEST_F(ModelCopyTest, PartsTakeTheNextEntryAfterTheBody) {
   BodyStatus status(5);
   CActModuleModelPartsCopy copy;

@@ -9,6 +9,7 @@
 
 #include "game/actor/core/act_main_model_object.h"
 #include "game/actor/core/act_module_status_base.h"
+#include "game/actor/model/act_module_model_common.h"
 #include "game/actor/model/act_module_model_instance.h"
 #include "game/actor/model/actor_fixed_box.h"
 #include "game/actor/model/act_module_model_parts_instance.h"
@@ -154,6 +155,32 @@ TEST(ModelInstance, ABoxWithoutTheNodeBlockStandsWhereTheInstanceHangs) {
   model.modelData = nullptr;
   model.mainObject = nullptr;
   model.status = nullptr;
+}
+
+// An instance on its master draws with class 6 as a person and 2 as
+// anything else, whatever its own state would choose; out of instanced
+// mode it takes the ordinary class again.
+TEST(ModelInstance, InstancedModeDrawsWithItsOwnClasses) {
+  struct Case {
+    const char* name;
+    int32_t category;
+    uint32_t flags;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"a person", 0, kModelInstanced, 6},
+      {"an object", 3, kModelInstanced, 2},
+      {"a special object", 3, kModelInstanced | kModelSpecialObject, 2},
+      {"a shaded person", 0, kModelInstanced | kModelShadePublished, 6},
+      {"a special object out of instanced mode", 3, kModelSpecialObject, 0},
+      {"a shaded object out of instanced mode", 3, kModelShadePublished, 3},
+  };
+  for (const Case& c : cases) {
+    CActModuleModelInstance model;
+    model.category = c.category;
+    model.flags = c.flags;
+    EXPECT_EQ(GetDrawClass(&model), c.expected) << c.name;
+  }
 }
 
 }  // namespace model_instance_test

@@ -174,6 +174,36 @@ TEST_F(StratagemShop, TheTabNamesTheCategory) {
   }
 }
 
+// Where the list and the panel sit, read back as a box each.
+struct GoodsShopBox {
+  float x, y, width, height;
+  bool operator==(const GoodsShopBox&) const = default;
+};
+GoodsShopBox BoxOf(const CDominyWindowBase& window) {
+  return GoodsShopBox{window.x, window.y, window.width, window.height};
+}
+
+TEST_F(StratagemShop, TheListAndThePanelSitSideBySideAndThePanelFollowsTheCursor) {
+  OpenShop();
+  EXPECT_EQ(shop_.list.x, 97.0f);
+  EXPECT_EQ(shop_.list.y, 136.0f);
+  EXPECT_EQ(BoxOf(shop_.panel), (GoodsShopBox{571.0f, 136.0f, 616.0f, 208.0f}));
+  EXPECT_TRUE(shop_.IsChild(&shop_.list));
+  EXPECT_TRUE(shop_.IsChild(&shop_.panel));
+  // The tab's steps, the cursor's and the page's each show the good the
+  // cursor now rests on (or is carried to).
+  for (const int32_t code : {5, 6, 13, 14, 15, 16}) {
+    ASSERT_EQ(shop_.list.GetCurrentItem(), 3);
+    ASSERT_TRUE(shop_.list.OnDown(false));
+    shop_.OnListEvent(code);
+    EXPECT_EQ(shop_.panel.stratagem, 5) << code;
+    ASSERT_TRUE(shop_.list.OnUp(false));
+    shop_.OnListEvent(code);
+    EXPECT_EQ(shop_.panel.stratagem, 3) << code;
+  }
+  EXPECT_EQ(closes_, 0);
+}
+
 TEST_F(StratagemShop, APositionNinePlayerCannotPayADoubledPriceAndIsToldSo) {
   SetPosition(9);
   SetMoney(500);
@@ -292,6 +322,17 @@ TEST_F(EquipItemShop, BuyingAnItemUnlocksItsAchievementAndTheItemLeavesTheList) 
   Decide();
   EXPECT_EQ(ShownText(), Row(kShopShortOfMoneyText));
   EXPECT_FALSE(Owns(6));
+}
+
+TEST_F(EquipItemShop, TheListAndThePanelSitSideBySideAndThePanelFollowsTheCursor) {
+  OpenShop();
+  EXPECT_EQ(BoxOf(shop_.list), (GoodsShopBox{97.0f, 136.0f, 300.0f, 429.0f}));
+  EXPECT_EQ(BoxOf(shop_.panel), (GoodsShopBox{480.0f, 158.0f, 320.0f, 150.0f}));
+  EXPECT_TRUE(shop_.IsChild(&shop_.panel));
+  ASSERT_TRUE(shop_.list.OnDown(false));
+  shop_.OnListEvent(14);
+  EXPECT_EQ(shop_.shownItem, 6);
+  EXPECT_EQ(shop_.panel.item, 6);
 }
 
 TEST_F(EquipItemShop, MoneyLostUnderTheQuestionIsToldAsNotBoughtAndChargesNothing) {

@@ -379,6 +379,110 @@ TEST_F(StratagemChoiceTest, BlockedAndRunningStratagemsLeaveTheCastToTheNextSlot
   }
 }
 
+int32_t g_targetlessSlot = -1;
+
+// The slot tests come before a slot's rarity draw and the strength,
+// idle-ally and trigger gates after it: a slot refused by the former
+// leaves the shared generator alone, one refused by the latter has spent
+// a draw, and the next slot casts with the draw after it.
+TEST_F(StratagemChoiceTest, ARefusedSlotSpendsADrawOnlyPastItsSlotTests) {
+  struct Case {
+    const char* name;
+    void (*arrange)(StratagemChoiceTest* t);
+    int32_t drawsBeforeTheCast;
+  } cases[] = {
+      {"stratagem without a row", [](StratagemChoiceTest* t) { t->data_->sideSetup[kArmy].itemSlots[0] = 115; }, 0},
+      {"taken out of use by the side",
+       [](StratagemChoiceTest* t) { t->data_->sides[0].stratagemSet[kOtherId / 32] |= 1u << (kOtherId % 32); }, 0},
+      {"slot not ready", [](StratagemChoiceTest* t) { t->data_->sideSetup[kArmy].itemStates[0].readyFrame = 181; },
+       0},
+      {"points short", [](StratagemChoiceTest*) { Row(kOtherId, 2, 60); }, 0},
+      {"no target", [](StratagemChoiceTest*) { g_targetlessSlot = 0; }, 0},
+      {"rarity below 2", [](StratagemChoiceTest*) { Row(kOtherId, 68, 1); }, 0},
+      {"below half strength",
+       [](StratagemChoiceTest* t) {
+         RowOf(kOtherId, 10, kAlways | kStratagemNeedsHalfStrength, 30000);
+         t->data_->sideSetup[kArmy].strength = 49;
+         t->data_->sideSetup[kArmy].strengthMax = 100;
+       },
+       1},
+      {"no idle ally",
+       [](StratagemChoiceTest* t) {
+         RowOf(kOtherId, 10, kAlways | kStratagemNeedsIdleAlly, 30000);
+         t->data_->sideSetup[kArmy].busy = 1;
+       },
+       1},
+      {"no trigger holds", [](StratagemChoiceTest*) { RowOf(kOtherId, 10, kNever, 30000); }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetCase();
+    data_->sides[0].stratagemSet[kOtherId / 32] = 0;
+    g_targetlessSlot = -1;
+    strat_->hasStratagemTarget = [](int32_t slot, int32_t, const hxgl::S_VECTOR4*) { return slot != g_targetlessSlot; };
+    Officer(kArmy, 0, kOtherId, 50);
+    Officer(kArmy, 1, kId, 50);
+    SetNow(3 * 60);
+    c.arrange(this);
+    SetRandomSeed(1u);
+    ChooseArmyStratagem(kArmy);
+
+    uint32_t seed = 1u;
+    for (int32_t i = 0; i < c.drawsBeforeTheCast; ++i) Step(&seed);
+    ASSERT_NE(Step(&seed) % 30000u, 0u);  // the cast slot's own draw
+    EXPECT_EQ(GetRandomSeed(), seed);
+    ASSERT_EQ(RecordsOf(kArmy), 1);
+    EXPECT_EQ(GetStratagemBoard()->records[0].itemSlot, 1);
+    EXPECT_EQ(GetStratagemBoard()->records[0].stratagem, kId);
+  }
+}
+
+// Half strength is the integer half of the maximum; the side's wait ends
+// on its tick; an army without a side still gains its points but casts
+// nothing.
+TEST_F(StratagemChoiceTest, GateEdgesDecideTheCast) {
+  struct Case {
+    const char* name;
+    int32_t strength;
+    int32_t strengthMax;
+    uint32_t nextCastTick;
+    int32_t side;
+    bool casts;
+  } cases[] = {
+      {"exactly half", 50, 100, 0, 0, true},        {"odd maximum: its integer half", 50, 101, 0, 0, true},
+      {"one below the half", 49, 101, 0, 0, false}, {"no strength of no maximum", 0, 0, 0, 0, true},
+      {"the wait ends this tick", 50, 100, 180, 0, true},
+      {"the wait ends next tick", 50, 100, 181, 0, false},
+      {"no side", 50, 100, 0, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetCase();
+    RowOf(kId, 10, kAlways | kStratagemNeedsHalfStrength, 30000);
+    Officer(kArmy, 0, kId, 50);
+    data_->sideSetup[kArmy].strength = c.strength;
+    data_->sideSetup[kArmy].strengthMax = c.strengthMax;
+    data_->sides[0].nextCastTick = c.nextCastTick;
+    data_->armies[kArmy].side = c.side;
+    SetNow(3 * 60);
+    SetRandomSeed(1u);
+    ChooseArmyStratagem(kArmy);
+    EXPECT_EQ(RecordsOf(kArmy), c.casts ? 1 : 0);
+    EXPECT_EQ(data_->sideSetup[kArmy].costPool, c.casts ? 40 : 50);
+    data_->armies[kArmy].side = 0;
+  }
+  // Out of the phase's growth half (seconds 3) nothing was gained above;
+  // in it (seconds 13) an army without a side gains its point.
+  ResetCase();
+  Officer(kArmy, 0, kId, 50);
+  data_->armies[kArmy].side = 2;
+  SetNow(13 * 60);
+  ChooseArmyStratagem(kArmy);
+  EXPECT_EQ(data_->sideSetup[kArmy].costPool, 51);
+  EXPECT_EQ(RecordsOf(kArmy), 0);
+  data_->armies[kArmy].side = 0;
+}
+
 TEST_F(StratagemChoiceTest, FullBoardStillChargesPointsAndWait) {
   for (ActiveStratagem& record : GetStratagemBoard()->records) {
     record.state = kStratagemWaiting;

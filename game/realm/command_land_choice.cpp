@@ -1,6 +1,9 @@
 #include "game/realm/command_land_choice.h"
 
-// Sections: the player, the modes, the refusals.
+// Sections: the player, the modes, the gauges, the refusals.
+
+#include <algorithm>
+#include <cstdint>
 
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
@@ -8,6 +11,7 @@
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/realm_campaigns.h"
 #include "game/realm/realm_front_lists.h"
 #include "game/realm/realm_land_lists.h"
 #include "game/realm/realm_record_routines.h"
@@ -209,6 +213,22 @@ uint32_t GetCampaignFrontLands() {
   }
   return set;
 }
+
+// ----------------------------------------------------------------- the gauges
+
+CommunityLandLevels GetCommunityLandLevels(int32_t land, int32_t developGain) {
+  const LandRecord* record = GetLandRecord(land);
+  if (record == nullptr) return CommunityLandLevels{};
+  const int32_t now = record->bytes[0];
+  if (developGain != 0) {
+    const int64_t after = static_cast<int64_t>(now) + developGain;
+    return CommunityLandLevels{now, after < 0 ? 0 : static_cast<int32_t>(std::min<int64_t>(after, INT32_MAX))};
+  }
+  const int32_t projected = ProjectedLandLevel(land);
+  return CommunityLandLevels{now, projected >= 0 ? projected : now};
+}
+
+// ------------------------------------------------------------ the lands by mode
 
 uint32_t GetCommunityLands(int32_t mode, int32_t previousInfluence, uint32_t current) {
   const Player p = ThePlayer();

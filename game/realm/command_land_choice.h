@@ -35,3 +35,16 @@ int32_t ExplainCommunityLandRefusal(int32_t mode, int32_t land);
 // The lands that a raised front starts from or aims at (mode 10 leaves
 // them out).
 uint32_t GetCampaignFrontLands();
+
+// The two development levels the land step's gauges show for land 0..23:
+// the level now, and the level after the command. A command that changes
+// the level (`developGain`, the definition's signed change) reaches the
+// level plus the change, not below 0; one that leaves it shows what the
+// next step of the front aiming at the land would make of it
+// (ProjectedLandLevel), or the level itself when no front counts. Both 0
+// for a land outside 0..23.
+struct CommunityLandLevels {
+  int32_t now = 0;
+  int32_t after = 0;
+};
+CommunityLandLevels GetCommunityLandLevels(int32_t land, int32_t developGain);

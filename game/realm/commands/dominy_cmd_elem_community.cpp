@@ -2,6 +2,7 @@
 
 #include "game/app/frame.h"
 #include "game/data/tables/text_tables.h"
+#include "game/realm/command_definition.h"
 #include "game/realm/command_land_choice.h"
 #include "game/realm/dominy_cmd_base.h"
 #include "game/realm/realm_accessors.h"
@@ -69,6 +70,7 @@ void CDominyCmdElemCommunity::Activate() {
   stepWindow.SetInputChild(&landMap);
   landOfficers.land = landMap.cursorLand >= 0 && landMap.cursorLand < kLands ? landMap.cursorLand : -1;
   landOfficers.Refill();
+  ShowLandDetails(landMap.cursorLand);
   CountPanels();
   if (panelCount > 0) ShowPanel(true);
   StoreChoice();
@@ -96,7 +98,21 @@ void CDominyCmdElemCommunity::ShowPanel(bool show) {
   }
 }
 
-void CDominyCmdElemCommunity::RefreshPanels() { (void)landOfficers.ShowLand(landMap.cursorLand); }
+void CDominyCmdElemCommunity::RefreshPanels() {
+  (void)landOfficers.ShowLand(landMap.cursorLand);
+  ShowLandDetails(landMap.cursorLand);
+}
+
+void CDominyCmdElemCommunity::ShowLandDetails(int32_t land) {
+  const int32_t shown = land >= 0 && land < kLands ? land : -1;
+  regionInfo.SetLand(shown);
+  FillRegionItems(&regionItems.data, shown);
+  const WorkRecord220* row = GetCommandDefinition(commandId);
+  const int32_t gain = row != nullptr ? ReadCommandDefinition(row).developGain : 0;
+  const CommunityLandLevels levels = GetCommunityLandLevels(shown, gain);
+  developmentGauges[0].SetValueA(levels.now);
+  developmentGauges[1].SetValueA(levels.after);
+}
 
 void CDominyCmdElemCommunity::StoreChoice() {
   chosenLand = landMap.cursorLand;

@@ -7,9 +7,9 @@
 // The step owns the windows of its panels: the officers of the land under
 // the cursor (panel kind 1, paged with the category buttons while it is
 // the panel shown), the land's information pages and the two development
-// gauges (now, and after the command). The pages and the gauges are built
-// with the step but not shown yet; panel kinds are still counted for the
-// screen guide.
+// gauges (now, and after the command). The pages and the gauges follow the
+// land under the cursor; only the officer list is shown as a panel yet,
+// the other panel kinds are counted for the screen guide.
 //
 // Threads: the thread that steps the residence screens.
 
@@ -53,8 +53,14 @@ class CDominyCmdElemCommunity : public CDominyCmdElemBase {
   void Activate() override;
   // The officer list opened or closed when it is the current panel.
   void ShowPanel(bool show) override;
-  // The officer list follows the land under the cursor.
+  // The officer list, the land's pages and the gauges follow the land
+  // under the cursor.
   void RefreshPanels() override;
+  // The land's two pages (its holder and values; the two items and four
+  // stratagems of its side record) and the two gauges (its development
+  // level now and after the command) for `land`; none for a land outside
+  // 0..23.
+  void ShowLandDetails(int32_t land);
   // The kind of the panel shown now; -1 without panels.
   int32_t CurrentPanelKind() const;
 

@@ -13,6 +13,7 @@
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/realm_campaigns.h"
 #include "game/realm/realm_front_lists.h"
 #include "game/realm/realm_land_lists.h"
 #include "tests/game/realm/realm_param_world.h"
@@ -39,7 +40,9 @@ class LandChoice : public realm_world::RealmParamWorld {
  protected:
   void SetUp() override {
     RealmParamWorld::SetUp();
-    Start({{28, kOrderLimit * 1000}});
+    // Rows 154..156: a front's siege step divides by 50 / 100 whatever
+    // the land, so 4000 troops under a leader without force take a level.
+    Start({{28, kOrderLimit * 1000}, {154, 50000}, {155, 50000}, {156, 50000}});
     LinkLandsInARing();
     struct Officer {
       int32_t officer, influence, position, land;
@@ -184,6 +187,31 @@ TEST_F(LandChoice, RefusalsNameTheirReason) {
   Front(1, 9, 10, 0, 1);
   SetOfficerPosition(10, 1);
   EXPECT_EQ(ExplainCommunityLandRefusal(10, 9), 2362) << "a land a front starts from";
+}
+
+TEST_F(LandChoice, TheGaugesShowTheLevelNowAndAfterTheCommand) {
+  GetLandRecord(5)->bytes[0] = 3;
+  struct Case {
+    int32_t gain, after;
+  };
+  for (const Case& c : {Case{2, 5}, Case{-1, 2}, Case{-7, 0}}) {
+    const CommunityLandLevels levels = GetCommunityLandLevels(5, c.gain);
+    EXPECT_EQ(levels.now, 3) << c.gain;
+    EXPECT_EQ(levels.after, c.after) << "gain " << c.gain << ", never below 0";
+  }
+  EXPECT_EQ(GetCommunityLandLevels(5, 0).after, 3) << "a command without a change and no front against the land";
+  // Influence 1 raises a front against land 5 with 4000 troops: the gauge
+  // shows the level its next step would leave.
+  Front(1, 7, 5, 0, 1);
+  GetInfluenceState(GetInfluenceRecord(GetInfluenceTable(), 1))->value = 4000;
+  EXPECT_EQ(GetCommunityLandLevels(5, 0).after, 4);
+  EXPECT_EQ(GetCommunityLandLevels(5, 0).after, ProjectedLandLevel(5));
+  EXPECT_EQ(GetCommunityLandLevels(5, 2).after, 5) << "the command's own change comes first";
+  for (const int32_t land : {-1, 24}) {
+    const CommunityLandLevels none = GetCommunityLandLevels(land, 2);
+    EXPECT_EQ(none.now, 0);
+    EXPECT_EQ(none.after, 0);
+  }
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include "game/data/state/battle_setup.h"
 #include "game/data/state/counter_block.h"
 #include "game/data/state/influence_record.h"
+#include "game/data/state/land_record.h"
+#include "game/data/state/realm_table2_record.h"
 #include "game/realm/commands/dominy_cmd_elem_battle.h"
 #include "game/realm/commands/dominy_cmd_elem_bushou.h"
 #include "game/realm/commands/dominy_cmd_elem_community.h"
@@ -181,6 +183,29 @@ TEST_F(CommunityStep, TheModesLandsBecomeTheMapsTargetsAndADecideWritesTheLand) 
   EXPECT_EQ(selection_->elementResults[0].land, 9);
   step->OnMapEvent(kStepEventCancel);
   EXPECT_EQ(listener_.cancelled, 1);
+}
+
+TEST_F(CommunityStep, TheLandsPagesAndGaugesFollowTheCursor) {
+  GetLandRecord(3)->bytes[0] = 2;
+  Word(216, 3);  // the definition's development change
+  RealmTable2Record* side = GetRealmTable2Record(GetRealmTable2(), 9);
+  ASSERT_NE(side, nullptr);
+  side->two[0] = 5;
+  side->two[1] = 6;
+  side->words[0] = 12;
+  CDominyCmdElemCommunity* step = Enter(6);
+  step->Activate();
+  EXPECT_EQ(step->regionInfo.land, 3);
+  EXPECT_EQ(step->developmentGauges[0].values[0], 2) << "the level now";
+  EXPECT_EQ(step->developmentGauges[1].values[0], 5) << "the level after the command";
+  step->landMap.cursorLand = 9;
+  step->OnMapEvent(kStepEventCursorFirst);
+  EXPECT_EQ(step->regionInfo.land, 9);
+  EXPECT_EQ(step->developmentGauges[0].values[0], 0);
+  EXPECT_EQ(step->developmentGauges[1].values[0], 3);
+  EXPECT_EQ(step->regionItems.data.items[0], 5) << "the items page reads the land's side record";
+  EXPECT_EQ(step->regionItems.data.items[1], 6);
+  EXPECT_EQ(step->regionItems.data.stratagems[0], 12);
 }
 
 TEST_F(CommandSteps, TheCommunityStepIsBuiltWithItsMapAndPanelsClosed) {

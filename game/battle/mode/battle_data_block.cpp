@@ -221,6 +221,10 @@ void SetupBattleMapRecord(BattleMapRecord* map) {
     mission.kind = -1;
   }
   for (int32_t& counter : map->missionCounters) counter = 0;
+  for (int32_t t = 0; t < kObjectiveTables; ++t) {
+    map->objectivePage[t] = kObjectiveNoPage;
+    for (ObjectiveArmyPage& page : map->objectivePages[t]) page = ObjectiveArmyPage{};
+  }
   for (auto& slot : map->relocations) {
     slot[0] = kRelocateNone;
     slot[1] = slot[2] = slot[3] = kBattleNoRouteNode;

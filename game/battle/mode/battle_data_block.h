@@ -904,6 +904,22 @@ struct BattleMissionEntry {
 };
 static_assert(sizeof(BattleMissionEntry) == 36);
 
+// The map record's objective army pages: two tables (the first of side
+// 1's objective armies, the second of the first player's own side), each
+// a row of pages. A page lists up to five armies with its count and
+// whether the page is active; the map record's two page indexes pick the
+// page each table shows (kObjectiveNoPage: the table is not shown, which
+// is how a battle set up leaves both).
+inline constexpr int32_t kObjectiveTables = 2;
+inline constexpr int32_t kObjectivePages = 8;
+inline constexpr int32_t kObjectivePageArmies = 5;
+inline constexpr uint8_t kObjectiveNoPage = 255;
+struct ObjectiveArmyPage {
+  uint8_t count;
+  uint8_t active;
+  uint8_t armies[kObjectivePageArmies];
+};
+
 inline constexpr int32_t kBattleMapPalettes = 3;
 inline constexpr int32_t kBattleMapPaletteBytes = 256;
 inline constexpr int32_t kBattleMapShortPaletteBytes = 128;
@@ -942,6 +958,10 @@ struct BattleMapRecord {
   uint8_t palettes[kBattleMapPalettes][kBattleMapPaletteBytes];
   uint8_t shortPalette[kBattleMapShortPaletteBytes];
   BattleMissionEntry missions[kBattleMissions];  // kind -1 after construction
+  // The page each objective table shows (the current index first) and the
+  // tables' pages (UpdateMapObjectives). Not kept by the battle save.
+  uint8_t objectivePage[kObjectiveTables];
+  ObjectiveArmyPage objectivePages[kObjectiveTables][kObjectivePages];
   // The counters the missions compare, by the mission kind that counts
   // them (kinds 18 and 19 read those of kinds 1 and 6).
   int32_t missionCounters[kBattleMissionKinds];

@@ -2,7 +2,9 @@
 
 #include "engine/core/frame_timer.h"
 #include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/battle_values.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/battle_step_ops.h"
 
 namespace {
 
@@ -100,7 +102,73 @@ void StepMission(BattleMissionEntry* m, const int32_t counters[kBattleMissionKin
   }
 }
 
+// The army flags the objective pages test: out (first word) and excluded
+// from objectives (second word).
+constexpr uint32_t kObjectiveArmyOut = 0x1u;
+constexpr uint32_t kObjectiveArmyExcludedB = 0x100u;
+
+// The army flag word of objective table t, and the side of its key
+// armies.
+uint32_t ObjectiveTableFlag(int32_t t) { return t == 0 ? kArmyFlagObjective : kArmyFlagOwnObjective; }
+
+void SetObjectiveMark(int32_t army, BattleArmyRecord* record, uint32_t flag, bool on) {
+  record->flags = on ? record->flags | flag : record->flags & ~flag;
+  // SetArmyHold leaves an army that is out, special or withdrawn alone.
+  SetArmyHold(army, on);
+}
+
+void StepActiveObjectivePage(const ObjectiveArmyPage& page, int32_t t, int32_t firstPlayerSide) {
+  const uint32_t flag = ObjectiveTableFlag(t);
+  const int32_t listed = page.count < kObjectivePageArmies ? page.count : kObjectivePageArmies;
+  const int32_t walked = listed > 0 ? listed : kObjectiveDefaultArmies;
+  int32_t chosen = kBattleNoArmy;
+  int32_t candidates = 0;
+  for (int32_t i = 0; i < walked; ++i) {
+    const int32_t army = listed > 0 ? page.armies[i] : i;
+    if (army >= kObjectiveArmyLimit) continue;
+    BattleArmyRecord* record = GetArmyRecord(army);
+    if (record == nullptr || !IsSide(record->side) || (record->flagsB & kObjectiveArmyExcludedB) != 0) continue;
+    SetObjectiveMark(army, record, flag, false);
+    const bool tableSide = t == 0 ? record->side != firstPlayerSide : record->side == firstPlayerSide;
+    if (tableSide && (record->flags & kObjectiveArmyOut) == 0) {
+      chosen = army;
+      ++candidates;
+    }
+  }
+  if (candidates == 1) SetObjectiveMark(chosen, GetArmyRecord(chosen), flag, true);
+}
+
+void StepInactiveObjectivePage(const ObjectiveArmyPage& page, int32_t t, BattleSideRecord* side) {
+  const uint32_t flag = ObjectiveTableFlag(t);
+  const int32_t listed = page.count < kObjectivePageArmies ? page.count : kObjectivePageArmies;
+  for (int32_t i = 0; i < listed; ++i) {
+    const int32_t army = page.armies[i];
+    BattleArmyRecord* record = army < kObjectiveArmyLimit ? GetArmyRecord(army) : nullptr;
+    if (record != nullptr) SetObjectiveMark(army, record, flag, true);
+  }
+  if (side == nullptr) return;
+  for (int32_t i = 0; i < kObjectivePageArmies; ++i) side->keyArmies[i] = i < listed ? page.armies[i] : kBattleNoArmy;
+}
+
 }  // namespace
+
+void UpdateMapObjectives(BattleMapRecord* map, int32_t firstPlayerSide) {
+  if (map == nullptr) return;
+  for (int32_t t = 0; t < kObjectiveTables; ++t) {
+    const int32_t index = map->objectivePage[t];
+    if (index >= kObjectivePages) continue;
+    const ObjectiveArmyPage& page = map->objectivePages[t][index];
+    BattleSideRecord* side = GetSideRecord(t == 0 ? 1 : firstPlayerSide);
+    if (page.active != 0) {
+      StepActiveObjectivePage(page, t, firstPlayerSide);
+      if (side != nullptr) {
+        for (int32_t& army : side->keyArmies) army = kBattleNoArmy;
+      }
+    } else {
+      StepInactiveObjectivePage(page, t, side);
+    }
+  }
+}
 
 void UpdateMissions(BattleMapRecord* map, const MissionRuleInputs& inputs) {
   if (map == nullptr) return;

@@ -26,6 +26,34 @@ struct MissionRuleInputs {
   void (*missionEnd)(int32_t argument, int32_t state) = nullptr;
 };
 
+// The army flags (first word) the objective tables give: an objective
+// army of side 1's table, and one of the first player's own side's.
+inline constexpr uint32_t kArmyFlagObjective = 0x40u;
+inline constexpr uint32_t kArmyFlagOwnObjective = 0x80u;
+// The armies a page may name, and those an active page without armies
+// stands for.
+inline constexpr int32_t kObjectiveArmyLimit = 120;
+inline constexpr int32_t kObjectiveDefaultArmies = 100;
+
+// The two objective tables of `map`, each on the page its index picks
+// (a table whose index names no page is left alone); `firstPlayerSide` is
+// the first player's side (2 none). Table 0 is side 1's objectives with
+// kArmyFlagObjective, table 1 the first player's own side's with
+// kArmyFlagOwnObjective:
+// - an active page clears its flag and map mark (SetArmyHold off) from
+//   each listed army 0..119 that is on a side and not excluded (second
+//   flags 0x100), or from armies 0..99 when it lists none; when exactly
+//   one of them is of the table's side kind (another side than the first
+//   player's for table 0, the first player's for table 1) and not out, it
+//   gets the flag and the mark back; the table's side (side 1, the first
+//   player's) has its five key armies cleared to 250;
+// - an inactive page gives each listed army 0..119 the flag and the mark,
+//   and the listed armies become the table side's key armies, the rest of
+//   the five 250.
+// The mark goes only to armies in play (SetArmyHold). Nothing for a null
+// map.
+void UpdateMapObjectives(BattleMapRecord* map, int32_t firstPlayerSide);
+
 // Every mission of `map` whose kind is 0..22 and whose state is neither
 // achieved nor failed. Nothing for a null map.
 void UpdateMissions(BattleMapRecord* map, const MissionRuleInputs& inputs);

@@ -281,7 +281,7 @@ void InstallBattleTaskSteps() {
   // A summoned army that is disbanded leaves the reinforcement table as the
   // table's own step would take it out.
   g_taskOps.removeReinforcement = [](int32_t army) {
-    RemoveReinforcementArmy(GetReinforcementTable(), army, ReinforcementOps{});
+    RemoveReinforcementArmy(GetReinforcementTable(), army, GetBattleReinforcementOps());
   };
   g_taskOps.canEngage = [](int32_t army, int32_t playerArmy) {
     const ArmyAiRecord* record = GetArmyAiRecord(army);

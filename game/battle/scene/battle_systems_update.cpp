@@ -15,6 +15,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/mode/side_base_queries.h"
 #include "game/battle/mode/stage_sub_data_request.h"
+#include "game/battle/scene/army_task.h"
 #include "game/battle/scene/battle_missions.h"
 #include "game/battle/scene/battle_player_block.h"
 #include "game/battle/scene/battle_player_records.h"
@@ -80,15 +81,26 @@ void UpdateBattleSystems() {
   RefreshVisionMapSet(GetVisionMapSet());
 
   // 5. The companion tables. The emplacements' AI join, start and generic
-  //    steps and their projectiles, the reinforcements' target refresh,
-  //    march and unit release, and an expiring marker's effect wait for
-  //    their owners (the battle AI, the projectiles, the effect managers).
+  //    steps and their projectiles, the reinforcements' target refresh and
+  //    march, and an expiring marker's effect wait for their owners (the
+  //    battle AI, the projectiles, the effect managers).
   const int32_t frameTicks = GetCurrentTicksPerFrame();
   UpdateEmplacements(GetEmplacementTable(), GetVisionMarkerPool(), frameTicks, EmplacementOps{});
-  UpdateReinforcements(GetReinforcementTable(), frameTicks, ReinforcementOps{});
+  UpdateReinforcements(GetReinforcementTable(), frameTicks, GetBattleReinforcementOps());
   VisionMarkerOps markers;
   markers.addInfluenceObject = &AddMarkerInfluenceObject;
   UpdateVisionMarkers(GetVisionMarkerPool(), frameTicks, markers);
+}
+
+const ReinforcementOps& GetBattleReinforcementOps() {
+  // A summoned army that leaves while still in play gives its groups'
+  // units back as a withdrawal does (not forced: it is not disbanded).
+  static const ReinforcementOps kOps = [] {
+    ReinforcementOps ops;
+    ops.releaseArmyUnits = [](int32_t army) { WithdrawArmy(GetBattleDataBlock(), army, false); };
+    return ops;
+  }();
+  return kOps;
 }
 
 void UpdateBattleData(BattleDataBlock* block) {
@@ -133,9 +145,10 @@ void UpdateBattleData(BattleDataBlock* block) {
   //      counters, which call relief armies or reinforcement waves.
   StepSides(block);
   StepSideRelief();
-  //  7. On the map record: the map step (the battle map rules) and
-  //     UpdateMapObjectives (the objective pages of the map record), then
-  //     the missions.
+  //  7. On the map record: the map step (the battle map rules, not built),
+  //     the objective pages, then the missions.
+  const BattlePlayerBlock* playerBlock = GetCurrentBattlePlayerBlock();
+  UpdateMapObjectives(&block->map, playerBlock != nullptr ? playerBlock->players[0].side : kBattleNoSide);
   MissionRuleInputs missions;
   missions.tick = GetModeFrameCounter();
   missions.battleKind = GetBattleSetupKind();

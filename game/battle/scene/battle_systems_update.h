@@ -9,6 +9,7 @@
 #include <cstdint>
 
 struct BattleDataBlock;
+struct ReinforcementOps;
 
 // Game-mode flags (first word) that hold the battle records still: the
 // cameras, the vision map's layers and the companion tables step on.
@@ -31,3 +32,8 @@ void UpdateBattleData(BattleDataBlock* block);
 // The records' step alone, without the cameras and the map layers: for a
 // caller that steps the battle records of the current block by themselves.
 void UpdateCurrentBattleData();
+
+// What the reinforcement table's steps do beyond the table in a battle:
+// the frame's step and a summoned army's removal from elsewhere share it.
+// Its target refresh and march wait for their owners.
+const ReinforcementOps& GetBattleReinforcementOps();

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "tests/support/scoped_battle_data.h"
 
 namespace {
 
@@ -134,6 +136,142 @@ TEST_F(BattleMissionsTest, OnlyEntriesWithAKindWordBelowAHundredCount) {
   EXPECT_EQ(CountMapRecordEntries(&map_), 2);
   map_.missions[2].kind = 22;
   EXPECT_EQ(CountMapRecordEntries(&map_), 3);
+}
+
+}  // namespace
+
+// ------------------------------------------------------- the objective pages
+
+namespace {
+
+// Armies 0..9 on the field, army a leading group a with unit a in its
+// occupied, bound leader slot; player 0 on side 0.
+constexpr uint32_t kOutOfPlayFlag = 0x1u;
+
+class MapObjectivesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int32_t a = 0; a < 10; ++a) Army(a, a % 2);
+    for (int32_t s = 0; s < 2; ++s) {
+      for (int32_t i = 0; i < kObjectivePageArmies; ++i) battle_->sides[s].keyArmies[i] = 40 + i;
+    }
+  }
+  void Army(int32_t a, int32_t side) {
+    BattleArmyRecord& army = battle_->armies[a];
+    army.index = a;
+    army.side = side;
+    army.flags = 0;
+    army.flagsB = 0;
+    army.groupList[0] = a;
+    army.groupCount = 1;
+    army.groupPosition = 0;
+    BattleGroupRecord& group = battle_->groups[a];
+    group.army = a;
+    group.unit = a;
+    group.occupiedMask = group.boundMask = 0x1u;
+    group.flags = 0;
+    battle_->units[a].flags = 0;
+  }
+  // Table t shows page 3: its count, active byte and armies.
+  void Page(int32_t t, bool active, std::initializer_list<uint8_t> armies) {
+    ObjectiveArmyPage& page = battle_->map.objectivePages[t][3];
+    page = ObjectiveArmyPage{};
+    page.active = active ? 1 : 0;
+    for (uint8_t a : armies) page.armies[page.count++] = a;
+    battle_->map.objectivePage[t] = 3;
+  }
+  bool Marked(int32_t a) const {
+    return (battle_->groups[a].flags & 0x8u) != 0 && (battle_->units[a].flags & 0x2u) != 0;
+  }
+  std::vector<int32_t> Keys(int32_t side) const {
+    return std::vector<int32_t>(std::begin(battle_->sides[side].keyArmies), std::end(battle_->sides[side].keyArmies));
+  }
+  ScopedBattleData battle_;
+};
+
+TEST_F(MapObjectivesTest, ABattleSetUpShowsNoPageAndChangesNothing) {
+  // Every frame runs the step: a battle nobody gave pages keeps its key
+  // armies and marks.
+  SetupBattleMapRecord(&battle_->map);
+  battle_->armies[2].flags = kArmyFlagObjective;
+  UpdateMapObjectives(&battle_->map, 0);
+  EXPECT_EQ(battle_->armies[2].flags, kArmyFlagObjective);
+  EXPECT_EQ(Keys(1), (std::vector<int32_t>{40, 41, 42, 43, 44}));
+  EXPECT_EQ(Keys(0), (std::vector<int32_t>{40, 41, 42, 43, 44}));
+  UpdateMapObjectives(nullptr, 0);
+}
+
+TEST_F(MapObjectivesTest, AnInactivePageFlagsMarksAndNamesItsArmiesAsKeyArmies) {
+  battle_->armies[5].flags = 0x4u;  // withdrawn: flagged, never marked
+  Page(0, false, {3, 5, 130});
+  Page(1, false, {2});
+  UpdateMapObjectives(&battle_->map, 0);
+  EXPECT_NE(battle_->armies[3].flags & kArmyFlagObjective, 0u);
+  EXPECT_TRUE(Marked(3));
+  EXPECT_NE(battle_->armies[5].flags & kArmyFlagObjective, 0u);
+  EXPECT_FALSE(Marked(5));
+  EXPECT_EQ(Keys(1), (std::vector<int32_t>{3, 5, 130, 250, 250}));
+  // The second table: its own flag, the first player's side's key armies.
+  EXPECT_NE(battle_->armies[2].flags & kArmyFlagOwnObjective, 0u);
+  EXPECT_EQ(battle_->armies[2].flags & kArmyFlagObjective, 0u);
+  EXPECT_TRUE(Marked(2));
+  EXPECT_EQ(Keys(0), (std::vector<int32_t>{2, 250, 250, 250, 250}));
+}
+
+TEST_F(MapObjectivesTest, AnActivePageKeepsTheMarkOnlyOnItsOneRemainingEnemy) {
+  // Armies 2, 3 and 5 start flagged and marked; 2 is of the first
+  // player's side, 3 and 5 of side 1.
+  struct Case {
+    const char* name;
+    std::initializer_list<uint8_t> armies;
+    uint32_t flags3;   // army 3's first flags
+    uint32_t flagsB5;  // army 5's second flags
+    std::vector<int32_t> flagged;   // of 2, 3, 5: those left with the flag
+    std::vector<int32_t> unmarked;  // those whose mark went
+  };
+  const Case cases[] = {
+      {"two enemies listed: nobody", {3, 5, 2}, 0, 0, {}, {2, 3, 5}},
+      {"one enemy out", {3, 5, 2}, kOutOfPlayFlag, 0, {5}, {2}},
+      {"one enemy excluded", {3, 5, 2}, 0, 0x100u, {3, 5}, {2}},
+      {"an army past 119 is not counted", {3, 120}, 0, 0, {2, 3, 5}, {}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    battle_->armies[120] = battle_->armies[9];
+    battle_->armies[120].index = 120;
+    for (int32_t a : {2, 3, 5}) {
+      battle_->armies[a].flags = kArmyFlagObjective;
+      battle_->groups[a].flags = 0x8u;
+      battle_->units[a].flags = 0x2u;
+    }
+    battle_->armies[3].flags |= c.flags3;
+    battle_->armies[5].flagsB = c.flagsB5;
+    Page(0, true, c.armies);
+    UpdateMapObjectives(&battle_->map, 0);
+    for (int32_t a : {2, 3, 5}) {
+      const bool flagged = std::find(c.flagged.begin(), c.flagged.end(), a) != c.flagged.end();
+      const bool unmarked = std::find(c.unmarked.begin(), c.unmarked.end(), a) != c.unmarked.end();
+      EXPECT_EQ((battle_->armies[a].flags & kArmyFlagObjective) != 0, flagged) << c.name << " army " << a;
+      EXPECT_EQ(Marked(a), !unmarked) << c.name << " army " << a;
+    }
+    EXPECT_EQ(battle_->armies[120].flags & kArmyFlagObjective, 0u) << c.name;
+    EXPECT_EQ(Keys(1), std::vector<int32_t>(5, 250)) << c.name;
+    EXPECT_EQ(Keys(0), (std::vector<int32_t>{40, 41, 42, 43, 44})) << c.name;
+  }
+}
+
+TEST_F(MapObjectivesTest, AnActivePageWithoutArmiesStandsForArmiesZeroToNinetyNine) {
+  for (int32_t a = 0; a < 10; ++a) battle_->armies[a].flags = kArmyFlagOwnObjective;
+  // Only army 4 of the first player's side is still in.
+  for (int32_t a : {0, 2, 6, 8}) battle_->armies[a].flags |= kOutOfPlayFlag;
+  Page(1, true, {});
+  UpdateMapObjectives(&battle_->map, 0);
+  for (int32_t a = 0; a < 10; ++a) {
+    EXPECT_EQ((battle_->armies[a].flags & kArmyFlagOwnObjective) != 0, a == 4) << a;
+  }
+  EXPECT_TRUE(Marked(4));
+  EXPECT_EQ(Keys(0), std::vector<int32_t>(5, 250));
+  EXPECT_EQ(Keys(1), (std::vector<int32_t>{40, 41, 42, 43, 44}));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <new>
 #include <string>
+#include <vector>
 
 #include "engine/core/frame_timer.h"
 #include "game/data/archive/back_readers.h"
@@ -22,7 +23,9 @@
 #include "game/battle/mode/stage_sub_data_request.h"
 #include "game/battle/scene/battle_main.h"
 #include "game/battle/scene/battle_phase.h"
+#include "game/battle/scene/battle_missions.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/battle_task_ops.h"
 #include "game/battle/scene/battle_task_schedule.h"
 #include "game/battle/scene/companion_tables.h"
 #include "game/battle/scene/strength_rules.h"
@@ -569,6 +572,76 @@ TEST_F(BattleSystemsUpdateTest, AnExpiringMarkerMarksTheInfluenceLayer) {
   }
   ReleaseMarkerPool();
   ReleaseVisionMapSet();
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<int32_t> g_reevaluatedGroups;
+
+// The battle records' step shows the map record's objective pages with the
+// first player's side: an inactive page of side 1's table names its
+// armies as side 1's key armies and flags them.
+TEST(BattleSystemsObjectivesTest, TheBattleRecordsStepShowsTheObjectivePagesForTheFirstPlayersSide) {
+  ScopedBattleData battle;
+  BattlePlayerBlock* players = UseStaticPlayerBlock();
+  ResetBattlePlayerRecords(players, false);
+  players->playerCount = 1;
+  players->players[0].side = 0;
+  for (int32_t a : {3, 4}) {
+    battle->armies[a].index = a;
+    battle->armies[a].side = a % 2;
+  }
+  battle->map.objectivePage[0] = 1;
+  ObjectiveArmyPage& enemies = battle->map.objectivePages[0][1];
+  enemies.count = 1;
+  enemies.armies[0] = 3;
+  battle->map.objectivePage[1] = 0;
+  ObjectiveArmyPage& own = battle->map.objectivePages[1][0];
+  own.count = 1;
+  own.armies[0] = 4;
+  UpdateBattleData(battle.get());
+  EXPECT_NE(battle->armies[3].flags & kArmyFlagObjective, 0u);
+  EXPECT_NE(battle->armies[4].flags & kArmyFlagOwnObjective, 0u);
+  EXPECT_EQ(battle->sides[1].keyArmies[0], 3);
+  EXPECT_EQ(battle->sides[1].keyArmies[1], kBattleNoArmy);
+  EXPECT_EQ(battle->sides[0].keyArmies[0], 4);
+  ClearCurrentBattlePlayerBlock();
+}
+
+// A summoned army taken out of the table while still in play hands its
+// groups' units back as a withdrawal does: each of its groups is
+// re-evaluated; one that is already withdrawn leaves as it is.
+TEST(BattleSystemsObjectivesTest, ASummonedArmyLeavingInPlayReleasesItsGroups) {
+  SystemArena system;
+  ScopedProgramHeap heap{1u << 20};
+  ScopedServices<&GetBattleTaskOps, &InstallBattleTaskOps> tasks;
+  BattleTaskOps ops;
+  ops.reevaluateGroup = [](int32_t group) { g_reevaluatedGroups.push_back(group); };
+  InstallBattleTaskOps(&ops);
+  for (const bool withdrawn : {false, true}) {
+    g_reevaluatedGroups.clear();
+    ScopedBattleData battle;
+    ReinforcementTable* table = AllocReinforcementTable();
+    ASSERT_NE(table, nullptr);
+    ASSERT_GE(TakeReinforcementEntry(table, 1, 243), 0);
+    BattleArmyRecord& army = battle->armies[243];
+    army.index = 243;
+    army.side = 1;
+    army.flags = withdrawn ? 0x4u : 0u;
+    army.groupList[0] = 70;
+    army.groupList[1] = 71;
+    army.groupCount = 2;
+    for (int32_t g : {70, 71}) {
+      battle->groups[g].army = 243;
+      battle->groups[g].occupiedMask = battle->groups[g].boundMask = 0x1u;
+    }
+    RemoveReinforcementArmy(table, 243, GetBattleReinforcementOps());
+    EXPECT_EQ(g_reevaluatedGroups, withdrawn ? std::vector<int32_t>{} : (std::vector<int32_t>{70, 71}));
+    for (const ReinforcementEntry& entry : table->entries) EXPECT_NE(entry.army, 243);
+    ReleaseReinforcementTable();
+  }
 }
 
 }  // namespace

@@ -266,7 +266,7 @@ bool SetUpActorManager(ActorManager* manager) {
   TearDownFbIkPool(&manager->fbIkPool);
   SetUpFbIkWorkArea(&manager->fbIk);
   SetUpFbIkPool(&manager->fbIkPool, &manager->fbIk, nullptr);
-  // The actors' IK trees solve on workers just below normal priority.
+  // The actors' IK trees solve on workers at the lowest priority.
   hxgl::SetIkWorkerPriority(-2);
   LoadActorShaderPack(&manager->drawSet, GetActorServices().isFloat16TargetSupported());
   SetUpActorDrawSet(&manager->drawSet);

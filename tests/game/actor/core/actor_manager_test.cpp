@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/physics/ik/ik_worker.h"
 #include "game/actor/core/actor_draw_lists.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_removal.h"
@@ -367,6 +368,17 @@ TEST_F(ActorLifeCycleTest, ResetShutsDownLiveActorsAndGivesTheHeapBack) {
   ASSERT_TRUE(SetUpActorManager(manager_));
   EXPECT_NE(manager_->frame.rig.wake, nullptr);
   EXPECT_NE(PlaceTestActor(manager_, 49), nullptr);
+}
+
+// The actors' IK trees are made after the set-up, so their workers start
+// at the priority it leaves behind.
+TEST_F(ActorLifeCycleTest, SetUpPutsTheIkWorkersAtTheLowestPriority) {
+  const int32_t before = hxgl::GetIkWorkerPriority();
+  EXPECT_EQ(ResetActorSystem(), 0);
+  hxgl::SetIkWorkerPriority(0);
+  ASSERT_TRUE(SetUpActorManager(manager_));
+  EXPECT_EQ(hxgl::GetIkWorkerPriority(), -2);
+  hxgl::SetIkWorkerPriority(before);
 }
 
 // A reset between battles keeps the draw command buffer and the display

@@ -95,7 +95,8 @@ class CShaderDecorator final : public X {
   }
 
   // A resource the decorated shader keeps alive for as long as it lives
-  // (one reference, null until a user hands one over).
+  // (one reference, null until a user hands one over; no shader kind
+  // hands one yet, so only its release order is in use).
   CSafeResource* heldResource = nullptr;
 };
 

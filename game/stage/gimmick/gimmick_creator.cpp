@@ -142,14 +142,20 @@ void EnterLists(StageGimmickSet* set, CGimmickBasic* gimmick) {
   }
 }
 
-// Drops `gimmick` from an ordered list, the later entries moving up.
-void DropFromGimmickList(StageGimmickList* list, const CGimmickBasic* gimmick) {
+// Drops the entries `names` picks from the first `count` of `items`, the
+// later ones moving up; the freed tail is emptied and the count lowered.
+template <class Entry, class Names>
+void DropFromOrdered(Entry* items, int32_t& count, Names names) {
   int32_t kept = 0;
-  for (int32_t i = 0; i < list->count; ++i) {
-    if (list->items[i] != gimmick) list->items[kept++] = list->items[i];
+  for (int32_t i = 0; i < count; ++i) {
+    if (!names(items[i])) items[kept++] = items[i];
   }
-  for (int32_t i = kept; i < list->count; ++i) list->items[i] = nullptr;
-  list->count = kept;
+  for (int32_t i = kept; i < count; ++i) items[i] = Entry{};
+  count = kept;
+}
+
+void DropFromGimmickList(StageGimmickList* list, const CGimmickBasic* gimmick) {
+  DropFromOrdered(list->items, list->count, [gimmick](const CGimmickBasic* entry) { return entry == gimmick; });
 }
 
 // Every place of the set that may name a gimmick forgets it.
@@ -174,18 +180,10 @@ void ForgetGimmickInSet(StageGimmickSet* set, const CGimmickBasic* gimmick) {
   for (CGimmickBasic*& entry : set->breaksByIndex) {
     if (entry == gimmick) entry = nullptr;
   }
-  int32_t keptBreaks = 0;
-  for (int32_t i = 0; i < set->breaksInOrderCount; ++i) {
-    if (set->breaksInOrder[i] != gimmick) set->breaksInOrder[keptBreaks++] = set->breaksInOrder[i];
-  }
-  for (int32_t i = keptBreaks; i < set->breaksInOrderCount; ++i) set->breaksInOrder[i] = nullptr;
-  set->breaksInOrderCount = keptBreaks;
-  int32_t keptShips = 0;
-  for (int32_t i = 0; i < set->movingShipCount; ++i) {
-    if (set->movingShips[i].gimmick != gimmick) set->movingShips[keptShips++] = set->movingShips[i];
-  }
-  for (int32_t i = keptShips; i < set->movingShipCount; ++i) set->movingShips[i] = StageGimmickByObject{};
-  set->movingShipCount = keptShips;
+  DropFromOrdered(set->breaksInOrder, set->breaksInOrderCount,
+                  [gimmick](const CGimmickBasic* entry) { return entry == gimmick; });
+  DropFromOrdered(set->movingShips, set->movingShipCount,
+                  [gimmick](const StageGimmickByObject& entry) { return entry.gimmick == gimmick; });
   if (set->shipSlots != nullptr) {
     for (ShipSlot& slot : set->shipSlots->slots) {
       for (int32_t i = 0; slot.buffer != nullptr && i < kShipSlotPositions; ++i) {

@@ -172,14 +172,6 @@ T* MakeBaseGimmick(StageGimmickSet* set, hxgl::IMemoryAllocator* allocator) {
   return gimmick;
 }
 
-// Gives back a gimmick MakeBaseGimmick made and entered.
-void UnmakeBaseGimmick(StageGimmickSet* set, CGimmickBasic* gimmick, hxgl::IMemoryAllocator* allocator) {
-  set->table[gimmick->setIndex] = nullptr;
-  --set->placedCount;
-  gimmick->~CGimmickBasic();
-  allocator->Free(gimmick);
-}
-
 // A base and its flag for the entry; false when either could not be had
 // (nothing then kept).
 bool MakeBasePair(StageGimmickSet* set, StageFlagEntry* entry, hxgl::IMemoryAllocator* allocator) {
@@ -190,7 +182,8 @@ bool MakeBasePair(StageGimmickSet* set, StageFlagEntry* entry, hxgl::IMemoryAllo
   if (base == nullptr) return false;
   CGimmickBaseFlag* flag = MakeBaseGimmick<CGimmickBaseFlag>(set, allocator);
   if (flag == nullptr) {
-    UnmakeBaseGimmick(set, base, allocator);
+    // Out of the lists it entered as well, so none keeps the freed base.
+    RemoveStageGimmick(set, base, allocator);
     return false;
   }
   entry->base = base;

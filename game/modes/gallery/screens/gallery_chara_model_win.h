@@ -90,7 +90,9 @@ class CUiModelAppreciateListWin : public CListWindow<CModelAppreciateList> {
 // ----------------------------------------------------------------- the window ---
 
 // The models the viewer offers for one character, kept beside the motion
-// list. Only the first `count` ids are read.
+// list. Only the first `count` ids are read. Opening clears it for the
+// chosen character; the gallery's rule for which models a character
+// offers is not here yet, so nothing fills or reads it until then.
 inline constexpr int32_t kModelIdListEntries = 30;
 struct ModelIdList {
   int32_t character = -1;  // the character the ids were gathered for

@@ -307,7 +307,7 @@ EditArmyOutcome OnArmyMenuEvent(EditArmyMenu* menu, int32_t event, int32_t curso
         // back, so it is taken on entering any sub-editor: a copy from an
         // earlier page would also undo what changed since (a design cleared
         // on the menu or chosen in a selector).
-        CopyCurrentEditRecord(kPageCopy, EDIT_KIND_ARMY);
+        LoadEditArmyWork();
         out.action = ARMY_EDIT_ACTION_OPEN_SUB_EDITOR;
         out.item = cursor;
       } else if (cursor == ARMY_MENU_FINISH) {
@@ -411,7 +411,7 @@ bool DecideArmyName(const char* text) {
   // as a stray byte.
   std::memset(army->name, 0, sizeof(army->name));
   (void)CopyNameTextWhole(name, army->name, sizeof(army->name));
-  CopyCurrentEditRecord(kPageCopy, EDIT_KIND_ARMY);
+  LoadEditArmyWork();
   return true;
 }
 
@@ -443,7 +443,7 @@ EditArmyOutcome OnArmySlotEvent(EditArmySlotPage* page, int32_t event, int32_t r
   switch (event) {
     case kArmyEventDecide:
       if (row == kArmySlotOkRow) {
-        CopyCurrentEditRecord(kPageCopy, EDIT_KIND_ARMY);
+        LoadEditArmyWork();
         return BackToMenu();
       }
       page->slot = row;

@@ -67,3 +67,17 @@ int32_t SelectInfluenceOfficers(int32_t influence, int32_t* out) {
 int32_t SelectDominatorFollowers(int32_t land, int32_t* out) { return SelectWithParameter<CSuperiorDominatorFilters>(land, out); }
 
 int32_t SelectRulerFollowers(int32_t ruler, int32_t* out) { return SelectWithParameter<CSuperiorRulerFilters>(ruler, out); }
+
+int32_t CollectInfluenceMembers(int32_t influence, int32_t officers[kInfluenceMemberSlots],
+                                int32_t positions[kInfluenceMemberSlots]) {
+  // -1 is the window's "no influence yet": its slots keep what they show.
+  // Any other value is the editor's own choice and the slot clamps it.
+  if (influence == -1 || officers == nullptr || positions == nullptr) return 0;
+  CScenarioInfluenceMemberFilters filters;
+  filters.SetFilterParam(0, influence);
+  const int32_t count = SelectOfficers(filters, officers, kInfluenceMemberSlots, kInfluenceMemberSlots);
+  const CBushouPositionSorting sorting;
+  sorting.Sort(officers, static_cast<uint32_t>(count));
+  for (int32_t i = 0; i < kInfluenceMemberSlots; ++i) positions[i] = i < count ? GetOfficerPosition(officers[i]) : -1;
+  return count;
+}

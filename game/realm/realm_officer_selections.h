@@ -32,6 +32,8 @@ using CSuperiorDominatorFilters =
     CFilteringManagerTmpl<CFilterTmpl<&UiFilteringFunc::IsSuperiorDominator, 0, kLandCount - 1, 1>>;
 using CSuperiorRulerFilters =
     CFilteringManagerTmpl<CFilterTmpl<&UiFilteringFunc::IsSuperiorRuler, 0, kLastOfficer, 1>>;
+using CScenarioInfluenceMemberFilters =
+    CFilteringManagerTmpl<CFilterTmpl<&UiFilteringFunc::ScenarioEdit::IsInInfluence, 0, kRealmInfluenceCount - 1, 1>>;
 // The order of a shown selection.
 using CBushouPositionSorting = CSortingManagerTmpl<CUiSortTmpl<&CUiSortFunc::BushouPosition, 0>>;
 
@@ -59,3 +61,14 @@ int32_t SelectInfluenceOfficers(int32_t influence, int32_t* out);
 int32_t SelectDominatorFollowers(int32_t land, int32_t* out);
 // The officers whose superior is officer `ruler`, in id order.
 int32_t SelectRulerFollowers(int32_t ruler, int32_t* out);
+
+// The scenario editor's influence members: ten officer slots and the
+// position byte beside each.
+inline constexpr int32_t kInfluenceMemberSlots = 10;
+// For `influence` -1 nothing is touched and the answer is 0. Otherwise
+// both arrays are filled with -1 and the first ten officers with a person
+// in the influence (an influence outside 0..39 is clamped into it), taken
+// in id order, are sorted by position; positions[i] is officers[i]'s
+// position byte. The count.
+int32_t CollectInfluenceMembers(int32_t influence, int32_t officers[kInfluenceMemberSlots],
+                                int32_t positions[kInfluenceMemberSlots]);

@@ -151,4 +151,41 @@ TEST_F(RealmOfficerSelections, AParameterOutsideTheRangeSelectsNobody) {
   EXPECT_EQ(Ids(out_, SelectRulerFollowers(0, out_)), (std::vector<int32_t>{140}));
 }
 
+TEST_F(RealmOfficerSelections, TheInfluenceMembersAreTheFirstTenSortedWithTheirPositions) {
+  // Influence 7: officers 200..213 in positions 9, 8, ..., so the first
+  // ten in id order are kept and then turned round by position; officer
+  // 199 has the influence but no person.
+  JoinAs(199, 7, 0, 11, -1);
+  SetRootOfficerPerson(199, -1);
+  for (int32_t officer = 200; officer < 214; ++officer) {
+    JoinAs(officer, 7, static_cast<int8_t>(9 - (officer - 200) % 10), 11, -1);
+  }
+  int32_t officers[kInfluenceMemberSlots];
+  int32_t positions[kInfluenceMemberSlots];
+  for (int32_t i = 0; i < kInfluenceMemberSlots; ++i) officers[i] = positions[i] = 77;
+  ASSERT_EQ(CollectInfluenceMembers(7, officers, positions), 10);
+  EXPECT_EQ(Ids(officers, 10), (std::vector<int32_t>{209, 208, 207, 206, 205, 204, 203, 202, 201, 200}));
+  EXPECT_EQ(Ids(positions, 10), (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+
+  // A small influence: the slots past the count read -1.
+  ASSERT_EQ(CollectInfluenceMembers(2, officers, positions), 5);
+  EXPECT_EQ(Ids(officers, 5), (std::vector<int32_t>{100, 104, 102, 103, 101}));
+  EXPECT_EQ(Ids(positions, 5), (std::vector<int32_t>{1, 2, 3, 5, 6}));
+  EXPECT_EQ(officers[5], -1);
+  EXPECT_EQ(positions[9], -1);
+
+  // -1 leaves the slots as they are; an influence past 39 is clamped.
+  EXPECT_EQ(CollectInfluenceMembers(-1, officers, positions), 0);
+  EXPECT_EQ(officers[0], 100);
+  JoinAs(300, 39, 4, 2, -1);
+  ASSERT_EQ(CollectInfluenceMembers(45, officers, positions), 1);
+  EXPECT_EQ(officers[0], 300);
+  EXPECT_EQ(positions[0], 4);
+  EXPECT_EQ(officers[1], -1);
+  // An influence nobody serves: nothing, every slot -1.
+  EXPECT_EQ(CollectInfluenceMembers(20, officers, positions), 0);
+  EXPECT_EQ(officers[0], -1);
+  EXPECT_EQ(positions[0], -1);
+}
+
 }  // namespace

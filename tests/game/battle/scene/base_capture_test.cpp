@@ -20,11 +20,14 @@
 #include "game/battle/scene/battle_request_setup.h"
 #include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/opening_deployment.h"
+#include "game/battle/script/battle_tables.h"
 #include "game/battle/sim/army_side_change.h"
+#include "game/battle/sim/battle_point_queries.h"
 #include "game/battle/stratagem/stratagem_activation.h"
 #include "game/battle/stratagem/stratagem_board.h"
 #include "game/data/state/stratagem_effect_record.h"
 #include "tests/support/base_ownership_fixture.h"
+#include "tests/support/battle_route_map.h"
 #include "tests/support/queued_events.h"
 #include "tests/support/scoped_services.h"
 
@@ -105,6 +108,16 @@ TEST_F(BaseCaptureTest, OwnershipChangeTable) {
   }
 }
 
+// CaptureBase tells the running battle's event system: one made for the
+// test's scope.
+struct RunningBattleEvents {
+  RunningBattleEvents() : system(AllocBattleEventSystem()) {}
+  ~RunningBattleEvents() { ReleaseBattleEventSystem(); }
+  RunningBattleEvents(const RunningBattleEvents&) = delete;
+  RunningBattleEvents& operator=(const RunningBattleEvents&) = delete;
+  BattleEventSystem* system;
+};
+
 struct BannerCall {
   int32_t base;
   int32_t banner;
@@ -121,12 +134,7 @@ TEST_F(BaseCaptureTest, BaseChangingSideCarriesEverythingOver) {
   ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> services;
   services->setBaseBanner = &NoteBanner;
   g_banners.clear();
-  // CaptureBase tells the running battle's event system.
-  struct RunningEvents {
-    RunningEvents() : system(AllocBattleEventSystem()) {}
-    ~RunningEvents() { ReleaseBattleEventSystem(); }
-    BattleEventSystem* system;
-  } running;
+  RunningBattleEvents running;
   ASSERT_NE(running.system, nullptr);
   BuildLine(1);
   BattleBaseRecord& base = data_->bases[1];
@@ -267,6 +275,84 @@ TEST_F(BaseCaptureTest, OldGarrisonDisbandedAndClaimsGivenUp) {
   EXPECT_EQ(data_->bases[1].boundStratagem, -1);
   EXPECT_EQ(data_->bases[1].boundCaster, kBattleNoArmy);
   EXPECT_EQ(data_->bases[1].captureCounters[1], 0);
+}
+
+// The new holder's garrison is raised only when it is gone, at the node of
+// the base's gathering slot; one still in play keeps its own groups.
+TEST_F(BaseCaptureTest, NewHoldersGarrisonRaisedAtItsGatheringSlotOnlyWhenGone) {
+  // Soldier type 1 has three members for this test only.
+  struct TypeLevelScope {
+    int32_t& level = GetBattleTables().groupTypes[1].words[kGroupTypeLevel];
+    const int32_t before = level;
+    ~TypeLevelScope() { level = before; }
+  } typeLevel;
+  typeLevel.level = 3;
+  // The garrison template: three groups of soldier type 1.
+  BattleOrderEntry& entry = data_->templates.garrison;
+  entry.side = 0;
+  entry.level = 0;
+  entry.holdFlag = 0;
+  for (int32_t w = kOrderWordFirstGroup; w < kOrderWordFirstGroup + 2 * kTemplateGroupSlots; ++w) {
+    *OrderEntryWordAt(&entry, w) = -1;
+  }
+  for (int32_t i = 0; i < 3; ++i) {
+    *OrderEntryWordAt(&entry, kOrderWordFirstGroup + 2 * i) = 100 + i;
+    *OrderEntryWordAt(&entry, kOrderWordFirstGroup + 2 * i + 1) = 1;
+  }
+  ResetFreeGroupRing(data_.get());
+  QueueUnitIndices(&data_->unitQueues, kBattleUnits);
+  BuildLine(1);
+  // Gathering slot 2 names node 30.
+  data_->bases[1].area = 2;
+  data_->areas[2].code = 30;
+  BattleRouteMap(data_.get()).Node(30, 40, 40).Cell(40, 40, kBattleNoRouteNode, 30);
+  const int32_t army = GarrisonArmyOf(1, 0);
+  ASSERT_EQ(army, 143);
+  BattleArmyRecord& garrison = data_->armies[army];
+
+  // In play already: left as it stands.
+  FieldArmy(army, 0, 90);
+  ASSERT_FALSE(CaptureBase(1, 0, false));
+  EXPECT_EQ(garrison.groupCount, 1);
+  EXPECT_EQ(garrison.groupList[0], 90);
+
+  // Gone: raised anew at the gathering slot's node.
+  data_->bases[1].owner = 1;
+  SetupBattleArmyRecord(army, &garrison);
+  garrison.side = 0;
+  garrison.flags = kArmyFlagNoGroups;
+  ASSERT_FALSE(CaptureBase(1, 0, false));
+  EXPECT_EQ(garrison.flags & kArmyOutOfPlay, 0u);
+  ASSERT_EQ(garrison.groupCount, 3);
+  EXPECT_EQ(data_->groups[garrison.groupList[0]].node, 30);
+  EXPECT_NEAR(data_->groups[garrison.groupList[0]].position[0], 40500.0f, 1000.0f);
+}
+
+// A special base's fall is told for the side that did not lose it.
+TEST_F(BaseCaptureTest, SpecialBaseFallToldForTheSideThatDidNotLoseIt) {
+  struct Case {
+    int32_t oldOwner;
+    int32_t newOwner;
+    int32_t notice;
+  };
+  for (const Case& c : {Case{0, 1, kNoticeMainBaseSideOne}, Case{1, 0, kNoticeMainBaseSideZero},
+                        Case{kBattleNoSide, 1, kNoticeMainBaseSideZero}}) {
+    SCOPED_TRACE(c.oldOwner);
+    RunningBattleEvents events;
+    ASSERT_NE(events.system, nullptr);
+    BuildLine(c.oldOwner);
+    data_->bases[1].kind = kBaseClassSpecial;
+    ASSERT_FALSE(CaptureBase(1, c.newOwner, false));
+    EXPECT_EQ(data_->bases[1].kind, kBaseClassPlain);
+    const ActiveEventLists& lists = events.system->queues[int32_t(EventQueueOfId(uint32_t(kNoticeIdPlayer)))].lists;
+    const int32_t node = FirstEventNode(lists);
+    ASSERT_NE(node, kEventListNone);
+    EXPECT_EQ(NextEventNode(lists, node), kEventListNone);
+    int32_t words[2] = {};
+    std::memcpy(words, lists.activeList[node] + kBattleEventHeaderBytes, sizeof words);
+    EXPECT_EQ(words[1], c.notice);
+    for (BattleBaseRecord& b : data_->bases) b = data_->bases[19];
+  }
 }
 
 TEST_F(BaseCaptureTest, DefendersReleasedOnlyWithTheFlag) {

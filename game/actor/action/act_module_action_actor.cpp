@@ -1,5 +1,6 @@
 #include "game/actor/action/act_module_action_actor.h"
 
+#include "engine/core/frame_timer.h"
 #include "engine/core/math/math_constants.h"
 #include "engine/core/math/matrix44.h"
 #include "game/actor/core/act_data.h"
@@ -15,6 +16,10 @@
 #include "game/actor/core/actor_services.h"
 #include "game/actor/action/act_module_action_still.h"
 #include "game/actor/action/attack_emission.h"
+#include "game/actor/resource/chara_motion_ids.h"
+#include "game/actor/resource/chara_rsc_loader.h"
+#include "game/actor/resource/chara_rsc_requests.h"
+#include "game/actor/resource/chara_rsc_slot_groups.h"
 #include "game/actor/status/act_module_status_event_object.h"
 #include "game/actor/skeleton/actor_motion_handle.h"
 
@@ -35,13 +40,33 @@ constexpr uint32_t kPropShownNotice = 0x00010000u;
 // 94 that carries the slot.
 constexpr int32_t kPropHideAttackClass = 94;
 constexpr int8_t kPropHidePairKind = 1;
-constexpr float kTimeCap = 2160000.0f;
+// The node of a motion set whose motion a kind-22 demo scripts.
+constexpr int32_t kScriptedMotionNode = 5;
 // The Status event-control bits the scene's control is mirrored into.
 constexpr uint32_t kEventControlBits = 0x40 | kStatusEventControl;
 // The frames a scripted motion's end cross-fades back over.
 constexpr float kScriptEndFade = 2.0f;
 
 bool IndexInRange(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
+
+// Mounts (kinds 46..48 and 90) are ready once their animal has a slot;
+// everyone else once the character's resources are in without waiting.
+bool DemoActorResourcesReady(CActModuleStatusBase* status) {
+  const int32_t kind = status->kind;
+  if (IndexInRange(kind, 46, 48) || kind == 90) return FindAssignedCharaRscSlot(status->GetVehicleId());
+  return IsCharaRscReadyNoWait(GetCharaRscLoader(), status->GetCharaId(), status->GetCostumeId());
+}
+
+// The motion a kind-22 demo plays on a demo actor: node 5 of the motion
+// set its weapon type selects in the plain weapon-type row. Not in the
+// gallery displays (their rows differ), and not before the actor's
+// resources are in.
+const ActorMotionData* DemoActorScriptedMotion(CActModuleStatusBase* status) {
+  if (status == nullptr || TestActorFlags(kActorModeGallery | kActorModeEditGallery)) return nullptr;
+  const int32_t set = GetActorRscIdByType(0, nullptr, status->GetWeaponTypeId(), 0);
+  if (!IndexInRange(set, 0, kCharaMotionLastId) || !DemoActorResourcesReady(status)) return nullptr;
+  return GetActorServices().motionSetMotion(set, kScriptedMotionNode);
+}
 
 }  // namespace
 
@@ -83,6 +108,7 @@ bool CActModuleActionActor::BeginStep() {
   } else {
     status->ClearFlags(kEventControlBits, 0);
   }
+  ServeStillRequestWord(this);
   return false;
 }
 
@@ -96,10 +122,21 @@ void CActModuleActionActor::ChooseMotions() {
   const int32_t index = ActorIndex();
   const bool inScene = IsDemoActor() || IsEventObject();
   const ActorMotionData* m = inScene ? services.demoActorMotion(index) : nullptr;
+  const bool scripted = IsDemoActor() && services.isDemoEntryKind22ForActor(index);
+  if (scripted) m = DemoActorScriptedMotion(status);
   if (m != mainMotion) {
     mainMotion = m;
     actionTime = 0.0f;
     actionFlags |= kActorActionMotionChanged;
+  }
+  // A scripted motion that has played to its end starts over; UpdateMotion
+  // of the same frame fades the restart in from the end frame.
+  if (scripted && mainMotion != nullptr && mainMotion->data != nullptr) {
+    if (GetActionTime() >= MotionLength(mainMotion) / GetBaseFramesPerSecondF()) {
+      actionFlags |= kActorActionScriptEnd;
+      endFrame = GetActionTime();
+      actionTime = 0.0f;
+    }
   }
   const ActorMotionData* m2 = IsDemoActor() ? services.demoEntrySecondMotion(index) : nullptr;
   if (m2 != secondMotion) {
@@ -111,6 +148,10 @@ void CActModuleActionActor::ChooseMotions() {
 void CActModuleActionActor::SyncProps() {
   const ActorServices& services = GetActorServices();
   const int32_t index = ActorIndex();
+  // A kind-22 demo takes the props from the attachment record of the
+  // actor's motion set, not from the scene's slots; the motion store keeps
+  // no attachment lists yet, so such a demo reports no props.
+  if (services.isDemoEntryKind22ForActor(index)) return;
   ActorManager* manager = GetActorManager();
   for (int32_t slot = 0; slot < kActorPropSlots; ++slot) {
     const int32_t shown = services.isDemoActorPropShown(index, slot) ? 1 : 0;
@@ -155,17 +196,7 @@ void CActModuleActionActor::AdvanceMotion(CActModuleMotionBase* motion) {
     services.setDemoActorHeadPosition(index, head);
     services.setDemoActorHeadAngles(index, angles);
   }
-  if (motion == nullptr) return;
-  if (motion->Step(frameStep)) actionFlags |= kActorActionMotionEnded;
-  actionTime = motion->GetFrame(true);
-  totalTime = kTimeCap - frameStep > totalTime ? totalTime + frameStep : kTimeCap;
-  if (clockStep != -1.0f) clock += clockStep;
-  if (!motion->IsCrossFading()) actionFlags &= ~kActorActionFading;
-  actionFlags &= ~kActorActionScriptEnd;
-  if ((actionFlags & kActorActionShowPending) != 0 && status != nullptr) {
-    status->ClearFlags(kStatusInactiveSet, 0);
-    actionFlags &= ~kActorActionShowPending;
-  }
+  AdvanceStillMotion(this, motion, clockStep, &clock);
 }
 
 void CActModuleActionActor::PositionStageA(CActModulePositionBase* at) {

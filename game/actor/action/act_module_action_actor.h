@@ -38,12 +38,14 @@ class CActModuleActionActor : public CActModuleActionBase {
   // 2 Reset is the base's: the steps, times, counter and flags, the added
   // fields kept.
   // The scene's motion and second motion (a new one restarts its time and
-  // clock), then, for demo actors, each prop slot the scene shows or
-  // hides anew is reported once (a show notice, or the slot hidden and a
-  // hide request).
+  // clock); while the scene's kind-22 demo runs for a demo actor, the
+  // motion scripted for it instead, which starts over (0x2, endFrame) once
+  // the action time reaches its length over the target frame rate. Then,
+  // for demo actors, each prop slot the scene shows or hides anew is
+  // reported once (a show notice, or the slot hidden and a hide request).
   void Decide(bool) override;                                    // 7
   // Mirrors the scene's control of the actor into the Status event-control
-  // bits (0x40, 0x400).
+  // bits (0x40, 0x400), then serves the still actors' request word.
   bool BeginStep() override;                                     // 10
   // The demo actor's head position and angles to the scene (the unit
   // vector w while the scene drives the actor), then the motion's step,

@@ -55,11 +55,12 @@ void CActModuleActionStill::Decide(bool) {
   }
 }
 
-bool CActModuleActionStill::BeginStep() {
+void ServeStillRequestWord(CActModuleActionBase* action) {
+  CActModuleStatusBase* status = action->status;
   ActorManager* manager = GetActorManager();
-  if (manager == nullptr || status == nullptr || status->index < 0 || status->index >= kActorSlotCount) return false;
+  if (manager == nullptr || status == nullptr || status->index < 0 || status->index >= kActorSlotCount) return;
   uint16_t& word = manager->holdFlags[status->index];
-  if (word == 0) return false;
+  if (word == 0) return;
   if ((word & kStillRequestHide) != 0) {
     status->SetFlags(kStatusInactiveSet, 0);
     word = static_cast<uint16_t>(word & ~kStillRequestHide);
@@ -67,25 +68,36 @@ bool CActModuleActionStill::BeginStep() {
   if ((word & kStillRequestShow) != 0) {
     if ((status->FirstFlags() & kStatusHidden) != 0) {
       status->ClearFlags(kStillShowFlags, 0);
-      actionFlags |= kStillShowPending;
+      action->actionFlags |= kStillShowPending;
     }
     word = static_cast<uint16_t>(word & ~kStillRequestShow);
   }
+}
+
+void AdvanceStillMotion(CActModuleActionBase* action, CActModuleMotionBase* motion, float clockStep,
+                        float* clock) {
+  if (motion == nullptr) return;
+  const float step = action->frameStep;
+  if (motion->Step(step)) action->actionFlags |= kStillMotionEnded;
+  action->actionTime = motion->GetFrame(true);
+  action->totalTime =
+      kActorClockLimit - step > action->totalTime ? action->totalTime + step : kActorClockLimit;
+  if (clockStep != -1.0f) *clock += clockStep;
+  if (!motion->IsCrossFading()) action->actionFlags &= ~kStillFading;
+  action->actionFlags &= ~kStillMainEnded;
+  if ((action->actionFlags & kStillShowPending) != 0) {
+    if (action->status != nullptr) action->status->ClearFlags(kStatusInactiveSet, 0);
+    action->actionFlags &= ~kStillShowPending;
+  }
+}
+
+bool CActModuleActionStill::BeginStep() {
+  ServeStillRequestWord(this);
   return false;
 }
 
 void CActModuleActionStill::AdvanceMotion(CActModuleMotionBase* motion) {
-  if (motion == nullptr) return;
-  if (motion->Step(frameStep)) actionFlags |= kStillMotionEnded;
-  actionTime = motion->GetFrame(true);
-  totalTime = kActorClockLimit - frameStep > totalTime ? totalTime + frameStep : kActorClockLimit;
-  if (clockStep != -1.0f) clock += clockStep;
-  if (!motion->IsCrossFading()) actionFlags &= ~kStillFading;
-  actionFlags &= ~kStillMainEnded;
-  if ((actionFlags & kStillShowPending) != 0) {
-    if (status != nullptr) status->ClearFlags(kStatusInactiveSet, 0);
-    actionFlags &= ~kStillShowPending;
-  }
+  AdvanceStillMotion(this, motion, clockStep, &clock);
 }
 
 void CActModuleActionStill::PositionStageA(CActModulePositionBase* at) {

@@ -59,3 +59,16 @@ class CActModuleActionStill : public CActModuleActionBase {
 // behind it when its Status spawn parameter is a character 0..1199
 // (compared unsigned), else 1.0.
 float GetActorVoiceRate(CActModuleStatusBase* status);
+
+// The still and scene actors' share of BeginStep: the actor manager's
+// request word of the action's actor, 0x1 hiding it, 0x2 showing a hidden
+// actor (the display bits wait for ServeStillShowAtFrameEnd); each bit
+// served is cleared, the others are left.
+void ServeStillRequestWord(CActModuleActionBase* action);
+// The still and scene actors' motion bookkeeping after the frame: the
+// motion's step (0x1 at its end), the action time from its frame, the
+// capped total time, the clock by its step (a step of -1 stops it), 0x4
+// dropped once the motion no longer cross-fades, 0x2 cleared and a pending
+// show's display bits set free.
+void AdvanceStillMotion(CActModuleActionBase* action, CActModuleMotionBase* motion, float clockStep,
+                        float* clock);

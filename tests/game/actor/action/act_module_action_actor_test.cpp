@@ -8,9 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
+#include "engine/core/files/byte_array_input_stream.h"
 #include "engine/core/math/math_constants.h"
+#include "engine/scene/motion_data.h"
 #include "game/actor/core/act_module_collision_base.h"
 #include "game/actor/core/act_module_model_base.h"
 #include "game/actor/core/act_module_motion_base.h"
@@ -18,8 +21,13 @@
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_event_lists.h"
 #include "game/actor/core/actor_pair_registry.h"
+#include "game/actor/resource/actor_rsc_set.h"
+#include "game/actor/resource/actor_rsc_tables.h"
+#include "game/actor/resource/chara_motion_ids.h"
 #include "game/actor/skeleton/actor_motion_handle.h"
 #include "tests/game/actor/core/actor_fixture.h"
+#include "tests/support/test_allocator.h"
+#include "tools/data_writers/a2g_writer.h"
 
 namespace {
 
@@ -442,6 +450,160 @@ TEST_F(ActorActionTest, AScriptedEndReplaysAndFadesBackInTheKind22Demo) {
   EXPECT_EQ(plain.playedFrom, 4.0f);
   EXPECT_EQ(plain.fadedTo, nullptr);
   EXPECT_TRUE(plain.bodyScale);
+}
+
+// ------------------------------------------------ request word, scripted demo
+
+TEST_F(ActorActionTest, BeginStepServesTheRequestWordAfterTheMirror) {
+  uint16_t& word = manager_->holdFlags[300];
+  word = 0x1 | 0x40;  // hide, and a bit that is not the action's
+  action_.BeginStep();
+  EXPECT_EQ(status_.FirstFlags() & kStatusInactiveSet, kStatusInactiveSet);
+  EXPECT_EQ(word, 0x40) << "only the served bit is cleared";
+
+  word = 0x2;
+  action_.BeginStep();
+  EXPECT_EQ(word, 0);
+  EXPECT_EQ(status_.FirstFlags() & 0x18200u, 0u) << "hidden, so shown at once";
+  EXPECT_NE(action_.actionFlags & kActorActionShowPending, 0u) << "the display bits wait for AdvanceMotion";
+  PlaybackMotion motion;
+  action_.AdvanceMotion(&motion);
+  EXPECT_EQ(status_.FirstFlags() & kStatusInactiveSet, 0u);
+  EXPECT_EQ(action_.actionFlags & kActorActionShowPending, 0u);
+}
+
+// The weapon type the scripted motion set is chosen by.
+class ArmedStatus : public CActModuleStatusBase {
+ public:
+  int32_t GetWeaponTypeId() override { return weaponType; }
+  int32_t weaponType = 7;
+};
+
+// A 61-frame motion as node 5 of motion set 100, which row C1 gives weapon
+// type 7 in the running resource set.
+class ScriptedDemoTest : public ActorActionTest {
+ protected:
+  static constexpr int32_t kScriptedSet = 100;
+
+  void SetUp() override {
+    ActorActionTest::SetUp();
+    if (HasFatalFailure()) return;
+    datawriters::A2gFile file;
+    file.frameRate = 60.0f;
+    file.frameCount = 61;
+    datawriters::A2gTrack track;
+    track.node = 0;
+    track.curves.push_back({1, {0}, {datawriters::A2gLinearKey({0, 0, 0}, {10, 0, 0})}});
+    file.tracks = {track};
+    bytes_ = datawriters::BuildA2g(file);
+    hxgl::CByteArrayInputStream stream;
+    stream.Open(bytes_.data(), static_cast<uint32_t>(bytes_.size()));
+    data_ = hxgl::CMotionData2::CreateFromStream(&allocator_, &stream);
+    ASSERT_NE(data_, nullptr);
+    scripted_ = ActorMotionData{data_, 1};
+    Script() = &scripted_;
+    services_->motionSetMotion = [](int32_t set, int32_t id) -> const ActorMotionData* {
+      return set == kScriptedSet && id == 5 ? Script() : nullptr;
+    };
+    ASSERT_TRUE(CreateActorRscSet());
+    const uint16_t set = kScriptedSet;
+    std::memcpy(GetActorRscSet()->tables.bytes + GetActorRscTableLayout(CharaMotionIdTable).offset +
+                    2 * (kWeaponTypeRowFirst + 7),
+                &set, 2);
+    armed_.index = 300;
+    armed_.passLane = 2;
+    action_.status = &armed_;
+    Scene().kind22 = true;
+  }
+  void TearDown() override {
+    DestroyActorRscSet();
+    if (data_ != nullptr) data_->Release();
+    Script() = nullptr;
+    ActorActionTest::TearDown();
+  }
+  static const ActorMotionData*& Script() {
+    static const ActorMotionData* motion = nullptr;
+    return motion;
+  }
+
+  TestAllocator allocator_;
+  std::vector<uint8_t> bytes_;
+  hxgl::CMotionData2* data_ = nullptr;
+  ActorMotionData scripted_;
+  ArmedStatus armed_;
+};
+
+TEST_F(ScriptedDemoTest, TheKind22DemoPlaysTheScriptedMotionUntilItsEnd) {
+  const ActorMotionData record = Loaded();
+  Scene().motion = &record;
+  action_.Setup();
+  action_.Decide(false);
+  EXPECT_EQ(action_.mainMotion, &scripted_) << "in place of the record's motion";
+  EXPECT_NE(action_.actionFlags & kActorActionMotionChanged, 0u);
+
+  const float end = (61.0f - 1.000715f) / 60.0f;
+  action_.actionFlags = 0;
+  action_.actionTime = end - 0.001f;
+  action_.Decide(false);
+  EXPECT_EQ(action_.actionFlags & kActorActionScriptEnd, 0u);
+  EXPECT_EQ(action_.actionTime, end - 0.001f);
+
+  action_.actionTime = end;
+  action_.Decide(false);
+  EXPECT_NE(action_.actionFlags & kActorActionScriptEnd, 0u);
+  EXPECT_EQ(action_.endFrame, end);
+  EXPECT_EQ(action_.actionTime, 0.0f);
+
+  PlaybackMotion motion;
+  action_.UpdateMotion(&motion, 0);
+  EXPECT_EQ(motion.playedFrom, end) << "replayed from the end, then faded back";
+  EXPECT_EQ(motion.fadedTo, &scripted_);
+  action_.AdvanceMotion(&motion);
+  EXPECT_EQ(action_.actionFlags & kActorActionScriptEnd, 0u) << "cleared by AdvanceMotion";
+
+  // The record's own motion is never scripted: no end however far it runs.
+  Scene().kind22 = false;
+  action_.Decide(false);
+  EXPECT_EQ(action_.mainMotion, &record);
+  action_.actionFlags = 0;
+  action_.actionTime = 500.0f;
+  action_.Decide(false);
+  EXPECT_EQ(action_.actionFlags & kActorActionScriptEnd, 0u);
+  EXPECT_EQ(action_.actionTime, 500.0f);
+}
+
+TEST_F(ScriptedDemoTest, NoScriptedMotionInTheGalleriesOrWithoutASet) {
+  struct Case {
+    uint32_t mode;
+    int32_t weaponType;
+    const char* what;
+  };
+  const Case cases[] = {{kActorModeGallery, 7, "the gallery's display"},
+                        {kActorModeEditGallery, 7, "the edit screens' display"},
+                        {0, 8, "a weapon type whose row names no set"},
+                        {0, 125, "a weapon type past the row"}};
+  for (const Case& c : cases) {
+    GetActorSystemGlobals().frameFlags = c.mode;
+    armed_.weaponType = c.weaponType;
+    action_.mainMotion = &scripted_;
+    action_.Decide(false);
+    EXPECT_EQ(action_.mainMotion, nullptr) << c.what;
+  }
+  GetActorSystemGlobals().frameFlags = 0;
+}
+
+TEST_F(ScriptedDemoTest, TheScenesPropSlotsRestDuringTheKind22Demo) {
+  Scene().shownMask = 0x0F;
+  action_.Setup();
+  action_.Decide(false);
+  EXPECT_EQ(manager_->events.noticeCounts[2], 0);
+  EXPECT_EQ(manager_->pairs.createCounts[2], 0u);
+  EXPECT_TRUE(Scene().hidden.empty());
+  EXPECT_EQ(action_.propShown[0], -1) << "still to be reported once the demo ends";
+  Scene().kind22 = false;
+  action_.Decide(false);
+  EXPECT_EQ(manager_->events.noticeCounts[2], 4);
+  EXPECT_EQ(manager_->pairs.createCounts[2], 4u);
 }
 
 }  // namespace

@@ -220,10 +220,9 @@ CommunityLandLevels GetCommunityLandLevels(int32_t land, int32_t developGain) {
   const LandRecord* record = GetLandRecord(land);
   if (record == nullptr) return CommunityLandLevels{};
   const int32_t now = record->bytes[0];
-  if (developGain != 0) {
-    const int64_t after = static_cast<int64_t>(now) + developGain;
-    return CommunityLandLevels{now, after < 0 ? 0 : static_cast<int32_t>(std::min<int64_t>(after, INT32_MAX))};
-  }
+  // The command's change is shown as the level it will leave, under the
+  // same bounds the change itself keeps.
+  if (developGain != 0) return CommunityLandLevels{now, LandLevelAfter(land, developGain)};
   const int32_t projected = ProjectedLandLevel(land);
   return CommunityLandLevels{now, projected >= 0 ? projected : now};
 }

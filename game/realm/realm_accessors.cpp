@@ -485,12 +485,18 @@ OfficerRecord* GetRealmPersonOfficer(int32_t officer) {
   return record != nullptr && OfficerHasPerson(record) ? record : nullptr;
 }
 
-int32_t RaiseLandLevel(int32_t land, int32_t amount) {
-  LandRecord* record = GetLandRecord(land);
+int32_t LandLevelAfter(int32_t land, int32_t amount) {
+  const LandRecord* record = GetLandRecord(land);
   if (record == nullptr) return 0;
   const int32_t top = std::max(GetParameterAInt(153) - 1, 0);
   const int64_t value = static_cast<int64_t>(record->bytes[0]) + amount;
-  record->bytes[0] = static_cast<uint8_t>(std::clamp<int64_t>(value, 0, std::min(top, 255)));
+  return static_cast<int32_t>(std::clamp<int64_t>(value, 0, std::min(top, 255)));
+}
+
+int32_t RaiseLandLevel(int32_t land, int32_t amount) {
+  LandRecord* record = GetLandRecord(land);
+  if (record == nullptr) return 0;
+  record->bytes[0] = static_cast<uint8_t>(LandLevelAfter(land, amount));
   return record->bytes[0];
 }
 

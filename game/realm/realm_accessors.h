@@ -279,3 +279,5 @@ bool SetOfficerLevel(int32_t officer, int32_t level);
 // one; returns the level now held. 0, with nothing changed, for another
 // land.
 int32_t RaiseLandLevel(int32_t land, int32_t amount);
+// The level RaiseLandLevel(land, amount) would leave, nothing changed.
+int32_t LandLevelAfter(int32_t land, int32_t amount);

@@ -42,7 +42,8 @@ class LandChoice : public realm_world::RealmParamWorld {
     RealmParamWorld::SetUp();
     // Rows 154..156: a front's siege step divides by 50 / 100 whatever
     // the land, so 4000 troops under a leader without force take a level.
-    Start({{28, kOrderLimit * 1000}, {154, 50000}, {155, 50000}, {156, 50000}});
+    // Row 153: land levels run 0..5.
+    Start({{28, kOrderLimit * 1000}, {153, 6000}, {154, 50000}, {155, 50000}, {156, 50000}});
     LinkLandsInARing();
     struct Officer {
       int32_t officer, influence, position, land;
@@ -194,10 +195,10 @@ TEST_F(LandChoice, TheGaugesShowTheLevelNowAndAfterTheCommand) {
   struct Case {
     int32_t gain, after;
   };
-  for (const Case& c : {Case{2, 5}, Case{-1, 2}, Case{-7, 0}}) {
+  for (const Case& c : {Case{2, 5}, Case{-1, 2}, Case{-7, 0}, Case{4, 5}}) {
     const CommunityLandLevels levels = GetCommunityLandLevels(5, c.gain);
     EXPECT_EQ(levels.now, 3) << c.gain;
-    EXPECT_EQ(levels.after, c.after) << "gain " << c.gain << ", never below 0";
+    EXPECT_EQ(levels.after, c.after) << "gain " << c.gain << ", within 0..5 as the change itself";
   }
   EXPECT_EQ(GetCommunityLandLevels(5, 0).after, 3) << "a command without a change and no front against the land";
   // Influence 1 raises a front against land 5 with 4000 troops: the gauge

@@ -7,8 +7,9 @@
 // (2), 22 (3), 23 (4), common officers 24 (5), 25 (6); the player's
 // second officer 11 (5). Influence 1: ruler 40, officer 41 (5) in land 7.
 // Free officer 60 (position 9) in land 3; officer 30 without a person.
-// Parameter rows 193 and 192 (the hire costs) are 40 and 30; the facility
-// price rows 195..198 are 10, 1.5, 0 and 2 (199 and 200 are left 0).
+// Land levels run 0..9 (row 153 is 10). Parameter rows 193 and 192 (the
+// hire costs) are 40 and 30; the facility price rows 195..198 are 10, 1.5,
+// 0 and 2 (199 and 200 are left 0).
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,8 @@ class StepWorld : public realm_world::RealmParamWorld {
  protected:
   void SetUp() override {
     RealmParamWorld::SetUp();
-    Start({{193, kStepCostA * 1000}, {192, kStepCostB * 1000}, {195, 10000}, {196, 1500}, {197, 0}, {198, 2000}});
+    Start({{153, 10000}, {193, kStepCostA * 1000}, {192, kStepCostB * 1000}, {195, 10000}, {196, 1500}, {197, 0},
+           {198, 2000}});
     // Influence 0: the player 10 (position 4, land 3), ruler 20, posts
     // 21 (2), 22 (3), 23 (4), common officers 24 (5), 25 (6); the player's
     // second officer 11 (5). Influence 1: ruler 40, officer 41 (5) in land

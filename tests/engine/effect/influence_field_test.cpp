@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "engine/effect/effect_node.h"
 #include "engine/effect/effect_node_fields.h"
 #include "engine/effect/uv_frame_table.h"
 #include "tests/engine/effect/effect_node_arena.h"
@@ -175,6 +176,59 @@ TEST(InfluenceFieldTest, PlacedFieldsFollowTheOwnersData) {
   EXPECT_EQ(NodeFloat(arena.Node(1), 24), 5.0f);  // origin z
   EXPECT_EQ(NodeFloat(arena.Node(1), 32), 0.0f);  // axis x
   EXPECT_EQ(NodeFloat(arena.Node(1), 36), 1.0f);  // axis y
+}
+
+TEST(InfluenceFieldTest, PlaneFollowsTheOwnersOriginAndNormal) {
+  // Owner data: 32 a local origin, 48 a local normal (+y).
+  alignas(16) float owner[16] = {};
+  owner[9] = 1;
+  owner[11] = 1;
+  owner[13] = 1;
+  NodeArena arena({datawriters::AxisField(INFLUENCE_PLANE, datawriters::kXf1gIdentity, 32, 48,
+                                          datawriters::FalloffNode(FALLOFF_LINEAR, 0, 2))});
+  const uint8_t* data = reinterpret_cast<const uint8_t*>(owner);
+  BindInfluenceField(arena.Node(0), data);
+  const S_VECTOR4 p = {4, 2, -7, 1};
+  EXPECT_FLOAT_EQ(EvaluateInfluenceField(arena.Node(0), &p), 0.5f);  // 1 in front of the plane y = 1
+  owner[9] = 3;
+  UpdateInfluenceField(arena.Node(0), data);
+  EXPECT_EQ(EvaluateInfluenceField(arena.Node(0), &p), 1.0f);  // now 1 behind the plane y = 3
+}
+
+TEST(InfluenceFieldTest, UnbindingATreeClearsEveryRowItBound) {
+  alignas(16) uint8_t owner[32] = {};
+  // Nodes: 0 product of (1: sphere, 2: value field).
+  NodeArena arena({datawriters::CombinatorField(INFLUENCE_PRODUCT, {1, 2}),
+                   datawriters::SphereField({1, 2, 3, 0}, 0, datawriters::FalloffNode(FALLOFF_LINEAR, 0, 2)),
+                   datawriters::ValueField(0.0f, datawriters::FalloffNode(FALLOFF_STEP, 1, 0))});
+  const auto header = [&](size_t node, uint32_t at) { return NodeHeaderOf(arena.Node(node) + at); };
+  const struct Bound {
+    size_t node;
+    uint32_t at;
+    uint32_t row;
+  } bound[] = {{0, 0, INFLUENCE_PRODUCT},       {1, 0, INFLUENCE_SPHERE}, {2, 0, INFLUENCE_VALUE},
+               {1, kSphereFalloff, FALLOFF_LINEAR}, {2, kValueFalloff, FALLOFF_STEP}};
+
+  BindInfluenceField(arena.Node(0), owner);
+  for (const Bound& b : bound) {
+    EXPECT_EQ(header(b.node, b.at)->boundRow, b.row + 1) << b.node << " +" << b.at;
+  }
+  EXPECT_EQ(header(1, kSphereFalloff)->begun, 1u);
+  const S_VECTOR4 centre = {1, 2, 3, 0};
+  EXPECT_EQ(EvaluateInfluenceField(arena.Node(0), &centre), 1.0f);
+
+  // A child unbound on its own is passed over when the tree goes.
+  UnbindInfluenceField(arena.Node(2));
+  UnbindInfluenceField(arena.Node(0));
+  for (const Bound& b : bound) {
+    EXPECT_EQ(header(b.node, b.at)->boundRow, 0u) << b.node << " +" << b.at;
+  }
+  EXPECT_EQ(header(1, kSphereFalloff)->begun, 0u);
+  EXPECT_EQ(header(2, kValueFalloff)->begun, 0u);
+
+  // Bound again, the tree weighs as before.
+  BindInfluenceField(arena.Node(0), owner);
+  EXPECT_EQ(EvaluateInfluenceField(arena.Node(0), &centre), 1.0f);
 }
 
 // ------------------------------------------------------------- UV tables ---

@@ -226,6 +226,31 @@ void PlaceEditOfficersInRealm(const EditOfficerPlacement& settings, std::span<co
   }
 }
 
+bool ReadEditOfficerPlacement(EditOfficerPlacement* settings) {
+  constexpr int32_t kPlayRegisteredOnly = 1;
+  constexpr int32_t kConfigRegisteredOnly = 2;
+  if (settings == nullptr) return false;
+  const RealmServices& services = GetRealmServices();
+  int32_t a = 0;
+  int32_t b = 0;
+  if (services.editScenarioPlayGroups(&a, &b)) {
+    *settings = EditOfficerPlacement{a, b, kPlayRegisteredOnly, true};
+    return true;
+  }
+  if (services.realmConfigGroups(&a, &b)) {
+    *settings = EditOfficerPlacement{a, b, kConfigRegisteredOnly, false};
+    return true;
+  }
+  return false;
+}
+
+bool PlaceEditOfficersInRealm(std::span<const ScenarioOfficerEntry> extra) {
+  EditOfficerPlacement settings;
+  if (!ReadEditOfficerPlacement(&settings)) return false;
+  PlaceEditOfficersInRealm(settings, extra);
+  return true;
+}
+
 // ------------------------------------------------------ the marked edit animal
 
 namespace {

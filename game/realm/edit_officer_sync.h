@@ -126,6 +126,14 @@ struct EditOfficerPlacement {
 // in use, and marks him. Nothing without the edit officer, character or
 // officer table.
 void PlaceEditOfficersInRealm(const EditOfficerPlacement& settings, std::span<const ScenarioOfficerEntry> extra);
+// The settings the placement follows: the edit scenario's play settings
+// (registered only 1, with the check) when that record exists, else the
+// realm game configuration's (registered only 2, no check); false, nothing
+// written, with neither (or a null `settings`).
+bool ReadEditOfficerPlacement(EditOfficerPlacement* settings);
+// PlaceEditOfficersInRealm with the settings read as above; false, with
+// nothing placed, when neither record exists.
+bool PlaceEditOfficersInRealm(std::span<const ScenarioOfficerEntry> extra);
 
 // The edit animal marked for use taken into the current entry: the first
 // of the 150 edit animals of the edit data block whose first byte has bit

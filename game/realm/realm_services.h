@@ -246,6 +246,15 @@ struct RealmServices {
   // Production: the realm screens', with the message box. Default: an
   // ordinary screen.
   bool (*messageBoxOnHighScreen)() = [] { return false; };
+  // The two edit-officer group settings (group A, group B) that decide
+  // which created officers enter a new realm: those of the edit scenario
+  // being played (0 all, 1 registered only), and those of the realm game
+  // configuration (0 all, 2 registered only); each false, nothing written,
+  // while its record does not exist. Production: the edit mode's play
+  // record and the start-up's configuration, once they hold the settings.
+  // Default: neither record exists, so no created officer is placed.
+  bool (*editScenarioPlayGroups)(int32_t* groupA, int32_t* groupB) = [](int32_t*, int32_t*) { return false; };
+  bool (*realmConfigGroups)(int32_t* groupA, int32_t* groupB) = [](int32_t*, int32_t*) { return false; };
 };
 
 // The set in place: the installed one, else the defaults.

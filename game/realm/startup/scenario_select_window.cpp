@@ -25,6 +25,7 @@
 #include "game/ui/font_system.h"
 #include "game/ui/pad_event.h"
 #include "game/ui/resource_slots.h"
+#include "game/ui/shared_ui_records.h"
 #include "game/ui/sprite_sheet.h"
 #include "game/ui/texture_slots.h"
 #include "game/ui/window_sheet.h"
@@ -572,14 +573,23 @@ void CDominyScenarioSelectWindow::OpenScenarioSelect() {
     PreviewWheelItem(wheel.item);
   }
   SetHelpOwner();
-  // Both maps only show the scenario: no cursor, no highlight.
+  // Both maps only show the scenario: no cursor, no highlight, no land
+  // markers (the realm tables under the preview are not the scenario's).
   for (CLandMap* m : {&map, &dlcMap}) {
     m->mode = 0;
     m->cursorShown = 0;
     m->cursorLand = -1;
     m->highlightMode = 1;
     m->view.showGlow = 0;
+    m->view.showLandIcons = 0;
+    // The owners' colours the previews give, not the realm holders'.
+    m->keepColours = 1;
   }
+  // The map set-up leaves both on the large layout; the content view's map
+  // sits in the small box.
+  map.largeMap = 1;
+  dlcMap.largeMap = 0;
+  UpdateScreenGuide(kScenarioSelectGuideEntry, 0);
   // A slot that holds the picture already keeps it.
   SetResourceSlot(0, kScenarioSelectResource);
 }

@@ -51,6 +51,8 @@ inline constexpr int32_t kRulerColumns = 4;
 inline constexpr int32_t kFirstDlcScenarioItem = 6423;
 inline constexpr int32_t kNoDlcText = 1389;
 inline constexpr int32_t kScenarioSelectResource = 25920;
+// The screen guide's entry, whose picture is that resource.
+inline constexpr int32_t kScenarioSelectGuideEntry = 30;
 inline constexpr int32_t kBuiltinHelpOwner = 255;
 inline constexpr int32_t kOtherHelpOwner = 8;
 

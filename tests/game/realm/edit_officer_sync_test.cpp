@@ -382,6 +382,67 @@ TEST_F(EditOfficerPlacementTest, ExtraEntriesSkipTheReplacedAndTheEmptySlots) {
   EXPECT_EQ(OfficerAt(1704)->live.state, 0);
 }
 
+// Which record's group settings the placement follows: the edit scenario's
+// play record before the realm game configuration, each with its own
+// registered-only value and check mode.
+TEST_F(EditOfficerPlacementTest, SettingsComeFromThePlayRecordBeforeTheConfiguration) {
+  ScopedServices<&GetRealmServices, &InstallRealmServices> realm;
+  static bool playExists;
+  static bool configExists;
+  realm->editScenarioPlayGroups = [](int32_t* a, int32_t* b) {
+    if (!playExists) return false;
+    *a = 1;
+    *b = 0;
+    return true;
+  };
+  realm->realmConfigGroups = [](int32_t* a, int32_t* b) {
+    if (!configExists) return false;
+    *a = 0;
+    *b = 2;
+    return true;
+  };
+  struct Case {
+    const char* name;
+    bool play, config;
+    bool read;
+    EditOfficerPlacement expected;
+  } const kCases[] = {
+      {"play record only", true, false, true, {1, 0, 1, true}},
+      {"both: the play record wins", true, true, true, {1, 0, 1, true}},
+      {"configuration only", false, true, true, {0, 2, 2, false}},
+      {"neither", false, false, false, {7, 7, 7, true}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    playExists = c.play;
+    configExists = c.config;
+    EditOfficerPlacement settings{7, 7, 7, true};
+    EXPECT_EQ(ReadEditOfficerPlacement(&settings), c.read);
+    EXPECT_EQ(settings.groupA, c.expected.groupA);
+    EXPECT_EQ(settings.groupB, c.expected.groupB);
+    EXPECT_EQ(settings.registeredOnly, c.expected.registeredOnly);
+    EXPECT_EQ(settings.check, c.expected.check);
+  }
+  EXPECT_FALSE(ReadEditOfficerPlacement(nullptr));
+
+  // The configuration's settings placed: A all, B registered only.
+  playExists = false;
+  configExists = true;
+  Prepare();
+  EXPECT_TRUE(PlaceEditOfficersInRealm(extra_));
+  EXPECT_TRUE(Replaced(10, 850));
+  EXPECT_TRUE(Replaced(20, 851));
+  EXPECT_FALSE(Replaced(200, 852));
+  EXPECT_EQ(GetEditOfficerTable()->officers[1].reference, 20) << "no check without the play record";
+
+  // With neither record nobody is placed.
+  configExists = false;
+  Prepare();
+  EXPECT_FALSE(PlaceEditOfficersInRealm(extra_));
+  EXPECT_FALSE(Replaced(10, 850));
+  EXPECT_EQ(OfficerAt(1703)->live.state, 0);
+}
+
 // ------------------------------------------------------ the marked edit animal
 
 // The shell's edit work table as the realm reaches it: the parts the view

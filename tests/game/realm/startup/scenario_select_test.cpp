@@ -24,6 +24,7 @@
 #include "game/data/tables/text_tables.h"
 #include "game/realm/realm_accessors.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/shared_ui_records.h"
 #include "game/ui/ui_services.h"
 #include "tests/game/app/frame_world.h"
 #include "tests/game/data/state/state_rules_fixture.h"
@@ -260,6 +261,36 @@ TEST_F(ScenarioSelectTest, OpeningPutsTheWheelOrTheListOnTheResult) {
     window_->CloseScenarioSelect();
     EXPECT_EQ(window_->open, 0);
   }
+}
+
+// Whichever view it opens on, both maps only show: the wheel's on the
+// large layout, the content view's on the small one, neither with land
+// markers; and the screen guide opens on the select's entry.
+TEST_F(ScenarioSelectTest, OpeningSetsBothMapsForShowingAndTheGuideEntry) {
+  Register(100);
+  ASSERT_TRUE(CreateScreenGuide());
+  for (const int32_t result : {0, 30, 100}) {
+    SCOPED_TRACE(result);
+    GetScreenGuide()->state = kUiHidden;
+    GetScreenGuide()->entry = -1;
+    window_->map.view.showLandIcons = 1;
+    window_->dlcMap.view.showLandIcons = 1;
+    window_->dlcMap.largeMap = 1;
+    window_->map.largeMap = 0;
+    OpenOn(result);
+    EXPECT_EQ(window_->map.largeMap, 1);
+    EXPECT_EQ(window_->dlcMap.largeMap, 0);
+    for (const CLandMap* map : {&window_->map, &window_->dlcMap}) {
+      EXPECT_EQ(map->mode, 0);
+      EXPECT_EQ(map->highlightMode, 1);
+      EXPECT_EQ(map->keepColours, 1);
+      EXPECT_EQ(map->view.showLandIcons, 0);
+    }
+    EXPECT_EQ(GetScreenGuide()->entry, kScenarioSelectGuideEntry);
+    EXPECT_EQ(GetScreenGuide()->state, kUiOpening);
+    window_->CloseScenarioSelect();
+  }
+  DestroyScreenGuide();
 }
 
 TEST_F(ScenarioSelectTest, AScenarioFileThatCannotBeReadIsStoredEmpty) {

@@ -15,7 +15,7 @@
 
 namespace {
 
-StageJobQueue* g_stageJobQueue = nullptr;
+StageLoadQueue* g_stageLoadQueue = nullptr;
 
 // The order of the two locks is fixed wherever both are held: background
 // reader 0's lock before the stage lock, as the reader's notify
@@ -59,7 +59,7 @@ void AwaitStageStepLeft() {
   g_stepGate.left.wait(hold, [] { return !g_stepGate.inside; });
 }
 
-void UnlinkQueued(StageJobQueue* queue, int32_t index) {
+void UnlinkQueued(StageLoadQueue* queue, int32_t index) {
   int32_t previous = -1;
   for (int32_t i = queue->queuedHead; i >= 0 && i < kStageJobCount; previous = i, i = queue->jobs[i].next) {
     if (i != index) continue;
@@ -76,7 +76,7 @@ void UnlinkQueued(StageJobQueue* queue, int32_t index) {
 
 // Hands the current job's next step to the reader: false when the reader
 // has no free slot for it.
-bool RequestCurrentStep(StageJobQueue* queue) {
+bool RequestCurrentStep(StageLoadQueue* queue) {
   {
     std::lock_guard<std::mutex> hold(g_stepGate.mutex);
     g_runningStep.step.store(queue->current.step);
@@ -88,55 +88,55 @@ bool RequestCurrentStep(StageJobQueue* queue) {
 
 }  // namespace
 
-void InitStageJobQueue(StageJobQueue* queue) {
+void InitStageLoadQueue(StageLoadQueue* queue) {
   if (queue == nullptr) return;
   for (int32_t i = 0; i < kStageJobCount; ++i) {
-    queue->jobs[i] = StageJob{};
+    queue->jobs[i] = StageLoadRequest{};
     queue->jobs[i].next = i + 1 < kStageJobCount ? i + 1 : -1;
   }
   queue->freeHead = 0;
   queue->queuedHead = queue->queuedTail = -1;
   queue->serial = 0;
-  queue->current = StageJob{};
+  queue->current = StageLoadRequest{};
 }
 
-StageJobQueue* CreateStageJobQueue() {
-  if (g_stageJobQueue == nullptr) {
-    StageJobQueue* made = NewOnProgramHeap<StageJobQueue>();
+StageLoadQueue* CreateStageLoadQueue() {
+  if (g_stageLoadQueue == nullptr) {
+    StageLoadQueue* made = NewOnProgramHeap<StageLoadQueue>();
     if (made == nullptr) return nullptr;
-    InitStageJobQueue(made);
+    InitStageLoadQueue(made);
     // Without an engine system object the queue takes the global resource
     // lock instead.
     (void)EnsureLock(&made->lock);
-    g_stageJobQueue = made;
+    g_stageLoadQueue = made;
   }
-  LockOrGlobalScope hold(g_stageJobQueue->lock);
-  g_stageJobQueue->current = StageJob{};
-  return g_stageJobQueue;
+  LockOrGlobalScope hold(g_stageLoadQueue->lock);
+  g_stageLoadQueue->current = StageLoadRequest{};
+  return g_stageLoadQueue;
 }
 
-void DestroyStageJobQueue() {
-  StageJobQueue* queue = g_stageJobQueue;
+void DestroyStageLoadQueue() {
+  StageLoadQueue* queue = g_stageLoadQueue;
   if (queue == nullptr) return;
   // A step the reader runs right now is waited for; its notify then finds
   // no queue and only gives the reader slot back.
   RemoveStageReaderStep();
-  g_stageJobQueue = nullptr;
+  g_stageLoadQueue = nullptr;
   ReleaseAndClear(&queue->lock);
   DeleteOnProgramHeap(queue);
 }
 
-StageJobQueue* GetStageJobQueue() { return g_stageJobQueue; }
+StageLoadQueue* GetStageLoadQueue() { return g_stageLoadQueue; }
 
-uint32_t QueueStageJob(int32_t kind, int32_t value) {
-  return QueueStageJobWith(kind, value, &RunStageModelStep, &OnStageModelLoaded, 0.0f, 1);
+uint32_t SubmitStageLoadRequest(int32_t value) {
+  return SubmitStageLoadRequestWith(kStageJobSwappableReload, value, &RunStageModelStep, &OnStageModelLoaded, 0.0f, 1);
 }
 
-uint32_t QueueStageJobWith(int32_t kind, int32_t value, StageJobStep step, StageJobDone done, float delay,
-                           int32_t stepCount) {
-  StageJobQueue* queue = g_stageJobQueue;
+uint32_t SubmitStageLoadRequestWith(int32_t kind, int32_t value, StageJobStep step, StageJobDone done, float delay,
+                                    int32_t stepCount) {
+  StageLoadQueue* queue = g_stageLoadQueue;
   if (queue == nullptr) return kStageJobNone;
-  StageJob request;
+  StageLoadRequest request;
   request.kind = kind;
   request.step = step;
   request.done = done;
@@ -147,12 +147,21 @@ uint32_t QueueStageJobWith(int32_t kind, int32_t value, StageJobStep step, Stage
   return TakeLoadRequest(queue, request);
 }
 
-uint32_t TakeLoadRequest(StageJobQueue* queue, const StageJob& request) {
-  if (queue == nullptr) return kStageJobNone;
+StageLoadRequest* PopFreeLoadRequest(StageLoadQueue* queue) {
+  if (queue == nullptr) return nullptr;
   const int32_t index = queue->freeHead;
-  if (index < 0 || index >= kStageJobCount) return kStageJobNone;
-  StageJob& job = queue->jobs[index];
-  queue->freeHead = job.next;
+  if (index < 0 || index >= kStageJobCount) return nullptr;
+  StageLoadRequest* entry = &queue->jobs[index];
+  queue->freeHead = entry->next;
+  entry->next = -1;
+  return entry;
+}
+
+uint32_t TakeLoadRequest(StageLoadQueue* queue, const StageLoadRequest& request) {
+  StageLoadRequest* entry = PopFreeLoadRequest(queue);
+  if (entry == nullptr) return kStageJobNone;
+  const auto index = static_cast<int32_t>(entry - queue->jobs);
+  StageLoadRequest& job = *entry;
   job = request;
   job.delay = request.delay > 0.0f ? request.delay : 0.0f;
   job.stepsDone = 0;
@@ -168,32 +177,32 @@ uint32_t TakeLoadRequest(StageJobQueue* queue, const StageJob& request) {
   return job.handle;
 }
 
-void ReturnLoadRequest(StageJobQueue* queue, StageJob* entry) {
+void ReturnLoadRequest(StageLoadQueue* queue, StageLoadRequest* entry) {
   if (queue == nullptr || entry < queue->jobs || entry >= queue->jobs + kStageJobCount) return;
   // A record handed back twice would stand twice on the free list, and two
   // later requests would share it.
   if (entry->handle == kStageJobNone) return;
   const auto index = static_cast<int32_t>(entry - queue->jobs);
   UnlinkQueued(queue, index);
-  *entry = StageJob{};
+  *entry = StageLoadRequest{};
   entry->next = queue->freeHead;
   queue->freeHead = index;
 }
 
-void LockStageLoadQueue() { EnterLockOrGlobal(g_stageJobQueue != nullptr ? g_stageJobQueue->lock : nullptr); }
+void LockStageLoadQueue() { EnterLockOrGlobal(g_stageLoadQueue != nullptr ? g_stageLoadQueue->lock : nullptr); }
 
-void UnlockStageLoadQueue() { LeaveLockOrGlobal(g_stageJobQueue != nullptr ? g_stageJobQueue->lock : nullptr); }
+void UnlockStageLoadQueue() { LeaveLockOrGlobal(g_stageLoadQueue != nullptr ? g_stageLoadQueue->lock : nullptr); }
 
-StageJob* FindLoadRequestById(StageJobQueue* queue, uint32_t handle) {
+StageLoadRequest* FindLoadRequestById(StageLoadQueue* queue, uint32_t handle) {
   if (queue == nullptr || handle >= kStageJobSerialWrap) return nullptr;
-  for (StageJob& job : queue->jobs) {
+  for (StageLoadRequest& job : queue->jobs) {
     if (job.kind != -1 && job.handle == handle) return &job;
   }
   return nullptr;
 }
 
-bool IsStageJobPending(uint32_t handle) {
-  StageJobQueue* queue = g_stageJobQueue;
+bool IsStageLoadRequestQueued(uint32_t handle) {
+  StageLoadQueue* queue = g_stageLoadQueue;
   if (queue == nullptr || handle >= kStageJobSerialWrap) return false;
   LockOrGlobalScope hold(queue->lock);
   if (queue->current.handle == handle) return true;
@@ -204,11 +213,11 @@ bool IsStageJobPending(uint32_t handle) {
 }
 
 bool CancelStageLoadRequest(uint32_t handle) {
-  StageJobQueue* queue = g_stageJobQueue;
+  StageLoadQueue* queue = g_stageLoadQueue;
   if (queue == nullptr || handle >= kStageJobSerialWrap) return false;
   LockOrGlobalScope reader(GetBackReader(kStageJobReader).lock);
   LockOrGlobalScope hold(queue->lock);
-  StageJob* job = FindLoadRequestById(queue, handle);
+  StageLoadRequest* job = FindLoadRequestById(queue, handle);
   if (job == nullptr) return false;
   if (queue->current.handle != handle) {
     ReturnLoadRequest(queue, job);
@@ -218,20 +227,20 @@ bool CancelStageLoadRequest(uint32_t handle) {
   if (queue->current.stepsDone != 0 || (state != kBackReadFree && state != kBackReadQueued)) return false;
   CancelBackRead(kStageJobReader, &RunStageJobStep);
   ReturnLoadRequest(queue, job);
-  queue->current = StageJob{};
+  queue->current = StageLoadRequest{};
   return true;
 }
 
 // ---------------------------------------------------- the per-frame hand-over
 
 void UpdateStageLoadQueue(float dt) {
-  StageJobQueue* queue = g_stageJobQueue;
+  StageLoadQueue* queue = g_stageLoadQueue;
   if (queue == nullptr) return;
   LockOrGlobalScope reader(GetBackReader(kStageJobReader).lock);
   LockOrGlobalScope hold(queue->lock);
   int32_t chosen = -1;
   for (int32_t i = queue->queuedHead; i >= 0 && i < kStageJobCount; i = queue->jobs[i].next) {
-    StageJob& job = queue->jobs[i];
+    StageLoadRequest& job = queue->jobs[i];
     job.delay -= dt;
     if (!(job.delay > 0.0f)) job.delay = 0.0f;
     if (chosen < 0 && job.delay == 0.0f) chosen = i;
@@ -242,7 +251,7 @@ void UpdateStageLoadQueue(float dt) {
   // next frame; made current without a step it would hold the queue for
   // ever. The reader's lock keeps its poll away until the job is unlinked.
   if (!RequestCurrentStep(queue)) {
-    queue->current = StageJob{};
+    queue->current = StageLoadRequest{};
     return;
   }
   UnlinkQueued(queue, chosen);
@@ -274,14 +283,14 @@ void RunStageJobStep() {
 
 void OnStageRequestStep(uint32_t state, uint32_t /*waited*/) {
   if (state != kBackReadDone && state != kBackReadAborted) return;
-  StageJobQueue* queue = g_stageJobQueue;
+  StageLoadQueue* queue = g_stageLoadQueue;
   // A step that ends after its stage (or its job) is gone still gives its
   // reader slot back: a done slot stays taken until someone frees it.
   if (queue == nullptr) {
     CancelBackRead(kStageJobReader, &RunStageJobStep);
     return;
   }
-  StageJob finished;
+  StageLoadRequest finished;
   {
     LockOrGlobalScope hold(queue->lock);
     CancelBackRead(kStageJobReader, &RunStageJobStep);
@@ -292,9 +301,9 @@ void OnStageRequestStep(uint32_t state, uint32_t /*waited*/) {
       return;
     }
     finished = queue->current;
-    StageJob* job = FindLoadRequestById(queue, finished.handle);
+    StageLoadRequest* job = FindLoadRequestById(queue, finished.handle);
     if (job != nullptr) ReturnLoadRequest(queue, job);
-    queue->current = StageJob{};
+    queue->current = StageLoadRequest{};
   }
   // Outside the stage lock: the completion may queue the next load.
   if (state == kBackReadDone && finished.done != nullptr) finished.done(finished.kind, finished.value);
@@ -304,7 +313,7 @@ void RemoveStageReaderStep() {
   {
     LockOrGlobalScope reader(GetBackReader(kStageJobReader).lock);
     const uint32_t state = GetBackReadResultLocked(kStageJobReader, &RunStageJobStep);
-    StageJobQueue* queue = g_stageJobQueue;
+    StageLoadQueue* queue = g_stageLoadQueue;
     // Whatever the slot says, the reader's thread may yet enter a step:
     // one kicked but not begun when a stop of the readers freed its slot.
     BarStageStep();
@@ -327,9 +336,9 @@ void RemoveStageReaderStep() {
       if (queue != nullptr) {
         LockOrGlobalScope hold(queue->lock);
         if (queue->current.handle != kStageJobNone) {
-          StageJob* job = FindLoadRequestById(queue, queue->current.handle);
+          StageLoadRequest* job = FindLoadRequestById(queue, queue->current.handle);
           if (job != nullptr) ReturnLoadRequest(queue, job);
-          queue->current = StageJob{};
+          queue->current = StageLoadRequest{};
         }
       }
     }

@@ -1,5 +1,5 @@
 #pragma once
-// StageJobQueue: the stage's background load requests (the stage models'
+// StageLoadQueue: the stage's background load requests (the stage models'
 // and the swappable models' loads): sixteen job records with their free
 // list, a serial that numbers the jobs (0..65,534), the job being run, and
 // the stage lock that guards them and the job handles stored in the
@@ -42,7 +42,7 @@ inline constexpr uint32_t kStageJobFrameDelay = 5;
 using StageJobStep = void (*)(int32_t kind, int32_t value);
 using StageJobDone = void (*)(int32_t kind, int32_t value);
 
-struct StageJob {
+struct StageLoadRequest {
   int32_t kind = -1;
   StageJobStep step = nullptr;
   StageJobDone done = nullptr;
@@ -54,8 +54,8 @@ struct StageJob {
   int32_t next = -1;  // the next record on its list
 };
 
-struct StageJobQueue {
-  StageJob jobs[kStageJobCount];
+struct StageLoadQueue {
+  StageLoadRequest jobs[kStageJobCount];
   int32_t freeHead = -1;
   // Queued jobs in order: first to run at head.
   int32_t queuedHead = -1;
@@ -63,31 +63,36 @@ struct StageJobQueue {
   uint32_t serial = 0;
   // A copy of the job the background reader runs (its record stays taken
   // until it completes); handle kStageJobNone: none.
-  StageJob current;
+  StageLoadRequest current;
   hxgl::CDX9CriticalSection* lock = nullptr;
 };
 
 // Every record free (on the free list in order), nothing queued, serial 0,
 // no current job (ids -1, handle kStageJobNone); the lock is kept.
-void InitStageJobQueue(StageJobQueue* queue);
+void InitStageLoadQueue(StageLoadQueue* queue);
 
 // The process's queue, made from the program heap with its lock when none
 // exists (its current job cleared either way); null when the heap has no
-// room. DestroyStageJobQueue frees it (nothing when absent).
-StageJobQueue* CreateStageJobQueue();
-void DestroyStageJobQueue();
-StageJobQueue* GetStageJobQueue();
+// room. DestroyStageLoadQueue frees it (nothing when absent).
+StageLoadQueue* CreateStageLoadQueue();
+void DestroyStageLoadQueue();
+StageLoadQueue* GetStageLoadQueue();
 
 // ---------------------------------------------------------------- requests
-// Under the stage lock: a free record takes the kind, the value, the
-// model step (RunStageModelStep), the completion OnStageModelLoaded, delay
-// 0, one step, and the next serial as its handle (the serial then counts
-// on modulo 65,535), and joins the end of the queue. The handle, or
+// Under the stage lock: a free record takes the swappable reload's kind
+// (kStageJobSwappableReload), the model index `value`, the model step
+// (RunStageModelStep), the completion OnStageModelLoaded, delay 0, one
+// step, and the next serial as its handle (the serial then counts on
+// modulo 65,535), and joins the end of the queue. The handle, or
 // kStageJobNone when every record is taken or there is no queue.
-uint32_t QueueStageJob(int32_t kind, int32_t value);
-// The same with the step, completion, delay and step count given.
-uint32_t QueueStageJobWith(int32_t kind, int32_t value, StageJobStep step, StageJobDone done, float delay,
-                           int32_t stepCount);
+uint32_t SubmitStageLoadRequest(int32_t value);
+// The same with the kind, step, completion, delay and step count given.
+uint32_t SubmitStageLoadRequestWith(int32_t kind, int32_t value, StageJobStep step, StageJobDone done, float delay,
+                                    int32_t stepCount);
+// The record on top of the free list, taken off it (its link cleared);
+// null when every record is taken or for a null queue. The caller holds
+// the stage lock.
+StageLoadRequest* PopFreeLoadRequest(StageLoadQueue* queue);
 // The queue's own entry operations; the caller holds the stage lock.
 // TakeLoadRequest copies `request` (kind, step, completion, delay, value,
 // step count) into a free record, with no steps done, a negative delay
@@ -96,11 +101,11 @@ uint32_t QueueStageJobWith(int32_t kind, int32_t value, StageJobStep step, Stage
 // every record is taken or for a null queue. ReturnLoadRequest takes a
 // record off the queue, empties it and puts it back on the free list;
 // nothing for a record already free or not of the queue.
-uint32_t TakeLoadRequest(StageJobQueue* queue, const StageJob& request);
-void ReturnLoadRequest(StageJobQueue* queue, StageJob* entry);
+uint32_t TakeLoadRequest(StageLoadQueue* queue, const StageLoadRequest& request);
+void ReturnLoadRequest(StageLoadQueue* queue, StageLoadRequest* entry);
 // Under the stage lock: a queued job or the current one carries the
 // handle. False for handles of 65,535 or more and without a queue.
-bool IsStageJobPending(uint32_t handle);
+bool IsStageLoadRequestQueued(uint32_t handle);
 // A queued job that is not the current one is dropped (true). The current
 // job is dropped only before its first step ran and while the reader has
 // not started it (its reader slot free or queued): the reader's slot is
@@ -112,7 +117,7 @@ bool CancelStageLoadRequest(uint32_t handle);
 void LockStageLoadQueue();
 void UnlockStageLoadQueue();
 // The record holding `handle`, or null.
-StageJob* FindLoadRequestById(StageJobQueue* queue, uint32_t handle);
+StageLoadRequest* FindLoadRequestById(StageLoadQueue* queue, uint32_t handle);
 
 // ---------------------------------------------------- the per-frame hand-over
 // Once per frame on the stepping thread, `dt` in seconds: every queued

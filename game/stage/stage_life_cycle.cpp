@@ -277,7 +277,7 @@ void FreeDefaultGimmickSet() {
 void StageRoot::Create(int32_t setCount) {
   // A heap too short for the queue leaves the stage without background
   // jobs; every job call then answers "none".
-  (void)CreateStageJobQueue();
+  (void)CreateStageLoadQueue();
   // Both kinds of screen share the stage-wide shaders; a heap too short
   // for them leaves the holder empty, and a set load then fails.
   if (IsCurrentScreen(kStageScreenPreview)) {
@@ -311,7 +311,7 @@ void StageRoot::Destroy() {
     FreeStageShaderSet();
     DestroyStageRoot();
   }
-  DestroyStageJobQueue();
+  DestroyStageLoadQueue();
 }
 
 void StageRoot::BuildSets(int32_t count) {

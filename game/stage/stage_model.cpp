@@ -47,7 +47,7 @@ void StageModel::ResetRenderState() {
 
 bool RetargetModelRequest(StageModel* model, int32_t index, uint64_t now) {
   if (model == nullptr || (LoadStageModelFlags(model) & kStageModelHasModel) != 0) return false;
-  if (IsStageJobPending(model->requestId)) (void)CancelStageLoadRequest(model->requestId);
+  if (IsStageLoadRequestQueued(model->requestId)) (void)CancelStageLoadRequest(model->requestId);
   if (index != model->pendingIndex) {
     model->pendingIndex = index;
     ClearStageModelFlags(model, kStageModelHasModel);
@@ -61,7 +61,7 @@ bool RequestModelLoad(StageModel* model) {
   if (model == nullptr) return false;
   model->requestIndex = model->pendingIndex;
   model->loading = 1;
-  model->requestId = QueueStageJob(kStageJobSwappableReload, model->requestIndex);
+  model->requestId = SubmitStageLoadRequest(model->requestIndex);
   return model->requestId != kStageJobNone;
 }
 

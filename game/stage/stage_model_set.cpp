@@ -50,7 +50,7 @@ bool WantsSwappableModels() {
 // The stage lock for a walk over the records; null (the global resource
 // lock) without a queue.
 hxgl::CDX9CriticalSection* StageLockOrNull() {
-  return GetStageJobQueue() != nullptr ? GetStageJobQueue()->lock : nullptr;
+  return GetStageLoadQueue() != nullptr ? GetStageLoadQueue()->lock : nullptr;
 }
 
 }  // namespace
@@ -170,11 +170,11 @@ bool QueueSwappableReload(StageModelTable* table, int32_t entry) {
   // While its last reload is queued or running, the reader's step may be
   // writing this record: a second reload would reset its flag word under
   // the step and run the same load twice.
-  if (IsStageJobPending(record.requestId)) return false;
+  if (IsStageLoadRequestQueued(record.requestId)) return false;
   record.requestIndex = record.pendingIndex;
   record.pendingIndex = -1;
   StoreStageModelFlags(&record, kSwappableQueued);
-  record.requestId = QueueStageJob(kStageJobSwappableReload, record.requestIndex);
+  record.requestId = SubmitStageLoadRequest(record.requestIndex);
   return record.requestId != kStageJobNone;
 }
 
@@ -187,7 +187,7 @@ bool RefreshStageObjectOwners(StageModelSet* set) {
   for (int32_t i = 0; i < table->capacity; ++i) {
     const StageModel& record = table->models[i];
     if ((LoadStageModelFlags(&record) & kSwappableRequest) == 0) continue;
-    if (IsStageJobPending(record.requestId)) continue;
+    if (IsStageLoadRequestQueued(record.requestId)) continue;
     // The screen's frame count is 32 bits wide; the stamp's low word is
     // what it is compared with.
     if (!IsFrameStampOld(static_cast<uint32_t>(record.requestTime), now)) continue;

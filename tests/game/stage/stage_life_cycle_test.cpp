@@ -1186,16 +1186,16 @@ TEST_F(StageLifeCycleTest, TheDefaultsAreSetAgainOnEveryLoadedObjectSet) {
 
 TEST_F(StageLifeCycleTest, CreateMakesTheJobQueueAndDestroyFreesIt) {
   StageRoot::Create(1);
-  StageJobQueue* queue = GetStageJobQueue();
+  StageLoadQueue* queue = GetStageLoadQueue();
   ASSERT_NE(queue, nullptr);
-  EXPECT_NE(QueueStageJob(kStageJobSwappableReload, 1), kStageJobNone);
+  EXPECT_NE(SubmitStageLoadRequest(1), kStageJobNone);
   queue->current.handle = 4;
   StageRoot::Create(1);
-  EXPECT_EQ(GetStageJobQueue(), queue) << "kept";
+  EXPECT_EQ(GetStageLoadQueue(), queue) << "kept";
   EXPECT_EQ(queue->current.handle, kStageJobNone) << "its current job cleared";
-  EXPECT_TRUE(IsStageJobPending(0));
+  EXPECT_TRUE(IsStageLoadRequestQueued(0));
   StageRoot::Destroy();
-  EXPECT_EQ(GetStageJobQueue(), nullptr);
+  EXPECT_EQ(GetStageLoadQueue(), nullptr);
 }
 
 uint32_t g_lifeCycleScreenFlags = 0;
@@ -1211,16 +1211,16 @@ TEST_F(StageLifeCycleTest, TheStagesFirstStepHandsADueLoadRequestToTheReader) {
   for (uint32_t screen : {0u, 0x40u}) {
     g_lifeCycleScreenFlags = screen;
     StageRoot::Create(1);
-    const uint32_t id = QueueStageJobWith(2, 3, &NoLoadStep, nullptr, 0.25f, 1);
+    const uint32_t id = SubmitStageLoadRequestWith(2, 3, &NoLoadStep, nullptr, 0.25f, 1);
     ASSERT_NE(id, kStageJobNone);
     g_lifeCycleScreenFlags = screen | 0x20;
     StageRoot::Update(0.5f);
-    EXPECT_EQ(GetStageJobQueue()->current.handle, kStageJobNone) << "paused: its delay does not run";
+    EXPECT_EQ(GetStageLoadQueue()->current.handle, kStageJobNone) << "paused: its delay does not run";
     g_lifeCycleScreenFlags = screen;
     StageRoot::Update(0.125f);
-    EXPECT_EQ(GetStageJobQueue()->current.handle, kStageJobNone) << "0.125 s left";
+    EXPECT_EQ(GetStageLoadQueue()->current.handle, kStageJobNone) << "0.125 s left";
     StageRoot::Update(0.125f);
-    EXPECT_EQ(GetStageJobQueue()->current.handle, id);
+    EXPECT_EQ(GetStageLoadQueue()->current.handle, id);
     EXPECT_TRUE(HasBackReadRequest(kStageJobReader, &RunStageJobStep));
     StageRoot::Destroy();
     EXPECT_FALSE(HasBackReadRequest(kStageJobReader, &RunStageJobStep));
@@ -1249,7 +1249,7 @@ TEST_F(StageLifeCycleTest, APreviewScreenBuildsOnlyThePreviewSets) {
   ASSERT_NE(models, nullptr);
   EXPECT_EQ(GetCurStageSetSlot5(), models);
   EXPECT_NE(models->table, nullptr) << "the model display's model table";
-  EXPECT_NE(GetStageJobQueue(), nullptr);
+  EXPECT_NE(GetStageLoadQueue(), nullptr);
   // A second preview Create keeps the records and prepares them afresh.
   const uint32_t freeOnce = Heap().GetFreeBytes();
   StageRoot::Create(2);
@@ -1263,7 +1263,7 @@ TEST_F(StageLifeCycleTest, APreviewScreenBuildsOnlyThePreviewSets) {
   EXPECT_EQ(GetPreviewStageObjectSet(), nullptr);
   EXPECT_EQ(GetPreviewStageModelSet(), nullptr);
   EXPECT_EQ(GetDefaultStageGimmickSet(), nullptr);
-  EXPECT_EQ(GetStageJobQueue(), nullptr);
+  EXPECT_EQ(GetStageLoadQueue(), nullptr);
   EXPECT_EQ(Heap().GetFreeBytes(), freeBefore_);
   g_lifeCycleScreenFlags = 0;
 }
@@ -1469,7 +1469,7 @@ TEST_F(StageLifeCycleTest, RefreshQueuesTheReloadsThatWereAskedForAndHaveWaitedF
   StageModelTable* list = root->sets[0].modelSet->table;
   ASSERT_NE(list, nullptr);
   StageModel* records = list->models;
-  const uint32_t busy = QueueStageJob(kStageJobSwappableReload, 0);
+  const uint32_t busy = SubmitStageLoadRequest(0);
   ASSERT_EQ(busy, 0u);
   SetReloadWords(&records[0], 95, 7, kStageJobNone, kSwappableRequest);  // asked, 5 frames old
   SetReloadWords(&records[1], 96, 8, kStageJobNone, kSwappableRequest);  // asked, 4 frames old: waits
@@ -1480,7 +1480,7 @@ TEST_F(StageLifeCycleTest, RefreshQueuesTheReloadsThatWereAskedForAndHaveWaitedF
   EXPECT_EQ(records[0].pendingIndex, -1);
   EXPECT_EQ(records[0].flags, kSwappableQueued);
   EXPECT_EQ(records[0].requestId, 1u);
-  EXPECT_TRUE(IsStageJobPending(1));
+  EXPECT_TRUE(IsStageLoadRequestQueued(1));
   for (int32_t i : {1, 2, 3}) {
     SCOPED_TRACE(i);
     EXPECT_EQ(records[i].pendingIndex, 8 + i - 1);
@@ -1534,7 +1534,7 @@ bool RunModelLoad(uint32_t request) {
   UpdateStageLoadQueue(1.0f / 60);
   return WaitFor([request] {
     PollBackReaders();
-    return !IsStageJobPending(request);
+    return !IsStageLoadRequestQueued(request);
   });
 }
 
@@ -1569,7 +1569,7 @@ TEST_F(StageLifeCycleTest, AStageModelLoadFillsTheRecordItsCompletionFinishes) {
     ASSERT_EQ(record.flags & kSwappableRequest, kSwappableRequest);
     ASSERT_TRUE(RefreshStageObjectOwners(set));
     const uint32_t request = record.requestId;
-    ASSERT_TRUE(IsStageJobPending(request));
+    ASSERT_TRUE(IsStageLoadRequestQueued(request));
     ASSERT_TRUE(RunModelLoad(request));
     EXPECT_EQ(GetActiveStageModel(c.model), &record);
     if (c.read) {
@@ -1662,7 +1662,7 @@ TEST_F(StageLifeCycleTest, AReloadAskedForWhileTheRecordsLoadRunsWaitsForIt) {
   EXPECT_FALSE(QueueSwappableReload(table, 2)) << "a second reload was queued under the running one";
   EXPECT_EQ(record.requestId, running);
   EXPECT_EQ(record.pendingIndex, 2) << "the ask stays for a later refresh";
-  EXPECT_TRUE(IsStageJobPending(running));
+  EXPECT_TRUE(IsStageLoadRequestQueued(running));
   {
     std::lock_guard<std::mutex> lock(held.mutex);
     held.go = true;
@@ -1670,7 +1670,7 @@ TEST_F(StageLifeCycleTest, AReloadAskedForWhileTheRecordsLoadRunsWaitsForIt) {
   held.changed.notify_all();
   ASSERT_TRUE(WaitFor([running] {
     PollBackReaders();
-    return !IsStageJobPending(running);
+    return !IsStageLoadRequestQueued(running);
   }));
   EXPECT_EQ(record.flags & kSwappableParsed, kSwappableParsed);
   EXPECT_EQ(g_modelLoads.read.size(), 1u);
@@ -1785,7 +1785,7 @@ TEST_F(StageLifeCycleTest, AStageModelLoadWithoutAModelTableFails) {
   ASSERT_TRUE(root->LoadSet(kGoodStage, 0));
   ASSERT_EQ(root->sets[0].modelSet->table, nullptr);
   EXPECT_FALSE(ReloadSwappableModel(0));
-  const uint32_t request = QueueStageJob(kStageJobSwappableReload, 0);
+  const uint32_t request = SubmitStageLoadRequest(0);
   ASSERT_TRUE(RunModelLoad(request));
   EXPECT_TRUE(g_modelLoads.read.empty());
   EXPECT_TRUE(g_modelLoads.finished.empty());

@@ -44,7 +44,7 @@ class StageModelSetTest : public hxgl::test::GfxDeviceTest {
   }
   void TearDown() override {
     ReleaseStageModelSet(&set_);
-    DestroyStageJobQueue();
+    DestroyStageLoadQueue();
     EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), freeBefore_) << "every block back on the program heap";
     GfxDeviceTest::TearDown();
   }
@@ -241,7 +241,7 @@ TEST_F(StageModelLookupTest, AReleasedRecordIsEmptyButKeepsItsRequest) {
 }
 
 TEST_F(StageModelLookupTest, ARetargetedModelAsksForItsLoad) {
-  ASSERT_NE(CreateStageJobQueue(), nullptr);
+  ASSERT_NE(CreateStageLoadQueue(), nullptr);
   StageModel& model = set_.table->models[1];
   model.flags = kStageModelHasModel;
   EXPECT_FALSE(RetargetModelRequest(&model, 5, 100));
@@ -254,10 +254,10 @@ TEST_F(StageModelLookupTest, ARetargetedModelAsksForItsLoad) {
   ASSERT_TRUE(RequestModelLoad(&model));
   EXPECT_EQ(model.requestIndex, 5);
   EXPECT_EQ(model.loading, 1);
-  EXPECT_TRUE(IsStageJobPending(model.requestId));
+  EXPECT_TRUE(IsStageLoadRequestQueued(model.requestId));
   // Retargeted again: the queued load is cancelled.
   EXPECT_FALSE(RetargetModelRequest(&model, 6, 130));
-  EXPECT_FALSE(IsStageJobPending(model.requestId));
+  EXPECT_FALSE(IsStageLoadRequestQueued(model.requestId));
   EXPECT_EQ(model.pendingIndex, 6);
 }
 
@@ -458,7 +458,7 @@ BlockedStep* g_blocked = nullptr;
 // the release has reached its wait: the step holds on until then.
 bool JobWithdrawn() {
   LockStageLoadQueue();
-  const StageJobQueue* queue = GetStageJobQueue();
+  const StageLoadQueue* queue = GetStageLoadQueue();
   const bool withdrawn = queue != nullptr && queue->current.handle != kStageJobNone && queue->current.done == nullptr;
   UnlockStageLoadQueue();
   return withdrawn;
@@ -491,7 +491,7 @@ class StageModelSetReleaseTest : public StageModelSetTest {
     if (set_.table == nullptr) {
       ASSERT_TRUE(CreateStageModelTable(&set_, 2));
     }
-    ASSERT_NE(CreateStageJobQueue(), nullptr);
+    ASSERT_NE(CreateStageLoadQueue(), nullptr);
   }
   void TearDown() override {
     ShutdownBackReaders();
@@ -510,7 +510,7 @@ class StageModelSetReleaseTest : public StageModelSetTest {
 
 TEST_F(StageModelSetReleaseTest, ReleaseWaitsForTheRunningStepToEnd) {
   ASSERT_TRUE(StartBackReaders());
-  const uint32_t id = QueueStageJobWith(kStageJobSwappableReload, 0, &LatchedParseStep, &CountCompletion, 0.0f, 1);
+  const uint32_t id = SubmitStageLoadRequestWith(kStageJobSwappableReload, 0, &LatchedParseStep, &CountCompletion, 0.0f, 1);
   ASSERT_NE(id, kStageJobNone);
   UpdateStageLoadQueue(0.0f);
   while (!blocked_.entered.load()) {
@@ -530,10 +530,10 @@ TEST_F(StageModelSetReleaseTest, ReleaseWaitsForTheRunningStepToEnd) {
   // model it would finish is gone) and frees the queue for the next job.
   PollUntilTheSlotIsFree();
   EXPECT_EQ(blocked_.completions.load(), 0);
-  EXPECT_FALSE(IsStageJobPending(id));
-  const uint32_t next = QueueStageJobWith(kStageJobSwappableReload, 1, &CountCompletion, &CountCompletion, 0.0f, 1);
+  EXPECT_FALSE(IsStageLoadRequestQueued(id));
+  const uint32_t next = SubmitStageLoadRequestWith(kStageJobSwappableReload, 1, &CountCompletion, &CountCompletion, 0.0f, 1);
   UpdateStageLoadQueue(0.0f);
-  EXPECT_EQ(GetStageJobQueue()->current.handle, next);
+  EXPECT_EQ(GetStageLoadQueue()->current.handle, next);
   ASSERT_TRUE(PrepareStageModelSet(&set_)) << "for the fixture's release";
 }
 
@@ -546,12 +546,12 @@ TEST_F(StageModelSetReleaseTest, ReleaseWithoutARunningStepReturnsAtOnce) {
   if (set_.table == nullptr) {
     ASSERT_TRUE(CreateStageModelTable(&set_, 2));
   }
-  const uint32_t id = QueueStageJobWith(kStageJobSwappableReload, 0, &LatchedParseStep, &CountCompletion, 0.0f, 1);
+  const uint32_t id = SubmitStageLoadRequestWith(kStageJobSwappableReload, 0, &LatchedParseStep, &CountCompletion, 0.0f, 1);
   UpdateStageLoadQueue(0.0f);
   ASSERT_EQ(GetBackReadResultLocked(kStageJobReader, &RunStageJobStep), kBackReadQueued) << "no reader runs";
   ReleaseStageModelSet(&set_);
   EXPECT_FALSE(HasBackReadRequest(kStageJobReader, &RunStageJobStep));
-  EXPECT_FALSE(IsStageJobPending(id));
+  EXPECT_FALSE(IsStageLoadRequestQueued(id));
   EXPECT_FALSE(blocked_.entered.load());
   EXPECT_EQ(blocked_.completions.load(), 0);
   ASSERT_TRUE(PrepareStageModelSet(&set_));
@@ -562,7 +562,7 @@ TEST_F(StageModelSetReleaseTest, ReleaseWithoutARunningStepReturnsAtOnce) {
 // slot and no step inside; the thread's late step must run nothing on the
 // set the release freed.
 TEST_F(StageModelSetReleaseTest, AStepBegunAfterAStopAndTheReleaseRunsNothing) {
-  const uint32_t id = QueueStageJobWith(kStageJobSwappableReload, 0, &CountCompletion, &CountCompletion, 0.0f, 1);
+  const uint32_t id = SubmitStageLoadRequestWith(kStageJobSwappableReload, 0, &CountCompletion, &CountCompletion, 0.0f, 1);
   ASSERT_NE(id, kStageJobNone);
   UpdateStageLoadQueue(0.0f);
   StopBackReaders();
@@ -570,7 +570,7 @@ TEST_F(StageModelSetReleaseTest, AStepBegunAfterAStopAndTheReleaseRunsNothing) {
   ReleaseStageModelSet(&set_);
   RunStageJobStep();  // the kicked thread, late
   EXPECT_EQ(blocked_.completions.load(), 0) << "the step ran after the release";
-  EXPECT_FALSE(IsStageJobPending(id));
+  EXPECT_FALSE(IsStageLoadRequestQueued(id));
   ASSERT_TRUE(PrepareStageModelSet(&set_));
 }
 

@@ -1573,7 +1573,7 @@ set(PROJECT_THREADLESS_SOURCES_game_stage_test
     tests/game/stage/stage_ground_sounds_test.cpp
     tests/game/stage/stage_heights_test.cpp
     tests/game/stage/stage_helpers_test.cpp
-    tests/game/stage/stage_job_queue_test.cpp
+    tests/game/stage/stage_load_queue_test.cpp
     tests/game/stage/stage_layout_load_test.cpp
     tests/game/stage/stage_layout_test.cpp
     tests/game/stage/stage_light_groups_test.cpp

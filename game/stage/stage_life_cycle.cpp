@@ -32,7 +32,7 @@
 #include "game/stage/stage_gimmick_events.h"
 #include "game/stage/stage_gimmick_set.h"
 #include "game/stage/stage_ground_maps.h"
-#include "game/stage/stage_job_queue.h"
+#include "game/stage/stage_load_queue.h"
 #include "game/stage/stage_layout.h"
 #include "game/stage/stage_layout_load.h"
 #include "game/stage/stage_maps.h"

@@ -11,12 +11,12 @@
 //
 // The render state is written on the stepping thread while a frame block
 // is filled and reset before the next one; the request words change on
-// the stepping thread under the stage lock (stage_job_queue.h).
+// the stepping thread under the stage lock (stage_load_queue.h).
 
 #include <cstdint>
 
 #include "engine/core/math/matrix44.h"
-#include "game/stage/stage_job_queue.h"
+#include "game/stage/stage_load_queue.h"
 
 namespace hxgl {
 class CDX9TexContext;

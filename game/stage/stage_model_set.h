@@ -13,7 +13,7 @@
 // table, the lookups, the swappable models' reloads.
 //
 // Written on the stepping thread; the records' request ids under the stage
-// lock (stage_job_queue.h), which the background reader's step also takes.
+// lock (stage_load_queue.h), which the background reader's step also takes.
 
 #include <cstdint>
 

@@ -196,7 +196,7 @@ struct StageServices {
   // drift query (game/stage/gimmick/). Default: nothing drifts.
   bool (*gimmickDriftAt)(const float position[4], float out[4]) = [](const float*, float*) { return false; };
 
-  // ---- the stage models (stage_model_set.h, stage_job_queue.h)
+  // ---- the stage models (stage_model_set.h, stage_load_queue.h)
   // The read step of a stage model's background load: model `index` of the
   // active set's model table read from the stage archive into the record
   // the load's completion finishes. Production: ReloadSwappableModel (the

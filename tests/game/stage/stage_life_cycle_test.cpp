@@ -29,7 +29,7 @@
 #include "game/stage/stage_model_object.h"
 #include "game/stage/stage_gimmick_events.h"
 #include "game/stage/stage_gimmick_set.h"
-#include "game/stage/stage_job_queue.h"
+#include "game/stage/stage_load_queue.h"
 #include "game/stage/stage_layout.h"
 #include "game/stage/stage_model_set.h"
 #include "game/stage/stage_model_set_load.h"

@@ -17,7 +17,7 @@
 #include "engine/scene/model_data.h"
 #include "game/data/archive/back_readers.h"
 #include "game/render/frame/render_frame_services.h"
-#include "game/stage/stage_job_queue.h"
+#include "game/stage/stage_load_queue.h"
 #include "game/stage/stage_model.h"
 #include "game/stage/stage_services.h"
 #include "game/stage/stage_texture_block.h"

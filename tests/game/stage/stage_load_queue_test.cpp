@@ -2,7 +2,7 @@
 // lock, handles from a wrapping 16-bit serial, the pending test over the
 // queued and current jobs, and the frame stamps' five-frame wait.
 
-#include "game/stage/stage_job_queue.h"
+#include "game/stage/stage_load_queue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/stage/stage_job_queue.h"
+#include "game/stage/stage_load_queue.h"
 
 #include <atomic>
 #include <condition_variable>

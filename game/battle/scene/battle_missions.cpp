@@ -4,6 +4,7 @@
 #include "game/battle/mode/battle_data_block.h"
 #include "game/battle/mode/battle_values.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/army_task.h"
 #include "game/battle/scene/battle_step_ops.h"
 
 namespace {
@@ -102,13 +103,7 @@ void StepMission(BattleMissionEntry* m, const int32_t counters[kBattleMissionKin
   }
 }
 
-// The army flags the objective pages test: out (first word) and excluded
-// from objectives (second word).
-constexpr uint32_t kObjectiveArmyOut = 0x1u;
-constexpr uint32_t kObjectiveArmyExcludedB = 0x100u;
-
-// The army flag word of objective table t, and the side of its key
-// armies.
+// The army flag word of objective table t.
 uint32_t ObjectiveTableFlag(int32_t t) { return t == 0 ? kArmyFlagObjective : kArmyFlagOwnObjective; }
 
 void SetObjectiveMark(int32_t army, BattleArmyRecord* record, uint32_t flag, bool on) {
@@ -127,10 +122,10 @@ void StepActiveObjectivePage(const ObjectiveArmyPage& page, int32_t t, int32_t f
     const int32_t army = listed > 0 ? page.armies[i] : i;
     if (army >= kObjectiveArmyLimit) continue;
     BattleArmyRecord* record = GetArmyRecord(army);
-    if (record == nullptr || !IsSide(record->side) || (record->flagsB & kObjectiveArmyExcludedB) != 0) continue;
+    if (record == nullptr || !IsSide(record->side) || (record->flagsB & kArmyExcluded) != 0) continue;
     SetObjectiveMark(army, record, flag, false);
     const bool tableSide = t == 0 ? record->side != firstPlayerSide : record->side == firstPlayerSide;
-    if (tableSide && (record->flags & kObjectiveArmyOut) == 0) {
+    if (tableSide && (record->flags & kArmyFlagOut) == 0) {
       chosen = army;
       ++candidates;
     }
@@ -147,6 +142,7 @@ void StepInactiveObjectivePage(const ObjectiveArmyPage& page, int32_t t, BattleS
     if (record != nullptr) SetObjectiveMark(army, record, flag, true);
   }
   if (side == nullptr) return;
+  static_assert(sizeof(BattleSideRecord::keyArmies) / sizeof(int32_t) == kObjectivePageArmies);
   for (int32_t i = 0; i < kObjectivePageArmies; ++i) side->keyArmies[i] = i < listed ? page.armies[i] : kBattleNoArmy;
 }
 

@@ -16,6 +16,7 @@
 #include "game/actor/core/actor_spawn_points.h"
 #include "game/app/game_system.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/army_task.h"
 #include "game/battle/scene/battle_phase.h"
 #include "game/battle/scene/battle_resume.h"
 #include "game/battle/scene/battle_save_sections.h"
@@ -53,7 +54,6 @@ constexpr float kFullTurn = 6.2831853f;
 // Rows of these classes stay at the group's point.
 constexpr int32_t kStayingClasses[] = {2, 7};
 constexpr uint32_t kArmyLeaderOnly = 0x80000;
-constexpr uint32_t kBindingArmyKeepsAssignments = 0x2000000;
 // The players' horse armies and the first army that colours by its number.
 constexpr int32_t kFirstHorseArmy = 140;
 constexpr int32_t kLastHorseArmy = 141;
@@ -278,7 +278,7 @@ int32_t SpawnGroupSlotUnit(int32_t group, int32_t slot, bool* refused) {
   if (army == nullptr) return kBattleNoUnit;
   // The officer row's check: the army must name a row of the master table.
   if (Row(army->masterRow) == nullptr) return kBattleNoUnit;
-  if ((army->flagsB & kBindingArmyKeepsAssignments) != 0) return kBattleNoUnit;
+  if ((army->flagsB & kArmyKeepsAssignments) != 0) return kBattleNoUnit;
   if (const ArmyAiRecord* ai = GetArmyAiRecord(army->index); ai != nullptr && (ai->flags & kArmyAiNoSpawn) != 0) {
     return kBattleNoUnit;
   }

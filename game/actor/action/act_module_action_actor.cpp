@@ -3,6 +3,7 @@
 #include "engine/core/frame_timer.h"
 #include "engine/core/math/math_constants.h"
 #include "engine/core/math/matrix44.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/act_module_collision_base.h"
 #include "game/actor/core/act_module_model_base.h"
@@ -49,11 +50,10 @@ constexpr float kScriptEndFade = 2.0f;
 
 bool IndexInRange(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
 
-// Mounts (kinds 46..48 and 90) are ready once their animal has a slot;
-// everyone else once the character's resources are in without waiting.
+// Mounts are ready once their animal has a slot; everyone else once the
+// character's resources are in without waiting (as a motion node's actor).
 bool DemoActorResourcesReady(CActModuleStatusBase* status) {
-  const int32_t kind = status->kind;
-  if (IndexInRange(kind, 46, 48) || kind == 90) return FindAssignedCharaRscSlot(status->GetVehicleId());
+  if (IsVehicleKind(status->kind)) return FindAssignedCharaRscSlot(status->GetVehicleId());
   return IsCharaRscReadyNoWait(GetCharaRscLoader(), status->GetCharaId(), status->GetCostumeId());
 }
 

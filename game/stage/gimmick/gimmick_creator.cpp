@@ -236,8 +236,7 @@ CGimmickBasic* AllocateGimmickOfKindWith(const GimmickCreatorTable& creators, co
   const GimmickClassCreator& creator = creators[static_cast<size_t>(c)];
   if (creator.construct == nullptr || creator.size == 0) return nullptr;
   void* memory = allocator->AllocAligned(creator.size, 16, kGameWorkTag);
-  if (memory == nullptr) return nullptr;
-  return ConstructGimmickOfKindWith(creators, kind, memory);
+  return memory != nullptr ? creator.construct(memory) : nullptr;
 }
 
 CGimmickBasic* ConstructGimmickOfKindWith(const GimmickCreatorTable& creators, GimmickKind kind, void* memory) {

@@ -71,6 +71,9 @@ bool BuildEditOfficerTable(int32_t mode, EditOfficerRecord* table, int32_t count
     for (int32_t slot = 0; slot < kRealmEditSlots && slot < count; ++slot) {
       table[slot] = BuildRealmEntry(*edit, characters, *officers, slot);
     }
+    const RealmServices& services = GetRealmServices();
+    services.copyEditWorkPresets(mode);
+    services.finishEditWorkTable();
     return true;
   }
   if (mode == kEditWorkTableForEdit) {
@@ -87,6 +90,10 @@ bool BuildEditOfficerTable(int32_t mode, EditOfficerRecord* table, int32_t count
         after.officer = officer->master;
       }
     }
+    const RealmServices& services = GetRealmServices();
+    services.copyEditWorkPresets(mode);
+    services.linkEditOfficers();
+    services.finishEditWorkTable();
     return true;
   }
   if (modeWord != nullptr) *modeWord = mode;
@@ -102,6 +109,7 @@ bool SyncEditOfficersToRealm(EditOfficerRecord* table, int32_t count, int32_t* m
     CharacterRecord* kept = GetCharacterDefaultRecord(characters, row);
     if (now != nullptr && kept != nullptr) *kept = *now;
   }
+  GetRealmServices().refreshEditWorkPresets();
   return true;
 }
 

@@ -41,6 +41,9 @@ int32_t GetEditSlotOfficer(int32_t slot);
 //   edit block; then the entry after them (850) takes the look part of
 //   character 1701 and the leading fields of officer 851.
 // - Any other mode stores only the mode word and answers false.
+// Both builds then run the designers' parts (RealmServices: the preset
+// areas copied for the mode, for the edit mode the officers linked, the
+// table finished).
 // False, with nothing written (the word neither), without a table or
 // entries, or without what the mode builds from: the realm's edit officer
 // and officer tables, or the stored edit block. The edit mode's entry 850
@@ -50,7 +53,9 @@ bool BuildEditOfficerTable(int32_t mode, EditOfficerRecord* table, int32_t count
 // The realm's view written back for the edit mode: the table built for the
 // realm (BuildEditOfficerTable, mode 1, into `modeWord` when given); then
 // the defaults of characters 850..2049 take the characters as they are
-// now, so a revert of the game state keeps the created officers' looks.
+// now, so a revert of the game state keeps the created officers' looks;
+// last the designs and armies refreshed (RealmServices::
+// refreshEditWorkPresets).
 // False, with nothing written, without a table or without the edit
 // officer, character or officer table.
 bool SyncEditOfficersToRealm(EditOfficerRecord* table, int32_t count, int32_t* modeWord = nullptr);

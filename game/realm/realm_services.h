@@ -71,6 +71,22 @@ struct RealmServices {
   // RebuildEditWorkOfficers over its edit table. Default: nothing is built
   // (false).
   bool (*buildEditWorkTable)() = [] { return false; };
+  // The designers' parts of an edit work table build, in the order
+  // BuildEditOfficerTable runs them after its officer entries: the preset
+  // areas (the soldier, horse and flag designs and the armies) taken from
+  // the edit data of the build's `mode` (kEditWorkTableForRealm: the
+  // realm's edit officer table; kEditWorkTableForEdit: the stored edit
+  // block) and each completed from it; for the edit mode then the edit
+  // officers linked to their persons and realm officers; for both the
+  // table's preset records finished. SyncEditOfficersToRealm ends with
+  // refreshEditWorkPresets, the designs and the armies' leading words taken
+  // again from the realm's edit officer table. Production: the designers'
+  // work-table rules, once built. Default: the preset areas keep what they
+  // held and nothing is linked.
+  void (*copyEditWorkPresets)(int32_t mode) = [](int32_t) {};
+  void (*linkEditOfficers)() = [] {};
+  void (*finishEditWorkTable)() = [] {};
+  void (*refreshEditWorkPresets)() = [] {};
   // The battle result screen's calls into the strategy rules. Settles a
   // realm battle's officers and influences and fills the aftermath side
   // records (game/realm/battle/battle_result_ctrl.h). Default: nothing is

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "game/data/state/animal_record.h"
@@ -124,6 +125,64 @@ TEST_F(EditOfficerSyncTest, TheTableBuiltForTheEditModeCopiesTheStoredOfficers) 
   std::vector<EditOfficerRecord> small(10);
   ASSERT_TRUE(BuildEditOfficerTable(kEditWorkTableForEdit, small.data(), 10, nullptr));
   EXPECT_STREQ(small[0].data.name, "First");
+  if (made) ReleaseEditDataBlock();
+}
+
+// The designers' parts of a build run after the officer entries, in order,
+// and only for a build that took place.
+TEST_F(EditOfficerSyncTest, EachBuildRunsTheDesignersPartsAfterItsEntries) {
+  const bool made = GetEditDataBlock() == nullptr;
+  if (made) {
+    ASSERT_TRUE(AllocateEditDataBlock());
+  }
+  ScopedServices<&GetRealmServices, &InstallRealmServices> realm;
+  static std::string calls;
+  static const EditOfficerRecord* built;
+  static char nameSeen;
+  calls.clear();
+  realm->copyEditWorkPresets = [](int32_t mode) {
+    calls += "presets" + std::to_string(mode) + " ";
+    nameSeen = built->data.name[0];
+  };
+  realm->linkEditOfficers = [] { calls += "link "; };
+  realm->finishEditWorkTable = [] { calls += "finish "; };
+  realm->refreshEditWorkPresets = [] { calls += "refresh "; };
+
+  std::vector<EditOfficerRecord> table(kEditOfficerEntryCount);
+  built = table.data();
+  struct Case {
+    const char* name;
+    bool (*run)(EditOfficerRecord* table);
+    bool result;
+    const char* calls;
+  };
+  const Case cases[] = {
+      {"realm", [](EditOfficerRecord* t) { return BuildEditOfficerTable(kEditWorkTableForRealm, t, kEditOfficerEntryCount, nullptr); },
+       true, "presets1 finish "},
+      {"edit", [](EditOfficerRecord* t) { return BuildEditOfficerTable(kEditWorkTableForEdit, t, kEditOfficerEntryCount, nullptr); },
+       true, "presets0 link finish "},
+      {"unknown mode", [](EditOfficerRecord* t) { return BuildEditOfficerTable(2, t, kEditOfficerEntryCount, nullptr); },
+       false, ""},
+      {"no table", [](EditOfficerRecord*) { return BuildEditOfficerTable(kEditWorkTableForRealm, nullptr, 10, nullptr); },
+       false, ""},
+      {"sync", [](EditOfficerRecord* t) { return SyncEditOfficersToRealm(t, kEditOfficerEntryCount); },
+       true, "presets1 finish refresh "},
+  };
+  for (const Case& c : cases) {
+    calls.clear();
+    std::memset(table.data(), 0, table.size() * sizeof(EditOfficerRecord));
+    std::strcpy(GetEditDataBlock()->officers[0].data.name, "E");
+    std::strcpy(GetEditOfficerTable()->officers[0].name, "R");
+    nameSeen = 0;
+    EXPECT_EQ(c.run(table.data()), c.result) << c.name;
+    EXPECT_EQ(calls, c.calls) << c.name;
+  }
+  // The presets are taken once the entries stand.
+  calls.clear();
+  ASSERT_TRUE(BuildEditOfficerTable(kEditWorkTableForEdit, table.data(), kEditOfficerEntryCount, nullptr));
+  EXPECT_EQ(nameSeen, 'E');
+  ASSERT_TRUE(BuildEditOfficerTable(kEditWorkTableForRealm, table.data(), kEditOfficerEntryCount, nullptr));
+  EXPECT_EQ(nameSeen, 'R');
   if (made) ReleaseEditDataBlock();
 }
 

@@ -267,16 +267,18 @@ TEST_F(RequestSetupTest, GuardsByLevelBandShare) {
   EXPECT_EQ(block_->requestSetup.levelBands[0], 4);
 }
 
+// A slot's officer, role and flags, and the entry number it should get.
+struct EntryNumberCase {
+  int32_t side;
+  int32_t slot;
+  int16_t officer;
+  int8_t role;
+  uint8_t flags;
+  int32_t expected;
+};
+
 TEST_F(RequestSetupTest, EntryModesFromRolesAndCommanderMarks) {
-  struct Case {
-    int32_t side;
-    int32_t slot;
-    int16_t officer;
-    int8_t role;
-    uint8_t flags;
-    int32_t expected;
-  };
-  const Case cases[] = {
+  const EntryNumberCase cases[] = {
       {0, 0, 10, 0, 0x2, 2},     // side 0's marked commander
       {1, 0, 20, 0, 0x2, 21},    // side 1's
       {0, 1, 11, 1, 0x2, 0},     // a marked first player keeps the player's entry
@@ -287,7 +289,7 @@ TEST_F(RequestSetupTest, EntryModesFromRolesAndCommanderMarks) {
       {1, 3, 2103, 0, 0x2, 77},  // an officer id out of range
       {0, 4, 2102, 2, 0, 1},     // the highest officer id counts
   };
-  for (const Case& c : cases) {
+  for (const EntryNumberCase& c : cases) {
     BattleSlot& slot = Slot(c.side, c.slot);
     slot.officer = c.officer;
     slot.kind = c.role;
@@ -295,22 +297,14 @@ TEST_F(RequestSetupTest, EntryModesFromRolesAndCommanderMarks) {
     slot.positionKey = 77;
   }
   SetupEntryModes(request_.get());
-  for (const Case& c : cases) {
+  for (const EntryNumberCase& c : cases) {
     EXPECT_EQ(Slot(c.side, c.slot).positionKey, c.expected) << "side " << c.side << " slot " << c.slot;
   }
   SetupEntryModes(nullptr);
 }
 
 TEST_F(RequestSetupTest, OfficersNumberedByRoleMarkAndSlot) {
-  struct Case {
-    int32_t side;
-    int32_t slot;
-    int16_t officer;
-    int8_t role;
-    uint8_t flags;
-    int32_t expected;
-  };
-  const Case cases[] = {
+  const EntryNumberCase cases[] = {
       {0, 0, 10, 1, 0x2, 0},    // the first player, marked commander
       {0, 1, 11, 2, 0, 1},      // the second player
       {0, 2, 12, 0, 0, 2},      // numbers from 2: the player is the commander
@@ -322,14 +316,14 @@ TEST_F(RequestSetupTest, OfficersNumberedByRoleMarkAndSlot) {
       {1, 8, 22, 0, 0, 29},     // slot + 21
       {1, 6, 5000, 0, 0, 250},  // an officer id out of range: skipped
   };
-  for (const Case& c : cases) {
+  for (const EntryNumberCase& c : cases) {
     BattleSlot& slot = Slot(c.side, c.slot);
     slot.officer = c.officer;
     slot.kind = c.role;
     slot.flags = c.flags;
   }
   NumberRequestOfficers(request_.get());
-  for (const Case& c : cases) {
+  for (const EntryNumberCase& c : cases) {
     EXPECT_EQ(Slot(c.side, c.slot).positionKey, c.expected) << "side " << c.side << " slot " << c.slot;
   }
   // Kind 12: the next usable entry of the side's range, 250 once none is left.

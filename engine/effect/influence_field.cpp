@@ -71,7 +71,10 @@ void BindFalloff(uint8_t* node) {
 
 void UnbindFalloff(uint8_t* node) {
   EffectNodeHeader* header = NodeHeaderOf(node);
-  if (IsEffectNodeBoundToOwnRow(header)) FalloffTable[BoundEffectNodeRow(header)].End(node);
+  if (IsEffectNodeBoundToOwnRow(header)) {
+    const uint32_t row = BoundEffectNodeRow(header);
+    EndEffectNode(header, [&] { FalloffTable[row].End(node); });
+  }
   ResetEffectNode(header);
 }
 

@@ -209,4 +209,56 @@ TEST_F(BattleDataSetupTest, TheSetUpAndReleaseOfNoBlockTouchNothing) {
   EXPECT_TRUE(NothingPublished());
 }
 
+// Each work global is made only when the heap has room for it: a heap too
+// full leaves it absent, and once room is made the next call makes it, once.
+TEST_F(BattleDataSetupTest, AWorkGlobalIsMadeOnlyWhenTheHeapHasRoomForIt) {
+  struct Case {
+    const char* name;
+    uint32_t bytes;
+    bool (*create)();
+    void (*release)();
+    const void* (*get)();
+  };
+  const Case cases[] = {
+      {"route state", sizeof(RouteBuildState), &CreateRouteBuildState, &ReleaseRouteBuildState,
+       [] { return static_cast<const void*>(GetRouteTableState()); }},
+      {"small scratch", kBattleWorkBlockBytes, &CreateSmallScratch, &ReleaseSmallScratch,
+       [] { return static_cast<const void*>(GetBattleWorkBlock()); }},
+      {"player scratch", kPlayerScratchBytes, &CreatePlayerScratch, &ReleasePlayerScratch,
+       [] { return static_cast<const void*>(GetPlayerScratch()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint32_t before = Heap().GetFreeBytes();
+    // The largest block the heap still gives leaves it too full.
+    void* ballast = nullptr;
+    for (uint32_t spare = 0; ballast == nullptr && spare < before; spare += 16)
+      ballast = Heap().AllocAligned(before - spare, 16);
+    ASSERT_NE(ballast, nullptr);
+    std::vector<void*> fillers;
+    while (Heap().GetFreeBytes() >= c.bytes) {
+      void* filler = Heap().AllocAligned(16, 16);
+      if (filler == nullptr) break;
+      fillers.push_back(filler);
+    }
+    EXPECT_FALSE(c.create());
+    EXPECT_EQ(c.get(), nullptr);
+    for (void* filler : fillers) Heap().Free(filler);
+    Heap().Free(ballast);
+
+    EXPECT_TRUE(c.create());
+    const void* made = c.get();
+    ASSERT_NE(made, nullptr);
+    const uint32_t afterFirst = Heap().GetFreeBytes();
+    EXPECT_TRUE(c.create());
+    EXPECT_EQ(c.get(), made);
+    EXPECT_EQ(Heap().GetFreeBytes(), afterFirst);
+    c.release();
+    EXPECT_EQ(c.get(), nullptr);
+    c.release();
+    EXPECT_EQ(Heap().GetFreeBytes(), before);
+  }
+  EXPECT_TRUE(Heap().Verify());
+}
+
 }  // namespace

@@ -37,6 +37,9 @@ class LoadingPictureTest : public ::testing::Test {
   static void MakeUnusable(int32_t n) {
     GetWallpaperRecord(GetWallpaperTable(), n)->word2 = 6;  // past the usable kinds
   }
+  static void PointPastTheTable(int32_t n) {
+    GetWallpaperRecord(GetWallpaperTable(), n)->index = kLoadingPictureCount;  // first word 1,000
+  }
   std::vector<int32_t> Collect() {
     std::vector<int32_t> out(kLoadingPictureCount, -7);
     out.resize(static_cast<size_t>(CollectLoadingTipCandidates(out.data())));
@@ -47,14 +50,18 @@ class LoadingPictureTest : public ::testing::Test {
 
 TEST_F(LoadingPictureTest, CandidatesAreTheUsableUnlockedPicturesInIndexOrder) {
   EXPECT_TRUE(Collect().empty());
-  for (const int32_t n : {999, 3, 500, 200}) Unlock(n);
+  for (const int32_t n : {999, 3, 500, 200, 0}) Unlock(n);
   MakeUnusable(500);
+  PointPastTheTable(0);
   EXPECT_EQ(Collect(), (std::vector<int32_t>{3, 200, 999}));
   // The saved copy counts while game-mode flag 0x2000000 is set.
   Unlock(42, true);
   GetGameModeState()->flagsA.store(0x2000000);
   EXPECT_EQ(Collect(), (std::vector<int32_t>{42}));
   EXPECT_EQ(CollectLoadingTipCandidates(nullptr), 0);
+  // Without the game-state tables nothing is a candidate.
+  ReleaseWallpaperTable();
+  EXPECT_TRUE(Collect().empty());
 }
 
 TEST_F(LoadingPictureTest, NothingUnlockedShowsTheDefaultPicture) {

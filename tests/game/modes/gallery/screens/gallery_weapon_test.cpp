@@ -20,6 +20,9 @@
 #include "game/data/state/weapon_type_record.h"
 #include "game/modes/gallery/screens/gallery_frame.h"
 #include "game/modes/gallery/screens/gallery_weapon_panels.h"
+#include "game/render/view/camera_view.h"
+#include "game/render/view/view_module_gallery.h"
+#include "game/render/view/view_module_slots.h"
 #include "game/ui/list_data_base.h"
 #include "tests/game/data/tables/text_table_fixture.h"
 #include "tests/game/modes/gallery/screens/gallery_world.h"
@@ -365,6 +368,42 @@ TEST_F(GalleryWeaponScreenTest, OnlyANewWeaponRefreshesTheViewer) {
   ShowGalleryWeaponModel(display, -1);
   EXPECT_EQ(display->weaponId, -1);
   EXPECT_EQ(GetShownGalleryWeapon(), -1);
+}
+
+// The viewer's camera, a kind-12 gallery module turned away from its
+// defaults, goes back to them only when a new weapon is shown.
+TEST_F(GalleryWeaponScreenTest, OnlyANewWeaponPutsTheCameraBack) {
+  ViewModuleSlots* slots = CreateViewModuleSlots();
+  ASSERT_NE(slots, nullptr);
+  slots->AllocateStorage();
+  CView view;
+  CreateViewModule(0, slots, 12, &view);
+  auto* camera = dynamic_cast<CViewModuleGallery*>(slots->active[0]);
+  ASSERT_NE(camera, nullptr);
+  camera->next.yawDegrees = 45.0f;
+  camera->next.pitchDegrees = -20.0f;
+  const auto turnAway = [camera] {
+    camera->yaw = 2.0f;
+    camera->pitch = 0.5f;
+    camera->distance = 1300.0f;
+    camera->fixedDistance = 1;
+  };
+  OpenWeapons(0);
+  CModelDispMgr* display = GetModelDispMgr();
+  ShowGalleryWeaponModel(display, 11);
+  turnAway();
+  ShowGalleryWeaponModel(display, 11);
+  EXPECT_EQ(camera->yaw, 2.0f) << "the same weapon keeps the camera where it is";
+  EXPECT_EQ(camera->distance, 1300.0f);
+  EXPECT_EQ(camera->fixedDistance, 1);
+  ShowGalleryWeaponModel(display, 12);
+  EXPECT_NEAR(camera->yaw, 45.0f * 0.017453292f, 1e-5f);
+  EXPECT_NEAR(camera->pitch, -20.0f * 0.017453292f, 1e-5f);
+  // The model display sets the default distance for the weapon's view.
+  EXPECT_EQ(camera->distance, camera->current.defaultDistance);
+  EXPECT_NE(camera->distance, 1300.0f);
+  EXPECT_EQ(camera->fixedDistance, 0);
+  DestroyViewModuleSlots();
 }
 
 TEST_F(GalleryWeaponScreenTest, TheSkillActionOpensOnlyForAWeaponWithSkills) {

@@ -9,6 +9,7 @@
 #include "pf/os/sync.h"
 #include "pf/os/thread.h"
 #include "pf/os/wait.h"
+#include "tests/engine/core/threads/counted_system_env.h"
 #include "tests/engine/core/threads/thread_test_env.h"
 
 namespace {
@@ -137,6 +138,32 @@ TEST_F(SimpleThreadTest, CallerMayReleaseBeforeTheThreadRuns) {
     ASSERT_TRUE(WaitUntil([&] { return SystemBlocks() == before; })) << "round " << round;
     EXPECT_EQ(seen.calls.load(), round + 1);
   }
+}
+
+// The thread object is one block of the system allocator, tagged as a system
+// object and sized for its inline name; without room for it nothing is made.
+class SimpleThreadAllocationTest : public CountedSystemEnv {};
+
+TEST_F(SimpleThreadAllocationTest, TakesOneTaggedBlockAndNothingWhenRefused) {
+  const int32_t before = Blocks();
+  Seen seen;
+  allocator_.Refuse(1);
+  EXPECT_EQ(CDX9SimpleThread::Create(3, system(), &Record, &seen, 0, "NoRoom"), nullptr);
+  EXPECT_EQ(Blocks(), before);
+  EXPECT_EQ(seen.calls.load(), 0);
+
+  CDX9SimpleThread* thread = CDX9SimpleThread::Create(3, system(), &Record, &seen, 0, "Tagged");
+  ASSERT_NE(thread, nullptr);
+  EXPECT_EQ(Blocks(), before + 1);
+  const AllocTag tag = allocator_.LastTag();
+  EXPECT_EQ(tag.kind, 2u);
+  EXPECT_EQ(tag.detail, 0u);
+  EXPECT_EQ(allocator_.GetBlockSize(thread), CDX9SimpleThread::ObjectSize("Tagged"));
+  thread->GetStartEvent()->Set();
+  ASSERT_EQ(pf::os::WaitOne(thread->GetHandle(), pf::os::kInfinite), pf::os::kWaitObject0);
+  EXPECT_EQ(seen.calls.load(), 1);
+  EXPECT_EQ(thread->Release(), 0);
+  EXPECT_EQ(Blocks(), before);
 }
 
 }  // namespace

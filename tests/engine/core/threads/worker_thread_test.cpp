@@ -10,7 +10,9 @@
 
 #include "engine/core/memory/dx9_critical_section.h"
 #include "engine/core/threads/dx9_simple_thread.h"
+#include "pf/os/sync.h"
 #include "pf/os/thread.h"
+#include "tests/engine/core/threads/counted_system_env.h"
 #include "tests/engine/core/threads/thread_test_env.h"
 
 namespace {
@@ -116,6 +118,29 @@ TEST_F(WorkerThreadTest, KicksDuringARoundRunOneMoreRoundBeforeIdle) {
   }
 }
 
+// Kicks that come before the worker has woken fold into one round: the
+// worker is held in its wait (a suspended thread takes no event) while the
+// kicks land.
+TEST_F(WorkerThreadTest, TwoKicksBeforeTheWorkerWakesRunOneRound) {
+  ASSERT_TRUE(worker_.Start(&Count, 3, 0x8000, "Folded"));
+  pf::os::CThread* handle = worker_.GetThread()->GetHandle();
+  for (int32_t round = 0; round < 100; ++round) {
+    g_calls = 0;
+    // The first round also lets the worker reach its wait between rounds.
+    worker_.Kick();
+    worker_.WaitIdle();
+    ASSERT_EQ(g_calls.load(), 1);
+    ASSERT_EQ(handle->Suspend(), 0u);
+    worker_.Kick();
+    worker_.Kick();
+    EXPECT_FALSE(worker_.IsIdle());
+    EXPECT_EQ(g_calls.load(), 1);
+    ASSERT_EQ(handle->Resume(), 1u);
+    worker_.WaitIdle();
+    ASSERT_EQ(g_calls.load(), 2) << "round " << round;
+  }
+}
+
 TEST_F(WorkerThreadTest, AKickFromTheWorkItselfKeepsTheWorkerBusy) {
   ASSERT_TRUE(worker_.Start(&CountAndKickSelf, 3, 0x8000, "SelfKick"));
   for (int32_t round = 0; round < 100; ++round) {
@@ -200,6 +225,75 @@ TEST_F(WorkerThreadTest, StartClearsAQuitRequestLeftOnTheRecord) {
   worker_.Kick();
   worker_.WaitIdle();
   EXPECT_EQ(g_calls.load(), 1);
+}
+
+// The worker's thread and lock are system objects from the global system's
+// allocator; a worker that finds no room for its lock works under the
+// global resource lock instead.
+class WorkerThreadAllocationTest : public CountedSystemEnv {
+ protected:
+  void SetUp() override {
+    CountedSystemEnv::SetUp();
+    g_calls = 0;
+  }
+};
+
+TEST_F(WorkerThreadAllocationTest, ThreadAndLockAreTaggedSystemObjects) {
+  const int32_t before = Blocks();
+  const size_t tagsBefore = allocator_.Tags().size();
+  CWorkerThread worker;
+  ASSERT_TRUE(worker.Start(&Count, 3, 0x8000, "Tags"));
+  ASSERT_NE(worker.GetLock(), nullptr);
+  EXPECT_EQ(Blocks(), before + 2);
+  ASSERT_EQ(allocator_.Tags().size(), tagsBefore + 2);
+  for (size_t i = tagsBefore; i < tagsBefore + 2; ++i) {
+    EXPECT_EQ(allocator_.Tags()[i].kind, 2u);
+    EXPECT_EQ(allocator_.Tags()[i].detail, 0u);
+  }
+  EXPECT_EQ(allocator_.GetBlockSize(worker.GetThread()), hxgl::CDX9SimpleThread::ObjectSize("Tags"));
+  worker.Kick();
+  worker.WaitIdle();
+  worker.Stop();
+  EXPECT_EQ(g_calls.load(), 1);
+  EXPECT_EQ(Blocks(), before);
+}
+
+TEST_F(WorkerThreadAllocationTest, WithoutRoomForItsLockTheWorkerUsesTheGlobalLock) {
+  const int32_t before = Blocks();
+  CWorkerThread worker;
+  // The thread object is the first allocation, the lock the second.
+  allocator_.Refuse(2);
+  ASSERT_TRUE(worker.Start(&Count, 3, 0x8000, "NoLock"));
+  EXPECT_NE(worker.GetThread(), nullptr);
+  EXPECT_EQ(worker.GetLock(), nullptr);
+  for (int32_t round = 1; round <= 200; ++round) {
+    worker.Kick();
+    worker.WaitIdle();
+    ASSERT_EQ(g_calls.load(), round);
+  }
+  worker.SetIdle(false);
+  EXPECT_FALSE(worker.IsIdle());
+  worker.SetIdle(true);
+  EXPECT_TRUE(worker.IsIdle());
+  worker.Stop();
+  EXPECT_EQ(worker.GetThread(), nullptr);
+  EXPECT_EQ(Blocks(), before);
+}
+
+TEST_F(WorkerThreadAllocationTest, WithoutRoomForItsThreadTheRecordHoldsOnlyItsLock) {
+  const int32_t before = Blocks();
+  CWorkerThread worker;
+  allocator_.Refuse(1);
+  EXPECT_FALSE(worker.Start(&Count, 3, 0x8000, "NoThread"));
+  EXPECT_EQ(worker.GetThread(), nullptr);
+  EXPECT_NE(worker.GetLock(), nullptr);
+  EXPECT_EQ(Blocks(), before + 1);
+  worker.Kick();
+  worker.WaitIdle();
+  worker.Stop();
+  EXPECT_EQ(g_calls.load(), 0);
+  EXPECT_EQ(worker.GetLock(), nullptr);
+  EXPECT_EQ(Blocks(), before);
 }
 
 }  // namespace

@@ -307,6 +307,11 @@ TEST_F(CommandMenuTest, TwoPadsKeepTheirOwnCursorsAndLocks) {
   EXPECT_TRUE(sounds_.empty());
   EXPECT_EQ(menu.m_cursor[1], 2);
   EXPECT_EQ(Step(&menu, kDefaultButtonMaskA, true, 1), 1);
+  EXPECT_EQ(items_, std::vector<int32_t>{TEST_C});
+  EXPECT_EQ(Step(&menu, kPadDown, false, 1), -1);
+  EXPECT_EQ(menu.m_cursor[1], 2);
+  EXPECT_EQ(Step(&menu, kDefaultButtonMaskB, true, 1), 2);
+  EXPECT_EQ(sounds_, std::vector<int32_t>{5});
   EXPECT_EQ(Step(&menu, kPadUp, true, 0), 13);
   EXPECT_EQ(menu.m_cursor[0], 0);
 }

@@ -164,7 +164,6 @@ constexpr int32_t kStratagemCandidateGroups = 6;
 constexpr int32_t kStratagemLeastDistance = 5000;
 constexpr int32_t kStratagemHeadingSpread = 91;  // degrees -45..45
 constexpr int32_t kStratagemHeadingOffset = 45;
-constexpr float kGridCellSize = 1000.0f;
 // Cells in the last row or column take no waypoint.
 constexpr int32_t kLastWaypointCell = 127;
 
@@ -209,8 +208,9 @@ bool IsStratagemWaypoint(const hxgl::S_VECTOR4& point, int32_t base, int32_t sid
   if (work == nullptr || !IsInBattleWorldBounds(point)) {
     return false;
   }
-  const int32_t cx = static_cast<int32_t>(point.x / kGridCellSize);
-  const int32_t cz = static_cast<int32_t>(point.z / kGridCellSize);
+  int32_t cx = 0;
+  int32_t cz = 0;
+  WorldToGridCell(point, &cx, &cz);
   const int32_t at = GetGridCellInfluence(point);
   if (at <= 0 || !IsNode(at) || cx >= kLastWaypointCell || cz >= kLastWaypointCell) return false;
   const int32_t owner = BaseOfNode(at);
@@ -621,19 +621,21 @@ void UpdateArmyAdvanceOnBase(ArmyAiContext& context) {
     return;
   }
   hxgl::S_VECTOR4 point;
-  if (IsNodeOfBase(base, record->node)) {
+  // The node's own base byte says whether the army already stands in the
+  // base, as the waypoint test reads it.
+  if (BaseOfNode(record->node) == base) {
     GetAreaCellCentre(*work, record->node, record->army, &point);
     SetArmyMoveGoal(point, record, record->node, record->heading);
     return;
   }
   const int32_t ally = FindArmyFightingGarrison(base, side);
   if (ally != kBattleNoArmy) {
-    // The army stands off beside the ally, marching to where the ally's
-    // active group stands.
+    // The army stands off beside the ally, marching to the ally's place at
+    // the node of its active group (node 0 when it has none).
     EnterBaseStandoff(record, base, ally);
     if (const BattleArmyRecord* allyRecord = GetArmyRecord(ally)) {
       const BattleGroupRecord* group = GetGroupRecord(GetArmyCurrentGroup(*allyRecord));
-      const int32_t node = group != nullptr ? group->node : kSimNoNode;
+      const int32_t node = group != nullptr ? group->node : 0;
       const hxgl::S_VECTOR4 at{allyRecord->position[0], allyRecord->position[1], allyRecord->position[2], 1.0f};
       SetArmyMoveGoal(at, record, node, record->heading);
     }

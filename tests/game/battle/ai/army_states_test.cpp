@@ -575,6 +575,93 @@ TEST_F(ArmyStatesTest, UpdateArmyAdvanceOnBaseSetsOutForAStratagemWaypoint) {
   }
 }
 
+// Without defenders in play the stratagem against the base is the first
+// option, and it costs the heading draw alone at a range of 5,000.
+TEST_F(ArmyStatesTest, UpdateArmyAdvanceOnBaseWithoutDefendersInPlayGoesStraightToTheBaseWaypoint) {
+  struct Case {
+    const char* name;
+    int32_t guard;            // 250 none
+    uint32_t guardFlags;      // of the defending army's battle record
+    uint8_t guardGroupFlags;  // of its one group
+  };
+  const Case cases[] = {
+      {"no defending army", kBattleNoArmy, 0u, 0},
+      {"the defender out of action", 170, kArmyOutOfPlay, 0},
+      {"the defender's only group out of action", 170, 0u, kGroupEmpty},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fakes() = Board{};
+    for (int32_t& side : Fakes().objectSide) side = 2;
+    ArmyAiRecord& army = Army(10, 0, 1);
+    battle_->sides[0].regularArmies.count = 0;
+    ListedArmy(10, 0, 1);
+    if (c.guard != kBattleNoArmy) {
+      // Close enough to fight the army, were it in play.
+      Garrison(kEnemyBase, c.guard, 100000.0f);
+      battle_->armies[c.guard].flags = c.guardFlags;
+      battle_->groups[c.guard].flags = c.guardGroupFlags;
+    } else {
+      battle_->bases[kEnemyBase].guardArmy = kBattleNoArmy;
+    }
+    battle_->sideSetup[10].itemSlots[0] = 40;
+    Fakes().stratagemRange = 5000;
+    Fakes().usableSlot[0] = 0;
+    Fakes().usableSlot[1] = 1;
+    const BattleBaseRecord& base = battle_->bases[kEnemyBase];
+    uint32_t seed = 77u;
+    const int32_t turn = static_cast<int32_t>(Step(&seed) % 91u) - 45;
+    const float heading = WrapArmyHeading(std::atan2(army.position.x - base.position[0],
+                                                     army.position.z - base.position[2]) +
+                                          static_cast<float>(turn) * (3.14159265f / 180.0f));
+    const hxgl::S_VECTOR4 point{base.position[0] + std::sin(heading) * 5000.0f, 0.0f,
+                                base.position[2] + std::cos(heading) * 5000.0f, 1.0f};
+    const int32_t cx = static_cast<int32_t>(point.x / 1000.0f);
+    const int32_t cz = static_cast<int32_t>(point.z / 1000.0f);
+    BattleRouteMap map(battle_.get());
+    map.Cell(cx, cz, kBattleNoRouteNode, kLoneNode);
+    EnterArmyStateAtBase(30, &army, kEnemyBase);
+    SetRandomSeed(77u);
+    Run(30, army);
+    EXPECT_EQ(army.state, 33);
+    EXPECT_EQ(army.stateGoalNode, kLoneNode);
+    EXPECT_FLOAT_EQ(army.stateGoal.x, point.x);
+    EXPECT_FLOAT_EQ(army.stateGoal.z, point.z);
+    EXPECT_EQ(GetRandomSeed(), seed) << "one draw: the heading";
+    map.Cell(cx, cz, kBattleNoRouteNode, kBattleNoRouteNode);
+  }
+}
+
+// An army already on a node of the base marches into it before anything
+// else is weighed, and an ally without an active group is met at node 0.
+TEST_F(ArmyStatesTest, UpdateArmyAdvanceOnBaseInsideTheBaseMarchesOnBeforeStandingOff) {
+  ArmyAiRecord& army = Army(10, 0, 5);
+  ListedArmy(20, 0, 4);
+  Garrison(kEnemyBase, 170, 1500.0f);
+  Fakes().usableSlot[0] = 0;
+  Fakes().usableSlot[1] = 0;
+  EnterArmyStateAtBase(30, &army, kEnemyBase);
+  army.heading = 0.4f;
+  SetRandomSeed(5u);
+  Run(30, army);
+  EXPECT_EQ(army.state, 30);
+  EXPECT_EQ(army.moveGoalNode, 5);
+  EXPECT_EQ(static_cast<int32_t>(army.moveGoal.x) / 1000, 15) << "a free cell of the army's node";
+  EXPECT_FLOAT_EQ(army.moveGoalHeading, 0.4f);
+  EXPECT_EQ(GetRandomSeed(), 5u) << "no draw";
+
+  // Off the base, the ally's fight comes first; its list position past its
+  // groups gives node 0.
+  Army(10, 0, 3);
+  battle_->armies[20].groupPosition = 5;
+  Run(30, army);
+  EXPECT_EQ(army.state, 31);
+  EXPECT_EQ(army.stateTargetArmy, 20);
+  ExpectMoveGoal(army, PointOf(4), 0);
+  EXPECT_FLOAT_EQ(army.moveGoalHeading, 0.4f);
+  EXPECT_EQ(GetRandomSeed(), 5u);
+}
+
 TEST_F(ArmyStatesTest, StratagemWaypointPastTheFieldsEdgeIsKeptOnTheEdge) {
   // The army stands south of the base, so the waypoint against the base
   // lies south of it; with a long range it would fall below z = 0. A seed

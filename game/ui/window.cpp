@@ -57,6 +57,8 @@ bool IsCurFrameFocusWindow(const CUIWindow* window) {
   return slot != nullptr && *slot == window;
 }
 
+bool CUIWindow::IsFocus() const { return IsCurFrameFocusWindow(this); }
+
 void CPartWindow::Update() {
   if (!IsPartWindowShown(this)) return;
   const int32_t ticks = GetStepTicks();

@@ -85,6 +85,9 @@ class CUIWindow : public CWindow {
   // Slot 5: with `set` the window becomes the running screen's focus
   // window; without, it stops being it when it is.
   virtual void SetFocusWindow(bool set);
+  // Whether this window is the running screen's focus window (false while
+  // no screen runs).
+  bool IsFocus() const;
   // Slot 6: the input step of the focus window, or of a controller's input
   // child; true when the window took the input (a plain window takes none).
   virtual bool Input() { return false; }

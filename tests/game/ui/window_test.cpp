@@ -644,4 +644,94 @@ TEST(CtrlWindow, InputGoesToTheHookFirstThenToTheInputChildWhoseAnswerItPassesOn
   }
 }
 
+
+TEST(WindowBases, ConstructedWindowsAreIdleUndimmedAndControllersEmpty) {
+  CountingWindow part;
+  EXPECT_EQ(part.next, nullptr);
+  EXPECT_EQ(part.state, kWindowIdle);
+  EXPECT_EQ(part.motion, kWindowNoMotion);
+  EXPECT_EQ(part.counter, 0);
+  EXPECT_EQ(part.duration, 0);
+  EXPECT_EQ(part.dimCounter, 0);
+  EXPECT_EQ(part.dimKind, kNormal);
+  EXPECT_EQ(part.transform.enable, 0);
+  EXPECT_EQ(part.closeTransform.enable, 0);
+  EXPECT_EQ(part.userData, nullptr);
+  EXPECT_EQ(part.callback, nullptr);
+  EXPECT_EQ(part.flags, 0u);
+  EXPECT_FALSE(part.IsInTransition());
+
+  CUIWindow plain;
+  EXPECT_FALSE(plain.IsInTransition());
+  EXPECT_FALSE(plain.Input());
+  EXPECT_EQ(plain.HandleInput(), 0);
+
+  CCtrlWindow ctrl;
+  for (int32_t i = 0; i < kCtrlChildSlots; ++i) {
+    EXPECT_EQ(ctrl.children[i], nullptr);
+    EXPECT_EQ(ctrl.childKind[i], kCtrlChildFree);
+  }
+  EXPECT_EQ(ctrl.inputChild, nullptr);
+  EXPECT_EQ(ctrl.paused, 0);
+  EXPECT_EQ(ctrl.ctrlState, 0);
+  EXPECT_EQ(ctrl.ctrlFlag, 0);
+  EXPECT_FALSE(ctrl.IsInTransition());
+  EXPECT_FALSE(ctrl.IsSuspended());
+  EXPECT_FALSE(ctrl.Input()) << "no hook and no input child: nothing took the input";
+}
+
+CUIWindow* g_windowTestFocus = nullptr;
+
+TEST(WindowFocus, SettingTakesTheScreensFocusAndClearingDropsOnlyTheWindowsOwn) {
+  CUIWindow a;
+  CUIWindow b;
+  {
+    // No screen runs: nothing to set, and nobody has the focus.
+    ScopedServices<&GetUiServices, &InstallUiServices> services;
+    services->currentFocusSlot = []() -> CUIWindow** { return nullptr; };
+    a.SetFocusWindow(true);
+    EXPECT_FALSE(a.IsFocus());
+    a.SetFocusWindow(false);
+    EXPECT_FALSE(IsCurFrameFocusWindow(&a));
+  }
+  ScopedServices<&GetUiServices, &InstallUiServices> services;
+  g_windowTestFocus = nullptr;
+  services->currentFocusSlot = []() { return &g_windowTestFocus; };
+  a.SetFocusWindow(true);
+  EXPECT_EQ(g_windowTestFocus, &a);
+  EXPECT_TRUE(a.IsFocus());
+  EXPECT_FALSE(b.IsFocus());
+  b.SetFocusWindow(false);
+  EXPECT_EQ(g_windowTestFocus, &a) << "clearing leaves another window's focus alone";
+  b.SetFocusWindow(true);
+  EXPECT_EQ(g_windowTestFocus, &b);
+  EXPECT_FALSE(a.IsFocus());
+  b.SetFocusWindow(false);
+  EXPECT_EQ(g_windowTestFocus, nullptr);
+  EXPECT_FALSE(b.IsFocus());
+}
+
+TEST(CtrlWindow, RemovingTheFirstOfAFullTableMovesAllNineteenDown) {
+  CCtrlWindow ctrl;
+  std::vector<CWindow> windows(kCtrlChildSlots);
+  for (int32_t i = 0; i < kCtrlChildSlots; ++i) {
+    if (i % 3 == 0) {
+      ctrl.AddCtrlChild(&windows[i]);
+    } else if (i % 3 == 1) {
+      ctrl.AddChild(&windows[i]);
+    } else {
+      ctrl.AddOtherChild(&windows[i]);
+    }
+  }
+  ctrl.RemoveChild(&windows[0]);
+  for (int32_t i = 0; i + 1 < kCtrlChildSlots; ++i) {
+    EXPECT_EQ(ctrl.children[i], &windows[i + 1]) << i;
+    EXPECT_EQ(ctrl.childKind[i], (i + 1) % 3) << i;
+  }
+  EXPECT_EQ(ctrl.children[kCtrlChildSlots - 1], nullptr);
+  EXPECT_EQ(ctrl.childKind[kCtrlChildSlots - 1], kCtrlChildFree);
+  EXPECT_FALSE(ctrl.IsChild(&windows[0]));
+  EXPECT_EQ(ctrl.AddOtherChild(&windows[0]), kCtrlChildSlots - 1);
+}
+
 }  // namespace

@@ -33,10 +33,10 @@ const OfficerRecord* SetUpPersonRecord(int32_t officer) {
   return record != nullptr && OfficerHasPerson(record) ? record : nullptr;
 }
 
+// The side's own officers are its first eight slots: the support (8, 9)
+// and the garrison (10..19) do not show that the influence sent its all.
 int32_t CountListedSideOfficers(const BattleSetup* setup, int32_t side) {
-  int32_t count = 0;
-  for (int32_t k = 0; k < kBattleSideSlots; ++k) count += HasSlotOfficer(setup, side, k) ? 1 : 0;
-  return count;
+  return CountUnitOfficers(0, GetBattleSlot(setup, side, 0), 1);
 }
 
 }  // namespace

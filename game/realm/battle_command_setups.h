@@ -31,7 +31,8 @@ struct BattleSetup;
 void SetBattleSideLooks(int32_t a, int32_t b);
 // A side's banner, colour and ruler from `influence` (each only when the
 // influence holds a value in range) and its strength byte: 1 while the
-// side lists fewer officers than the influence has in play, else 2.
+// side lists fewer officers in its first eight slots than the influence
+// has in play, else 2.
 // Nothing for a side outside 0 and 1 or an influence outside 0..39.
 void WriteBattleSideLabels(BattleSetup* setup, int32_t side, int32_t influence);
 

@@ -442,6 +442,17 @@ TEST_F(BattleCommandSetups, ASidesStrengthByteTellsWhetherTheInfluenceKeptOffice
     EXPECT_EQ(GetSideColour(setup_, 1, 0), 7);
     EXPECT_EQ(GetSideOfficer(setup_, 1), 40);
   }
+  // Only the side's own eight slots count: three of influence 1 there and
+  // the fourth as support (slot 8) or garrison (slot 12) is still one kept
+  // back.
+  for (int32_t extra : {8, 12}) {
+    SCOPED_TRACE(extra);
+    InitFreeBattleSetup(1, setup_);
+    for (int32_t k = 0; k < 3; ++k) SetSlotOfficer(setup_, 1, k, static_cast<int16_t>(40 + k));
+    SetSlotOfficer(setup_, 1, extra, 43);
+    WriteBattleSideLabels(setup_, 1, 1);
+    EXPECT_EQ(GetSideSmallByte(setup_, 1), 1);
+  }
   SetSideSmallByte(setup_, 0, 9);
   WriteBattleSideLabels(setup_, 0, 41);
   WriteBattleSideLabels(setup_, 2, 1);

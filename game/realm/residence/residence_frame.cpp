@@ -622,7 +622,9 @@ void CDominyResidenceFrame::OpenMessage(const char* text, float y, void* object,
 
 bool CDominyResidenceFrame::IsMessageFinished() { return !IsMessageOpen(); }
 
-bool CDominyResidenceFrame::CanChangeScene() { return CurrentFrame() != nullptr && !IsLoadingShown(); }
+bool CDominyResidenceFrame::CanChangeScene() { return HasCurrentFrame() && !IsLoadingShown(); }
+
+bool CDominyResidenceFrame::HasCurrentFrame() { return CurrentFrame() != nullptr; }
 
 void CDominyResidenceFrame::SetActiveStageSet(int32_t set, bool immediate) {
   if (set < 0 || set >= kResidenceStageSets) return;

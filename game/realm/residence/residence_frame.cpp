@@ -546,7 +546,7 @@ void CDominyResidenceFrame::SetUpWindows() {
     strategy.acceptListener = WindowHandler{c, &OnStrategyCtrlDone};
     strategy.viewStep = WindowHandler{c, &StepResidenceView};
     w.frame = this;
-    // Again now that the controller's pointers reach the other controls.
+    // A second time, once the controller's pointers are filled in.
     information.SetUp();
     if (c->exitCode != kExitStartFrame && c->exitCode != kExitResidencePlayer) c->exitCode = kExitNone;
   }

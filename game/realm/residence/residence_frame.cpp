@@ -2,6 +2,7 @@
 
 #include "engine/core/pad_state_block.h"
 #include "engine/gfx/dx9_graphics_device.h"
+#include "engine/gfx/dx9_texture.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/resource/actor_rsc_release.h"
 #include "game/app/auto_fetch.h"
@@ -22,6 +23,7 @@
 #include "game/data/state/battle_request.h"
 #include "game/data/tables/message_text_store.h"
 #include "game/data/state/officer_record.h"
+#include "game/data/state/stage_info_record.h"
 #include "game/effect/effect_root.h"
 #include "game/effect/effect_scene_resources.h"
 #include "game/event/demo/demo_event_scene.h"
@@ -46,6 +48,7 @@
 #include "game/ui/picture_slot_setup.h"
 #include "game/ui/resource_slots.h"
 #include "game/ui/screen_draw_utils.h"
+#include "game/ui/screen_render_textures.h"
 #include "game/ui/loading_windows.h"
 #include "game/ui/shared_ui_records.h"
 #include "sound/managers/battle_sound_manager.h"
@@ -83,6 +86,11 @@ constexpr int32_t kResidencePanelResource = 29444;
 
 constexpr float kScreenWidth = 1280.0f;
 constexpr float kScreenHeight = 720.0f;
+// The paused picture: drawn opaque from the capture, under the windows of
+// the screen layer, on the 2D layer of the screens' backgrounds.
+constexpr int32_t kPausedPictureLayer = 7;
+constexpr uint32_t kPausedPictureShaderMode = 2;
+constexpr uint32_t kPausedPictureOutputPreset = 5;
 
 uint32_t FlagsA() { return GetGameModeState()->flagsA.load(std::memory_order_relaxed); }
 
@@ -135,6 +143,24 @@ void ReleaseWindowTextures() {
   ReleaseResourceSlot30();
   ReleaseResourceSlots14To25();
 }
+
+// The copy of the running picture that the pause shows; null without the
+// screen render textures.
+hxgl::CDX9Texture* ResidenceCaptureTexture() { return GetScreenRenderTexture(kSceneCopyRenderTargetEntry); }
+
+// The music the residence starts with: the music word of the battle
+// request's row of the stage table (0..255), -1 for a row outside it or
+// without the table (the residence's own request names no row).
+int32_t ResidenceStartMusic() {
+  const int32_t row = GetBattleRequest()->battleId;
+  if (row < 0 || row >= kStageInfoRecordCount) return -1;
+  const StageInfoRecord* record = GetStageInfoRecord(GetStageInfoTable(), row);
+  return record != nullptr ? record->word5 : -1;
+}
+
+// Does nothing: the council reports its end through the turn's council
+// sequence, which polls it, not through its listener.
+void IgnoreCouncilListener(void*) {}
 
 // The actor the pause's screen held in the focus slot leaves with the
 // pause.
@@ -218,7 +244,14 @@ void CDominyResidenceFrame::LateUpdate() {
   if (phase == kResidenceRunning) (void)RefreshStageObjectOwners(GetCurStageSetSlot5());
   if (ActorManager* manager = GetActorManager()) StepActorRscRelease(&manager->releaseQueue);
   if (phase != kResidencePaused) return;
+  const hxgl::CDX9Texture* capture = ResidenceCaptureTexture();
   for (CPrimSprt& sprite : pictureSprites) {
+    sprite.texture = capture != nullptr ? &capture->slot : nullptr;
+    sprite.header = WithScaleMode(sprite.header, 0);
+    sprite.header = WithShaderMode(sprite.header, kPausedPictureShaderMode);
+    sprite.header = WithOutputPreset(sprite.header, kPausedPictureOutputPreset);
+    sprite.u0 = sprite.v0 = 0.0f;
+    sprite.u1 = sprite.v1 = 1.0f;
     sprite.x0 = 0.0f;
     sprite.y0 = 0.0f;
     sprite.x1 = kScreenWidth;
@@ -245,9 +278,16 @@ void CDominyResidenceFrame::Draw() {
   hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
   if (device == nullptr) return;
   if (GetPhase() == kResidenceRunning) {
-    if (RenderQueue* queue = GetRenderQueue()) {
-      SceneRenderSystems* systems = GetSceneRenderSystems();
-      DrawRenderQueueItems(queue, device, systems);
+    RenderQueue* queue = GetRenderQueue();
+    SceneRenderSystems* systems = GetSceneRenderSystems();
+    if (queue != nullptr) DrawRenderQueueItems(queue, device, systems);
+    // The 3D picture, without the demo's 2D layers and the windows, is kept
+    // for a pause: the paused phase draws no scene, and its back buffer is
+    // cleared before its Draw, so its still is the last running picture.
+    if (hxgl::CDX9Texture* capture = ResidenceCaptureTexture()) {
+      if (hxgl::CDX9Surface* surface = capture->LevelSurface(0)) (void)device->StretchRect(nullptr, surface, nullptr);
+    }
+    if (queue != nullptr) {
       DemoSystem::DrawLate2D();
       FlushRenderQueueItems(queue, systems);
     }
@@ -255,11 +295,13 @@ void CDominyResidenceFrame::Draw() {
     return;
   }
   if (GetPhase() == kResidencePaused) {
+    // The pause's still is taken: no running picture is drawn until the
+    // pause ends (entering 6 clears the byte).
     pictureCaptured = 1;
     ApplyOverlayDeviceStates(device);
-    Flush2DDrawList(kDrawLayerAll);
-    PushDrawEntry(&pictureSprites[0], &pictureSprites[2], kDrawLayerAll);
-    Flush2DDrawList(kDrawLayerAll);
+    Flush2DDrawList(kPausedPictureLayer);
+    (void)PushDrawEntry(&pictureSprites[0], &pictureSprites[2], kPausedPictureLayer);
+    Flush2DDrawList(kPausedPictureLayer);
   }
 }
 
@@ -336,6 +378,9 @@ void CDominyResidenceFrame::ChangePhase(int32_t phase) {
   } else if (from == kResidenceFadeIn && phase == kResidenceRunning) {
     SceneStart();
     ResetPadsForPhase();
+    // Asked for before the battle sound runs again, so that its first
+    // update chooses it at once.
+    SetBattleBgmRequest(ResidenceStartMusic());
     ResumeBattleSound();
     ClearPadDirections();
   } else if (from == kResidenceRunning && phase == kResidencePaused) {
@@ -441,14 +486,8 @@ void CDominyResidenceFrame::SettleResidenceMusic() {
 
 void CDominyResidenceFrame::SetUpWindows() {
   PrepareWindowTextures();
-  strategy.SetUp();
-  information.SetUp();
-  direction.SetUp();
-  lifeTitles.SetUp();
-  invasion.SetUp();
-  incomes.SetUp();
-  levelUp.SetUp();
-  allianceChange.SetUp();
+  // The council first, with the part windows it hosts, then the other
+  // controls.
   councilPromotion.SetUp();
   council.AttachControlPart(kCouncilPartPromotion, &councilPromotion);
   councilObjection.SetUp();
@@ -462,6 +501,14 @@ void CDominyResidenceFrame::SetUpWindows() {
   council.AttachWindowPart(kCouncilPartLevelUp, &councilLevelUp);
   council.prepareLevelUp = WindowHandler{this, &PrepareCouncilLevelUp};
   council.SetUp();
+  strategy.SetUp();
+  information.SetUp();
+  direction.SetUp();
+  lifeTitles.SetUp();
+  invasion.SetUp();
+  incomes.SetUp();
+  levelUp.SetUp();
+  allianceChange.SetUp();
   battleResult.SetUp();
   battleResultInfo.SetUp();
   computerBattles.SetUp();
@@ -495,9 +542,12 @@ void CDominyResidenceFrame::SetUpWindows() {
     w.council = &council;
     w.computerBattles = &computerBattles;
     w.battleResultInfo = &battleResultInfo;
+    council.acceptListener = WindowHandler{c, &IgnoreCouncilListener};
     strategy.acceptListener = WindowHandler{c, &OnStrategyCtrlDone};
     strategy.viewStep = WindowHandler{c, &StepResidenceView};
     w.frame = this;
+    // A second time, once the controller's pointers are filled in.
+    information.SetUp();
     if (c->exitCode != kExitStartFrame && c->exitCode != kExitResidencePlayer) c->exitCode = kExitNone;
   }
   // The talk events' question window is the scene's one allocation; it
@@ -540,6 +590,7 @@ void CDominyResidenceFrame::TearDownWindows() {
   DetachWindow(&computerBattles);
   DetachWindow(&battleResult);
   DetachWindow(&battleResultInfo);
+  council.acceptListener = WindowHandler{};
   strategy.acceptListener = WindowHandler{};
   strategy.viewStep = WindowHandler{};
   if (windowsAttached_ != 0) {
@@ -571,7 +622,9 @@ void CDominyResidenceFrame::OpenMessage(const char* text, float y, void* object,
 
 bool CDominyResidenceFrame::IsMessageFinished() { return !IsMessageOpen(); }
 
-bool CDominyResidenceFrame::CanChangeScene() { return CurrentFrame() != nullptr && !IsLoadingShown(); }
+bool CDominyResidenceFrame::CanChangeScene() { return HasCurrentFrame() && !IsLoadingShown(); }
+
+bool CDominyResidenceFrame::HasCurrentFrame() { return CurrentFrame() != nullptr; }
 
 void CDominyResidenceFrame::SetActiveStageSet(int32_t set, bool immediate) {
   if (set < 0 || set >= kResidenceStageSets) return;

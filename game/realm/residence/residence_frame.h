@@ -202,6 +202,7 @@ class CDominyResidenceFrame : public CSceneMain, public IResidenceScene {
   void OpenMessage(const char* text, float y, void* object, void (*continuation)(void*)) override;
   bool IsMessageFinished() override;
   bool CanChangeScene() override;
+  bool HasCurrentFrame() override;
   int32_t GetActiveStageSet() override { return scene.activeStageSet; }
   int32_t GetMainOfficerLook() override { return mainOfficerLook; }
   void SetActiveStageSet(int32_t set, bool immediate) override;

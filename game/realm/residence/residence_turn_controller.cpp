@@ -234,7 +234,7 @@ bool StepSceneRequest(ResidenceTurnController* c) {
       request.ticks += GetStepTicks();
       if (request.ticks >= kSceneChangeTicks) {
         request.state = 4;
-        frame->StartFade(false, kSceneFadeSeconds);
+        if (frame->HasCurrentFrame()) frame->StartFade(false, kSceneFadeSeconds);
       }
       break;
     case 4:

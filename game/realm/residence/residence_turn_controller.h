@@ -167,9 +167,9 @@ void StorePendingBattleEntry(const int32_t entry[kPendingBattleWords]);
 // One step of the controller (the residence phase, once per frame step).
 void StepResidenceTurnController(ResidenceTurnController* controller);
 
-// The turn-end record prepared from the window pointers (only when the
-// frame, the life titles and the computer battles all exist); the state
-// becomes the turn end at sub-step -1 either way.
+// The turn-end record prepared from the window pointers whenever the frame
+// exists (a missing life-title or computer-battle control is skipped by
+// the turn end); the state becomes the turn end at sub-step -1 either way.
 void PrepareTurnEnd(ResidenceTurnController* controller);
 
 // ------------------------------------------------------- the scene change request

@@ -42,6 +42,9 @@ class IResidenceScene {
   virtual bool IsMessageFinished() = 0;
   // Whether a current frame exists and no loading window is busy.
   virtual bool CanChangeScene() = 0;
+  // Whether the game system has a current frame: a scene change's fade-in
+  // starts only then (the fade belongs to the frame being shown).
+  virtual bool HasCurrentFrame() { return true; }
   // The active stage set 0..2 and the main officer's look.
   virtual int32_t GetActiveStageSet() = 0;
   virtual int32_t GetMainOfficerLook() = 0;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,13 @@
 #include "game/data/state/officer_record.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/realm_player_record.h"
+#include "game/data/state/stage_info_record.h"
+#include "engine/gfx/dx9_texture.h"
+#include "game/ui/screen_render_textures.h"
+#include "platform/testkit/audio_capture.h"
+#include "sound/front_end/sound_device.h"
+#include "sound/managers/battle_sound_manager.h"
+#include "tests/support/test_allocator.h"
 #include "game/event/realm/realm_event_services.h"
 #include "game/realm/realm_accessors.h"
 #include "game/realm/realm_services.h"
@@ -67,6 +75,7 @@
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/ui_services.h"
 #include "tests/engine/core/memory/system_fixture.h"
+#include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/engine/gfx/recording_test_device.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tools/data_writers/light_preset_file_writer.h"
@@ -810,6 +819,11 @@ TEST_F(ResidenceFrameTest, TheFadeInAsksForTheResidenceAndItsStartSetsTheWindows
   EXPECT_EQ(frame->strategy.inputChild, &frame->strategy.categoryMenu);
   EXPECT_EQ(frame->strategy.acceptListener.object, c);
   EXPECT_EQ(frame->strategy.acceptListener.function, &OnStrategyCtrlDone);
+  // The council's listener is the controller's, and answers nothing.
+  EXPECT_EQ(frame->council.acceptListener.object, c);
+  ASSERT_NE(frame->council.acceptListener.function, nullptr);
+  frame->council.acceptListener.Call();
+  EXPECT_EQ(c->state, kTurnStart);
   // The level-up control: set up with its window taking the input.
   EXPECT_EQ(c->windows.levelUp, &frame->levelUp);
   EXPECT_TRUE(frame->FindWindow(&frame->levelUp));
@@ -841,6 +855,7 @@ TEST_F(ResidenceFrameTest, TheFadeInAsksForTheResidenceAndItsStartSetsTheWindows
   EXPECT_EQ(c->windows.computerBattles, nullptr);
   EXPECT_FALSE(frame->FindWindow(&frame->computerBattles));
   EXPECT_EQ(frame->strategy.acceptListener.function, nullptr);
+  EXPECT_EQ(frame->council.acceptListener.function, nullptr);
   EXPECT_EQ(c->windows.levelUp, nullptr);
   EXPECT_EQ(c->windows.invasion, nullptr);
   EXPECT_FALSE(frame->FindWindow(&frame->invasion));
@@ -905,6 +920,61 @@ TEST_F(ResidenceFrameTest, ThePauseFlagsMoveTheFrameToSixAndBack) {
   EXPECT_FALSE(frame->IsDone());
   EXPECT_EQ(frame->GetRequestedPhase(), kResidenceRunning);
   DeleteOnProgramHeap(frame);
+}
+
+// The sound device's allocator: its mixer thread allocates too.
+class ResidenceSoundAllocator : public TestAllocator {
+ public:
+  bool IsThreadSafe() override { return true; }
+  void* AllocAligned(uint32_t size, uint32_t alignment, AllocTag tag) override {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return TestAllocator::AllocAligned(size, alignment, tag);
+  }
+  void Free(void* pointer) override {
+    std::lock_guard<std::mutex> hold(mutex_);
+    TestAllocator::Free(pointer);
+  }
+
+ private:
+  std::mutex mutex_;
+};
+
+// The residence's scene start asks for the music word of the battle
+// request's row of the stage table; a request naming no row (the
+// residence's own) or a row past the table asks for none (-1), and the
+// request is made before the battle sound runs again.
+TEST_F(ResidenceFrameTest, TheSceneStartAsksForTheMusicOfTheRequestsStageRow) {
+  ASSERT_TRUE(InitGameState());
+  GetStageInfoRecord(GetStageInfoTable(), 5)->word5 = 77;
+  GetStageInfoRecord(GetStageInfoTable(), kStageInfoRecordCount - 1)->word5 = 78;
+  // The battle sound manager lives on the sound device's allocator.
+  pf::testkit::AudioCapture output;
+  ResidenceSoundAllocator allocator;
+  hxgl::SoundDeviceCreateParam param;
+  param.flags = 0x180000;
+  param.groupCount = 1;
+  hxgl::CSoundDevice* device = hxgl::CreateSoundDevice(&param, &allocator);
+  ASSERT_NE(device, nullptr);
+  ASSERT_TRUE(CreateBattleSoundManager());
+  struct Case {
+    int16_t row;
+    int32_t expected;
+  } const cases[] = {{5, 77}, {kStageInfoRecordCount - 1, 78}, {-1, -1}, {kStageInfoRecordCount, -1}};
+  for (const Case& c : cases) {
+    GetBattleRequest()->battleId = c.row;
+    SetBattleBgmRequest(12);
+    GetBattleSoundManager()->bgmCountdown = 5;
+    CDominyResidenceFrame* frame = NewFrame();
+    Enter(frame, kResidenceFadeIn);
+    frame->ChangePhase(kResidenceRunning);
+    EXPECT_EQ(GetBattleBgmRequest(), c.expected) << c.row;
+    EXPECT_EQ(GetBattleSoundManager()->bgmCountdown, 0) << "chosen at the sound's next update";
+    frame->SceneShutdown();
+    DeleteOnProgramHeap(frame);
+  }
+  ReleaseBattleSoundManager();
+  device->Release();
+  ReleaseGameState();
 }
 
 // A pause the quick save did not start (its ended byte still clear) is not
@@ -1776,6 +1846,82 @@ TEST_F(ResidenceAppearanceTablesTest, TheFirstLoadStepFillsThePresetsAndTheCamer
       EXPECT_EQ(std::memcmp(&targets, &defaults, sizeof targets), 0);
     }
     DeleteOnProgramHeap(frame);
+  }
+}
+
+// ---------------------------------------------------------- the paused picture ---
+
+// The frame's pictures on a device: every running picture keeps a copy of
+// the 3D scene, and the pause shows that copy on both picture sprites over
+// the whole screen, taking its still once.
+class ResidenceFrameDrawTest : public hxgl::test::GfxDeviceTest {
+ protected:
+  static constexpr uint32_t kBytes = 8u << 20;
+  void SetUp() override {
+    GfxDeviceTest::SetUp();
+    MakeDevice();
+    alignas(16) static uint8_t arena[kBytes];
+    ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kBytes));
+    world_ = std::make_unique<FrameWorld>(FrameWorld::Heap::kCallers);
+    InitGameModeState();
+    frame_ = NewOnProgramHeap<CDominyResidenceFrame>();
+    ASSERT_NE(frame_, nullptr);
+  }
+  void TearDown() override {
+    DeleteOnProgramHeap(frame_);
+    DestroyScreenRenderTextures();
+    InitGameModeState();
+    world_.reset();
+    GfxDeviceTest::TearDown();
+  }
+  // As RunFrame draws: the back buffer is the current target.
+  void DrawPicture() {
+    ASSERT_TRUE(device_->BeginScene(frame_->GetClearFlags(), hxgl::S_DX9_GD_COLOR{}, 1.0f, 0));
+    capture_.ClearCalls();
+    frame_->Draw();
+    device_->EndScene();
+  }
+
+  std::unique_ptr<FrameWorld> world_;
+  CDominyResidenceFrame* frame_ = nullptr;
+};
+
+TEST_F(ResidenceFrameDrawTest, TheRunningPictureIsKeptAndThePauseShowsItOnce) {
+  for (const bool table : {false, true}) {
+    SCOPED_TRACE(table ? "with the screen textures" : "without them");
+    if (table) {
+      ASSERT_TRUE(CreateScreenRenderTextures(64, 64, false));
+    }
+    const hxgl::CDX9Texture* copy = GetScreenRenderTexture(kSceneCopyRenderTargetEntry);
+    ASSERT_EQ(copy != nullptr, table);
+    frame_->SetSceneState(kResidenceRunning);
+    DrawPicture();
+    EXPECT_EQ(Calls("StretchRect").size(), table ? 1u : 0u);
+    DrawPicture();
+    EXPECT_EQ(Calls("StretchRect").size(), table ? 1u : 0u) << "each running picture is kept";
+    EXPECT_EQ(frame_->pictureCaptured, 0);
+
+    frame_->ChangePhase(kResidencePaused);
+    ASSERT_EQ(frame_->GetPhase(), kResidencePaused);
+    frame_->PrepareDraw();
+    for (const CPrimSprt& sprite : frame_->pictureSprites) {
+      EXPECT_EQ(sprite.texture, table ? &copy->slot : nullptr);
+      EXPECT_EQ(sprite.IsHidden(), !table) << "no copy, no picture";
+      EXPECT_EQ(sprite.x0, 0.0f);
+      EXPECT_EQ(sprite.y0, 0.0f);
+      EXPECT_EQ(sprite.x1, 1280.0f);
+      EXPECT_EQ(sprite.y1, 720.0f);
+    }
+    DrawPicture();
+    EXPECT_EQ(frame_->pictureCaptured, 1);
+    EXPECT_TRUE(Calls("StretchRect").empty()) << "the paused picture is not a scene to keep";
+    EXPECT_EQ(Get2DDrawListCount(), 0) << "the picture sprites are drawn by the paused step itself";
+
+    frame_->ChangePhase(kResidenceRunning);
+    frame_->ChangePhase(kResidencePaused);
+    EXPECT_EQ(frame_->pictureCaptured, 0) << "the next pause takes its own still";
+    frame_->SetSceneState(kResidenceFirstLoad);
+    frame_->SetWorkerSceneState(kResidenceFirstLoad);
   }
 }
 

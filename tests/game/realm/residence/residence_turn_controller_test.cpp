@@ -39,6 +39,7 @@ class FakeScene : public IResidenceScene {
   void OpenMessage(const char* text, float, void*, void (*)(void*)) override { messages.emplace_back(text); }
   bool IsMessageFinished() override { return messageFinished; }
   bool CanChangeScene() override { return true; }
+  bool HasCurrentFrame() override { return currentFrame; }
   int32_t GetActiveStageSet() override { return activeSet; }
   int32_t GetMainOfficerLook() override { return look; }
   void SetActiveStageSet(int32_t set, bool immediate) override {
@@ -50,6 +51,7 @@ class FakeScene : public IResidenceScene {
   bool IsTutorialQueueEmpty() override { return true; }
 
   bool ready = true;
+  bool currentFrame = true;
   int32_t sceneState = 0;
   bool shown = true;
   int32_t ended = 0;
@@ -842,6 +844,17 @@ TEST_F(ResidenceTurnTest, ASceneOnTheActiveSetWithTheSameLookIsAppliedAtOnce) {
   EXPECT_EQ(scene.fades, (std::vector<int32_t>{1, 0}));
   EXPECT_EQ(scene.activeSet, 2);
   EXPECT_TRUE(scene.shown);
+  // Without a current frame at the second wait's end no fade-in starts;
+  // the change still runs to its end.
+  scene.fades.clear();
+  StartEventWithActorSlots(c, actors, 14, 1, 0);
+  for (int32_t i = 0; i < 1 + 16; ++i) ASSERT_TRUE(StepSceneRequest(c));
+  scene.currentFrame = false;
+  while (StepSceneRequest(c)) {
+  }
+  EXPECT_EQ(scene.fades, std::vector<int32_t>{1});
+  EXPECT_EQ(scene.applied, 3);
+  EXPECT_EQ(c->sceneRequest.state, -1);
 }
 
 TEST_F(ResidenceTurnTest, OnlyAnIdleRequestStartsAStageChange) {

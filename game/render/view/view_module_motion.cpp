@@ -221,7 +221,8 @@ bool CViewModuleMotion::PlayTrack() {
     timeStep = services.battleFxMotionStep(slot);
     detail = 0.3f;
   } else if (referenceDistance > 0.0f) {
-    // Without a reference distance (sub-kind 1) the detail stays at 1.
+    // Without a reference distance (sub-kind 1, or none given) the detail
+    // stays at 1.
     detail = ViewDistance3(camera->params.eye, camera->params.target) / referenceDistance;
   }
   camera->params.further = detail;

@@ -149,8 +149,10 @@ struct ViewServices {
   bool (*motionAnchorOnCharacter)(int32_t player) = [](int32_t) { return false; };
   // The battle effect state's motion step of the player.
   float (*battleFxMotionStep)(int32_t player) = [](int32_t) { return 0.0f; };
-  // The eye-target distance at which a motion's detail scale is 1.
-  float (*motionReferenceDistance)() = [] { return 1.0f; };
+  // The eye-target distance at which a motion's detail scale is 1. Awaits
+  // its owner: 0, no reference, so the motion keeps the camera's own detail
+  // scale of 1 rather than one as large as the eye's distance.
+  float (*motionReferenceDistance)() = [] { return 0.0f; };
 
   // ---- the track sampler: eye, target, roll and field of view of a
   // camera track at a 16.16 frame time. Awaits the layout of the camera

@@ -33,6 +33,12 @@ int32_t g_motionSubKind = -1;
 float g_motionEyeY = 100.0f;
 std::vector<uint32_t> g_motionSamples;
 bool g_motionAnswers39 = false;
+bool g_motionAnswers1e = false;
+S_VECTOR4 g_motionPosition{1000.0f, 0.0f, 2000.0f, 1.0f};
+S_VECTOR4 g_motionRotation{};
+S_VECTOR4 g_motionDemoPosition{0.0f, 50.0f, 0.0f, 1.0f};
+float g_motionStep = 1.0f;
+float g_motionDemoStep = 1.0f;
 int32_t g_motionTechnique = 0;
 int g_motionAdaptationResets = 0;
 
@@ -75,6 +81,12 @@ class MotionViewTest : public ::testing::Test {
     g_motionEyeY = 100.0f;
     g_motionSamples.clear();
     g_motionAnswers39 = false;
+    g_motionAnswers1e = false;
+    g_motionPosition = S_VECTOR4{1000.0f, 0.0f, 2000.0f, 1.0f};
+    g_motionRotation = S_VECTOR4{};
+    g_motionDemoPosition = S_VECTOR4{0.0f, 50.0f, 0.0f, 1.0f};
+    g_motionStep = 1.0f;
+    g_motionDemoStep = 1.0f;
     g_motionTechnique = 0;
     g_motionAdaptationResets = 0;
     view_->takeBattleFxCameraMotion = [](int32_t, BattleFxCameraMotion* out) {
@@ -84,9 +96,12 @@ class MotionViewTest : public ::testing::Test {
       out->timeStep = 1.0f;
       return true;
     };
-    view_->battleFxMotionStep = [](int32_t) { return 1.0f; };
-    view_->boundActorPosition = [](int32_t) { return S_VECTOR4{1000, 0, 2000, 1}; };
-    view_->actorActionAnswers = [](int32_t, int32_t code) { return code == 0x39 && g_motionAnswers39; };
+    view_->battleFxMotionStep = [](int32_t) { return g_motionStep; };
+    view_->boundActorPosition = [](int32_t) { return g_motionPosition; };
+    view_->boundActorRotation = [](int32_t) { return g_motionRotation; };
+    view_->actorActionAnswers = [](int32_t, int32_t code) {
+      return (code == 0x39 && g_motionAnswers39) || (code == 0x1e && g_motionAnswers1e);
+    };
     view_->sampleMotionTrack = &MotionTestSample;
     view_->motionReferenceDistance = [] { return 250.0f; };
     view_->postEffectsBuilt = [] { return true; };
@@ -334,6 +349,212 @@ TEST_F(MotionViewTest, NearTheTargetMeansInsideTheCircleOverThePlayerAndTheEye) 
   g_motionAnswers39 = false;
   module->subKind = 0;
   EXPECT_FALSE(module->IsNearTarget(&cases[0].point, 0, -1));
+}
+
+// A request that names no sub-kind of the motion view leaves it without a
+// motion; the closing turn belongs to sub-kind 2 alone, and only when the
+// character answers 0x39.
+TEST_F(MotionViewTest, OnlySubKindTwoTurnsBehindTheCharacterAfterABlockedPose) {
+  CViewModuleMotion* module = Start(4);
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(module->GetSubKind(), -1);
+  EXPECT_EQ(module->motion, nullptr);
+  EXPECT_EQ(slots_->pendingKind[0], 0);
+  Step();
+
+  g_motionAnswers39 = true;
+  g_motionEyeY = -1.0f;  // blocked at once
+  struct Case {
+    int32_t subKind;
+    uint8_t turns;
+  };
+  const Case cases[] = {{0, 0}, {1, 0}, {2, 1}};
+  for (const Case& c : cases) {
+    module = Start(c.subKind);
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->turnAfterMotion, c.turns) << c.subKind;
+    EXPECT_EQ(module->turning, c.turns) << c.subKind;
+    EXPECT_EQ(slots_->pendingKind[0], c.turns != 0 ? -1 : 0) << c.subKind;
+    RequestViewModule(slots_, 0, 2, 1);
+    Step();
+  }
+}
+
+// Sub-kind 0 moves with the player only when the player turns; sub-kind 2
+// follows the player's height alone; sub-kind 3 takes the demo event's
+// anchor every frame.
+TEST_F(MotionViewTest, EachSubKindFollowsItsOwnAnchor) {
+  CViewModuleMotion* module = Start(0);
+  ASSERT_NE(module, nullptr);
+  EXPECT_FLOAT_EQ(module->anchorPosition.x, 1000.0f);
+  g_motionPosition = S_VECTOR4{3000.0f, 40.0f, 0.0f, 1.0f};
+  Step();
+  EXPECT_FLOAT_EQ(module->anchorPosition.x, 1000.0f) << "the player walked without turning";
+  g_motionRotation = S_VECTOR4{0.0f, 0.5f, 0.0f, 0.0f};
+  Step();
+  EXPECT_FLOAT_EQ(module->anchorPosition.x, 3000.0f);
+  EXPECT_FLOAT_EQ(module->anchorRotation.y, 0.5f);
+  RequestViewModule(slots_, 0, 2, 1);
+  Step();
+
+  g_motionPosition = S_VECTOR4{1000.0f, 0.0f, 2000.0f, 1.0f};
+  module = Start(2);
+  ASSERT_NE(module, nullptr);
+  g_motionPosition = S_VECTOR4{3000.0f, 40.0f, 0.0f, 1.0f};
+  Step();
+  EXPECT_FLOAT_EQ(module->anchorPosition.x, 1000.0f);
+  EXPECT_FLOAT_EQ(module->anchorPosition.y, 40.0f);
+  EXPECT_FLOAT_EQ(module->anchorPosition.z, 2000.0f);
+  RequestViewModule(slots_, 0, 2, 1);
+  Step();
+
+  view_->demoEventCamera = [](DemoEventCamera* out) {
+    out->track = g_motionTrack;
+    out->timeStep = 1.0f;
+    return true;
+  };
+  view_->demoEventAnchor = [](S_VECTOR4* position, S_VECTOR4*) { *position = g_motionDemoPosition; };
+  module = Start(1);
+  ASSERT_NE(module, nullptr);
+  ASSERT_EQ(module->GetSubKind(), 3);
+  g_motionDemoPosition = S_VECTOR4{-70.0f, 5.0f, 80.0f, 1.0f};
+  Step();
+  EXPECT_FLOAT_EQ(module->anchorPosition.x, -70.0f);
+  EXPECT_FLOAT_EQ(module->anchorPosition.z, 80.0f);
+}
+
+// The track is turned by the anchor's angles before it is moved to the
+// anchor: after a quarter turn of yaw the eye, 500 behind the target on
+// the track, is 500 behind it along the turned heading.
+TEST_F(MotionViewTest, TheAnchorRotationTurnsTheTrackAboutItsOrigin) {
+  g_motionRotation = S_VECTOR4{0.0f, hxgl::kPi / 2.0f, 0.0f, 0.0f};
+  CViewModuleMotion* module = Start(1);
+  ASSERT_NE(module, nullptr);
+  EXPECT_NEAR(camera_.params.target.x, 1000.0f, 1e-3f);
+  EXPECT_NEAR(camera_.params.target.z, 2000.0f, 1e-3f);
+  // Facing +x (yaw atan2(x, z) = pi / 2), the track's eye behind the
+  // target stays behind it.
+  EXPECT_NEAR(camera_.params.eye.x, 500.0f, 1e-2f);
+  EXPECT_NEAR(camera_.params.eye.z, 2000.0f, 1e-2f);
+  EXPECT_NEAR(camera_.params.eye.y, 100.0f, 1e-3f);
+}
+
+// Sub-kind 2 scales the track's heights by the character's, runs at the
+// battle effects' step of the moment and draws at a detail of 0.3.
+TEST_F(MotionViewTest, AHeightFollowingMotionScalesItsHeightsAndTakesTheLiveStep) {
+  view_->actorHeightScale = [](int32_t) { return 1.5f; };
+  g_motionEyeY = 40.0f;
+  CViewModuleMotion* module = Start(2);
+  ASSERT_NE(module, nullptr);
+  EXPECT_NEAR(camera_.params.eye.y, 60.0f, 1e-3f);
+  EXPECT_NEAR(camera_.params.target.y, 150.0f, 1e-3f);
+  EXPECT_FLOAT_EQ(camera_.params.further, 0.3f);
+  g_motionStep = 3.0f;
+  Step();
+  // Time 1 (the step of the first Apply) is sampled, then the new step is
+  // taken: 1 + 3.
+  EXPECT_EQ(g_motionSamples.back(), static_cast<uint32_t>(1.0f / 60.0f * 30.0f * 65536.0f));
+  EXPECT_FLOAT_EQ(module->time, 4.0f);
+  Step();
+  EXPECT_EQ(g_motionSamples.back(), static_cast<uint32_t>(4.0f / 60.0f * 30.0f * 65536.0f));
+}
+
+// A demo scene's camera runs at 30 ticks a second of track, takes its step,
+// planes and detail from the event every frame, and is never cut short by
+// the ground.
+TEST_F(MotionViewTest, ADemoSceneCameraRunsOnTheEventsClockAndLens) {
+  view_->demoEventCamera = [](DemoEventCamera* out) {
+    out->track = g_motionTrack;
+    out->timeStep = g_motionDemoStep;
+    out->anchorPosition = g_motionDemoPosition;
+    return true;
+  };
+  view_->demoEventAnchor = [](S_VECTOR4* position, S_VECTOR4*) { *position = g_motionDemoPosition; };
+  view_->demoEventType6Or7 = [] { return true; };
+  view_->demoEventFar = [] { return 12345.0f; };
+  view_->demoEventScale = [] { return 0.5f; };
+  g_motionEyeY = -1000.0f;
+  CViewModuleMotion* module = Start(1);
+  ASSERT_NE(module, nullptr);
+  ASSERT_EQ(module->GetSubKind(), 3);
+  EXPECT_EQ(g_motionSamples.back(), 0u);
+  EXPECT_FLOAT_EQ(camera_.params.farPlane, 12345.0f);
+  EXPECT_FLOAT_EQ(camera_.params.further, 0.5f);
+  g_motionDemoStep = 2.0f;
+  Step();
+  // Time 1 at 30 ticks a second is frame 1 of a 30-frame-a-second track.
+  EXPECT_EQ(g_motionSamples.back(), 65536u);
+  Step();
+  EXPECT_EQ(g_motionSamples.back(), 3u * 65536u);
+  // 60 frames at 30 ticks a second: the end comes after 60 ticks, not 120.
+  while (slots_->pendingKind[0] == -1 && module->time <= 60.0f) Step();
+  EXPECT_EQ(slots_->pendingKind[0], 0);
+  EXPECT_GT(module->time, 60.0f);
+  EXPECT_LE(module->time, 62.0f);
+}
+
+// A motion the battle effects aim anchors on the character's anchor point
+// rather than its position.
+TEST_F(MotionViewTest, AnAimedMotionAnchorsOnTheCharactersAnchorPoint) {
+  view_->actorAnchorPoint = [](int32_t) { return S_VECTOR4{-200.0f, 30.0f, 400.0f, 1.0f}; };
+  EXPECT_FLOAT_EQ(GetMotionAnchor(0).x, 1000.0f);
+  view_->motionAnchorOnCharacter = [](int32_t) { return true; };
+  EXPECT_FLOAT_EQ(GetMotionAnchor(0).x, -200.0f);
+  CViewModuleMotion* module = Start(0);
+  ASSERT_NE(module, nullptr);
+  EXPECT_FLOAT_EQ(module->anchorPosition.x, -200.0f);
+  EXPECT_FLOAT_EQ(module->anchorPosition.z, 400.0f);
+}
+
+// The adaptation technique is the player-anchored motions' own, and only
+// while the post effects are built; without a reference distance the
+// detail stays at the camera's 1.
+TEST_F(MotionViewTest, TheAdaptationTechniqueIsTouchedOnlyByPlayerMotionsWithPostEffects) {
+  view_->motionReferenceDistance = ViewServices{}.motionReferenceDistance;
+  struct Case {
+    int32_t subKind;
+    bool built;
+    int32_t techniqueAtLeave;  // what the view holds when the motion ends
+    int32_t techniqueEntered;
+    int32_t techniqueLeft;
+    int resets;
+  };
+  const Case cases[] = {
+      {0, true, 1, 1, 0, 1},  {2, true, 1, 1, 0, 1},  {0, true, 2, 1, 0, 0},
+      {1, true, 5, 5, 5, 0},  {0, false, 5, 5, 5, 0},
+  };
+  static bool built = false;
+  view_->postEffectsBuilt = [] { return built; };
+  for (const Case& c : cases) {
+    built = c.built;
+    g_motionTechnique = 5;
+    g_motionAdaptationResets = 0;
+    CViewModuleMotion* module = Start(c.subKind);
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(g_motionTechnique, c.techniqueEntered) << c.subKind << " " << c.built;
+    if (c.subKind == 0) {
+      EXPECT_FLOAT_EQ(camera_.params.further, 1.0f);
+    }
+    g_motionTechnique = c.techniqueAtLeave;
+    RequestViewModule(slots_, 0, 2, 1);
+    Step();
+    EXPECT_EQ(g_motionTechnique, c.techniqueLeft) << c.subKind << " " << c.built;
+    EXPECT_EQ(g_motionAdaptationResets, c.resets) << c.subKind << " " << c.built;
+  }
+}
+
+// Within 200 of the player a point is near only when the character answers
+// 0x1e.
+TEST_F(MotionViewTest, NearThePlayerCountsOnlyWhenTheCharacterAnswers0x1e) {
+  CViewModuleMotion* module = Start(2);
+  ASSERT_NE(module, nullptr);
+  camera_.params.eye = S_VECTOR4{1000, 300, 1000, 1};
+  const S_VECTOR4 close{1000, 0, 1850, 1};
+  const S_VECTOR4 outside{1600, 0, 1500, 1};
+  EXPECT_FALSE(module->IsNearTarget(&close, 0, -1));
+  g_motionAnswers1e = true;
+  EXPECT_TRUE(module->IsNearTarget(&close, 0, -1));
+  EXPECT_FALSE(module->IsNearTarget(&outside, 0, -1));
 }
 
 }  // namespace

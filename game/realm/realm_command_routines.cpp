@@ -76,6 +76,13 @@ void ReplaceWord(int16_t* word, int32_t key, int32_t replacement) {
 
 // ------------------------------------------------------------------ purses
 
+int32_t GetPurseValue(int32_t kind, const CounterBlock* purse) { return GetCounterByType(purse, kind); }
+
+void SetPurseValue(int32_t kind, int32_t value, CounterBlock* purse) { SetCounterByType(purse, kind, value); }
+
+// Kind 1 is the purse's third amount.
+int32_t AddToPurseKind1(int32_t delta, CounterBlock* purse) { return AddClampedCounterThird(purse, delta); }
+
 bool IsOfficerPurseKind2Full(int32_t officer) {
   const CounterBlock* purse = GetOfficerSubRecord(officer);
   return purse != nullptr && GetCounterByType(purse, 2) >= kPurseFull;

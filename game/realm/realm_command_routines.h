@@ -1,9 +1,9 @@
 #pragma once
 // Realm routines the command windows share with the realm rules: purse
-// tests, the player's and officers' values, officer and influence list
-// filters, the edit officer's entry into a realm, negotiation outcomes, the
-// minion table, the battle sides' lead influences and the player's next
-// way of life.
+// access by kind and purse tests, the player's and officers' values, officer
+// and influence list filters, the edit officer's entry into a realm,
+// negotiation outcomes, the minion table, the battle sides' lead
+// influences and the player's next way of life.
 //
 // Sections: purses, player and officer values, list filters, edit officers
 // and records, negotiation, minions, battle sides, influence order, way of
@@ -24,6 +24,17 @@ struct CounterBlock;
 // ------------------------------------------------------------------ purses
 // The amount that counts as full.
 inline constexpr int32_t kPurseFull = 999999;
+
+// A purse's amount of kind 0..2 (GetCounterByType); 0 for a missing purse
+// or another kind.
+int32_t GetPurseValue(int32_t kind, const CounterBlock* purse);
+// Stores through the purse's own setter, which keeps the bounds; nothing
+// for a missing purse or another kind.
+void SetPurseValue(int32_t kind, int32_t value, CounterBlock* purse);
+// Adds `delta` to the kind-1 amount by the clamped rule: a rise past
+// 999,999 stops there, a fall past -999,999 (or one that would wrap) at
+// -999,999. Returns the amount stored; 0 for a missing purse.
+int32_t AddToPurseKind1(int32_t delta, CounterBlock* purse);
 
 // The officer's kind-2 amount is full.
 bool IsOfficerPurseKind2Full(int32_t officer);

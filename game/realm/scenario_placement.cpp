@@ -50,7 +50,7 @@ bool AssignLandToOfficer(int32_t land, int32_t officer) {
   return true;
 }
 
-void ClearScenarioPlacement() {
+bool ResetRealmAssignments() {
   if (OfficerTable* officers = GetOfficerTable(); officers != nullptr) {
     for (int32_t officer = 0; officer <= kLastOfficer; ++officer) {
       OfficerStateBlock& live = GetOfficerRecord(officers, officer)->live;
@@ -69,6 +69,7 @@ void ClearScenarioPlacement() {
   if (InfluenceTable* influences = GetInfluenceTable(); influences != nullptr) {
     for (InfluenceRecord& record : influences->records) InitInfluenceRecord(&record);
   }
+  return true;
 }
 
 void ClearRealmState() {

@@ -22,8 +22,8 @@ bool AssignLandToOfficer(int32_t land, int32_t officer);
 // without position, influence and land (255) and with service word -1;
 // each of the 20 special officer slots that names an officer 0..2102
 // becomes -1; every land is unheld and all 40 influences are
-// re-initialised.
-void ClearScenarioPlacement();
+// re-initialised. Returns true.
+bool ResetRealmAssignments();
 
 // The realm's placements emptied before a scenario's start data goes in:
 // the calendar with its progress record (InitRealmCalendarBlock), the
@@ -75,7 +75,7 @@ bool MoveInfluenceCapital(int32_t influence, int32_t land);
 
 // Influence 0..39 dissolved with its lands and officers: a wandering group
 // through DissolveWanderingGroup; otherwise every officer serving it (with
-// a person) is released as by ClearScenarioPlacement and leaves the
+// a person) is released as by ResetRealmAssignments and leaves the
 // follower posts, the lands they held become unheld and the record is
 // re-initialised. False for an influence
 // without a ruler.

@@ -211,7 +211,7 @@ int32_t FindWeaponId(const WeaponIndexBlock* index, int32_t grade, int32_t type,
   return -1;
 }
 
-int32_t LookUpIndexedWeapon(int32_t type, int32_t grade, int32_t variant) {
+int32_t FindWeaponIdIfLoaded(int32_t type, int32_t grade, int32_t variant) {
   return FindWeaponId(g_index, grade, type, variant);
 }
 

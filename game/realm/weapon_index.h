@@ -108,8 +108,9 @@ int32_t GetFirstWeapon(const WeaponIndexBlock* index, int32_t type, int32_t grad
 // weapon table, or when none matches.
 int32_t FindWeaponId(const WeaponIndexBlock* index, int32_t grade, int32_t type, int32_t variant);
 // FindWeaponId over the current block, in the argument order of the game
-// data's lookup (type, grade, variant).
-int32_t LookUpIndexedWeapon(int32_t type, int32_t grade, int32_t variant);
+// data's lookup (type, grade, variant); -1 while no block is loaded. The
+// game data's lookup (StateServices::weaponIdLookup) in production.
+int32_t FindWeaponIdIfLoaded(int32_t type, int32_t grade, int32_t variant);
 // The power entry of influence 0..39 of the current block; 1 for another
 // influence or without the block.
 int32_t GetInfluencePower(int32_t influence);

@@ -623,7 +623,7 @@ bool ConfirmClearScenarioMap(CEditScenarioAreaMenuState* state, int32_t answer) 
   if (state == nullptr || state->question != kTextClearScenarioMapQuestion) return false;
   state->question = 0;
   if (answer != 2) return false;
-  ClearScenarioPlacement();
+  (void)ResetRealmAssignments();
   return true;
 }
 

@@ -544,6 +544,22 @@ const char* GetDirectionText(const DirectionLine& line, const DirectionSceneRequ
   return FillDirectionText(format, values, count, buffer, size);
 }
 
+const char* FormatEventDescription(int32_t entry, int32_t group, char* buffer, uint32_t size,
+                                   const DirectionSceneRequest& context) {
+  if (buffer == nullptr || size == 0) return "";
+  buffer[0] = '\0';
+  const DirectionTables* tables = GetDirectionServices().tables();
+  if (tables == nullptr || tables->scenes == nullptr || group < 0 || group >= kDirectionTableScenes || entry < 0 ||
+      entry >= kDirectionSceneLines) {
+    return buffer;
+  }
+  const DirectionSceneLine& raw = tables->scenes->lines[group][entry];
+  DirectionLine line;
+  line.message = raw.message;
+  line.speaker = raw.speaker;
+  return GetDirectionText(line, context, buffer, size);
+}
+
 const char* FillDirectionText(const char* format, const char* const* values, int32_t count, char* buffer,
                               uint32_t size) {
   if (buffer == nullptr || size == 0) return "";

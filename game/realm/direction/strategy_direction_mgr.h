@@ -168,6 +168,13 @@ void ExecuteDirectionStep(const DirectionLine& line, CStrategyDirectionMgr* mana
 // text for a message number outside 0..255. Returns the buffer.
 const char* GetDirectionText(const DirectionLine& line, const DirectionSceneRequest& request, char* buffer,
                              uint32_t size);
+// The text of line `entry` (0..7) of scene `group` (0..255) straight from
+// the scene table, as GetDirectionText builds it from the line's text
+// number and placeholder set, whatever the line's kind (the line reader's
+// refusals are the scene's, not the text's). The empty text without
+// the table or for an entry or group out of range. Returns the buffer.
+const char* FormatEventDescription(int32_t entry, int32_t group, char* buffer, uint32_t size,
+                                   const DirectionSceneRequest& context);
 // `format` into `buffer` (`size` bytes, always terminated) with the game's
 // formatter: each "%s" takes the next of the `count` values (the empty
 // text once they run out), with its width and flags; any other conversion

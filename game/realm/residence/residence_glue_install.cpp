@@ -25,15 +25,15 @@ void InstallResidenceGlue() {
   // builds its state set, which keeps it: a copy installed later would
   // leave the shell editing a set no longer in place.
   g_glueState = GetStateServices();
-  g_glueState.weaponIdLookup = &LookUpIndexedWeapon;
+  g_glueState.weaponIdLookup = &FindWeaponIdIfLoaded;
   InstallStateServices(&g_glueState);
 }
 
 void PrepareResidenceWeaponIndex() {
   // Only where no start-up put the lookup in.
-  if (GetStateServices().weaponIdLookup != &LookUpIndexedWeapon) {
+  if (GetStateServices().weaponIdLookup != &FindWeaponIdIfLoaded) {
     g_glueState = GetStateServices();
-    g_glueState.weaponIdLookup = &LookUpIndexedWeapon;
+    g_glueState.weaponIdLookup = &FindWeaponIdIfLoaded;
     InstallStateServices(&g_glueState);
   }
   CreateWeaponIndex();

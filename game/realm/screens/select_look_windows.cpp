@@ -105,6 +105,14 @@ void SetPlayerLook(LOOK_KIND kind, int32_t look) {
   SetOfficerStateField(LookPlayerBlock(), OFFICER_STATE_STYLE, look == kNoLook ? -1 : look, static_cast<int32_t>(kind));
 }
 
+void ResetEditGroupSlot(int32_t entry) {
+  if (entry < 0 || entry >= kRealmDesignCount) return;
+  if (EditOfficerTable* table = GetEditOfficerTable()) ResetHorseLook(&table->horses[entry]);
+  EditHorseRecord running{};
+  InitEditSlotRecord(&running);
+  GetResidenceSceneOps().setRunningLook(LOOK_HORSE, entry, &running, sizeof running);
+}
+
 bool HasEditDesign(LOOK_KIND kind, int32_t slot) {
   int32_t size = 0;
   return GetDesign(kind, slot, &size) != nullptr;
@@ -287,12 +295,7 @@ void CSelectLookCtrl::ClearCustomLook() {
       ResetEditSoldier(&table->soldiers[kCustomLook]);
       ops.setRunningLook(kind, kCustomLook, &table->soldiers[kCustomLook], sizeof(EditSoldierRecord));
     } else if (kind == LOOK_HORSE) {
-      ResetHorseLook(&table->horses[kCustomLook]);
-      // The running entry holds a whole horse design (a decide hands it all
-      // 76 bytes): it takes a whole initialised one, not the 28-byte look.
-      EditHorseRecord running{};
-      InitEditSlotRecord(&running);
-      ops.setRunningLook(kind, kCustomLook, &running, sizeof running);
+      ResetEditGroupSlot(kCustomLook);
     } else {
       ResetEditFlag(&table->flags[kCustomLook]);
       ops.setRunningLook(kind, kCustomLook, &table->flags[kCustomLook], sizeof(EditFlagRecord));

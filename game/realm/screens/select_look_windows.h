@@ -56,6 +56,13 @@ int32_t GetPlayerLook(LOOK_KIND kind);
 void SetPlayerLook(LOOK_KIND kind, int32_t look);
 // Whether edit slot n of `kind` holds a design.
 bool HasEditDesign(LOOK_KIND kind, int32_t slot);
+// Horse look entry 0..41 of the realm's design tables (40 the custom look)
+// back to the default look (ResetHorseLook), and the residence scene's
+// running horse entry of the same number given a whole initialised design
+// (InitEditSlotRecord): the running entry holds all 76 bytes of a design,
+// so the 28-byte look alone would leave the old design's tail there.
+// Nothing for another entry; only the running entry without the table.
+void ResetEditGroupSlot(int32_t entry);
 // The label of edit slot n: the slot text of the soldier (built-in row 246)
 // and banner (row 214) with n + 1, the horse's own name; system text 272
 // for an empty slot or n = -1.

@@ -519,21 +519,21 @@ void CDominyScenarioSelectWindow::PreviewWheelItem(int32_t item) {
   PreviewScenarioLandMap(&mapPreview, tables, item);
   ShowLandColours(&map, mapPreview.colours);
   rulers.scenario = item >= 0 && item <= kHeroScenario ? item : kScenarioNone;
-  ApplyStoredScenarioData(item);
+  LoadScenarioSnapshot(item);
 }
 
-void CDominyScenarioSelectWindow::ApplyStoredScenarioData(int32_t item) {
-  // An item without stored data previews the empty map; the global set-up
-  // data stays as the last stored item left it.
-  if (item < 0 || item >= kBuiltinScenarios) {
+void CDominyScenarioSelectWindow::LoadScenarioSnapshot(int32_t slot) {
+  // A slot without stored data previews the empty map; the global set-up
+  // data stays as the last stored slot left it.
+  if (slot < 0 || slot >= kBuiltinScenarios) {
     ClearRealmState();
     return;
   }
-  GetScenarioSetupData() = stored[item];
+  GetScenarioSetupData() = stored[slot];
   // Applied whole: a copy alone would leave the previous scenario's rulers
   // in the realm's tables that the preview reads.
-  if (storedRead[item]) {
-    (void)ApplyScenarioStartData(item, false);
+  if (storedRead[slot]) {
+    (void)ApplyScenarioStartData(slot, false);
   } else {
     ClearRealmState();
   }
@@ -643,7 +643,7 @@ void CDominyScenarioSelectWindow::OnWheelEvent(int32_t event) {
       if (item < 0 || item >= kBuiltinScenarios) return;
       PlayUiSe(kSoundDecide);
       rulerShown = rulerShown != 0 ? 0 : 1;
-      if (rulerShown != 0) ApplyStoredScenarioData(item);
+      if (rulerShown != 0) LoadScenarioSnapshot(item);
       info.hidden = rulerShown;
       rulers.hidden = rulerShown != 0 ? 0 : 1;
       SetHelpOwner();

@@ -321,11 +321,11 @@ class CDominyScenarioSelectWindow : public CCtrlWindow {
   void Report(int32_t scenario);
   void PreviewWheelItem(int32_t item);
   void PreviewDlc(int32_t id);
-  // Stored copy `item` (0..4) into the global set-up data and applied to
+  // Stored copy `slot` (0..4) into the global set-up data and applied to
   // the realm (ApplyScenarioStartData), whose influences the rulers' grid
-  // reads. A copy that was never read, and any other item, leave the realm
+  // reads. A copy that was never read, and any other slot, leave the realm
   // empty (ClearRealmState) instead.
-  void ApplyStoredScenarioData(int32_t item);
+  void LoadScenarioSnapshot(int32_t slot);
   void ShowMainView();
   void HideMainView();
   void ActivateDlcScenarioView();

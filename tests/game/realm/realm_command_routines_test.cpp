@@ -1,6 +1,6 @@
-// The command windows' realm routines: purses and officer values, the
-// position rule, list filters, the edit officer's entry, negotiation,
-// minions, battle sides and the next way of life.
+// The command windows' realm routines: purse access by kind, purses and
+// officer values, the position rule, list filters, the edit officer's
+// entry, negotiation, minions, battle sides and the next way of life.
 
 #include "game/realm/realm_command_routines.h"
 
@@ -40,6 +40,44 @@ class CommandRoutines : public realm_world::RealmWorld {
 };
 
 // ----------------------------------------------------- purses and values
+
+// The screens' kind order is not the record's: kind 1 is the third int.
+TEST(PurseRoutines, KindsReachTheirOwnAmounts) {
+  CounterBlock purse{10, 20, 30};
+  EXPECT_EQ(GetPurseValue(0, &purse), 10);
+  EXPECT_EQ(GetPurseValue(1, &purse), 30);
+  EXPECT_EQ(GetPurseValue(2, &purse), 20);
+  for (int32_t kind : {-1, 3}) EXPECT_EQ(GetPurseValue(kind, &purse), 0) << kind;
+  EXPECT_EQ(GetPurseValue(0, nullptr), 0);
+  SetPurseValue(1, 77, &purse);
+  SetPurseValue(2, -88, &purse);
+  SetPurseValue(0, 1000000, &purse);  // outside the bounds: kept
+  SetPurseValue(3, 5, &purse);
+  SetPurseValue(0, 5, nullptr);
+  EXPECT_EQ(purse.counter0, 10);
+  EXPECT_EQ(purse.counter1, -88);
+  EXPECT_EQ(purse.counter2, 77);
+}
+
+TEST(PurseRoutines, AddToPurseKind1SaturatesAtBothEnds) {
+  struct Case {
+    int32_t stored;
+    int32_t delta;
+    int32_t result;
+  };
+  const Case cases[] = {
+      {999800, 500, 999999}, {-999995, -10, -999999}, {5, INT32_MIN, -999999},
+      {0, INT32_MAX, 999999}, {100, -250, -150},      {999999, -1, 999998},
+  };
+  for (const Case& c : cases) {
+    CounterBlock purse{1, 2, c.stored};
+    EXPECT_EQ(AddToPurseKind1(c.delta, &purse), c.result) << c.stored << " + " << c.delta;
+    EXPECT_EQ(purse.counter2, c.result) << c.stored << " + " << c.delta;
+    EXPECT_EQ(purse.counter0, 1);
+    EXPECT_EQ(purse.counter1, 2);
+  }
+  EXPECT_EQ(AddToPurseKind1(5, nullptr), 0);
+}
 
 TEST_F(CommandRoutines, PurseFullnessAndOfficerValues) {
   Serve(20, 1);

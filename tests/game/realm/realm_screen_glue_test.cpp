@@ -137,10 +137,10 @@ TEST_F(ScreenGlue, AWeaponIsFoundByTypeGradeAndVariantFromTheFirstOfItsKind) {
     EXPECT_EQ(FindWeaponId(index, c.grade, c.type, c.variant), c.want)
         << "grade " << c.grade << " type " << c.type << " variant " << c.variant;
   }
-  EXPECT_EQ(LookUpIndexedWeapon(40, 2, 1), 103) << "the game data's argument order";
+  EXPECT_EQ(FindWeaponIdIfLoaded(40, 2, 1), 103) << "the game data's argument order";
   EXPECT_EQ(FindWeaponId(nullptr, 2, 40, 0), -1);
   DestroyWeaponIndex();
-  EXPECT_EQ(LookUpIndexedWeapon(40, 2, 1), -1) << "without the block";
+  EXPECT_EQ(FindWeaponIdIfLoaded(40, 2, 1), -1) << "without the block";
 }
 
 TEST_F(ScreenGlue, EachSetKeepsItsOwnHundredBits) {

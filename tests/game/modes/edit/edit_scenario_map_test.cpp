@@ -120,7 +120,7 @@ TEST_F(EditScenarioMap, ClearingTheMapReleasesOfficersInPlayAndKeepsTheOthers) {
   slots->slots[0].officer = static_cast<int16_t>(kRulerA);
   slots->slots[1].officer = 2103;
   slots->slots[2].officer = 30;
-  ClearScenarioPlacement();
+  EXPECT_TRUE(ResetRealmAssignments());
   EXPECT_EQ(slots->slots[0].officer, -1);
   EXPECT_EQ(slots->slots[1].officer, 2103);
   EXPECT_EQ(slots->slots[2].officer, -1);

@@ -357,6 +357,34 @@ TEST_F(DirectionMgrTest, ASceneTextFormatsOnlyTheFilledSlotsOfItsSet) {
   }
 }
 
+// A description reads its line whole from the table, also a line that
+// never plays (kind above 2, scene 120); places outside the table read
+// nothing.
+TEST_F(DirectionMgrTest, AnEventDescriptionFormatsTheSetOfItsTableLine) {
+  Line(7, 2) = DirectionSceneLine{kEnd, 0, 0, -1, -1, 3, 1, 0};
+  Line(kDirectionNoScene, 0) = DirectionSceneLine{0, 0, 0, -1, -1, 3, 0, 0};
+  Line(255, 7) = DirectionSceneLine{0, 0, 0, -1, -1, 300, 1, 0};
+  struct Case {
+    int32_t entry;
+    int32_t group;
+    std::vector<int32_t> codes;
+  } const cases[] = {
+      {2, 7, {1, 2, 3, 4}}, {0, kDirectionNoScene, {4, 9}}, {7, 255, {}}, {8, 7, {}},
+      {-1, 7, {}},          {2, 256, {}},                    {2, -1, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.entry << "/" << c.group);
+    g_log.placeholderCodes.clear();
+    char buffer[32] = "stale";
+    EXPECT_EQ(std::string(FormatEventDescription(c.entry, c.group, buffer, sizeof(buffer), DirectionSceneRequest{})), "");
+    EXPECT_EQ(g_log.placeholderCodes, c.codes);
+  }
+  direction_->tables = []() -> const DirectionTables* { return nullptr; };
+  char buffer[8] = "stale";
+  EXPECT_EQ(std::string(FormatEventDescription(2, 7, buffer, sizeof(buffer), DirectionSceneRequest{})), "");
+  EXPECT_EQ(std::string(FormatEventDescription(2, 7, nullptr, 0, DirectionSceneRequest{})), "");
+}
+
 TEST_F(DirectionMgrTest, TheLastManagerMadeIsTheCurrentOneUntilItGoes) {
   EXPECT_EQ(GetStrategyDirectionMgr(), manager_.get());
   auto second = std::make_unique<CStrategyDirectionMgr>();

@@ -84,7 +84,7 @@ TEST_F(ResidenceGlue, TheGameDatasWeaponLookupReadsTheIndexOnceTheResidenceRuns)
   EXPECT_EQ(FindWeaponId(kWeaponType, 0, 0), -1) << "before the residence";
   const auto achievement = GetStateServices().achievement;
   PrepareResidenceWeaponIndex();
-  EXPECT_EQ(GetStateServices().weaponIdLookup, &LookUpIndexedWeapon);
+  EXPECT_EQ(GetStateServices().weaponIdLookup, &FindWeaponIdIfLoaded);
   EXPECT_EQ(GetStateServices().achievement, achievement) << "other members kept";
   EXPECT_EQ(FindWeaponId(kWeaponType, 0, 0), 300);
   EXPECT_EQ(FindWeaponId(kWeaponType, 0, 1), -1) << "no weapon of variant 1";
@@ -102,7 +102,7 @@ TEST_F(ResidenceGlue, TheShellsLaterStateMembersReachTheSetInPlaceAfterAResidenc
   GameSystem system;
   InitGameSystem(&system);
   InstallGameServices(&system);
-  EXPECT_EQ(GetStateServices().weaponIdLookup, &LookUpIndexedWeapon) << "kept by the shell";
+  EXPECT_EQ(GetStateServices().weaponIdLookup, &FindWeaponIdIfLoaded) << "kept by the shell";
   PrepareResidenceWeaponIndex();
   EXPECT_EQ(FindWeaponId(kWeaponType, 0, 0), 300);
 

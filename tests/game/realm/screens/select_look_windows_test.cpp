@@ -139,6 +139,38 @@ TEST_F(SelectLookTest, ClearingTheCustomHorseResetsTheWholeRunningDesign) {
   EXPECT_EQ(std::memcmp(running.bytes.data(), &expected, sizeof expected), 0);
 }
 
+// Any of the 42 horse look entries resets the same way; entries outside
+// the tables touch neither the table nor the running copy.
+TEST_F(SelectLookTest, ResettingAHorseEntryResetsItsLookAndItsRunningDesign) {
+  ops_.setRunningLook = [](int32_t kind, int32_t entry, const void* bytes, int32_t size) {
+    const uint8_t* b = static_cast<const uint8_t*>(bytes);
+    LastRunningLook() = RunningLook{kind, entry, std::vector<uint8_t>(b, b + size)};
+  };
+  EditOfficerTable* table = GetEditOfficerTable();
+  for (HorseLook& look : table->horses) std::memset(&look, 0x5A, sizeof look);
+  const uint8_t look[25] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 2, 0, 0};
+  EditHorseRecord expected{};
+  InitEditSlotRecord(&expected);
+  for (int32_t entry : {0, 41}) {
+    SCOPED_TRACE(entry);
+    LastRunningLook() = RunningLook{};
+    ResetEditGroupSlot(entry);
+    EXPECT_EQ(std::memcmp(&table->horses[entry], look, sizeof look), 0);
+    EXPECT_EQ(table->horses[entry].bytes[10], 0x5A) << "bytes 25..27 are kept";
+    const RunningLook& running = LastRunningLook();
+    EXPECT_EQ(running.kind, LOOK_HORSE);
+    EXPECT_EQ(running.entry, entry);
+    ASSERT_EQ(running.bytes.size(), sizeof(EditHorseRecord));
+    EXPECT_EQ(std::memcmp(running.bytes.data(), &expected, sizeof expected), 0);
+  }
+  EXPECT_EQ(table->horses[1].name[0], 0x5A) << "only the entry asked for";
+  for (int32_t entry : {-1, 42}) {
+    LastRunningLook() = RunningLook{};
+    ResetEditGroupSlot(entry);
+    EXPECT_EQ(LastRunningLook().entry, -1) << entry;
+  }
+}
+
 // The horse control's status panel opens with the list on the design under
 // the cursor, hides on an empty slot, follows the cursor, and closes when a
 // design is chosen or the list is left.

@@ -7,6 +7,7 @@
 #include "game/modes/dictionary/screens/dict_relative_win.h"
 #include "engine/core/memory/program_heap.h"
 #include "game/ui/shared_ui_records.h"
+#include "game/ui/ui_state.h"
 #include "sound/managers/bgm_manager.h"
 
 namespace {
@@ -66,6 +67,7 @@ void CDictionaryFrame::OnEnter() {
   ResetMessageState(true);
   (void)RequestBackRead(kLoadReader, &LoadDictionaryResources, nullptr, kLoadPriority);
   phase = kDictPhaseLoading;
+  elapsedTicks = 0;
   SaveMessageOwner(kWindowKindTakesOwner, &messageRecord);
 }
 
@@ -88,6 +90,7 @@ bool CDictionaryFrame::IsDictionaryLoaded() {
 void CDictionaryFrame::Update() {
   switch (phase) {
     case kDictPhaseLoading:
+      elapsedTicks += GetStepTicks();
       if (!IsDictionaryLoaded()) return;
       if (GetBgmManager() != nullptr) PlayBgm(kDictMusic, 1, nullptr, kMusicVolume);
       (void)bgWin.RestartFromIdle();
@@ -98,9 +101,19 @@ void CDictionaryFrame::Update() {
       AttachWindow(&menuWin);
       SetFadeIn(kFadeSeconds);
       phase = kDictPhaseRunning;
-      if (IsMessageOpen()) RestoreMessageOwner(&messageRecord, false);
+      if (IsMessageOpen()) {
+        // The loading record ends here: the owner it took at the start goes
+        // back to the screen now that the menu speaks.
+        messageRecord.state = kUiClosing;
+        messageRecord.counter = 0;
+        RestoreMessageOwner(&messageRecord, false);
+      }
       OpenPartWindow(&bgWin, kDictOpenMotion, false);
       menuWin.OpenClose(true, false);
+      return;
+    case kDictPhaseRunning:
+      // The windows run as the screen's children.
+      elapsedTicks = 0;
       return;
     case kDictPhaseClosing:
       if (IsClosedOrIdle(bgWin) && IsClosedOrIdle(menuWin)) phase = kDictPhaseEnded;

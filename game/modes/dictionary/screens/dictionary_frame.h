@@ -49,6 +49,8 @@ class CDictionaryFrame : public CFrame {
   bool IsDictionaryLoaded();
 
   WindowOpenRecord messageRecord;
+  // Ticks spent loading; cleared once the windows run.
+  int32_t elapsedTicks = 0;
   CDictMenuWin menuWin;
   CDictBgWin bgWin;
   int32_t phase = kDictPhaseConstructed;

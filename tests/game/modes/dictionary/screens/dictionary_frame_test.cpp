@@ -256,6 +256,46 @@ TEST(DictionaryFrameTest, TheScreenWaitsForTheWholeLoadAndEndsWithTwoWhenItLeftN
   }
 }
 
+// Step 0 counts the ticks it waits and, once the load is over with
+// everything in, opens both windows as the screen's children; step 1 runs
+// them with the count cleared.
+TEST(DictionaryFrameTest, TheFinishedLoadOpensBothWindowsAndTheRunningStepClearsTheWait) {
+  DictionaryWorld world;
+  PictureHolder pictures;
+  std::vector<uint8_t> image = datawriters::DictionaryDataWriter().Build();
+  CDictionaryFrame frame;
+  world.Run(&frame);
+  frame.OnEnter();
+  EXPECT_EQ(frame.elapsedTicks, 0);
+  frame.Update();
+  frame.Update();
+  EXPECT_EQ(frame.phase, kDictPhaseLoading) << "the load is still queued";
+  EXPECT_GE(frame.elapsedTicks, 2) << "each waiting step counts its ticks";
+  EXPECT_FALSE(frame.FindWindow(&frame.menuWin));
+
+  pictures.Make();
+  ASSERT_NE(LoadDictionaryData(), nullptr);
+  ASSERT_TRUE(ParseDictionaryImage(GetDictionaryData(), image.data(), static_cast<uint32_t>(image.size())));
+  CancelBackRead(0, &LoadDictionaryResources);  // the load is over
+  frame.Update();
+  EXPECT_EQ(frame.phase, kDictPhaseRunning);
+  EXPECT_EQ(frame.resultCode.load(), kFrameRunning);
+  EXPECT_TRUE(frame.FindWindow(&frame.bgWin));
+  EXPECT_TRUE(frame.FindWindow(&frame.menuWin));
+  EXPECT_EQ(frame.bgWin.state, kWindowOpening);
+  EXPECT_EQ(frame.bgWin.counter, 0) << "opened with its motion, not at once";
+  EXPECT_EQ(frame.menuWin.state, kWindowOpening);
+  EXPECT_EQ(frame.menuWin.userData, &frame);
+  EXPECT_EQ(frame.menuWin.callback, &CloseDictionaryMenu);
+
+  frame.Update();
+  EXPECT_EQ(frame.phase, kDictPhaseRunning);
+  EXPECT_EQ(frame.elapsedTicks, 0) << "the windows run; the wait is over";
+  frame.OnLeave();
+  EXPECT_FALSE(frame.FindWindow(&frame.menuWin));
+  EXPECT_FALSE(frame.FindWindow(&frame.bgWin));
+}
+
 TEST(DictionaryScreensTest, TheModesGetTheDictionaryScreen) {
   DictionaryWorld world;
   ScopedServices<&GetModeServices, &InstallModeServices> modes;

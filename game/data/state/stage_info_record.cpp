@@ -103,6 +103,11 @@ int32_t GetStageHalfValue(const StageInfoTable* table, int32_t stage) {
   return half < 0 ? 0 : (half > 30 ? 30 : half);
 }
 
+int32_t GetStageMusic(const StageInfoTable* table, int32_t stage) {
+  const StageInfoRecord* record = GetStageInfoRecord(table, stage);
+  return record != nullptr ? record->word5 : -1;
+}
+
 void SerializeStageInfoRow(CArchive& archive, StageInfoRecord& record) {
   uint8_t value2 = static_cast<uint8_t>(record.value2);
   archive.SerializeByte(&value2);

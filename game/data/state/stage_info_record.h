@@ -85,6 +85,9 @@ bool IsStageValid(const StageInfoRecord* record);
 // Byte 3 of stage 0..255 (read -1 outside 0..31) halved toward zero and
 // limited to 0..30; 0 for a stage outside the table.
 int32_t GetStageHalfValue(const StageInfoTable* table, int32_t stage);
+// The music word of a stage's row; -1 for a stage outside the table or
+// without it.
+int32_t GetStageMusic(const StageInfoTable* table, int32_t stage);
 
 // 256 rows of 66 bytes. Value 2 travels as one byte: loading keeps a byte
 // up to 180 and turns a larger one into -1.

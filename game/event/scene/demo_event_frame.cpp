@@ -1,7 +1,5 @@
 #include "game/event/scene/demo_event_frame.h"
 
-#include <cstring>
-
 #include "engine/core/pad_state_block.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/dx9_texture.h"
@@ -64,7 +62,6 @@ constexpr uint32_t kDepthPresetBits = 0xFu << kPrimDepthPresetShift;
 constexpr int32_t kDrawListLimit = 1023;
 
 // The BGM word of a scenario row (16-bit word 4 of the 44-byte record).
-constexpr size_t kScenarioBgmOffset = 8;
 
 uint32_t FlagsA() {
   const GameModeState* state = GetGameModeState();
@@ -85,15 +82,7 @@ void CoverScreen(CPrimSprt* sprite) {
 hxgl::CDX9Texture* SceneCaptureTexture() { return GetScreenRenderTexture(kSceneCopyRenderTargetEntry); }
 
 // The BGM of the battle request's scenario row, -1 without one.
-int32_t ScenarioBgm() {
-  const int32_t scenario = GetBattleRequest()->battleId;
-  if (scenario < 0 || scenario >= kStageInfoRecordCount) return -1;
-  const StageInfoRecord* row = GetStageInfoRecord(GetStageInfoTable(), scenario);
-  if (row == nullptr) return -1;
-  int16_t bgm = -1;
-  std::memcpy(&bgm, reinterpret_cast<const uint8_t*>(row) + kScenarioBgmOffset, sizeof bgm);
-  return bgm;
-}
+int32_t ScenarioBgm() { return GetStageMusic(GetStageInfoTable(), GetBattleRequest()->battleId); }
 
 }  // namespace
 

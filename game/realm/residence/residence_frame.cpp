@@ -151,12 +151,7 @@ hxgl::CDX9Texture* ResidenceCaptureTexture() { return GetScreenRenderTexture(kSc
 // The music the residence starts with: the music word of the battle
 // request's row of the stage table (0..255), -1 for a row outside it or
 // without the table (the residence's own request names no row).
-int32_t ResidenceStartMusic() {
-  const int32_t row = GetBattleRequest()->battleId;
-  if (row < 0 || row >= kStageInfoRecordCount) return -1;
-  const StageInfoRecord* record = GetStageInfoRecord(GetStageInfoTable(), row);
-  return record != nullptr ? record->word5 : -1;
-}
+int32_t ResidenceStartMusic() { return GetStageMusic(GetStageInfoTable(), GetBattleRequest()->battleId); }
 
 // Does nothing: the council reports its end through the turn's council
 // sequence, which polls it, not through its listener.

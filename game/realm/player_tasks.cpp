@@ -196,9 +196,10 @@ bool CanCompleteTask(int32_t slot, CounterBlock* cost) {
   if (kind <= 5) {
     const int32_t price = GetResourceValueB(player, slot);
     const CounterBlock* purse = GetPlayerPurse();
-    if (purse == nullptr || price < -kPurseLimit || price > kPurseLimit) return false;
-    if (PaidAmount(*purse, kind) < price) return false;
-    if (cost != nullptr) *PaidAmountSlot(cost, kind) = price;
+    if (purse == nullptr || PaidAmount(*purse, kind) < price) return false;
+    // A cost beyond what a purse amount can hold is never handed on to be
+    // paid; a purse cannot reach one above the range anyway.
+    if (cost != nullptr && price >= -kPurseLimit && price <= kPurseLimit) *PaidAmountSlot(cost, kind) = price;
     return true;
   }
   if (kind <= 8) return FirstCountdown(*player, slot) == 0;

@@ -31,8 +31,9 @@ inline constexpr int32_t kPlayerTaskKinds = 21;  // kinds 0..20
 // null) is set to 0 first. Kinds 1 and 4 pay from purse amount 2 (counter2),
 // kinds 2 and 5 from amount 0, kinds 0 and 3 from amount 1: completable
 // when the player's purse (GetPlayerPurse) holds at least the slot's cost
-// amount, which then goes into the same amount of `cost`. A cost outside
-// -999,999..999,999 can never be paid. Kinds 6..8: the first countdown (an
+// amount, which then goes into the same amount of `cost` when it lies
+// within -999,999..999,999 (a cost below that completes with nothing to
+// pay; one above it no purse reaches). Kinds 6..8: the first countdown (an
 // unsigned byte, 0..255) is 0; kinds 9..20: the second countdown (signed)
 // is 0 or below; other kinds and slots never.
 bool CanCompleteTask(int32_t slot, CounterBlock* cost);

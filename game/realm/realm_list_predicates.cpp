@@ -247,6 +247,8 @@ int32_t GetOfficerHireCost(int32_t officer, bool listA) {
   return static_cast<int32_t>(GetOfficerAttributeRatio(officer) * static_cast<float>(base));
 }
 
+int32_t ScaleByRow192(int32_t officer, bool flag) { return GetOfficerHireCost(officer, flag); }
+
 namespace {
 
 int32_t g_officerCostMode = 0;

@@ -136,6 +136,9 @@ bool IsNotAcceptableRequest(int32_t request);
 // trunc(GetOfficerAttributeRatio x trunc(parameter row / 1000)) with row
 // 193 (the A list) or 192 (the B list); 0 for an invalid officer.
 int32_t GetOfficerHireCost(int32_t officer, bool listA);
+// The same cost as the residence screens ask for it: row 193 with `flag`
+// set, row 192 without.
+int32_t ScaleByRow192(int32_t officer, bool flag);
 // Which hire cost the officer-cost list prices by: 1 for row 193, 0 for
 // row 192. The cost step sets it with the list's disable predicate; values
 // other than 0 and 1 are ignored.

@@ -271,6 +271,14 @@ struct RealmServices {
   // Default: neither record exists, so no created officer is placed.
   bool (*editScenarioPlayGroups)(int32_t* groupA, int32_t* groupB) = [](int32_t*, int32_t*) { return false; };
   bool (*realmConfigGroups)(int32_t* groupA, int32_t* groupB) = [](int32_t*, int32_t*) { return false; };
+  // Pair `pattern` (0..3) of text-pattern row `row` (0..99) of the command
+  // windows: its pattern text (a format with at most one conversion) and
+  // the kind of argument it takes (command_row_text.h); false, nothing
+  // written, for a row or pair it does not hold. Production: the residence
+  // screens' text-pattern table, once it is read. Default: no row, so no
+  // line is built.
+  bool (*commandTextPattern)(int32_t row, int32_t pattern, const char** text, int32_t* kind) =
+      [](int32_t, int32_t, const char**, int32_t*) { return false; };
 };
 
 // The set in place: the installed one, else the defaults.

@@ -224,8 +224,7 @@ void CDominyCommandAppointmentCtrlWindow::AnswerRemoveMessage(int32_t answer) {
   if (answer != kAnswerYes || step != kAppointmentStepPosts) return;
   const int32_t officer = positionSel.CursorOfficer();
   if (officer < 0) return;
-  (void)RemoveOfficerFromPost(prefect.influence, officer, snapshots[0]);
-  FillAppointmentPostRows(&postRows, prefect.influence);
+  (void)UnassignOfficerPost(officer, this);
 }
 
 void CDominyCommandAppointmentCtrlWindow::OnRemoveMessage(void* window) {
@@ -281,4 +280,17 @@ void CDominyCommandAppointmentCtrlWindow::OnLandEvent(int32_t code) {
   prefectWindow.Open(1, 0, 0);
   SetInputChild(&prefectWindow);
   step = kAppointmentStepPrefect;
+}
+
+void RefreshInfluenceMemberList(CDominyCommandAppointmentCtrlWindow* window) {
+  if (window == nullptr) return;
+  FillAppointmentPostRows(&window->postRows, GetPlayerOfficerValue());
+}
+
+bool UnassignOfficerPost(int32_t officer, CDominyCommandAppointmentCtrlWindow* window) {
+  if (window == nullptr || !RemoveOfficerFromPost(window->prefect.influence, officer, window->snapshots[0])) {
+    return false;
+  }
+  RefreshInfluenceMemberList(window);
+  return true;
 }

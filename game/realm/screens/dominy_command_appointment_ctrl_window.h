@@ -113,3 +113,13 @@ class CDominyCommandAppointmentCtrlWindow : public CCtrlWindow {
   void BackToPosts();
   CDominyCommandAppointmentBushouSel* CandidateSelection();
 };
+
+// The window's post list filled again for the player's influence (-1, every
+// row vacant, without one). Nothing for null.
+void RefreshInfluenceMemberList(CDominyCommandAppointmentCtrlWindow* window);
+// Takes officer `officer` off his post in the window's influence by the
+// appointment rules (RemoveOfficerFromPost): his new position is 6 when
+// the snapshot the window took as the command began lists him at 6, else
+// 5; then the window's post list is refreshed. False, nothing changed and
+// nothing refreshed, for null or when he holds no post there.
+bool UnassignOfficerPost(int32_t officer, CDominyCommandAppointmentCtrlWindow* window);

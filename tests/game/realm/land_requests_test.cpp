@@ -270,6 +270,45 @@ TEST_F(LandRequests, EveryFreeSlotIsTriedAndAnOfficerConcernsOneSlotOnly) {
   EXPECT_FALSE(FindSlotByOfficer(31, &land));
 }
 
+// The ranking decides which candidate a drawn start lands on: with the
+// same draws, two rows offered in either order put the same request first.
+TEST_F(LandRequests, TheRankingNotTheRowOrderDecidesWhichCandidateTheDrawPicks) {
+  struct Case {
+    const char* name;
+    Row a;
+    Row b;
+  };
+  const Case cases[] = {
+      // The ruler's request (type 3) ranks before the free officer's (type 0).
+      {"type priority", Row{.type = 3, .lands = 0x1}, Row{.type = 0, .lands = 0x1}},
+      // Equal priority: more conditions first.
+      {"conditions", Row{.type = 6, .lands = 0x1, .conditions = {7, 64, 64}}, Row{.type = 7, .lands = 0x1}},
+  };
+  StartWithChance(100);
+  GetRealmCalendarBlock()->progressWords[7] = 1;
+  JoinAs(20, 2, 1, 0, -1);  // a ruler of another influence holding land 0
+  SetLandHolder(0, 20);
+  JoinAs(30, -1, 9, 0, -1);  // a free officer standing in land 0
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int32_t firstType[2] = {-1, -1};
+    for (int32_t order = 0; order < 2; ++order) {
+      for (auto& land : GetRealmCalendarBlock()->slots) {
+        for (RealmCalendarSlot& slot : land) FreeLandSlot(&slot);
+      }
+      SetRow(0, order == 0 ? c.a : c.b);
+      SetRow(1, order == 0 ? c.b : c.a);
+      SetRandomSeed(4242);
+      GenerateLandRequests();
+      const RealmCalendarSlot* first = GetLandRequestSlot(0, 0);
+      ASSERT_TRUE(IsLandRequestSet(first));
+      firstType[order] = GetLandSlotRow(first) == 0 ? (order == 0 ? c.a.type : c.b.type)
+                                                    : (order == 0 ? c.b.type : c.a.type);
+    }
+    EXPECT_EQ(firstType[0], firstType[1]);
+  }
+}
+
 TEST_F(LandRequests, RewardLookupsNameTheLand) {
   StartWithChance(0);
   RealmCalendarSlot* weapon = Place(5, 2, 0, -1, 1);

@@ -111,7 +111,8 @@ TEST_F(PlayerTasks, APaidTaskIsCompletableWhenItsAmountCoversTheCost) {
       {"kind 4 short in amount 2", 4, 40, {50, 50, 39}, false, {0, 0, 0}},
       {"free task", 1, 0, {0, 0, 0}, true, {0, 0, 0}},
       {"a cost beyond the purse's range", 2, 1000000, {999999, 0, 0}, false, {0, 0, 0}},
-      {"a cost below the purse's range", 2, -1000000, {0, 0, 0}, false, {0, 0, 0}},
+      {"a cost below the purse's range completes with nothing to pay", 2, -1000000, {0, 0, 0}, true, {0, 0, 0}},
+      {"the lowest cost the purse's range holds is paid", 2, -999999, {0, 0, 0}, true, {-999999, 0, 0}},
   };
   for (const Case& c : cases) {
     Task(1, c.kind, c.cost);

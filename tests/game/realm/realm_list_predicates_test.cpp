@@ -13,8 +13,11 @@
 
 #include "game/data/state/influence_record.h"
 #include "game/realm/realm_accessors.h"
+#include "game/realm/player_purse.h"
+#include "game/realm/realm_command_rules.h"
 #include "game/realm/realm_record_routines.h"
 #include "game/ui/list_sort/sorting_manager.h"
+#include "tests/game/realm/realm_param_world.h"
 #include "tests/game/realm/realm_world.h"
 
 namespace {
@@ -328,6 +331,58 @@ TEST_F(RealmListPredicates, InfluenceListsKeepInfluencesWithARuler) {
   for (const auto& [influence, listed] : cases) {
     EXPECT_EQ(UiFilteringFunc::Influence::IsValid(influence, 0), listed) << influence;
   }
+}
+
+// ------------------------------------------------------- the officer-cost lists
+
+// Rows 192 and 193 hold 1,234.567 and 500.9: the costs scale by their
+// whole parts. Officer 10 (way of life 1, traits summing to 4) costs 0.4
+// of them; officer 11's traits sum past 10 and cost them whole.
+class OfficerHireCosts : public realm_world::RealmParamWorld {
+ protected:
+  void SetUp() override {
+    Start({{192, 1234567}, {193, 500900}});
+    StrategyEventRecord* wayOne = &GetRealmTable0()->records[1];
+    StrategyEventRecord* wayTwo = &GetRealmTable0()->records[2];
+    const uint8_t one[4] = {1, 2, 1, 0};
+    const uint8_t two[4] = {5, 5, 5, 5};
+    for (int32_t i = 0; i < 4; ++i) {
+      wayOne->bytes[i] = one[i];
+      wayTwo->bytes[i] = two[i];
+    }
+    realm_world::Serve(10, 0);
+    realm_world::OfficerAt(10)->master.byteG = 1;
+    realm_world::Serve(11, 0);
+    realm_world::OfficerAt(11)->master.byteG = 2;
+  }
+};
+
+TEST_F(OfficerHireCosts, TheCostIsTheTraitRatioOfTheRowsWholePart) {
+  struct Case {
+    int32_t officer;
+    bool flag;
+    int32_t cost;
+  };
+  const Case cases[] = {
+      {10, false, 493},  // 0.4 x 1234
+      {10, true, 200},   // 0.4 x 500
+      {11, false, 1234},
+      {11, true, 500},
+      {2103, true, 0},
+      {-1, false, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ScaleByRow192(c.officer, c.flag), c.cost) << c.officer << " " << c.flag;
+    EXPECT_EQ(GetOfficerHireCost(c.officer, c.flag), c.cost) << c.officer << " " << c.flag;
+  }
+  // The lists grey an officer the player's amount 2 cannot pay.
+  SetPlayerOfficer(11);
+  *GetPlayerPurse() = CounterBlock{0, 0, 199};
+  EXPECT_TRUE(IsOfficerCostOverFundsA(10));
+  EXPECT_TRUE(IsOfficerCostOverFundsB(10));
+  GetPlayerPurse()->counter2 = 200;
+  EXPECT_FALSE(IsOfficerCostOverFundsA(10));
+  EXPECT_TRUE(IsOfficerCostOverFundsB(10));
 }
 
 }  // namespace

@@ -561,6 +561,37 @@ TEST_F(AppointmentWindow, RemovingAMemberPostHandsHisLandsAndFollowersToHisLeade
   EXPECT_FALSE(RemoveOfficerFromPost(kInfluence, -1, window.snapshots[0]));
 }
 
+TEST_F(AppointmentWindow, UnassigningAPostKeepsAReserveAtSixAndRefreshesThePlayersList) {
+  Start();
+  // The marshal was listed at 6 when the command began: he goes back to 6.
+  for (AppointmentSnapshotEntry& entry : window.snapshots[0].entries) {
+    if (entry.officer == kMarshal) entry.position = 6;
+  }
+  window.postRows.rows[0].officer = 777;  // a stale row the refresh must replace
+  EXPECT_TRUE(UnassignOfficerPost(kMarshal, &window));
+  EXPECT_EQ(InfluenceAt(kInfluence)->second, -1);
+  EXPECT_EQ(GetOfficerPosition(kMarshal), 6);
+  EXPECT_EQ(window.postRows.rows[0].officer, -1);
+  EXPECT_TRUE(UnassignOfficerPost(kStrategist, &window));
+  EXPECT_EQ(GetOfficerPosition(kStrategist), 5);
+  EXPECT_EQ(window.postRows.rows[1].officer, -1);
+
+  window.postRows.rows[2].officer = 777;
+  EXPECT_FALSE(UnassignOfficerPost(kPlain, &window)) << "he holds no post";
+  EXPECT_EQ(window.postRows.rows[2].officer, 777) << "a refused removal refreshes nothing";
+  EXPECT_FALSE(UnassignOfficerPost(kPrefect, nullptr));
+  EXPECT_EQ(InfluenceAt(kInfluence)->members[0], kPrefect);
+
+  RefreshInfluenceMemberList(&window);
+  EXPECT_EQ(window.postRows.rows[2].officer, kPrefect);
+  // Without a player's influence every row is vacant.
+  SetPlayerOfficer(99);  // an officer of no influence
+  ASSERT_EQ(GetPlayerOfficerValue(), -1);
+  RefreshInfluenceMemberList(&window);
+  for (const AppointmentPostRow& row : window.postRows.rows) EXPECT_EQ(row.officer, -1);
+  RefreshInfluenceMemberList(nullptr);
+}
+
 TEST_F(AppointmentWindow, CancelAfterARemovalGivesTheLordPostBack) {
   GetLordTableEntry(3)->officer = kPrefect;
   Start();

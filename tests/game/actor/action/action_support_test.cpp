@@ -1,0 +1,223 @@
+// The action code's support routines other code calls: the effect slots a
+// started effect is kept in, the event objects' class, the lead actor's
+// blend flag, the motion registry's words, and the resource and lock slots.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+
+#include "engine/core/memory/dx9_critical_section.h"
+#include "engine/core/memory/program_heap.h"
+#include "engine/core/memory/resource.h"
+#include "game/actor/action/action_shared_ops.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/resource/actor_rsc_set.h"
+#include "game/actor/resource/actor_rsc_tables.h"
+#include "tests/engine/core/memory/system_fixture.h"
+#include "tests/game/actor/action/action_fixture.h"
+
+// ------------------------------------------------------------ effect slots
+
+TEST_F(ActionTest, TrackedEffectsTakeTheFirstFreeSlotUntilTheTableIsFull) {
+  manager_->stageIds[0] = 900;  // a slot still in use is passed over
+  TrackActorEffect(manager_, 41);
+  EXPECT_EQ(manager_->stageIds[0], 900);
+  EXPECT_EQ(manager_->stageIds[1], 41);
+  EXPECT_EQ(manager_->stageIdTimers[1], 120.0f);
+
+  for (int32_t i = 2; i < kStageIdCount; ++i) TrackActorEffect(manager_, 100 + i);
+  EXPECT_EQ(manager_->stageIds[kStageIdCount - 1], 100 + kStageIdCount - 1);
+  TrackActorEffect(manager_, 77);  // full: dropped
+  for (int32_t i = 0; i < kStageIdCount; ++i) EXPECT_NE(manager_->stageIds[i], 77) << "slot " << i;
+
+  TrackActorEffect(nullptr, 5);  // no manager: nothing
+}
+
+// ------------------------------------------------------ event object class
+
+TEST_F(ActionTest, OnlyFlaggedEventObjectIdsAreOfTheSecondClass) {
+  // Every even id's record carries the flag, out of range or not.
+  services_->eventObjectSecondClass = [](int32_t index) { return index % 2 == 0; };
+  struct Case {
+    const char* name;
+    int32_t id;
+    int32_t objectClass;
+  } const cases[] = {
+      {"the first event object, flagged", 1252, 121},
+      {"an unflagged event object", 1253, 120},
+      {"the last event object, unflagged", 1701, 120},
+      {"a flagged one inside", 1700, 121},
+      {"below the event objects", 1250, 120},
+      {"past the event objects", 1702, 120},
+      {"a unit actor", 0, 120},
+      {"a negative id", -2, 120},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(GetObjectClassForSlot(c.id), c.objectClass);
+  }
+}
+
+TEST_F(ActionTest, WithoutTheEventObjectTableEveryIdIsOfTheFirstClass) {
+  EXPECT_EQ(GetObjectClassForSlot(1252), 120);
+  EXPECT_EQ(GetObjectClassForSlot(1600), 120);
+}
+
+// --------------------------------------------------------- lead blend flag
+
+TEST_F(ActionTest, LeadBlendFlagActsOnSlotZeroOfTheGivenManager) {
+  constexpr uint64_t kBlendBit = uint64_t{1} << 14;
+  SetLeadActorBlendFlag(manager_, true, true);  // empty slot 0: nothing, not even the mark
+  EXPECT_EQ(manager_->holdFlags[0], 0);
+
+  ActionTestActor* lead = Place(0, 0);
+  ASSERT_NE(lead, nullptr);
+  ActionTestActor* other = Place(0, 1);
+  ASSERT_NE(other, nullptr);
+  lead->action.actionFlags = uint64_t{1} << 40;
+  SetLeadActorBlendFlag(manager_, true, false);
+  EXPECT_EQ(lead->action.actionFlags, (uint64_t{1} << 40) | kBlendBit);
+  EXPECT_EQ(manager_->holdFlags[0], 0) << "no mark asked";
+  EXPECT_EQ(other->action.actionFlags & kBlendBit, 0u) << "only slot 0";
+
+  manager_->holdFlags[0] = 0x100;
+  SetLeadActorBlendFlag(manager_, false, true);
+  EXPECT_EQ(lead->action.actionFlags, uint64_t{1} << 40);
+  EXPECT_EQ(manager_->holdFlags[0], 0x104) << "the mark is added to the word";
+
+  SetLeadActorBlendFlag(nullptr, true, true);  // no manager: nothing
+  EXPECT_EQ(lead->action.actionFlags & kBlendBit, 0u);
+}
+
+// ------------------------------------------------------- registry accessors
+
+namespace {
+
+class RegistryWordTest : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kArenaBytes = 12 * 1024 * 1024;
+  // The file that holds the two weapon-type rows of 125 entries each.
+  static constexpr int32_t kWeaponTypeRowsFile = 23055;
+
+  void SetUp() override {
+    ASSERT_TRUE(GetProgramHeap().heap.Init(ActionTestArena(), kArenaBytes));
+    ASSERT_TRUE(CreateActorRscSet());
+  }
+  void TearDown() override { DestroyActorRscSet(); }
+
+  static void PutMotionCell(int32_t index, uint16_t value) {
+    std::memcpy(GetActorRscSet()->tables.bytes + GetActorRscTableLayout(CharaMotionIdTable).offset + 2 * index, &value,
+                2);
+  }
+};
+
+}  // namespace
+
+TEST_F(RegistryWordTest, MotionWordsReadTheMotionIdTable) {
+  const uint32_t cells = GetActorRscTableLayout(CharaMotionIdTable).bytes / 2;
+  ASSERT_GT(cells, 2u);
+  PutMotionCell(0, 415);
+  PutMotionCell(1, 0xFFFF);
+  PutMotionCell(static_cast<int32_t>(cells) - 1, 1296);
+  struct Case {
+    const char* name;
+    int32_t index;
+    int32_t word;
+  } const cases[] = {
+      {"the first cell", 0, 415},
+      {"an empty cell", 1, -1},
+      {"the last cell", static_cast<int32_t>(cells) - 1, 1296},
+      {"past the table", static_cast<int32_t>(cells), -1},
+      {"a negative index", -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(GetRegistryMotionWord(c.index), c.word);
+  }
+}
+
+TEST_F(RegistryWordTest, RowWordsReadWeaponTypeRowsZeroAndOne) {
+  uint8_t image[500] = {};
+  for (int16_t i = 0; i < 125; ++i) {
+    const int16_t first = static_cast<int16_t>(10 + i);
+    const int16_t second = static_cast<int16_t>(i == 3 ? -1 : 2000 + i);
+    std::memcpy(image + 2 * i, &first, 2);
+    std::memcpy(image + 250 + 2 * i, &second, 2);
+  }
+  ASSERT_TRUE(PlaceActorRscTableFile(&GetActorRscSet()->tables, kWeaponTypeRowsFile, image, sizeof image));
+  struct Case {
+    const char* name;
+    int32_t index, row, word;
+  } const cases[] = {
+      {"row 0 first", 0, 0, 10},    {"row 0 last", 124, 0, 134},   {"row 1", 5, 1, 2005},
+      {"row 1 unset", 3, 1, -1},    {"row 2", 5, 2, -1},           {"a negative row", 5, -1, -1},
+      {"past the row", 125, 0, -1}, {"a negative index", -1, 1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(GetRegistryRowWord(c.index, c.row), c.word);
+  }
+}
+
+TEST(RegistryWordNoSetTest, WithoutAResourceSetEveryWordIsNone) {
+  ASSERT_EQ(GetActorRscSet(), nullptr);
+  EXPECT_EQ(GetRegistryMotionWord(0), -1);
+  EXPECT_EQ(GetRegistryRowWord(0, 0), -1);
+  EXPECT_EQ(GetRegistryRowWord(0, 1), -1);
+}
+
+// ------------------------------------------------------- resources and locks
+
+namespace {
+
+class CountedSupportResource : public hxgl::CSafeResource {
+ public:
+  explicit CountedSupportResource(int32_t count) { SetRefCount(count); }
+  void Destroy() override { ++destroyed; }
+  int32_t destroyed = 0;
+};
+
+}  // namespace
+
+TEST(ResourceRefTest, ReleaseDropsOneReferenceAndEmptiesTheSlot) {
+  CountedSupportResource shared(2);
+  hxgl::CSafeResource* first = &shared;
+  hxgl::CSafeResource* second = &shared;
+  ReleaseResourceRef(&first);
+  EXPECT_EQ(first, nullptr);
+  EXPECT_EQ(shared.GetRefCount(), 1);
+  EXPECT_EQ(shared.destroyed, 0) << "another slot still holds it";
+  ReleaseResourceRef(&second);
+  EXPECT_EQ(second, nullptr);
+  EXPECT_EQ(shared.destroyed, 1) << "the last reference destroys it";
+
+  ReleaseResourceRef(&second);  // an empty slot: nothing
+  ReleaseResourceRef(nullptr);
+  EXPECT_EQ(shared.destroyed, 1);
+}
+
+TEST(LeaveLockTest, LeavesTheHeldLockAndIgnoresAnEmptySlot) {
+  SystemArena system;
+  ASSERT_NE(system.system(), nullptr);
+  hxgl::CDX9CriticalSection* lock = hxgl::CDX9CriticalSection::Create(system.system());
+  ASSERT_NE(lock, nullptr);
+  auto takenElsewhere = [lock] {
+    bool taken = false;
+    std::thread other([&] {
+      taken = lock->TryEnter();
+      if (taken) lock->Leave();
+    });
+    other.join();
+    return taken;
+  };
+  lock->Enter();
+  EXPECT_FALSE(takenElsewhere());
+  LeaveLock(&lock);
+  EXPECT_TRUE(takenElsewhere()) << "the lock was left";
+
+  hxgl::CDX9CriticalSection* none = nullptr;
+  LeaveLock(&none);
+  LeaveLock(nullptr);
+  lock->Release();
+}

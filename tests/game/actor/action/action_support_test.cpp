@@ -10,6 +10,7 @@
 #include "engine/core/memory/dx9_critical_section.h"
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/memory/resource.h"
+#include "game/actor/action/act_module_action_mot_node.h"
 #include "game/actor/action/action_shared_ops.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/resource/actor_rsc_set.h"
@@ -220,4 +221,49 @@ TEST(LeaveLockTest, LeavesTheHeldLockAndIgnoresAnEmptySlot) {
   LeaveLock(&none);
   LeaveLock(nullptr);
   lock->Release();
+}
+
+// ------------------------------------------------------ small comparisons
+
+TEST(SupportComparisonTest, TwoThirdsAndNearlyEqualKeepTheirBounds) {
+  struct Case {
+    const char* name;
+    float a, b, c;
+    bool within;
+  } const cases[] = {
+      {"well inside", 1.0f, 0.5f, 1.0f, true},
+      {"just short of a", 1.0f, 0.0f, 1.5f, false},  // 0.999999 is not above 1
+      {"equal is not above", 2.0f, 2.0f, 0.0f, false},
+      {"a negative reach", 0.0f, 1.0f, -3.0f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(IsWithinTwoThirds(c.a, c.b, c.c), c.within);
+  }
+  EXPECT_TRUE(NearlyEqual(3.0f, 3.0f));
+  EXPECT_TRUE(NearlyEqual(0.0f, 1.0e-5f));
+  EXPECT_TRUE(NearlyEqual(-1.0e-5f, 0.0f));
+  EXPECT_FALSE(NearlyEqual(0.0f, 2.0e-5f));
+  EXPECT_FALSE(NearlyEqual(1.0f, -1.0f));
+}
+
+TEST_F(ActionTest, ChainTestsCompareTheChainCountInclusively) {
+  ActionTestActor* actor = Place(0, 5);
+  ASSERT_NE(actor, nullptr);
+  actor->action.chainCount = 3;
+  EXPECT_TRUE(IsChainAtLeast(&actor->action, 3));
+  EXPECT_FALSE(IsChainAtLeast(&actor->action, 4));
+  EXPECT_TRUE(IsChainAtMost(&actor->action, 3));
+  EXPECT_FALSE(IsChainAtMost(&actor->action, 2));
+  actor->action.chainCount = 0;
+  EXPECT_TRUE(IsChainAtLeast(&actor->action, 0));
+  EXPECT_TRUE(IsChainAtMost(&actor->action, 0));
+}
+
+TEST_F(ActionTest, ClearNodeTimersZeroesAllElevenTimers) {
+  ActionTestActor* actor = Place(0, 5);
+  ASSERT_NE(actor, nullptr);
+  for (int32_t i = 0; i < kNodeTimerCount; ++i) actor->action.nodeTimers[i] = 1.5f + static_cast<float>(i);
+  actor->action.ClearNodeTimers();
+  for (int32_t i = 0; i < kNodeTimerCount; ++i) EXPECT_EQ(actor->action.nodeTimers[i], 0.0f) << "timer " << i;
 }

@@ -1,20 +1,26 @@
 // The action code's support routines other code calls: the effect slots a
 // started effect is kept in, the event objects' class, the lead actor's
-// blend flag, the motion registry's words, and the resource and lock slots.
+// blend flag, the motion registry's words, the resource and lock slots, the
+// small comparisons, the forwards by actor index and the skill factors.
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "engine/core/memory/dx9_critical_section.h"
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/memory/resource.h"
 #include "game/actor/action/act_module_action_mot_node.h"
 #include "game/actor/action/action_shared_ops.h"
+#include "game/actor/core/act_module_position_base.h"
+#include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/resource/actor_rsc_set.h"
 #include "game/actor/resource/actor_rsc_tables.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/data/state/weapon_skill_record.h"
 #include "tests/engine/core/memory/system_fixture.h"
 #include "tests/game/actor/action/action_fixture.h"
 
@@ -266,4 +272,114 @@ TEST_F(ActionTest, ClearNodeTimersZeroesAllElevenTimers) {
   for (int32_t i = 0; i < kNodeTimerCount; ++i) actor->action.nodeTimers[i] = 1.5f + static_cast<float>(i);
   actor->action.ClearNodeTimers();
   for (int32_t i = 0; i < kNodeTimerCount; ++i) EXPECT_EQ(actor->action.nodeTimers[i], 0.0f) << "timer " << i;
+}
+
+// ------------------------------------------------- indexed actor routines
+
+namespace {
+
+struct UnitForwardLog {
+  std::vector<int32_t> marked;
+  std::vector<int32_t> cleared;
+};
+UnitForwardLog g_unitForwards;
+
+}  // namespace
+
+TEST_F(ActionTest, UnitRecordForwardsServeOnlyUnitActorIndices) {
+  g_unitForwards = UnitForwardLog{};
+  services_->setUnitRecordMark = [](int32_t index) { g_unitForwards.marked.push_back(index); };
+  services_->clearUnitWords = [](int32_t index) { g_unitForwards.cleared.push_back(index); };
+  services_->unitArmyByte = [](int32_t index) { return 10 + index; };
+  for (int32_t index : {-1, 0, 149, 150, 300}) {
+    MarkUnitRecord(index);
+    ClearUnitWords(index);
+  }
+  EXPECT_EQ(g_unitForwards.marked, (std::vector<int32_t>{0, 149}));
+  EXPECT_EQ(g_unitForwards.cleared, (std::vector<int32_t>{0, 149}));
+  struct Case {
+    int32_t index, value;
+  } const cases[] = {{0, 10}, {149, 159}, {150, -1}, {-1, -1}, {1252, -1}};
+  for (const Case& c : cases) EXPECT_EQ(GetUnitRecordValue(c.index), c.value) << c.index;
+}
+
+TEST_F(ActionTest, DefeatFlagsAndDistancesOfActorsByIndex) {
+  ActionTestActor* a = Place(0, 5);
+  ActionTestActor* b = Place(0, 300);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  SetDefeatFlagByIndex(5, true);
+  EXPECT_EQ(a->status.FirstFlags() & 0x60000000u, 0x40000000u);
+  SetDefeatFlagByIndex(300, false);
+  EXPECT_EQ(b->status.FirstFlags() & 0x60000000u, 0x20000000u);
+  SetDefeatFlagByIndex(6, true);  // an empty slot: nothing
+  SetDefeatFlagByIndex(-1, true);
+
+  a->position.Position = {1.0f, 2.0f, 3.0f, 1.0f};
+  b->position.Position = {4.0f, 6.0f, 3.0f, 7.0f};  // w takes no part
+  EXPECT_FLOAT_EQ(GetActorDistance(5, 300), 5.0f);
+  EXPECT_FLOAT_EQ(GetActorDistance(300, 5), 5.0f);
+  EXPECT_EQ(GetActorDistance(5, 5), 0.0f);
+  EXPECT_EQ(GetActorDistance(5, 6), 0.0f) << "an empty slot";
+  EXPECT_EQ(GetActorDistance(kActorSlotCount, 5), 0.0f);
+}
+
+// ---------------------------------------------------- mode and skill words
+
+TEST(ModeFlagFreeTest, OnlyFlagsFourEightAndTheHighBitCount) {
+  GameModeState* state = GetGameModeState();
+  const uint32_t saved = state->flagsA.load();
+  struct Case {
+    uint32_t flags;
+    bool free;
+  } const cases[] = {{0, true},     {0x4, false},        {0x8, false}, {0x400000, false},
+                     {0x3, true},   {0x200000, true},    {0x800000, true}, {0xFFBFFFF3u, true}};
+  for (const Case& c : cases) {
+    state->flagsA.store(c.flags);
+    EXPECT_EQ(IsFreeOfModeFlags(), c.free) << std::hex << c.flags;
+  }
+  state->flagsA.store(saved);
+}
+
+namespace {
+
+int32_t g_speedSkillLevel[2] = {};
+
+class SkillFactorTest : public ActionTest {
+ protected:
+  void SetUp() override {
+    ActionTest::SetUp();
+    ASSERT_TRUE(AllocateWeaponSkillTable());
+    g_speedSkillLevel[0] = g_speedSkillLevel[1] = 0;
+    services_->playerWeaponSkillLevel = [](int32_t slot, int32_t skill) {
+      return skill == 7 && (slot == 0 || slot == 1) ? g_speedSkillLevel[slot] : 0;
+    };
+  }
+  void TearDown() override {
+    ReleaseWeaponSkillTable();
+    ActionTest::TearDown();
+  }
+  static void SkillValue(int32_t skill, int16_t v) {
+    GetWeaponSkillRecord(GetWeaponSkillTable(), skill)->words[0] = v;
+  }
+};
+
+}  // namespace
+
+TEST_F(SkillFactorTest, SkillFactorsScaleTheLevelByTheSkillTableValue) {
+  SkillValue(43, 15);
+  SkillValue(42, 6);
+  SkillValue(7, 20);
+  EXPECT_FLOAT_EQ(GetSkill43Factor(0), 1.0f);
+  EXPECT_FLOAT_EQ(GetSkill43Factor(4), 1.6f);
+  EXPECT_FLOAT_EQ(GetSkill42Value(0), 0.0f);
+  EXPECT_FLOAT_EQ(GetSkill42Value(5), 30.0f);
+
+  EXPECT_FLOAT_EQ(GetSideSpeedFactor(0), 1.0f) << "without the skill";
+  g_speedSkillLevel[0] = 3;
+  g_speedSkillLevel[1] = 1;
+  EXPECT_FLOAT_EQ(GetSideSpeedFactor(0), 1.6f);
+  EXPECT_FLOAT_EQ(GetSideSpeedFactor(1), 1.2f);
+  EXPECT_FLOAT_EQ(GetSideSpeedFactor(2), 1.0f) << "a side that is no player's";
+  EXPECT_FLOAT_EQ(GetSideSpeedFactor(-1), 1.0f);
 }

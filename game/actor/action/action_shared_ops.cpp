@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/memory/dx9_critical_section.h"
+#include "engine/core/memory/resource.h"
 #include "game/actor/action/act_module_action_mot_node.h"
 #include "game/actor/action/action_skill_values.h"
 #include "game/actor/action/f_rate_controller.h"
@@ -15,6 +17,9 @@
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/actor_work_memory.h"
 #include "game/actor/core/status_kind_sets.h"
+#include "game/actor/resource/actor_rsc_set.h"
+#include "game/actor/resource/actor_rsc_set_access.h"
+#include "game/actor/resource/actor_rsc_tables.h"
 #include "game/actor/status/act_module_status_object.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/character_record.h"
@@ -173,6 +178,41 @@ void InitScaleRecord(float* record) {
 }
 
 float GetTenTimes(const float* record) { return record != nullptr ? record[4] * 10.0f : 0.0f; }
+
+int32_t GetObjectClassForSlot(int32_t id) {
+  constexpr int32_t kFirstEventObjectClass = 120;
+  constexpr int32_t kSecondEventObjectClass = 121;
+  if (id < kFirstShotIndex || id > kLastShotIndex) return kFirstEventObjectClass;
+  return GetActorServices().eventObjectSecondClass(id) ? kSecondEventObjectClass : kFirstEventObjectClass;
+}
+
+void TrackActorEffect(ActorManager* manager, int32_t handle) {
+  if (manager != nullptr) StoreStageId(manager, handle);
+}
+
+void SetLeadActorBlendFlag(ActorManager* manager, bool on, bool mark) { SetLeadActorActionBit(manager, on, mark); }
+
+// ------------------------------------------------- registry accessors
+
+int32_t GetRegistryMotionWord(int32_t index) {
+  const ActorRscTables* tables = GetActorRscTables();
+  return tables != nullptr ? ReadActorRscTableValue(tables, CharaMotionIdTable, index) : -1;
+}
+
+int32_t GetRegistryRowWord(int32_t index, int32_t row) {
+  const ActorRscSet* set = GetActorRscSet();
+  return set != nullptr ? GetWeaponTypeRscValue(set, row, index) : -1;
+}
+
+// ------------------------------------------------ resources and locks
+
+void ReleaseResourceRef(hxgl::CSafeResource** slot) {
+  if (slot != nullptr) ReleaseAndClear(slot);
+}
+
+void LeaveLock(hxgl::CDX9CriticalSection* const* slot) {
+  if (slot != nullptr && *slot != nullptr) (*slot)->Leave();
+}
 
 int32_t GetFrameCounterMod3() { return static_cast<int32_t>(GetActorSystemGlobals().frameCounter % 3); }
 

@@ -4,7 +4,8 @@
 // rates that are not damage multipliers, and the motion-node action's
 // request, controller and slot helpers.
 //
-// Sections: lookups and tests, weapon-skill rates, motion-node helpers.
+// Sections: lookups and tests, registry accessors, resources and locks,
+// weapon-skill rates, motion-node helpers.
 
 #include <cmath>
 #include <cstdint>
@@ -14,6 +15,10 @@
 class CActDataBase;
 class CActModuleActionMotNode;
 struct ActorManager;
+namespace hxgl {
+class CDX9CriticalSection;
+class CSafeResource;
+}  // namespace hxgl
 
 // ----------------------------------------------------- lookups and tests
 // The index 0..1,802 of the actor in the manager's table; -1 when it is not
@@ -103,6 +108,33 @@ inline constexpr int32_t kScaleRecordWords = 8;
 void InitScaleRecord(float* record);
 // Ten times word 4 of the record; 0 for a null record.
 float GetTenTimes(const float* record);
+// The object class of actor id `id`: event objects 1252..1701 whose
+// record carries the second-class flag answer 121, every other id 120.
+int32_t GetObjectClassForSlot(int32_t id);
+// Keeps a started effect's handle in the first free (0x10000) of the
+// manager's 20 effect slots with 120.0 ticks to run (StoreStageId); a full
+// table or a null manager keeps nothing.
+void TrackActorEffect(ActorManager* manager, int32_t handle);
+// Sets (on) or clears low bit 14 of the action flags of the actor in slot
+// 0 of `manager`; with `mark` also bit 0x4 of the manager's 16-bit hold
+// word of that slot. Nothing for a null manager or an empty slot 0.
+void SetLeadActorBlendFlag(ActorManager* manager, bool on, bool mark);
+
+// ------------------------------------------------- registry accessors
+// Cell `index` of the actor resource set's motion-id table (16-bit,
+// signed: 0xFFFF reads -1); -1 outside the table or without a set.
+int32_t GetRegistryMotionWord(int32_t index);
+// Entry `index` (weapon type 0..124) of weapon-type row 0 or 1 of that
+// table; -1 for another row, an index outside the row or without a set.
+int32_t GetRegistryRowWord(int32_t index, int32_t row);
+
+// ------------------------------------------------ resources and locks
+// Gives back the reference the slot holds (the count changes under the
+// global resource lock; the resource is destroyed when it held the last
+// one) and empties the slot. Nothing for a null slot or an empty one.
+void ReleaseResourceRef(hxgl::CSafeResource** slot);
+// Leaves the lock the slot holds; nothing for a null slot or no lock.
+void LeaveLock(hxgl::CDX9CriticalSection* const* slot);
 
 // --------------------------------------------------- weapon-skill rates
 // The player side's weapon-skill values that are not multipliers (L the

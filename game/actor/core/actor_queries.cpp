@@ -536,8 +536,9 @@ void ClearActorEyeLineTarget(int32_t index) {
   if (CActDataBase* actor = ActorAt(index)) actor->GetModel()->SetEyeLineTarget(0, 0, -1, -1);
 }
 
-void SetLeadActorActionBit(bool on, bool notify) {
-  ActorManager* manager = GetActorManager();
+void SetLeadActorActionBit(bool on, bool notify) { SetLeadActorActionBit(GetActorManager(), on, notify); }
+
+void SetLeadActorActionBit(ActorManager* manager, bool on, bool notify) {
   CActDataBase* lead = ActorAtIndex(manager, 0);
   if (lead == nullptr) return;
   constexpr uint64_t kLeadBit = uint64_t{1} << 14;

@@ -307,8 +307,10 @@ void CallActorModel118(int32_t index, int32_t value);
 void ClearActorEyeLineTarget(int32_t index);
 // Sets (on) or clears bit 14 of the lead actor's (index 0) Action flag
 // word; with `notify` also hold flag 0x4 of the lead actor's index. Empty
-// slot: nothing.
+// slot: nothing. The first form acts on the game's actor manager, the
+// second on `manager` (nothing for a null one).
 void SetLeadActorActionBit(bool on, bool notify);
+void SetLeadActorActionBit(ActorManager* manager, bool on, bool notify);
 // Bit 14 of the lead actor's Action flag word; false for an empty slot.
 bool IsLeadActorActionBitSet();
 

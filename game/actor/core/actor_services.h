@@ -1120,6 +1120,11 @@ struct ActorServices {
   bool (*eventObjectRecordIds)(int32_t index, int32_t* resource, int32_t* param) = [](int32_t, int32_t*, int32_t*) {
     return false;
   };
+  // Whether event object 1252..1701's record carries the flag that makes
+  // it an object of the second event-object class (kind 121 rather than
+  // 120); false without the table or a record. Awaits the event layer's
+  // installer.
+  bool (*eventObjectSecondClass)(int32_t index) = [](int32_t) { return false; };
   // The action library's added states of a player: writes the triple (two
   // values, duration) of the state of kind 0..2 that the module holds, false
   // without one; and starts a pooled state of the kind from a saved triple.

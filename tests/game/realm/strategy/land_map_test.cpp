@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/frame_timer.h"
 #include "engine/core/pad_state_block.h"
 #include "game/data/state/counter_block.h"
 #include "game/data/state/influence_record.h"
@@ -91,6 +92,42 @@ TEST(LandMap, SetUpRestoresTheDefaultsAndMaskAllCoversTheLands) {
   SetLandMaskAll(&map, false);
   EXPECT_EQ(map.view.selectableLands, 0u);
   SetLandMaskAll(nullptr, true);
+}
+
+// A new map has not been set up: it does not blink and shows neither
+// markers, legend nor arrows; set-up starts the blink but leaves its count
+// where it stood, so a map set up again keeps its pulse.
+TEST(LandMap, TheBlinkAdvancesByTheFrameTicksOnceSetUp) {
+  ASSERT_TRUE(SetFrameRate(1));
+  CLandMap map;
+  EXPECT_EQ(map.mode, 0);
+  EXPECT_EQ(map.largeMap, 1);
+  EXPECT_EQ(map.cursorShown, 1);
+  EXPECT_EQ(map.view.showLandIcons, 0);
+  EXPECT_EQ(map.view.showPlate, 0);
+  EXPECT_EQ(map.view.showArrows, 0);
+  EXPECT_EQ(map.view.showGlow, 1);
+  EXPECT_EQ(map.DrawContext(), -1);
+  map.blinkCounter = 7;
+  map.OnUpdate();
+  EXPECT_EQ(map.blinkCounter, 7) << "no blink before set-up";
+  EXPECT_EQ(map.view.markerCounter, 7) << "the copy is taken all the same";
+  map.SetUp();
+  EXPECT_EQ(map.blinkCounter, 7) << "set-up leaves the count alone";
+  map.OnUpdate();
+  EXPECT_EQ(map.blinkCounter, 8);
+  // Two ticks a frame at 30 frames per second; the count wraps at 60.
+  ASSERT_TRUE(SetFrameRate(2));
+  map.blinkCounter = 58;
+  map.OnUpdate();
+  EXPECT_EQ(map.blinkCounter, 0);
+  EXPECT_EQ(map.view.markerCounter, 0);
+  map.OnUpdate();
+  EXPECT_EQ(map.view.markerCounter, 2);
+  map.blinkEnabled = 0;
+  map.OnUpdate();
+  EXPECT_EQ(map.blinkCounter, 2);
+  ASSERT_TRUE(SetFrameRate(1));
 }
 
 TEST(LandMap, TheMapsArrowListStopsAtTwelve) {

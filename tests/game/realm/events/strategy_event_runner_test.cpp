@@ -113,6 +113,40 @@ TEST_F(StrategyEventRunnerTest, AllEightActionsRunBeforeTheBranchIsFollowed) {
   EXPECT_EQ(g_rec.happened.size(), 1u);
 }
 
+TEST_F(StrategyEventRunnerTest, AnEmptyActionSlotFollowsTheBranchBeforeTheNodesLaterActions) {
+  // Node 0 holds actions in slots 0 and 2 with slot 1 empty: the scene
+  // answer's branch is taken after slot 0, and slot 2 never runs.
+  actions = {{kEventActionScene, 0}, {kEventActionBattle, 0}};
+  nodes = {MakeNode(-1, -1, {0, -1, 1})};
+  first = {0};
+  Start(0);
+  EXPECT_EQ(RunToEnd(), 2);
+  EXPECT_EQ(runner.outcome, kEventOutcomeNone) << "the battle in slot 2 did not begin";
+  EXPECT_EQ(g_rec.happened, std::vector<int32_t>{0});
+  EXPECT_EQ(g_rec.endHooks, 1);
+}
+
+TEST_F(StrategyEventRunnerTest, ARuleActionWaitsForTheSettledSceneAndClearsItsShownFlag) {
+  static bool settled = false;
+  static int32_t cleared = 0;
+  settled = false;
+  cleared = 0;
+  handlers.isSceneSettled = [] { return settled; };
+  handlers.clearSceneShown = [] { ++cleared; };
+  actions = {{kEventActionRule, 0}};
+  nodes = {MakeNode(-1, -1, {0})};
+  first = {0};
+  Start(0);
+  EXPECT_FALSE(ResidenceTurnStep(&runner));  // begin: the rule accepts
+  for (int32_t i = 0; i < 5; ++i) EXPECT_FALSE(ResidenceTurnStep(&runner));
+  EXPECT_EQ(runner.phase, kEventPhaseRunning);
+  EXPECT_EQ(cleared, 0);
+  settled = true;
+  EXPECT_TRUE(ResidenceTurnStep(&runner));
+  EXPECT_EQ(cleared, 1);
+  EXPECT_EQ(g_rec.happened, std::vector<int32_t>{0});
+}
+
 TEST_F(StrategyEventRunnerTest, ABranchAfterASceneStopsAtItsNodeAndAfterOtherKindsMovesOnceMore) {
   // Node 0 -> node 1 -> node 2 -> end. After a scene action the event goes
   // on at node 1; after a rule action it skips to node 1's first next node.

@@ -786,6 +786,79 @@ TEST_F(ResidenceTurnTest, ABattleOfTheTurnEventLeavesTheFrameWithExitCodeZero) {
   EXPECT_EQ(scene.ended, kResidenceLeave);
 }
 
+TEST_F(ResidenceTurnTest, TheTurnEventsOutcomeChoosesWhatFollowsItsEnd) {
+  rules.buildPlayerResultSlots = [](int32_t flag) { g_log.calls.push_back("slots " + std::to_string(flag)); };
+  struct Case {
+    int32_t outcome;
+    int32_t plan;  // the strategic plan's months left; 0 makes the council due
+    int32_t state;
+    int32_t ended;
+  } cases[] = {
+      {kEventOutcomeNone, 0, kTurnComputerPhase, 0},
+      {kEventOutcomeLeave, 0, kTurnEvent, kResidenceLeave},
+      {2, 5, kTurnPlayerPhase, 0},
+      {2, 0, kTurnCouncil, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.outcome * 10 + k.plan);
+    g_log.calls.clear();
+    scene.ended = 0;
+    Player()->resources.count = k.plan;
+    c->state = c->previousState = kTurnEvent;
+    c->subStep = 3;
+    c->runner.running = 0;  // the event has just ended
+    c->runner.outcome = k.outcome;
+    StepResidenceTurnController(c);
+    EXPECT_EQ(c->state, k.state);
+    EXPECT_EQ(c->subStep, 0);
+    EXPECT_EQ(scene.ended, k.ended);
+    EXPECT_EQ(c->exitCode, kExitNone) << "only a battle sets the exit code";
+    EXPECT_EQ(g_log.calls, std::vector<std::string>{"slots 0"});
+  }
+}
+
+TEST_F(ResidenceTurnTest, TheTurnEventWaitsWhileTheFrameLeavesForTheResidence) {
+  StartStrategyEvent(&c->runner, &BattleScript(), &AcceptingBattleCheck(), 0, 0);
+  c->state = c->previousState = kTurnEvent;
+  // The procedure itself, without the controller's step, which spends exit
+  // code 1 when a frame starts.
+  c->exitCode = kExitResidence;
+  for (int32_t i = 0; i < 5; ++i) TurnEventStep(c);
+  EXPECT_EQ(c->runner.phase, kEventPhaseBegin) << "the event did not move";
+  EXPECT_EQ(scene.ended, 0);
+  c->exitCode = kExitNone;
+  TurnEventStep(c);
+  EXPECT_EQ(c->exitCode, kExitEventScene);
+  EXPECT_EQ(scene.ended, kResidenceLeave);
+}
+
+TEST_F(ResidenceTurnTest, ABattleOfACommandsEventLeavesTheFrameAndTheEventEndsInTheNextOne) {
+  struct Case {
+    int32_t subStep;
+    int32_t next;
+  } cases[] = {{6, 10}, {9, 15}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.subStep);
+    scene.ended = 0;
+    c->exitCode = kExitNone;
+    c->state = c->previousState = kTurnPlayerPhase;
+    c->playerPhaseStarted = 1;
+    c->subStep = k.subStep;
+    StartStrategyEvent(&c->runner, &BattleScript(), &AcceptingBattleCheck(), 0, 0);
+    StepResidenceTurnController(c);
+    EXPECT_EQ(c->exitCode, kExitEventScene);
+    EXPECT_EQ(scene.ended, kResidenceLeave);
+    EXPECT_EQ(c->subStep, k.subStep) << "the phase waits for the event";
+    // The next frame after the battle: the event ends and the phase goes on.
+    c->exitCode = kExitNone;
+    scene.ended = 0;
+    StepResidenceTurnController(c);
+    EXPECT_EQ(c->subStep, k.next);
+    EXPECT_EQ(c->runner.running, 0);
+    EXPECT_EQ(scene.ended, 0);
+  }
+}
+
 TEST_F(ResidenceTurnTest, ATurnEndWhoseEventLeftForABattleGoesOnInTheNextFrame) {
   // The title event of the turn end enters a battle: the frame ends.
   rules.holdsLifeTitle86 = [] { return true; };

@@ -25,7 +25,10 @@ void ResetEditBushouFileSel(EditBushouFileSel* sel) {
   if (sel == nullptr) return;
   EditBushouFileSel fresh;
   fresh.testBattleSlot = sel->testBattleSlot;
-  for (int32_t i = 0; i < 3; ++i) fresh.tagWords[i] = sel->tagWords[i];
+  for (int32_t i = 0; i < 3; ++i) {
+    fresh.tagWords[i] = sel->tagWords[i];
+    fresh.downloadTagWords[i] = sel->downloadTagWords[i];
+  }
   *sel = fresh;
 }
 

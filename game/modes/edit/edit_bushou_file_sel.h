@@ -71,7 +71,13 @@ struct EditBushouFileSel {
   uint8_t receivedShown = 0;
   int32_t uploadStep = -1;
   int32_t downloadStep = -1;
+  // The tag window's words: preset from the officer before an upload,
+  // taken from `downloadTagWords` before a download.
   int32_t tagWords[3] = {2, 4, 4};
+  // The download tags, kept from one download to the next (every tag
+  // "any" at first) and apart from the upload's, which the officer
+  // presets.
+  int32_t downloadTagWords[3] = {2, 4, 4};
   int32_t downloadEntry = -1;
 };
 

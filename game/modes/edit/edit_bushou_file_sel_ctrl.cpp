@@ -1,5 +1,8 @@
 #include "game/modes/edit/edit_bushou_file_sel_ctrl.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "game/app/edit_selection.h"
 #include "game/app/edit_table_access.h"
 #include "game/app/frame.h"
@@ -878,6 +881,7 @@ void CEditBushouFileSelCtrl::OpenTags(bool upload) {
   list.Deactivate(kTransitionCloseAtOnce);
   info.Deactivate(kTransitionCloseAtOnce);
   tags.SetUp();
+  if (!upload) std::copy(std::begin(sel.downloadTagWords), std::end(sel.downloadTagWords), std::begin(sel.tagWords));
   tags.tags = sel.tagWords;
   tags.upload = upload ? 1 : 0;
   tags.hidden = 0;
@@ -887,6 +891,9 @@ void CEditBushouFileSelCtrl::OpenTags(bool upload) {
 
 void CEditBushouFileSelCtrl::OnOfficerTagsEnded() {
   const bool upload = tags.upload != 0;
+  // What the window was left showing is where the next download starts,
+  // decided or not.
+  if (!upload) std::copy(std::begin(sel.tagWords), std::end(sel.tagWords), std::begin(sel.downloadTagWords));
   const int32_t rows = GetExchangeTagRows(EDIT_EXCHANGE_OFFICER);
   const bool started = tags.active != 0 && (upload ? StartExchangeUpload(&exchange, sel.tagWords, rows)
                                                    : StartExchangeDownload(&exchange, sel.tagWords, rows));

@@ -24,10 +24,17 @@ namespace {
 constexpr float kTagIndent = 24.0f;
 constexpr float kTagValueColumn = 220.0f;
 constexpr float kTagLineStep = 40.0f;
+constexpr float kTagWindowWidth = 460.0f;
+// The cursor frames stand 8 above the row's labels, inside the frame's
+// sides.
+constexpr float kTagCursorInset = 12.0f;
+constexpr float kTagCursorRise = 8.0f;
 
 }  // namespace
 
 CEditULDLTagSelWin::CEditULDLTagSelWin(int32_t kind) : kind_(kind) {
+  frame.SetHidden(true);
+  for (CPrimStretch9& cursor : cursorFrames) cursor.SetHidden(true);
   for (int32_t r = 0; r < kExchangeTagRowsMax; ++r) {
     captions[r].SetHidden(true);
     values[r].SetHidden(true);
@@ -55,6 +62,16 @@ void CEditULDLTagSelWin::OnUpdate() { blink = StepPhase(blink, kFileWindowBlinkT
 
 void CEditULDLTagSelWin::DrawContents() {
   const int32_t rows = GetRows();
+  if (tags == nullptr || rows == 0) {
+    frame.SetHidden(true);
+    for (CPrimStretch9& cursor : cursorFrames) cursor.SetHidden(true);
+  } else {
+    const float height = 2.0f * kTagIndent + kTagLineStep * static_cast<float>(rows);
+    SetupSheetSprite141(&frame, Point2D{x, y}, Point2D{kTagWindowWidth, height});
+    const float cursorY = y + kTagIndent + kTagLineStep * static_cast<float>(row) - kTagCursorRise;
+    SetupCursorFramePair(cursorFrames, blink, Point2D{x + kTagCursorInset, cursorY},
+                         Point2D{kTagWindowWidth - 2.0f * kTagCursorInset, kTagLineStep});
+  }
   for (int32_t r = 0; r < kExchangeTagRowsMax; ++r) {
     if (tags == nullptr || r >= rows) {
       captions[r].SetHidden(true);
@@ -68,10 +85,7 @@ void CEditULDLTagSelWin::DrawContents() {
     LayOutFileWindowLabel(&values[r], x + kTagValueColumn, line, lit ? kFileWindowChosenColour : kFileWindowOtherColour,
                           GetSystemText(GetExchangeTagLabelText(kind_, r, tags[r])));
   }
-  if (!Is2DDrawListFull()) {
-    PushDrawEntry(&captions[0], &captions[kExchangeTagRowsMax - 1] + 1, kDrawLayerAll);
-    PushDrawEntry(&values[0], &values[kExchangeTagRowsMax - 1] + 1, kDrawLayerAll);
-  }
+  if (!Is2DDrawListFull()) PushDrawEntry(&frame, &values[kExchangeTagRowsMax - 1] + 1, kDrawLayerAll);
 }
 
 bool CEditULDLTagSelWin::OnDecide() {

@@ -43,9 +43,12 @@ class CEditULDLTagSelWin : public CDominyWindowBase {
   void SetUp() override;
   void OnActivate() override;
   void OnUpdate() override;
-  // Each row's caption and value label one under the other; the cursor
-  // row's value label blinks between colours 0 and 4, the other labels
-  // in 4; queued while the 2D draw list has room. Nothing without tags.
+  // The frame (window sheet record 141, 460 wide, 24 above and below
+  // the rows of 40), each row's caption and value label one under the
+  // other, and the cursor frames on the cursor row, the upper one pulsing
+  // with the blink; the cursor row's value label blinks between colours 0
+  // and 4, the other labels in 4. Queued as one range while the 2D draw
+  // list has room. Nothing without tags.
   void DrawContents() override;
   bool IsDecideRefused() override { return false; }
   bool OnDecide() override;
@@ -65,6 +68,9 @@ class CEditULDLTagSelWin : public CDominyWindowBase {
   int32_t* tags = nullptr;
   uint8_t enabled[kExchangeTagRowsMax] = {1, 1, 1};
   uint8_t upload = 0;  // set by the upload controllers
+  // Queued as one range, in this order.
+  CPrimStretch9 frame;
+  CPrimStretch9 cursorFrames[2];
   CPrimFont captions[kExchangeTagRowsMax];
   CPrimFont values[kExchangeTagRowsMax];
 

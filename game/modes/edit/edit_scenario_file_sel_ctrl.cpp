@@ -1,5 +1,7 @@
 #include "game/modes/edit/edit_scenario_file_sel_ctrl.h"
 
+#include <algorithm>
+
 // Sections: the command window, the controller.
 
 #include "game/app/frame.h"
@@ -234,10 +236,8 @@ void CEditScenarioFileSelCtrl::OnScenarioEditorEnded() {
 }
 
 void CEditScenarioFileSelCtrl::OpenTags(bool upload) {
-  for (int32_t row = 0; row < kExchangeTagRowsMax; ++row) {
-    const int32_t initial = GetExchangeTagInitial(EDIT_EXCHANGE_SCENARIO, row);
-    tagWords[row] = initial < 0 ? 0 : initial;
-  }
+  const int32_t* kept = upload ? uploadTagWords : downloadTagWords;
+  std::copy(kept, kept + kExchangeTagRowsMax, tagWords);
   tags.SetUp();
   tags.tags = tagWords;
   tags.upload = upload ? 1 : 0;
@@ -255,6 +255,7 @@ void CEditScenarioFileSelCtrl::CloseTags() {
 
 void CEditScenarioFileSelCtrl::OnScenarioTagsEnded() {
   const bool upload = tags.upload != 0;
+  std::copy(tagWords, tagWords + kExchangeTagRowsMax, upload ? uploadTagWords : downloadTagWords);
   const int32_t rows = GetExchangeTagRows(EDIT_EXCHANGE_SCENARIO);
   const bool started = tags.active != 0 && (upload ? StartExchangeUpload(&sel.exchange, tagWords, rows)
                                                    : StartExchangeDownload(&sel.exchange, tagWords, rows));

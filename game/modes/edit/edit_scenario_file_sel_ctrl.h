@@ -115,7 +115,12 @@ class CEditScenarioFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {
   CEditScenarioInitSettingWin settingsWin;
   CEditScenarioMenuCtrl editor;
   CEditScenarioULDLTagSelWin tags;
+  // The tag window's words, and the upload's and the download's own:
+  // each starts at its initial tags (5, 4) and keeps what its window was
+  // left showing for its next opening.
   int32_t tagWords[kExchangeTagRowsMax] = {};
+  int32_t uploadTagWords[kExchangeTagRowsMax] = {5, 4, 0};
+  int32_t downloadTagWords[kExchangeTagRowsMax] = {5, 4, 0};
   CEditScenarioDLListWin downloads;
   // The download list: offered with this many entries (-1: not offered),
   // the line under its cursor.

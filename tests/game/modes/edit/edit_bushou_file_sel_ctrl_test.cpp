@@ -485,6 +485,43 @@ TEST_F(EditBushouFileSelCtrlTest, TheExchangeCommandsOpenTheTagsAndStartTheMachi
   }
 }
 
+// The download tags are the download's own: every tag "any" at first, then
+// what the window was left showing, whatever an upload preset meanwhile
+// from its officer.
+TEST_F(EditBushouFileSelCtrlTest, TheDownloadKeepsItsOwnTagsApartFromTheUploads) {
+  struct Step {
+    int32_t slot;
+    int32_t command;  // 5 upload, 6 download
+    int32_t shown[3];
+    bool stepRight;  // tag 0 one up before the window is cancelled
+  };
+  const Step steps[] = {
+      {3, 5, {1, 0, 0}, true},   // the officer's gender, then 0 and 0
+      {4, 6, {2, 4, 4}, true},   // "any" wraps to 0 in a download
+      {3, 5, {1, 0, 0}, false},  // the upload presets again
+      {4, 6, {0, 4, 4}, false},  // the download's last choice
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.command * 10 + step.shown[0]);
+    // Opened afresh each time: the list's reset keeps both sets of tags.
+    ctrl_.Open(1, 0, 0);
+    (void)MakeUsedEditOfficer(3, "Cc");
+    SetEditOfficerBodyVariant(&GetEditTableOfficer(3)->data, true);
+    GetEditTableOfficer(4)->data = EditOfficerData{};
+    MoveCursorTo(&ctrl_, step.slot);
+    ChooseCommand(&ctrl_, step.command);
+    ctrl_.OnFileListEvent(EDIT_FILE_LIST_DECIDE);
+    ASSERT_EQ(ctrl_.inputChild, &ctrl_.tags);
+    ASSERT_EQ(ctrl_.tags.tags, ctrl_.sel.tagWords);
+    for (int32_t row = 0; row < 3; ++row) EXPECT_EQ(ctrl_.sel.tagWords[row], step.shown[row]) << row;
+    if (step.stepRight) {
+      EXPECT_TRUE(ctrl_.tags.OnRight(true));
+    }
+    ASSERT_TRUE(ctrl_.tags.OnCancel());
+    ASSERT_EQ(ctrl_.inputChild, &ctrl_.list);
+  }
+}
+
 // The download list offered over three entries: its window takes the
 // input in the file list's place; a cursor move onto a listed entry makes
 // the preview wait again and puts away the one shown, a move past the

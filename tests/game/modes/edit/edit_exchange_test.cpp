@@ -489,6 +489,57 @@ TEST_F(EditExchangeTest, TheDownloadListsHeadTheColumnsOfTheirLines) {
   EXPECT_EQ(armies.listObject.lines[0].machine, &machine_);
 }
 
+// A tag window draws its frame around its rows and the cursor frames on the
+// cursor row, all queued with the labels as one range; without tag words
+// it shows nothing.
+TEST_F(EditExchangeTest, ATagWindowFramesItsRowsAndMarksTheCursorRow) {
+  ScopedTextArena arena;
+  ASSERT_TRUE(arena.ok());
+  CEditBushouULDLTagSelWin officer;
+  CEditArmyULDLTagSelWin army;
+  officer.SetUp();
+  army.SetUp();
+  Reset2DDrawList();
+  officer.DrawContents();
+  EXPECT_TRUE(officer.frame.IsHidden()) << "no tag words yet";
+  EXPECT_TRUE(officer.cursorFrames[0].IsHidden());
+  EXPECT_EQ(Get2DDrawListCount(), 1) << "the hidden set is still queued as one range";
+
+  struct Case {
+    CEditULDLTagSelWin* window;
+    int32_t row;
+    float height;  // 24 above and below the rows of 40
+  };
+  int32_t words[3] = {1, 2, 3};
+  const Case cases[] = {{&officer, 0, 168.0f}, {&officer, 2, 168.0f}, {&army, 0, 88.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.window->GetRows() * 10 + c.row);
+    c.window->tags = words;
+    c.window->x = 97.0f;
+    c.window->y = 136.0f;
+    c.window->row = c.row;
+    Reset2DDrawList();
+    c.window->DrawContents();
+    EXPECT_FALSE(c.window->frame.IsHidden());
+    EXPECT_FLOAT_EQ(c.window->frame.x0, 97.0f);
+    EXPECT_FLOAT_EQ(c.window->frame.y0, 136.0f);
+    EXPECT_FLOAT_EQ(c.window->frame.y1 - c.window->frame.y0, c.height);
+    for (const CPrimStretch9& cursor : c.window->cursorFrames) {
+      EXPECT_FALSE(cursor.IsHidden());
+      // On the cursor row: 8 above its labels, one row high, inside the frame.
+      EXPECT_FLOAT_EQ(cursor.y0, 136.0f + 24.0f + 40.0f * static_cast<float>(c.row) - 8.0f);
+      EXPECT_FLOAT_EQ(cursor.y1 - cursor.y0, 40.0f);
+      EXPECT_GT(cursor.x0, c.window->frame.x0);
+      EXPECT_LT(cursor.x1, c.window->frame.x1);
+    }
+    EXPECT_TRUE(IsRangeQueued(&c.window->frame, &c.window->values[kExchangeTagRowsMax - 1] + 1));
+    EXPECT_FALSE(c.window->captions[c.window->GetRows() - 1].IsHidden());
+    if (c.window->GetRows() < kExchangeTagRowsMax) {
+      EXPECT_TRUE(c.window->captions[c.window->GetRows()].IsHidden());
+    }
+  }
+}
+
 // After the first refresh the column heads sit at the top of the view and
 // the first line 36 below them, in every download list.
 TEST_F(EditExchangeTest, TheDownloadListsStartTheirLinesBelowTheHeads) {

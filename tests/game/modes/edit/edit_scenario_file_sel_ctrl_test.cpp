@@ -247,6 +247,40 @@ TEST_F(EditScenarioFileSel, TagsStartTheExchangeOrGiveTheCommandsBack) {
   }
 }
 
+// The upload and the download keep their own tags: each opens on its
+// initial tags (5, 4) at first and on what its window was left showing
+// afterwards, whatever the other one chose meanwhile.
+TEST_F(EditScenarioFileSel, UploadAndDownloadKeepTheirOwnTags) {
+  struct Step {
+    int32_t command;
+    int32_t shownA, shownB;  // the tags the window opens on
+    bool stepRight;          // tag A one up before the window is cancelled
+  };
+  const Step steps[] = {
+      {EDIT_SCENARIO_COMMAND_UPLOAD, 5, 4, true},     // "any" steps back into the upload's cycle: 4
+      {EDIT_SCENARIO_COMMAND_DOWNLOAD, 5, 4, true},   // a download wraps from "any" to 0
+      {EDIT_SCENARIO_COMMAND_UPLOAD, 4, 4, false},
+      {EDIT_SCENARIO_COMMAND_DOWNLOAD, 0, 4, false},
+  };
+  // An upload reads the stored scenario before its tags.
+  layer_.readData = StoredScenario();
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.command * 100 + step.shownA * 10 + step.shownB);
+    Command(step.command);
+    Frames(8);
+    ASSERT_EQ(ctrl_->inputChild, &ctrl_->tags);
+    ASSERT_EQ(ctrl_->tags.tags, ctrl_->tagWords);
+    EXPECT_EQ(ctrl_->tagWords[0], step.shownA);
+    EXPECT_EQ(ctrl_->tagWords[1], step.shownB);
+    if (step.stepRight) {
+      EXPECT_TRUE(ctrl_->tags.OnRight(true));
+    }
+    ctrl_->tags.OnCancel();
+    Frames(8);
+    ASSERT_EQ(ctrl_->inputChild, &ctrl_->commands);
+  }
+}
+
 TEST_F(EditScenarioFileSel, TheDownloadListRefusesADecideOutsideItsOffer) {
   ctrl_->OnScenarioDownloadListEvent(1, 0);
   EXPECT_EQ(sounds_, std::vector<int32_t>{kUiSeRefused});

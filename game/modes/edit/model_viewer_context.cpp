@@ -200,7 +200,11 @@ bool IsViewerContentLoading(const ModelViewerContext* viewer) {
 void FollowViewerLoading(WindowOpenRecord* message, bool waiting) {
   if (message == nullptr) return;
   const bool loading = waiting || IsViewerContentLoading(GetModelViewerContext());
-  if (loading && message->state == kUiHidden) OpenWindowRecord(message, kWindowKindTakesOwner, false);
+  // A mark caught closing opens again: the content it stood for is loading
+  // once more.
+  if (loading && (message->state == kUiHidden || message->state == kUiClosing)) {
+    OpenWindowRecord(message, kWindowKindTakesOwner, false);
+  }
   if (!loading && (message->state == kUiOpening || message->state == kUiShown)) CloseWindowRecord(message, false);
 }
 

@@ -114,6 +114,6 @@ void MarkViewerActor(const ModelViewerContext* viewer);
 bool IsViewerContentLoading(const ModelViewerContext* viewer);
 // A screen's wait message follows the shared viewer: open while its
 // content loads (IsViewerContentLoading) or, with `waiting`, while a
-// preview still waits for the cursor to rest; closed once neither holds.
-// Nothing without a message.
+// preview still waits for the cursor to rest (a message caught closing
+// opens again); closed once neither holds. Nothing without a message.
 void FollowViewerLoading(WindowOpenRecord* message, bool waiting = false);

@@ -5,6 +5,7 @@
 #include "game/modes/free/free_battle_settings.h"
 #include "game/modes/free/free_battle_setup.h"
 #include "game/modes/edit/model_viewer_context.h"
+#include "game/data/tables/text_tables.h"
 #include "game/modes/gallery/screens/gallery_chara.h"
 #include "game/ui/list_data_base.h"
 #include "game/ui/ui_state.h"
@@ -43,6 +44,9 @@ void OnEventOfficerEvent(void* target, int32_t event) {
   static_cast<CFreeMainMenuWindow*>(target)->OnEventOfficerChosen(event);
 }
 void OnCostumeList(void* window) { static_cast<CFreeMainMenuWindow*>(window)->OnCostumeListClosed(); }
+// Whatever the player answered, the online handlers read it from the
+// message window; the menu only learns that an answer came.
+void OnFreeMenuAskAnswered(void* window) { static_cast<CFreeMainMenuWindow*>(window)->menuStep = kFreeMenuStepAnswered; }
 
 // Where the character lists stand on the screen.
 constexpr float kCharaListX = 97.0f;
@@ -91,7 +95,10 @@ void CFreeMainMenuWindow::SetUp() {
   eventSettings.SetUp();
   eventCharaList.SetUp();
   onlineMatchingMenu.SetUp();
+  netWaitingWin.SetUp();
   costumeList.SetUp();
+  netWaitingWin.x = kFreeNetWaitingX;
+  netWaitingWin.y = kFreeNetWaitingY;
   CDominyWindowBase* lists[] = {&costumeList, &armyCharaList, &eventCharaList};
   for (CDominyWindowBase* list : lists) {
     list->x = kCharaListX;
@@ -109,6 +116,7 @@ void CFreeMainMenuWindow::SetUp() {
   AddChild(&eventSettings);
   AddChild(&eventCharaList);
   AddChild(&onlineMatchingMenu);
+  AddChild(&netWaitingWin);
   SetInputChild(&battleTypeMenu);
 
   battleTypeMenu.eventTarget = this;
@@ -127,6 +135,7 @@ void CFreeMainMenuWindow::SetUp() {
   previewFromEventList = 0;
   previewDelay = 0;
   goToBattle = 0;
+  menuStep = kFreeMenuStepIdle;
 
   RestoreFreeSettings(&armySettings);
   const FreeBattleSettings* settings = GetFreeBattleSettings();
@@ -145,7 +154,8 @@ void CFreeMainMenuWindow::TearDown() {
                          static_cast<CWindow*>(&requestSelect), static_cast<CWindow*>(&armySettings),
                          static_cast<CWindow*>(&landSelect), static_cast<CWindow*>(&armyCharaList),
                          static_cast<CWindow*>(&eventSettings), static_cast<CWindow*>(&eventCharaList),
-                         static_cast<CWindow*>(&onlineMatchingMenu), static_cast<CWindow*>(&costumeList)}) {
+                         static_cast<CWindow*>(&onlineMatchingMenu), static_cast<CWindow*>(&netWaitingWin),
+                         static_cast<CWindow*>(&costumeList)}) {
     RemoveChild(child);
   }
   ClearWindowCallback(&costumeList);
@@ -256,13 +266,15 @@ void CFreeMainMenuWindow::OnArmySettingsResult() {
 // ---------------------------------------------------------- the positions ---
 
 void CFreeMainMenuWindow::OnPositionResult() {
+  // The window steps aside either way: the officer list reopens it once
+  // it has its answer.
+  OpenPositionWindow(&positionWin, false, false, positionWin.playerInArmyA != 0, positionWin.twoPlayers != 0);
   if (positionWin.result == kFreePositionBack) {
-    OpenPositionWindow(&positionWin, false, false, positionWin.playerInArmyA != 0, positionWin.twoPlayers != 0);
     Focus(&armySettings);
-    OpenFreeSettingsWindow(&armySettings, true, armySettings.playerInArmyA != 0);
+    // No current entry counts as not army A.
+    OpenFreeSettingsWindow(&armySettings, true, battleTypeMenu.GetCurrentItem() == kFreeBattleArmyA);
     return;
   }
-  if (positionWin.result != kFreePositionChoose) return;
   Focus(&armyCharaList);
   armyCharaList.Activate(kOfficerListOpenKind);
   ShowPreviewOfficer(armyCharaList.GetCurrentItem());
@@ -479,12 +491,41 @@ void CFreeMainMenuWindow::StoreEventOfficerChoice(int32_t officer) {
 // ------------------------------------------------------------------ the update ---
 
 void CFreeMainMenuWindow::OnUpdate() {
-  // The free menu never holds a second player without an officer.
-  BattleRequest* request = GetBattleRequest();
-  if (request->pendingFlag != 0) request->pendingFlag = 0;
+  StepOnline();
   StepPreview();
   // A preview still waiting for the cursor to rest counts as loading.
   FollowViewerLoading(waitMessage, previewPending != 0);
+}
+
+void CFreeMainMenuWindow::StepOnline() {
+  switch (menuStep) {
+    case kFreeMenuStepIdle: {
+      // The free menu never holds a second player without an officer.
+      BattleRequest* request = GetBattleRequest();
+      if (request->pendingFlag != 0) request->pendingFlag = 0;
+      return;
+    }
+    case kFreeMenuStepToMatching:
+      onlineMatchingMenu.Activate(kMenuOpenKind);
+      onlineMatchingMenu.SetFocusWindow(true);
+      Help(kFreeMenuHelp);
+      SetInputChild(&onlineMatchingMenu);
+      menuStep = kFreeMenuStepIdle;
+      netWaitingWin.Deactivate(kTransitionFadeOut);
+      return;
+    case kFreeMenuStepDelayToMatching: menuStep = kFreeMenuStepToMatching; return;
+    case kFreeMenuStepShowWaiting:
+      menuStep = kFreeMenuStepNetWait;
+      netWaitingWin.Activate(kMenuOpenKind);
+      return;
+    case kFreeMenuStepAsk:
+      netWaitingWin.Activate(kMenuOpenKind);
+      (void)OpenFrameMessageAndWait(GetSystemText(kFreeMenuAskText), 0, 0, nullptr);
+      SetCurFrameMessageCallback(this, &OnFreeMenuAskAnswered);
+      menuStep = kFreeMenuStepAwaitAnswer;
+      return;
+    default: return;
+  }
 }
 
 void CFreeMainMenuWindow::StepPreview() {

@@ -14,6 +14,9 @@
 // The character lists' costume button (officers 0..99) opens the costume
 // list over them; its end returns to the list it came from.
 //
+// The online sub-flow runs on menuStep (FREE_MENU_STEP_ID): the free
+// mode's online handlers set a step, OnUpdate carries it on.
+//
 // Threads: the thread that steps the free menu.
 
 #include <cstdint>
@@ -26,6 +29,7 @@
 #include "game/modes/free/free_setting_event_win.h"
 #include "game/modes/free/free_battle_select.h"
 #include "game/modes/gallery/screens/gallery_costume_list.h"
+#include "game/modes/online_join_net_waiting_win.h"
 #include "game/ui/command_menus.h"
 #include "game/ui/window.h"
 
@@ -38,6 +42,28 @@ enum FREE_BATTLE_TYPE_ID : int32_t {
   kFreeBattleEvent = 2,
   kFreeBattleRequest = 3,
 };
+
+// The online sub-flow's steps (menuStep).
+enum FREE_MENU_STEP_ID : int32_t {
+  kFreeMenuStepIdle = 0,
+  // Back to the online matching menu (the waiting window goes).
+  kFreeMenuStepToMatching = 1,
+  // One frame's delay, then kFreeMenuStepToMatching.
+  kFreeMenuStepDelayToMatching = 2,
+  // The network waiting window shows, then kFreeMenuStepNetWait.
+  kFreeMenuStepShowWaiting = 3,
+  kFreeMenuStepNetWait = 4,
+  // The question (system text 75) opens, then kFreeMenuStepAwaitAnswer
+  // until its answer sets kFreeMenuStepAnswered.
+  kFreeMenuStepAsk = 5,
+  kFreeMenuStepAwaitAnswer = 6,
+  kFreeMenuStepAnswered = 7,
+};
+
+inline constexpr int32_t kFreeMenuAskText = 75;
+// Where the network waiting window stands.
+inline constexpr float kFreeNetWaitingX = 544.0f;
+inline constexpr float kFreeNetWaitingY = 176.0f;
 
 inline constexpr int32_t kFreeMenuGuide = 201;
 inline constexpr int32_t kFreeMenuHelp = 17;
@@ -93,10 +119,12 @@ class CFreeMainMenuWindow : public CCtrlWindow {
   CFreeCharacterSelectListWin armyCharaList;
   CUiFreeGameSettingEventWin eventSettings;
   CFreeEventCharacterSelectListWin eventCharaList;
-  // Built, set up and attached with the others; nothing in the free mode
-  // opens it.
+  // Built, set up and attached with the others; the online sub-flow
+  // (menuStep) brings it back.
   COnlineMatchingMenu onlineMatchingMenu;
+  COnlineJoinNetWaitingWin netWaitingWin;
   CUiChangeCostumeListWindow costumeList;
+  int32_t menuStep = kFreeMenuStepIdle;
   uint8_t goToBattle = 0;
   uint8_t previewFromEventList = 0;
   uint8_t previewPending = 0;
@@ -124,4 +152,6 @@ class CFreeMainMenuWindow : public CCtrlWindow {
   // The delayed preview's frame: the officer shown once the delay has run
   // out.
   void StepPreview();
+  // One frame of the online sub-flow (menuStep).
+  void StepOnline();
 };

@@ -200,6 +200,75 @@ TEST_F(FreeMainMenuTest, UpdateClearsTheHeldFlagAndDelaysThePreviewSixteenFrames
   EXPECT_EQ(menu_->previewDelay, 0);
 }
 
+TEST_F(FreeMainMenuTest, SetUpPlacesTheNetworkWaitingWindowAmongTheChildren) {
+  Build();
+  EXPECT_EQ(menu_->netWaitingWin.x, kFreeNetWaitingX);
+  EXPECT_EQ(menu_->netWaitingWin.y, kFreeNetWaitingY);
+  EXPECT_EQ(menu_->menuStep, kFreeMenuStepIdle);
+  EXPECT_NE(std::find(std::begin(menu_->children), std::end(menu_->children), &menu_->netWaitingWin),
+            std::end(menu_->children));
+  // It is the last child: the online matching menu stands just before it.
+  EXPECT_NE(std::find(std::begin(menu_->children), std::end(menu_->children), &menu_->onlineMatchingMenu),
+            std::end(menu_->children));
+}
+
+TEST_F(FreeMainMenuTest, TheOnlineStepsCarryTheSubFlowOn) {
+  Build();
+  CDominyWindowBase& waiting = menu_->netWaitingWin;
+  // Show the waiting window; the network wait then holds.
+  menu_->menuStep = kFreeMenuStepShowWaiting;
+  menu_->OnUpdate();
+  EXPECT_EQ(menu_->menuStep, kFreeMenuStepNetWait);
+  EXPECT_TRUE(waiting.IsShown());
+  // The held second player is left alone outside the idle step.
+  GetBattleRequest()->pendingFlag = 1;
+  menu_->OnUpdate();
+  EXPECT_EQ(menu_->menuStep, kFreeMenuStepNetWait);
+  EXPECT_EQ(GetBattleRequest()->pendingFlag, 1);
+
+  // The question keeps the waiting window up and waits for its answer.
+  menu_->menuStep = kFreeMenuStepAsk;
+  menu_->OnUpdate();
+  EXPECT_EQ(menu_->menuStep, kFreeMenuStepAwaitAnswer);
+  EXPECT_TRUE(waiting.IsShown());
+  menu_->OnUpdate();
+  EXPECT_EQ(menu_->menuStep, kFreeMenuStepAwaitAnswer);
+
+  // The delayed return waits one frame, then the matching menu takes the
+  // pads and the waiting window goes.
+  menu_->menuStep = kFreeMenuStepDelayToMatching;
+  menu_->OnUpdate();
+  EXPECT_EQ(menu_->menuStep, kFreeMenuStepToMatching);
+  EXPECT_NE(menu_->inputChild, &menu_->onlineMatchingMenu);
+  menu_->OnUpdate();
+  EXPECT_EQ(menu_->menuStep, kFreeMenuStepIdle);
+  EXPECT_EQ(menu_->inputChild, &menu_->onlineMatchingMenu);
+  EXPECT_TRUE(menu_->onlineMatchingMenu.IsShown());
+  // It fades out.
+  for (int32_t frame = 0; frame < 2 * kTransitionOpenTicks && waiting.IsShown(); ++frame) waiting.Update();
+  EXPECT_FALSE(waiting.IsShown());
+  // Idle again: the held flag goes.
+  menu_->OnUpdate();
+  EXPECT_EQ(GetBattleRequest()->pendingFlag, 0);
+}
+
+TEST_F(FreeMainMenuTest, TheWaitMessageReopensWhenAPreviewWaitsWhileItCloses) {
+  Build();
+  WindowOpenRecord record;
+  menu_->waitMessage = &record;
+  OpenWindowRecord(&record, kWindowKindTakesOwner, true);
+  CloseWindowRecord(&record, false);
+  ASSERT_EQ(record.state, kUiClosing);
+  menu_->previewPending = 1;
+  menu_->OnUpdate();
+  EXPECT_EQ(record.state, kUiOpening);
+  // The preview shown, nothing loads any more: the mark closes.
+  menu_->previewPending = 0;
+  menu_->OnUpdate();
+  EXPECT_EQ(record.state, kUiClosing);
+  menu_->waitMessage = nullptr;
+}
+
 TEST_F(FreeMainMenuTest, TearDownDetachesEveryChild) {
   Build();
   menu_->previewPending = 1;
@@ -415,6 +484,8 @@ TEST_F(FreeMainMenuPositionsTest, ThePositionRowLeadsThroughTheOfficerListBackTo
   ASSERT_TRUE(positions.OnDecide());
   EXPECT_EQ(menu_->inputChild, &list);
   EXPECT_TRUE(list.IsShown());
+  // The window steps aside while the list has the pads.
+  EXPECT_FALSE(positions.IsShown());
 
   // A cancelled choice returns to the window and places nobody.
   menu_->OnArmyOfficerChosen(kFreeListEventCancel);
@@ -443,6 +514,27 @@ TEST_F(FreeMainMenuPositionsTest, ThePositionRowLeadsThroughTheOfficerListBackTo
   EXPECT_EQ(sheet.generalB, 0);
   EXPECT_EQ(menu_->goToBattle, 0);
   EXPECT_EQ(calls_, 0);
+}
+
+TEST_F(FreeMainMenuPositionsTest, BackFromThePositionsTakesTheSideFromTheBattleTypeMenu) {
+  struct Case {
+    int32_t currentItem;
+    uint8_t playerInArmyA;
+  };
+  const Case cases[] = {{kFreeBattleArmyA, 1}, {kFreeBattleArmyB, 0}, {-1, 0}};
+  for (const Case& c : cases) {
+    Build();
+    ChooseBattleType(kFreeBattleArmyB);
+    CUiFreeGameSettingAttackWin& sheet = menu_->armySettings;
+    sheet.cursorRow = 5;
+    ASSERT_TRUE(sheet.OnDecide());
+    menu_->battleTypeMenu.m_cursor[0] = c.currentItem;
+    ASSERT_TRUE(menu_->positionWin.OnCancel());
+    EXPECT_EQ(menu_->inputChild, &sheet) << c.currentItem;
+    EXPECT_TRUE(sheet.IsShown()) << c.currentItem;
+    EXPECT_FALSE(menu_->positionWin.IsShown()) << c.currentItem;
+    EXPECT_EQ(sheet.playerInArmyA, c.playerInArmyA) << c.currentItem;
+  }
 }
 
 }  // namespace

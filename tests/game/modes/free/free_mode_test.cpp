@@ -395,6 +395,29 @@ TEST_F(FreeFrameTest, TheLoadingRecordIsClosedOnEveryWayOut) {
   }
 }
 
+TEST_F(FreeFrameTest, TheOnlineQuestionOpensInTheScreenAndItsAnswerMovesTheMenuOn) {
+  frame_->Begin();
+  RunReadJob();
+  Frame();
+  ASSERT_EQ(frame_->frameState, kFreeFrameMenu);
+  world_->system->currentFrame.store(frame_.get());
+  CFreeMainMenuWindow& menu = frame_->mainMenu;
+  menu.menuStep = kFreeMenuStepAsk;
+  Frame();
+  EXPECT_EQ(menu.menuStep, kFreeMenuStepAwaitAnswer);
+  EXPECT_FALSE(frame_->CurrentMessageWindow().IsHidden());
+  EXPECT_TRUE(menu.netWaitingWin.IsShown());
+  // Until the player answers the menu waits.
+  Frame();
+  EXPECT_EQ(menu.menuStep, kFreeMenuStepAwaitAnswer);
+  EXPECT_EQ(FinishCurFrameMessage(), 0);
+  EXPECT_EQ(menu.menuStep, kFreeMenuStepAnswered);
+  Frame();
+  EXPECT_EQ(menu.menuStep, kFreeMenuStepAnswered);
+  world_->system->currentFrame.store(nullptr);
+  frame_->End();
+}
+
 TEST_F(FreeFrameTest, ReleasingWhileThePicturesLoadLeavesNeitherReaderStopped) {
   // The pictures' job runs on reader 0 while reader 1 is busy with another
   // job: the stop reaches both, and both must read again afterwards.

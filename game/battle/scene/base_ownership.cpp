@@ -5,6 +5,7 @@
 #include "game/battle/event/battle_notices.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/battle_player_records.h"
 #include "game/battle/scene/notice_words.h"
 
 namespace {
@@ -19,15 +20,6 @@ int32_t MainBaseOf(const BattleDataBlock& block, int32_t side) {
   if (side != 0 && side != 1) return kBattleNoBase;
   const int32_t base = block.sides[side].homeBase;
   return IsBaseIndex(base) ? base : kBattleNoBase;
-}
-
-void ResetPlayerBaseCommand(BattlePlayerRecord& player) {
-  player.orderKind = -1;
-  player.orderArmy = kBattleNoArmy;
-  player.orderFlags = 0;
-  player.targetArmy = kBattleNoArmy;
-  player.targetBase = kBattleNoBase;
-  player.orderWord = -1;
 }
 
 // The base's grid cell (x, z), each 0 when off the grid.
@@ -162,7 +154,7 @@ int32_t ReleasePlayerBaseCommands(BattleEventSystem* system, int32_t base) {
       continue;
     }
     if (lapses) PostArmyWithdrawMessage(system, player.orderArmy);
-    ResetPlayerBaseCommand(player);
+    ResetPlayerFollow(&player);
     ++reset;
   }
   return reset;
@@ -179,7 +171,7 @@ int32_t SettleSeizedBaseCommands(int32_t base, int32_t side, int32_t caster) {
     const bool lapses = player.orderKind == kTakeCommand ? player.army != caster
                                                          : player.orderKind == kHoldCommand && side == 1;
     if (!lapses) continue;
-    ResetPlayerBaseCommand(player);
+    ResetPlayerFollow(&player);
     ++reset;
   }
   return reset;

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/core/math/math_constants.h"
 #include "game/actor/core/actor_queries.h"
+#include "game/battle/behaviour/grid_point_queries.h"
+#include "game/battle/behaviour/heading_place_services.h"
+#include "game/battle/behaviour/target_services.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/battle_notices.h"
 #include "game/battle/event/runtime_battle_events.h"
@@ -17,7 +21,9 @@
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/mount_record.h"
 #include "game/battle/sim/unit_runtime_record.h"
+#include "game/battle/sim/unit_runtime_setup.h"
 #include "game/battle/stratagem/battle_objects.h"
+#include "game/data/state/animal_record.h"
 #include "game/stage/stage_root.h"
 
 namespace {
@@ -51,16 +57,6 @@ bool PlaceHeld() { return TestGameModeFlags(kPlaceHeldA, 0) || TestGameModeFlags
 
 bool SideFights(int32_t side, int32_t other) {
   return other >= 0 && other < kBattleDataSides && ((GetSideHostileMask(side) >> other) & 1u) != 0;
-}
-
-// The order (what the player follows) cleared.
-void ResetFollow(BattlePlayerRecord* player) {
-  player->orderKind = -1;
-  player->orderArmy = kBattleNoArmy;
-  player->orderValue = 0;
-  player->targetArmy = kBattleNoArmy;
-  player->targetBase = kBattleNoBase;
-  player->orderWord = -1;
 }
 
 const BattleArmyRecord* UnitArmy(const BattleUnitRecord& unit) {
@@ -206,6 +202,16 @@ void DropMarkedUnit(BattlePlayerRecord* player) {
 
 // ------------------------------------------------------------------ follows
 
+void ResetPlayerFollow(BattlePlayerRecord* player) {
+  if (player == nullptr) return;
+  player->orderKind = -1;
+  player->orderArmy = kBattleNoArmy;
+  player->orderFlags = 0;
+  player->targetArmy = kBattleNoArmy;
+  player->targetBase = kBattleNoBase;
+  player->orderWord = -1;
+}
+
 void ReleasePlayerArmy(BattlePlayerBlock* players, int32_t player, bool success, const PlayerRecordOps& ops) {
   BattlePlayerRecord* record = TakingPart(players, player);
   if (record == nullptr) return;
@@ -218,7 +224,7 @@ void ReleasePlayerArmy(BattlePlayerBlock* players, int32_t player, bool success,
   } else if (ops.postArmyWithdrawMessage != nullptr) {
     ops.postArmyWithdrawMessage(army);
   }
-  ResetFollow(record);
+  ResetPlayerFollow(record);
 }
 
 void ReleasePlayerFollowers(BattlePlayerBlock* players, int32_t army, int32_t n, const PlayerRecordOps& ops) {
@@ -231,7 +237,7 @@ void ReleasePlayerFollowers(BattlePlayerBlock* players, int32_t army, int32_t n,
     const bool far = own == nullptr || HorizontalDistance(own->position, target->position) > kFollowReachDistance;
     if (i != n && far) {
       if (ops.postArmyWithdrawMessage != nullptr) ops.postArmyWithdrawMessage(player->orderArmy);
-      ResetFollow(player);
+      ResetPlayerFollow(player);
     } else {
       ReleasePlayerArmy(players, i, true, ops);
     }
@@ -245,7 +251,7 @@ void ResetDefeatedPlayerTargets(BattlePlayerBlock* players, const PlayerRecordOp
     const BattleArmyRecord* army = GetArmyRecord(player->orderArmy);
     if (army == nullptr || (army->flags & kArmyOutOfPlay) == 0) continue;
     if (ops.postArmyWithdrawMessage != nullptr) ops.postArmyWithdrawMessage(player->orderArmy);
-    ResetFollow(player);
+    ResetPlayerFollow(player);
   }
 }
 
@@ -280,6 +286,63 @@ void MarkForeignArmyAi(const BattlePlayerBlock* players, int32_t army) {
 
 // ------------------------------------------------------- calls and the mount
 
+namespace {
+
+constexpr int32_t kMountCallDegrees[] = {0, 90, 180, 270};
+constexpr float kMountGroundProbe = 30000.0f;
+constexpr int32_t kMountKinds = 280;
+constexpr uint8_t kAnimalRowKeepsType = 0x1;
+
+// Where a called mount stands beside the unit, and its heading: the first
+// free point of the four directions, facing the unit, else the unit's own
+// place and heading. The height is the ground's.
+void PlaceCalledMount(int32_t unit, hxgl::S_VECTOR4* position, float* heading) {
+  const BattleUnitRecord* record = GetUnitRecord(unit);
+  const hxgl::S_VECTOR4 centre = GetActorPositionOf(record);
+  const int32_t node = TestGridCellAtActor(record);
+  *position = centre;
+  *heading = GetActorDirection(unit);
+  for (const int32_t degrees : kMountCallDegrees) {
+    const float angle = WrapAngle(static_cast<float>(degrees) * hxgl::kDegToRad);
+    hxgl::S_VECTOR4 free{};
+    int32_t area = kBattleNoRouteNode;
+    if (!FindFreePointFrom(&free, &area, node, false, PointAtAngle(centre, angle, kMountCallDistance))) continue;
+    if (IsRouteNodeState5(area)) continue;
+    *position = free;
+    *heading = HorizontalAngleTo(centre, free);
+    break;
+  }
+  const hxgl::S_VECTOR4 probe{position->x, kMountGroundProbe, position->z, 1.0f};
+  position->y = GetBattleGroundHeight(probe);
+}
+
+// A new mount for player p's unit (the player holds no mount record).
+bool CallNewPlayerMount(BattlePlayerRecord* player, int32_t p, const PlayerRecordOps& ops) {
+  if (ops.officerMountKind == nullptr || ops.spawnMountActor == nullptr) return false;
+  const int32_t unit = player->unit;
+  const int32_t actor = kPlayerMountActors[p];
+  MountRecord* mount = GetMountRecord(actor - kFirstMountActor);
+  if (mount == nullptr) return false;
+  hxgl::S_VECTOR4 position{};
+  float heading = 0.0f;
+  PlaceCalledMount(unit, &position, &heading);
+  int32_t kind = ops.officerMountKind(player->officer);
+  if (kind < 0 || kind >= kMountKinds) kind = 0;
+  const float at[4] = {position.x, position.y, position.z, position.w};
+  if (!ops.spawnMountActor(actor, kind, heading, at)) return false;
+  const AnimalRecord* row = GetAnimalRecord(GetAnimalTable(), kind);
+  const bool keepsType = row != nullptr && (row->flags & kAnimalRowKeepsType) != 0;
+  AssignRequestSlot(actor, GetUnitRuntimeRecord(unit), keepsType ? kind : 0);
+  mount->ownerUnit = unit;
+  mount->flags = (mount->flags & ~kMountSummonCleared) | kMountRequestState2;
+  // The player now holds the mount, so a second call asks this one to come
+  // instead of spawning another into its slot.
+  player->mount = actor - kFirstMountActor;
+  return true;
+}
+
+}  // namespace
+
 void TryPlayerCall(const BattlePlayerBlock* players, int32_t p, const PlayerRecordOps& ops) {
   const BattlePlayerRecord* player = TakingPart(players, p);
   if (player == nullptr) return;
@@ -302,7 +365,7 @@ bool SummonPlayerMount(BattlePlayerBlock* players, int32_t p, const PlayerRecord
     mount->flags = (mount->flags & ~kMountSummonCleared) | kMountRequestState2;
     return true;
   }
-  return ops.spawnPlayerMount != nullptr && ops.spawnPlayerMount(p, unit);
+  return CallNewPlayerMount(player, p, ops);
 }
 
 // --------------------------------------------------------- unit status bits

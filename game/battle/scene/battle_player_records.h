@@ -38,10 +38,14 @@ struct PlayerRecordOps {
   // The officer voice table's text id for `id` and officer 0..99 (none:
   // `id` stays).
   int32_t (*officerVoiceId)(int32_t id, int32_t officer) = nullptr;
-  // A new mount actor for player `player`'s unit: an actor index from the
-  // actor pool, a free point around the unit, the mount spawned and its
-  // record set up for the unit. False when none could be made.
-  bool (*spawnPlayerMount)(int32_t player, int32_t unit) = nullptr;
+  // The mount kind of officer `officer` (0..2102): the mount type row its
+  // called mount is made of (outside 0..279 reads 0). None: no mount is
+  // called.
+  int32_t (*officerMountKind)(int32_t officer) = nullptr;
+  // Spawns the mount actor of type `kind` (0..279) in actor slot `actor`
+  // (150..299) at `position` facing `heading` (radians); false when none
+  // was made. None: no mount is called.
+  bool (*spawnMountActor)(int32_t actor, int32_t kind, float heading, const float position[4]) = nullptr;
 };
 
 // The operations joined so far, for the running battle: the withdraw
@@ -110,10 +114,14 @@ void DropMarkedUnit(BattlePlayerRecord* player);
 // The follows are the players' orders (the order kind the follow state):
 // state 0 follows a target army, 3 a battle object (the order word).
 //
+// The follow cleared: kind -1, armies 250, the order's flag word 0, base
+// 20, entry -1 (the end tick and the value word stay).
+void ResetPlayerFollow(BattlePlayerRecord* player);
+//
 // The follow ends, the player's army link with it: the success message
 // (the follow army's event) and a success counted on the battle (at most
 // 9999), or, failed, the withdraw message of the follow army; then the
-// order cleared (kind -1, armies 250, value 0, base 20, word -1).
+// order cleared (ResetPlayerFollow).
 void ReleasePlayerArmy(BattlePlayerBlock* players, int32_t player, bool success, const PlayerRecordOps& ops);
 // Every player following `army` (state 0 on that target army): player `n`
 // and players within 500 of the army end the follow successfully; the
@@ -147,8 +155,17 @@ inline constexpr uint16_t kPlayerMountLocked = 0x2;
 // Player p calls its mount: false for a player not taking part, under the
 // mount lock or without a unit. A player with a mount record makes
 // its unit the owner when the record may take one (flag bit 15; else
-// false) and asks it for state 2; a player
-// without one has a new mount spawned (PlayerRecordOps::spawnPlayerMount).
+// false) and asks it for state 2. A player without one gets a new mount
+// in actor slot 150 (player 0) or 152 (player 1), of its officer's mount
+// kind, standing at the first free point 1000 away from the unit's actor
+// (north, east, south, then west; a point whose node is in state 5 is
+// passed over) facing the unit, else at the unit facing as it faces, on
+// the ground; its mount record is set up for the unit (the kind as its
+// type when the kind's animal row has flag bit 0, else 0), owned by the
+// unit and asked for state 2, and the player's mount names it. False when
+// the kind or the spawn is not there or refuses.
+inline constexpr int32_t kPlayerMountActors[kBattlePlayerCount] = {150, 152};
+inline constexpr float kMountCallDistance = 1000.0f;
 bool SummonPlayerMount(BattlePlayerBlock* players, int32_t p, const PlayerRecordOps& ops);
 
 // --------------------------------------------------------- unit status bits

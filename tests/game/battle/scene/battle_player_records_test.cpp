@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -89,10 +90,12 @@ class PlayerRecordsTest : public BattleCompanionFixture {
     player.targetArmy = target;
     player.targetBase = 3;
     player.orderWord = entry;
-    player.orderValue = 9;
+    player.orderFlags = 9;
   }
+  // The six words of the follow state block; the order's value word and
+  // end tick are not part of it.
   static bool FollowIsReset(const BattlePlayerRecord& p) {
-    return p.orderKind == -1 && p.orderArmy == 250 && p.orderValue == 0 && p.targetArmy == 250 && p.targetBase == 20 &&
+    return p.orderKind == -1 && p.orderArmy == 250 && p.orderFlags == 0 && p.targetArmy == 250 && p.targetBase == 20 &&
            p.orderWord == -1;
   }
 
@@ -257,9 +260,72 @@ TEST_F(PlayerRecordsTest, AMountWithoutTheOwnerBitRefusesTheCallAndChangesNothin
   EXPECT_EQ(mount->flags & kMountSummonCleared, 0u);
   EXPECT_NE(mount->flags & kMountRequestState2, 0u);
 
-  // Without a mount record a new mount is needed, which nothing spawns yet.
+  // Without a mount record a new mount is needed, which nothing spawns
+  // without the mount kinds and the spawn.
   player.mount = kBattleNoUnit;
   EXPECT_FALSE(SummonPlayerMount(players_, 0, ops_));
+  EXPECT_EQ(player.mount, kBattleNoUnit);
+}
+
+struct MountSpawn {
+  int32_t actor;
+  int32_t kind;
+  float heading;
+  float position[4];
+};
+std::vector<MountSpawn>* g_mountSpawns = nullptr;
+bool g_mountSpawnRefuses = false;
+
+void GiveMountOps(PlayerRecordOps* ops) {
+  // Officer 7 rides kind 12; any other officer names a kind past the table.
+  ops->officerMountKind = [](int32_t officer) { return officer == 7 ? 12 : 400; };
+  ops->spawnMountActor = [](int32_t actor, int32_t kind, float heading, const float position[4]) {
+    if (g_mountSpawnRefuses) return false;
+    g_mountSpawns->push_back({actor, kind, heading, {position[0], position[1], position[2], position[3]}});
+    return true;
+  };
+}
+
+TEST_F(PlayerRecordsTest, ANewMountIsSpawnedInThePlayersSlotOfItsOfficersKind) {
+  std::vector<MountSpawn> spawns;
+  g_mountSpawns = &spawns;
+  GiveMountOps(&ops_);
+  players_->players[0].officer = 7;
+  players_->players[1].officer = 8;
+  for (int32_t m : {0, 2}) {
+    InitMountRecord(m, GetMountRecord(m));
+    GetMountRecord(m)->flags = kMountSummonCleared;
+  }
+
+  // A refused spawn leaves the player without a mount and the record alone.
+  g_mountSpawnRefuses = true;
+  EXPECT_FALSE(SummonPlayerMount(players_, 0, ops_));
+  EXPECT_EQ(players_->players[0].mount, kBattleNoUnit);
+  EXPECT_EQ(GetMountRecord(0)->flags, kMountSummonCleared);
+  g_mountSpawnRefuses = false;
+
+  EXPECT_TRUE(SummonPlayerMount(players_, 0, ops_));
+  EXPECT_TRUE(SummonPlayerMount(players_, 1, ops_));
+  ASSERT_EQ(spawns.size(), 2u);
+  EXPECT_EQ(spawns[0].actor, 150);
+  EXPECT_EQ(spawns[0].kind, 12);
+  EXPECT_EQ(spawns[1].actor, 152);
+  EXPECT_EQ(spawns[1].kind, 0);
+  for (int32_t p = 0; p < 2; ++p) {
+    SCOPED_TRACE(p);
+    const int32_t m = p == 0 ? 0 : 2;
+    EXPECT_EQ(players_->players[p].mount, m);
+    const MountRecord* mount = GetMountRecord(m);
+    EXPECT_EQ(mount->ownerUnit, 10 + p);
+    EXPECT_EQ(mount->flags & kMountSummonCleared, 0u);
+    EXPECT_NE(mount->flags & kMountRequestState2, 0u);
+  }
+  // A player outside the battle calls nothing.
+  players_->playerCount = 1;
+  players_->players[1].mount = kBattleNoUnit;
+  EXPECT_FALSE(SummonPlayerMount(players_, 1, ops_));
+  EXPECT_EQ(spawns.size(), 2u);
+  g_mountSpawns = nullptr;
 }
 
 TEST_F(PlayerRecordsTest, TheOfficerTextIdFollowsThePlayerAndItsOfficer) {
@@ -464,6 +530,47 @@ TEST_F(OffFieldPlayerUnitTest, AUnitOffTheFieldIsAskedAtTheFirstCell) {
   // Far from both gates nothing is beside.
   actor_->GetPosition()->Position = hxgl::S_VECTOR4{-1.0f, 0.0f, 64500.0f, 1.0f};
   EXPECT_EQ(TestPlayerUnitCellBlocked(players_, 0), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Player 0's unit 10 with an actor on the field: a called mount stands
+// where the first direction finds a free point, facing the unit.
+TEST_F(OffFieldPlayerUnitTest, ACalledMountStandsAtTheFirstFreePointFacingTheUnit) {
+  std::vector<MountSpawn> spawns;
+  g_mountSpawns = &spawns;
+  GiveMountOps(&ops_);
+  players_->players[0].officer = 7;
+  BattleUnitRecord& unit = battle_->units[10];
+  unit.index = 10;
+  unit.group = 5;
+  unit.side = 0;
+  actor_->GetPosition()->Position = hxgl::S_VECTOR4{20000.0f, 0.0f, 20000.0f, 1.0f};
+  actor_->GetPosition()->Rotation.y = 0.5f;
+  InitMountRecord(0, GetMountRecord(0));
+
+  // Every cell names node 21; with node 21 in state 5 no direction serves,
+  // so the mount stands at the unit with its heading.
+  for (BattleGridCell& cell : battle_->grid) cell.routeNodes[0] = cell.routeNodes[1] = 21;
+  battle_->routeNodes[21].state = 5;
+  ASSERT_TRUE(SummonPlayerMount(players_, 0, ops_));
+  ASSERT_EQ(spawns.size(), 1u);
+  EXPECT_FLOAT_EQ(spawns[0].position[0], 20000.0f);
+  EXPECT_FLOAT_EQ(spawns[0].position[2], 20000.0f);
+  EXPECT_FLOAT_EQ(spawns[0].heading, 0.5f);
+
+  // With node 21 open the first direction (0: toward +z) is taken, and the
+  // mount faces back toward the unit.
+  battle_->routeNodes[21].state = 0;
+  players_->players[0].mount = kBattleNoUnit;
+  ASSERT_TRUE(SummonPlayerMount(players_, 0, ops_));
+  ASSERT_EQ(spawns.size(), 2u);
+  EXPECT_NEAR(spawns[1].position[0], 20000.0f, 250.0f);
+  EXPECT_GT(spawns[1].position[2], 20500.0f);
+  EXPECT_NEAR(std::fabs(spawns[1].heading), 3.14159265f, 0.3f);
+  g_mountSpawns = nullptr;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "engine/core/pad_state_block.h"
 #include "engine/core/system_message_answer.h"
+#include "game/actor/resource/chara_rsc_loader.h"
 #include "game/data/archive/back_readers.h"
 #include "game/data/save/save_manager.h"
 #include "game/data/save/save_request_layer.h"
@@ -348,6 +349,25 @@ TEST_F(DominyFrameTest, ThePlatformWaitClearsOnceNoPlatformMessageIsOpen) {
     ClearJob();
     frame_->OnLeave();
   }
+}
+
+// The selects' models load through the character-resource loader, whose
+// wanted job the frame's drawing hands to the reader.
+TEST_F(DominyFrameTest, DrawingArmsTheCharacterLoadersWantedJob) {
+  frame_->Draw();  // no loader: nothing to arm
+  CharaRscLoader* loader = CreateCharaRscLoader(CharaRscLoaderOps{});
+  ASSERT_NE(loader, nullptr);
+  loader->jobWanted = 1;
+  loader->jobArmed = 0;
+  frame_->Draw();
+  EXPECT_EQ(loader->jobWanted, 0);
+  EXPECT_EQ(loader->jobArmed, 1) << "the job was asked of the reader";
+  // The readers' threads do not run here: the request is given back.
+  for (BackReadSlot& slot : GetBackReader(0).slots) {
+    slot.state.store(kBackReadFree);
+    slot.job.store(nullptr);
+  }
+  DestroyCharaRscLoader();
 }
 
 TEST_F(DominyFrameTest, TheStartMenuGoesOnByItsDecidedRowAndScenario) {

@@ -91,6 +91,9 @@ constexpr float kScreenHeight = 720.0f;
 constexpr int32_t kPausedPictureLayer = 7;
 constexpr uint32_t kPausedPictureShaderMode = 2;
 constexpr uint32_t kPausedPictureOutputPreset = 5;
+// Over the still, a black overlay at half alpha, blended.
+constexpr uint32_t kPausedOverlayOutputPreset = 0;
+constexpr uint8_t kPausedOverlayAlpha = 128;
 
 uint32_t FlagsA() { return GetGameModeState()->flagsA.load(std::memory_order_relaxed); }
 
@@ -238,13 +241,14 @@ void CDominyResidenceFrame::LateUpdate() {
   // releases and loads).
   if (phase == kResidenceRunning) (void)RefreshStageObjectOwners(GetCurStageSetSlot5());
   if (ActorManager* manager = GetActorManager()) StepActorRscRelease(&manager->releaseQueue);
-  if (phase != kResidencePaused) return;
+  if (phase == kResidencePaused) LateStepResidencePicture();
+}
+
+void CDominyResidenceFrame::LateStepResidencePicture() {
   const hxgl::CDX9Texture* capture = ResidenceCaptureTexture();
   for (CPrimSprt& sprite : pictureSprites) {
     sprite.texture = capture != nullptr ? &capture->slot : nullptr;
     sprite.header = WithScaleMode(sprite.header, 0);
-    sprite.header = WithShaderMode(sprite.header, kPausedPictureShaderMode);
-    sprite.header = WithOutputPreset(sprite.header, kPausedPictureOutputPreset);
     sprite.u0 = sprite.v0 = 0.0f;
     sprite.u1 = sprite.v1 = 1.0f;
     sprite.x0 = 0.0f;
@@ -252,9 +256,18 @@ void CDominyResidenceFrame::LateUpdate() {
     sprite.x1 = kScreenWidth;
     sprite.y1 = kScreenHeight;
     // No capture of the scene picture exists to show: the sprites stay
-    // hidden rather than draw whatever texture was bound last.
+    // hidden rather than draw whatever texture was bound last, or dim a
+    // cleared screen.
     sprite.SetHidden(sprite.texture == nullptr);
   }
+  CPrimSprt& picture = pictureSprites[kPausedPictureSprite];
+  picture.header = WithShaderMode(picture.header, kPausedPictureShaderMode);
+  picture.header = WithOutputPreset(picture.header, kPausedPictureOutputPreset);
+  // The still is dimmed so that the pause's windows stand out over it.
+  CPrimSprt& overlay = pictureSprites[kPausedOverlaySprite];
+  overlay.header = WithShaderMode(overlay.header, kPrimShaderModeUntextured);
+  overlay.header = WithOutputPreset(overlay.header, kPausedOverlayOutputPreset);
+  overlay.colour = ToLinearColor(0, 0, 0, kPausedOverlayAlpha);
 }
 
 bool CDominyResidenceFrame::IsDone() {

@@ -163,8 +163,13 @@ class CDominyResidenceFrame : public CSceneMain, public IResidenceScene {
   // (ReleaseModeSharedResources) and the demo's 2D layers queued
   // (DemoSystem::Draw2D), the views prepared and submitted,
   // then (5) the stage objects' owners refreshed and the actors' release
-  // queue and the character loader stepped; in 6 the picture sprites laid.
+  // queue and the character loader stepped; in 6 the picture sprites laid
+  // (LateStepResidencePicture).
   void LateUpdate();
+  // The paused picture laid over the screen: the captured scene still
+  // (full screen, drawn opaque) and over it a black overlay of alpha 128;
+  // both hidden while no capture exists.
+  void LateStepResidencePicture();
   // The officers' rows given their stored costumes (CountEligibleUnitRows),
   // the tear-down job queued; the scene set up again from the stored
   // event cast when the residence is re-entered after a command's scene
@@ -247,7 +252,10 @@ class CDominyResidenceFrame : public CSceneMain, public IResidenceScene {
   // battles.
   CDominyBattleResultCtrl battleResult;
   CDominyBattleResultInfoCtrl battleResultInfo;
-  // The captured residence picture shown while the scene is paused.
+  // The captured residence picture shown while the scene is paused: the
+  // still and its dimming overlay.
+  static constexpr int32_t kPausedPictureSprite = 0;
+  static constexpr int32_t kPausedOverlaySprite = 1;
   CPrimSprt pictureSprites[2];
   uint8_t pictureCaptured = 0;
   ResidenceSceneRecord scene;

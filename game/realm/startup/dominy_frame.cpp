@@ -3,10 +3,13 @@
 // Sections: the realm tables' reset, construction, entry, the step, the
 // handlers, the start, drawing, leaving, the background job.
 
+#include <atomic>
 #include <cstring>
 
+#include "engine/core/system_message_answer.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/dx9_tex_context.h"
+#include "game/actor/resource/chara_rsc_loader.h"
 #include "game/app/scene_menu_model.h"
 #include "game/app/scene_render_systems.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -212,20 +215,25 @@ void CDominyFrame::OnEnter() {
 
 // ---------------------------------------------------------------------- the step
 
-bool CDominyFrame::IsLoadOver() {
+bool CDominyFrame::IsRealmStartDataPending() {
   const uint32_t state = GetBackReadResult(kSetupReader, &DominyFrameLoadJob);
   if (state == kBackReadDone) {
     CancelBackRead(kSetupReader, &DominyFrameLoadJob);
   } else if (state != kBackReadFree) {
-    return false;
+    return true;
   }
   // A job that ended without its flag, or a request the reader dropped
   // (every slot taken, the readers stopped), leaves nothing to wait for.
-  if (tablesReady.load() == 0) {
-    resultCode.store(kSetupLeft);
-    return false;
+  if (tablesReady.load() == 0) resultCode.store(kSetupLeft);
+  return false;
+}
+
+void CDominyFrame::ClearPlatformWait() {
+  // The message's open byte is cleared by whoever closes it, which need
+  // not be this thread's step.
+  if (std::atomic_ref<uint8_t>(GetSystemMessageAnswer()->open).load(std::memory_order_relaxed) == 0) {
+    platformWait = 0;
   }
-  return true;
 }
 
 void CDominyFrame::BeginSequence() {
@@ -246,10 +254,15 @@ void CDominyFrame::BeginSequence() {
 }
 
 void CDominyFrame::Update() {
-  if (loadPending != 0) StepLoad();
+  if (loadPending != 0) {
+    StepLoad();
+  } else if (platformWait != 0) {
+    ClearPlatformWait();
+  }
   switch (phase) {
     case kSetupLoading:
-      if (IsLoadOver()) BeginSequence();
+      if (IsRealmStartDataPending() || tablesReady.load() == 0) return;
+      BeginSequence();
       return;
     case kSetupConfiguration:
     case kSetupScenarioSelect:
@@ -539,6 +552,9 @@ void CDominyFrame::PrepareDraw() {
 void CDominyFrame::Draw() {
   DrawMenuModelScene(GetModelDispMgr(), hxgl::GetGraphicsDevice(), GetSceneRenderSystems());
   Flush2DDrawList(kSetupLayer);
+  // The character select's and the hero set-up's models load through the
+  // character-resource loader, whose job is stepped on the drawing side.
+  UpdateCharaRscLoaderJob(GetCharaRscLoader());
 }
 
 // ------------------------------------------------------------------------ leaving

@@ -175,6 +175,15 @@ class CDominyFrame : public CFrame {
   void OnStartDataSelected(int32_t code);
   static void OnStartDataEvent(void* frame, int32_t code);
 
+  // Phase 0's wait: true while the background job sits queued or running
+  // on reader 0. Once its slot reports it finished the job is taken off the
+  // reader and, without the tables it was to leave (the ready flag clear),
+  // the frame ends with kSetupLeft; a request the reader dropped (every
+  // slot taken, the readers stopped) is not waited for either.
+  bool IsRealmStartDataPending();
+  // Clears `platformWait` once no platform message is open any more.
+  void ClearPlatformWait();
+
   int32_t phase = kSetupLoading;
   // The scenario chosen; -1 before.
   int32_t scenario = kScenarioNone;
@@ -202,10 +211,11 @@ class CDominyFrame : public CFrame {
   // The realm save was read: the start keeps that realm, as it does one
   // loaded before the frame.
   uint8_t saveLoaded = 0;
+  // Set while the frame waits for a platform message to close; each
+  // Update without a running save read clears it once none is open.
+  uint8_t platformWait = 0;
 
  private:
-  // Phase 0: true once the job is over and the sequence may begin.
-  bool IsLoadOver();
   // The running read of the realm save: nothing while the save manager is
   // busy; once it has ended, a good read starts the loaded realm (phase
   // 7), a failed or missing one brings the start data window back.

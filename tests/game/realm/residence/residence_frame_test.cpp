@@ -1912,6 +1912,18 @@ TEST_F(ResidenceFrameDrawTest, TheRunningPictureIsKeptAndThePauseShowsItOnce) {
       EXPECT_EQ(sprite.x1, 1280.0f);
       EXPECT_EQ(sprite.y1, 720.0f);
     }
+    // The still is drawn as it was captured; over it the overlay dims it
+    // with black at half alpha, blended rather than written opaque.
+    const CPrimSprt& still = frame_->pictureSprites[CDominyResidenceFrame::kPausedPictureSprite];
+    const CPrimSprt& overlay = frame_->pictureSprites[CDominyResidenceFrame::kPausedOverlaySprite];
+    EXPECT_EQ(PrimShaderMode(still.header), 2u);
+    EXPECT_EQ(PrimOutputPreset(still.header), 5u);
+    EXPECT_EQ(PrimShaderMode(overlay.header), kPrimShaderModeUntextured);
+    EXPECT_EQ(PrimOutputPreset(overlay.header), 0u);
+    EXPECT_EQ(overlay.colour.r, 0);
+    EXPECT_EQ(overlay.colour.g, 0);
+    EXPECT_EQ(overlay.colour.b, 0);
+    EXPECT_EQ(overlay.colour.a, 128);
     DrawPicture();
     EXPECT_EQ(frame_->pictureCaptured, 1);
     EXPECT_TRUE(Calls("StretchRect").empty()) << "the paused picture is not a scene to keep";

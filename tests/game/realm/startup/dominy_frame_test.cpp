@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "engine/core/pad_state_block.h"
+#include "engine/core/system_message_answer.h"
+#include "game/actor/resource/chara_rsc_loader.h"
 #include "game/data/archive/back_readers.h"
 #include "game/data/save/save_manager.h"
 #include "game/data/save/save_request_layer.h"
@@ -284,6 +286,88 @@ TEST_F(DominyFrameTest, LoadsThatCannotCompleteEndTheFrameWithTwo) {
   ClearJob();
   frame_->Update();
   EXPECT_EQ(frame_->resultCode.load(), kSetupLeft);
+}
+
+// The wait holds only while the job sits on the reader; once it is over
+// the job is off the reader and only a missing flag ends the frame.
+TEST_F(DominyFrameTest, TheStartDataWaitHoldsOnlyWhileTheJobIsOnTheReader) {
+  struct Case {
+    const char* name;
+    uint32_t slotState;  // kBackReadFree: the request dropped
+    uint8_t ready;
+    bool pending;
+    int32_t result;
+  } const cases[] = {
+      {"queued", kBackReadQueued, 0, true, kFrameRunning},
+      {"running, the flag already set", kBackReadRunning, 1, true, kFrameRunning},
+      {"done with its tables", kBackReadDone, 1, false, kFrameRunning},
+      {"done without them", kBackReadDone, 0, false, kSetupLeft},
+      {"dropped", kBackReadFree, 0, false, kSetupLeft},
+      {"dropped, the flag set", kBackReadFree, 1, false, kFrameRunning},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    frame_->resultCode.store(kFrameRunning);
+    frame_->OnEnter();
+    if (c.slotState == kBackReadFree) {
+      ClearJob();
+    } else {
+      JobSlot()->state.store(c.slotState);
+    }
+    frame_->tablesReady.store(c.ready);
+    EXPECT_EQ(frame_->IsRealmStartDataPending(), c.pending);
+    EXPECT_EQ(frame_->resultCode.load(), c.result);
+    EXPECT_EQ(GetBackReadResult(0, &DominyFrameLoadJob), c.pending ? c.slotState : kBackReadFree);
+    ClearJob();
+    frame_->OnLeave();
+  }
+}
+
+// The platform-wait byte lasts while a platform message is open; a running
+// save read is stepped instead and leaves it for a later step.
+TEST_F(DominyFrameTest, ThePlatformWaitClearsOnceNoPlatformMessageIsOpen) {
+  struct Case {
+    const char* name;
+    uint8_t messageOpen;
+    uint8_t loadPending;
+    uint8_t waitAfter;
+  } const cases[] = {
+      {"a message open", 1, 0, 1},
+      {"none open", 0, 0, 0},
+      {"none open, a save read running", 0, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    frame_->OnEnter();
+    GetSystemMessageAnswer()->open = c.messageOpen;
+    frame_->platformWait = 1;
+    frame_->loadPending = c.loadPending;
+    frame_->Update();
+    EXPECT_EQ(frame_->platformWait, c.waitAfter);
+    EXPECT_EQ(frame_->phase, kSetupLoading) << "the wait for the job goes on";
+    ClearSystemMessageAnswer();
+    ClearJob();
+    frame_->OnLeave();
+  }
+}
+
+// The selects' models load through the character-resource loader, whose
+// wanted job the frame's drawing hands to the reader.
+TEST_F(DominyFrameTest, DrawingArmsTheCharacterLoadersWantedJob) {
+  frame_->Draw();  // no loader: nothing to arm
+  CharaRscLoader* loader = CreateCharaRscLoader(CharaRscLoaderOps{});
+  ASSERT_NE(loader, nullptr);
+  loader->jobWanted = 1;
+  loader->jobArmed = 0;
+  frame_->Draw();
+  EXPECT_EQ(loader->jobWanted, 0);
+  EXPECT_EQ(loader->jobArmed, 1) << "the job was asked of the reader";
+  // The readers' threads do not run here: the request is given back.
+  for (BackReadSlot& slot : GetBackReader(0).slots) {
+    slot.state.store(kBackReadFree);
+    slot.job.store(nullptr);
+  }
+  DestroyCharaRscLoader();
 }
 
 TEST_F(DominyFrameTest, TheStartMenuGoesOnByItsDecidedRowAndScenario) {

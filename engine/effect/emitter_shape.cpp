@@ -410,6 +410,10 @@ bool BindEmitterShape(EmitterShape* shape) {
     return false;
   }
   BindEffectNode(&shape->header, static_cast<uint32_t>(shape->header.kind));
+  // Files carry only the authored parameters reliably; every owner binds
+  // its shapes once the data is in place, so this is where the derived
+  // ones are made to agree with them.
+  EmitterShapeTable[shape->header.kind].Prepare(shape);
   return true;
 }
 

@@ -117,8 +117,9 @@ extern const EmitterShapeOps EmitterShapeTable[EMITTER_SHAPE_KIND_COUNT];
 // The row of a node: its bound row, else the row of its kind; null for a
 // kind outside the table.
 const EmitterShapeOps* EmitterShapeRow(const EmitterShape* shape);
-// Binds the node to the row of its kind; false (and unbound) for a kind
-// outside the table.
+// Binds the node to the row of its kind and derives its parameters from
+// the authored ones (Prepare); false (and unbound) for a kind outside the
+// table.
 bool BindEmitterShape(EmitterShape* shape);
 // RandomPoint through the node's row; the origin for a kind outside it.
 void EmitterShapeRandomPointOf(const EmitterShape* shape, S_VECTOR4* out);

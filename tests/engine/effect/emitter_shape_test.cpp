@@ -259,6 +259,134 @@ TEST(EmitterShapeTest, PointDrawsNothingAndMeasuresIgnorePlacement) {
   EXPECT_EQ(EmitterShapeRow(&rect)->AuthoredParamCount(), 2);
 }
 
+TEST(EmitterShapeTest, ContainsByKind) {
+  // Upper hemisphere shell 1..2: the polar band test applies; the full
+  // sphere's band spans 2, so it does not.
+  EmitterShape upper = ShapeMake(EMITTER_SHAPE_SPHERE_SECTOR, {1, 2, 0, kTwoPi, 0, kPi / 2});
+  EmitterShape whole = ShapeMake(EMITTER_SHAPE_SPHERE_SECTOR, {1, 2, 0, kTwoPi, 0, kPi});
+  EmitterShape box = ShapeMake(EMITTER_SHAPE_BOX, {2, 4, 6});
+  EmitterShape disc = ShapeMake(EMITTER_SHAPE_DISC_SECTOR, {0.5f, 2, 0, kPi / 2});
+  EmitterShape rect = ShapeMake(EMITTER_SHAPE_RECTANGLE, {2, 2});
+  EmitterShape line = ShapeMake(EMITTER_SHAPE_LINE, {4});
+  EmitterShape surface = ShapeMake(EMITTER_SHAPE_SPHERE_SURFACE_SECTOR, {1, 0, kTwoPi, 0, kPi});
+  EmitterShape tube = ShapeMake(EMITTER_SHAPE_CYLINDER_SURFACE, {1, 0, kTwoPi, 4});
+  EmitterShape cone = ShapeMake(EMITTER_SHAPE_CONE_BAND, {0, 2, 0, kTwoPi, kPi / 4});
+  EmitterShape arc = ShapeMake(EMITTER_SHAPE_ARC, {1, 0, kTwoPi});
+  EmitterShape point = ShapeMake(EMITTER_SHAPE_POINT, {});
+  const struct Case {
+    const char* name;
+    const EmitterShape* shape;
+    S_VECTOR4 p;
+    bool inside;
+  } cases[] = {
+      {"hemisphere top", &upper, {0, 1.5f, 0, 1}, true},
+      {"hemisphere below", &upper, {0, -1.5f, 0, 1}, false},
+      {"hemisphere side", &upper, {1.5f, 0.1f, 0, 1}, true},
+      {"hemisphere inside the inner radius", &upper, {0.5f, 0.1f, 0, 1}, false},
+      {"hemisphere past the outer radius", &upper, {2.5f, 0.1f, 0, 1}, false},
+      {"whole sphere below", &whole, {0, -1.5f, 0, 1}, true},
+      {"box inside", &box, {0.9f, -1.9f, 2.9f, 1}, true},
+      {"box on a face", &box, {1, 0, 0, 1}, false},
+      {"box past z", &box, {0, 0, -3.5f, 1}, false},
+      {"disc ignores y", &disc, {1, 99, 1, 1}, true},
+      {"disc outside the sector", &disc, {1, 0, -1, 1}, false},
+      {"disc inside the inner radius", &disc, {0.1f, 0, 0.1f, 1}, false},
+      {"rectangle ignores y", &rect, {0.5f, 100, -0.5f, 1}, true},
+      {"rectangle past x", &rect, {1.5f, 0, 0, 1}, false},
+      {"line ignores x and z", &line, {100, 1.5f, -100, 1}, true},
+      {"line past its end", &line, {0, -2.5f, 0, 1}, false},
+      {"sphere surface never", &surface, {0, 1, 0, 1}, false},
+      {"cylinder surface never", &tube, {1, 0, 0, 1}, false},
+      {"cone band never", &cone, {0.5f, 0.5f, 0, 1}, false},
+      {"arc never", &arc, {0, 0, 1, 1}, false},
+      {"point never", &point, {0, 0, 0, 1}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(EmitterShapeRow(c.shape)->Contains(c.shape, &c.p), c.inside);
+  }
+}
+
+TEST(EmitterShapeTest, WrapsKeepTheCoordinatesTheirKindIgnores) {
+  const struct Case {
+    const char* name;
+    int32_t kind;
+    std::initializer_list<float> params;
+    S_VECTOR4 in;
+    S_VECTOR4 out;
+  } cases[] = {
+      {"box past -z, x and y inside stay", EMITTER_SHAPE_BOX, {2, 2, 2}, {0.25f, -0.5f, -1.25f, 1},
+       {0.25f, -0.5f, 0.75f, 1}},
+      {"disc keeps y", EMITTER_SHAPE_DISC_SECTOR, {0, 1, 0, kTwoPi}, {1.5f, 7, 0, 2}, {-0.5f, 7, 0, 2}},
+      {"rectangle negates a coordinate inside", EMITTER_SHAPE_RECTANGLE, {2, 2}, {0.25f, 3, 1.5f, 1},
+       {-0.25f, 3, -0.5f, 1}},
+      {"sphere between its radii is mirrored", EMITTER_SHAPE_SPHERE_SECTOR, {1, 2, 0, kTwoPi, 0, kPi},
+       {1.5f, 0, 0, 1}, {-1.5f, 0, 0, 1}},
+      {"sphere surface unchanged", EMITTER_SHAPE_SPHERE_SURFACE_SECTOR, {1, 0, 1, 0, 1}, {3, 4, 5, 6}, {3, 4, 5, 6}},
+      {"cylinder surface unchanged", EMITTER_SHAPE_CYLINDER_SURFACE, {1, 0, 1, 2}, {3, 4, 5, 6}, {3, 4, 5, 6}},
+      {"cone band unchanged", EMITTER_SHAPE_CONE_BAND, {0, 1, 0, 1, 0.5f}, {3, 4, 5, 6}, {3, 4, 5, 6}},
+      {"point unchanged", EMITTER_SHAPE_POINT, {}, {3, 4, 5, 6}, {3, 4, 5, 6}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmitterShape s = ShapeMake(c.kind, c.params);
+    S_VECTOR4 out;
+    EmitterShapeRow(&s)->Wrap(&s, &out, &c.in);
+    EXPECT_NEAR(out.x, c.out.x, 1e-6f);
+    EXPECT_NEAR(out.y, c.out.y, 1e-6f);
+    EXPECT_NEAR(out.z, c.out.z, 1e-6f);
+    EXPECT_EQ(out.w, c.out.w);
+  }
+}
+
+TEST(EmitterShapeTest, BindingDerivesTheParametersAndWritesNoFurther) {
+  // Only the authored values are set, as a file that leaves the derived
+  // ones zero; binding alone must make them, and never write past the
+  // kind's own parameters (the next node's bytes).
+  constexpr float kSentinel = 12345.0f;
+  const struct Case {
+    const char* name;
+    int32_t kind;
+    std::initializer_list<float> authored;
+    std::initializer_list<float> derived;
+  } cases[] = {
+      {"sphere sector", EMITTER_SHAPE_SPHERE_SECTOR, {0.5f, 2, 0.25f, 1.5f, 0.5f, 2.0f},
+       {7.875f, std::cos(2.0f), std::cos(0.5f), std::tan(1.5f), std::tan(0.25f)}},
+      {"box", EMITTER_SHAPE_BOX, {1, 2, 3}, {}},
+      {"cylinder sector", EMITTER_SHAPE_CYLINDER_SECTOR, {1, 3, 0.5f, 2.5f, 4}, {8, std::tan(2.5f), std::tan(0.5f)}},
+      {"sphere surface sector", EMITTER_SHAPE_SPHERE_SURFACE_SECTOR, {3, 0.5f, 2.5f, 0.25f, 1.25f},
+       {std::cos(1.25f), std::cos(0.25f)}},
+      {"disc sector", EMITTER_SHAPE_DISC_SECTOR, {1, 2, -1, 1}, {3, std::tan(1.0f), std::tan(-1.0f)}},
+      {"rectangle", EMITTER_SHAPE_RECTANGLE, {1, 2}, {}},
+      {"cylinder surface", EMITTER_SHAPE_CYLINDER_SURFACE, {1, 0, 1, 2}, {}},
+      {"cone band", EMITTER_SHAPE_CONE_BAND, {1, 2, 0, 2, 0.5f}, {3, std::cos(0.5f)}},
+      {"arc", EMITTER_SHAPE_ARC, {1, 0, 1}, {}},
+      {"line", EMITTER_SHAPE_LINE, {2}, {}},
+      {"point", EMITTER_SHAPE_POINT, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmitterShape s;
+    std::memset(&s, 0, sizeof s);
+    s.header.size = EmitterShapeNodeSize(c.kind);
+    s.header.kind = c.kind;
+    int i = 0;
+    for (float v : c.authored) s.params[i++] = v;
+    const int count = EmitterShapeTable[c.kind].ParamCount();
+    ASSERT_EQ(EmitterShapeTable[c.kind].AuthoredParamCount(), i);
+    ASSERT_EQ(static_cast<size_t>(count - i), c.derived.size());
+    if (count < static_cast<int>(kEmitterShapeMaxParams)) s.params[count] = kSentinel;
+    ASSERT_TRUE(BindEmitterShape(&s));
+    for (float want : c.derived) {
+      EXPECT_FLOAT_EQ(s.params[i], want) << "parameter " << i;
+      ++i;
+    }
+    if (count < static_cast<int>(kEmitterShapeMaxParams)) {
+      EXPECT_EQ(s.params[count], kSentinel);
+    }
+  }
+}
+
 class ShapeTestResource : public CEffectShapeResource {
  public:
   ShapeTestResource() { SetRefCount(1); }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -242,6 +243,32 @@ TEST_F(ParticleEmitterTest, EndToEndBirthsLieOnTheShape) {
     EXPECT_LT(std::abs(q.y), 2.0f);
     EXPECT_LT(std::abs(q.z), 3.0f);
   }
+}
+
+TEST_F(ParticleEmitterTest, ALoadedShapeDerivesWhatTheFileLeftOut) {
+  // The file holds the cylinder's authored values only (r 1..2, height 1):
+  // its r1^2 - r0^2 is zero there, which would put every birth on the
+  // inner radius.
+  EmitterTestSetup setup;
+  setup.emitterFlags = kEmitterModePerSecond;
+  setup.intensity = 30.0f;
+  setup.shape.kind = EMITTER_SHAPE_CYLINDER_SECTOR;
+  setup.shape.params = {1.0f, 2.0f, 0.0f, 6.2831855f, 1.0f};
+  setup.shape.paramCount = 8;
+  ASSERT_NE(Build(EmitterTestSet(setup)), nullptr);
+  EXPECT_EQ(ParticleEmitter::ShapeOf(Emitter())->params[5], 3.0f);
+  effect_->HandleEvent((0u << 24) | (kParticleSelectorEmitters << 8) | 0u, 1);
+  for (int i = 0; i < 60; ++i) effect_->Advance(1.0f / 60.0f);
+  ASSERT_GT(Live(), 0u);
+  float widest = 0.0f;
+  for (const S_VECTOR4& q : Positions()) {
+    const float r = std::sqrt(q.x * q.x + q.z * q.z);
+    EXPECT_GE(r, 0.999f);
+    EXPECT_LE(r, 2.001f);
+    EXPECT_LE(std::abs(q.y), 0.5f);
+    widest = std::max(widest, r);
+  }
+  EXPECT_GT(widest, 1.2f);
 }
 
 TEST_F(ParticleEmitterTest, AliveWhileFreshOrIntense) {

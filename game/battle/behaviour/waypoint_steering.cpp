@@ -261,9 +261,9 @@ bool CrossToNextArea(const UnitRuntimeRecord& unit, const GridStepCell& exit, Un
 }
 
 // Straight at the exit cell's middle (or at the goal itself once the unit
-// stands in the goal's cell and area) when the grid line there stays in
-// the unit's area and the coarse line is open for it; a neighbouring cell
-// needs no grid line.
+// stands in the goal's cell and area) by the movers' one straight-step
+// rule: the grid and coarse lines in the unit's area, else a neighbouring
+// cell, else the strict grid line.
 bool TryGridStepToward(const UnitRuntimeRecord& unit, const BattleSimBlock& work, const GridStepCell& exit,
                        const hxgl::S_VECTOR4& goal, int32_t goalArea, UnitWaypoint* out) {
   const int32_t x = GridAxisOf(unit.position.x);
@@ -272,9 +272,7 @@ bool TryGridStepToward(const UnitRuntimeRecord& unit, const BattleSimBlock& work
   const hxgl::S_VECTOR4 target = inGoalCell ? goal : GridCellCentre(exit.x, exit.z);
   const CoarseCell from = CoarseCellAt(unit.position);
   const CoarseCell to = CoarseCellAt(target);
-  const bool near = std::abs(exit.x - x) + std::abs(exit.z - z) <= 1;
-  if (!near && !IsStraightLineInArea(work, x, z, exit.x, exit.z, unit.node, false)) return false;
-  if (!IsCoarseLineInArea(from.x, from.z, to.x, to.z, unit.node)) return false;
+  if (!IsGridStepStraight(work, x, z, exit.x, exit.z, from, to, unit.node)) return false;
   *out = UnitWaypoint{target, unit.node};
   return true;
 }

@@ -104,6 +104,42 @@ TEST_F(WaypointSteeringTest, AUnitWithNoWayAtAllIsFlaggedAndStays) {
   EXPECT_FLOAT_EQ(out.point.x, 11500.0f);
 }
 
+TEST_F(WaypointSteeringTest, TheGridStepFallsBackOnNearnessAndTheStrictLine) {
+  // In the goal's own cell, a wall of occupied coarse cells across the way
+  // to the goal: the cell is its own exit, so nearness alone lets the unit
+  // head for the goal (the coarse scans then lead it round) instead of
+  // walking back to the cell's middle.
+  PlaceUnit(13100.0f, 10100.0f);
+  for (int32_t column = 51; column <= 55; ++column) {
+    Occupy(column, 41);
+    Occupy(column, 42);
+  }
+  UnitWaypoint out{};
+  bool closed = true;
+  EXPECT_FALSE(PlanRouteWaypoint(&context_, WaypointAt(13700.0f, 10900.0f), 1, &out, &closed));
+  EXPECT_FALSE(closed);
+  EXPECT_FLOAT_EQ(out.point.x, 13700.0f);
+  EXPECT_FLOAT_EQ(out.point.z, 10900.0f);
+  EXPECT_EQ(out.area, 1);
+  EXPECT_EQ(unit_->flags & (kUnitNoWayFound | kUnitKindDestinationFine), 0u);
+
+  // Two cells short of the exit, the cell between shared by its area's two
+  // parts and marked: the plain grid line fails there, the strict one
+  // passes, so the exit cell's middle is the waypoint rather than the
+  // cell between.
+  PlaceUnit(11500.0f, 11500.0f);
+  BattleGridCell& between = data_->grid[11 * kBattleGridSide + 12];
+  between.kind = 5;
+  MarkCell(12, 11);
+  EXPECT_FALSE(PlanRouteWaypoint(&context_, WaypointAt(17500.0f, 11500.0f), 2, &out, &closed));
+  EXPECT_FLOAT_EQ(out.point.x, 14500.0f);
+  EXPECT_FLOAT_EQ(out.point.z, 11500.0f);
+  EXPECT_EQ(out.area, 1);
+  EXPECT_FALSE(ComputeNextWaypoint(&context_, WaypointAt(17500.0f, 11500.0f), 2, &out));
+  EXPECT_FLOAT_EQ(out.point.x, 14500.0f);
+  EXPECT_EQ(out.area, 1);
+}
+
 TEST_F(WaypointSteeringTest, AWalledUnitTakesTheCellBetweenAsItsFineDestination) {
   // In its area's middle cell, the cell toward the exit (14, 11) blocked:
   // the straight and run steps fail, and the between-cells search finds

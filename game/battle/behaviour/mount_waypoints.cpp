@@ -122,6 +122,14 @@ bool HasFreePassage(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b, int32_t 
   return IsCoarseLineInArea(from.x, from.z, to.x, to.z, area);
 }
 
+bool IsGridStepStraight(const BattleSimBlock& work, int32_t x, int32_t z, int32_t toX, int32_t toZ,
+                        const CoarseCell& from, const CoarseCell& to, int32_t area) {
+  if (IsStraightLineInArea(work, x, z, toX, toZ, area, false) && IsCoarseLineInArea(from.x, from.z, to.x, to.z, area)) {
+    return true;
+  }
+  return std::abs(toX - x) + std::abs(toZ - z) <= 1 || IsStraightLineInArea(work, x, z, toX, toZ, area, true);
+}
+
 float ChooseMountHeading(const MountRecord& mount, float wanted, const MountStepOps& ops) {
   constexpr float kLookAhead = 300.0f;
   const auto passes = [&](float angle) {
@@ -300,11 +308,7 @@ bool MountGoStraight(const MountRecord& mount, const BattleSimBlock& work, const
   const hxgl::S_VECTOR4 p = next.x == tx && next.z == tz && area == targetArea ? target : GridCentre(next.x, next.z);
   const CoarseCell from = CoarseCellAt(mount.position);
   const CoarseCell to = CoarseCellAt(p);
-  const bool straight = (IsStraightLineInArea(work, x, z, next.x, next.z, area, false) &&
-                         IsCoarseLineInArea(from.x, from.z, to.x, to.z, area)) ||
-                        std::abs(next.x - x) + std::abs(next.z - z) <= 1 ||
-                        IsStraightLineInArea(work, x, z, next.x, next.z, area, true);
-  if (!straight) return false;
+  if (!IsGridStepStraight(work, x, z, next.x, next.z, from, to, area)) return false;
   *outPoint = p;
   *outArea = area;
   return true;

@@ -19,6 +19,7 @@
 #include "game/battle/mode/battle_grid_queries.h"
 #include "game/battle/sim/crossing_cell_cache.h"
 
+struct CoarseCell;
 struct GridStepCell;
 
 // Grid cell (x, z) names `area` as one of its two areas; false outside the
@@ -49,6 +50,13 @@ hxgl::S_VECTOR4 GridCellStandPoint(int32_t x, int32_t z, int32_t area);
 bool IsCoarseLineInArea(int32_t x0, int32_t z0, int32_t x1, int32_t z1, int32_t area);
 // IsCoarseLineInArea between the coarse cells of two points.
 bool HasFreePassage(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b, int32_t area);
+// Whether a mover in grid cell (x, z) may head straight for a point in
+// grid cell (toX, toZ) (coarse cells `from` to `to`) inside `area`: the
+// grid line stays in the area and the coarse line is open; failing that,
+// a neighbouring cell (Manhattan distance 0 or 1) always may, and a farther
+// one when the grid line holds in its strict form.
+bool IsGridStepStraight(const BattleSimBlock& work, int32_t x, int32_t z, int32_t toX, int32_t toZ,
+                        const CoarseCell& from, const CoarseCell& to, int32_t area);
 
 // A heading the mount can walk: `wanted` when the point 300 ahead is not in
 // a closed cell and the ray there is not blocked; else up to 7 tries, each

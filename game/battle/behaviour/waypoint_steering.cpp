@@ -1,6 +1,7 @@
 #include "game/battle/behaviour/waypoint_steering.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "game/actor/core/act_module_action_base.h"
@@ -177,6 +178,76 @@ bool FindOpeningInRun(int32_t c0, int32_t r0, int32_t c1, int32_t r1, const Stee
   return false;
 }
 
+// Walks one cell at a time from `from` (exclusive) in direction `step`
+// along a closed run lying in line `blocked` (a column when `alongRows`,
+// the rows moving; else a row), keeping to the free cells beside it in
+// line `edge`, until the run's cell across is free: that position; -1 when
+// the edge closes or the lattice ends first.
+int32_t MarchBlockEdge(int32_t edge, int32_t blocked, int32_t from, int32_t step, bool alongRows,
+                       const SteeringScan& scan) {
+  const auto cell = [alongRows](int32_t line, int32_t at, int32_t* c, int32_t* r) {
+    *c = alongRows ? line : at;
+    *r = alongRows ? at : line;
+  };
+  for (int32_t at = from + step; at >= 0 && at < kSimOccupancySide; at += step) {
+    int32_t c = 0;
+    int32_t r = 0;
+    cell(edge, at, &c, &r);
+    if (!IsScanCellFree(c, r, scan)) return -1;
+    cell(blocked, at, &c, &r);
+    if (IsScanCellFree(c, r, scan)) return at;
+  }
+  return -1;
+}
+
+// The first free cell past the closed run through (column, row), walking
+// it in direction `step` (rows moving when `alongRows`); -1 when the
+// lattice ends first.
+int32_t BlockRunEnd(int32_t column, int32_t row, int32_t step, bool alongRows, const SteeringScan& scan) {
+  for (int32_t at = (alongRows ? row : column) + step; at >= 0 && at < kSimOccupancySide; at += step) {
+    if (IsScanCellFree(alongRows ? column : at, alongRows ? at : row, scan)) return at;
+  }
+  return -1;
+}
+
+// Past a closed run too long for FindOpeningAround: from the cell before
+// the line's first closed cell, along the run's edge toward the end of the
+// run nearer the goal, to the first edge cell whose cell across is free;
+// that cell when the unit walks to it in a straight line.
+bool FollowBlockEdgeScan(int32_t c0, int32_t r0, int32_t c1, int32_t r1, const SteeringScan& scan, int32_t* column,
+                         int32_t* row) {
+  int32_t bc = 0;
+  int32_t br = 0;
+  if (!FirstBlockedOnLine(c0, r0, c1, r1, scan, &bc, &br)) return false;
+  // A line mainly along the rows meets a run lying in a column.
+  const bool alongRows = std::abs(c1 - c0) >= std::abs(r1 - r0);
+  const int32_t majorStep = alongRows ? (c1 >= c0 ? 1 : -1) : (r1 >= r0 ? 1 : -1);
+  const int32_t blocked = alongRows ? bc : br;
+  const int32_t edge = blocked - majorStep;
+  const int32_t centre = alongRows ? br : bc;
+  const int32_t goal = alongRows ? r1 : c1;
+  const int32_t goalMajor = alongRows ? c1 : r1;
+  const auto reach = [&](int32_t end) {
+    if (end < 0) return INT64_MAX;
+    const int64_t dMajor = goalMajor - blocked;
+    const int64_t dMinor = goal - end;
+    return dMajor * dMajor + dMinor * dMinor;
+  };
+  const int32_t towardGoal = goal >= centre ? 1 : -1;
+  const int64_t nearReach = reach(BlockRunEnd(bc, br, towardGoal, alongRows, scan));
+  const int64_t farReach = reach(BlockRunEnd(bc, br, -towardGoal, alongRows, scan));
+  if (nearReach == INT64_MAX && farReach == INT64_MAX) return false;
+  const int32_t step = farReach < nearReach ? -towardGoal : towardGoal;
+  const int32_t at = MarchBlockEdge(edge, blocked, centre, step, alongRows, scan);
+  if (at < 0) return false;
+  const int32_t c = alongRows ? edge : at;
+  const int32_t r = alongRows ? at : edge;
+  if (!IsScanLineFree(c0, r0, c, r, scan)) return false;
+  *column = c;
+  *row = r;
+  return true;
+}
+
 // A free cell beside the straight line: the opening in the closed run
 // that crosses the line (a column for a line mainly along the rows, else a
 // row).
@@ -261,9 +332,9 @@ bool CrossToNextArea(const UnitRuntimeRecord& unit, const GridStepCell& exit, Un
 }
 
 // Straight at the exit cell's middle (or at the goal itself once the unit
-// stands in the goal's cell and area) when the grid line there stays in
-// the unit's area and the coarse line is open for it; a neighbouring cell
-// needs no grid line.
+// stands in the goal's cell and area) by the movers' one straight-step
+// rule: the grid and coarse lines in the unit's area, else a neighbouring
+// cell, else the strict grid line.
 bool TryGridStepToward(const UnitRuntimeRecord& unit, const BattleSimBlock& work, const GridStepCell& exit,
                        const hxgl::S_VECTOR4& goal, int32_t goalArea, UnitWaypoint* out) {
   const int32_t x = GridAxisOf(unit.position.x);
@@ -272,9 +343,7 @@ bool TryGridStepToward(const UnitRuntimeRecord& unit, const BattleSimBlock& work
   const hxgl::S_VECTOR4 target = inGoalCell ? goal : GridCellCentre(exit.x, exit.z);
   const CoarseCell from = CoarseCellAt(unit.position);
   const CoarseCell to = CoarseCellAt(target);
-  const bool near = std::abs(exit.x - x) + std::abs(exit.z - z) <= 1;
-  if (!near && !IsStraightLineInArea(work, x, z, exit.x, exit.z, unit.node, false)) return false;
-  if (!IsCoarseLineInArea(from.x, from.z, to.x, to.z, unit.node)) return false;
+  if (!IsGridStepStraight(work, x, z, exit.x, exit.z, from, to, unit.node)) return false;
   *out = UnitWaypoint{target, unit.node};
   return true;
 }
@@ -388,8 +457,9 @@ bool TryStepWaypoint(const UnitRuntimeRecord& unit, const UnitWaypoint& goal, bo
   return true;
 }
 
-// An opening beside the closed line toward the goal: the unit's place in
-// that coarse cell, in the goal's area when the place lies in it.
+// An opening beside the closed line toward the goal, else the edge of a
+// longer closed run followed to its end: the unit's place in that coarse
+// cell, in the goal's area when the place lies in it.
 bool TryScanWaypoint(const UnitRuntimeRecord& unit, const UnitWaypoint& goal, bool strict, UnitWaypoint* out) {
   const CoarseCell from = CoarseCellAt(unit.position);
   const CoarseCell to = CoarseCellAt(goal.point);
@@ -397,7 +467,10 @@ bool TryScanWaypoint(const UnitRuntimeRecord& unit, const UnitWaypoint& goal, bo
       strict ? SteeringScan{unit.node, goal.area, true} : SteeringScan{unit.node, unit.node, false};
   int32_t column = 0;
   int32_t row = 0;
-  if (!FindOpeningAround(from.x, from.z, to.x, to.z, scan, &column, &row)) return false;
+  if (!FindOpeningAround(from.x, from.z, to.x, to.z, scan, &column, &row) &&
+      !FollowBlockEdgeScan(from.x, from.z, to.x, to.z, scan, &column, &row)) {
+    return false;
+  }
   hxgl::S_VECTOR4 point{};
   CellPlacePoint(column, row, unit.unit, &point);
   *out = UnitWaypoint{point, IsPointInArea(point, goal.area) ? goal.area : static_cast<int32_t>(unit.node)};
@@ -485,6 +558,28 @@ bool FindColumnOpening(int32_t c0, int32_t r0, int32_t c1, int32_t r1, int32_t a
 bool ScanLineForOpening(int32_t c0, int32_t r0, int32_t c1, int32_t r1, int32_t areaA, int32_t areaB, bool strict,
                         int32_t* column, int32_t* row) {
   return ScanLineOpening(c0, r0, c1, r1, SteeringScan{areaA, strict ? areaB : areaA, strict}, column, row);
+}
+
+bool FollowBlockEdge(int32_t c0, int32_t r0, int32_t c1, int32_t r1, int32_t areaA, int32_t areaB, int32_t* column,
+                     int32_t* row) {
+  return FollowBlockEdgeScan(c0, r0, c1, r1, SteeringScan{areaA, areaB, true}, column, row);
+}
+
+bool FollowBlockEdgeRelaxed(int32_t c0, int32_t r0, int32_t c1, int32_t r1, int32_t area, int32_t* column,
+                            int32_t* row) {
+  return FollowBlockEdgeScan(c0, r0, c1, r1, SteeringScan{area, area, false}, column, row);
+}
+
+int32_t MarchBlockRows(int32_t edgeColumn, int32_t blockedColumn, int32_t fromRow, int32_t step, int32_t areaA,
+                       int32_t areaB, bool strict) {
+  return MarchBlockEdge(edgeColumn, blockedColumn, fromRow, step, true,
+                        SteeringScan{areaA, strict ? areaB : areaA, strict});
+}
+
+int32_t MarchBlockColumns(int32_t edgeRow, int32_t blockedRow, int32_t fromColumn, int32_t step, int32_t areaA,
+                          int32_t areaB, bool strict) {
+  return MarchBlockEdge(edgeRow, blockedRow, fromColumn, step, false,
+                        SteeringScan{areaA, strict ? areaB : areaA, strict});
 }
 
 int32_t CellPlacePoint(int32_t column, int32_t row, int32_t unit, hxgl::S_VECTOR4* out) {

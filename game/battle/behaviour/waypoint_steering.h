@@ -79,6 +79,24 @@ bool FindColumnOpening(int32_t c0, int32_t r0, int32_t c1, int32_t r1, int32_t a
 // of its two neighbours across the line (the goal's side first).
 bool ScanLineForOpening(int32_t c0, int32_t r0, int32_t c1, int32_t r1, int32_t areaA, int32_t areaB, bool strict,
                         int32_t* column, int32_t* row);
+// Past a closed run on the line from (c0, r0) toward (c1, r1): from the
+// cell before its first closed cell, along the run's edge toward the run's
+// end nearer the goal, the first edge cell whose cell across the run is
+// free, when (c0, r0) reaches it in a free straight line. False when the
+// line is free, the edge closes first or no end is found.
+bool FollowBlockEdge(int32_t c0, int32_t r0, int32_t c1, int32_t r1, int32_t areaA, int32_t areaB, int32_t* column,
+                     int32_t* row);
+bool FollowBlockEdgeRelaxed(int32_t c0, int32_t r0, int32_t c1, int32_t r1, int32_t area, int32_t* column,
+                            int32_t* row);
+// The marches of FollowBlockEdge: from `fromRow` (exclusive) one row at a
+// time by `step` down column `edgeColumn` while its cells are free, to the
+// first row whose cell in `blockedColumn` is free; -1 when the edge closes
+// or the lattice ends first. MarchBlockColumns is the same along a row.
+// `strict` picks the two-area test, else the relaxed one for areaA.
+int32_t MarchBlockRows(int32_t edgeColumn, int32_t blockedColumn, int32_t fromRow, int32_t step, int32_t areaA,
+                       int32_t areaB, bool strict);
+int32_t MarchBlockColumns(int32_t edgeRow, int32_t blockedRow, int32_t fromColumn, int32_t step, int32_t areaA,
+                          int32_t areaB, bool strict);
 // Where unit `unit` stands inside coarse cell (column, row): one of 49
 // places of a 7 x 7 pattern 25 apart around the cell's centre (y 0, w 1).
 // Returns unit / 49.

@@ -104,6 +104,42 @@ TEST_F(WaypointSteeringTest, AUnitWithNoWayAtAllIsFlaggedAndStays) {
   EXPECT_FLOAT_EQ(out.point.x, 11500.0f);
 }
 
+TEST_F(WaypointSteeringTest, TheGridStepFallsBackOnNearnessAndTheStrictLine) {
+  // In the goal's own cell, a wall of occupied coarse cells across the way
+  // to the goal: the cell is its own exit, so nearness alone lets the unit
+  // head for the goal (the coarse scans then lead it round) instead of
+  // walking back to the cell's middle.
+  PlaceUnit(13100.0f, 10100.0f);
+  for (int32_t column = 51; column <= 55; ++column) {
+    Occupy(column, 41);
+    Occupy(column, 42);
+  }
+  UnitWaypoint out{};
+  bool closed = true;
+  EXPECT_FALSE(PlanRouteWaypoint(&context_, WaypointAt(13700.0f, 10900.0f), 1, &out, &closed));
+  EXPECT_FALSE(closed);
+  EXPECT_FLOAT_EQ(out.point.x, 13700.0f);
+  EXPECT_FLOAT_EQ(out.point.z, 10900.0f);
+  EXPECT_EQ(out.area, 1);
+  EXPECT_EQ(unit_->flags & (kUnitNoWayFound | kUnitKindDestinationFine), 0u);
+
+  // Two cells short of the exit, the cell between shared by its area's two
+  // parts and marked: the plain grid line fails there, the strict one
+  // passes, so the exit cell's middle is the waypoint rather than the
+  // cell between.
+  PlaceUnit(11500.0f, 11500.0f);
+  BattleGridCell& between = data_->grid[11 * kBattleGridSide + 12];
+  between.kind = 5;
+  MarkCell(12, 11);
+  EXPECT_FALSE(PlanRouteWaypoint(&context_, WaypointAt(17500.0f, 11500.0f), 2, &out, &closed));
+  EXPECT_FLOAT_EQ(out.point.x, 14500.0f);
+  EXPECT_FLOAT_EQ(out.point.z, 11500.0f);
+  EXPECT_EQ(out.area, 1);
+  EXPECT_FALSE(ComputeNextWaypoint(&context_, WaypointAt(17500.0f, 11500.0f), 2, &out));
+  EXPECT_FLOAT_EQ(out.point.x, 14500.0f);
+  EXPECT_EQ(out.area, 1);
+}
+
 TEST_F(WaypointSteeringTest, AWalledUnitTakesTheCellBetweenAsItsFineDestination) {
   // In its area's middle cell, the cell toward the exit (14, 11) blocked:
   // the straight and run steps fail, and the between-cells search finds
@@ -312,9 +348,9 @@ TEST_F(WaypointSteeringTest, DirectWaysGoAroundBlockedCoarseCells) {
   EXPECT_FLOAT_EQ(out.point.z, 12300.0f);
   EXPECT_EQ(out.area, 1);
 
-  // Walled off within five cells either side: the next free cell on the
+  // Walled off from edge to edge of the lattice: the next free cell on the
   // line becomes the coarse destination.
-  for (int32_t z = 40; z <= 52; ++z) wall[z] = true;
+  for (bool& w : wall) w = true;
   EXPECT_FALSE(ChooseDirectWaypoint(&context_, &out, goal, 1, true));
   EXPECT_NE(unit_->flags & kUnitKindDestinationCoarse, 0u);
   EXPECT_EQ(unit_->destinationCell[0], 47);
@@ -329,8 +365,7 @@ TEST_F(WaypointSteeringTest, DirectWaysGoAroundBlockedCoarseCells) {
   EXPECT_NE(unit_->flags & kUnitKindDestinationCoarse, 0u);
 
   // Nothing open ahead: the goal itself, destinations cleared.
-  for (int32_t z = 44; z <= 48; ++z) Occupy(47, z);
-  for (int32_t z = 40; z <= 52; ++z) Occupy(47, z);
+  for (int32_t z = 0; z < kSimOccupancySide; ++z) Occupy(47, z);
   EXPECT_TRUE(ChooseDirectWaypoint(&context_, &out, goal, 1, true));
   EXPECT_EQ(unit_->flags & (kUnitKindDestinationCoarse | kUnitKindDestinationFine), 0u);
   EXPECT_FLOAT_EQ(out.point.x, 13600.0f);
@@ -346,6 +381,48 @@ TEST_F(WaypointSteeringTest, DirectWaysGoAroundBlockedCoarseCells) {
   }
   EXPECT_FALSE(ChooseDirectWaypoint(&context_, &out, across, 2, true));
   EXPECT_EQ(out.area, 2);
+}
+
+TEST_F(WaypointSteeringTest, AWallTooLongToSeeRoundIsFollowedAlongItsEdge) {
+  // The unit at coarse (46, 46), the goal at (54, 46); a wall in column 50
+  // over rows 38..51, beyond five cells of the line either side.
+  static bool edgeWall[512];
+  for (bool& w : edgeWall) w = false;
+  for (int32_t z = 38; z <= 51; ++z) edgeWall[z] = true;
+  simServices_->isStageCellBlocked = [](int32_t x, int32_t z) { return x == 50 && edgeWall[z]; };
+  int32_t column = -1;
+  int32_t row = -1;
+  // The run's nearer end lies past row 51: along column 49 to row 52.
+  EXPECT_TRUE(FollowBlockEdge(46, 46, 54, 46, 1, 1, &column, &row));
+  EXPECT_EQ(column, 49);
+  EXPECT_EQ(row, 52);
+  EXPECT_EQ(MarchBlockRows(49, 50, 46, 1, 1, 1, true), 52);
+  EXPECT_EQ(MarchBlockRows(49, 50, 46, -1, 1, 1, true), 37);
+  // The relaxed form keeps to the unit's area (rows 40..51): its edge ends
+  // before the wall does.
+  EXPECT_FALSE(FollowBlockEdgeRelaxed(46, 46, 54, 46, 1, &column, &row));
+  EXPECT_EQ(MarchBlockRows(49, 50, 46, 1, 1, 1, false), -1);
+
+  // The goal at a lower row: the run's end on that side is the nearer one.
+  EXPECT_TRUE(FollowBlockEdge(46, 46, 54, 40, 1, 1, &column, &row));
+  EXPECT_EQ(row, 37);
+  // Along a row, the same march over the columns.
+  for (int32_t x = 40; x <= 52; ++x) Occupy(x, 30);
+  EXPECT_TRUE(FollowBlockEdge(47, 26, 47, 34, 1, 1, &column, &row));
+  EXPECT_EQ(column, 53);
+  EXPECT_EQ(row, 29);
+  EXPECT_EQ(MarchBlockColumns(29, 30, 47, -1, 1, 1, true), 39);
+
+  // The direct way takes the followed edge: the place of unit 5 in (49, 52).
+  UnitWaypoint out{};
+  EXPECT_FALSE(ChooseDirectWaypoint(&context_, &out, WaypointAt(13600.0f, 11600.0f), 1, true));
+  EXPECT_FLOAT_EQ(out.point.x, 12425.0f);
+  EXPECT_FLOAT_EQ(out.point.z, 13050.0f);
+  EXPECT_EQ(unit_->flags & (kUnitKindDestinationCoarse | kUnitKindDestinationFine), 0u);
+  // An edge closed on the way ends the follow on that side.
+  Occupy(49, 50);
+  EXPECT_FALSE(FollowBlockEdge(46, 46, 54, 46, 1, 1, &column, &row));
+  EXPECT_EQ(MarchBlockRows(49, 50, 46, 1, 1, 1, true), -1);
 }
 
 TEST_F(WaypointSteeringTest, CellAndLineTests) {

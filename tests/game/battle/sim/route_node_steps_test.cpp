@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/mode/route_node_queries.h"
 #include "game/battle/sim/group_ai_record.h"
@@ -79,6 +81,28 @@ TEST_F(RouteNodeStepsTest, DuringABuildAnUnbuiltGoalHasNoNextNodeUnlessTheCheckI
   EXPECT_NE(state_.rows[4], 0);
   EXPECT_EQ(Next(1, 4), 2);
   EXPECT_EQ(Next(1, 4, kRouteTableB), kBattleNoRouteNode);
+}
+
+TEST_F(RouteNodeStepsTest, OfEqualWaysTheFirstLinkSlotWinsAndTableAWantsALinkKind) {
+  // A diamond: node 10 reaches node 13 through 11 or 12 at the same cost;
+  // 10's first slot leads to 11.
+  BattleRouteMap(data_.get()).Node(10, 20, 10).Node(11, 21, 9).Node(12, 21, 11).Node(13, 22, 10);
+  BattleRouteMap(data_.get()).Link(10, 11).Link(10, 12).Link(11, 13).Link(12, 13);
+  RebuildRouteTables(data_.get(), &state_);
+  ASSERT_EQ(data_->routeNodes[11].rows[kRouteTableA][13], data_->routeNodes[12].rows[kRouteTableA][13]);
+  EXPECT_EQ(Next(10, 13), 11);
+  EXPECT_EQ(Next(10, 13, kRouteTableB), 11);
+  // The slots swapped, the other way is the first.
+  auto& links = data_->routeNodes[10].links;
+  for (int32_t i = 0; i < kRouteLinkBytes; ++i) std::swap(links[0][i], links[1][i]);
+  EXPECT_EQ(Next(10, 13), 12);
+  // A link of no kind is only walked by table B.
+  LinkOf(10, 12)[kRouteLinkKindByte] = 0;
+  EXPECT_EQ(Next(10, 13), 11);
+  EXPECT_EQ(Next(10, 13, kRouteTableB), 12);
+  // A closed link is walked by neither.
+  LinkOf(10, 12)[kRouteLinkOpenByte] = 0;
+  EXPECT_EQ(Next(10, 13, kRouteTableB), 11);
 }
 
 TEST_F(RouteNodeStepsTest, AGateOnStageGroundIsOnlyASecondChoiceUnderStageSurfaces) {

@@ -236,3 +236,14 @@ void DropMountOfInactiveUnit(MountRecord* record) {
   const UnitRuntimeRecord* served = GetUnitRuntimeRecord(record->ownerUnit);
   if (served != nullptr && (served->flags & kUnitRuntimeActive) == 0) record->ownerUnit = kNoServedUnit;
 }
+
+// ------------------------------------------------------------ cell planes
+
+void SetCellPlaneBit(BattleSimBlock* block, int32_t plane, int32_t row, int32_t column, bool on) {
+  if (block == nullptr || plane < 0 || plane > 1) return;
+  if (row < 0 || row >= kSimGridSide || column < 0 || column >= kSimGridSide) return;
+  const int32_t n = row * kSimGridSide + column;
+  const auto mask = static_cast<uint8_t>(1u << (n % 8));
+  uint8_t& byte = block->cellSets[plane][n / 8];
+  byte = on ? static_cast<uint8_t>(byte | mask) : static_cast<uint8_t>(byte & ~mask);
+}

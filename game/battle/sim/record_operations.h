@@ -5,7 +5,7 @@
 // and state tests, and the mounts' small field operations.
 //
 // Sections: actor event posts, unit runtime tests, group AI tests, army AI
-// tests, mount records.
+// tests, mount records, cell planes.
 //
 // Every test answers false for a null record or a record without the
 // record it reads through (host group, army AI); every post answers false
@@ -16,6 +16,7 @@
 
 #include <cstdint>
 
+struct BattleSimBlock;
 struct BehaviourContext;
 struct GroupAiRecord;
 struct MountRecord;
@@ -134,3 +135,10 @@ void StampMountState(MountRecord* record, uint32_t tick);
 // A mount whose served unit's runtime record (in the current block) is
 // inactive serves no unit (150); a unit outside 0..149 is left alone.
 void DropMountOfInactiveUnit(MountRecord* record);
+
+// ---------------------------------------------------------------- cell planes
+
+// Bit (row x 128 + column) of the block's cell plane `plane` (0 or 1; the
+// planes TestVisibilityBit reads) set or cleared; nothing for another
+// plane, a row or column outside 0..127 or a null block.
+void SetCellPlaneBit(BattleSimBlock* block, int32_t plane, int32_t row, int32_t column, bool on);

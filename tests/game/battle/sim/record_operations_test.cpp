@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <tuple>
 
 #include "engine/core/math/math_constants.h"
 #include "engine/core/memory/program_heap.h"
@@ -21,6 +22,7 @@
 #include "game/battle/sim/group_ai_record.h"
 #include "game/battle/sim/mount_record.h"
 #include "game/battle/sim/unit_runtime_record.h"
+#include "game/battle/sim/unit_target_queries.h"
 #include "tests/support/actor_fakes.h"
 #include "tests/support/scoped_services.h"
 
@@ -375,6 +377,25 @@ TEST_F(RecordOperationsTest, MountTurnStampAndService) {
   DropMountOfInactiveUnit(&mount);
   EXPECT_EQ(mount.ownerUnit, 150);
   DropMountOfInactiveUnit(nullptr);
+}
+
+// ------------------------------------------------------------ cell planes
+
+TEST_F(RecordOperationsTest, CellPlaneBitsSetAndClearWithinTheGrid) {
+  SetCellPlaneBit(block_, 0, 3, 5, true);
+  EXPECT_EQ(block_->cellSets[0][(3 * 128 + 5) / 8], 1u << ((3 * 128 + 5) % 8));
+  EXPECT_TRUE(TestVisibilityBit(3, 5, *block_));
+  SetCellPlaneBit(block_, 1, 127, 127, true);
+  EXPECT_EQ(block_->cellSets[1][kSimCellSetBytes - 1], 0x80u);
+  SetCellPlaneBit(block_, 0, 3, 5, false);
+  EXPECT_EQ(block_->cellSets[0][(3 * 128 + 5) / 8], 0u);
+  // Nothing outside the planes or the grid, and nothing for a null block.
+  const uint8_t before = block_->cellSets[1][0];
+  for (const auto& [plane, row, column] : {std::tuple{2, 0, 0}, {-1, 0, 0}, {1, 128, 0}, {1, 0, 128}, {1, -1, 0}}) {
+    SetCellPlaneBit(block_, plane, row, column, true);
+  }
+  EXPECT_EQ(block_->cellSets[1][0], before);
+  SetCellPlaneBit(nullptr, 0, 0, 0, true);
 }
 
 }  // namespace

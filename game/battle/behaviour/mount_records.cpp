@@ -134,6 +134,11 @@ void ClearOccupancyBit(uint8_t* workArea, int32_t r, int32_t c) {
   workArea[r * kOccupancyRowBytes + c / 8] &= static_cast<uint8_t>(~(1u << (c % 8)));
 }
 
+void SetOccupancyBit(uint8_t* workArea, int32_t r, int32_t c) {
+  if (workArea == nullptr || r < 0 || c < 0 || r >= kSimOccupancySide || c >= kSimOccupancySide) return;
+  workArea[r * kOccupancyRowBytes + c / 8] |= static_cast<uint8_t>(1u << (c % 8));
+}
+
 void ThinOccupancyBlock(BattleSimBlock* block, int32_t c, int32_t r) {
   // A 4 x 4 block of coarse cells is one grid cell; one mostly taken
   // (13 of 16 or more) counts as taken on the grid.

@@ -35,6 +35,8 @@ bool TestOccupancyBit(const uint8_t* workArea, int32_t x, int32_t z);
 // Bit (r, c) (row r along z, column c along x, both 0..511) cleared; a
 // row or column outside 0..511 clears nothing.
 void ClearOccupancyBit(uint8_t* workArea, int32_t r, int32_t c);
+// Bit (r, c) set, with the same bounds.
+void SetOccupancyBit(uint8_t* workArea, int32_t r, int32_t c);
 // Coarse cell (c, r) (0..511 each; others do nothing) thinned into the
 // grid: when more than 12 of the 16 bits of its aligned 4 x 4 block (rows
 // r - r mod 4 .. +3, columns c - c mod 4 .. +3) are set, the bit of its

@@ -133,6 +133,15 @@ bool TestPlayerFlagBits(const BattlePlayerBlock* players, int32_t p, uint16_t bi
   return (players->players[p].flagWord & bits) != 0;
 }
 
+void TogglePlayerWeaponSlot(BattlePlayerRecord* record) {
+  if (record != nullptr) record->heldWeaponSlot = record->heldWeaponSlot == 0 ? 1 : 0;
+}
+
+int32_t GetPlayerHeldWeaponId(const BattlePlayerRecord* record) {
+  if (record == nullptr || record->hasEquipment == 0 || record->heldWeaponSlot > 1) return -1;
+  return record->weaponIds[record->heldWeaponSlot];
+}
+
 void AddPlayerAttackers(BattlePlayerRecord* record, int32_t delta) {
   if (record == nullptr) return;
   // Summed wide: a delta near the ends of its range must not wrap.

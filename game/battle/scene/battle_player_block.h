@@ -213,6 +213,14 @@ struct BattlePlayerBlock {
 // player who is not there.
 bool TestPlayerFlagBits(const BattlePlayerBlock* players, int32_t p, uint16_t bits);
 
+// The weapon slot the player holds switched to the other (0 <-> 1; a
+// damaged slot byte becomes 0). Nothing for a null record.
+void TogglePlayerWeaponSlot(BattlePlayerRecord* record);
+// The weapon id in the slot the player holds: -1 without an equipment
+// record, for a damaged slot byte or for a null record; the slot's own
+// value (-1 empty) otherwise.
+int32_t GetPlayerHeldWeaponId(const BattlePlayerRecord* record);
+
 // A player record with its defaults: no side (2), group 600, units 150,
 // army 250, ids -1, both delays 1800, scale 1.0, no order (kind -1, armies
 // 250, base 20, entry -1, end tick 0), stratagem slots and mount choice

@@ -192,8 +192,7 @@ int32_t BattlePlayerLinkedUnit(int32_t player) {
 // affinity bits, 0 when the player has no equipment or the slot no weapon.
 int32_t BattlePlayerWeaponAffinity(int32_t player) {
   const BattlePlayerRecord* record = GetTakingPartPlayerRecord(player);
-  if (record == nullptr || record->hasEquipment == 0 || record->heldWeaponSlot > 1) return 0;
-  const int32_t weapon = record->weaponIds[record->heldWeaponSlot];
+  const int32_t weapon = GetPlayerHeldWeaponId(record);
   if (weapon < 0 || weapon >= kWeaponCount) return 0;
   const WeaponRecord* row = GetWeaponRecord(GetWeaponTable(), weapon);
   return row != nullptr ? GetStyleFromBits(row) : 0;

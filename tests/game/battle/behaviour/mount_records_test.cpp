@@ -85,6 +85,18 @@ TEST(MountOccupancyTest, OneBitClearsAndOutOfRangeClearsNothing) {
   ClearOccupancyBit(nullptr, 0, 0);
 }
 
+TEST(MountOccupancyTest, OneBitSetsAndOutOfRangeSetsNothing) {
+  std::vector<uint8_t> work(kSimOccupancyBytes, 0);
+  SetOccupancyBit(work.data(), 2, 9);  // row 2 (z), column 9 (x)
+  EXPECT_EQ(work[2 * 64 + 1], 0x02);
+  EXPECT_TRUE(TestOccupancyBit(work.data(), 9, 2));
+  SetOccupancyBit(work.data(), 511, 511);
+  EXPECT_EQ(work[kSimOccupancyBytes - 1], 0x80);
+  for (const auto& [r, c] : {std::pair{512, 0}, {0, 512}, {-1, 3}, {3, -1}}) SetOccupancyBit(work.data(), r, c);
+  EXPECT_EQ(CountOccupancyBits(work.data()), 2);
+  SetOccupancyBit(nullptr, 0, 0);
+}
+
 // A coarse cell's aligned 4 x 4 block marks its grid cell in the second
 // cell plane once more than 12 of its bits are set.
 TEST(MountOccupancyTest, AMostlyTakenBlockMarksItsGridCell) {

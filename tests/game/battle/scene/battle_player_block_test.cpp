@@ -398,6 +398,29 @@ TEST(PlayerFlagBitsTest, PresentPlayersAnswerTheirBitsAndAbsentOnesTrue) {
   EXPECT_TRUE(TestPlayerFlagBits(nullptr, 0, 0x8u));
 }
 
+TEST(BattlePlayerBlockTest, HeldWeaponSlotToggleAndId) {
+  BattlePlayerRecord record;
+  ConstructPlayerRecord(&record);
+  record.weaponIds[0] = 17;
+  record.weaponIds[1] = -1;
+  // Without an equipment record the held weapon is none, whatever the slots.
+  EXPECT_EQ(GetPlayerHeldWeaponId(&record), -1);
+  record.hasEquipment = 1;
+  EXPECT_EQ(GetPlayerHeldWeaponId(&record), 17);
+  TogglePlayerWeaponSlot(&record);
+  EXPECT_EQ(record.heldWeaponSlot, 1);
+  EXPECT_EQ(GetPlayerHeldWeaponId(&record), -1);  // the empty slot
+  TogglePlayerWeaponSlot(&record);
+  EXPECT_EQ(record.heldWeaponSlot, 0);
+  // A damaged slot byte names no slot, and the toggle brings it back to 0.
+  record.heldWeaponSlot = 7;
+  EXPECT_EQ(GetPlayerHeldWeaponId(&record), -1);
+  TogglePlayerWeaponSlot(&record);
+  EXPECT_EQ(record.heldWeaponSlot, 0);
+  TogglePlayerWeaponSlot(nullptr);
+  EXPECT_EQ(GetPlayerHeldWeaponId(nullptr), -1);
+}
+
 // A used record back to the defaults the player steps test for: no side,
 // group, unit or army, no order, no stratagem or mount choice, both delays
 // running from 1800 and the scale 1.0.

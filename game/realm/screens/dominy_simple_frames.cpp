@@ -18,15 +18,15 @@ namespace {
 constexpr int32_t kBlankPictures = 2;
 
 template <class TFrame>
-int32_t RunSimpleFrame(uint32_t marker, int32_t onFinished) {
+int32_t RunSimpleFrame(DominySimpleFrameHost host, uint32_t marker, int32_t onFinished) {
+  if (host == nullptr) return kDominyStepEnd;
   auto* frame = NewOnProgramHeap<TFrame>();
   if (frame == nullptr) return kDominyStepEnd;
-  GameSystem* system = GetGameSystem();
   frame->flags |= marker;
-  const int32_t result = RunFrame(system, frame);
+  const int32_t result = host(frame);
   frame->flags &= ~marker;
   DeleteOnProgramHeap(frame);
-  PresentBlankFrames(system, kBlankPictures);
+  if (GameSystem* system = GetGameSystem()) PresentBlankFrames(system, kBlankPictures);
   if (hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice()) device->ReleaseBoundObjects();
   return result == kSimpleFrameFinished ? onFinished : kDominyStepEnd;
 }
@@ -142,10 +142,28 @@ void GameClearLoadJob() { GameClearLoadedFlag().store(1); }
 
 // ------------------------------------------------------- the realm mode's steps ---
 
-int32_t RunDominyWayoflifeStep() {
-  return RunSimpleFrame<CDominyWayoflifeFrame>(kWayoflifeFrameFlag, kDominyStepAfterWayoflife);
+int32_t HostDominySimpleFrame(CDominySimpleFrameBase* frame) {
+  GameSystem* system = GetGameSystem();
+  return system != nullptr ? RunFrame(system, frame) : kFrameQuit;
 }
 
-int32_t RunDominyChronologyStep() { return RunSimpleFrame<CDominyChronologyFrame>(0, kDominyStepAfterChronology); }
+int32_t RunDominyWayoflifeStep(DominySimpleFrameHost host) {
+  return RunSimpleFrame<CDominyWayoflifeFrame>(host, kWayoflifeFrameFlag, kDominyStepAfterWayoflife);
+}
 
-int32_t RunDominyGameClearStep() { return RunSimpleFrame<CDominyGameClearFrame>(kGameClearFrameFlag, kDominyStepEnd); }
+int32_t RunDominyChronologyStep(DominySimpleFrameHost host) {
+  return RunSimpleFrame<CDominyChronologyFrame>(host, 0, kDominyStepAfterChronology);
+}
+
+int32_t RunDominyGameClearStep(DominySimpleFrameHost host) {
+  return RunSimpleFrame<CDominyGameClearFrame>(host, kGameClearFrameFlag, kDominyStepEnd);
+}
+
+int32_t RunDominySimpleFrameStep(int32_t step, int32_t (*other)(int32_t)) {
+  switch (step) {
+    case kDominyStepWayoflife: return RunDominyWayoflifeStep();
+    case kDominyStepChronology: return RunDominyChronologyStep();
+    case kDominyStepGameClear: return RunDominyGameClearStep();
+    default: return other != nullptr ? other(step) : kDominyStepEnd;
+  }
+}

@@ -23,6 +23,7 @@
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/ui_state.h"
+#include "sound/managers/bgm_manager.h"
 #include "sound/managers/se_manager.h"
 #include "tests/support/menu_scene_heap.h"
 #include "tests/support/scoped_program_heap.h"
@@ -267,6 +268,52 @@ TEST_F(SimpleFrameTest, ModelScreensQueueAHandedOverVoiceLoadOnEveryStepInAnySta
     EXPECT_FALSE(manager->TakeVoiceBankLoad()) << "taken by the step";
     CancelBackRead(0, &LoadVoiceTypeBankJob);
   }
+  DestroySeManager();
+}
+
+// The screen's music, 604 looped at half volume, starts only once the load
+// has finished; every tear-down fades it out over 500 ms (30 ticks, plus
+// the manager's 30), a failed load's too.
+TEST_F(SimpleFrameTest, TheMusicStartsOnceLoadedAndEveryTearDownFadesItOut) {
+  for (const bool loads : {true, false}) {
+    SCOPED_TRACE(loads);
+    ASSERT_TRUE(CreateBgmManager());
+    CBGMManager* bgm = GetBgmManager();
+    TestScreen one;
+    one.OnEnter();
+    one.Update();  // still queued
+    EXPECT_EQ(bgm->GetNumberToPlay(), -1);
+    FinishJob(loads);
+    one.Update();
+    EXPECT_EQ(one.IsDone(), !loads);
+    const BgmTrack track = bgm->GetTrack(0);
+    if (loads) {
+      EXPECT_EQ(track.pending.number, kSimpleFrameMusic);
+      EXPECT_EQ(track.pending.loop, 1);
+      EXPECT_FLOAT_EQ(track.pending.volume, kSimpleFrameMusicVolume);
+    } else {
+      EXPECT_EQ(bgm->GetNumberToPlay(), -1) << "a failed load plays nothing";
+    }
+    EXPECT_FALSE(bgm->IsStopping());
+    one.OnLeave();
+    EXPECT_TRUE(bgm->IsStopping());
+    EXPECT_EQ(bgm->GetCountdown(), 60u);
+    EXPECT_EQ(bgm->GetNumberToPlay(), -1);
+    DestroyBgmManager();
+  }
+}
+
+// Only a model screen gives its scene's officer voice row (4) back when it
+// ends.
+TEST_F(SimpleFrameTest, OnlyAModelScreensTearDownUnloadsTheVoiceRow) {
+  ASSERT_TRUE(CreateSeManager());
+  CSEManager* manager = GetSeManager();
+  const uint32_t before = manager->GetRowUnloads(kSimpleFrameBankRow);
+  screen.OnLeave();
+  EXPECT_EQ(manager->GetRowUnloads(kSimpleFrameBankRow), before);
+  TestModelScreen model;
+  model.OnLeave();
+  EXPECT_EQ(manager->GetRowUnloads(kSimpleFrameBankRow), before + 1);
   DestroySeManager();
 }
 

@@ -1,9 +1,12 @@
 #include "game/realm/screens/dominy_simple_frames.h"
 
 #include "engine/core/memory/program_heap.h"
+#include "engine/core/pad_state_block.h"
 #include "engine/gfx/dx9_graphics_device.h"
+#include "game/app/achievements.h"
 #include "game/app/frame_runner.h"
 #include "game/app/game_system.h"
+#include "game/app/mode_services.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/modes/edit/model_viewer_context.h"
 #include "game/realm/realm_command_routines.h"
@@ -159,11 +162,23 @@ int32_t RunDominyGameClearStep(DominySimpleFrameHost host) {
   return RunSimpleFrame<CDominyGameClearFrame>(host, kGameClearFrameFlag, kDominyStepEnd);
 }
 
+int32_t RunDominyGameClearSequence(DominySimpleFrameHost host) {
+  PadStateBlock* pads = GetPadStateBlock();
+  const bool softReset = IsCombinationEnabled(pads);
+  SetCombinationEnabled(pads, 0);
+  (void)GetModeServices().playMovie(kGameClearMovie, true, true);
+  SetCombinationEnabled(pads, softReset ? 1 : 0);
+  const GameSystem* system = GetGameSystem();
+  if (system == nullptr || system->IsQuitting()) return kDominyStepEnd;
+  UnlockAchievementFlag(kGameClearAchievement);
+  return RunDominyGameClearStep(host);
+}
+
 int32_t RunDominySimpleFrameStep(int32_t step, int32_t (*other)(int32_t)) {
   switch (step) {
     case kDominyStepWayoflife: return RunDominyWayoflifeStep();
     case kDominyStepChronology: return RunDominyChronologyStep();
-    case kDominyStepGameClear: return RunDominyGameClearStep();
+    case kDominyStepGameClear: return RunDominyGameClearSequence();
     default: return other != nullptr ? other(step) : kDominyStepEnd;
   }
 }

@@ -126,6 +126,17 @@ int32_t RunDominyWayoflifeStep(DominySimpleFrameHost host = &HostDominySimpleFra
 int32_t RunDominyChronologyStep(DominySimpleFrameHost host = &HostDominySimpleFrame);
 int32_t RunDominyGameClearStep(DominySimpleFrameHost host = &HostDominySimpleFrame);
 
-// One realm-mode step: 12, 13 and 14 run their screens; any other step is
-// nullptr's to answer (18) or `other`'s.
+// The movie the game clear opens with, and the achievement event of a won
+// realm game.
+inline constexpr int32_t kGameClearMovie = 5;
+inline constexpr int32_t kGameClearAchievement = 1;
+
+// The game-clear step whole: movie 5 (skippable, the skip confirmed) with
+// the soft-reset combination off, its setting restored after; then,
+// unless the game is quitting, the achievement event and the game-clear
+// screen (RunDominyGameClearStep). Always 18.
+int32_t RunDominyGameClearSequence(DominySimpleFrameHost host = &HostDominySimpleFrame);
+
+// One realm-mode step: 12 and 13 run their screens, 14 the game-clear
+// sequence; any other step is `other`'s to answer (18 without one).
 int32_t RunDominySimpleFrameStep(int32_t step, int32_t (*other)(int32_t));

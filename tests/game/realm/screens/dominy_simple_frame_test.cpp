@@ -14,6 +14,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/core/pad_state_block.h"
 #include "game/app/game_system.h"
 #include "game/app/mode_services.h"
 #include "game/app/scene_menu_model.h"
@@ -453,6 +454,61 @@ TEST_F(SimpleFrameStepTest, EachStepRunsItsScreenWithItsMarkerAndPicksTheNextSte
   }
   // Without a host nothing is made.
   EXPECT_EQ(RunDominyWayoflifeStep(nullptr), 18);
+}
+
+// The game clear opens with its movie, the soft-reset combination off
+// meanwhile and as before after; a game that quits during the movie shows
+// no screen.
+struct GameClearMovieRecord {
+  int32_t movie = -1;
+  bool skippable = false;
+  bool confirm = false;
+  bool softResetDuring = true;
+  bool quitDuring = false;
+};
+GameClearMovieRecord g_gameClearMovie;
+
+bool RecordGameClearMovie(int32_t movie, bool skippable, bool confirm) {
+  g_gameClearMovie.movie = movie;
+  g_gameClearMovie.skippable = skippable;
+  g_gameClearMovie.confirm = confirm;
+  g_gameClearMovie.softResetDuring = IsCombinationEnabled(GetPadStateBlock());
+  if (g_gameClearMovie.quitDuring) GetGameSystem()->RequestQuit();
+  return true;
+}
+
+int32_t QuittingSimpleFrameHost(CDominySimpleFrameBase* frame) {
+  // The game quits while the screen runs: no black pictures after it.
+  GetGameSystem()->RequestQuit();
+  return ScriptedSimpleFrameHost(frame);
+}
+
+TEST_F(SimpleFrameStepTest, TheGameClearPlaysItsMovieThenItsScreenUnlessQuitting) {
+  ScopedServices<&GetModeServices, &InstallModeServices> mode;
+  mode->playMovie = &RecordGameClearMovie;
+  ASSERT_NE(CreatePadStateBlock(), nullptr);
+  for (const bool softReset : {true, false}) {
+    for (const bool quit : {false, true}) {
+      SCOPED_TRACE(testing::Message() << softReset << quit);
+      GetGameSystem()->quit.store(0);
+      SetCombinationEnabled(GetPadStateBlock(), softReset ? 1 : 0);
+      g_gameClearMovie = {};
+      g_gameClearMovie.quitDuring = quit;
+      g_simpleHost = {};
+      g_simpleHost.result = kSimpleFrameFinished;
+      EXPECT_EQ(RunDominyGameClearSequence(&QuittingSimpleFrameHost), kDominyStepEnd);
+      EXPECT_EQ(g_gameClearMovie.movie, kGameClearMovie);
+      EXPECT_TRUE(g_gameClearMovie.skippable);
+      EXPECT_TRUE(g_gameClearMovie.confirm);
+      EXPECT_FALSE(g_gameClearMovie.softResetDuring);
+      EXPECT_EQ(IsCombinationEnabled(GetPadStateBlock()), softReset);
+      EXPECT_EQ(g_simpleHost.runs, quit ? 0 : 1);
+      if (!quit) {
+        EXPECT_STREQ(g_simpleHost.kind, "game clear");
+      }
+    }
+  }
+  DestroyPadStateBlock();
 }
 
 TEST_F(SimpleFrameStepTest, TheInstalledStepRunsTwelveToFourteenAndPassesTheRestOn) {

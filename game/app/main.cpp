@@ -2,7 +2,8 @@
 // build the shell's statics (after pf, before everything of the game),
 // give the modes the screens (the front end's, the gallery's, the
 // dictionary's, the edit mode's, the free mode's run, the realm mode's
-// load screen, start step and residence) and the battle scene of the libraries
+// load screen, start step, residence and its way-of-life, chronology and
+// game-clear screens) and the battle scene of the libraries
 // above the shell and the battle scene its info menu, the demo system its
 // places in the services of the rest of the game (its life cycle, its step
 // and its world release among them), run the program, and leave through
@@ -20,6 +21,7 @@
 #include "game/modes/gallery/screens/gallery_screens.h"
 #include "game/modes/infomenu/info_menu_pause.h"
 #include "game/realm/residence/dominy_residence_step.h"
+#include "game/realm/screens/dominy_simple_frame_install.h"
 #include "game/realm/startup/dominy_start_step.h"
 #include "pf/os/system.h"
 #include "pf/pf.h"
@@ -34,6 +36,7 @@ int main() {
   InstallFreeMode();
   InstallBattleScene();
   InstallInfoMenu();
+  InstallDominySimpleFrames();
   InstallDominyResidence();
   InstallDominyStartup();
   // Last: the demo's members go into the sets the installers above put in

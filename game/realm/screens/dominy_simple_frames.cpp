@@ -1,9 +1,12 @@
 #include "game/realm/screens/dominy_simple_frames.h"
 
 #include "engine/core/memory/program_heap.h"
+#include "engine/core/pad_state_block.h"
 #include "engine/gfx/dx9_graphics_device.h"
+#include "game/app/achievements.h"
 #include "game/app/frame_runner.h"
 #include "game/app/game_system.h"
+#include "game/app/mode_services.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/modes/edit/model_viewer_context.h"
 #include "game/realm/realm_command_routines.h"
@@ -18,15 +21,15 @@ namespace {
 constexpr int32_t kBlankPictures = 2;
 
 template <class TFrame>
-int32_t RunSimpleFrame(uint32_t marker, int32_t onFinished) {
+int32_t RunSimpleFrame(DominySimpleFrameHost host, uint32_t marker, int32_t onFinished) {
+  if (host == nullptr) return kDominyStepEnd;
   auto* frame = NewOnProgramHeap<TFrame>();
   if (frame == nullptr) return kDominyStepEnd;
-  GameSystem* system = GetGameSystem();
   frame->flags |= marker;
-  const int32_t result = RunFrame(system, frame);
+  const int32_t result = host(frame);
   frame->flags &= ~marker;
   DeleteOnProgramHeap(frame);
-  PresentBlankFrames(system, kBlankPictures);
+  if (GameSystem* system = GetGameSystem()) PresentBlankFrames(system, kBlankPictures);
   if (hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice()) device->ReleaseBoundObjects();
   return result == kSimpleFrameFinished ? onFinished : kDominyStepEnd;
 }
@@ -142,10 +145,40 @@ void GameClearLoadJob() { GameClearLoadedFlag().store(1); }
 
 // ------------------------------------------------------- the realm mode's steps ---
 
-int32_t RunDominyWayoflifeStep() {
-  return RunSimpleFrame<CDominyWayoflifeFrame>(kWayoflifeFrameFlag, kDominyStepAfterWayoflife);
+int32_t HostDominySimpleFrame(CDominySimpleFrameBase* frame) {
+  GameSystem* system = GetGameSystem();
+  return system != nullptr ? RunFrame(system, frame) : kFrameQuit;
 }
 
-int32_t RunDominyChronologyStep() { return RunSimpleFrame<CDominyChronologyFrame>(0, kDominyStepAfterChronology); }
+int32_t RunDominyWayoflifeStep(DominySimpleFrameHost host) {
+  return RunSimpleFrame<CDominyWayoflifeFrame>(host, kWayoflifeFrameFlag, kDominyStepAfterWayoflife);
+}
 
-int32_t RunDominyGameClearStep() { return RunSimpleFrame<CDominyGameClearFrame>(kGameClearFrameFlag, kDominyStepEnd); }
+int32_t RunDominyChronologyStep(DominySimpleFrameHost host) {
+  return RunSimpleFrame<CDominyChronologyFrame>(host, 0, kDominyStepAfterChronology);
+}
+
+int32_t RunDominyGameClearStep(DominySimpleFrameHost host) {
+  return RunSimpleFrame<CDominyGameClearFrame>(host, kGameClearFrameFlag, kDominyStepEnd);
+}
+
+int32_t RunDominyGameClearSequence(DominySimpleFrameHost host) {
+  PadStateBlock* pads = GetPadStateBlock();
+  const bool softReset = IsCombinationEnabled(pads);
+  SetCombinationEnabled(pads, 0);
+  (void)GetModeServices().playMovie(kGameClearMovie, true, true);
+  SetCombinationEnabled(pads, softReset ? 1 : 0);
+  const GameSystem* system = GetGameSystem();
+  if (system == nullptr || system->IsQuitting()) return kDominyStepEnd;
+  UnlockAchievementFlag(kGameClearAchievement);
+  return RunDominyGameClearStep(host);
+}
+
+int32_t RunDominySimpleFrameStep(int32_t step, int32_t (*other)(int32_t)) {
+  switch (step) {
+    case kDominyStepWayoflife: return RunDominyWayoflifeStep();
+    case kDominyStepChronology: return RunDominyChronologyStep();
+    case kDominyStepGameClear: return RunDominyGameClearSequence();
+    default: return other != nullptr ? other(step) : kDominyStepEnd;
+  }
+}

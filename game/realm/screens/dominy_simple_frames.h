@@ -105,11 +105,38 @@ inline constexpr int32_t kDominyStepAfterWayoflife = 13;
 inline constexpr int32_t kDominyStepAfterChronology = 14;
 inline constexpr int32_t kDominyStepEnd = 18;
 
-// Each makes its screen on the program heap, runs it (RunFrame), destroys
-// it, presents two black pictures, drops the device's bound objects and
-// returns the next step: 13 (way of life) or 14 (chronology) when the
-// screen finished with result 1, else 18; the game clear always 18. A
-// screen that cannot be made gives 18.
-int32_t RunDominyWayoflifeStep();
-int32_t RunDominyChronologyStep();
-int32_t RunDominyGameClearStep();
+// The realm mode's sequence steps that run the screens.
+inline constexpr int32_t kDominyStepWayoflife = 12;
+inline constexpr int32_t kDominyStepChronology = kDominyStepAfterWayoflife;
+inline constexpr int32_t kDominyStepGameClear = kDominyStepAfterChronology;
+
+// Runs a made screen, marker bit set, to its end and returns its result
+// code (production: HostDominySimpleFrame).
+using DominySimpleFrameHost = int32_t (*)(CDominySimpleFrameBase* frame);
+// RunFrame on the game system.
+int32_t HostDominySimpleFrame(CDominySimpleFrameBase* frame);
+
+// Each makes its screen on the program heap, sets its marker bit, runs it
+// through `host`, clears the bit, destroys it, presents two black
+// pictures, drops the device's bound objects and returns the next step: 13
+// (way of life) or 14 (chronology) when the screen finished with result 1,
+// else 18; the game clear always 18. A screen that cannot be made, or no
+// host, gives 18.
+int32_t RunDominyWayoflifeStep(DominySimpleFrameHost host = &HostDominySimpleFrame);
+int32_t RunDominyChronologyStep(DominySimpleFrameHost host = &HostDominySimpleFrame);
+int32_t RunDominyGameClearStep(DominySimpleFrameHost host = &HostDominySimpleFrame);
+
+// The movie the game clear opens with, and the achievement event of a won
+// realm game.
+inline constexpr int32_t kGameClearMovie = 5;
+inline constexpr int32_t kGameClearAchievement = 1;
+
+// The game-clear step whole: movie 5 (skippable, the skip confirmed) with
+// the soft-reset combination off, its setting restored after; then,
+// unless the game is quitting, the achievement event and the game-clear
+// screen (RunDominyGameClearStep). Always 18.
+int32_t RunDominyGameClearSequence(DominySimpleFrameHost host = &HostDominySimpleFrame);
+
+// One realm-mode step: 12 and 13 run their screens, 14 the game-clear
+// sequence; any other step is `other`'s to answer (18 without one).
+int32_t RunDominySimpleFrameStep(int32_t step, int32_t (*other)(int32_t));

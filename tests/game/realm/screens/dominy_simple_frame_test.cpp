@@ -14,15 +14,21 @@
 #include <string>
 #include <utility>
 
+#include "engine/core/pad_state_block.h"
+#include "game/app/game_system.h"
+#include "game/app/mode_services.h"
 #include "game/app/scene_menu_model.h"
 #include "game/data/archive/back_readers.h"
+#include "game/realm/screens/dominy_simple_frame_install.h"
 #include "game/realm/screens/dominy_simple_frames.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/ui_state.h"
+#include "sound/managers/bgm_manager.h"
 #include "sound/managers/se_manager.h"
 #include "tests/support/menu_scene_heap.h"
 #include "tests/support/scoped_program_heap.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -266,6 +272,52 @@ TEST_F(SimpleFrameTest, ModelScreensQueueAHandedOverVoiceLoadOnEveryStepInAnySta
   DestroySeManager();
 }
 
+// The screen's music, 604 looped at half volume, starts only once the load
+// has finished; every tear-down fades it out over 500 ms (30 ticks, plus
+// the manager's 30), a failed load's too.
+TEST_F(SimpleFrameTest, TheMusicStartsOnceLoadedAndEveryTearDownFadesItOut) {
+  for (const bool loads : {true, false}) {
+    SCOPED_TRACE(loads);
+    ASSERT_TRUE(CreateBgmManager());
+    CBGMManager* bgm = GetBgmManager();
+    TestScreen one;
+    one.OnEnter();
+    one.Update();  // still queued
+    EXPECT_EQ(bgm->GetNumberToPlay(), -1);
+    FinishJob(loads);
+    one.Update();
+    EXPECT_EQ(one.IsDone(), !loads);
+    const BgmTrack track = bgm->GetTrack(0);
+    if (loads) {
+      EXPECT_EQ(track.pending.number, kSimpleFrameMusic);
+      EXPECT_EQ(track.pending.loop, 1);
+      EXPECT_FLOAT_EQ(track.pending.volume, kSimpleFrameMusicVolume);
+    } else {
+      EXPECT_EQ(bgm->GetNumberToPlay(), -1) << "a failed load plays nothing";
+    }
+    EXPECT_FALSE(bgm->IsStopping());
+    one.OnLeave();
+    EXPECT_TRUE(bgm->IsStopping());
+    EXPECT_EQ(bgm->GetCountdown(), 60u);
+    EXPECT_EQ(bgm->GetNumberToPlay(), -1);
+    DestroyBgmManager();
+  }
+}
+
+// Only a model screen gives its scene's officer voice row (4) back when it
+// ends.
+TEST_F(SimpleFrameTest, OnlyAModelScreensTearDownUnloadsTheVoiceRow) {
+  ASSERT_TRUE(CreateSeManager());
+  CSEManager* manager = GetSeManager();
+  const uint32_t before = manager->GetRowUnloads(kSimpleFrameBankRow);
+  screen.OnLeave();
+  EXPECT_EQ(manager->GetRowUnloads(kSimpleFrameBankRow), before);
+  TestModelScreen model;
+  model.OnLeave();
+  EXPECT_EQ(manager->GetRowUnloads(kSimpleFrameBankRow), before + 1);
+  DestroySeManager();
+}
+
 TEST(DominySimpleFramesTest, OnlyTheWayOfLifeSetsItsModelSceneUpWithoutAStage) {
   struct Case {
     uint32_t flags;
@@ -332,6 +384,145 @@ TEST(DominySimpleFramesTest, ThePlayersPictureFileFollowsThePictureByte) {
   };
   const Case cases[] = {{0, 29708}, {1, 29709}, {99, 29807}, {100, 29708}, {-1, 29708}, {127, 29708}, {-128, 29708}};
   for (const Case& c : cases) EXPECT_EQ(GetWayoflifePictureFile(c.byte), c.file) << int{c.byte};
+}
+
+// The realm mode's steps: each makes its screen, runs it with its marker
+// set and picks the next step from the result. A scripted host stands in
+// for RunFrame and records what it was handed.
+struct SimpleFrameHostRecord {
+  int32_t result = 0;
+  int32_t runs = 0;
+  uint32_t flags = 0;
+  int32_t state = 0;
+  const char* kind = "";
+  CDominySimpleFrameBase* frame = nullptr;
+};
+SimpleFrameHostRecord g_simpleHost;
+
+int32_t ScriptedSimpleFrameHost(CDominySimpleFrameBase* frame) {
+  ++g_simpleHost.runs;
+  g_simpleHost.flags = frame->flags;
+  g_simpleHost.state = frame->state;
+  g_simpleHost.frame = frame;
+  g_simpleHost.kind = dynamic_cast<CDominyWayoflifeFrame*>(frame) != nullptr    ? "way of life"
+                      : dynamic_cast<CDominyChronologyFrame*>(frame) != nullptr ? "chronology"
+                      : dynamic_cast<CDominyGameClearFrame*>(frame) != nullptr  ? "game clear"
+                                                                                 : "other";
+  return g_simpleHost.result;
+}
+
+class SimpleFrameStepTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(heap_.ok());
+    g_simpleHost = {};
+    // The two black pictures after a screen are left out: a quitting
+    // system presents none.
+    GetGameSystem()->RequestQuit();
+  }
+  void TearDown() override { GetGameSystem()->quit.store(0); }
+  ScopedProgramHeap heap_{8u << 20};
+};
+
+TEST_F(SimpleFrameStepTest, EachStepRunsItsScreenWithItsMarkerAndPicksTheNextStep) {
+  struct Case {
+    int32_t (*step)(DominySimpleFrameHost);
+    const char* kind;
+    uint32_t marker;
+    int32_t result;
+    int32_t next;
+  };
+  const Case cases[] = {
+      {&RunDominyWayoflifeStep, "way of life", kWayoflifeFrameFlag, kSimpleFrameFinished, 13},
+      {&RunDominyWayoflifeStep, "way of life", kWayoflifeFrameFlag, kSimpleFrameFailed, 18},
+      {&RunDominyWayoflifeStep, "way of life", kWayoflifeFrameFlag, kFrameQuit, 18},
+      {&RunDominyChronologyStep, "chronology", 0, kSimpleFrameFinished, 14},
+      {&RunDominyChronologyStep, "chronology", 0, kSimpleFrameFailed, 18},
+      {&RunDominyChronologyStep, "chronology", 0, kFrameSoftReset, 18},
+      {&RunDominyGameClearStep, "game clear", kGameClearFrameFlag, kSimpleFrameFinished, 18},
+      {&RunDominyGameClearStep, "game clear", kGameClearFrameFlag, kSimpleFrameFailed, 18},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.result));
+    g_simpleHost = {};
+    g_simpleHost.result = c.result;
+    EXPECT_EQ(c.step(&ScriptedSimpleFrameHost), c.next);
+    EXPECT_EQ(g_simpleHost.runs, 1);
+    EXPECT_STREQ(g_simpleHost.kind, c.kind);
+    EXPECT_EQ(g_simpleHost.flags & (kWayoflifeFrameFlag | kGameClearFrameFlag), c.marker);
+    EXPECT_EQ(g_simpleHost.state, kSimpleFrameConstructed) << "the host begins it";
+  }
+  // Without a host nothing is made.
+  EXPECT_EQ(RunDominyWayoflifeStep(nullptr), 18);
+}
+
+// The game clear opens with its movie, the soft-reset combination off
+// meanwhile and as before after; a game that quits during the movie shows
+// no screen.
+struct GameClearMovieRecord {
+  int32_t movie = -1;
+  bool skippable = false;
+  bool confirm = false;
+  bool softResetDuring = true;
+  bool quitDuring = false;
+};
+GameClearMovieRecord g_gameClearMovie;
+
+bool RecordGameClearMovie(int32_t movie, bool skippable, bool confirm) {
+  g_gameClearMovie.movie = movie;
+  g_gameClearMovie.skippable = skippable;
+  g_gameClearMovie.confirm = confirm;
+  g_gameClearMovie.softResetDuring = IsCombinationEnabled(GetPadStateBlock());
+  if (g_gameClearMovie.quitDuring) GetGameSystem()->RequestQuit();
+  return true;
+}
+
+int32_t QuittingSimpleFrameHost(CDominySimpleFrameBase* frame) {
+  // The game quits while the screen runs: no black pictures after it.
+  GetGameSystem()->RequestQuit();
+  return ScriptedSimpleFrameHost(frame);
+}
+
+TEST_F(SimpleFrameStepTest, TheGameClearPlaysItsMovieThenItsScreenUnlessQuitting) {
+  ScopedServices<&GetModeServices, &InstallModeServices> mode;
+  mode->playMovie = &RecordGameClearMovie;
+  ASSERT_NE(CreatePadStateBlock(), nullptr);
+  for (const bool softReset : {true, false}) {
+    for (const bool quit : {false, true}) {
+      SCOPED_TRACE(testing::Message() << softReset << quit);
+      GetGameSystem()->quit.store(0);
+      SetCombinationEnabled(GetPadStateBlock(), softReset ? 1 : 0);
+      g_gameClearMovie = {};
+      g_gameClearMovie.quitDuring = quit;
+      g_simpleHost = {};
+      g_simpleHost.result = kSimpleFrameFinished;
+      EXPECT_EQ(RunDominyGameClearSequence(&QuittingSimpleFrameHost), kDominyStepEnd);
+      EXPECT_EQ(g_gameClearMovie.movie, kGameClearMovie);
+      EXPECT_TRUE(g_gameClearMovie.skippable);
+      EXPECT_TRUE(g_gameClearMovie.confirm);
+      EXPECT_FALSE(g_gameClearMovie.softResetDuring);
+      EXPECT_EQ(IsCombinationEnabled(GetPadStateBlock()), softReset);
+      EXPECT_EQ(g_simpleHost.runs, quit ? 0 : 1);
+      if (!quit) {
+        EXPECT_STREQ(g_simpleHost.kind, "game clear");
+      }
+    }
+  }
+  DestroyPadStateBlock();
+}
+
+TEST_F(SimpleFrameStepTest, TheInstalledStepRunsTwelveToFourteenAndPassesTheRestOn) {
+  ScopedServices<&GetModeServices, &InstallModeServices> mode;
+  mode->dominyStep = [](int32_t step) { return step + 100; };
+  InstallDominySimpleFrames();
+  const ModeServices& services = GetModeServices();
+  for (const int32_t other : {0, 3, 11, 15, 17}) EXPECT_EQ(services.dominyStep(other), other + 100) << other;
+  // A quitting game runs no screen: RunFrame answers 5 at once, which
+  // ends the mode.
+  for (const int32_t step : {kDominyStepWayoflife, kDominyStepChronology, kDominyStepGameClear}) {
+    EXPECT_EQ(services.dominyStep(step), kDominyStepEnd) << step;
+  }
+  EXPECT_EQ(RunDominySimpleFrameStep(3, nullptr), kDominyStepEnd);
 }
 
 }  // namespace

@@ -122,9 +122,14 @@ function(project_test_flags target)
   # them, 21 without, the same as with none of its checks), since GoogleTest
   # assertions dereference at every step. The product code keeps every
   # check, the test code every other one and all of AddressSanitizer (a
-  # null dereference still stops the test there).
+  # null dereference still stops the test there). For the same reason the
+  # test code leaves out AddressSanitizer's use-after-scope check, which
+  # poisons and unpoisons the stack slot of every assertion's temporaries
+  # (the largest batch: 49 CPU-seconds with it, 41 without); heap, global
+  # and stack overflows and use after free are still caught there.
   if(PROJECT_SANITIZE STREQUAL "ON")
-    target_compile_options(${target} PRIVATE -fno-sanitize=null,alignment,vptr,pointer-overflow)
+    target_compile_options(${target} PRIVATE -fno-sanitize=null,alignment,vptr,pointer-overflow
+                                             -fno-sanitize-address-use-after-scope)
   endif()
   # The test code neither throws nor catches, so it is compiled without the
   # cleanup paths that every temporary with a destructor (each assertion's

@@ -7,10 +7,12 @@
 #include "game/battle/mode/battle_setup_queries.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/battle/scene/battle_player_block.h"
+#include "game/battle/scene/battle_scene_services.h"
 #include "game/battle/scene/notice_words.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
+#include "sound/managers/battle_sound_manager.h"
 
 namespace {
 
@@ -180,4 +182,12 @@ int32_t BookBattleEnd(bool defeat) {
     if (entry.state == kObjectiveDone) ++done;
   }
   return done;
+}
+
+bool IsBattleVictoryMusicBlocked() {
+  const BattleSceneServices& services = GetBattleSceneServices();
+  if (services.battleInfoBlocksResult != nullptr && services.battleInfoBlocksResult()) return true;
+  // The speech test first: the event scene's voice test is only asked
+  // while the battle's own speech channel is busy.
+  return IsBattleSpeechBusy() && services.eventSceneVoiceBusy != nullptr && services.eventSceneVoiceBusy();
 }

@@ -70,6 +70,13 @@ void CountBattleResultBases(const BattleDataBlock& block, BattleRequest* request
 // request.
 void StoreBattleEndResults(BattleRequest* request);
 
+// Whether the end sequence's victory cannot be played: the battle info
+// record blocks it (BattleSceneServices::battleInfoBlocksResult), or the
+// battle sound manager's speech is busy (IsBattleSpeechBusy) while the
+// event scene's voice test holds (BattleSceneServices::
+// eventSceneVoiceBusy). The sequence then leaves the battle at once.
+bool IsBattleVictoryMusicBlocked();
+
 // The end's bookkeeping. Every army of a side that takes part, unless it
 // is a player's, out of play or either player's own, is stood down; the
 // battle-over flag is requested and the request's result base counts

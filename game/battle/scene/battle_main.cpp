@@ -189,9 +189,12 @@ const BattleEndSequenceOutputs kEndSequenceOutputs{
     [](int32_t) { StopBgm(kEndMusicFadeMs); },
     &StopAllSe,
     &StopPadEffects,
-    // The battle voice player's two busy flags, cleared before the stop,
-    // join here with their owner.
-    &StopAllVoices,
+    // The battle's two speech slots first: a slot still starting would
+    // count as busy speech and play its line after the stop.
+    [] {
+      if (CBattleSoundManager* sound = GetBattleSoundManager()) sound->ResetVoiceSlots();
+      StopAllVoices();
+    },
     [](int32_t seconds) { SetFadeOut(static_cast<float>(seconds)); },
     [] {
       BattleRequest* request = GetBattleRequest();
@@ -435,10 +438,10 @@ void CBattleMain::ChangePhase(int32_t requested) {
 
 void CBattleMain::RunEndSequence() {
   BattleEndSequenceInputs in;
-  // The battle info record's block, the event scene's voice test and the
-  // request's music set join here with their owners: until then every
-  // victory plays and the first music set is used.
-  in.continued = GetBattleRequest()->secondPlayerHeld != 0;
+  const BattleRequest* request = GetBattleRequest();
+  in.soundSelection = request->soundSelection;
+  in.continued = request->secondPlayerHeld != 0;
+  in.victoryBlocked = IsBattleVictoryMusicBlocked();
   if (const PadStateBlock* pads = GetPadStateBlock()) in.padPressed = pads->pads[0].pressed | pads->pads[1].pressed;
   in.fadeScreenExists = GetScreenFade() != nullptr;
   in.frameStep = static_cast<uint32_t>(GetStepTicks());

@@ -183,6 +183,17 @@ struct BattleSceneServices {
   // flag (InstallBattleScene); absent: never busy.
   bool (*appBusy)() = nullptr;
 
+  // ---- the end sequence's victory music (IsBattleVictoryMusicBlocked)
+  // The battle info record's block byte: set, the victory is not played
+  // and the battle is left at once. Awaits the battle info record; absent:
+  // never blocked.
+  bool (*battleInfoBlocksResult)() = nullptr;
+  // The event scene's voice test (IsEventSceneVoiceBusy): an event scene
+  // speaks through the battle's speech channel. Awaits the event scenes'
+  // voice; absent: no event scene voice, so the battle's speech never
+  // blocks the victory.
+  bool (*eventSceneVoiceBusy)() = nullptr;
+
   // ---- the battle's switches (switch_table.h)
   // Refreshes the stage object (id 0..199) of a switch that was applied.
   // Awaits the stage set's objects; absent: no object is refreshed.

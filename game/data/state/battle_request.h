@@ -21,6 +21,8 @@ inline constexpr int32_t kBattleRequestResultWords = 3;
 inline constexpr uint8_t kBattleUnitLimitFull = 150;
 inline constexpr uint8_t kBattleUnitLimitMedium = 100;
 inline constexpr uint8_t kBattleUnitLimitLow = 50;
+// The sound selection of the battles whose end plays the second music set.
+inline constexpr int32_t kBattleSecondMusicSet = 2;
 
 struct BattleRequest {
   int16_t requestKind;       // 0, 1 or 2 as the flow chose it; 4 none
@@ -58,7 +60,11 @@ struct BattleRequest {
   // How many unit records the battle uses (150, 100 or 50): the battle's
   // free unit-index queue holds 0 .. unitLimit - 1.
   uint8_t unitLimit;
-  uint8_t reserved[kBattleRequestBytes - 105 - 12];
+  uint8_t pad2[3];
+  // Which music the battle's end plays: kBattleSecondMusicSet for the
+  // second set, any other value the first. No flow sets it yet, so 0.
+  int32_t soundSelection;
+  uint8_t reserved[kBattleRequestBytes - 112 - 12];
   // The online words, 0 until an online flow sets them: the pad of the
   // current player (0 or 1), the player word the guest's leaving sets, and
   // the match rule the lobby's settings chose (rule - 1, 0..4).
@@ -85,6 +91,7 @@ static_assert(offsetof(BattleRequest, resultBaseCount) == 96);
 static_assert(offsetof(BattleRequest, resultBaseCountSide0) == 97);
 static_assert(offsetof(BattleRequest, playerResultWord) == 98);
 static_assert(offsetof(BattleRequest, unitLimit) == 104);
+static_assert(offsetof(BattleRequest, soundSelection) == 108);
 static_assert(offsetof(BattleRequest, currentPad) == kBattleRequestBytes - 12);
 static_assert(offsetof(BattleRequest, onlineRule) == kBattleRequestBytes - 4);
 

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "game/battle/mode/game_mode_state.h"
+#include "game/battle/scene/battle_scene_services.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_setup.h"
 #include "tests/support/base_ownership_fixture.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -277,6 +279,16 @@ TEST_F(BattleEndTest, FinishedBattleHandsItsOutcomeBackAndLetsTheHeldPlayerGo) {
   }
   StoreBattleEndResults(nullptr);
   GetGameModeState()->outcome.store(outcomeBefore);
+}
+
+// Without the battle sound manager no speech is busy, so only the battle
+// info record blocks the victory.
+TEST(BattleVictoryBlockWithoutSoundTest, WithoutTheSoundManagerOnlyTheInfoRecordBlocks) {
+  ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> services;
+  services->eventSceneVoiceBusy = [] { return true; };
+  EXPECT_FALSE(IsBattleVictoryMusicBlocked());
+  services->battleInfoBlocksResult = [] { return true; };
+  EXPECT_TRUE(IsBattleVictoryMusicBlocked());
 }
 
 }  // namespace

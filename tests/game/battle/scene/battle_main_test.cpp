@@ -1713,6 +1713,27 @@ TEST_F(BattleSceneTest, TheEndSequenceEndsTheFrameOnceItsEndByteIsSet) {
   }
 }
 
+// A victory the battle info record blocks leaves the battle on the first
+// frame, with no banner; without the block it runs its 420 frames.
+TEST_F(BattleSceneTest, ABlockedVictoryEndsTheFrameAtOnce) {
+  BattleRequest* request = GetBattleRequest();
+  const BattleRequest before = *request;
+  request->secondPlayerHeld = 0;
+  for (const bool blocked : {true, false}) {
+    SCOPED_TRACE(blocked);
+    ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> services;
+    if (blocked) services->battleInfoBlocksResult = [] { return true; };
+    CBattleMain scene;
+    GetGameModeState()->outcome.store(2);
+    scene.RunEndSequence();
+    EXPECT_EQ(scene.resultCode.load(), blocked ? 1 : 0);
+    EXPECT_EQ(scene.resultBanner.shown, blocked ? 0 : 1);
+    EXPECT_EQ(scene.endSequence.length, blocked ? 0 : 420);
+    ClearBattleModeFlags();
+  }
+  *request = before;
+}
+
 // The dimming after the length runs over the 180 frames left before the
 // close; the close is black at once, since the frame may end on it.
 TEST_F(BattleSceneTest, TheEndSequenceDimsOverItsLastThreeSecondsAndClosesToBlackAtOnce) {

@@ -1,5 +1,6 @@
 // The talk operations the battle scene installs into the HUD's services,
-// each against the owner it reaches.
+// each against the owner it reaches, and the end sequence's test of the
+// battle's speech against an event scene's voice.
 
 #include "game/battle/scene/battle_talk.h"
 
@@ -11,13 +12,16 @@
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
 #include "game/battle/hud/hud_services.h"
+#include "game/battle/scene/battle_end.h"
 #include "game/battle/scene/battle_hud_services.h"
+#include "game/battle/scene/battle_scene_services.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/state/game_state_root.h"
 #include "sound/managers/battle_sound_manager.h"
 #include "sound/managers/voice_manager.h"
 #include "tests/sound/managers/sound_device_fixture.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -118,6 +122,55 @@ TEST_F(BattleTalkServicesTest, EachInstalledOperationReachesItsOwner) {
   EXPECT_EQ(GetHudServices().talk.voiceChannelBusy, ops.voiceChannelBusy);
   RestoreBattleHudServices();
   EXPECT_EQ(GetHudServices().talk.markVoiceStop, nullptr);
+}
+
+// The victory's block: the battle info record alone blocks it; the event
+// scene's voice blocks it only while the battle's speech channel is busy.
+class BattleVictoryBlockTest : public SoundDeviceFixture {
+ protected:
+  void SetUp() override {
+    SoundDeviceFixture::SetUp();
+    ASSERT_TRUE(CreateBattleSoundManager());
+  }
+  void TearDown() override {
+    ReleaseBattleSoundManager();
+    SoundDeviceFixture::TearDown();
+  }
+};
+
+bool g_victoryInfoBlock = false;
+bool g_victoryEventVoice = false;
+
+TEST_F(BattleVictoryBlockTest, InfoRecordOrSpeechDuringAnEventVoiceBlocks) {
+  struct Case {
+    bool infoInstalled;
+    bool infoBlock;
+    bool voiceInstalled;
+    bool eventVoice;
+    bool speechBusy;
+    bool blocked;
+  };
+  const Case cases[] = {
+      {false, false, false, false, true, false},  // no owners: every victory plays
+      {true, true, false, false, false, true},    {true, false, true, true, false, false},
+      {true, false, true, true, true, true},      {true, false, true, false, true, false},
+      {false, false, false, false, false, false}, {false, false, true, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.infoInstalled << c.infoBlock << c.voiceInstalled << c.eventVoice
+                                    << c.speechBusy);
+    ScopedServices<&GetBattleSceneServices, &InstallBattleSceneServices> services;
+    if (c.infoInstalled) services->battleInfoBlocksResult = [] { return g_victoryInfoBlock; };
+    if (c.voiceInstalled) services->eventSceneVoiceBusy = [] { return g_victoryEventVoice; };
+    g_victoryInfoBlock = c.infoBlock;
+    g_victoryEventVoice = c.eventVoice;
+    CBattleSoundManager* manager = GetBattleSoundManager();
+    manager->ResetVoiceSlots();
+    manager->activeVoiceChannel = c.speechBusy ? 0 : -1;
+    manager->voiceSlots[0].starting = c.speechBusy;
+    ASSERT_EQ(IsBattleSpeechBusy(), c.speechBusy);
+    EXPECT_EQ(IsBattleVictoryMusicBlocked(), c.blocked);
+  }
 }
 
 }  // namespace

@@ -57,6 +57,7 @@ TEST_F(BattleRequestFieldsTest, ResetWritesEveryDefaultOverAUsedRequest) {
   EXPECT_EQ(request->resultBaseCount, 0);
   EXPECT_EQ(request->resultBaseCountSide0, 0);
   EXPECT_EQ(request->unitLimit, kBattleUnitLimitMedium);
+  EXPECT_EQ(request->soundSelection, 0);
   for (uint8_t byte : request->reserved) EXPECT_EQ(byte, 0);
 }
 

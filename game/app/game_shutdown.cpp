@@ -168,10 +168,10 @@ ShutdownChain MakeShutdownChain() {
       {"DetachBuiltinTexts", &DetachBuiltinTexts},
   };
   chain.gameSystems = {
-      {"DestroyAchievementProgressBlock", &CallStep<&DestroyAchievementProgressBlock>},
       // What a scene left of the effects, then the effect root.
       {"DestroyEffectRoot", &CallStep<&Effect::DestroyEffectRoot>},
       {"DestroyActorRscSet", &CallStep<&DestroyActorRscSet>},
+      {"DestroyAchievementProgressBlock", &CallStep<&DestroyAchievementProgressBlock>},
       {"ReleaseGameState", &ReleaseGameStateTables},
       {"DestroyBonusTable", &CallStep<&DestroyBonusTable>},
       {"ReleaseDlcPackTable", &CallStep<&ShutdownDlcRegistry>},

@@ -86,9 +86,9 @@ const std::vector<std::string> kStartupOrder = {
 const std::vector<std::string> kShutdownOrder = {
     "StopFrameStepWorker",
     "ReleaseGameSystems",
-    "DestroyAchievementProgressBlock",
     "DestroyEffectRoot",
     "DestroyActorRscSet",
+    "DestroyAchievementProgressBlock",
     "ReleaseGameState",
     "DestroyBonusTable",
     "ReleaseDlcPackTable",

@@ -61,8 +61,6 @@ constexpr uint32_t kDepthPresetBits = 0xFu << kPrimDepthPresetShift;
 // Entries the 2D draw list holds before it refuses more.
 constexpr int32_t kDrawListLimit = 1023;
 
-// The BGM word of a scenario row (16-bit word 4 of the 44-byte record).
-
 uint32_t FlagsA() {
   const GameModeState* state = GetGameModeState();
   return state->flagsA.load(std::memory_order_relaxed);

@@ -17,6 +17,7 @@
 #include "game/realm/battle/battle_result_lines.h"
 #include "game/realm/battle/battle_window_layout.h"
 #include "game/realm/battle/confess_bushou_face_window.h"
+#include "game/realm/battle/item_icons.h"
 #include "game/realm/battle/scramble_ally_bushou_list.h"
 #include "game/realm/battle/war_council_stratagem_select.h"
 #include "game/realm/land_request_assignment.h"
@@ -99,6 +100,8 @@ constexpr float kRequestRewardX = 180.0f;
 constexpr float kRequestRewardPitch = 76.0f;
 constexpr float kRequestItemNameX = 40.0f;
 constexpr float kRequestStarsX = 340.0f;
+// Item icons are drawn larger than the panel's text line: shrunk to fit.
+constexpr float kRequestEquipIconScale = 0.73f;
 // The purpose window's texts and where its columns (name, value, reward)
 // and rows stand.
 constexpr int32_t kPurposeCaptionRow = 403;
@@ -714,8 +717,10 @@ void CDominyBattleResultRequestInfo::DrawContents() {
       itemName = GetWeaponName(rewardId);
     }
   } else if (rewardKind == kRequestRewardKindStratagem) {
+    SetStratagemIcon(&p.itemIcon, GetSelectStratagemCategory(rewardId), iconAt);
     itemName = GetStratagemName(rewardId);
   } else if (rewardKind == kRequestRewardKindEquipment) {
+    PlaceEquipItemIcon(&p.itemIcon, rewardId, iconAt, kRequestEquipIconScale);
     itemName = GetEquipItemName(rewardId);
   }
   LayOutWindowText(&p.itemName, nameAt, kPanelGlyph, kPanelTextColour, TEXT_ALIGN_LEFT, itemName);

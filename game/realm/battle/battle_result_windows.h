@@ -246,8 +246,9 @@ class CDominyBattleResultRequestInfo : public CDominyWindowBase {
   bool OnCancel() override { return true; }
   // Slot 19: the names, rank texts and rewards ("%d" each) and the reward
   // item: a weapon with its affinity icon, its rank + 1 stars (DrawStarRow,
-  // the special look for special weapons) and its name; a stratagem or an
-  // equipment item with its name. Nothing once the draw list is full.
+  // the special look for special weapons) and its name; a stratagem with
+  // its category icon and name; an equipment item with its icon (at 0.73)
+  // and name. Nothing once the draw list is full.
   void DrawContents() override;
 
   const char* kindName = "";

@@ -2,6 +2,7 @@
 // line carries, and the cursor moving round the lines.
 
 #include "game/realm/battle/battle_result_windows.h"
+#include "game/realm/battle/item_icons.h"
 #include "game/realm/battle/war_council_stratagem_select.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@
 #include "engine/core/pad_state_block.h"
 #include "game/data/state/battle_purpose_record.h"
 #include "game/data/state/battle_setup.h"
+#include "game/data/state/equip_item_record.h"
+#include "game/data/state/stratagem_record.h"
 #include "game/data/state/weapon_record.h"
 #include "game/data/tables/text_tables.h"
 #include "game/realm/realm_accessors.h"
@@ -572,6 +575,34 @@ TEST_F(PurposeStateTexts, TheRequestPanelShowsTheRewardItem) {
   for (const CPrimSprt& star : request.prims.stars) EXPECT_TRUE(star.IsHidden());
   EXPECT_TRUE(request.prims.itemIcon.IsHidden());
   EXPECT_EQ(request.prims.itemName.count, 6) << "M20883";
+
+  // With the tables a stratagem shows its category's icon (codes 0..7)
+  // and an equipment item its own, shrunk; an item without an icon none.
+  ASSERT_TRUE(AllocateStratagemTable());
+  ASSERT_TRUE(AllocateEquipItemTable());
+  struct ReleaseItems {
+    ~ReleaseItems() {
+      ReleaseStratagemTable();
+      ReleaseEquipItemTable();
+    }
+  } releaseItems;
+  StratagemRecord* stratagem = GetStratagemRecord(GetStratagemTable(), 5);
+  ASSERT_NE(stratagem, nullptr);
+  for (const int32_t category : {3, 8}) {
+    SetStratagemField(stratagem, STRATAGEM_BYTE, category, 0);
+    request.DrawContents();
+    EXPECT_EQ(request.prims.itemIcon.IsHidden(), category > 7) << category;
+  }
+  request.rewardKind = kRequestRewardKindEquipment;
+  request.rewardId = 9;
+  request.DrawContents();
+  EXPECT_FALSE(request.prims.itemIcon.IsHidden()) << "icon entry 0";
+  const float shrunk = request.prims.itemIcon.x1 - request.prims.itemIcon.x0;
+  PlaceEquipItemIcon(&request.prims.itemIcon, 9, Point2D{0.0f, 0.0f}, 1.0f);
+  EXPECT_FLOAT_EQ(shrunk, 0.73f * (request.prims.itemIcon.x1 - request.prims.itemIcon.x0));
+  request.rewardId = 128;
+  request.DrawContents();
+  EXPECT_TRUE(request.prims.itemIcon.IsHidden());
 
   request.rewardKind = kRequestRewardItemNone;
   request.DrawContents();

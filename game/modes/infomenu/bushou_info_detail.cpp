@@ -34,8 +34,6 @@ constexpr int32_t kPartnerEntry = 60;
 constexpr int32_t kSecondOfficerEntry = 61;
 constexpr int32_t kNoRelationEntry = 59;
 constexpr int32_t kGenderEntries[2] = {22, 23};
-constexpr int32_t kStratagemIconEntry = 68;
-constexpr int32_t kStratagemIconCodes = 8;
 
 constexpr int32_t kLabelColour = 2;
 constexpr int32_t kHeadingColour = 7;
@@ -307,15 +305,6 @@ int32_t GetOfficerStatValue(int32_t officer, int32_t row, bool base) {
     case kCharacterStatRow: return GetOfficerCharacterStat(officer);
     default: return 0;
   }
-}
-
-void SetStratagemIcon(CPrimSprt* sprite, int32_t code, Point2D position) {
-  if (sprite == nullptr) return;
-  if (code < 0 || code >= kStratagemIconCodes) {
-    sprite->SetHidden(true);
-    return;
-  }
-  SetSheetSprite(sprite, kSheet, kStratagemIconEntry + code, position, 1.0f);
 }
 
 void ReleaseOfficerDetailPrims(OfficerDetailPrims* prims) {

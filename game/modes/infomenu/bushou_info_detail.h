@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "game/realm/battle/item_icons.h"
 #include "game/ui/dominy_window.h"
 #include "game/ui/emit_2d.h"
 #include "game/ui/prim_font.h"
@@ -133,6 +134,4 @@ void ReleaseOfficerDetailPrims(OfficerDetailPrims* prims);
 // row or officer.
 int32_t GetOfficerStatValue(int32_t officer, int32_t row, bool base);
 
-// A stratagem's icon: window-sheet entry 68 + its icon code (byte 4 of the
-// stratagem record) at `position`; hidden for a code outside 0..7.
-void SetStratagemIcon(CPrimSprt* sprite, int32_t code, Point2D position);
+// SetStratagemIcon: game/realm/battle/item_icons.h.

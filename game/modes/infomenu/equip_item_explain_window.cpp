@@ -35,20 +35,6 @@ void Queue(Prim* prim) {
 
 }  // namespace
 
-int32_t GetEquipItemIcon(int32_t item) {
-  const EquipItemRecord* record = GetTable128Entry(GetEquipItemTable(), item);
-  return record != nullptr ? static_cast<uint8_t>(record->byte2) : -1;
-}
-
-void PlaceEquipItemIcon(CPrimSprt* sprite, int32_t item, Point2D position, float scale) {
-  if (sprite == nullptr) return;
-  const int32_t icon = GetEquipItemIcon(item);
-  if (icon < 0) {
-    sprite->SetHidden(true);
-    return;
-  }
-  PlaceSheetSpriteScaled(sprite, WINDOW_SHEET_COMMON, position, icon, scale);
-}
 
 void DrawEquipItemExplain(EquipItemExplainPrims* prims, Point2D position, int32_t item) {
   if (prims == nullptr) return;

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "game/realm/battle/item_icons.h"
 #include "game/ui/dominy_window.h"
 #include "game/ui/emit_2d.h"
 #include "game/ui/prim_font.h"
@@ -22,13 +23,7 @@ inline constexpr int32_t kEquipItemIds = 128;
 inline constexpr float kEquipItemExplainWidth = 320.0f;
 inline constexpr float kEquipItemExplainHeight = 150.0f;
 
-// The item's icon entry in the common window sheet (its record's icon
-// byte, read unsigned); -1 for an id outside 0..127 or without the table.
-int32_t GetEquipItemIcon(int32_t item);
-
-// `sprite` becomes item `item`'s icon at `position`, `scale` times the
-// icon's size, shown; hidden for an item without an icon.
-void PlaceEquipItemIcon(CPrimSprt* sprite, int32_t item, Point2D position, float scale);
+// GetEquipItemIcon and PlaceEquipItemIcon: game/realm/battle/item_icons.h.
 
 struct EquipItemExplainPrims {
   CPrimStretch9 frame;

@@ -12,7 +12,6 @@
 namespace {
 
 constexpr int32_t kLineIds = 128;
-constexpr int32_t kCategoryByte = 0;
 // The window sheet's in-use marker, shared with the weapon list's.
 constexpr int32_t kInUseMarkEntry = 2;
 constexpr float kLineGlyph = 24.0f;
@@ -32,11 +31,6 @@ int32_t CostOf(int32_t stratagem) {
 }
 
 }  // namespace
-
-int32_t GetSelectStratagemCategory(int32_t stratagem) {
-  const StratagemRecord* record = GetStratagemRecord(GetStratagemTable(), stratagem);
-  return record != nullptr ? GetStratagemField(record, STRATAGEM_BYTE, kCategoryByte) : -1;
-}
 
 int32_t CUiSelectStratagemListElement::TextColour() const {
   if (marked) return kSelectStratagemInUseColour;

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "game/data/state/equipment_predicates.h"
+#include "game/realm/battle/item_icons.h"
 #include "game/ui/list_item_ids.h"
 #include "game/ui/list_model/list_mvc.h"
 #include "game/ui/list_sort/filtering_manager_tmpl.h"
@@ -32,9 +33,7 @@ inline constexpr int32_t kSelectStratagemPlainColour = 0;
 inline constexpr int32_t kSelectStratagemDisabledColour = 4;
 inline constexpr int32_t kSelectStratagemInUseColour = 5;
 
-// The stratagem's category byte (0..7 for a stratagem), -1 without a
-// property row.
-int32_t GetSelectStratagemCategory(int32_t stratagem);
+// GetSelectStratagemCategory: game/realm/battle/item_icons.h.
 
 // A stratagem line: the category icon, the list name (main text row
 // 17,601 + id), the cost right-aligned, and the in-use mark while the

@@ -16,6 +16,8 @@
 #include "game/realm/battle/battle_result_ctrl.h"
 #include "game/realm/battle/battle_result_lines.h"
 #include "game/realm/battle/battle_window_layout.h"
+#include "game/realm/battle/confess_bushou_face_window.h"
+#include "game/realm/battle/item_icons.h"
 #include "game/realm/battle/scramble_ally_bushou_list.h"
 #include "game/realm/battle/war_council_stratagem_select.h"
 #include "game/realm/land_request_assignment.h"
@@ -67,6 +69,9 @@ constexpr int32_t kAllyLabelRowIndex[2] = {0, 3};
 constexpr int32_t kAllyLandRowIndex = 4;
 constexpr float kArrestCaptionWidth = 420.0f;
 constexpr float kArrestCaptionHeight = 56.0f;
+// The portrait stands centred under the caption.
+constexpr float kArrestPortraitDx = (kArrestCaptionWidth - kConfessFaceWidth) * 0.5f;
+constexpr float kArrestPortraitDy = kArrestCaptionHeight + 8.0f;
 // The booty list's events its window passes on: the refused decide and
 // the decide.
 constexpr int32_t kBootyListRefused = 0;
@@ -95,6 +100,8 @@ constexpr float kRequestRewardX = 180.0f;
 constexpr float kRequestRewardPitch = 76.0f;
 constexpr float kRequestItemNameX = 40.0f;
 constexpr float kRequestStarsX = 340.0f;
+// Item icons are drawn larger than the panel's text line: shrunk to fit.
+constexpr float kRequestEquipIconScale = 0.73f;
 // The purpose window's texts and where its columns (name, value, reward)
 // and rows stand.
 constexpr int32_t kPurposeCaptionRow = 403;
@@ -120,6 +127,21 @@ constexpr int32_t kPurposeDescriptionRow = 20778;
 constexpr int32_t kPurposeValue = 3;
 constexpr int32_t kPurposeUnitRow = 508;
 constexpr int32_t kDefinitionUnitWord = 1;
+// Purpose states 0..2 and outcomes 0..3 are shown by icons of the mark
+// sheet, the states' as the in-battle purpose list shows them.
+constexpr int32_t kPurposeStateIconEntry = 3;
+constexpr int32_t kPurposeOutcomeIconEntry = 6;
+// A purpose's progress texts, by state kind.
+constexpr int32_t kPurposeStateTextRow = 1283;
+constexpr int32_t kPurposeStateLineRow = 1286;
+constexpr int32_t kSettingStateValue = 1;
+constexpr int32_t kSettingStateArgument = 7;
+// The purposes whose progress says nothing more once their state is set.
+constexpr int32_t kPurposeStateSilentIds[2] = {8, 20};
+// The summary record's counters follow the four purpose records, each
+// shown with the unit of row 508.
+constexpr int32_t kSummaryUnitRow = 508;
+constexpr float kPurposeStateIconX = 560.0f;
 // The purpose detail's cancel: UI sound 5 and window event 2.
 constexpr int32_t kPurposeStateCancelSound = 5;
 constexpr int32_t kPurposeStateCancelEvent = 2;
@@ -134,6 +156,25 @@ void FormatPurposeValue(char* out, uint32_t size, int32_t id, int32_t value) {
       definition != nullptr ? GetSystemText(kPurposeUnitRow + GetBattlePurposeWord(definition, kDefinitionUnitWord))
                             : "";
   FormatText(out, size, "%w%s", value, unit);
+}
+
+int32_t GetPurposeStateKind(int32_t id) {
+  const BattlePurposeRecord* definition =
+      id >= 0 && id < kBattleResultPurposeIds ? GetBattlePurposeRecord(GetBattlePurposeTable(), id) : nullptr;
+  if (definition == nullptr) return -1;
+  // Rows 1,286.. follow the three state texts: a kind past 2 would read a
+  // line as a state text, so it counts as none.
+  const int32_t kind = GetBattlePurposeWord(definition, kPurposeDefinitionStateWord);
+  return kind >= 0 && kind < kPurposeStateKinds ? kind : -1;
+}
+
+void DrawPurposeStateIcon(CPrimSprt* icon, int32_t state, Point2D position) {
+  if (icon == nullptr) return;
+  if (state < 0 || state >= kPurposeStateIcons) {
+    icon->SetHidden(true);
+    return;
+  }
+  SetSheetSprite(icon, WINDOW_SHEET_MARK, kPurposeStateIconEntry + state, position, 1.0f);
 }
 
 void CDominyBattleResultPurposeWindow::SetUp() {
@@ -161,6 +202,8 @@ void FillPurposeLines(CDominyBattleResultPurposeWindow* window, BattleSetup* set
   }
   if (window->cursor >= window->lineCount || window->cursor < 0) window->cursor = 0;
   window->outcome = GetSetupOutcome(setup);
+  window->summaryCounters[0] = setup != nullptr ? setup->params.pairA[0] : 0;
+  window->summaryCounters[1] = setup != nullptr ? setup->params.pairA[1] : 0;
   for (int32_t side = 0; side < kBattleSides; ++side) window->percentages[side] = GetSideShare(side, setup);
 }
 
@@ -214,11 +257,25 @@ void UpdatePurposeStateTexts(CDominyBattleResultPurposeStateWindow* window) {
   window->name = "";
   window->title[0] = '\0';
   window->description[0] = '\0';
+  window->stateText = "";
+  window->stateLine[0] = '\0';
   const int32_t* values = window->setting;
   const int32_t id = values[kSettingPurpose];
   if (id < 0 || id >= kBattleResultPurposeIds) return;
   window->name = GetMainText(kPurposeNameRow + id);
   FormatPurposeValue(window->title, sizeof window->title, id, values[kSettingNumber]);
+  const int32_t stateKind = GetPurposeStateKind(id);
+  const bool silent = (id == kPurposeStateSilentIds[0] || id == kPurposeStateSilentIds[1]) &&
+                      values[kSettingStateValue] != 0;
+  if (stateKind >= 0 && !silent) {
+    window->stateText = GetSystemText(kPurposeStateTextRow + stateKind);
+    char argument[16];
+    FormatText(argument, sizeof argument, "%w", values[kSettingStateArgument]);
+    const char* text = argument;
+    // The row comes from the text tables: it is given the one text only.
+    FormatTextWithTexts(window->stateLine, sizeof window->stateLine, GetSystemText(kPurposeStateLineRow + stateKind),
+                        &text, 1);
+  }
   char minutes[16];
   char number[16];
   FormatText(minutes, sizeof minutes, "%w", values[kSettingTimeLimit] / 60);
@@ -660,8 +717,10 @@ void CDominyBattleResultRequestInfo::DrawContents() {
       itemName = GetWeaponName(rewardId);
     }
   } else if (rewardKind == kRequestRewardKindStratagem) {
+    SetStratagemIcon(&p.itemIcon, GetSelectStratagemCategory(rewardId), iconAt);
     itemName = GetStratagemName(rewardId);
   } else if (rewardKind == kRequestRewardKindEquipment) {
+    PlaceEquipItemIcon(&p.itemIcon, rewardId, iconAt, kRequestEquipIconScale);
     itemName = GetEquipItemName(rewardId);
   }
   LayOutWindowText(&p.itemName, nameAt, kPanelGlyph, kPanelTextColour, TEXT_ALIGN_LEFT, itemName);
@@ -681,13 +740,15 @@ void CDominyBattleResultPurposeWindow::DrawContents() {
   }
   for (int32_t i = 0; i < kBattleResultPurposeLines; ++i) {
     PurposeLinePrims& line = p.lines[i];
+    const float rowY = y + kPurposeFirstLineY + kPurposeLinePitch * static_cast<float>(i);
+    DrawPurposeStateIcon(&p.stateIcons[i], i < lineCount ? lines[i].state : -1,
+                         Point2D{left + kPurposeStateIconX, rowY - 6.0f});
     if (i >= lineCount) {
       HidePurposeText(&line.name);
       HidePurposeText(&line.value);
       HidePurposeText(&line.reward);
       continue;
     }
-    const float rowY = y + kPurposeFirstLineY + kPurposeLinePitch * static_cast<float>(i);
     char reward[16];
     FormatText(reward, sizeof reward, "%d", lines[i].reward);
     LayOutWindowText(&line.name, Point2D{left + kPurposeColumnX[0], rowY}, kPanelGlyph, kPanelTextColour,
@@ -703,6 +764,22 @@ void CDominyBattleResultPurposeWindow::DrawContents() {
   for (int32_t i = 0; i < 3; ++i) {
     LayOutWindowText(&p.summaryLabels[i], Point2D{left + kPurposeColumnX[i], summaryY + kPurposeLinePitch},
                      kPanelGlyph, kPanelTextColour, TEXT_ALIGN_LEFT, GetSystemText(kPurposeSummaryLabelRows[i]));
+  }
+  if (outcome >= 0 && outcome < kPurposeOutcomeIcons) {
+    SetSheetSprite(&p.outcomeIcon, WINDOW_SHEET_MARK, kPurposeOutcomeIconEntry + outcome,
+                   Point2D{left + kPurposeStateIconX, summaryY - 6.0f}, 1.0f);
+  } else {
+    p.outcomeIcon.SetHidden(true);
+  }
+  // The counters stand under the first two labels, each with its unit.
+  for (int32_t i = 0; i < 2; ++i) {
+    char number[16];
+    FormatText(number, sizeof number, "%d", summaryCounters[i]);
+    const float penX = LayOutWindowText(&p.summaryCounts[i][0],
+                                        Point2D{left + kPurposeColumnX[i], summaryY + kPurposeLinePitch * 2.0f},
+                                        kPanelGlyph, kPanelTextColour, TEXT_ALIGN_LEFT, number);
+    LayOutWindowText(&p.summaryCounts[i][1], Point2D{penX, summaryY + kPurposeLinePitch * 2.0f}, kPanelGlyph,
+                     kPanelTextColour, TEXT_ALIGN_LEFT, GetSystemText(kSummaryUnitRow));
   }
   if (stateShown != 0 && cursor >= 0 && cursor < lineCount) {
     const float rowY = y + kPurposeFirstLineY + kPurposeLinePitch * static_cast<float>(cursor);
@@ -734,6 +811,13 @@ void CDominyBattleResultPurposeStateWindow::DrawContents() {
                    kPurposeTitleColour, TEXT_ALIGN_RIGHT, title);
   LayOutWindowText(&p.description, Point2D{textX, y + 120.0f}, kPanelGlyph, kPanelTextColour, TEXT_ALIGN_LEFT,
                    description);
+  // The state sits at the foot of the description's frame.
+  LayOutWindowText(&p.stateText, Point2D{textX, y + 212.0f}, kPanelGlyph, kPanelTextColour, TEXT_ALIGN_LEFT,
+                   stateText);
+  LayOutWindowText(&p.stateLine, Point2D{textX, y + 246.0f}, kPanelGlyph, kPanelTextColour, TEXT_ALIGN_LEFT,
+                   stateLine);
+  DrawPurposeStateIcon(&p.stateIcon, setting[kSettingStateValue],
+                       Point2D{x + kPurposeStateWidth - kPanelInset * 2.0f - 48.0f, y + 206.0f});
   PushDrawEntry(&p.frames[0], &p + 1, kDrawLayerAll);
 }
 
@@ -749,6 +833,8 @@ void FormatArrestCaption(CDominyBattleResultArrestInfoWindow* window) {
 
 void CDominyBattleResultArrestInfoWindow::DrawContents() {
   FormatArrestCaption(this);
+  DrawOfficerFace(&portrait, officer, Point2D{x + kArrestPortraitDx, y + kArrestPortraitDy},
+                  Point2D{kConfessFaceWidth, kConfessFaceHeight});
   if (captionShown == 0 || Is2DDrawListFull()) return;
   SetupSheetSprite152(&captionPrims.frame, Point2D{x, y}, Point2D{kArrestCaptionWidth, kArrestCaptionHeight});
   LayOutWindowText(&captionPrims.text, Point2D{x + kArrestCaptionWidth * 0.5f, y + kPanelInset}, kPanelGlyph,

@@ -72,10 +72,16 @@ struct PurposeWindowPrims {
   CPrimFont caption;
   CPrimFont headings[2];
   PurposeLinePrims lines[4];
+  CPrimSprt stateIcons[4];
   CPrimFont summaryCaption;
   CPrimFont summaryLabels[3];
+  CPrimSprt outcomeIcon;
+  // Each summary counter's "%d" and its unit (system text row 508).
+  CPrimFont summaryCounts[2][2];
   CPrimStretch9 highlight;
 };
+// Outcomes 0..3 have an icon.
+inline constexpr int32_t kPurposeOutcomeIcons = 4;
 inline constexpr float kPurposeWindowWidth = 640.0f;
 inline constexpr float kPurposeWindowHeight = 380.0f;
 
@@ -103,9 +109,10 @@ class CDominyBattleResultPurposeWindow : public CDominyWindowBase {
   int32_t lineCount = 0;
   int32_t cursor = 0;
   uint8_t stateShown = 0;
-  // The summary: the set-up's outcome byte and both sides' percentages
-  // (GetSideShare).
+  // The summary: the set-up's outcome byte, the first two counters of its
+  // summary record and both sides' percentages (GetSideShare).
   int32_t outcome = 255;
+  int32_t summaryCounters[2] = {};
   int32_t percentages[2] = {};
   PurposeWindowPrims prims;
 };
@@ -114,9 +121,8 @@ class CDominyBattleResultPurposeWindow : public CDominyWindowBase {
 // every record whose first value is 0..99 gives a line (its index, its
 // second value as the state, its seventh as the reward while the state is
 // 1, else 0, the purpose's name and its fourth value with the purpose's
-// unit); then the summary. No set-up: no
-// lines, outcome 255 and percentages 0. The cursor stays inside the
-// lines.
+// unit); then the summary. No set-up: no lines, outcome 255, counters and
+// percentages 0. The cursor stays inside the lines.
 void FillPurposeLines(CDominyBattleResultPurposeWindow* window, BattleSetup* setup);
 
 // The cursor one line back (forward), round the ends; false without lines.
@@ -152,7 +158,22 @@ struct PurposeStatePrims {
   CPrimFont name;
   CPrimFont title;
   CPrimFont description;
+  CPrimFont stateText;
+  CPrimFont stateLine;
+  CPrimSprt stateIcon;
 };
+// The word of a purpose definition that names how its progress is told
+// (0..2: system text rows 1,283 + kind and 1,286 + kind); -1 for none.
+inline constexpr int32_t kPurposeDefinitionStateWord = 9;
+inline constexpr int32_t kPurposeStateKinds = 3;
+// The state kind of purpose `id`: its definition's state word when that
+// is 0..2, else -1 (also for an id outside 0..99 and without the table).
+int32_t GetPurposeStateKind(int32_t id);
+// The states a purpose can be in (the setting's value A, the record's
+// second value) that have an icon: 0..2.
+inline constexpr int32_t kPurposeStateIcons = 3;
+// The state icon of `state` at `position`; hidden for a state without one.
+void DrawPurposeStateIcon(CPrimSprt* icon, int32_t state, Point2D position);
 inline constexpr float kPurposeStateWidth = 496.0f;
 inline constexpr float kPurposeStateHeight = 300.0f;
 class CDominyBattleResultPurposeStateWindow : public CDominyWindowBase {
@@ -173,12 +194,19 @@ class CDominyBattleResultPurposeStateWindow : public CDominyWindowBase {
   const char* name = "";
   char title[kPurposeValueTextBytes] = {};
   char description[kPurposeDescriptionBytes] = {};
+  // How far the purpose has come: the state kind's text and its line
+  // with the state argument.
+  const char* stateText = "";
+  char stateLine[kPurposeValueTextBytes] = {};
   PurposeStatePrims prims;
 };
 // The name (main text row 20,678 + id), the title (the number N with the
-// purpose's unit, FormatPurposeValue) and the description (main text row
-// 20,778 + id, formatted with the id's arguments); all empty for an id
-// outside 0..99.
+// purpose's unit, FormatPurposeValue), the description (main text row
+// 20,778 + id, formatted with the id's arguments) and, for a purpose with
+// a state kind (GetPurposeStateKind), the state text (system text row
+// 1,283 + kind) and the state line (row 1,286 + kind with "%w" of the
+// state argument), both empty for purposes 8 and 20 once value A is not
+// 0; all empty for an id outside 0..99.
 void UpdatePurposeStateTexts(CDominyBattleResultPurposeStateWindow* window);
 
 // The result of a request battle: the request kind's name, the
@@ -218,8 +246,9 @@ class CDominyBattleResultRequestInfo : public CDominyWindowBase {
   bool OnCancel() override { return true; }
   // Slot 19: the names, rank texts and rewards ("%d" each) and the reward
   // item: a weapon with its affinity icon, its rank + 1 stars (DrawStarRow,
-  // the special look for special weapons) and its name; a stratagem or an
-  // equipment item with its name. Nothing once the draw list is full.
+  // the special look for special weapons) and its name; a stratagem with
+  // its category icon and name; an equipment item with its icon (at 0.73)
+  // and name. Nothing once the draw list is full.
   void DrawContents() override;
 
   const char* kindName = "";
@@ -389,21 +418,22 @@ void FillAllyInfo(CDominyBattleResultAllyInfoWindow* window, const BattleSetup* 
 // A captive's notice (caption on) or the list cursor's officer beside a
 // list (caption off). The caption is system text row 709 with the
 // officer's name, empty for an officer outside 0..2102; it is drawn framed
-// while the caption is on. The officer's portrait is drawn by the officer
-// information window beside it.
+// while the caption is on. The officer's portrait is drawn either way
+// (DrawOfficerFace), once the character slot holds it.
 inline constexpr int32_t kArrestCaptionBytes = 64;
 class CDominyBattleResultArrestInfoWindow : public CDominyWindowBase {
  public:
   bool OnDecide() override { return true; }
   bool OnCancel() override { return true; }
-  // Slot 19: FormatArrestCaption, then the framed caption while it is on;
-  // nothing once the draw list is full.
+  // Slot 19: FormatArrestCaption, the portrait, then the framed caption
+  // while it is on; nothing queued once the draw list is full.
   void DrawContents() override;
 
   int32_t officer = -1;
   uint8_t captionShown = 1;
   char caption[kArrestCaptionBytes] = {};
   FramedTextPrim captionPrims;
+  CPrimSprt portrait;
 };
 void FormatArrestCaption(CDominyBattleResultArrestInfoWindow* window);
 

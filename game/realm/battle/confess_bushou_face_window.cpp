@@ -20,10 +20,11 @@ int32_t ConfessFaceCharacter(int32_t officer) {
   return character >= 0 && character < kCharacters ? character : -1;
 }
 
-void CDominyConfessBushouFaceWindow::DrawContents() {
-  face.SetHidden(true);
-  const int32_t character = ConfessFaceCharacter(faceOfficer);
-  if (character < 0) return;
+bool DrawOfficerFace(CPrimSprt* face, int32_t officer, Point2D position, Point2D size) {
+  if (face == nullptr) return false;
+  face->SetHidden(true);
+  const int32_t character = ConfessFaceCharacter(officer);
+  if (character < 0) return false;
   const int32_t picture = GetCharacterImageResourceId(character, kFaceVariant);
   if (picture < 0) {
     // An edited character's face is drawn into the slot.
@@ -31,13 +32,18 @@ void CDominyConfessBushouFaceWindow::DrawContents() {
   } else if (!IsResourceSlotHolding(kConfessFaceSlot, picture)) {
     SetResourceSlot(kConfessFaceSlot, picture);
   }
-  if (!IsResourceSlotReady(kConfessFaceSlot)) return;
+  if (!IsResourceSlotReady(kConfessFaceSlot)) return false;
   SpriteSheetRecord sheet;
   const hxgl::CDX9TexContext* context = GetTextureSlotSheet(&sheet, kConfessFaceSlot);
-  if (context == nullptr) return;
-  face.SetSprite(context, sheet, x + kConfessFaceDx, y);
-  face.x1 = face.x0 + kConfessFaceWidth;
-  face.y1 = face.y0 + kConfessFaceHeight;
-  face.SetHidden(false);
-  if (!Is2DDrawListFull()) PushDrawEntry(&face, &face + 1, kDrawLayerAll);
+  if (context == nullptr) return false;
+  face->SetSprite(context, sheet, position.x, position.y);
+  face->x1 = face->x0 + size.x;
+  face->y1 = face->y0 + size.y;
+  face->SetHidden(false);
+  if (!Is2DDrawListFull()) PushDrawEntry(face, face + 1, kDrawLayerAll);
+  return true;
+}
+
+void CDominyConfessBushouFaceWindow::DrawContents() {
+  DrawOfficerFace(&face, faceOfficer, Point2D{x + kConfessFaceDx, y}, Point2D{kConfessFaceWidth, kConfessFaceHeight});
 }

@@ -33,3 +33,10 @@ class CDominyConfessBushouFaceWindow : public CDominyWindowBase {
 // The character (0..2359) of `officer`; -1 for an officer outside 0..2102
 // or a character word outside the characters.
 int32_t ConfessFaceCharacter(int32_t officer);
+
+// The face of `officer`'s character, as every realm window with a
+// portrait draws it: the character's image asked of the character slot
+// (kConfessFaceSlot) when the slot holds another, then, once the slot is
+// ready, `face` placed at `position` with `size` and queued alone. Hidden
+// and false before, and for an officer without a character.
+bool DrawOfficerFace(CPrimSprt* face, int32_t officer, Point2D position, Point2D size);

@@ -12,6 +12,7 @@
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/realm_table2_record.h"
+#include "game/realm/battle/battle_result_windows.h"
 #include "game/realm/battle/battle_situation_info_win.h"
 #include "game/realm/battle/boss_bushou_candidate_filter.h"
 #include "game/realm/battle/confess_bushou_face_window.h"
@@ -19,6 +20,8 @@
 #include "game/realm/battle/invader_policy_windows.h"
 #include "game/realm/battle/strategy_event_invade_win.h"
 #include "game/realm/realm_accessors.h"
+#include "game/ui/resource_slots.h"
+#include "game/ui/texture_slots.h"
 #include "tests/game/realm/realm_param_world.h"
 
 namespace {
@@ -424,6 +427,32 @@ TEST_F(BattlePreparationTest, TheFaceIsTheOfficersCharacterAndHiddenWithoutOne) 
   window.SetFaceOfficer(kRuler);
   window.DrawContents();
   EXPECT_TRUE(window.face.IsHidden()) << "hidden while no slot holds the picture";
+}
+
+// The captive notice asks the character slot for its officer's face
+// whether its caption is shown or not, and keeps the portrait hidden until
+// the slot is ready; an officer without a character asks for nothing.
+TEST_F(BattlePreparationTest, TheCaptiveNoticeAsksForTheOfficersFace) {
+  ASSERT_TRUE(CreateTextureSlotTableObject());
+  struct Slots {
+    ~Slots() { FreeTextureSlotTableObject(); }
+  } slots;
+  SetRootOfficerCharacter(kRuler, 1234);
+  const int32_t picture = GetCharacterImageResourceId(1234, 0);
+  const auto asked = [picture] {
+    return picture >= 0 ? IsResourceSlotHolding(kConfessFaceSlot, picture) : IsCharacterSlotHolding(1234);
+  };
+  CDominyBattleResultArrestInfoWindow notice;
+  notice.officer = 41;
+  notice.captionShown = 0;
+  EXPECT_FALSE(DrawOfficerFace(&notice.portrait, 41, Point2D{0.0f, 0.0f}, Point2D{196.0f, 256.0f}));
+  notice.DrawContents();
+  EXPECT_FALSE(asked());
+  EXPECT_TRUE(notice.portrait.IsHidden());
+  notice.officer = kRuler;
+  notice.DrawContents();
+  EXPECT_TRUE(asked()) << "the list companion shows the face too";
+  EXPECT_TRUE(notice.portrait.IsHidden()) << "not ready yet";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // line carries, and the cursor moving round the lines.
 
 #include "game/realm/battle/battle_result_windows.h"
+#include "game/realm/battle/item_icons.h"
 #include "game/realm/battle/war_council_stratagem_select.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@
 #include "engine/core/pad_state_block.h"
 #include "game/data/state/battle_purpose_record.h"
 #include "game/data/state/battle_setup.h"
+#include "game/data/state/equip_item_record.h"
+#include "game/data/state/stratagem_record.h"
 #include "game/data/state/weapon_record.h"
 #include "game/data/tables/text_tables.h"
 #include "game/realm/realm_accessors.h"
@@ -141,7 +144,10 @@ class PurposeStateTexts : public TextTableFixture {
     entry.SetAlignment(16);
     datawriters::XLTableWriter system({XL_KIND_TEXT});
     for (int32_t r = 0; r < kSystemTextRows; ++r) {
-      system.AddRow({r == 709 ? std::string("[%s]%d") : "S" + std::to_string(r)});
+      // The purpose state lines take the state argument.
+      system.AddRow({r == 709                 ? std::string("[%s]%d")
+                     : r >= 1286 && r <= 1288 ? "L" + std::to_string(r) + "%s"
+                                              : "S" + std::to_string(r)});
     }
     const int32_t rows[kTextTableCount] = {4, 4, 4, 4, 0, 0, 4, 4, 4};
     for (uint32_t i = 0; i < kTextTableCount; ++i) {
@@ -191,6 +197,55 @@ TEST_F(PurposeStateTexts, TheDescriptionTakesThePurposesArgumentsInOrder) {
   EXPECT_EQ(std::string(window.description), "");
 }
 
+// The state text and line follow the definition's state kind: none for
+// kind -1 or a kind past 2, nor without the purpose table; purposes 8 and
+// 20 say nothing more once value A is set, the others do; an id past 99
+// empties both.
+TEST_F(PurposeStateTexts, TheStateLineFollowsTheDefinitionsStateKind) {
+  CDominyBattleResultPurposeStateWindow window;
+  // id, A, B, C, N, time limit (seconds), count, state argument.
+  const int32_t values[8] = {5, 1, -1, -1, 25, 185, 0, 1500};
+  std::copy(values, values + 8, window.setting);
+  window.OnUpdate();
+  EXPECT_EQ(std::string(window.stateText), "") << "no purpose table";
+  EXPECT_EQ(std::string(window.stateLine), "");
+
+  ASSERT_TRUE(AllocateBattlePurposeTable());
+  struct Release {
+    ~Release() { ReleaseBattlePurposeTable(); }
+  } release;
+  const auto setKind = [](int32_t id, int32_t kind) {
+    SetBattlePurposeWord(GetBattlePurposeRecord(GetBattlePurposeTable(), id), kPurposeDefinitionStateWord, kind);
+  };
+  struct Case {
+    int32_t id;
+    int32_t kind;
+    int32_t valueA;
+    bool shown;
+  };
+  const Case cases[] = {
+      {5, 0, 1, true},   {5, 2, 0, true},   {5, -1, 0, false}, {5, 3, 0, false},
+      {8, 1, 1, false},  {20, 1, 7, false}, {8, 1, 0, true},   {20, 0, 0, true},
+      {21, 1, 1, true},  {99, 2, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.id << " kind " << c.kind << " A " << c.valueA);
+    setKind(c.id, c.kind);
+    window.setting[0] = c.id;
+    window.setting[1] = c.valueA;
+    window.OnUpdate();
+    EXPECT_EQ(GetPurposeStateKind(c.id), c.kind >= 0 && c.kind <= 2 ? c.kind : -1);
+    EXPECT_EQ(std::string(window.stateText), c.shown ? "S" + std::to_string(1283 + c.kind) : "");
+    EXPECT_EQ(std::string(window.stateLine), c.shown ? "L" + std::to_string(1286 + c.kind) + Wide(1500) : "");
+  }
+  window.setting[0] = 100;
+  window.OnUpdate();
+  EXPECT_EQ(std::string(window.stateText), "");
+  EXPECT_EQ(std::string(window.stateLine), "");
+  EXPECT_EQ(GetPurposeStateKind(100), -1);
+  EXPECT_EQ(GetPurposeStateKind(-1), -1);
+}
+
 // The treatment choice's blink runs at the frame's ticks and comes round
 // at 60, at 60 and at 30 frames per second.
 TEST(BattleResultTreatmentChoice, TheBlinkFollowsTheFrameTicks) {
@@ -226,9 +281,17 @@ TEST_F(PurposeStateTexts, TheLinesAreNamedAndTheSummaryFilled) {
   EXPECT_EQ(window.outcome, 2);
   EXPECT_EQ(window.percentages[0], 80);
   EXPECT_EQ(window.percentages[1], 0);
+  EXPECT_EQ(window.summaryCounters[0], 0);
+  setup.params.pairA[0] = 17;
+  setup.params.pairA[1] = 4;
+  FillPurposeLines(&window, &setup);
+  EXPECT_EQ(window.summaryCounters[0], 17);
+  EXPECT_EQ(window.summaryCounters[1], 4);
   FillPurposeLines(&window, nullptr);
   EXPECT_EQ(window.outcome, 255);
   EXPECT_EQ(window.percentages[0], 0);
+  EXPECT_EQ(window.summaryCounters[0], 0);
+  EXPECT_EQ(window.summaryCounters[1], 0);
 }
 
 // A line shows the value its purpose asks for with the unit of the
@@ -405,6 +468,16 @@ TEST_F(PurposeStateTexts, ThePurposeDetailDrawsItsTextsAsOneRange) {
   EXPECT_EQ(detail.prims.name.count, 6) << "M20708";
   EXPECT_EQ(detail.prims.count.count, 3) << "123";
   EXPECT_GT(detail.prims.count.quads[0].x0, detail.prims.countLabel.quads[0].x0);
+  EXPECT_FALSE(detail.prims.stateIcon.IsHidden()) << "state 0 has an icon";
+  EXPECT_EQ(detail.prims.stateText.count, 0) << "no state kind without the table";
+  for (const int32_t state : {-1, 3}) {
+    detail.setting[1] = state;
+    detail.DrawContents();
+    EXPECT_TRUE(detail.prims.stateIcon.IsHidden()) << state;
+  }
+  detail.setting[1] = 2;
+  detail.DrawContents();
+  EXPECT_FALSE(detail.prims.stateIcon.IsHidden());
   while (!Is2DDrawListFull()) ASSERT_TRUE(PushDrawEntry(&detail, &detail + 1, kDrawLayerAll));
   const int32_t full = Get2DDrawListCount();
   detail.DrawContents();
@@ -434,6 +507,23 @@ TEST_F(PurposeStateTexts, ThePurposeWindowDrawsItsLinesAndHidesTheRest) {
   for (const PurposeLinePrims& line : window.prims.lines) EXPECT_FALSE(line.name.IsHidden());
   EXPECT_EQ(window.prims.lines[1].reward.count, 3) << "350";
   EXPECT_TRUE(window.prims.highlight.IsHidden());
+  // States 0 and 1 have icons; the outcome of a zeroed set-up (0) has one;
+  // each counter is shown with its unit.
+  EXPECT_FALSE(window.prims.stateIcons[0].IsHidden());
+  EXPECT_FALSE(window.prims.stateIcons[1].IsHidden());
+  EXPECT_FALSE(window.prims.outcomeIcon.IsHidden());
+  EXPECT_EQ(window.prims.summaryCounts[0][0].count, 1) << "0";
+  EXPECT_EQ(window.prims.summaryCounts[0][1].count, 4) << "S508";
+
+  // A state without an icon and an outcome past 3 show none.
+  GetSetupParamGroup(&setup, 0)[1] = 5;
+  SetSetupParamByte(&setup, 0, 4);
+  setup.params.pairA[1] = 2025;
+  FillPurposeLines(&window, &setup);
+  window.DrawContents();
+  EXPECT_TRUE(window.prims.stateIcons[0].IsHidden());
+  EXPECT_TRUE(window.prims.outcomeIcon.IsHidden());
+  EXPECT_EQ(window.prims.summaryCounts[1][0].count, 4) << "2025";
 
   for (int32_t r = 1; r < 4; ++r) GetSetupParamGroup(&setup, r)[0] = -1;
   FillPurposeLines(&window, &setup);
@@ -446,6 +536,7 @@ TEST_F(PurposeStateTexts, ThePurposeWindowDrawsItsLinesAndHidesTheRest) {
     EXPECT_EQ(window.prims.lines[i].reward.count, 0) << i;
   }
   EXPECT_FALSE(window.prims.highlight.IsHidden());
+  for (int32_t i = 1; i < 4; ++i) EXPECT_TRUE(window.prims.stateIcons[i].IsHidden()) << "no line " << i;
   DestroyDrawList();
 }
 
@@ -484,6 +575,34 @@ TEST_F(PurposeStateTexts, TheRequestPanelShowsTheRewardItem) {
   for (const CPrimSprt& star : request.prims.stars) EXPECT_TRUE(star.IsHidden());
   EXPECT_TRUE(request.prims.itemIcon.IsHidden());
   EXPECT_EQ(request.prims.itemName.count, 6) << "M20883";
+
+  // With the tables a stratagem shows its category's icon (codes 0..7)
+  // and an equipment item its own, shrunk; an item without an icon none.
+  ASSERT_TRUE(AllocateStratagemTable());
+  ASSERT_TRUE(AllocateEquipItemTable());
+  struct ReleaseItems {
+    ~ReleaseItems() {
+      ReleaseStratagemTable();
+      ReleaseEquipItemTable();
+    }
+  } releaseItems;
+  StratagemRecord* stratagem = GetStratagemRecord(GetStratagemTable(), 5);
+  ASSERT_NE(stratagem, nullptr);
+  for (const int32_t category : {3, 8}) {
+    SetStratagemField(stratagem, STRATAGEM_BYTE, category, 0);
+    request.DrawContents();
+    EXPECT_EQ(request.prims.itemIcon.IsHidden(), category > 7) << category;
+  }
+  request.rewardKind = kRequestRewardKindEquipment;
+  request.rewardId = 9;
+  request.DrawContents();
+  EXPECT_FALSE(request.prims.itemIcon.IsHidden()) << "icon entry 0";
+  const float shrunk = request.prims.itemIcon.x1 - request.prims.itemIcon.x0;
+  PlaceEquipItemIcon(&request.prims.itemIcon, 9, Point2D{0.0f, 0.0f}, 1.0f);
+  EXPECT_FLOAT_EQ(shrunk, 0.73f * (request.prims.itemIcon.x1 - request.prims.itemIcon.x0));
+  request.rewardId = 128;
+  request.DrawContents();
+  EXPECT_TRUE(request.prims.itemIcon.IsHidden());
 
   request.rewardKind = kRequestRewardItemNone;
   request.DrawContents();

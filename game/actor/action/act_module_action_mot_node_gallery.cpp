@@ -1,8 +1,10 @@
 #include "game/actor/action/act_module_action_mot_node_gallery.h"
 
 #include "game/actor/action/act_add_state.h"
+#include "game/actor/action/act_module_action_mot_node.h"
 #include "game/actor/action/mot_node_shared.h"
 #include "game/actor/core/act_data.h"
+#include "game/actor/core/act_module_model_base.h"
 #include "game/actor/core/act_module_motion_base.h"
 #include "game/actor/core/act_module_position_base.h"
 #include "game/actor/core/act_module_status_base.h"
@@ -11,6 +13,7 @@
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_services.h"
+#include "game/actor/core/status_kind_sets.h"
 #include "game/actor/resource/chara_rsc_loader.h"
 
 using motnode::InRange;
@@ -33,6 +36,13 @@ constexpr uint32_t kGallerySequenceOff = 0x4000;
 bool IsCountedGalleryStateKind(int32_t kind) { return kind == 4 || kind == 5 || kind == 42; }
 
 bool IsGalleryViewKind(int32_t kind) { return kind == 4 || kind == 5 || kind == 12 || kind == 13; }
+
+// The move sets' nodes play once; every other node loops.
+bool IsGalleryLoopingNode(int32_t id) { return !InRange(id, 1541, 1709); }
+
+CActModuleMotionBase* GalleryMotionOf(const CActModuleStatusBase* status) {
+  return status != nullptr && status->owner != nullptr ? status->owner->GetMotion() : nullptr;
+}
 
 }  // namespace
 
@@ -197,6 +207,57 @@ void CActModuleActionMotNodeGallery::PositionStageA(CActModulePositionBase* posi
   position->Rotation.y = found && IsGalleryViewKind(kind) ? WrapAngle(angle) : 0.0f;
 }
 
+void CActModuleActionMotNodeGallery::UpdateMotion(CActModuleMotionBase* motion, int32_t) {
+  if (motion == nullptr || currentNode == nullptr) return;
+  if ((actionFlags & kGalleryNodeEntered) != 0) {
+    motion->boneOpPair = nullptr;
+    const int32_t blendKind = transition != nullptr ? transition->blendKind : 255;
+    if (blendKind <= 3) {
+      const ActorMotionData* previousClip = previousNode != nullptr ? previousNode->motion : nullptr;
+      const float blendFrames = static_cast<float>(transition->blendFrames);
+      motion->PlayRange(previousClip, previousNodeTime, -1.0f);
+      motion->CrossFadeTo(currentNode->motion, blendFrames, frameStep, GetActionTime(), -1.0f);
+      const MotNodeAttributes* previous = previousNode != nullptr ? previousNode->attributes : nullptr;
+      if (status != nullptr) motion->boneOpPair = SelectTurnBoneOps(currentNode->attributes, previous, status);
+    } else {
+      motion->PlayRange(currentNode->motion, GetActionTime(), -1.0f);
+    }
+  }
+  motion->SetModelFlag(IsGalleryLoopingNode(currentNode->nodeId));
+  motion->flags |= CActModuleMotionBase::kInPlace;
+
+  const ActorMotionData* overlay = nullptr;
+  if ((actionFlags & kGalleryFadeReady) != 0 && status != nullptr) {
+    const MotNodeAttributes* n = CurrentAttributes();
+    const int32_t r = status->GetModelId();
+    if (n != nullptr && (n->nodeFlagsHi & 0x200) != 0 && InRange(r, 0, 99)) {
+      overlay = GetMotionHandle(0, r);
+    } else if (InRange(r, 0, 2917)) {
+      overlay = IsStatusKindInSubSet(status) ? GetActorServices().defaultMotion() : GetMotionHandle(1, r);
+    }
+  }
+  motion->SetSecondMotion(overlay, 0.0f, 0.0f);
+}
+
+void CActModuleActionMotNodeGallery::UpdateModel(CActModuleModelBase* model) {
+  if (model == nullptr || currentNode == nullptr) return;
+  CActModuleMotionBase* motion = GalleryMotionOf(status);
+  const bool blendRunning = motion != nullptr && (motion->IsCrossFading() || motion->IsBlendingIn());
+  const MotNodeAttributes* n = CurrentAttributes();
+  model->SetOption11(!blendRunning && n != nullptr && (n->nodeFlagsLo & 0x40) != 0);
+  if ((actionFlags & kGalleryNodeEntered) != 0) {
+    model->SetAdjustMotions(currentNode->motion, currentNode->layers);
+  } else if ((actionFlags & kGalleryEventHeld) != 0) {
+    model->ReplaceAdjustMotions(currentNode->motion, currentNode->layers);
+  }
+  const bool blending = (actionFlags & kGalleryBlending) != 0;
+  const float ratio = blending && motion != nullptr ? motion->GetBlendRatio() : 0.0f;
+  float weight;
+  if (NodeHasLayers(currentNode)) weight = blending ? ratio : 1.0f;
+  else weight = blending ? 1.0f - ratio : 0.0f;
+  model->SetAdjustWeight(weight);
+}
+
 bool CActModuleActionMotNodeGallery::TestActionState(int32_t code) {
   if (code != 5 || status == nullptr || (status->FirstFlags() & kStatusHidden) != 0) return false;
   const MotNodeAttributes* n = CurrentAttributes();
@@ -244,6 +305,9 @@ void CActModuleActionMotNodeGallery::TakeGalleryTransition(const MotNodeTransiti
   const bool display = TestActorFlags(kActorModeEditGallery);
   const int32_t target = display && (actionFlags & kGalleryOwnIds) == 0 ? 0 : t->target;
   EnterNode(target);
+  // The motion update and the model weight read whether the entry blends.
+  if (t->blendKind <= 3) actionFlags |= kGalleryBlending;
+  else actionFlags &= ~kGalleryBlending;
   if ((t->transitionFlags & 0x10) != 0) IncrementChainCount(this);
   else if ((t->transitionFlags & 0x20) == 0) chainCount = 0;
   const int32_t kind = status != nullptr ? status->kind : -1;

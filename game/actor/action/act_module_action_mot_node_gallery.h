@@ -54,6 +54,12 @@ class CActModuleActionMotNodeGallery : public CActModuleActionMotNodeCommon {
   void AdvanceMotion(CActModuleMotionBase* motion) override;
   // The yaw follows the current camera view.
   void PositionStageA(CActModulePositionBase* position) override;
+  // A node entered in this frame starts its motion (blended from the node
+  // left when the entering transition blends); the overlay motion follows
+  // the fade state.
+  void UpdateMotion(CActModuleMotionBase* motion, int32_t mode) override;
+  // The model's adjust motions and weight for the current node.
+  void UpdateModel(CActModuleModelBase* model) override;
   // Only query 5: a shown actor in a node with the high attribute bit
   // 0x100000.
   bool TestActionState(int32_t code) override;

@@ -177,6 +177,15 @@ inline const MotNodeTransition* NodeTransitionAt(const MotNodeRecord* node, uint
   return at < node->table->transitionTotal ? node->transitions[at] : nullptr;
 }
 
+// Whether the node has a layered motion: its layer record is set and the
+// record's second word is not 0.
+inline bool NodeHasLayers(const MotNodeRecord* node) {
+  if (node == nullptr || node->layers == nullptr) return false;
+  uint32_t words[2];
+  std::memcpy(words, node->layers, sizeof words);
+  return words[1] != 0;
+}
+
 // The list's i-th event row; null past its range, past the end of the row
 // array or for an empty entry.
 inline const uint8_t* NodeEventRowAt(const MotNodeEventList* events, uint32_t i) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "game/actor/action/act_add_state.h"
 #include "game/actor/action/act_module_action_mot_node_gallery.h"
@@ -16,6 +18,44 @@ class GalleryMotion : public CActModuleMotionBase {
   float GetFrame(bool) override { return frame; }
   bool ends = false;
   float frame = 0.0f;
+};
+
+// Records how the action drives a motion.
+class GalleryPlayMotion : public CActModuleMotionBase {
+ public:
+  void PlayRange(const ActorMotionData* clip, float from, float) override {
+    played.push_back(clip);
+    playedFrom = from;
+  }
+  void CrossFadeTo(const ActorMotionData* clip, float frames, float, float, float) override {
+    fadedTo = clip;
+    fadeFrames = frames;
+  }
+  void SetModelFlag(bool on) override { loops = on; }
+  void SetSecondMotion(const ActorMotionData* clip, float, float) override {
+    secondSet = true;
+    second = clip;
+  }
+  std::vector<const ActorMotionData*> played;
+  float playedFrom = -2.0f;
+  const ActorMotionData* fadedTo = nullptr;
+  float fadeFrames = -1.0f;
+  bool loops = false;
+  bool secondSet = false;
+  const ActorMotionData* second = nullptr;
+};
+
+// Records the model calls of the gallery's model step.
+class GalleryModel : public AnswerModel {
+ public:
+  void SetOption11(bool on) override { option11 = on; }
+  void SetAdjustMotions(const void* m, const void*) override { set = m; }
+  void ReplaceAdjustMotions(const void* m, const void*) override { replaced = m; }
+  void SetAdjustWeight(float w) override { weight = w; }
+  bool option11 = false;
+  const void* set = nullptr;
+  const void* replaced = nullptr;
+  float weight = -1.0f;
 };
 
 using GalleryActor = CActDataTmpl<CActModuleActionMotNodeGallery, FakeCollision, RecordingInput, AnswerModel,
@@ -453,6 +493,82 @@ TEST_F(GalleryActionTest, TheYawFollowsTheCameraViewsOfTheDisplayKinds) {
     actor_->position.Rotation.y = 1.0f;
     action_->PositionStageA(&actor_->position);
     EXPECT_FLOAT_EQ(actor_->position.Rotation.y, follows ? 7.0f - 2.0f * 3.14159265f : 0.0f) << "kind " << kind;
+  }
+}
+
+TEST_F(GalleryActionTest, AnEnteredNodePlaysItsMotionBlendedWhenTheTransitionBlends) {
+  // Two distinct addresses stand for two clips; nothing reads them.
+  const auto* clipA = static_cast<const ActorMotionData*>(static_cast<const void*>(&action_->cue));
+  const auto* clipB = static_cast<const ActorMotionData*>(static_cast<const void*>(&action_->fadeTimer));
+  NodeGraphBuilder graph;
+  graph.Node(0, 0).Node(1, 1541).Node(0, 10);
+  graph.Install(action_);
+  const_cast<MotNodeRecord*>(FindNode(-1, action_->nodeTables, 0, nullptr))->motion = clipA;
+  const_cast<MotNodeRecord*>(FindNode(-1, action_->nodeTables, 1541, nullptr))->motion = clipB;
+  action_->EnterNode(0);
+  action_->actionTime = 6.0f;
+  MotNodeTransition t;
+  t.target = 1541;
+  t.blendKind = 1;
+  t.blendFrames = 8;
+  action_->TakeGalleryTransition(&t);
+  EXPECT_NE(action_->actionFlags & kGalleryBlending, 0u);
+  GalleryPlayMotion motion;
+  motion.loops = true;
+  action_->UpdateMotion(&motion, 0);
+  ASSERT_EQ(motion.played.size(), 1u);
+  EXPECT_EQ(motion.played[0], clipA) << "the node left plays on";
+  EXPECT_EQ(motion.playedFrom, 6.0f);
+  EXPECT_EQ(motion.fadedTo, clipB);
+  EXPECT_EQ(motion.fadeFrames, 8.0f);
+  EXPECT_FALSE(motion.loops) << "a move-set node plays once";
+  EXPECT_NE(motion.flags & CActModuleMotionBase::kInPlace, 0u);
+  EXPECT_TRUE(motion.secondSet);
+  EXPECT_EQ(motion.second, nullptr);
+
+  // Without a blend the new node's motion plays from the action time; a
+  // frame without a node entry starts nothing.
+  t.target = 10;
+  t.blendKind = 4;
+  action_->TakeGalleryTransition(&t);
+  EXPECT_EQ(action_->actionFlags & kGalleryBlending, 0u);
+  GalleryPlayMotion plain;
+  action_->UpdateMotion(&plain, 0);
+  ASSERT_EQ(plain.played.size(), 1u);
+  EXPECT_EQ(plain.fadedTo, nullptr);
+  EXPECT_TRUE(plain.loops);
+  action_->actionFlags &= ~kGalleryNodeEntered;
+  GalleryPlayMotion idle;
+  action_->UpdateMotion(&idle, 0);
+  EXPECT_TRUE(idle.played.empty());
+}
+
+TEST_F(GalleryActionTest, TheModelGetsTheNodesAdjustMotionsAndTheBlendWeight) {
+  NodeGraphBuilder graph;
+  graph.Node(0, 0, NodeAttributes(0x40, 0));
+  graph.Install(action_);
+  const void* clip = &action_->cue;
+  const_cast<MotNodeRecord*>(FindNode(-1, action_->nodeTables, 0, nullptr))->motion =
+      static_cast<const ActorMotionData*>(clip);
+  action_->EnterNode(0);
+  struct Case {
+    uint64_t flags;
+    bool set;
+    bool replaced;
+    float weight;
+  };
+  // The node has no layered motion: no blend weighs 0, a blend 1 - ratio.
+  const Case cases[] = {{kGalleryNodeEntered, true, false, 0.0f},
+                        {kGalleryEventHeld, false, true, 0.0f},
+                        {kGalleryBlending, false, false, 1.0f}};
+  for (const Case& c : cases) {
+    GalleryModel model;
+    action_->actionFlags = c.flags;
+    action_->UpdateModel(&model);
+    EXPECT_TRUE(model.option11);
+    EXPECT_EQ(model.set == clip, c.set);
+    EXPECT_EQ(model.replaced == clip, c.replaced);
+    EXPECT_EQ(model.weight, c.weight) << "flags " << c.flags;
   }
 }
 

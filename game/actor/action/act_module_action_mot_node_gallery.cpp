@@ -207,6 +207,21 @@ void CActModuleActionMotNodeGallery::PositionStageA(CActModulePositionBase* posi
   position->Rotation.y = found && IsGalleryViewKind(kind) ? WrapAngle(angle) : 0.0f;
 }
 
+void CActModuleActionMotNodeGallery::PositionStageC(CActModulePositionBase* position) {
+  if (position == nullptr || status == nullptr) return;
+  float width = 0.0f;
+  float height = 0.0f;
+  int32_t weaponStyle = -1;
+  if (!GetActorServices().displayPlacement(status->index, &width, &height, &weaponStyle)) return;
+  // The one weapon style shown from its other hand stands higher in that
+  // hand's nodes.
+  const MotNodeAttributes* n = CurrentAttributes();
+  const bool raised = InRange(GetNodeId(), 1607, 1639) &&
+                      (weaponStyle == 62 || (n != nullptr && (n->nodeFlagsHi & 0x40000) != 0));
+  const hxgl::S_VECTOR4 place{width * 0.421875f, height * 0.5f + (raised ? 100.0f : 0.0f), 0.0f, 1.0f};
+  position->SetMotionPosition(&place);
+}
+
 void CActModuleActionMotNodeGallery::UpdateMotion(CActModuleMotionBase* motion, int32_t) {
   if (motion == nullptr || currentNode == nullptr) return;
   if ((actionFlags & kGalleryNodeEntered) != 0) {

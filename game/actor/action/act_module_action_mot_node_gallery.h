@@ -54,6 +54,9 @@ class CActModuleActionMotNodeGallery : public CActModuleActionMotNodeCommon {
   void AdvanceMotion(CActModuleMotionBase* motion) override;
   // The yaw follows the current camera view.
   void PositionStageA(CActModulePositionBase* position) override;
+  // Places the actor at its display position (from the officer's display
+  // settings; nowhere new without them).
+  void PositionStageC(CActModulePositionBase* position) override;
   // A node entered in this frame starts its motion (blended from the node
   // left when the entering transition blends); the overlay motion follows
   // the fade state.

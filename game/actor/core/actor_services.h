@@ -800,6 +800,11 @@ struct ActorServices {
   // and the clearing of the bits an actor has handled.
   uint16_t (*displayRequestWord)(int32_t index) = [](int32_t) -> uint16_t { return 0; };
   void (*clearDisplayRequestBits)(int32_t index, uint16_t bits) = [](int32_t, uint16_t) {};
+  // The display settings of actor `index`'s officer (its per-officer or
+  // per-weapon entry of the display state): the display width and height
+  // and the officer's weapon style; false (outs untouched) without one.
+  bool (*displayPlacement)(int32_t index, float* width, float* height, int32_t* weaponStyle) =
+      [](int32_t, float*, float*, int32_t*) { return false; };
   // The current camera view's kind and angle (yaw, radians); false without
   // a current view. Awaits the camera views.
   bool (*currentCameraView)(int32_t* kind, float* angle) = [](int32_t*, float*) { return false; };

@@ -58,6 +58,17 @@ class GalleryModel : public AnswerModel {
   float weight = -1.0f;
 };
 
+// Keeps the last display position the action placed.
+class GalleryPlacePosition : public CActModulePositionBase {
+ public:
+  void SetMotionPosition(const hxgl::S_VECTOR4* p) override {
+    placed = true;
+    place = *p;
+  }
+  bool placed = false;
+  hxgl::S_VECTOR4 place{};
+};
+
 using GalleryActor = CActDataTmpl<CActModuleActionMotNodeGallery, FakeCollision, RecordingInput, AnswerModel,
                                   RecordingMotion, FakePosition, FakeEffect, RecordingBehavior, AnswerStatus>;
 
@@ -569,6 +580,40 @@ TEST_F(GalleryActionTest, TheModelGetsTheNodesAdjustMotionsAndTheBlendWeight) {
     EXPECT_EQ(model.set == clip, c.set);
     EXPECT_EQ(model.replaced == clip, c.replaced);
     EXPECT_EQ(model.weight, c.weight) << "flags " << c.flags;
+  }
+}
+
+TEST_F(GalleryActionTest, TheDisplayPlacementFollowsTheOfficersDisplaySize) {
+  static int32_t style = 0;
+  NodeGraphBuilder graph;
+  graph.Node(0, 0).Node(3, 1607).Node(3, 1608, NodeAttributes(0, 0x40000));
+  graph.Install(action_);
+  action_->EnterNode(0);
+  GalleryPlacePosition position;
+  action_->PositionStageC(&position);
+  EXPECT_FALSE(position.placed) << "no display settings";
+  services_->displayPlacement = [](int32_t, float* width, float* height, int32_t* weaponStyle) {
+    *width = 640.0f;
+    *height = 480.0f;
+    *weaponStyle = style;
+    return true;
+  };
+  struct Case {
+    int32_t node;
+    int32_t style;
+    float y;
+  };
+  const Case cases[] = {{0, 62, 240.0f}, {1607, 61, 240.0f}, {1607, 62, 340.0f}, {1608, 0, 340.0f}};
+  for (const Case& c : cases) {
+    action_->EnterNode(c.node);
+    ASSERT_EQ(action_->GetNodeId(), c.node);
+    style = c.style;
+    action_->PositionStageC(&position);
+    ASSERT_TRUE(position.placed);
+    EXPECT_EQ(position.place.x, 270.0f);
+    EXPECT_EQ(position.place.y, c.y) << "node " << c.node << " style " << c.style;
+    EXPECT_EQ(position.place.z, 0.0f);
+    EXPECT_EQ(position.place.w, 1.0f);
   }
 }
 

@@ -95,6 +95,14 @@ void CActModuleActionMotNodeGallery::Reset() {
   previousEffect = nullptr;
   for (const MotNodeEffectRecord*& effect : tableEffects) effect = nullptr;
   fadeTimer = 0.0f;
+  // The list goes back to the pool before the pointer that heads it is
+  // cleared; dropped, its blocks would be lost to every later actor.
+  for (CActAddStateBase* state = addedStates; state != nullptr;) {
+    CActAddStateBase* next = state->next;
+    state->next = nullptr;
+    ReleaseAddState(state, GetActorManager());
+    state = next;
+  }
   addedStates = nullptr;
   for (uint8_t& count : addedStateCount) count = 0;
 }

@@ -174,8 +174,14 @@ TEST_F(GalleryActionTest, ResetLeavesNoRecordOrStatePointer) {
   action_->currentEffect = &kRecord;
   action_->previousEffect = &kRecord;
   for (const MotNodeEffectRecord*& effect : action_->tableEffects) effect = &kRecord;
-  action_->addedStates = reinterpret_cast<CActAddStateBase*>(&action_->fadeTimer);
-  action_->addedStateCount[60] = 3;
+  const int32_t freeBlocks = FreeAddStateBlocks();
+  for (int32_t kind : {4, 60}) {
+    CActAddStateBase* state = CreateAddedState(kind, manager_);
+    ASSERT_NE(state, nullptr);
+    state->InitTimed(kind, 100.0f, 1.0f);
+    action_->AddGalleryState(state);
+  }
+  ASSERT_EQ(FreeAddStateBlocks(), freeBlocks - 2);
   action_->cue = 9;
   action_->fadeTimer = 2.0f;
   action_->Reset();
@@ -184,6 +190,8 @@ TEST_F(GalleryActionTest, ResetLeavesNoRecordOrStatePointer) {
   for (const MotNodeEffectRecord* effect : action_->tableEffects) EXPECT_EQ(effect, nullptr);
   EXPECT_EQ(action_->addedStates, nullptr);
   EXPECT_EQ(action_->addedStateCount[60], 0);
+  EXPECT_EQ(action_->addedStateCount[4], 0);
+  EXPECT_EQ(FreeAddStateBlocks(), freeBlocks) << "the states went back to the pool";
   EXPECT_EQ(action_->cue, -1);
   EXPECT_EQ(action_->fadeTimer, 0.0f);
   EXPECT_EQ(action_->currentNode, nullptr);

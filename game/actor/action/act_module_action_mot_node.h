@@ -255,12 +255,6 @@ class CActModuleActionMotNode : public CActModuleActionMotNodeCommon {
 
   // 0 at a hold time of 0 or less, 1 below 60 frames, 2 below 120, else 3.
   int32_t GetHoldLevel() const;
-  // The first transition of the current node that may fire in this frame's
-  // window; a deferred one is made pending instead (none is answered).
-  const MotNodeTransition* SelectTransition();
-  // The transition to take when the node's motion has ended: the first
-  // end transition that holds, else the last fallback one, else none.
-  const MotNodeTransition* SelectEndTransition();
   // 0..3 added to a requested transition's target by its direction mode.
   int32_t GetRequestDirectionOffset() const;
   // The action time a node entered through the current transition starts at.

@@ -6,6 +6,7 @@
 #include "game/actor/core/act_module_input_base.h"
 #include "game/actor/core/act_module_position_base.h"
 
+using motnode::Any;
 using motnode::FacingModule;
 using motnode::InRange;
 
@@ -19,6 +20,9 @@ constexpr int32_t kFallNode = 84;
 constexpr int32_t kFallNodeB = 85;
 constexpr uint32_t kFallNodeBFlag = 1u << 13;
 constexpr int32_t kSharedDataNode = 1500;
+// Transitions a node table carries switched off.
+constexpr uint32_t kDisabledTransition = 0x40 | 0x2000000;
+constexpr int16_t kWindowAtNodeEnd = 0x7FFF;
 
 const MotNodeRecord* SearchTable(const MotNodeTable* table, int32_t id) {
   if (table == nullptr || table->nodes == nullptr || table->nodeCount <= 0) return nullptr;
@@ -168,6 +172,56 @@ const MotNodeTransition* CActModuleActionMotNodeCommon::FindAutomaticTransition(
 
 const MotNodeAttributes* CActModuleActionMotNodeCommon::CurrentAttributes() const {
   return currentNode != nullptr ? currentNode->attributes : nullptr;
+}
+
+const MotNodeTransition* CActModuleActionMotNodeCommon::SelectTransition() {
+  if (currentNode == nullptr) return nullptr;
+  const float t = actionTime;
+  const float s = frameStep;
+  for (uint32_t i = 0; i < currentNode->transitionCount; ++i) {
+    const MotNodeTransition* candidate = NodeTransitionAt(currentNode, i);
+    if (candidate == nullptr || Any(candidate->transitionFlags, kDisabledTransition)) continue;
+    const float start = static_cast<float>(candidate->windowStart);
+    const float end = static_cast<float>(candidate->windowEnd);
+    const bool endCrossed = t <= end && end < t + s;
+    bool open;
+    if (candidate->windowStart == candidate->windowEnd) {
+      open = endCrossed;
+    } else {
+      open = (start - s < t && t <= end) || (start >= t && end < t + s);
+    }
+    if (!open) continue;
+    if (candidate->windowKind == 1 && !endCrossed) continue;
+    if (candidate->windowKind != 0) {
+      const int32_t precheck = PrecheckTransition(candidate);
+      if (precheck == 0) return nullptr;
+      if (precheck == 2) continue;
+    }
+    if (!TestTransitionInput(candidate) || !TestTransitionConditions(candidate)) continue;
+    if (candidate->windowKind == 2) {
+      // A deferred transition waits for the node's end.
+      SetPendingTransition(candidate);
+      return nullptr;
+    }
+    return candidate;
+  }
+  return nullptr;
+}
+
+const MotNodeTransition* CActModuleActionMotNodeCommon::SelectEndTransition() {
+  if (currentNode == nullptr) return nullptr;
+  const MotNodeTransition* fallback = nullptr;
+  for (uint32_t i = 0; i < currentNode->transitionCount; ++i) {
+    const MotNodeTransition* candidate = NodeTransitionAt(currentNode, i);
+    if (candidate == nullptr || candidate->windowKind != 1 || candidate->windowEnd != kWindowAtNodeEnd) continue;
+    if (Any(candidate->transitionFlags, kDisabledTransition)) continue;
+    if (Any(candidate->transitionFlags, 0x4)) {
+      fallback = candidate;
+      continue;
+    }
+    if (TestTransitionInput(candidate) && TestTransitionConditions(candidate)) return candidate;
+  }
+  return fallback;
 }
 
 // ----------------------------------------------------------- the free functions

@@ -61,6 +61,13 @@ class CActModuleActionMotNodeCommon : public CActModuleActionBase {
   virtual void ApplyEntryVelocity(CActModulePositionBase*) {}                           // 68
   virtual void ApplyEntryPosition(CActModulePositionBase*) {}                           // 69
 
+  // The first transition of the current node that may fire in this frame's
+  // window; a deferred one goes to SetPendingTransition instead (none is
+  // answered).
+  const MotNodeTransition* SelectTransition();
+  // The transition to take when the node's motion has ended: the first
+  // end transition that holds, else the last fallback one, else none.
+  const MotNodeTransition* SelectEndTransition();
   // The first automatic transition (flag bit 25) of the current node whose
   // conditions hold; null when none does or there is no node.
   const MotNodeTransition* FindAutomaticTransition();

@@ -67,15 +67,6 @@ bool IsRootLockMode(const CActModuleStatusBase* status) {
   return (status->objectFlags & 0x1) != 0 && status->objectState == 2;
 }
 
-// The node's layers are present when the record is set and its second
-// word is not 0.
-bool HasLayers(const MotNodeRecord* node) {
-  if (node == nullptr || node->layers == nullptr) return false;
-  uint32_t words[2];
-  std::memcpy(words, node->layers, sizeof words);
-  return words[1] != 0;
-}
-
 // A turn about the first (x) or the second (y) axis.
 hxgl::S_MATRIX44 TurnMatrix(float angle, bool firstAxis) {
   const hxgl::S_VECTOR4 origin{0.0f, 0.0f, 0.0f, 1.0f};
@@ -403,7 +394,7 @@ void CActModuleActionMotNode::UpdateModel(CActModuleModelBase* model) {
   const bool blending = (actionFlags & (Lo(0x4000) | Lo(0x80000))) != 0;
   const float ratio = blending && motion != nullptr ? motion->GetBlendRatio() : 0.0f;
   float w;
-  if (HasLayers(currentNode)) w = blending ? ratio : 1.0f;
+  if (NodeHasLayers(currentNode)) w = blending ? ratio : 1.0f;
   else w = blending ? 1.0f - ratio : 0.0f;
   model->SetAdjustWeight(w);
   model->SetAdjustOption((actionFlags & Hi(0x4000000)) != 0);

@@ -94,6 +94,43 @@ struct MotNodeLaunchTrack {
   uint32_t keyCount = 0;
 };
 
+// An effect record a node window or a node table names: the record set
+// (sets below 100 carry effect notices), its number in two 16-bit halves
+// (number = high x 10000 + low) and the display effect key it plays.
+struct MotNodeEffectRecord {
+  uint8_t set = 0;
+  uint16_t numberLow = 0;
+  uint16_t numberHigh = 0;
+  int32_t effectKey = -1;
+};
+inline int32_t EffectRecordNumber(const MotNodeEffectRecord& r) {
+  return int32_t{r.numberHigh} * 10000 + int32_t{r.numberLow};
+}
+// Whether two records name the same effect (set and number); null names none.
+inline bool SameEffectRecord(const MotNodeEffectRecord* a, const MotNodeEffectRecord* b) {
+  if (a == nullptr || b == nullptr) return a == b;
+  return a->set == b->set && EffectRecordNumber(*a) == EffectRecordNumber(*b);
+}
+
+// A node frame window that selects an effect record; windows whose flags
+// have any of 0xf take no part in the selection.
+struct MotNodeEffectWindow {
+  int16_t start = 0;
+  int16_t end = 0;
+  const MotNodeEffectRecord* record = nullptr;
+  uint8_t flags = 0;
+};
+
+// A node frame at which the display actions start their rate controller:
+// for `rate` frames (the node's units) at percent / 100; skipped windows
+// (skip != 0) never start it.
+struct MotNodeRateWindow {
+  int16_t start = 0;
+  int16_t rate = 0;
+  uint8_t percent = 100;
+  uint8_t skip = 0;
+};
+
 struct MotNodeTable;
 
 struct MotNodeRecord {
@@ -115,6 +152,11 @@ struct MotNodeRecord {
   const MotNodeEventList* effectEvents = nullptr;  // null: the node plays no effects
   const MotNodeLaunchTrack* launchTrack = nullptr;  // null: the events launch from the actor
   int8_t linkGroup = -1;  // the attack-object group the node carries along; -1 none
+  // The display actions' effect windows and rate windows, in list order.
+  const MotNodeEffectWindow* effectWindows = nullptr;
+  uint16_t effectWindowCount = 0;
+  const MotNodeRateWindow* rateWindows = nullptr;
+  uint16_t rateWindowCount = 0;
 };
 
 struct MotNodeTable {
@@ -122,6 +164,8 @@ struct MotNodeTable {
   const MotNodeRecord* const* nodes = nullptr;
   int32_t nodeCount = 0;
   uint32_t transitionTotal = 0;  // entries of the transition array the nodes share
+  // The effect record a display action falls back to in the table's nodes.
+  const MotNodeEffectRecord* defaultEffect = nullptr;
 };
 
 // The node's i-th transition; null past its range, past the end of its
@@ -131,6 +175,15 @@ inline const MotNodeTransition* NodeTransitionAt(const MotNodeRecord* node, uint
   if (i >= node->transitionCount) return nullptr;
   const uint32_t at = uint32_t{node->firstTransition} + i;
   return at < node->table->transitionTotal ? node->transitions[at] : nullptr;
+}
+
+// Whether the node has a layered motion: its layer record is set and the
+// record's second word is not 0.
+inline bool NodeHasLayers(const MotNodeRecord* node) {
+  if (node == nullptr || node->layers == nullptr) return false;
+  uint32_t words[2];
+  std::memcpy(words, node->layers, sizeof words);
+  return words[1] != 0;
 }
 
 // The list's i-th event row; null past its range, past the end of the row

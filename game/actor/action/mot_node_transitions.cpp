@@ -36,8 +36,6 @@ using motnode::Lo;
 
 namespace {
 
-constexpr uint32_t kDisabledTransition = 0x40 | 0x2000000;
-constexpr int16_t kWindowAtNodeEnd = 0x7FFF;
 // The character type whose entry into a message node puts the actor on
 // the watch list instead of restarting it.
 constexpr int16_t kWatchedCharacterType = 183;
@@ -45,40 +43,6 @@ constexpr int16_t kWatchedCharacterType = 183;
 }  // namespace
 
 // -------------------------------------------------------------------- selection
-
-const MotNodeTransition* CActModuleActionMotNode::SelectTransition() {
-  if (currentNode == nullptr) return nullptr;
-  const float t = actionTime;
-  const float s = frameStep;
-  for (uint32_t i = 0; i < currentNode->transitionCount; ++i) {
-    const MotNodeTransition* candidate = NodeTransitionAt(currentNode, i);
-    if (candidate == nullptr || Any(candidate->transitionFlags, kDisabledTransition)) continue;
-    const float start = static_cast<float>(candidate->windowStart);
-    const float end = static_cast<float>(candidate->windowEnd);
-    const bool endCrossed = t <= end && end < t + s;
-    bool open;
-    if (candidate->windowStart == candidate->windowEnd) {
-      open = endCrossed;
-    } else {
-      open = (start - s < t && t <= end) || (start >= t && end < t + s);
-    }
-    if (!open) continue;
-    if (candidate->windowKind == 1 && !endCrossed) continue;
-    if (candidate->windowKind != 0) {
-      const int32_t precheck = PrecheckTransition(candidate);
-      if (precheck == 0) return nullptr;
-      if (precheck == 2) continue;
-    }
-    if (!TestTransitionInput(candidate) || !TestTransitionConditions(candidate)) continue;
-    if (candidate->windowKind == 2) {
-      // A deferred transition waits for the node's end.
-      SetPendingTransition(candidate);
-      return nullptr;
-    }
-    return candidate;
-  }
-  return nullptr;
-}
 
 int32_t CActModuleActionMotNode::PrecheckTransition(const MotNodeTransition* t) {
   if ((actionFlags & kActTimedTransitionPending) == 0) return 1;
@@ -95,22 +59,6 @@ int32_t CActModuleActionMotNode::SetPendingTransition(const MotNodeTransition* t
   pendingTransition = t;
   actionFlags |= kActTimedTransitionPending;
   return 0;
-}
-
-const MotNodeTransition* CActModuleActionMotNode::SelectEndTransition() {
-  if (currentNode == nullptr) return nullptr;
-  const MotNodeTransition* fallback = nullptr;
-  for (uint32_t i = 0; i < currentNode->transitionCount; ++i) {
-    const MotNodeTransition* candidate = NodeTransitionAt(currentNode, i);
-    if (candidate == nullptr || candidate->windowKind != 1 || candidate->windowEnd != kWindowAtNodeEnd) continue;
-    if (Any(candidate->transitionFlags, kDisabledTransition)) continue;
-    if (Any(candidate->transitionFlags, 0x4)) {
-      fallback = candidate;
-      continue;
-    }
-    if (TestTransitionInput(candidate) && TestTransitionConditions(candidate)) return candidate;
-  }
-  return fallback;
 }
 
 // ------------------------------------------------------ the node end and the request

@@ -787,6 +787,28 @@ struct ActorServices {
   float (*eventActorTurnValue)(int32_t index) = [](int32_t) { return 0.0f; };
   int32_t (*eventActorTalkValue)(int32_t index) = [](int32_t) -> int32_t { return 0; };
 
+  // ---- the display screens (defaults: no display screen). Awaits the
+  // gallery screens, which own the display state and its queue.
+  // Whether the display queue holds a ready entry for `key`.
+  bool (*displayQueueReady)(int32_t key) = [](int32_t) { return false; };
+  // The display queue's current effect key for actor `index`; -1 none.
+  int32_t (*displayQueueEffect)(int32_t index) = [](int32_t) -> int32_t { return -1; };
+  // Whether the display state names an officer (0..2102) whose display is
+  // still busy.
+  bool (*displayOfficerBusy)() = [] { return false; };
+  // The 16-bit request word the display screens set for actor `index`,
+  // and the clearing of the bits an actor has handled.
+  uint16_t (*displayRequestWord)(int32_t index) = [](int32_t) -> uint16_t { return 0; };
+  void (*clearDisplayRequestBits)(int32_t index, uint16_t bits) = [](int32_t, uint16_t) {};
+  // The display settings of actor `index`'s officer (its per-officer or
+  // per-weapon entry of the display state): the display width and height
+  // and the officer's weapon style; false (outs untouched) without one.
+  bool (*displayPlacement)(int32_t index, float* width, float* height, int32_t* weaponStyle) =
+      [](int32_t, float*, float*, int32_t*) { return false; };
+  // The current camera view's kind and angle (yaw, radians); false without
+  // a current view. Awaits the camera views.
+  bool (*currentCameraView)(int32_t* kind, float* angle) = [](int32_t*, float*) { return false; };
+
   // ---- the frame phases' calls upward (defaults: no pairs, no damage, no
   // battle, no camera views, no stage, no resource set, no event scene)
   // Creates the pairs requested in the five creation lanes and empties

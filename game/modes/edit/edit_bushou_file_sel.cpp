@@ -21,6 +21,8 @@ bool IsFileListCursorEvent(int32_t event) { return event == 5 || event == 6 || (
 
 }  // namespace
 
+EditBushouFileSel::EditBushouFileSel() { FillExchangeTagInitial(EDIT_EXCHANGE_OFFICER, downloadTagWords); }
+
 void ResetEditBushouFileSel(EditBushouFileSel* sel) {
   if (sel == nullptr) return;
   EditBushouFileSel fresh;

@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+#include "game/modes/edit/edit_exchange.h"
+
 // Modes of the officer file list.
 enum EDIT_BUSHOU_FILE_MODE_ID : int32_t {
   EDIT_BUSHOU_FILE_BROWSE = 0,
@@ -44,6 +46,8 @@ inline constexpr int32_t kDownloadStepShowsOfficer = 6;
 // ================================================================ the words
 
 struct EditBushouFileSel {
+  EditBushouFileSel();
+
   int32_t viewerSlot = -1;
   int32_t command = -1;
   int32_t loadChoice = 0;  // 0..2: the file the read command reads
@@ -74,10 +78,10 @@ struct EditBushouFileSel {
   // The tag window's words: preset from the officer before an upload,
   // taken from `downloadTagWords` before a download.
   int32_t tagWords[3] = {2, 4, 4};
-  // The download tags, kept from one download to the next (every tag
-  // "any" at first) and apart from the upload's, which the officer
-  // presets.
-  int32_t downloadTagWords[3] = {2, 4, 4};
+  // The download tags, kept from one download to the next (the officer
+  // kind's initial tags, every one "any", at first) and apart from the
+  // upload's, which the officer presets.
+  int32_t downloadTagWords[kExchangeTagRowsMax] = {};
   int32_t downloadEntry = -1;
 };
 

@@ -79,6 +79,13 @@ int32_t GetExchangeTagInitial(int32_t kind, int32_t row) {
   return tag != nullptr ? tag->initial : -1;
 }
 
+void FillExchangeTagInitial(int32_t kind, int32_t (&tags)[kExchangeTagRowsMax]) {
+  for (int32_t row = 0; row < kExchangeTagRowsMax; ++row) {
+    const int32_t initial = GetExchangeTagInitial(kind, row);
+    tags[row] = initial < 0 ? 0 : initial;
+  }
+}
+
 int32_t GetExchangeTagCaptionText(int32_t kind, int32_t row) {
   const TagRow* tag = FindTagRow(kind, row);
   return tag != nullptr ? tag->caption : -1;

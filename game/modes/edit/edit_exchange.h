@@ -43,6 +43,8 @@ int32_t GetExchangeTagAny(int32_t kind, int32_t row);
 // The value a tag controller starts with (officer 2, 4, 4; army 0;
 // scenario 5, 4); -1 for a row the kind does not have.
 int32_t GetExchangeTagInitial(int32_t kind, int32_t row);
+// Every row's initial value into `tags`; 0 for a row the kind does not have.
+void FillExchangeTagInitial(int32_t kind, int32_t (&tags)[kExchangeTagRowsMax]);
 // System text rows of the row's caption and of the label of a value; -1
 // for a row or value outside the kind's.
 int32_t GetExchangeTagCaptionText(int32_t kind, int32_t row);

@@ -129,10 +129,7 @@ bool CEditULDLTagSelWin::OnRight(bool fresh) { return StepValue(1, fresh); }
 
 CEditULDLTagSelCtrl::CEditULDLTagSelCtrl(CEditULDLTagSelWin* window, int32_t kind, bool upload)
     : window_(window), kind_(kind), upload_(upload) {
-  for (int32_t row = 0; row < kExchangeTagRowsMax; ++row) {
-    const int32_t initial = GetExchangeTagInitial(kind, row);
-    tags[row] = initial < 0 ? 0 : initial;
-  }
+  FillExchangeTagInitial(kind, tags);
 }
 
 void CEditULDLTagSelCtrl::SetUp() {

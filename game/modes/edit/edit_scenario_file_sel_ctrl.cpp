@@ -118,7 +118,10 @@ void CEditScenarioFileSelCtrl::SetUp() {
   SetInputChild(&commands);
 }
 
-CEditScenarioFileSelCtrl::CEditScenarioFileSelCtrl() = default;
+CEditScenarioFileSelCtrl::CEditScenarioFileSelCtrl() {
+  FillExchangeTagInitial(EDIT_EXCHANGE_SCENARIO, uploadTagWords);
+  FillExchangeTagInitial(EDIT_EXCHANGE_SCENARIO, downloadTagWords);
+}
 
 CEditScenarioFileSelCtrl::~CEditScenarioFileSelCtrl() { AbandonExchange(&sel.exchange); }
 

@@ -119,8 +119,8 @@ class CEditScenarioFileSelCtrl : public CCtrlWindow, public IEditExchangeOwner {
   // each starts at its initial tags (5, 4) and keeps what its window was
   // left showing for its next opening.
   int32_t tagWords[kExchangeTagRowsMax] = {};
-  int32_t uploadTagWords[kExchangeTagRowsMax] = {5, 4, 0};
-  int32_t downloadTagWords[kExchangeTagRowsMax] = {5, 4, 0};
+  int32_t uploadTagWords[kExchangeTagRowsMax] = {};
+  int32_t downloadTagWords[kExchangeTagRowsMax] = {};
   CEditScenarioDLListWin downloads;
   // The download list: offered with this many entries (-1: not offered),
   // the line under its cursor.

@@ -507,9 +507,8 @@ void CFreeMainMenuWindow::StepOnline() {
     }
     case kFreeMenuStepToMatching:
       onlineMatchingMenu.Activate(kMenuOpenKind);
-      onlineMatchingMenu.SetFocusWindow(true);
+      Focus(&onlineMatchingMenu);
       Help(kFreeMenuHelp);
-      SetInputChild(&onlineMatchingMenu);
       menuStep = kFreeMenuStepIdle;
       netWaitingWin.Deactivate(kTransitionFadeOut);
       return;

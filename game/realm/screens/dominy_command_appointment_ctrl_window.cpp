@@ -284,7 +284,7 @@ void CDominyCommandAppointmentCtrlWindow::OnLandEvent(int32_t code) {
 
 void RefreshInfluenceMemberList(CDominyCommandAppointmentCtrlWindow* window) {
   if (window == nullptr) return;
-  FillAppointmentPostRows(&window->postRows, GetPlayerOfficerValue());
+  FillAppointmentPostRows(&window->postRows, window->prefect.influence);
 }
 
 bool UnassignOfficerPost(int32_t officer, CDominyCommandAppointmentCtrlWindow* window) {

@@ -114,8 +114,8 @@ class CDominyCommandAppointmentCtrlWindow : public CCtrlWindow {
   CDominyCommandAppointmentBushouSel* CandidateSelection();
 };
 
-// The window's post list filled again for the player's influence (-1, every
-// row vacant, without one). Nothing for null.
+// The window's post list filled again for its influence (the player's, as
+// the command set it; -1, every row vacant, without one). Nothing for null.
 void RefreshInfluenceMemberList(CDominyCommandAppointmentCtrlWindow* window);
 // Takes officer `officer` off his post in the window's influence by the
 // appointment rules (RemoveOfficerFromPost): his new position is 6 when

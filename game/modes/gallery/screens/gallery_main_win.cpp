@@ -2,7 +2,6 @@
 
 #include "game/app/achievements.h"
 #include "game/app/frame.h"
-#include "game/app/save_requests.h"
 #include "game/modes/gallery/screens/gallery_request.h"
 #include "game/ui/dominy_window.h"
 #include "game/ui/shared_ui_records.h"
@@ -45,21 +44,12 @@ CGalleryMainWin::CGalleryMainWin() {
 }
 
 bool CGalleryMainWin::Input() {
-  if (savePending != 0) {
-    // The menu stays still until the save is written; the byte goes before
-    // the callback so an end that starts another save can set it again.
-    if (StepSaveRequest(GetSaveRequest())) return true;
-    savePending = 0;
-    Finish();
-    return true;
-  }
   if (IsInTransition()) return false;
   return menu.Input();
 }
 
 void CGalleryMainWin::LinkChildren() {
   current = nullptr;
-  savePending = 0;
   for (CGallerySubMenuWin* screen : subScreens) {
     if (screen == nullptr) continue;
     AppendToChain(this, screen);

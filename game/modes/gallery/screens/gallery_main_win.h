@@ -41,9 +41,7 @@ class CGalleryMainWin : public CGallerySubMenuWin {
  public:
   CGalleryMainWin();
 
-  // Slot 6: while a save is pending, one step of the shared save request
-  // and, once it is over, the end callback; else, outside a transition,
-  // the menu's input step.
+  // Slot 6: outside a transition the menu's input step.
   bool Input() override;
   // The current sub-screen cleared; the sub-screens linked with
   // OnGallerySubScreenEnd as their end callback, the menu with
@@ -68,9 +66,6 @@ class CGalleryMainWin : public CGallerySubMenuWin {
   CGalleryEndingWin endingWin;
   CGallerySubMenuWin* subScreens[kGallerySubScreenCount] = {};
   CGallerySubMenuWin* current = nullptr;
-  // Set by whoever started a save on the shared request (GetSaveRequest)
-  // and wants the gallery to end once it is written; cleared when it is.
-  uint8_t savePending = 0;
 };
 
 // With a movie, event or ending request still set (the screen was rebuilt

@@ -205,11 +205,14 @@ TEST_F(FreeMainMenuTest, SetUpPlacesTheNetworkWaitingWindowAmongTheChildren) {
   EXPECT_EQ(menu_->netWaitingWin.x, kFreeNetWaitingX);
   EXPECT_EQ(menu_->netWaitingWin.y, kFreeNetWaitingY);
   EXPECT_EQ(menu_->menuStep, kFreeMenuStepIdle);
-  EXPECT_NE(std::find(std::begin(menu_->children), std::end(menu_->children), &menu_->netWaitingWin),
-            std::end(menu_->children));
   // It is the last child: the online matching menu stands just before it.
-  EXPECT_NE(std::find(std::begin(menu_->children), std::end(menu_->children), &menu_->onlineMatchingMenu),
-            std::end(menu_->children));
+  auto* const first = std::begin(menu_->children);
+  auto* const end = std::end(menu_->children);
+  auto* const waiting = std::find(first, end, &menu_->netWaitingWin);
+  ASSERT_NE(waiting, end);
+  ASSERT_NE(waiting, first);
+  EXPECT_EQ(*(waiting - 1), &menu_->onlineMatchingMenu);
+  EXPECT_TRUE(std::all_of(waiting + 1, end, [](const CWindow* child) { return child == nullptr; }));
 }
 
 TEST_F(FreeMainMenuTest, TheOnlineStepsCarryTheSubFlowOn) {

@@ -584,9 +584,8 @@ TEST_F(AppointmentWindow, UnassigningAPostKeepsAReserveAtSixAndRefreshesThePlaye
 
   RefreshInfluenceMemberList(&window);
   EXPECT_EQ(window.postRows.rows[2].officer, kPrefect);
-  // Without a player's influence every row is vacant.
-  SetPlayerOfficer(99);  // an officer of no influence
-  ASSERT_EQ(GetPlayerOfficerValue(), -1);
+  // Without an influence every row is vacant.
+  window.prefect.influence = -1;
   RefreshInfluenceMemberList(&window);
   for (const AppointmentPostRow& row : window.postRows.rows) EXPECT_EQ(row.officer, -1);
   RefreshInfluenceMemberList(nullptr);

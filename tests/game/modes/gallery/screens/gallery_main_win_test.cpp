@@ -325,42 +325,6 @@ TEST_F(GalleryMainWinTest, TheSaveKeepsWhatTheVisitChanged) {
   ReleaseGameProgressData();
 }
 
-// A shell whose platform message stays up while `open` is set: the save
-// request waiting on it keeps running.
-class MessageShell : public ISaveShellServices {
- public:
-  bool IsPlatformMessageOpen() override { return open; }
-  void ClearSaveMessageState() override {}
-  void CloseScreenMessage() override {}
-  bool open = true;
-};
-
-// With a save pending the main window holds its menu and steps the shared
-// request; only once the request is over does the gallery end, once.
-TEST_F(GalleryMainWinTest, APendingSaveHoldsTheMenuUntilItIsWrittenThenEndsTheGallery) {
-  MessageShell shell;
-  ScopedServices<&GetSaveServices, &InstallSaveServices> saveServices;
-  saveServices->shell = &shell;
-  SaveRequest* record = GetSaveRequest();
-  *record = SaveRequest{SAVE_OUTCOME_RUNNING, 0, 1, 0, {0, 0}, 0};
-  frame_->galleryState = kGalleryStateRunning;
-  win().savePending = 1;
-  for (int32_t step = 0; step < 3; ++step) {
-    EXPECT_TRUE(win().Input()) << "the input is the save's while it runs";
-    EXPECT_EQ(frame_->galleryState, kGalleryStateRunning);
-    EXPECT_EQ(win().savePending, 1);
-  }
-  shell.open = false;  // the request ends
-  EXPECT_TRUE(win().Input());
-  EXPECT_NE(record->outcome, SAVE_OUTCOME_RUNNING);
-  EXPECT_EQ(win().savePending, 0);
-  EXPECT_EQ(frame_->galleryState, kGalleryStateFadeOut) << "the end callback ran: nothing left to save";
-  frame_->galleryState = kGalleryStateRunning;
-  (void)win().Input();
-  EXPECT_EQ(frame_->galleryState, kGalleryStateRunning) << "the end runs once";
-  *record = SaveRequest{kSaveOutcomeNone, 0, 0, 0, {0, 0}, 0};
-}
-
 TEST(GalleryFrameTest, TheScreenWaitsForTheFadeBeforeItRuns) {
   GalleryWorld world;
   auto frame = std::make_unique<CGalleryFrame>();

@@ -19,6 +19,7 @@
 #include "game/battle/sim/battle_distances.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/mount_record.h"
+#include "game/battle/sim/record_operations.h"
 #include "game/battle/sim/unit_runtime_setup.h"
 
 namespace {
@@ -154,8 +155,7 @@ void ThinOccupancyBlock(BattleSimBlock* block, int32_t c, int32_t r) {
     }
   }
   if (taken <= kTakenAbove) return;
-  const int32_t n = (r / kBlockSide) * kSimGridSide + c / kBlockSide;
-  block->cellSets[1][n / 8] |= static_cast<uint8_t>(1u << (n % 8));
+  SetCellPlaneBit(block, 1, r / kBlockSide, c / kBlockSide, true);
 }
 
 void ClearMountCells(BattleSimBlock* block) { SetMountCells(block, false); }
@@ -315,10 +315,7 @@ bool IsMountRestless(const MountRecord& mount) {
 
 void UpkeepMountRecord(MountRecord* mount, const MountStepOps& ops) {
   if (mount == nullptr) return;
-  if (mount->ownerUnit >= 0 && mount->ownerUnit < kBattleNoUnit) {
-    const UnitRuntimeRecord* owner = GetUnitRuntimeRecord(mount->ownerUnit);
-    if (owner == nullptr || (owner->flags & kUnitRuntimeActive) == 0) mount->ownerUnit = kBattleNoUnit;
-  }
+  DropMountOfInactiveUnit(mount);
   UpdateMountDestinationFlags(mount);
   const int32_t surface =
       ops.findSurfaceUnder != nullptr ? ops.findSurfaceUnder(mount->position) : kMountNoSurface;

@@ -513,7 +513,6 @@ void SetLeaderLevel(const uint8_t* r, int32_t slot) {
 // and whose flag byte has bit 0. Players 0 and 1 ride their own slots (150
 // and 152); any other takes the manager's first free mount slot.
 constexpr uint32_t kPlayerMountGiven = 0x2;
-constexpr int32_t kPlayerMountSlots[2] = {150, 152};
 
 void GivePlayerMount(const uint8_t* r) {
   const BattleEventServices& services = GetBattleEventServices();
@@ -528,7 +527,7 @@ void GivePlayerMount(const uint8_t* r) {
   if (services.playerMount(player) < kBattleUnits || (services.playerFlagWord(player) & kPlayerMountGiven) == 0) return;
   UnitRuntimeRecord* unit = GetUnitRuntimeRecord(services.playerUnit(player));
   if (unit == nullptr) return;
-  const int32_t actor = player < 2 ? kPlayerMountSlots[player] : FindFreeActorIndex();
+  const int32_t actor = player < 2 ? kPlayerMountActors[player] : FindFreeActorIndex();
   if (actor < kMountSlotFirst || actor >= kMountSlotEnd) return;
   float point[4];
   CellCentre(Operand(r, 2), Operand(r, 3), kProbeHeight, point);

@@ -8,6 +8,7 @@
 #include "game/battle/behaviour/grid_point_queries.h"
 #include "game/battle/behaviour/heading_place_services.h"
 #include "game/battle/behaviour/target_services.h"
+#include "game/battle/event/battle_event_services.h"
 #include "game/battle/event/battle_event_system.h"
 #include "game/battle/event/battle_notices.h"
 #include "game/battle/event/runtime_battle_events.h"
@@ -21,6 +22,7 @@
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/mount_record.h"
 #include "game/battle/sim/unit_runtime_record.h"
+#include "game/data/state/animal_record.h"
 #include "game/battle/sim/unit_runtime_setup.h"
 #include "game/battle/stratagem/battle_objects.h"
 #include "game/data/state/animal_record.h"
@@ -290,8 +292,13 @@ namespace {
 
 constexpr int32_t kMountCallDegrees[] = {0, 90, 180, 270};
 constexpr float kMountGroundProbe = 30000.0f;
-constexpr int32_t kMountKinds = 280;
 constexpr uint8_t kAnimalRowKeepsType = 0x1;
+
+// The mount goes to the unit and is asked to come (state 2).
+void HandMountToUnit(MountRecord* mount, int32_t unit) {
+  mount->ownerUnit = unit;
+  mount->flags = (mount->flags & ~kMountSummonCleared) | kMountRequestState2;
+}
 
 // Where a called mount stands beside the unit, and its heading: the first
 // free point of the four directions, facing the unit, else the unit's own
@@ -327,14 +334,13 @@ bool CallNewPlayerMount(BattlePlayerRecord* player, int32_t p, const PlayerRecor
   float heading = 0.0f;
   PlaceCalledMount(unit, &position, &heading);
   int32_t kind = ops.officerMountKind(player->officer);
-  if (kind < 0 || kind >= kMountKinds) kind = 0;
+  if (kind < 0 || kind >= kAnimalRecordCount) kind = 0;
   const float at[4] = {position.x, position.y, position.z, position.w};
   if (!ops.spawnMountActor(actor, kind, heading, at)) return false;
   const AnimalRecord* row = GetAnimalRecord(GetAnimalTable(), kind);
   const bool keepsType = row != nullptr && (row->flags & kAnimalRowKeepsType) != 0;
   AssignRequestSlot(actor, GetUnitRuntimeRecord(unit), keepsType ? kind : 0);
-  mount->ownerUnit = unit;
-  mount->flags = (mount->flags & ~kMountSummonCleared) | kMountRequestState2;
+  HandMountToUnit(mount, unit);
   // The player now holds the mount, so a second call asks this one to come
   // instead of spawning another into its slot.
   player->mount = actor - kFirstMountActor;
@@ -361,8 +367,7 @@ bool SummonPlayerMount(BattlePlayerBlock* players, int32_t p, const PlayerRecord
   if (player->mount >= 0 && player->mount < kBattleUnits) {
     MountRecord* mount = GetMountRecord(player->mount);
     if (mount == nullptr || (mount->flags & kMountMayTakeOwner) == 0) return false;
-    mount->ownerUnit = unit;
-    mount->flags = (mount->flags & ~kMountSummonCleared) | kMountRequestState2;
+    HandMountToUnit(mount, unit);
     return true;
   }
   return CallNewPlayerMount(player, p, ops);
@@ -420,6 +425,10 @@ const PlayerRecordOps& GetPlayerRecordOps() {
       return true;
     };
     joined.removeBattleObject = [](int32_t entry) { RemoveBattleObject(GetBattleObjectTable(), entry, false); };
+    // One mount spawn serves the event commands and the players' calls.
+    joined.spawnMountActor = [](int32_t actor, int32_t kind, float heading, const float position[4]) {
+      return GetBattleEventServices().spawnMountActor(actor, kind, heading, position);
+    };
     return joined;
   }();
   return ops;

@@ -44,7 +44,8 @@ struct PlayerRecordOps {
   int32_t (*officerMountKind)(int32_t officer) = nullptr;
   // Spawns the mount actor of type `kind` (0..279) in actor slot `actor`
   // (150..299) at `position` facing `heading` (radians); false when none
-  // was made. None: no mount is called.
+  // was made. None: no mount is called. The running battle's reads the
+  // event services' spawnMountActor.
   bool (*spawnMountActor)(int32_t actor, int32_t kind, float heading, const float position[4]) = nullptr;
 };
 
@@ -164,7 +165,6 @@ inline constexpr uint16_t kPlayerMountLocked = 0x2;
 // type when the kind's animal row has flag bit 0, else 0), owned by the
 // unit and asked for state 2, and the player's mount names it. False when
 // the kind or the spawn is not there or refuses.
-inline constexpr int32_t kPlayerMountActors[kBattlePlayerCount] = {150, 152};
 inline constexpr float kMountCallDistance = 1000.0f;
 bool SummonPlayerMount(BattlePlayerBlock* players, int32_t p, const PlayerRecordOps& ops);
 

@@ -2,17 +2,17 @@
 
 #include "engine/core/math/math_constants.h"
 #include "game/actor/core/act_module_action_base.h"
+#include "game/battle/mode/battle_none_values.h"
 #include "game/battle/sim/army_ai_record.h"
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/group_ai_record.h"
 #include "game/battle/sim/mount_record.h"
 #include "game/battle/sim/unit_runtime_record.h"
+#include "game/battle/sim/unit_runtime_setup.h"
 
 namespace {
 
 // The mounts' actors follow the units' in the actor table.
-constexpr int32_t kMountActorBase = 150;
-constexpr int32_t kNoServedUnit = 150;
 // Second flag word bit 15: the unit takes no event 15 (the gated post
 // answers yes for it).
 constexpr int32_t kUnitGatedEventBit = 15;
@@ -71,7 +71,7 @@ bool PostUnitActorEventGated(const UnitRuntimeRecord* record) {
 
 bool PostMountActorEvent(const MountRecord* record) {
   if (record == nullptr || record->mount < 0 || record->mount >= kSimMounts) return false;
-  return QueryActorActionState(kMountActorBase + record->mount, kMountEvent);
+  return QueryActorActionState(kFirstMountActor + record->mount, kMountEvent);
 }
 
 // ------------------------------------------------------- unit runtime tests
@@ -234,7 +234,7 @@ void StampMountState(MountRecord* record, uint32_t tick) {
 void DropMountOfInactiveUnit(MountRecord* record) {
   if (record == nullptr) return;
   const UnitRuntimeRecord* served = GetUnitRuntimeRecord(record->ownerUnit);
-  if (served != nullptr && (served->flags & kUnitRuntimeActive) == 0) record->ownerUnit = kNoServedUnit;
+  if (served != nullptr && (served->flags & kUnitRuntimeActive) == 0) record->ownerUnit = kBattleNoUnit;
 }
 
 // ------------------------------------------------------------ cell planes

@@ -116,16 +116,20 @@ TEST_F(RecordOperationsTest, PostAnswersWhetherTheActorTookTheEvent) {
   for (const int32_t code : kContextActorEventCodes) EXPECT_EQ(PostContextActorEvent(context_, code), code == 37);
 }
 
-// A refused event changes no record: the unit's whole runtime record is
-// as it was.
-TEST_F(RecordOperationsTest, RefusedPostChangesNoRecord) {
-  ASSERT_NE(ActionOf(kUnit), nullptr);
-  UnitRuntimeRecord before;
-  std::memcpy(&before, unit_, sizeof before);
+// A refused post puts to the unit's actor only the events it tries, once
+// each: one for the plain and the gated post, 5 then 39 for the fallback.
+TEST_F(RecordOperationsTest, RefusedPostAsksOnlyItsOwnEvents) {
+  RecordOpsAction* action = ActionOf(kUnit);
+  ASSERT_NE(action, nullptr);
   EXPECT_FALSE(PostUnitActorEvent(unit_, 12));
+  EXPECT_EQ(action->asked, 1);
+  EXPECT_EQ(action->lastCode, 12);
   EXPECT_FALSE(PostUnitActorEventGated(unit_));
+  EXPECT_EQ(action->asked, 2);
+  EXPECT_EQ(action->lastCode, 15);
   EXPECT_FALSE(PostUnitActorEventWithFallback(unit_));
-  EXPECT_EQ(std::memcmp(&before, unit_, sizeof before), 0);
+  EXPECT_EQ(action->asked, 4);
+  EXPECT_EQ(action->lastCode, 39);
 }
 
 TEST_F(RecordOperationsTest, PostWithoutAnActorOrUnit) {

@@ -4,6 +4,8 @@
 #include "engine/gfx/dx9_format_table.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/dx9_texture.h"
+#include "game/ui/prim.h"
+#include "game/ui/prim_sprt.h"
 
 namespace {
 
@@ -12,9 +14,42 @@ constexpr uint32_t kFloat16FormatCode = 3;  // A16B16G16R16F
 ScreenRenderTextures g_tableStorage;
 ScreenRenderTextures* g_table = nullptr;
 
+constexpr float kSceneCopyScreenWidth = 1280.0f;
+constexpr float kSceneCopyScreenHeight = 720.0f;
+constexpr uint32_t kSceneCopyStillShaderMode = 2;
+constexpr uint32_t kSceneCopyStillOutputPreset = 5;
+constexpr uint8_t kSceneCopyVeilAlpha = 128;
+
+void CoverSceneCopyScreen(CPrimSprt* sprite) {
+  sprite->header = WithScaleMode(sprite->header, 0);
+  sprite->x0 = 0.0f;
+  sprite->y0 = 0.0f;
+  sprite->x1 = kSceneCopyScreenWidth;
+  sprite->y1 = kSceneCopyScreenHeight;
+}
+
 }  // namespace
 
 ScreenRenderTextures* GetScreenRenderTextures() { return g_table; }
+
+hxgl::CDX9Texture* GetSceneCopyTexture() { return GetScreenRenderTexture(kSceneCopyRenderTargetEntry); }
+
+void LayOutSceneCopyStill(CPrimSprt* picture) {
+  const hxgl::CDX9Texture* capture = GetSceneCopyTexture();
+  picture->texture = capture != nullptr ? &capture->slot : nullptr;
+  CoverSceneCopyScreen(picture);
+  picture->header = WithShaderMode(picture->header, kSceneCopyStillShaderMode);
+  picture->header = WithOutputPreset(picture->header, kSceneCopyStillOutputPreset);
+  picture->u0 = picture->v0 = 0.0f;
+  picture->u1 = picture->v1 = 1.0f;
+  picture->SetHidden(picture->texture == nullptr);
+}
+
+void LayOutSceneCopyVeil(CPrimSprt* veil) {
+  CoverSceneCopyScreen(veil);
+  veil->header = WithShaderMode(veil->header, kPrimShaderModeUntextured);
+  veil->colour = ToLinearColor(0, 0, 0, kSceneCopyVeilAlpha);
+}
 
 hxgl::CDX9Texture* GetScreenRenderTexture(int32_t entry) {
   if (g_table == nullptr || entry < 0 || entry >= kScreenRenderTextureCount) return nullptr;

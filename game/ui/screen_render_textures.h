@@ -15,6 +15,8 @@ namespace hxgl {
 class CDX9Texture;
 }
 
+class CPrimSprt;
+
 inline constexpr int32_t kScreenRenderTextureCount = 5;
 inline constexpr int32_t kFloatRenderTargetEntry = 2;
 // The copy of the scene picture that a pause shows behind its windows.
@@ -42,6 +44,16 @@ hxgl::CDX9Texture* GetScreenRenderTexture(int32_t entry);
 // targets of `width` x `height`; entry 2 in 16-bit float when `float16`.
 // True even when a target could not be made: the entry stays empty and the
 // screens that need it draw nothing into it.
+// The copy of the scene picture (entry 3) that a paused or held scene
+// shows; null without the table or its target.
+hxgl::CDX9Texture* GetSceneCopyTexture();
+// The still of a paused or held scene: the scene copy over the whole
+// 1280 x 720 screen, unscaled, in shader mode 2 and output preset 5;
+// hidden without the copy rather than draw whatever texture was bound last.
+void LayOutSceneCopyStill(CPrimSprt* picture);
+// The black half-alpha veil that dims the still over the whole screen,
+// unscaled and untextured; whether it shows is the caller's.
+void LayOutSceneCopyVeil(CPrimSprt* veil);
 bool CreateScreenRenderTextures(int32_t width, int32_t height, bool float16);
 // Releases every reference of every record, then the set.
 void DestroyScreenRenderTextures();

@@ -49,15 +49,6 @@ constexpr float kLoadingCountdownSeconds = 0.25f;
 // The loading window's gauge after the scene load job, in quarters.
 constexpr int32_t kLoadingQuartersAfterScene = 2;
 
-// The held picture and its veil.
-constexpr float kScreenWidth = 1280.0f;
-constexpr float kScreenHeight = 720.0f;
-constexpr uint8_t kVeilAlpha = 128;
-constexpr uint32_t kScaleModeBits = 3u << kPrimScaleModeShift;
-constexpr uint32_t kShaderModeBits = 0xFFu << kPrimShaderModeShift;
-constexpr uint32_t kPictureShaderMode = 2;
-constexpr uint32_t kPictureOutputPreset = 5;  // bits 16 and 18
-constexpr uint32_t kDepthPresetBits = 0xFu << kPrimDepthPresetShift;
 // Entries the 2D draw list holds before it refuses more.
 constexpr int32_t kDrawListLimit = 1023;
 
@@ -67,17 +58,6 @@ uint32_t FlagsA() {
 }
 
 bool IsSkipQuestionOpen() { return GetDemoServices().skipQuestionOpen(); }
-
-void CoverScreen(CPrimSprt* sprite) {
-  sprite->x0 = 0.0f;
-  sprite->y0 = 0.0f;
-  sprite->x1 = kScreenWidth;
-  sprite->y1 = kScreenHeight;
-}
-
-// The copy of the scene picture that the held phase shows: the 2D layer's
-// scene-copy target, null before the table or its target exist.
-hxgl::CDX9Texture* SceneCaptureTexture() { return GetScreenRenderTexture(kSceneCopyRenderTargetEntry); }
 
 // The BGM of the battle request's scenario row, -1 without one.
 int32_t ScenarioBgm() { return GetStageMusic(GetStageInfoTable(), GetBattleRequest()->battleId); }
@@ -267,23 +247,12 @@ void CDemoEventFrame::LateUpdatePlaying() {
 
 void CDemoEventFrame::LateUpdateHolding() {
   // The picture is the last playing frame's copy; without the copy target
-  // it stays hidden rather than draw whatever texture was bound last, and
-  // the veil alone darkens the screen.
-  CPrimSprt& picture = sprites[0];
-  const hxgl::CDX9Texture* capture = SceneCaptureTexture();
-  picture.texture = capture != nullptr ? &capture->slot : nullptr;
-  picture.header = (picture.header & ~(kScaleModeBits | kShaderModeBits)) | (kPictureShaderMode << kPrimShaderModeShift);
-  picture.header = WithOutputPreset(picture.header, kPictureOutputPreset);
-  picture.u0 = picture.v0 = 0.0f;
-  picture.u1 = picture.v1 = 1.0f;
-  CoverScreen(&picture);
-  picture.SetHidden(picture.texture == nullptr);
+  // it stays hidden, and the veil alone darkens the screen.
+  LayOutSceneCopyStill(&sprites[0]);
   CPrimSprt& veil = sprites[1];
   if ((FlagsA() & kModeDemoPlaying) != 0) {
-    CoverScreen(&veil);
-    veil.colour = ToLinearColor(0, 0, 0, kVeilAlpha);
-    veil.header = (veil.header & ~(kScaleModeBits | kShaderModeBits | kDepthPresetBits)) |
-                  (kPrimShaderModeUntextured << kPrimShaderModeShift);
+    LayOutSceneCopyVeil(&veil);
+    veil.header = WithDepthPreset(veil.header, 0);
     veil.SetHidden(false);
     sprites[2].SetHidden(true);
   } else {
@@ -300,7 +269,7 @@ void CDemoEventFrame::DrawPlaying() {
   if (queue != nullptr) DrawRenderQueueItems(queue, device, systems);
   // The 3D picture without the demo's late 2D layers is kept for a hold
   // (the copy flushes the device's pending batch first).
-  if (hxgl::CDX9Texture* capture = SceneCaptureTexture()) {
+  if (hxgl::CDX9Texture* capture = GetSceneCopyTexture()) {
     if (hxgl::CDX9Surface* surface = capture->LevelSurface(0)) (void)device->StretchRect(nullptr, surface, nullptr);
   }
   DemoSystem::DrawLate2D();

@@ -173,6 +173,7 @@ const char* GetDirectionText(const DirectionLine& line, const DirectionSceneRequ
 // number and placeholder set, whatever the line's kind (the line reader's
 // refusals are the scene's, not the text's). The empty text without
 // the table or for an entry or group out of range. Returns the buffer.
+// Its caller is the command screens' event description line, not built yet.
 const char* FormatEventDescription(int32_t entry, int32_t group, char* buffer, uint32_t size,
                                    const DirectionSceneRequest& context);
 // `format` into `buffer` (`size` bytes, always terminated) with the game's

@@ -84,16 +84,11 @@ constexpr int32_t kFirstPortraitResource = 28556;
 constexpr int32_t kResidencePanelSlot = 30;
 constexpr int32_t kResidencePanelResource = 29444;
 
-constexpr float kScreenWidth = 1280.0f;
-constexpr float kScreenHeight = 720.0f;
 // The paused picture: drawn opaque from the capture, under the windows of
 // the screen layer, on the 2D layer of the screens' backgrounds.
 constexpr int32_t kPausedPictureLayer = 7;
-constexpr uint32_t kPausedPictureShaderMode = 2;
-constexpr uint32_t kPausedPictureOutputPreset = 5;
-// Over the still, a black overlay at half alpha, blended.
+// Over the still, the black half-alpha overlay, blended.
 constexpr uint32_t kPausedOverlayOutputPreset = 0;
-constexpr uint8_t kPausedOverlayAlpha = 128;
 
 uint32_t FlagsA() { return GetGameModeState()->flagsA.load(std::memory_order_relaxed); }
 
@@ -146,10 +141,6 @@ void ReleaseWindowTextures() {
   ReleaseResourceSlot30();
   ReleaseResourceSlots14To25();
 }
-
-// The copy of the running picture that the pause shows; null without the
-// screen render textures.
-hxgl::CDX9Texture* ResidenceCaptureTexture() { return GetScreenRenderTexture(kSceneCopyRenderTargetEntry); }
 
 // The music the residence starts with: the music word of the battle
 // request's row of the stage table (0..255), -1 for a row outside it or
@@ -245,29 +236,18 @@ void CDominyResidenceFrame::LateUpdate() {
 }
 
 void CDominyResidenceFrame::LateStepResidencePicture() {
-  const hxgl::CDX9Texture* capture = ResidenceCaptureTexture();
-  for (CPrimSprt& sprite : pictureSprites) {
-    sprite.texture = capture != nullptr ? &capture->slot : nullptr;
-    sprite.header = WithScaleMode(sprite.header, 0);
-    sprite.u0 = sprite.v0 = 0.0f;
-    sprite.u1 = sprite.v1 = 1.0f;
-    sprite.x0 = 0.0f;
-    sprite.y0 = 0.0f;
-    sprite.x1 = kScreenWidth;
-    sprite.y1 = kScreenHeight;
-    // No capture of the scene picture exists to show: the sprites stay
-    // hidden rather than draw whatever texture was bound last, or dim a
-    // cleared screen.
-    sprite.SetHidden(sprite.texture == nullptr);
-  }
+  // The still is dimmed so that the pause's windows stand out over it; both
+  // stay hidden without a capture of the scene picture rather than dim a
+  // cleared screen.
   CPrimSprt& picture = pictureSprites[kPausedPictureSprite];
-  picture.header = WithShaderMode(picture.header, kPausedPictureShaderMode);
-  picture.header = WithOutputPreset(picture.header, kPausedPictureOutputPreset);
-  // The still is dimmed so that the pause's windows stand out over it.
+  LayOutSceneCopyStill(&picture);
   CPrimSprt& overlay = pictureSprites[kPausedOverlaySprite];
-  overlay.header = WithShaderMode(overlay.header, kPrimShaderModeUntextured);
+  LayOutSceneCopyVeil(&overlay);
+  overlay.texture = picture.texture;
   overlay.header = WithOutputPreset(overlay.header, kPausedOverlayOutputPreset);
-  overlay.colour = ToLinearColor(0, 0, 0, kPausedOverlayAlpha);
+  overlay.u0 = overlay.v0 = 0.0f;
+  overlay.u1 = overlay.v1 = 1.0f;
+  overlay.SetHidden(picture.IsHidden());
 }
 
 bool CDominyResidenceFrame::IsDone() {
@@ -292,7 +272,7 @@ void CDominyResidenceFrame::Draw() {
     // The 3D picture, without the demo's 2D layers and the windows, is kept
     // for a pause: the paused phase draws no scene, and its back buffer is
     // cleared before its Draw, so its still is the last running picture.
-    if (hxgl::CDX9Texture* capture = ResidenceCaptureTexture()) {
+    if (hxgl::CDX9Texture* capture = GetSceneCopyTexture()) {
       if (hxgl::CDX9Surface* surface = capture->LevelSurface(0)) (void)device->StretchRect(nullptr, surface, nullptr);
     }
     if (queue != nullptr) {
@@ -554,7 +534,8 @@ void CDominyResidenceFrame::SetUpWindows() {
     strategy.acceptListener = WindowHandler{c, &OnStrategyCtrlDone};
     strategy.viewStep = WindowHandler{c, &StepResidenceView};
     w.frame = this;
-    // A second time, once the controller's pointers are filled in.
+    // Called again after the controller's pointers are filled in, as the
+    // set-up order has it; the information window's SetUp does nothing yet.
     information.SetUp();
     if (c->exitCode != kExitStartFrame && c->exitCode != kExitResidencePlayer) c->exitCode = kExitNone;
   }

@@ -185,9 +185,10 @@ void ParticleEmitter::Reset(ParticleEmitter* emitter) {
     if (AttachedPointWords* words = AttachedPointWordsOf(emitter); words != nullptr && AsAttachedPoint(shape)) {
       words->CopyEntry(pristine, shape);
     }
-    BindEmitterShape(pristine);
+    if (!IsEffectNodeBoundToOwnRow(&pristine->header)) BindEmitterShape(pristine);
+  } else if (shape != nullptr) {
+    BindEmitterShape(shape);
   }
-  if (shape != nullptr) BindEmitterShape(shape);
   for (uint32_t i = 0; i < emitter->OperatorCount; ++i) {
     if (uint8_t* op = EmitterOperator(emitter, i)) BeginFieldOperator(op);
   }

@@ -195,13 +195,11 @@ void SetLeadActorBlendFlag(ActorManager* manager, bool on, bool mark) { SetLeadA
 // ------------------------------------------------- registry accessors
 
 int32_t GetRegistryMotionWord(int32_t index) {
-  const ActorRscTables* tables = GetActorRscTables();
-  return tables != nullptr ? ReadActorRscTableValue(tables, CharaMotionIdTable, index) : -1;
+  return ReadActorRscTableValue(GetActorRscTables(), CharaMotionIdTable, index);
 }
 
 int32_t GetRegistryRowWord(int32_t index, int32_t row) {
-  const ActorRscSet* set = GetActorRscSet();
-  return set != nullptr ? GetWeaponTypeRscValue(set, row, index) : -1;
+  return GetWeaponTypeRscValue(GetActorRscSet(), row, index);
 }
 
 // ------------------------------------------------ resources and locks

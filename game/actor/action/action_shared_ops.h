@@ -6,6 +6,7 @@
 //
 // Sections: lookups and tests, registry accessors, resources and locks,
 // weapon-skill rates, motion-node helpers.
+// TrackActorEffect, SetLeadActorBlendFlag, ReleaseResourceRef: null-safe StoreStageId, SetLeadActorActionBit, ReleaseAndClear.
 
 #include <cmath>
 #include <cstdint>

@@ -541,7 +541,7 @@ void HandleObjectDefeat(CActModuleActionMotNode* action) {
   const int32_t handle = services.startObjectDefeatEffect(status->GetCharaId(), &point, status->GetBodyRadius(),
                                                           120.0f / 60.0f);
   ActorManager* manager = GetActorManager();
-  if (handle != kStageIdEmpty && manager != nullptr) StoreStageId(manager, handle);
+  if (handle != kStageIdEmpty) TrackActorEffect(manager, handle);
   const int32_t subKind = status->GetModelId();
   if (!InRange(subKind, 123, 136)) return;
   uint32_t sound = 0;

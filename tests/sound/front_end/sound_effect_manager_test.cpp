@@ -6,15 +6,12 @@
 #include "platform/testkit/sandbox.h"
 #include "sound/front_end/sound_device.h"
 #include "sound/front_end/sound_effect_manager.h"
-#include "tests/support/test_allocator.h"
+#include "tests/support/locked_test_allocator.h"
 #include "tools/data_writers/se_bank_writer.h"
 
 namespace {
 
-class ThreadSafeAllocator : public TestAllocator {
- public:
-  bool IsThreadSafe() override { return true; }
-};
+using ThreadSafeAllocator = LockedTestAllocator;
 
 class SoundEffectManagerTest : public ::testing::Test {
  protected:

@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <map>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -14,13 +13,12 @@
 #include "sound/front_end/sound_device.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tests/sound/managers/registered_items.h"
-#include "tests/support/test_allocator.h"
+#include "tests/support/locked_test_allocator.h"
 #include "tools/data_writers/linkdata_container_writer.h"
 #include "tools/data_writers/se_bank_writer.h"
 
-class SoundThreadSafeAllocator : public TestAllocator {
+class SoundThreadSafeAllocator : public LockedTestAllocator {
  public:
-  bool IsThreadSafe() override { return true; }
   // Allocations on `thread` wait while the gate is closed (a test holds a
   // bank build there); `held` tells that one is waiting.
   void CloseGate(std::thread::id thread) {
@@ -34,16 +32,10 @@ class SoundThreadSafeAllocator : public TestAllocator {
       held_.store(true);
       while (!open_.load()) std::this_thread::yield();
     }
-    std::lock_guard<std::mutex> hold(mutex_);
-    return TestAllocator::AllocAligned(size, alignment, tag);
-  }
-  void Free(void* pointer) override {
-    std::lock_guard<std::mutex> hold(mutex_);
-    TestAllocator::Free(pointer);
+    return LockedTestAllocator::AllocAligned(size, alignment, tag);
   }
 
  private:
-  std::mutex mutex_;
   std::atomic<std::thread::id> gated_{};
   std::atomic<bool> open_{true};
   std::atomic<bool> held_{false};

@@ -67,8 +67,11 @@ TEST_F(ActionTest, OnlyFlaggedEventObjectIdsAreOfTheSecondClass) {
 }
 
 TEST_F(ActionTest, WithoutTheEventObjectTableEveryIdIsOfTheFirstClass) {
-  EXPECT_EQ(GetObjectClassForSlot(1252), 120);
-  EXPECT_EQ(GetObjectClassForSlot(1600), 120);
+  // The flag's default answer is "unflagged", inside the range and out of it.
+  for (const int32_t id : {1252, 1600, 1701, 1251, 1702, 0, -2}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(GetObjectClassForSlot(id), 120);
+  }
 }
 
 // --------------------------------------------------------- lead blend flag

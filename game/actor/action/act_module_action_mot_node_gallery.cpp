@@ -170,9 +170,10 @@ void CActModuleActionMotNodeGallery::Decide(bool) {
 }
 
 bool CActModuleActionMotNodeGallery::BeginStep() {
-  if (status == nullptr || status->index < 0) return false;
+  ActorManager* manager = GetActorManager();
+  if (manager == nullptr || status == nullptr || status->index < 0 || status->index > kLastActorIndex) return false;
   const ActorServices& services = GetActorServices();
-  const uint16_t word = services.displayRequestWord(status->index);
+  uint16_t& word = manager->holdFlags[status->index];
   const bool display = TestActorFlags(kActorModeEditGallery);
   if (word == 0) {
     if (RequestGalleryResources() &&
@@ -203,7 +204,7 @@ bool CActModuleActionMotNodeGallery::BeginStep() {
     }
     handled |= kGalleryRequestReload;
   }
-  if (handled != 0) services.clearDisplayRequestBits(status->index, handled);
+  word = static_cast<uint16_t>(word & ~handled);
   return false;
 }
 

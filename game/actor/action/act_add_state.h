@@ -151,6 +151,17 @@ class CActAddStateTLInterval : public CActAddStateTL {
   uint8_t pulse = 0;
 };
 
+// An actor's count of added states of one kind: kinds 4, 5 and 42 count
+// each state up and down, the others are only on or off.
+inline bool IsCountedAddStateKind(int32_t kind) { return kind == 4 || kind == 5 || kind == 42; }
+inline void CountAddStateIn(uint8_t& count, int32_t kind) {
+  if (!IsCountedAddStateKind(kind)) count = 1;
+  else if (count < 255) ++count;
+}
+inline void CountAddStateOut(uint8_t& count, int32_t kind) {
+  count = IsCountedAddStateKind(kind) && count > 0 ? static_cast<uint8_t>(count - 1) : 0;
+}
+
 // Bytes a pool block needs for any added-state class.
 uint32_t AddedStateBlockSize();
 

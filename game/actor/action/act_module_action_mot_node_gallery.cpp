@@ -1,7 +1,9 @@
 #include "game/actor/action/act_module_action_mot_node_gallery.h"
 
+#include "engine/core/memory/dx9_critical_section.h"
 #include "game/actor/action/act_add_state.h"
 #include "game/actor/action/act_module_action_mot_node.h"
+#include "game/actor/action/mot_node_added_states.h"
 #include "game/actor/action/mot_node_shared.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/act_module_model_base.h"
@@ -31,9 +33,6 @@ constexpr int32_t kGalleryVehicleKind = 46;
 constexpr uint32_t kGalleryWeaponSwap = 0x200;          // transitionFlags
 constexpr uint32_t kGallerySequenceOn = 0x2000;
 constexpr uint32_t kGallerySequenceOff = 0x4000;
-
-// Kinds whose added states of one kind count up (the others are on or off).
-bool IsCountedGalleryStateKind(int32_t kind) { return kind == 4 || kind == 5 || kind == 42; }
 
 bool IsGalleryViewKind(int32_t kind) { return kind == 4 || kind == 5 || kind == 12 || kind == 13; }
 
@@ -170,15 +169,24 @@ void CActModuleActionMotNodeGallery::Decide(bool) {
 }
 
 bool CActModuleActionMotNodeGallery::BeginStep() {
-  if (status == nullptr || status->index < 0) return false;
+  ActorManager* manager = GetActorManager();
+  if (manager == nullptr || status == nullptr || status->index < 0 || status->index > kLastActorIndex) return false;
   const ActorServices& services = GetActorServices();
-  const uint16_t word = services.displayRequestWord(status->index);
+  uint16_t& word = manager->holdFlags[status->index];
   const bool display = TestActorFlags(kActorModeEditGallery);
+  // The request scans the resource slots: asked for only when a flag
+  // needs it, and at most once a frame.
+  int8_t ready = -1;
+  auto resourcesReady = [&] {
+    if (ready < 0) ready = RequestGalleryResources() ? 1 : 0;
+    return ready == 1;
+  };
+  auto waiting = [&] { return (status->SecondFlags() & kGalleryResourceWait) != 0; };
+  auto hidden = [&] { return (status->FirstFlags() & kStatusHidden) != 0; };
   if (word == 0) {
-    if (RequestGalleryResources() &&
-        ((status->SecondFlags() & kGalleryResourceWait) != 0 || (display && status->kind == kGalleryVehicleKind))) {
+    if ((waiting() || (display && status->kind == kGalleryVehicleKind)) && resourcesReady()) {
       status->ClearFlags(0, kGalleryResourceWait);
-      if ((status->FirstFlags() & kStatusHidden) != 0) ShowWhenReady();
+      if (hidden()) ShowWhenReady();
     }
     return false;
   }
@@ -189,21 +197,17 @@ bool CActModuleActionMotNodeGallery::BeginStep() {
     handled |= kGalleryRequestHide;
   }
   if ((word & kGalleryRequestShow) != 0) {
-    if ((status->FirstFlags() & kStatusHidden) != 0 && RequestGalleryResources()) ShowWhenReady();
-    if ((status->SecondFlags() & kGalleryResourceWait) != 0 && RequestGalleryResources()) {
-      status->ClearFlags(0, kGalleryResourceWait);
-    }
+    if (hidden() && resourcesReady()) ShowWhenReady();
+    if (waiting() && resourcesReady()) status->ClearFlags(0, kGalleryResourceWait);
     handled |= kGalleryRequestShow;
   }
   if ((word & kGalleryRequestReload) != 0 && !services.displayOfficerBusy()) {
     ClearGalleryNodeState();
     LoadNodeTables();
-    if ((status->SecondFlags() & kGalleryResourceWait) != 0 && RequestGalleryResources()) {
-      status->ClearFlags(0, kGalleryResourceWait);
-    }
+    if (waiting() && resourcesReady()) status->ClearFlags(0, kGalleryResourceWait);
     handled |= kGalleryRequestReload;
   }
-  if (handled != 0) services.clearDisplayRequestBits(status->index, handled);
+  word = static_cast<uint16_t>(word & ~handled);
   return false;
 }
 
@@ -275,10 +279,7 @@ void CActModuleActionMotNodeGallery::UpdateModel(CActModuleModelBase* model) {
   }
   const bool blending = (actionFlags & kGalleryBlending) != 0;
   const float ratio = blending && motion != nullptr ? motion->GetBlendRatio() : 0.0f;
-  float weight;
-  if (NodeHasLayers(currentNode)) weight = blending ? ratio : 1.0f;
-  else weight = blending ? 1.0f - ratio : 0.0f;
-  model->SetAdjustWeight(weight);
+  model->SetAdjustWeight(NodeAdjustWeight(currentNode, blending, ratio));
 }
 
 bool CActModuleActionMotNodeGallery::TestActionState(int32_t code) {
@@ -367,11 +368,10 @@ void CActModuleActionMotNodeGallery::StartNodeRate() {
 
 void CActModuleActionMotNodeGallery::AddGalleryState(CActAddStateBase* state) {
   if (state == nullptr || state->kind < 0 || state->kind >= kAddedStateKindCount) return;
+  const LockOrGlobalScope listEdit(AddedStateLock(GetActorManager()));
   state->next = addedStates;
   addedStates = state;
-  uint8_t& count = addedStateCount[state->kind];
-  if (!IsCountedGalleryStateKind(state->kind)) count = 1;
-  else if (count < 255) ++count;
+  CountAddStateIn(addedStateCount[state->kind], state->kind);
 }
 
 void CActModuleActionMotNodeGallery::StepAddedStates(float dt) {
@@ -382,12 +382,13 @@ void CActModuleActionMotNodeGallery::StepAddedStates(float dt) {
       link = &state->next;
       continue;
     }
-    *link = state->next;
-    state->next = nullptr;
-    if (state->kind >= 0 && state->kind < kAddedStateKindCount) {
-      uint8_t& count = addedStateCount[state->kind];
-      if (!IsCountedGalleryStateKind(state->kind)) count = 0;
-      else if (count > 0) --count;
+    {
+      const LockOrGlobalScope listEdit(AddedStateLock(GetActorManager()));
+      *link = state->next;
+      state->next = nullptr;
+      if (state->kind >= 0 && state->kind < kAddedStateKindCount) {
+        CountAddStateOut(addedStateCount[state->kind], state->kind);
+      }
     }
     ReleaseAddState(state, GetActorManager());
   }

@@ -72,14 +72,12 @@ class CActModuleActionMotNodeGallery : public CActModuleActionMotNodeCommon {
   // Skipped while the actor is hidden; the tables stay those the spawn
   // gave, then the start.
   void LoadNodeTables() override;
-  // The entry operations of a taken transition move nothing here.
-  void ApplyEntryFacing(CActModulePositionBase*) override {}   // 67
-  void ApplyEntryVelocity(CActModulePositionBase*) override {}  // 68
-  void ApplyEntryPosition(CActModulePositionBase*) override {}  // 69
   // Starts the controller at each rate window of the current node that
   // opens in this frame.
   virtual void StartNodeRate();                                // 70
-  // Steps the added states; ended ones leave the list and the pool.
+  // Steps the added states; ended ones leave the list and the pool. The
+  // gallery's own frame steps never call it: the display screens that add
+  // the states (AddGalleryState) step them.
   virtual void StepAddedStates(float dt);                      // 71
   // What the entering transition of a node entered in this frame asks of
   // the weapon and the display sequence.

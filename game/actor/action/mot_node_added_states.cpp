@@ -21,7 +21,6 @@ constexpr int32_t kMarkKind = 42;
 constexpr uint16_t kFreezeEnded = 0x80;
 constexpr int32_t kFreezeController = 4;
 
-bool IsCountedKind(int32_t kind) { return kind == 4 || kind == 5 || kind == kMarkKind; }
 bool IsKind(int32_t kind) { return kind >= 0 && kind < kAddedStateKindCount; }
 
 ActorManager* Pool() { return GetActorManager(); }
@@ -69,12 +68,7 @@ void CountAddStateKind(CActModuleActionMotNode* action, CActAddStateBase* state)
   while (*tail != nullptr) tail = &(*tail)->next;
   *tail = state;
   if (!IsKind(state->kind)) return;
-  uint8_t& count = action->addedStateCount[state->kind];
-  if (IsCountedKind(state->kind)) {
-    if (count < 255) ++count;
-  } else {
-    count = 1;
-  }
+  CountAddStateIn(action->addedStateCount[state->kind], state->kind);
 }
 
 void UnlinkAddState(CActModuleActionMotNode* action, CActAddStateBase* state) {
@@ -84,10 +78,7 @@ void UnlinkAddState(CActModuleActionMotNode* action, CActAddStateBase* state) {
     if (*link != state) continue;
     *link = state->next;
     state->next = nullptr;
-    if (IsKind(state->kind)) {
-      uint8_t& count = action->addedStateCount[state->kind];
-      count = IsCountedKind(state->kind) && count > 0 ? static_cast<uint8_t>(count - 1) : 0;
-    }
+    if (IsKind(state->kind)) CountAddStateOut(action->addedStateCount[state->kind], state->kind);
     return;
   }
 }

@@ -393,10 +393,7 @@ void CActModuleActionMotNode::UpdateModel(CActModuleModelBase* model) {
 
   const bool blending = (actionFlags & (Lo(0x4000) | Lo(0x80000))) != 0;
   const float ratio = blending && motion != nullptr ? motion->GetBlendRatio() : 0.0f;
-  float w;
-  if (NodeHasLayers(currentNode)) w = blending ? ratio : 1.0f;
-  else w = blending ? 1.0f - ratio : 0.0f;
-  model->SetAdjustWeight(w);
+  model->SetAdjustWeight(NodeAdjustWeight(currentNode, blending, ratio));
   model->SetAdjustOption((actionFlags & Hi(0x4000000)) != 0);
 }
 

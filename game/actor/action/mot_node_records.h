@@ -186,6 +186,13 @@ inline bool NodeHasLayers(const MotNodeRecord* node) {
   return words[1] != 0;
 }
 
+// The model's adjust weight for a node: a node with layers weighs in with
+// the blend ratio (fully once settled), one without fades out over the blend.
+inline float NodeAdjustWeight(const MotNodeRecord* node, bool blending, float ratio) {
+  if (NodeHasLayers(node)) return blending ? ratio : 1.0f;
+  return blending ? 1.0f - ratio : 0.0f;
+}
+
 // The list's i-th event row; null past its range, past the end of the row
 // array or for an empty entry.
 inline const uint8_t* NodeEventRowAt(const MotNodeEventList* events, uint32_t i) {

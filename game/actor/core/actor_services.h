@@ -796,10 +796,6 @@ struct ActorServices {
   // Whether the display state names an officer (0..2102) whose display is
   // still busy.
   bool (*displayOfficerBusy)() = [] { return false; };
-  // The 16-bit request word the display screens set for actor `index`,
-  // and the clearing of the bits an actor has handled.
-  uint16_t (*displayRequestWord)(int32_t index) = [](int32_t) -> uint16_t { return 0; };
-  void (*clearDisplayRequestBits)(int32_t index, uint16_t bits) = [](int32_t, uint16_t) {};
   // The display settings of actor `index`'s officer (its per-officer or
   // per-weapon entry of the display state): the display width and height
   // and the officer's weapon style; false (outs untouched) without one.

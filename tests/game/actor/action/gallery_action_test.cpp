@@ -480,10 +480,8 @@ TEST_F(GalleryActionTest, ASequenceEndInTheDisplayModeStartsTheDisplaySequence) 
 }
 
 TEST_F(GalleryActionTest, TheRequestWordHidesAndReloadsOnlyWhenTheDisplayIsFree) {
-  static uint16_t word = 0;
+  uint16_t& word = manager_->holdFlags[actor_->status.index];
   word = kGalleryRequestHide | kGalleryRequestReload;
-  services_->displayRequestWord = [](int32_t) -> uint16_t { return word; };
-  services_->clearDisplayRequestBits = [](int32_t, uint16_t bits) { word = static_cast<uint16_t>(word & ~bits); };
   services_->displayOfficerBusy = [] { return true; };
   NodeGraphBuilder graph;
   graph.Node(0, 0);

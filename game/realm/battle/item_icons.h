@@ -14,6 +14,10 @@
 // its icon; -1 without a property row.
 int32_t GetSelectStratagemCategory(int32_t stratagem);
 
+// The common window sheet's entry of stratagem icon code `code`: 68 +
+// code; -1 for a code outside 0..7 (no icon).
+int32_t GetStratagemIconEntry(int32_t code);
+
 // A stratagem's icon: window-sheet entry 68 + its icon code at `position`;
 // hidden for a code outside 0..7.
 void SetStratagemIcon(CPrimSprt* sprite, int32_t code, Point2D position);

@@ -714,7 +714,7 @@ void CDominyBattleResultRequestInfo::DrawContents() {
       itemName = GetWeaponName(rewardId);
     }
   } else if (rewardKind == kRequestRewardKindStratagem) {
-    SetStratagemIcon(&p.itemIcon, GetSelectStratagemCategory(rewardId), iconAt);
+    SetStratagemIcon(&p.itemIcon, GetStratagemIconCode(rewardId), iconAt);
     itemName = GetStratagemName(rewardId);
   } else if (rewardKind == kRequestRewardKindEquipment) {
     PlaceEquipItemIcon(&p.itemIcon, rewardId, iconAt, kRequestEquipIconScale);

@@ -7,6 +7,7 @@
 namespace {
 
 constexpr int32_t kStratagemCategoryByte = 0;
+constexpr int32_t kStratagemIconCodeByte = 2;
 constexpr int32_t kStratagemIconFirstEntry = 68;
 constexpr int32_t kStratagemIconCodeCount = 8;
 
@@ -19,6 +20,11 @@ int32_t GetSelectStratagemCategory(int32_t stratagem) {
 
 int32_t GetStratagemIconEntry(int32_t code) {
   return code >= 0 && code < kStratagemIconCodeCount ? kStratagemIconFirstEntry + code : -1;
+}
+
+int32_t GetStratagemIconCode(int32_t stratagem) {
+  const StratagemRecord* record = GetStratagemRecord(GetStratagemTable(), stratagem);
+  return record != nullptr ? GetStratagemField(record, STRATAGEM_BYTE, kStratagemIconCodeByte) : -1;
 }
 
 void SetStratagemIcon(CPrimSprt* sprite, int32_t code, Point2D position) {

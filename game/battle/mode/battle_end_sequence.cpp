@@ -43,7 +43,7 @@ EndChoice ChooseOtherEnd(int32_t kind, bool secondSet) {
 bool StartEnd(BattleEndSequence* seq, ResultBannerRecord* banner, const BattleEndSequenceInputs& in,
               const BattleEndSequenceOutputs& out) {
   const int32_t kind = GetGameModeState()->outcome.load(std::memory_order_relaxed);
-  const bool secondSet = in.soundSelection == kSecondMusicSet;
+  const bool secondSet = in.soundSelection == kBattleSecondMusicSet;
   if (kind == 2 || kind == 5) {
     seq->resultFlag = 1;
     if (in.victoryBlocked) {
@@ -68,7 +68,7 @@ bool StartEnd(BattleEndSequence* seq, ResultBannerRecord* banner, const BattleEn
 }
 
 void Close(BattleEndSequence* seq, const BattleEndSequenceInputs& in, const BattleEndSequenceOutputs& out) {
-  const bool secondSet = in.soundSelection == kSecondMusicSet;
+  const bool secondSet = in.soundSelection == kBattleSecondMusicSet;
   seq->flags |= kEndSequenceClosed;
   if (secondSet) out.stopMusic();
   out.fadeOut(kFadeClosing);
@@ -85,7 +85,7 @@ bool RunBattleEndSequence(BattleEndSequence* seq, ResultBannerRecord* banner, co
   if (seq == nullptr) return false;
   if (seq->elapsed == 0 && !StartEnd(seq, banner, in, out)) return true;
 
-  const bool secondSet = in.soundSelection == kSecondMusicSet;
+  const bool secondSet = in.soundSelection == kBattleSecondMusicSet;
   const int32_t e = seq->elapsed;
   const int32_t d = seq->length;
   if (e > d && (seq->flags & kEndSequenceClosing) == 0) {

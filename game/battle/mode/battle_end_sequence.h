@@ -37,13 +37,10 @@ inline constexpr uint32_t kModeEndSequenceHeld = 0x40000u;
 inline constexpr uint32_t kGameFlagBattleLeave = 0x10u;
 // Either confirm button of a pad.
 inline constexpr uint32_t kEndSequenceConfirmButtons = 0x600000u;
-// The request's sound selection of the battles that use the second music
-// set (kBattleSecondMusicSet).
-inline constexpr int32_t kSecondMusicSet = kBattleSecondMusicSet;
 
 // What the scene reads for one step.
 struct BattleEndSequenceInputs {
-  int32_t soundSelection = 0;  // the request's; kSecondMusicSet: the second music set
+  int32_t soundSelection = 0;  // the request's; kBattleSecondMusicSet: the second music set
   bool continued = false;      // the request's continued byte
   // The victory music cannot start: the battle info record blocks it, or
   // the battle sound is busy with an event scene's voice.

@@ -441,7 +441,8 @@ void CBattleMain::RunEndSequence() {
   const BattleRequest* request = GetBattleRequest();
   in.soundSelection = request->soundSelection;
   in.continued = request->secondPlayerHeld != 0;
-  in.victoryBlocked = IsBattleVictoryMusicBlocked();
+  // The sequence reads the block only on its first step (elapsed still 0).
+  if (endSequence.elapsed == 0) in.victoryBlocked = IsBattleVictoryMusicBlocked();
   if (const PadStateBlock* pads = GetPadStateBlock()) in.padPressed = pads->pads[0].pressed | pads->pads[1].pressed;
   in.fadeScreenExists = GetScreenFade() != nullptr;
   in.frameStep = static_cast<uint32_t>(GetStepTicks());

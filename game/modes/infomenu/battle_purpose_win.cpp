@@ -10,6 +10,7 @@
 #include "game/battle/scene/battle_reduced_step.h"
 #include "game/data/tables/text_tables.h"
 #include "game/modes/infomenu/info_menu_win.h"
+#include "game/realm/battle/battle_result_windows.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/font_system.h"
 #include "game/ui/pad_event.h"
@@ -34,8 +35,6 @@ constexpr int32_t kOwnerBattle = 14;
 constexpr int32_t kOwnerChoosing = 17;
 constexpr int32_t kOwnerBack = 321;
 constexpr int32_t kRewardLabel = 710;
-// The state icons of states 0, 1 and 2.
-constexpr int32_t kStateIcons = 3;
 
 void SetText(CPrimFont* font, const char* text, float x, float y, float glyph, int32_t colour,
              int32_t alignment = TEXT_ALIGN_LEFT) {
@@ -64,12 +63,7 @@ void DrawBattlePurposeEntry(float x, float y, const char* detail, CPrimFont* nam
   const int32_t colour = cursor ? 0 : 4;
   if (nameFont != nullptr) SetText(nameFont, nameText, x + 23.0f, y + 14.0f, 24.0f, colour);
   if (detailFont != nullptr) SetText(detailFont, detail, x + 399.0f, y + 14.0f, 24.0f, colour, TEXT_ALIGN_RIGHT);
-  if (icon == nullptr) return;
-  if (iconValue >= 0 && iconValue <= 2) {
-    SetSheetSprite(icon, WINDOW_SHEET_MARK, kStateIcons + iconValue, {x + 414.0f, y + 8.0f}, 1.0f);
-  } else {
-    icon->SetHidden(true);
-  }
+  DrawPurposeStateIcon(icon, iconValue, {x + 414.0f, y + 8.0f});
 }
 
 void CUiLineBattlePurpose::Update() {

@@ -35,7 +35,6 @@ void Queue(Prim* prim) {
 
 }  // namespace
 
-
 void DrawEquipItemExplain(EquipItemExplainPrims* prims, Point2D position, int32_t item) {
   if (prims == nullptr) return;
   const float x = position.x;

@@ -138,9 +138,6 @@ constexpr int32_t kSettingStateValue = 1;
 constexpr int32_t kSettingStateArgument = 7;
 // The purposes whose progress says nothing more once their state is set.
 constexpr int32_t kPurposeStateSilentIds[2] = {8, 20};
-// The summary record's counters follow the four purpose records, each
-// shown with the unit of row 508.
-constexpr int32_t kSummaryUnitRow = 508;
 constexpr float kPurposeStateIconX = 560.0f;
 // The purpose detail's cancel: UI sound 5 and window event 2.
 constexpr int32_t kPurposeStateCancelSound = 5;
@@ -717,7 +714,7 @@ void CDominyBattleResultRequestInfo::DrawContents() {
       itemName = GetWeaponName(rewardId);
     }
   } else if (rewardKind == kRequestRewardKindStratagem) {
-    SetStratagemIcon(&p.itemIcon, GetSelectStratagemCategory(rewardId), iconAt);
+    SetStratagemIcon(&p.itemIcon, GetStratagemIconCode(rewardId), iconAt);
     itemName = GetStratagemName(rewardId);
   } else if (rewardKind == kRequestRewardKindEquipment) {
     PlaceEquipItemIcon(&p.itemIcon, rewardId, iconAt, kRequestEquipIconScale);
@@ -779,7 +776,7 @@ void CDominyBattleResultPurposeWindow::DrawContents() {
                                         Point2D{left + kPurposeColumnX[i], summaryY + kPurposeLinePitch * 2.0f},
                                         kPanelGlyph, kPanelTextColour, TEXT_ALIGN_LEFT, number);
     LayOutWindowText(&p.summaryCounts[i][1], Point2D{penX, summaryY + kPurposeLinePitch * 2.0f}, kPanelGlyph,
-                     kPanelTextColour, TEXT_ALIGN_LEFT, GetSystemText(kSummaryUnitRow));
+                     kPanelTextColour, TEXT_ALIGN_LEFT, GetSystemText(kPurposeUnitRow));
   }
   if (stateShown != 0 && cursor >= 0 && cursor < lineCount) {
     const float rowY = y + kPurposeFirstLineY + kPurposeLinePitch * static_cast<float>(cursor);

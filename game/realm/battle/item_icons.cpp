@@ -7,6 +7,7 @@
 namespace {
 
 constexpr int32_t kStratagemCategoryByte = 0;
+constexpr int32_t kStratagemIconCodeByte = 2;
 constexpr int32_t kStratagemIconFirstEntry = 68;
 constexpr int32_t kStratagemIconCodeCount = 8;
 
@@ -17,13 +18,23 @@ int32_t GetSelectStratagemCategory(int32_t stratagem) {
   return record != nullptr ? GetStratagemField(record, STRATAGEM_BYTE, kStratagemCategoryByte) : -1;
 }
 
+int32_t GetStratagemIconEntry(int32_t code) {
+  return code >= 0 && code < kStratagemIconCodeCount ? kStratagemIconFirstEntry + code : -1;
+}
+
+int32_t GetStratagemIconCode(int32_t stratagem) {
+  const StratagemRecord* record = GetStratagemRecord(GetStratagemTable(), stratagem);
+  return record != nullptr ? GetStratagemField(record, STRATAGEM_BYTE, kStratagemIconCodeByte) : -1;
+}
+
 void SetStratagemIcon(CPrimSprt* sprite, int32_t code, Point2D position) {
   if (sprite == nullptr) return;
-  if (code < 0 || code >= kStratagemIconCodeCount) {
+  const int32_t entry = GetStratagemIconEntry(code);
+  if (entry < 0) {
     sprite->SetHidden(true);
     return;
   }
-  SetSheetSprite(sprite, WINDOW_SHEET_COMMON, kStratagemIconFirstEntry + code, position, 1.0f);
+  SetSheetSprite(sprite, WINDOW_SHEET_COMMON, entry, position, 1.0f);
 }
 
 int32_t GetEquipItemIcon(int32_t item) {

@@ -10,9 +10,17 @@
 #include "game/ui/emit_2d.h"
 #include "game/ui/prim_sprt.h"
 
-// The stratagem's category byte (0..7 for a stratagem), which also picks
-// its icon; -1 without a property row.
+// The stratagem's category byte (0..7 for a stratagem): the tab filter and
+// the icon of the stratagem lists; -1 without a property row.
 int32_t GetSelectStratagemCategory(int32_t stratagem);
+
+// The stratagem's icon code (byte 4 of its record) as the officer panel
+// and the reward windows show it; -1 without a property row.
+int32_t GetStratagemIconCode(int32_t stratagem);
+
+// The common window sheet's entry of stratagem icon code `code`: 68 +
+// code; -1 for a code outside 0..7 (no icon).
+int32_t GetStratagemIconEntry(int32_t code);
 
 // A stratagem's icon: window-sheet entry 68 + its icon code at `position`;
 // hidden for a code outside 0..7.

@@ -18,6 +18,7 @@
 #include "game/realm/realm_land_lists.h"
 #include "game/realm/realm_record_routines.h"
 #include "game/realm/battle/battle_result_lines.h"
+#include "game/realm/battle/item_icons.h"
 #include "game/realm/battle/weapon_grade_stars.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/font_system.h"
@@ -91,8 +92,6 @@ constexpr int32_t kRewardTypeRows[] = {918, 919, 920};
 constexpr int32_t kNamedRewardRow = 13171;
 constexpr int32_t kLastNamedRewardRow = 22745;
 constexpr int32_t kTableEntries = 128;
-constexpr int32_t kStratagemIconBase = 68;
-constexpr int32_t kStratagemIconCodes = 8;
 constexpr float kItemIconScale = 0.73f;
 constexpr float kItemIconY = 201.0f;
 constexpr float kWeaponTypeIconScale = 0.75f;
@@ -253,15 +252,14 @@ RequestInfoContent GetRequestInfoContent(int32_t id) {
     }
     case kRewardStratagem: {
       const StratagemRecord* record = tableId ? GetStratagemRecord(GetStratagemTable(), reward) : nullptr;
-      const int32_t code = record != nullptr ? record->bytes[2] : -1;
-      if (code >= 0 && code < kStratagemIconCodes) content.rewardIcon = kStratagemIconBase + code;
+      content.rewardIcon = GetStratagemIconEntry(record != nullptr ? record->bytes[2] : -1);
       content.rewardName = tableId ? GetStratagemName(reward) : GetSystemText(kNoneRow);
       break;
     }
     case kRewardItem: {
-      const EquipItemRecord* record = tableId ? GetTable128Entry(GetEquipItemTable(), reward) : nullptr;
-      if (record != nullptr && record->byte2 >= 0) {
-        content.rewardIcon = record->byte2;
+      const int32_t icon = tableId ? GetEquipItemIcon(reward) : -1;
+      if (icon >= 0) {
+        content.rewardIcon = icon;
         content.rewardIconScale = kItemIconScale;
         content.rewardIconY = kItemIconY;
       }

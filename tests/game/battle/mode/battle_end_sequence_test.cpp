@@ -119,7 +119,7 @@ TEST_F(BattleEndSequenceTest, UnskippedSequenceDimsThenClosesOnceEach) {
 TEST_F(BattleEndSequenceTest, OnePressAfter61FramesOfVictorySkipsAndClosesAtOnce) {
   state_->outcome.store(2, kEndRelaxed);
   BattleEndSequenceInputs in;
-  in.soundSelection = kSecondMusicSet;
+  in.soundSelection = kBattleSecondMusicSet;
   // The press on frame 61 (e = 61) is the frame that ends the sequence:
   // the skip to d + 121 and the close in the same step, with the music
   // stopped (second music set) and the closing fade, never the dimming.

@@ -576,8 +576,9 @@ TEST_F(PurposeStateTexts, TheRequestPanelShowsTheRewardItem) {
   EXPECT_TRUE(request.prims.itemIcon.IsHidden());
   EXPECT_EQ(request.prims.itemName.count, 6) << "M20883";
 
-  // With the tables a stratagem shows its category's icon (codes 0..7)
-  // and an equipment item its own, shrunk; an item without an icon none.
+  // With the tables a stratagem shows the icon of its icon-code byte (codes
+  // 0..7, not its category byte) and an equipment item its own, shrunk; an
+  // item without an icon none.
   ASSERT_TRUE(AllocateStratagemTable());
   ASSERT_TRUE(AllocateEquipItemTable());
   struct ReleaseItems {
@@ -588,10 +589,11 @@ TEST_F(PurposeStateTexts, TheRequestPanelShowsTheRewardItem) {
   } releaseItems;
   StratagemRecord* stratagem = GetStratagemRecord(GetStratagemTable(), 5);
   ASSERT_NE(stratagem, nullptr);
-  for (const int32_t category : {3, 8}) {
-    SetStratagemField(stratagem, STRATAGEM_BYTE, category, 0);
+  for (const int32_t code : {3, 8}) {
+    SetStratagemField(stratagem, STRATAGEM_BYTE, code, 2);
+    SetStratagemField(stratagem, STRATAGEM_BYTE, code == 3 ? 8 : 3, 0);
     request.DrawContents();
-    EXPECT_EQ(request.prims.itemIcon.IsHidden(), category > 7) << category;
+    EXPECT_EQ(request.prims.itemIcon.IsHidden(), code > 7) << code;
   }
   request.rewardKind = kRequestRewardKindEquipment;
   request.rewardId = 9;

@@ -40,10 +40,6 @@ ScreenRenderTextures* GetScreenRenderTextures();
 // The texture of table entry `entry`; null without a table, for an entry
 // outside the table or an empty one.
 hxgl::CDX9Texture* GetScreenRenderTexture(int32_t entry);
-// Makes the table (empty when there is no graphics device yet) and its
-// targets of `width` x `height`; entry 2 in 16-bit float when `float16`.
-// True even when a target could not be made: the entry stays empty and the
-// screens that need it draw nothing into it.
 // The copy of the scene picture (entry 3) that a paused or held scene
 // shows; null without the table or its target.
 hxgl::CDX9Texture* GetSceneCopyTexture();
@@ -54,6 +50,10 @@ void LayOutSceneCopyStill(CPrimSprt* picture);
 // The black half-alpha veil that dims the still over the whole screen,
 // unscaled and untextured; whether it shows is the caller's.
 void LayOutSceneCopyVeil(CPrimSprt* veil);
+// Makes the table (empty when there is no graphics device yet) and its
+// targets of `width` x `height`; entry 2 in 16-bit float when `float16`.
+// True even when a target could not be made: the entry stays empty and the
+// screens that need it draw nothing into it.
 bool CreateScreenRenderTextures(int32_t width, int32_t height, bool float16);
 // Releases every reference of every record, then the set.
 void DestroyScreenRenderTextures();

@@ -183,7 +183,10 @@ bool CActModuleActionMotNodeGallery::BeginStep() {
   };
   auto waiting = [&] { return (status->SecondFlags() & kGalleryResourceWait) != 0; };
   auto hidden = [&] { return (status->FirstFlags() & kStatusHidden) != 0; };
-  if (word == 0) {
+  // Only this action's three requests count: other owners' bits in the
+  // shared word stay set and must not keep the resource wait from ending.
+  constexpr uint16_t kServed = kGalleryRequestHide | kGalleryRequestShow | kGalleryRequestReload;
+  if ((word & kServed) == 0) {
     if ((waiting() || (display && status->kind == kGalleryVehicleKind)) && resourcesReady()) {
       status->ClearFlags(0, kGalleryResourceWait);
       if (hidden()) ShowWhenReady();

@@ -315,7 +315,12 @@ bool IsMountRestless(const MountRecord& mount) {
 
 void UpkeepMountRecord(MountRecord* mount, const MountStepOps& ops) {
   if (mount == nullptr) return;
-  DropMountOfInactiveUnit(mount);
+  // Unlike DropMountOfInactiveUnit, an owner whose record cannot be read
+  // (no simulation block) is dropped too.
+  if (mount->ownerUnit >= 0 && mount->ownerUnit < kBattleNoUnit) {
+    const UnitRuntimeRecord* owner = GetUnitRuntimeRecord(mount->ownerUnit);
+    if (owner == nullptr || (owner->flags & kUnitRuntimeActive) == 0) mount->ownerUnit = kBattleNoUnit;
+  }
   UpdateMountDestinationFlags(mount);
   const int32_t surface =
       ops.findSurfaceUnder != nullptr ? ops.findSurfaceUnder(mount->position) : kMountNoSurface;

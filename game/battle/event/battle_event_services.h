@@ -410,7 +410,8 @@ struct BattleEventServices {
 // The set in place: the installed one, else the defaults.
 const BattleEventServices& GetBattleEventServices();
 
-// The mount actor slots of players 0 and 1: each rides its own.
-inline constexpr int32_t kPlayerMountActors[2] = {150, 152};
 // Null puts the defaults back. The set must outlive its installation.
 void InstallBattleEventServices(const BattleEventServices* services);
+
+// The mount actor slots of players 0 and 1: each rides its own.
+inline constexpr int32_t kPlayerMountActors[2] = {150, 152};

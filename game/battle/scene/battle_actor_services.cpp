@@ -111,9 +111,11 @@ bool PlayerCountersEqual(int32_t player) {
 }
 
 // A player's weapon is the one of its weapon slot list at the slot it
-// holds; none without equipment or while that slot names no weapon.
+// holds; none while that slot names no weapon.
 const WeaponRecord* PlayerHeldWeapon(int32_t player) {
-  return GetWeaponRecord(GetWeaponTable(), GetPlayerHeldWeaponId(GetTakingPartPlayerRecord(player)));
+  const BattlePlayerRecord* record = GetTakingPartPlayerRecord(player);
+  if (record == nullptr || record->heldWeaponSlot > 1) return nullptr;
+  return GetWeaponRecord(GetWeaponTable(), record->weaponIds[record->heldWeaponSlot]);
 }
 
 int32_t PlayerWeaponSkillLevel(int32_t player, int32_t skill) {

@@ -22,7 +22,6 @@
 #include "game/battle/sim/battle_sim_block.h"
 #include "game/battle/sim/mount_record.h"
 #include "game/battle/sim/unit_runtime_record.h"
-#include "game/data/state/animal_record.h"
 #include "game/battle/sim/unit_runtime_setup.h"
 #include "game/battle/stratagem/battle_objects.h"
 #include "game/data/state/animal_record.h"

@@ -251,15 +251,15 @@ RequestInfoContent GetRequestInfoContent(int32_t id) {
       break;
     }
     case kRewardStratagem: {
-      const StratagemRecord* record = tableId ? GetStratagemRecord(GetStratagemTable(), reward) : nullptr;
-      content.rewardIcon = GetStratagemIconEntry(record != nullptr ? record->bytes[2] : -1);
+      content.rewardIcon = GetStratagemIconEntry(tableId ? GetStratagemIconCode(reward) : -1);
       content.rewardName = tableId ? GetStratagemName(reward) : GetSystemText(kNoneRow);
       break;
     }
     case kRewardItem: {
-      const int32_t icon = tableId ? GetEquipItemIcon(reward) : -1;
-      if (icon >= 0) {
-        content.rewardIcon = icon;
+      // A negative icon byte means the item has none.
+      const EquipItemRecord* record = tableId ? GetTable128Entry(GetEquipItemTable(), reward) : nullptr;
+      if (record != nullptr && record->byte2 >= 0) {
+        content.rewardIcon = record->byte2;
         content.rewardIconScale = kItemIconScale;
         content.rewardIconY = kItemIconY;
       }

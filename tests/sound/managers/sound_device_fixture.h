@@ -27,15 +27,23 @@ class SoundThreadSafeAllocator : public LockedTestAllocator {
   }
   void OpenGate() { open_.store(true); }
   bool Held() const { return held_.load(); }
+  // The gate is waited at before the lock is taken, so a held thread never
+  // keeps the others (and the one that opens the gate) from allocating.
   void* AllocAligned(uint32_t size, uint32_t alignment, AllocTag tag) override {
-    if (!open_.load() && gated_.load() == std::this_thread::get_id()) {
-      held_.store(true);
-      while (!open_.load()) std::this_thread::yield();
-    }
+    WaitAtGate();
     return LockedTestAllocator::AllocAligned(size, alignment, tag);
+  }
+  void* ReallocAligned(void* pointer, uint32_t size, uint32_t alignment, AllocTag tag) override {
+    WaitAtGate();
+    return LockedTestAllocator::ReallocAligned(pointer, size, alignment, tag);
   }
 
  private:
+  void WaitAtGate() {
+    if (open_.load() || gated_.load() != std::this_thread::get_id()) return;
+    held_.store(true);
+    while (!open_.load()) std::this_thread::yield();
+  }
   std::atomic<std::thread::id> gated_{};
   std::atomic<bool> open_{true};
   std::atomic<bool> held_{false};

@@ -1,6 +1,7 @@
 #include "game/realm/command_row_text.h"
 
 #include "engine/core/format_text.h"
+#include "game/data/state/officer_record.h"
 #include "game/data/tables/text_tables.h"
 #include "game/realm/land_requests.h"
 #include "game/realm/realm_accessors.h"

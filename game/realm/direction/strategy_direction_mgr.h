@@ -170,10 +170,10 @@ const char* GetDirectionText(const DirectionLine& line, const DirectionSceneRequ
                              uint32_t size);
 // The text of line `entry` (0..7) of scene `group` (0..255) straight from
 // the scene table, as GetDirectionText builds it from the line's text
-// number and placeholder set, whatever the line's kind (the line reader's
+// number and parameter set, whatever the line's kind (the line reader's
 // refusals are the scene's, not the text's). The empty text without
 // the table or for an entry or group out of range. Returns the buffer.
-// Its caller is the command screens' event description line, not built yet.
+// Its caller will be the command screens' event description line.
 const char* FormatEventDescription(int32_t entry, int32_t group, char* buffer, uint32_t size,
                                    const DirectionSceneRequest& context);
 // `format` into `buffer` (`size` bytes, always terminated) with the game's
